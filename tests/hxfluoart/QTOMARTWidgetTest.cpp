@@ -195,20 +195,11 @@ TEST(QTOMARTWidget, Sampling_CountsShiftOrderingsAndRepeatability)
 TEST(QTOMARTWidget, Reconstruct_SlabPointSource_BrightestVoxelNearTheSourceAndRows)
 {
     QTOMART w;
-    std::vector<std::vector<float>> none, noWeights;
-    EXPECT_EQ(int(w.reconstruct(none, noWeights, nullptr)), 48);
-
-    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
-    ASSERT_NE(pInfo, nullptr);
-    slab::fill(*pInfo);
-    w.m_oIAMesh = pInfo->m_oMesh;
-    ASSERT_TRUE(w.setupGUIParamsters());
     // The starting-grid voxel centre nearest (0, 0, 10): the 1 mm grid under the spots.
     const IA3D::mesh::_Point source(0.0, 0.0, 10.0);
     const double q = 1e4;
-    w.m_vMeasuredPhotonDensity = slab::measured(*pInfo, source, q, slab::topVertices(pInfo->m_oMesh));
-    ASSERT_EQ(w.m_vMeasuredPhotonDensity.size(), 9u);
-    w.m_oSelectedSeqInfo.m_iUnit = 3;
+    ASSERT_TRUE(slab::readyForRun(w, source, q));
+    std::vector<std::vector<float>> noWeights;
     ASSERT_EQ(int(w.reconstruct(w.m_vMeasuredPhotonDensity, noWeights, nullptr)), 0);
 
     const std::vector<IA3D::mesh::_Point> centres = w.m_oResultGrid.getActiveVoxelCenters();

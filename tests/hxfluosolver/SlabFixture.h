@@ -10,6 +10,8 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/mesh/mesh.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -155,6 +157,28 @@ inline std::vector<std::vector<float>> densities(const std::vector<int>& counts,
         for (int j = 0; j < counts[i]; ++j)
             out[i][size_t(j)] = float(nVertices - j);
     return out;
+}
+
+/// Makes the solver widget \a w ready to reconstruct the slab's point source at \a source of
+/// strength \a q: an empty run is refused with status 48 first; then the slab is filled into the
+/// widget's input, its mesh and parameters taken, and the measured densities of the nine spots at
+/// the top vertices given, in unit 3. False, with the failure reported, when a step fails.
+template <class Widget>
+bool readyForRun(Widget& w, const IA3D::mesh::_Point& source, double q)
+{
+    std::vector<std::vector<float>> none, noWeights;
+    EXPECT_EQ(int(w.reconstruct(none, noWeights, nullptr)), 48);
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
+    EXPECT_NE(pInfo, nullptr);
+    if (!pInfo)
+        return false;
+    fill(*pInfo);
+    w.m_oIAMesh = pInfo->m_oMesh;
+    EXPECT_TRUE(w.setupGUIParamsters());
+    w.m_vMeasuredPhotonDensity = measured(*pInfo, source, q, topVertices(pInfo->m_oMesh));
+    EXPECT_EQ(w.m_vMeasuredPhotonDensity.size(), 9u);
+    w.m_oSelectedSeqInfo.m_iUnit = 3;
+    return w.m_vMeasuredPhotonDensity.size() == 9u && !::testing::Test::HasFailure();
 }
 
 } // namespace slab

@@ -170,17 +170,7 @@ TEST(QTOMNNLSWidget, Sampling_CountsReuseStrideAndRepeatability)
 TEST(QTOMNNLSWidget, Reconstruct_SlabPointSource_ResultRowsAndSimulatedMaps)
 {
     QTOMNNLS w;
-    std::vector<std::vector<float>> none, noWeights;
-    EXPECT_EQ(int(w.reconstruct(none, noWeights, nullptr)), 48);
-
-    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
-    ASSERT_NE(pInfo, nullptr);
-    slab::fill(*pInfo);
-    w.m_oIAMesh = pInfo->m_oMesh;
-    ASSERT_TRUE(w.setupGUIParamsters());
-    const IA3D::mesh::_Point source(0.0, 0.0, 10.0);
-    w.m_vMeasuredPhotonDensity = slab::measured(*pInfo, source, 1e4, slab::topVertices(pInfo->m_oMesh));
-    w.m_oSelectedSeqInfo.m_iUnit = 3;
+    ASSERT_TRUE(slab::readyForRun(w, IA3D::mesh::_Point(0.0, 0.0, 10.0), 1e4));
     w.m_mapParameters[QStringLiteral("ExcSkip")].m_strValue = QStringLiteral("0");
     w.m_bWeightApplied = false;
     ASSERT_EQ(int(w.reconstruct(w.m_vMeasuredPhotonDensity, w.m_vMeasurementWeight, nullptr)), 0);

@@ -9,6 +9,8 @@
 
 #include "TomoPaletteChecks.h"
 
+#include "tomopalette/CHXSWPQuantResultWindow.h"
+
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -128,6 +130,18 @@ TEST(LumPalette, InitAgain_EachControlKeepsItsConnections)
     EXPECT_EQ(w.m_BTOMmethod->count(), 2);
     EXPECT_EQ(w.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
     EXPECT_EQ(w.m_pSLABTOMStartBtn->text(), QStringLiteral("Reconstruct"));
+
+    // A calibration result window shown before stays the palette's after another init: it is
+    // neither forgotten (left on the screen, never deleted) nor made a second time.
+    w.m_strWPQuantText = QStringLiteral("745 800 1.0 2.0");
+    w.onClickQuantResultPB();
+    const QPointer<CHXSWPQuantResultWindow> pWindow = w.m_pWPQuantResultWnd;
+    ASSERT_NE(pWindow, nullptr);
+    w.init();
+    EXPECT_EQ(w.m_pWPQuantResultWnd, pWindow.data());
+    w.m_strWPQuantText = QStringLiteral("745 800 1.0 2.0");
+    w.onClickQuantResultPB();
+    EXPECT_EQ(w.m_pWPQuantResultWnd, pWindow.data());
 }
 
 TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)

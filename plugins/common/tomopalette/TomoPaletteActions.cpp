@@ -17,6 +17,7 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
@@ -27,6 +28,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <QThread>
 #include <QTreeWidget>
 
 namespace {
@@ -275,6 +277,19 @@ bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequence
     pSequence->signalRemoveInValid3DMesh(QString());
     oPalette.setStatusHint(strType + QStringLiteral(" reconstruction failed."));
     return false;
+}
+
+bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop)
+{
+    bool bAborted = false;
+    while (!oThread.wait(20)) {
+        QApplication::processEvents(QEventLoop::AllEvents, 30);
+        if (!bAborted && CHXProcess::isProcessAborted()) {
+            bAborted = true;
+            stop();
+        }
+    }
+    return bAborted;
 }
 
 void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)

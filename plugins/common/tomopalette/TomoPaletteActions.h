@@ -18,6 +18,7 @@ class CTomoSolverTable;
 class QComboBox;
 class QDockWidget;
 class QStackedWidget;
+class QThread;
 class QTreeWidget;
 class QWidget;
 
@@ -35,6 +36,12 @@ void clearTomoScene(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
 /// Draws a result just put into the 3D scene of \a pWindow: the slice views rebuilt and drawn
 /// with the new source volume, the scene drawn again, and the window's 3D tools brought up to it.
 void showTomoResultScene(CHXSSequenceWindow* pWindow);
+
+/// Waits for the analysis thread \a oThread while the events are served: the solver carries some of
+/// its steps out on this thread while the analysis thread waits. The first Cancel of the long
+/// process calls \a stop, which asks the solver to end at its next check. True when the user
+/// cancelled.
+bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop);
 
 // ---- Solver pages ------------------------------------------------------------------------------
 

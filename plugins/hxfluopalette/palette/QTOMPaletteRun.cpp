@@ -216,16 +216,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     m_oQTOMAnalysis.start();
     setStatusHint(strStatus);
 
-    // The solver carries some of its steps out on this thread while the analysis thread waits,
-    // so events are processed until the thread has ended; Cancel asks the solver to stop.
-    bool bAborted = false;
-    while (!m_oQTOMAnalysis.wait(20)) {
-        QApplication::processEvents(QEventLoop::AllEvents, 30);
-        if (!bAborted && CHXProcess::isProcessAborted()) {
-            bAborted = true;
-            pSolver->requestStop();
-        }
-    }
+    const bool bAborted = waitForTomoRun(m_oQTOMAnalysis, [pSolver]() { pSolver->requestStop(); });
     QApplication::processEvents();
     const bool bResult = !bAborted && m_oQTOMAnalysis.m_bRunSucceeded;
     oProgress.stop();

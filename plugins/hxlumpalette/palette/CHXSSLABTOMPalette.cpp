@@ -170,7 +170,6 @@ void CHXSSLABTOMPalette::init()
     m_bResultNameEdited = false;
     m_strWPQuantText.clear();
     m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
-    m_pWPQuantResultWnd = nullptr;
     initWPQuantResultControls();
     connectControls();
 }
@@ -767,16 +766,10 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     m_bRunning = true;
     oProgress.start(QThread::InheritPriority);
     m_oBTOMAnalysis.start(QThread::InheritPriority);
-    while (m_oBTOMAnalysis.isRunning()) {
-        QThread::msleep(5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (!bAborted && CHXProcess::isProcessAborted()) {
-            // The solver ends at its next check; events are still served until the thread ended.
-            bAborted = true;
-            if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
-                pSolver->requestStop();
-        }
-    }
+    bAborted = waitForTomoRun(m_oBTOMAnalysis, [this]() {
+        if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
+            pSolver->requestStop();
+    });
     m_bRunning = false;
     oProgress.stop();
     emit restoreWindows(true);
