@@ -32,14 +32,12 @@ namespace {
 
 QLineEdit* edit(QTOMART& w, const char* pszLabel)
 {
-    return w.findChild<QLineEdit*>(QString::fromLatin1(pszLabel));
+    return slab::lineEditor(w, pszLabel);
 }
 
 void setMeshOf(QTOMART& w, int nVertices)
 {
-    w.m_oIAMesh = IA3D::mesh();
-    for (int j = 0; j < nVertices; ++j)
-        w.m_oIAMesh.add_point(IA3D::mesh::_Point(j, (j * 7) % 13, 0));
+    w.m_oIAMesh = slab::pointRow(nVertices, 7);
 }
 
 std::vector<int> vertexOrder(const std::vector<SampledVertices>& lst)

@@ -1,8 +1,9 @@
 // Rules of the tomography palettes that need no sequence: the order of quantification result
 // names, the archive entries' calibration lines and version factor, the result export's file
-// names, cells and spot tables.
+// names, cells and spot tables; the wait for a run's analysis thread.
 
 #include "tomopalette/CHXSWPQuantResultWindow.h"
+#include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoResultExport.h"
 #include "tomopalette/WPQuantEntries.h"
 
@@ -10,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 
 TEST(WPQuantRules, ResultNames_FluorescenceEntriesSortedNumberAware)
 {
@@ -236,4 +240,22 @@ TEST(TomoExportRules, SpotPositions_AndNormalisedSpots)
     EXPECT_FALSE(tomoNormalisedSpot(52.0f, 64, 64, 6.4, 0.0, f));
     EXPECT_EQ(tomoGraphicsFilters().size(), tomoGraphicsExtensions().size());
     EXPECT_EQ(tomoGraphicsExtensions().last(), QStringLiteral("dcm"));
+}
+
+TEST(TomoRunWait, WhatTheRunPostedLastIsServedBeforeTheWaitReturns)
+{
+    // The solver's last scene update, posted to the GUI thread as the run ends, must not arrive
+    // after the palette has shown the result (or put back the one of before a failed run).
+    std::vector<int> lstServed;
+    std::unique_ptr<QThread> pRun(QThread::create([&lstServed] {
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&lstServed, i] { lstServed.push_back(i); },
+                                      Qt::QueuedConnection);
+    }));
+    pRun->start();
+    int nStops = 0;
+    EXPECT_FALSE(waitForTomoRun(*pRun, [&nStops] { ++nStops; }));
+    EXPECT_TRUE(pRun->isFinished());
+    EXPECT_EQ(lstServed, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(nStops, 0) << "no Cancel, no stop request";
 }

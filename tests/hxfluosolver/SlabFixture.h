@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -157,6 +159,23 @@ inline std::vector<std::vector<float>> densities(const std::vector<int>& counts,
         for (int j = 0; j < counts[i]; ++j)
             out[i][size_t(j)] = float(nVertices - j);
     return out;
+}
+
+/// The mesh of the sampling tests: \a nVertices points along x, the j-th at y = (j · \a nYStep) mod 13
+/// (with 0, all on the x axis), no triangles.
+inline IA3D::mesh pointRow(int nVertices, int nYStep)
+{
+    IA3D::mesh m;
+    for (int j = 0; j < nVertices; ++j)
+        m.add_point(IA3D::mesh::_Point(j, (j * nYStep) % 13, 0));
+    return m;
+}
+
+/// The line editor of the parameter \a pszKey in the solver widget \a w; null without one.
+template <class Widget>
+QLineEdit* lineEditor(Widget& w, const char* pszKey)
+{
+    return w.template findChild<QLineEdit*>(QString::fromLatin1(pszKey));
 }
 
 /// Makes the solver widget \a w ready to reconstruct the slab's point source at \a source of

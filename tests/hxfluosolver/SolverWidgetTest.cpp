@@ -31,14 +31,12 @@ namespace {
 
 QLineEdit* edit(QTOMNNLS& w, const char* pszName)
 {
-    return w.findChild<QLineEdit*>(QString::fromLatin1(pszName));
+    return slab::lineEditor(w, pszName);
 }
 
 void setMeshOf(QTOMNNLS& w, int nVertices)
 {
-    w.m_oIAMesh = IA3D::mesh();
-    for (int j = 0; j < nVertices; ++j)
-        w.m_oIAMesh.add_point(IA3D::mesh::_Point(j, 0, 0));
+    w.m_oIAMesh = slab::pointRow(nVertices, 0);
 }
 
 } // namespace

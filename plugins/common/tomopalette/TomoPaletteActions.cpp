@@ -289,6 +289,9 @@ bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop)
             stop();
         }
     }
+    // What the run posted to this thread just before it ended (scene updates among it) is served
+    // now, before the caller shows the result or puts back the one of before.
+    QApplication::processEvents();
     return bAborted;
 }
 

@@ -39,8 +39,8 @@ void showTomoResultScene(CHXSSequenceWindow* pWindow);
 
 /// Waits for the analysis thread \a oThread while the events are served: the solver carries some of
 /// its steps out on this thread while the analysis thread waits. The first Cancel of the long
-/// process calls \a stop, which asks the solver to end at its next check. True when the user
-/// cancelled.
+/// process calls \a stop, which asks the solver to end at its next check. The events the run posted
+/// before it ended are served before the wait returns. True when the user cancelled.
 bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop);
 
 // ---- Solver pages ------------------------------------------------------------------------------

@@ -217,7 +217,6 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     setStatusHint(strStatus);
 
     const bool bAborted = waitForTomoRun(m_oQTOMAnalysis, [pSolver]() { pSolver->requestStop(); });
-    QApplication::processEvents();
     const bool bResult = !bAborted && m_oQTOMAnalysis.m_bRunSucceeded;
     oProgress.stop();
     emit restoreWindows(true);
