@@ -5,13 +5,9 @@
 /// into its stacked widget and it goes with the palette; a widget still without parent is deleted
 /// when the plug-in is refused and unloaded, or as the application ends.
 
-#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "tomosolver/CTomoSolverPluginBase.h"
 
-#include <QPointer>
-
-class QTOMART;
-
-class QTOMARTPlugin : public AnalysisAlgorithmPluginBase {
+class QTOMARTPlugin : public CTomoSolverPluginBase {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.qtomart")
     Q_INTERFACES(AnalysisAlgorithmPluginBase)
@@ -20,14 +16,14 @@ public:
     QTOMARTPlugin();
     ~QTOMARTPlugin() override;
 
-    void init() override;
     QString getMethodName() override { return QStringLiteral("ART"); }
     QString getPaletteModuleName() override { return QStringLiteral("QTOM_Palette"); }
     bool defaultVisibilityForPluggin() override { return m_bDefaultVisibility; }
     void setDefaultVisibilityforPlugin(bool bVisible) override { m_bDefaultVisibility = bVisible; }
-    ReconstructionBase* getAnalysisPointer() override;
+
+protected:
+    ReconstructionBase* makeWidget() override;
 
 private:
-    QPointer<QTOMART> m_pWidget;
     bool m_bDefaultVisibility = true;
 };

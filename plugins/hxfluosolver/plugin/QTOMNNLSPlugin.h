@@ -5,13 +5,9 @@
 /// with the palette; a widget still without parent is deleted when the plug-in is refused and
 /// unloaded, or as the application ends (never after the application object).
 
-#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "tomosolver/CTomoSolverPluginBase.h"
 
-#include <QPointer>
-
-class QTOMNNLS;
-
-class QTOMNNLSPlugin : public AnalysisAlgorithmPluginBase {
+class QTOMNNLSPlugin : public CTomoSolverPluginBase {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.qtomnnls")
     Q_INTERFACES(AnalysisAlgorithmPluginBase)
@@ -20,12 +16,10 @@ public:
     QTOMNNLSPlugin();
     ~QTOMNNLSPlugin() override;
 
-    void init() override;
     QString getMethodName() override { return QStringLiteral("NNLS"); }
     QString getPaletteModuleName() override { return QStringLiteral("QTOM_Palette"); }
     bool defaultPluginMethod() override { return true; }
-    ReconstructionBase* getAnalysisPointer() override;
 
-private:
-    QPointer<QTOMNNLS> m_pWidget;
+protected:
+    ReconstructionBase* makeWidget() override;
 };

@@ -2,29 +2,16 @@
 
 #include "widget/BTOMART.h"
 
-#include <QCoreApplication>
-
 BTOMARTPlugin::BTOMARTPlugin()
 {
     init();
 }
 
-BTOMARTPlugin::~BTOMARTPlugin()
-{
-    // A root goes with its library: while the program runs when a palette refused the plug-in,
-    // else after the application object, when the widget was already deleted with its palette
-    // or as the application ended.
-    if (m_pWidget && !m_pWidget->parent() && QCoreApplication::instance())
-        delete m_pWidget.data();
-}
+BTOMARTPlugin::~BTOMARTPlugin() = default;
 
-void BTOMARTPlugin::init()
+ReconstructionBase* BTOMARTPlugin::makeWidget()
 {
-    if (m_pWidget)
-        return;
-    m_pWidget = new BTOMART(nullptr, Qt::WindowFlags());
-    endWithApplication(m_pWidget.data());
-    m_pWidget->setReconName(getMethodName());
+    return new BTOMART(nullptr, Qt::WindowFlags());
 }
 
 QString BTOMARTPlugin::getMethodName()
@@ -50,9 +37,4 @@ void BTOMARTPlugin::setDefaultVisibilityforPlugin(bool bVisible)
 bool BTOMARTPlugin::defaultPluginMethod()
 {
     return false;
-}
-
-ReconstructionBase* BTOMARTPlugin::getAnalysisPointer()
-{
-    return m_pWidget.data();
 }

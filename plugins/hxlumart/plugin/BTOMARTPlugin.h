@@ -7,13 +7,9 @@
 /// object of a refused plug-in, or as the application ends. Unlike the NNLS method, the palette
 /// may hide this one.
 
-#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "tomosolver/CTomoSolverPluginBase.h"
 
-#include <QPointer>
-
-class BTOMART;
-
-class BTOMARTPlugin : public AnalysisAlgorithmPluginBase {
+class BTOMARTPlugin : public CTomoSolverPluginBase {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.btomart")
     Q_INTERFACES(AnalysisAlgorithmPluginBase)
@@ -21,15 +17,15 @@ public:
     BTOMARTPlugin();
     ~BTOMARTPlugin() override;
 
-    void init() override;
     QString getMethodName() override;
     QString getPaletteModuleName() override;
     bool defaultVisibilityForPluggin() override;
     void setDefaultVisibilityforPlugin(bool bVisible) override;
     bool defaultPluginMethod() override;
-    ReconstructionBase* getAnalysisPointer() override;
+
+protected:
+    ReconstructionBase* makeWidget() override;
 
 private:
-    QPointer<BTOMART> m_pWidget;
     bool m_bDefaultVisibility = true;
 };

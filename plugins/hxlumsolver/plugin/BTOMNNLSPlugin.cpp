@@ -2,29 +2,16 @@
 
 #include "widget/BTOMNNLS.h"
 
-#include <QCoreApplication>
-
 BTOMNNLSPlugin::BTOMNNLSPlugin()
 {
     init();
 }
 
-BTOMNNLSPlugin::~BTOMNNLSPlugin()
-{
-    // A root goes with its library: while the program runs when a palette refused the plug-in,
-    // else after the application object, when the widget was already deleted with its palette
-    // or as the application ended.
-    if (m_pWidget && !m_pWidget->parent() && QCoreApplication::instance())
-        delete m_pWidget.data();
-}
+BTOMNNLSPlugin::~BTOMNNLSPlugin() = default;
 
-void BTOMNNLSPlugin::init()
+ReconstructionBase* BTOMNNLSPlugin::makeWidget()
 {
-    if (m_pWidget)
-        return;
-    m_pWidget = new BTOMNNLS(nullptr, Qt::WindowFlags());
-    endWithApplication(m_pWidget.data());
-    m_pWidget->m_strMethodName = getMethodName();
+    return new BTOMNNLS(nullptr, Qt::WindowFlags());
 }
 
 QString BTOMNNLSPlugin::getMethodName()
@@ -40,9 +27,4 @@ QString BTOMNNLSPlugin::getPaletteModuleName()
 bool BTOMNNLSPlugin::defaultPluginMethod()
 {
     return true;
-}
-
-ReconstructionBase* BTOMNNLSPlugin::getAnalysisPointer()
-{
-    return m_pWidget.data();
 }

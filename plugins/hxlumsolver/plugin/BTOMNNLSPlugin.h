@@ -6,13 +6,9 @@
 /// and it goes with the palette (a later palette has it made again). A widget that no palette took
 /// goes with the root object of a refused plug-in, or as the application ends.
 
-#include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "tomosolver/CTomoSolverPluginBase.h"
 
-#include <QPointer>
-
-class BTOMNNLS;
-
-class BTOMNNLSPlugin : public AnalysisAlgorithmPluginBase {
+class BTOMNNLSPlugin : public CTomoSolverPluginBase {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.btomnnls")
     Q_INTERFACES(AnalysisAlgorithmPluginBase)
@@ -20,12 +16,10 @@ public:
     BTOMNNLSPlugin();
     ~BTOMNNLSPlugin() override;
 
-    void init() override;
     QString getMethodName() override;
     QString getPaletteModuleName() override;
     bool defaultPluginMethod() override;
-    ReconstructionBase* getAnalysisPointer() override;
 
-private:
-    QPointer<BTOMNNLS> m_pWidget;
+protected:
+    ReconstructionBase* makeWidget() override;
 };
