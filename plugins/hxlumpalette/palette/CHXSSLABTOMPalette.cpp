@@ -797,6 +797,8 @@ void CHXSSLABTOMPalette::showRunResults(CHXSSequenceDataset* pSequence, CHXSSequ
     onChangeWPQuantResultCB(m_pWPQuantResultCB->currentText());
     QStringList lstKeys, lstValues;
     const bool bRows = m_oBTOMAnalysis.resultRows(lstKeys, lstValues);
+    // The luminescence row names the sequence's own calibration plate, where the fluorescence
+    // palette names the calibration chosen in its list.
     lstKeys << QStringLiteral("Quantification Selection:") << QStringLiteral("Sequence name:");
     lstValues << pSequence->m_oWPQuantData.WellPlateName << m_strSequenceId;
     if (bRows) {
