@@ -19,11 +19,20 @@ AnalysisInterfaceToolBox::AnalysisInterfaceToolBox(QWidget* pParent, const char*
 
 AnalysisInterfaceToolBox::~AnalysisInterfaceToolBox() = default;
 
-void AnalysisInterfaceToolBox::init() {} // the form holds all the tool box has
+void AnalysisInterfaceToolBox::init()
+{
+    // The form holds all the tool box has.
+}
 
-void AnalysisInterfaceToolBox::onClickPrint() {} // printing is the attached palette's
+void AnalysisInterfaceToolBox::onClickPrint()
+{
+    // Printing is the attached palette's, which answers the print button itself.
+}
 
-void AnalysisInterfaceToolBox::onClickCopyToClipboard() {} // copying is the attached palette's
+void AnalysisInterfaceToolBox::onClickCopyToClipboard()
+{
+    // Copying is the attached palette's, which answers the copy button itself.
+}
 
 QString AnalysisInterfaceToolBox::exportFormatOf(const QString& strFileName)
 {
