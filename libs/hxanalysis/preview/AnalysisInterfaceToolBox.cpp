@@ -26,12 +26,12 @@ void AnalysisInterfaceToolBox::init()
 
 void AnalysisInterfaceToolBox::onClickPrint()
 {
-    // Printing is the attached palette's, which answers the print button itself.
+    // The tool box has no print button: printing is the attached palette's.
 }
 
 void AnalysisInterfaceToolBox::onClickCopyToClipboard()
 {
-    // Copying is the attached palette's, which answers the copy button itself.
+    // The palette that attaches itself connects the copy button to its own copy slot.
 }
 
 QString AnalysisInterfaceToolBox::exportFormatOf(const QString& strFileName)
