@@ -7,6 +7,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/camera/HXCameraChoices.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -544,15 +545,12 @@ void CLongitudinalStudyBrowserWnd::onClickExportButton()
             CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());
             return;
         }
-        const int nAnswer = CHXSMessageBox::information(
-            this, CHXUtilityFns::getAppName(),
-            QStringLiteral("File: ") + strName + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-            QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel"), 1, 2);
-        if (nAnswer == 1) {
+        const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, strName);
+        if (eAnswer == hxdialogs::EOverwriteAnswer::Keep) {
             onClickExportButton();
             return;
         }
-        if (nAnswer != 0)
+        if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite)
             return;
     }
     exportActiveView(strPath, strSelected);

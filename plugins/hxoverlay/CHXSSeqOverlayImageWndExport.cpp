@@ -11,6 +11,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/dialogs/OverwriteQuestion.h"
+#include "hxtoolkit/dialogs/PictureExport.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -47,23 +48,9 @@ void CHXSSeqOverlayImageWnd::onClickExportButton()
 
 bool CHXSSeqOverlayImageWnd::exportOnce()
 {
-    CHXSSettings* pSettings = CHXPreference::getSettings();
-    const QString strStart = pSettings ? pSettings->getRecentFilePath() : QString();
-    QString strFilters = hxoverlay::exportFilters().join(QStringLiteral(";;"));
-    CHXPreference::modifySaveFilterByPreference(strFilters);
-    QString strSelected;
-    QString strName = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Export Active View As"), strStart,
-                                                         strFilters, &strSelected, QFileDialog::DontConfirmOverwrite);
+    QString strName = hxdialogs::askPictureExportName(this, hxoverlay::exportFilterTexts());
     if (strName.isEmpty())
         return true;
-    CHXPreference::setUsersPreferredFormat(hxoverlay::preferredFormatOfFilter(strSelected));
-    if (!QFileInfo(CHXSFileDialog::getFolderPath(strName)).isWritable()) {
-        CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());
-        return true;
-    }
-    if (pSettings)
-        pSettings->setRecentFilePath(strName.left(strName.lastIndexOf(QLatin1Char('/'))));
-    strName = hxoverlay::completeExportName(strName, strSelected);
     const QFileInfo oTarget(strName);
     if (oTarget.exists() && !oTarget.isWritable()) {
         CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());

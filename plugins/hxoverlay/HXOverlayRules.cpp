@@ -76,16 +76,17 @@ void positiveRange(const CILImage& oImage, double* pdMin, double* pdMax)
     *pdMax = dMax;
 }
 
+const hxdialogs::SPictureFilters& exportFilterTexts()
+{
+    // The overlay window names its DICOM filter "DICOM (*.dcm)" and compares a chosen filter text
+    // without case; the colour rendering window's is "DICOM Format(*.dcm)", compared exactly.
+    static const hxdialogs::SPictureFilters oFilters{QStringLiteral("DICOM (*.dcm)"), Qt::CaseInsensitive};
+    return oFilters;
+}
+
 const QStringList& exportFilters()
 {
-    static const QStringList lstFilters = {
-        QStringLiteral("Bitmap Image (*.bmp)"),
-        QStringLiteral("JPEG Image (*.jpg)"),
-        QStringLiteral("PNG Image (*.png)"),
-        QStringLiteral("Postscript Enhanced Metafile (*.eps)"),
-        QStringLiteral("Tagged Image File Format (*.tif)"),
-        QStringLiteral("DICOM (*.dcm)"),
-    };
+    static const QStringList lstFilters = hxdialogs::pictureExportFilters(exportFilterTexts());
     return lstFilters;
 }
 
@@ -98,40 +99,22 @@ const QStringList& exportExtensions()
 
 QString extensionOfFilter(const QString& strFilter)
 {
-    // The order in which the filters are compared; the metafile filters are known but not offered.
-    static const QList<QPair<QString, QString>> lstKnown = {
-        {QStringLiteral("Bitmap Image (*.bmp)"), QStringLiteral("bmp")},
-        {QStringLiteral("JPEG Image (*.jpg)"), QStringLiteral("jpg")},
-        {QStringLiteral("PNG Image (*.png)"), QStringLiteral("png")},
-        {QStringLiteral("Windows Metafile Format (*.wmf)"), QStringLiteral("wmf")},
-        {QStringLiteral("Enhanced Metafile Format (*.emf)"), QStringLiteral("emf")},
-        {QStringLiteral("Postscript Enhanced Metafile (*.eps)"), QStringLiteral("eps")},
-        {QStringLiteral("Tagged Image File Format (*.tif)"), QStringLiteral("tif")},
-        {QStringLiteral("DICOM (*.dcm)"), QStringLiteral("dcm")},
-    };
-    for (const auto& oKnown : lstKnown)
-        if (oKnown.first.compare(strFilter, Qt::CaseInsensitive) == 0)
-            return oKnown.second;
-    return QString();
+    return hxdialogs::pictureFilterExtension(exportFilterTexts(), strFilter);
 }
 
 const QStringList& knownExportExtensions()
 {
-    static const QStringList lstKnown = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png"),
-                                         QStringLiteral("eps"), QStringLiteral("emf"), QStringLiteral("wmf"),
-                                         QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("dcm")};
-    return lstKnown;
+    return hxdialogs::knownPictureExtensions();
 }
 
 QString completeExportName(QString strName, const QString& strSelectedFilter)
 {
-    return CHXSFileDialog::completeExtension(strName, knownExportExtensions(), extensionOfFilter(strSelectedFilter));
+    return hxdialogs::completePictureName(exportFilterTexts(), strName, strSelectedFilter);
 }
 
 QString preferredFormatOfFilter(const QString& strFilter)
 {
-    const int nDot = strFilter.indexOf(QLatin1Char('.'));
-    return strFilter.mid(nDot + 1).remove(QLatin1Char(')'));
+    return hxdialogs::preferredFormatOfFilter(strFilter);
 }
 
 } // namespace hxoverlay

@@ -3,6 +3,7 @@
 /// colour-bar columns, the view's layout of the composite and its colour bars, the range step
 /// and the positive range of an image, and the completion of an export name.
 
+#include "hxtoolkit/dialogs/PictureExport.h"
 #include "hximage/ILTypes.h"
 
 #include <QList>
@@ -42,6 +43,8 @@ OverlayLayout layoutOverlay(int nWidth, int nHeight, int nBars, int nPerColumn, 
 void positiveRange(const CILImage& oImage, double* pdMin, double* pdMax);
 
 /// The export filters, in the dialog's order, and the extension of each.
+/// How this tool names and compares its picture filters.
+const hxdialogs::SPictureFilters& exportFilterTexts();
 const QStringList& exportFilters();
 const QStringList& exportExtensions();
 /// The extension of a filter text compared without case, among the offered filters and the two

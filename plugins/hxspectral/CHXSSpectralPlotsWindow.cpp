@@ -4,6 +4,7 @@
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -134,13 +135,10 @@ void CHXSSpectralPlotsWindow::onClickExportBtn()
             continue;
         }
         if (QFile::exists(strFile)) {
-            const auto eAnswer = QMessageBox::information(
-                this, CHXUtilityFns::getAppName(),
-                QStringLiteral("File: ") + strFile + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-            if (eAnswer == QMessageBox::Cancel)
+            const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, QFileInfo(strFile).fileName());
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Cancel)
                 break;
-            if (eAnswer == QMessageBox::No)
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
                 continue;
         }
         CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));

@@ -37,7 +37,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <memory>
@@ -566,6 +568,44 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     const QByteArray plot = readAll(plotFile + QStringLiteral(".csv"));
     EXPECT_TRUE(plot.startsWith("Intensity vs Lambda Plot for ROI 1: Source Spectrum\nX Values,Y Values\n")) << plot.toStdString();
     EXPECT_TRUE(plot.contains("\n600,")) << plot.toStdString();
+
+    // Exporting onto that file again: the question names the file, not its folder; Cancel keeps
+    // the file, No asks for another name, Yes replaces the file.
+    const QString existing = plotFile + QStringLiteral(".csv");
+    const QByteArray kept("kept\n");
+    const auto overwriteWith = [&](const QByteArray& content) {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    const QString question = QStringLiteral("File: fit.csv exists in the specified path.\nOverwrite existing file?");
+    overwriteWith(kept);
+    {
+        BoxAnswer answer(QMessageBox::Cancel);
+        intensity->onClickExportBtn();
+        EXPECT_EQ(answer.texts(), QStringList({question}));
+    }
+    EXPECT_EQ(readAll(existing), kept);
+    const QList<QToolButton*> buttons = intensity->findChildren<QToolButton*>();
+    EXPECT_TRUE(std::all_of(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->isEnabled(); }))
+        << "Cancel gives the export button back";
+    {
+        int asked = 0;
+        const QString other = out.filePath(QStringLiteral("other.csv"));
+        CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return ++asked == 1 ? existing : other; });
+        BoxAnswer answer(QMessageBox::No);
+        intensity->onClickExportBtn();
+        EXPECT_EQ(asked, 2) << "No asks for another name";
+        EXPECT_EQ(readAll(existing), kept);
+        EXPECT_TRUE(readAll(other).startsWith("Intensity vs Lambda Plot")) << readAll(other).toStdString();
+    }
+    {
+        CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return existing; });
+        BoxAnswer answer(QMessageBox::Yes);
+        intensity->onClickExportBtn();
+        EXPECT_EQ(answer.texts(), QStringList({question}));
+        EXPECT_EQ(readAll(existing), plot);
+    }
 
     // The table as CSV: quoted headers, the flux cell as shown.
     const QString tableFile = out.filePath(QStringLiteral("table.csv"));

@@ -546,11 +546,7 @@ void CHXSAnalysisUserInterface::growToLuminescentImage(CHXSDataset* pDataset, lo
 
 void CHXSAnalysisUserInterface::largestImageSize(long& nWidth, long& nHeight)
 {
-    nWidth = 0;
-    nHeight = 0;
-    for (const ImageData& oRecord : qAsConst(m_oImageSelection)) {
-        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
-    }
+    largestLuminescentSize(m_oImageSelection, nWidth, nHeight);
 }
 
 bool CHXSAnalysisUserInterface::generate_Data_masks()

@@ -67,12 +67,7 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
 {
     if (!m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
-    clearRadianceImages();
-    readSequenceColors();
-    m_pImageView->removeAllImages();
-    clearHashedLumnImage();
-    m_oMedianFilterSizes.clear();
-    std::unique_ptr<CILImage> pMask = workingMask();
+    std::unique_ptr<CILImage> pMask = clearForRebuild();
     const tag_edisplayunit eUnit = m_pImageView->m_eDisplayUnit;
     QHash<QString, float> oRun;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
@@ -158,11 +153,17 @@ void CHXSAnalysisUserQTOMInterface::updateSelectedImages(CILImage* pMask)
 
 void CHXSAnalysisUserQTOMInterface::largestImageSize(long& nWidth, long& nHeight)
 {
-    nWidth = 0;
-    nHeight = 0;
-    for (const ImageData& oRecord : qAsConst(m_oIndexedSelection)) {
-        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
-    }
+    largestLuminescentSize(m_oIndexedSelection, nWidth, nHeight);
+}
+
+std::unique_ptr<CILImage> CHXSAnalysisUserQTOMInterface::clearForRebuild()
+{
+    clearRadianceImages();
+    readSequenceColors();
+    m_pImageView->removeAllImages();
+    clearHashedLumnImage();
+    m_oMedianFilterSizes.clear();
+    return workingMask();
 }
 
 bool CHXSAnalysisUserQTOMInterface::generate_Data_masks()
@@ -202,12 +203,7 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
 {
     if (!pWindow || !m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
-    clearRadianceImages();
-    readSequenceColors();
-    m_pImageView->removeAllImages();
-    clearHashedLumnImage();
-    m_oMedianFilterSizes.clear();
-    std::unique_ptr<CILImage> pMask = workingMask();
+    std::unique_ptr<CILImage> pMask = clearForRebuild();
     QHash<QString, float> oRun;
     int nIndex = 0;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {

@@ -16,49 +16,20 @@ namespace {
 const QString kItem = QStringLiteral("Organ Atlas...");
 } // namespace
 
-CHXImportOrganAtlasPlugin::CHXImportOrganAtlasPlugin() = default;
+CHXImportOrganAtlasPlugin::CHXImportOrganAtlasPlugin()
+    : CHXMenuToolPlugin(1, QStringLiteral("Import:") + kItem, QStringLiteral("Import:DICOM"), kItem)
+{
+    // The tool is always there to be asked; the program never hides it.
+    m_bVisible = true;
+}
 
 CHXImportOrganAtlasPlugin::~CHXImportOrganAtlasPlugin() = default;
-
-int CHXImportOrganAtlasPlugin::pluginMenu()
-{
-    return 1;
-}
-
-QAction* CHXImportOrganAtlasPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXImportOrganAtlasPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXImportOrganAtlasPlugin::PluginMenuItem()
-{
-    return QStringLiteral("Import:") + kItem;
-}
-
-QString CHXImportOrganAtlasPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Import:DICOM");
-}
 
 // Nothing to do: the dialog is made and run by createObject.
 void CHXImportOrganAtlasPlugin::init() {}
 
 // Nothing to do: createObject runs the dialog modally.
 void CHXImportOrganAtlasPlugin::show() {}
-
-bool CHXImportOrganAtlasPlugin::isVisible()
-{
-    return true;
-}
 
 bool CHXImportOrganAtlasPlugin::createObject()
 {
@@ -81,11 +52,6 @@ bool CHXImportOrganAtlasPlugin::createObject()
 
 // Nothing to do: the dialog is modal and never reaches the workspace.
 void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*) {}
-
-void CHXImportOrganAtlasPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
-}
 
 bool CHXImportOrganAtlasPlugin::qualifies(CHXSSequenceDataset* pSequence)
 {

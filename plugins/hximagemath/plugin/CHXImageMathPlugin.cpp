@@ -19,40 +19,14 @@ const QString kItem = QStringLiteral("Image Math");
 const QString kWindowName = QStringLiteral("Image Math Window");
 } // namespace
 
-CHXImageMathPlugin::CHXImageMathPlugin() = default;
+CHXImageMathPlugin::CHXImageMathPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Image Overlay"))
+{
+}
 
 CHXImageMathPlugin::~CHXImageMathPlugin()
 {
     delete m_pImageMathWnd.data();
-}
-
-int CHXImageMathPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXImageMathPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXImageMathPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXImageMathPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXImageMathPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Overlay");
 }
 
 void CHXImageMathPlugin::init()
@@ -77,21 +51,6 @@ bool CHXImageMathPlugin::createObject()
         connect(m_pImageMathWnd, SIGNAL(signalLoadImageMathReuslt(QString, bool, ESTATUS*, downloaded_save_data*)), this,
                 SLOT(onSignalLoadImageMathResult(QString, bool, ESTATUS*, downloaded_save_data*)), Qt::UniqueConnection);
     return bCreated;
-}
-
-bool CHXImageMathPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
-void CHXImageMathPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
-{
-    emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXImageMathPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 bool CHXImageMathPlugin::createImageMathWnd()

@@ -19,40 +19,14 @@ const QString kItem = QStringLiteral("Image Overlay");
 const QString kWindowName = QStringLiteral("Image Overlay Window");
 } // namespace
 
-CHXSeqOverlayPlugin::CHXSeqOverlayPlugin() = default;
+CHXSeqOverlayPlugin::CHXSeqOverlayPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Colorize"))
+{
+}
 
 CHXSeqOverlayPlugin::~CHXSeqOverlayPlugin()
 {
     delete m_pOverlayWnd.data();
-}
-
-int CHXSeqOverlayPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXSeqOverlayPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXSeqOverlayPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXSeqOverlayPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXSeqOverlayPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Colorize");
 }
 
 void CHXSeqOverlayPlugin::init()
@@ -74,19 +48,9 @@ bool CHXSeqOverlayPlugin::createObject()
     return createSeqOverlayWnd();
 }
 
-bool CHXSeqOverlayPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
 void CHXSeqOverlayPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXSeqOverlayPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 void CHXSeqOverlayPlugin::updateValidity(bool bValid)

@@ -30,40 +30,14 @@ QString clickNumberOf(CHXSDataset* pDataset)
 }
 } // namespace
 
-CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin() = default;
+CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Image Overlay"))
+{
+}
 
 CHXWellPlateQuantPlugin::~CHXWellPlateQuantPlugin()
 {
     delete m_pWindow.data();
-}
-
-int CHXWellPlateQuantPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXWellPlateQuantPlugin::pluginAction()
-{
-    if (!m_pAction && pluginMenu() != 5) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXWellPlateQuantPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXWellPlateQuantPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXWellPlateQuantPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Overlay");
 }
 
 void CHXWellPlateQuantPlugin::init()
@@ -83,11 +57,6 @@ void CHXWellPlateQuantPlugin::show()
 bool CHXWellPlateQuantPlugin::createObject()
 {
     return createWellPlateQuantWnd();
-}
-
-bool CHXWellPlateQuantPlugin::isVisible()
-{
-    return m_bVisible;
 }
 
 CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::getWellPlateQuantWnd() const
@@ -181,11 +150,6 @@ CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::initWellPlateQuantWnd()
 void CHXWellPlateQuantPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXWellPlateQuantPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 void CHXWellPlateQuantPlugin::signalDatabaseChanged()
