@@ -3,9 +3,9 @@
 // Analyze on an ROI (depth and flux with deviations, the user's ROIs kept), the plots, Save,
 // Load, Delete and the table export, and the refusals that leave the folder as it was.
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 #include "plugin/CHXSSPIPalettePlugin.h"
-#include "CHXSSpectralPlotsWindow.h"
+#include "window/CHXSSpectralPlotsWindow.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/TestMain.h"
 

@@ -1,6 +1,6 @@
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DScene.h"

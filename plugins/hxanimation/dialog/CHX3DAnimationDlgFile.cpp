@@ -1,8 +1,8 @@
 // Key-frame files of the animation dialog: the list saved as an ".xkf" document and read back.
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

@@ -1,9 +1,9 @@
 // Key frames of the animation dialog: taken from the view, named, added, updated, moved,
 // selected, sorted and spread over the time scale, and the state kept per sequence.
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

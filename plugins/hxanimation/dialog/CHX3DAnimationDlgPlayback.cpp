@@ -1,10 +1,10 @@
 // Frames of the animation dialog: generated between the key frames, applied to the bound
 // window's 3D view and scene, and played one after the other.
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
-#include "AnimationScopes.h"
-#include "HXAnimationRules.h"
+#include "dialog/AnimationScopes.h"
+#include "rules/HXAnimationRules.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"

@@ -1,11 +1,11 @@
 // Recording of the animation dialog: the generated frames played on the bound window's 3D view,
 // grabbed from its frame buffer and written as a movie through the movie encoder.
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
-#include "AnimationFrameGrab.h"
-#include "AnimationScopes.h"
-#include "HXAnimationRules.h"
+#include "dialog/AnimationFrameGrab.h"
+#include "dialog/AnimationScopes.h"
+#include "rules/HXAnimationRules.h"
 
 #include "hxcore/sequence/CHXSMovieExporter.h"
 #include "hxcore/sequence/VideoEncoderMAC.h"

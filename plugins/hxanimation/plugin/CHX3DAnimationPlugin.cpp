@@ -1,6 +1,6 @@
 #include "plugin/CHX3DAnimationPlugin.h"
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"

@@ -1,4 +1,4 @@
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 

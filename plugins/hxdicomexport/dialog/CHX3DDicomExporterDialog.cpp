@@ -1,6 +1,6 @@
-#include "CHX3DDicomExporterDialog.h"
+#include "dialog/CHX3DDicomExporterDialog.h"
 
-#include "HXDicomExportRules.h"
+#include "rules/HXDicomExportRules.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"

@@ -2,9 +2,9 @@
 // one by one along the chosen axis and written as single-frame files or one multi-frame file,
 // with progress, abort and the slice plane put back at the end.
 
-#include "CHX3DDicomExporterDialog.h"
+#include "dialog/CHX3DDicomExporterDialog.h"
 
-#include "HXDicomExportRules.h"
+#include "rules/HXDicomExportRules.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"

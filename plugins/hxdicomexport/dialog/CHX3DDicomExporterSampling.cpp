@@ -1,10 +1,10 @@
 // The two slice samplers of the 3D scene DICOM exporter: the live scene cut at a position, and a
 // list of original source voxels at their own resolution.
 
-#include "CHX3DDicomExporterDialog.h"
+#include "dialog/CHX3DDicomExporterDialog.h"
 
-#include "HXDicomExportRules.h"
-#include "HXDicomSceneSampler.h"
+#include "rules/HXDicomExportRules.h"
+#include "rules/HXDicomSceneSampler.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"

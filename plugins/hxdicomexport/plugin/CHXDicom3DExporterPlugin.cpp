@@ -1,6 +1,6 @@
 #include "plugin/CHXDicom3DExporterPlugin.h"
 
-#include "CHX3DDicomExporterDialog.h"
+#include "dialog/CHX3DDicomExporterDialog.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"

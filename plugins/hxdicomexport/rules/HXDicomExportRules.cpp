@@ -1,4 +1,4 @@
-#include "HXDicomExportRules.h"
+#include "rules/HXDicomExportRules.h"
 
 #include "hximage/CILMathFns.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"

@@ -1,8 +1,8 @@
 // The scene sampler's painting: outline, solid and source fills, voxel grid and the outline on top.
 
-#include "HXDicomSceneSampler.h"
+#include "rules/HXDicomSceneSampler.h"
 
-#include "HXDicomExportRules.h"
+#include "rules/HXDicomExportRules.h"
 
 #include "hxcore/plugin/CSLComposite.h"
 #include "hximage/CILImage.h"

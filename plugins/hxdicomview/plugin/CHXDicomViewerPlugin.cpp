@@ -1,6 +1,6 @@
 #include "plugin/CHXDicomViewerPlugin.h"
 
-#include "CDicomViewerWindow.h"
+#include "viewer/CDicomViewerWindow.h"
 
 #include <QAction>
 

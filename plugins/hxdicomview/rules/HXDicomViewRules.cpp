@@ -1,4 +1,4 @@
-#include "HXDicomViewRules.h"
+#include "rules/HXDicomViewRules.h"
 
 #include <QFileInfo>
 #include <QMimeData>

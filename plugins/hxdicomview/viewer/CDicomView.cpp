@@ -1,6 +1,6 @@
-#include "CDicomView.h"
+#include "viewer/CDicomView.h"
 
-#include "HXDicomViewRules.h"
+#include "rules/HXDicomViewRules.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

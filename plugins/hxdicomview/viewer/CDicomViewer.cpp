@@ -1,7 +1,7 @@
-#include "CDicomViewer.h"
+#include "viewer/CDicomViewer.h"
 
-#include "CDicomView.h"
-#include "HXDicomViewRules.h"
+#include "viewer/CDicomView.h"
+#include "rules/HXDicomViewRules.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDicomImporter.h"

@@ -1,8 +1,8 @@
-#include "CDicomViewerWindow.h"
+#include "viewer/CDicomViewerWindow.h"
 
-#include "CDicomView.h"
-#include "CDicomViewer.h"
-#include "HXDicomViewRules.h"
+#include "viewer/CDicomView.h"
+#include "viewer/CDicomViewer.h"
+#include "rules/HXDicomViewRules.h"
 
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

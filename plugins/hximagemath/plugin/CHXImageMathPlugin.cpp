@@ -1,6 +1,6 @@
 #include "plugin/CHXImageMathPlugin.h"
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

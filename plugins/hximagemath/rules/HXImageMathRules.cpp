@@ -1,4 +1,4 @@
-#include "HXImageMathRules.h"
+#include "rules/HXImageMathRules.h"
 
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"

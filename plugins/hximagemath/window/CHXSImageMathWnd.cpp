@@ -1,8 +1,8 @@
 // The image math window: construction, set-up for a sequence, clean-up and the small operations.
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
-#include "HXImageMathRules.h"
+#include "rules/HXImageMathRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

@@ -1,9 +1,9 @@
 // The image math window: combining A and B into the result, and writing the result as a new
 // acquisition that the host loads.
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
-#include "HXImageMathRules.h"
+#include "rules/HXImageMathRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"

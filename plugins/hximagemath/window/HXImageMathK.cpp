@@ -1,8 +1,8 @@
 // The image math window: the factor k, typed or computed from an ROI measured in A and B.
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
-#include "HXImageMathRules.h"
+#include "rules/HXImageMathRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIInfo.h"

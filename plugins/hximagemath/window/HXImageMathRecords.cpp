@@ -1,9 +1,9 @@
 // The image math window: the working folder of a result, the imaging-angle check and the two
 // records ("ClickInfo.txt", "AnalyzedClickInfo.txt") of the result acquisition with its images.
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
-#include "HXImageMathRules.h"
+#include "rules/HXImageMathRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

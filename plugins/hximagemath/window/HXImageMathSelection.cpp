@@ -1,7 +1,7 @@
 // The image math window: choosing A and B, the photograph sources, refilling the lists after a
 // sequence change, the three view cells with their labels, and the colour ranges.
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"

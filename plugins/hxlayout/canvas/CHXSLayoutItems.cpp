@@ -1,6 +1,6 @@
-#include "CHXSLayoutItems.h"
+#include "canvas/CHXSLayoutItems.h"
 
-#include "HXLayoutRules.h"
+#include "rules/HXLayoutRules.h"
 
 #include <QApplication>
 #include <QPainter>

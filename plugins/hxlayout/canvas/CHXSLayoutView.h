@@ -5,7 +5,7 @@
 /// the user's items (four handles, the frame of a selected image lying in a cell, sixteen cell
 /// outlines) and announces every change of selection.
 
-#include "HXLayoutRules.h"
+#include "rules/HXLayoutRules.h"
 
 #include <QGraphicsView>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "plugin/CHXImageLayoutPlugin.h"
 
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutWindow.h"
+#include "window/CHXSLayoutManager.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -1,4 +1,4 @@
-#include "HXLayoutRules.h"
+#include "rules/HXLayoutRules.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "CHXSEditText.h"
+#include "window/CHXSEditText.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

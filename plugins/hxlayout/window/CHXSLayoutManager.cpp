@@ -1,8 +1,8 @@
-#include "CHXSLayoutManager.h"
+#include "window/CHXSLayoutManager.h"
 
-#include "CHXSLayoutItems.h"
-#include "CHXSLayoutView.h"
-#include "CHXSLayoutWindow.h"
+#include "canvas/CHXSLayoutItems.h"
+#include "canvas/CHXSLayoutView.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -4,7 +4,7 @@
 /// a use count per cell, places pasted images, refits the items when the view or the style
 /// changes, clears the canvas, and renders it for printing, export and copies.
 
-#include "HXLayoutRules.h"
+#include "rules/HXLayoutRules.h"
 
 #include <QGraphicsScene>
 #include <QImage>

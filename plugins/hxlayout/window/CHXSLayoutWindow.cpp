@@ -1,9 +1,9 @@
-#include "CHXSLayoutWindow.h"
+#include "window/CHXSLayoutWindow.h"
 
-#include "CHXSEditText.h"
-#include "CHXSLayoutItems.h"
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutView.h"
+#include "window/CHXSEditText.h"
+#include "canvas/CHXSLayoutItems.h"
+#include "window/CHXSLayoutManager.h"
+#include "canvas/CHXSLayoutView.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"

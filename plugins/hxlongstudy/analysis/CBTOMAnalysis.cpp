@@ -1,4 +1,4 @@
-#include "CBTOMAnalysis.h"
+#include "analysis/CBTOMAnalysis.h"
 
 // The browser only shows saved results: none of these has anything to do.
 void CBTOMAnalysis::doReconstruction() {}

@@ -1,4 +1,4 @@
-#include "CQTOMAnalysis.h"
+#include "analysis/CQTOMAnalysis.h"
 
 // The browser only shows saved fluorescence results: none of these has anything to do.
 void CQTOMAnalysis::doReconstruction() {}

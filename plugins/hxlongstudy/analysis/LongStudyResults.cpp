@@ -1,4 +1,4 @@
-#include "LongStudyResults.h"
+#include "analysis/LongStudyResults.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"

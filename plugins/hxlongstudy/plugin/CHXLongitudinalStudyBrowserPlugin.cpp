@@ -1,6 +1,6 @@
 #include "plugin/CHXLongitudinalStudyBrowserPlugin.h"
 
-#include "CLongitudinalStudyBrowserWnd.h"
+#include "window/CLongitudinalStudyBrowserWnd.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 

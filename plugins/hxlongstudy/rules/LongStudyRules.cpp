@@ -1,4 +1,4 @@
-#include "LongStudyRules.h"
+#include "rules/LongStudyRules.h"
 
 #include <QFileInfo>
 #include <QStringList>

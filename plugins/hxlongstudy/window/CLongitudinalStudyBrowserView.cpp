@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "CLongitudinalStudyBrowserView.h"
+#include "window/CLongitudinalStudyBrowserView.h"
 
 #include "hxcore/views/HXSGLPicking.h"
 #include "hxcore/views/HXSImageView.h"

@@ -10,7 +10,7 @@
 /// rectangle are handles (301 upper left, 302 upper right, 303 lower right, 304 lower left) that
 /// reshape it. GUI thread only; every GL call outside paintGL makes the context current first.
 
-#include "LongStudyRules.h"
+#include "rules/LongStudyRules.h"
 
 #include "hxanalysis/pdmap/CDLView.h"
 #include "hxcore/scene3d/3DMath.h"

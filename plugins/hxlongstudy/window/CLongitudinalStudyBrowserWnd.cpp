@@ -1,6 +1,6 @@
-#include "CLongitudinalStudyBrowserWnd.h"
+#include "window/CLongitudinalStudyBrowserWnd.h"
 
-#include "CLongitudinalStudyBrowserView.h"
+#include "window/CLongitudinalStudyBrowserView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

@@ -13,9 +13,9 @@
 /// results, and a sequence's context menu removes the sequence. A result that cannot be read is
 /// named in the status line and logged, and what is shown stays.
 
-#include "CBTOMAnalysis.h"
-#include "LongStudyResults.h"
-#include "LongStudyRules.h"
+#include "analysis/CBTOMAnalysis.h"
+#include "analysis/LongStudyResults.h"
+#include "rules/LongStudyRules.h"
 #include "ui_LongitudinalStudyBrowserDlg.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"

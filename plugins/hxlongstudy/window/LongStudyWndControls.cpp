@@ -1,7 +1,7 @@
 // The browser window's plots, colour scale, export, clipboard, removal and events.
 
-#include "CLongitudinalStudyBrowserView.h"
-#include "CLongitudinalStudyBrowserWnd.h"
+#include "window/CLongitudinalStudyBrowserView.h"
+#include "window/CLongitudinalStudyBrowserWnd.h"
 
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -1,4 +1,4 @@
-#include "CHXVolumeVizPlugin.h"
+#include "plugin/CHXVolumeVizPlugin.h"
 
 #include "browser/C3DMMImportDialog.h"
 #include "palette/CHXVolumeVizPalette.h"

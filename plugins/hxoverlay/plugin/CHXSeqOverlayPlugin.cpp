@@ -1,6 +1,6 @@
 #include "plugin/CHXSeqOverlayPlugin.h"
 
-#include "CHXSSeqOverlayImageWnd.h"
+#include "window/CHXSSeqOverlayImageWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

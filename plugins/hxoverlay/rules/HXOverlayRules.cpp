@@ -1,4 +1,4 @@
-#include "HXOverlayRules.h"
+#include "rules/HXOverlayRules.h"
 
 #include "hxformats/common/HXSTypes.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

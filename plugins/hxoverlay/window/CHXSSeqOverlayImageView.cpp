@@ -1,6 +1,6 @@
-#include "CHXSSeqOverlayImageView.h"
+#include "window/CHXSSeqOverlayImageView.h"
 
-#include "HXOverlayRules.h"
+#include "rules/HXOverlayRules.h"
 
 #include "hxcore/views/HXSPaletteRenderer.h"
 #include "hximage/CILImage.h"

@@ -1,10 +1,10 @@
 // The overlay window: construction, binding to a sequence, the image list with its per-image
 // defaults and automatic ranges, highlighting and ticking, and the composition.
 
-#include "CHXSSeqOverlayImageWnd.h"
+#include "window/CHXSSeqOverlayImageWnd.h"
 
-#include "CHXSSeqOverlayImageView.h"
-#include "HXOverlayRules.h"
+#include "window/CHXSSeqOverlayImageView.h"
+#include "rules/HXOverlayRules.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"

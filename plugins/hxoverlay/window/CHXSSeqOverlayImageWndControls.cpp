@@ -2,10 +2,10 @@
 // reverse and logarithmic scale, display range, opacity) and the window-wide unit and number of
 // colour scales per column. Each edit is stored under the image's click number and recomposed.
 
-#include "CHXSSeqOverlayImageWnd.h"
+#include "window/CHXSSeqOverlayImageWnd.h"
 
-#include "CHXSSeqOverlayImageView.h"
-#include "HXOverlayRules.h"
+#include "window/CHXSSeqOverlayImageView.h"
+#include "rules/HXOverlayRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSSliderSpinCombo.h"

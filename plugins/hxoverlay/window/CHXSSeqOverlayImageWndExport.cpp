@@ -1,10 +1,10 @@
 // The overlay window's picture: written to an image or DICOM file from the export button, and put
 // on the clipboard from the copy button or the host's copy command.
 
-#include "CHXSSeqOverlayImageWnd.h"
+#include "window/CHXSSeqOverlayImageWnd.h"
 
-#include "CHXSSeqOverlayImageView.h"
-#include "HXOverlayRules.h"
+#include "window/CHXSSeqOverlayImageView.h"
+#include "rules/HXOverlayRules.h"
 
 #include "hxcore/dataset/HXSDicomExporter.h"
 #include "hxcore/views/HXSImageExporter.h"

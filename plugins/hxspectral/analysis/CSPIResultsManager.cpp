@@ -1,4 +1,4 @@
-#include "CSPIResultsManager.h"
+#include "analysis/CSPIResultsManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "CSPISpectralAnalysis.h"
+#include "analysis/CSPISpectralAnalysis.h"
 
-#include "CHXSSPIPalette.h"
-#include "HXSpectralKernels.h"
+#include "palette/CHXSSPIPalette.h"
+#include "analysis/HXSpectralKernels.h"
 
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"

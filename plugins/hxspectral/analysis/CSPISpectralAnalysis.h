@@ -13,7 +13,7 @@
 /// ROI copies are listed by takeCreatedROIs() so that the caller removes exactly those (the user's
 /// own ROIs stay).
 
-#include "CSPIResultsManager.h"
+#include "analysis/CSPIResultsManager.h"
 
 #include "hxformats/common/HXSTypes.h"
 

@@ -1,4 +1,4 @@
-#include "HXSpectralKernels.h"
+#include "analysis/HXSpectralKernels.h"
 
 #include "hxreconmath/nr/LineFit.h"
 

@@ -1,10 +1,10 @@
 // The palette as a whole: construction, the decision whether a sequence suits planar spectral
 // imaging, the tracking of the active dataset and sequence, the filter list and the ROI line.
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 
-#include "CHXSSpectralPlotsWindow.h"
-#include "HXSpectralRules.h"
+#include "window/CHXSSpectralPlotsWindow.h"
+#include "rules/HXSpectralRules.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxcore/dataset/HXSDataset.h"

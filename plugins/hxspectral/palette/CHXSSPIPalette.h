@@ -9,9 +9,9 @@
 /// them. The operations are spread over several source files by concern: tracking (this class's
 /// own file), the run, the result files, and the tree with its plots and export.
 
-#include "CSPIResultsManager.h"
-#include "CSPISpectralAnalysis.h"
-#include "CHXSSpectralPlotsWindow.h"
+#include "analysis/CSPIResultsManager.h"
+#include "analysis/CSPISpectralAnalysis.h"
+#include "window/CHXSSpectralPlotsWindow.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxformats/common/HXSTypes.h"

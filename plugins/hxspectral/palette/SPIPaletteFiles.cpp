@@ -7,9 +7,9 @@
 // file; a delete saves the index without the entry before it removes the file. File names read
 // from the index are used only when they stay inside the "XML" folder.
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 
-#include "HXSpectralRules.h"
+#include "rules/HXSpectralRules.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxcore/dataset/HXSDataset.h"

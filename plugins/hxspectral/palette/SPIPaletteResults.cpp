@@ -1,10 +1,10 @@
 // The palette's results: the tree, the two plot windows, the table export, the context menu of
 // the tree, the ROI list and the keys that commit or cancel a rename.
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 
-#include "CHXSSpectralPlotsWindow.h"
-#include "HXSpectralRules.h"
+#include "window/CHXSSpectralPlotsWindow.h"
+#include "rules/HXSpectralRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"

@@ -2,9 +2,9 @@
 // with its outcome per ROI, the Display command, the ROI line kept valid after sequence edits
 // and the status hint.
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 
-#include "CHXSSpectralPlotsWindow.h"
+#include "window/CHXSSpectralPlotsWindow.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxcore/dataset/HXSDataset.h"

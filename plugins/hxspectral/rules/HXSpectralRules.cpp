@@ -1,4 +1,4 @@
-#include "HXSpectralRules.h"
+#include "rules/HXSpectralRules.h"
 
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 

@@ -1,6 +1,6 @@
-#include "CHXSSpectralPlotsWindow.h"
+#include "window/CHXSSpectralPlotsWindow.h"
 
-#include "HXSpectralRules.h"
+#include "rules/HXSpectralRules.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

@@ -1,6 +1,6 @@
 #include "plugin/CHXWellPlateQuantPlugin.h"
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

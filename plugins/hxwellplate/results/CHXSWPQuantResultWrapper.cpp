@@ -1,6 +1,6 @@
-#include "CHXSWPQuantResultWrapper.h"
+#include "results/CHXSWPQuantResultWrapper.h"
 
-#include "HXWellPlateRules.h"
+#include "rules/HXWellPlateRules.h"
 
 #include <QDateTime>
 #include <QLocale>

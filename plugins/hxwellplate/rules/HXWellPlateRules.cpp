@@ -1,4 +1,4 @@
-#include "HXWellPlateRules.h"
+#include "rules/HXWellPlateRules.h"
 
 #include "hxreconmath/nr/LineFit.h"
 

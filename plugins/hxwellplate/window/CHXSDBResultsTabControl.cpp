@@ -1,6 +1,6 @@
-#include "CHXSDBResultsTabControl.h"
+#include "window/CHXSDBResultsTabControl.h"
 
-#include "HXWellPlateRules.h"
+#include "rules/HXWellPlateRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

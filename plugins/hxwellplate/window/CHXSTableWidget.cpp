@@ -1,4 +1,4 @@
-#include "CHXSTableWidget.h"
+#include "window/CHXSTableWidget.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
-#include "CHXSDBResultsTabControl.h"
-#include "CHXSTableWidget.h"
-#include "HXWellPlateRules.h"
-#include "WellPlateSupport_p.h"
+#include "window/CHXSDBResultsTabControl.h"
+#include "window/CHXSTableWidget.h"
+#include "rules/HXWellPlateRules.h"
+#include "window/WellPlateSupport_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"

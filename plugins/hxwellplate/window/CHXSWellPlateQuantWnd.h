@@ -9,7 +9,7 @@
 /// binding and form, plate and wells, quantification and display, results with the data, the
 /// archive, and table export.
 
-#include "SQuantifyInfo.h"
+#include "results/SQuantifyInfo.h"
 
 #include "ui_CHXSWellPlateQuantWnd.h"
 

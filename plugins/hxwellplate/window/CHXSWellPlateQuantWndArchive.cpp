@@ -1,11 +1,11 @@
 // The well-plate window's machine-wide results archive "WPQuant.hxz" (save, load, delete,
 // rename) and the keys that start a rename.
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
-#include "CHXSDBResultsTabControl.h"
-#include "HXWellPlateRules.h"
-#include "WellPlateSupport_p.h"
+#include "window/CHXSDBResultsTabControl.h"
+#include "rules/HXWellPlateRules.h"
+#include "window/WellPlateSupport_p.h"
 
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxformats/common/PLPlatform.h"

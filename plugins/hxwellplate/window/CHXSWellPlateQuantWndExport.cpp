@@ -1,8 +1,8 @@
 // The well-plate window's results table: copy, select all and export as TXT or CSV.
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
-#include "WellPlateSupport_p.h"
+#include "window/WellPlateSupport_p.h"
 
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

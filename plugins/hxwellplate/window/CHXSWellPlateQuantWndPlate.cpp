@@ -1,9 +1,9 @@
 // The well-plate window's plate layouts, plate table and well positions.
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
-#include "CHXSTableWidget.h"
-#include "HXWellPlateRules.h"
+#include "window/CHXSTableWidget.h"
+#include "rules/HXWellPlateRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"

@@ -1,12 +1,12 @@
 // The well-plate window's quantification, dilution-series fit, result table, fit plot and its
 // export.
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
-#include "CHXSDBResultsTabControl.h"
-#include "CHXSTableWidget.h"
-#include "HXWellPlateRules.h"
-#include "WellPlateSupport_p.h"
+#include "window/CHXSDBResultsTabControl.h"
+#include "window/CHXSTableWidget.h"
+#include "rules/HXWellPlateRules.h"
+#include "window/WellPlateSupport_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"

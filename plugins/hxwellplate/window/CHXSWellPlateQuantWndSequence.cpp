@@ -1,12 +1,12 @@
 // The well-plate window's results kept with the data: the index "XML/WpQuant.txt", the result
 // files in "XML/WpQuantResults", their reader, and save, load, delete and rename.
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
-#include "CHXSDBResultsTabControl.h"
-#include "CHXSWPQuantResultWrapper.h"
-#include "HXWellPlateRules.h"
-#include "WellPlateSupport_p.h"
+#include "window/CHXSDBResultsTabControl.h"
+#include "results/CHXSWPQuantResultWrapper.h"
+#include "rules/HXWellPlateRules.h"
+#include "window/WellPlateSupport_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
