@@ -1,8 +1,8 @@
-#include "CHXSLayoutView.h"
+#include "canvas/CHXSLayoutView.h"
 
-#include "CHXSLayoutItems.h"
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutWindow.h"
+#include "canvas/CHXSLayoutItems.h"
+#include "window/CHXSLayoutManager.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -13,6 +13,20 @@
 #include <cmath>
 
 namespace {
+
+/// The rectangle with the corner of the dragged handle (1 top left, 2 top right, 3 bottom right,
+/// 4 bottom left) moved to \a p; any other handle leaves it as it is.
+QRectF withDraggedCorner(QRectF r, int nHandle, const QPointF& p)
+{
+    switch (nHandle) {
+    case 1: r.setTopLeft(p); break;
+    case 2: r.setTopRight(p); break;
+    case 3: r.setBottomRight(p); break;
+    case 4: r.setBottomLeft(p); break;
+    default: break;
+    }
+    return r;
+}
 
 QPen blackCosmeticPen()
 {
@@ -405,27 +419,11 @@ void CHXSLayoutView::dragSelection(const QPoint& p)
             return;
         } else if (auto* pRectItem = dynamic_cast<QGraphicsRectItem*>(pItem)) {
             const QRectF oOld = pItem->sceneBoundingRect();
-            QRectF r = pRectItem->rect();
-            switch (m_nDraggedHandle) {
-            case 1: r.setTopLeft(p); break;
-            case 2: r.setTopRight(p); break;
-            case 3: r.setBottomRight(p); break;
-            case 4: r.setBottomLeft(p); break;
-            default: break;
-            }
-            pRectItem->setRect(r);
+            pRectItem->setRect(withDraggedCorner(pRectItem->rect(), m_nDraggedHandle, p));
             scene()->update(oOld);
         } else if (auto* pEllipse = dynamic_cast<QGraphicsEllipseItem*>(pItem)) {
             const QRectF oOld = pItem->sceneBoundingRect();
-            QRectF r = pEllipse->rect();
-            switch (m_nDraggedHandle) {
-            case 1: r.setTopLeft(p); break;
-            case 2: r.setTopRight(p); break;
-            case 3: r.setBottomRight(p); break;
-            case 4: r.setBottomLeft(p); break;
-            default: break;
-            }
-            pEllipse->setRect(r);
+            pEllipse->setRect(withDraggedCorner(pEllipse->rect(), m_nDraggedHandle, p));
             scene()->update(oOld);
         }
         drawSelectionPoints(pItem);
