@@ -24,6 +24,8 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
+#include "hxtest/MetaMethods.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -693,12 +695,7 @@ TEST(SpectralPlugin, Module_MetaDataInterfaceAndPalette)
     EXPECT_EQ(palette->sizeHint().width(), 305);
 
     // The slots the host connects by text, in the class's order, and the palette's connections.
-    QStringList slotList;
-    const QMetaObject* meta2 = loader.instance()->metaObject();
-    for (int i = meta2->methodOffset(); i < meta2->methodCount(); ++i)
-        if (meta2->method(i).methodType() == QMetaMethod::Slot)
-            slotList << QString::fromLatin1(meta2->method(i).methodSignature());
-    EXPECT_EQ(slotList,
+    EXPECT_EQ(hxtest::ownSlots(loader.instance()->metaObject()),
               QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
                            "onSignalDatasetRemoved(CHXSDataset*)", "onSignalSequenceAdded(CHXSSequenceDataset*)",
                            "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",
