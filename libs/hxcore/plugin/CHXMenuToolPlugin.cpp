@@ -1,6 +1,14 @@
 #include "hxcore/plugin/CHXMenuToolPlugin.h"
 
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
 #include <QAction>
+#include <QMessageBox>
 
 #include <utility>
 
@@ -68,4 +76,44 @@ void CHXMenuToolPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 void CHXMenuToolPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
 {
     emit updateToolPluginValidity(pAction, bEnabled, bSequenceText && !(m_nFlags & NoSequenceText));
+}
+
+CHXSSequenceDataset* CHXMenuToolPlugin::sequenceOf(CHXSChildWindow* pWindow)
+{
+    if (!pWindow)
+        return nullptr;
+    if (pWindow->getIsSequenceWindow())
+        return pWindow->getSequenceDataset();
+    CHXSDataset* pDataset = pWindow->getDataset();
+    return pDataset ? pDataset->getSequenceDataset() : nullptr;
+}
+
+bool CHXMenuToolPlugin::refuseWhileLoading(CHXSSequenceDataset* pSequence, const QString& strTool)
+{
+    if (!pSequence || !CHXPreference::isSequenceLoading(pSequence))
+        return false;
+    CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                QStringLiteral("This sequence dataset is being loaded and therefore not ready for '")
+                                    + strTool + QStringLiteral("'. Please try again when the dataset is fully loaded."),
+                                QMessageBox::Ok | QMessageBox::Default);
+    return true;
+}
+
+bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool)
+{
+    if (!pSequence)
+        return false;
+    int nLoaded = 0;
+    const int nClicks = pSequence->getClickNumbers().size();
+    for (int i = 0; i < nClicks; ++i)
+        if ((*pSequence)[static_cast<unsigned int>(i)])
+            ++nLoaded;
+    if (nLoaded > 1)
+        return false;
+    CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                            pSequence->getSequenceID() + QStringLiteral(" contains only one image.\n")
+                                + QStringLiteral("Need at least two image sets to use ") + strTool
+                                + QStringLiteral(".\n"),
+                            QStringLiteral("&OK"));
+    return true;
 }

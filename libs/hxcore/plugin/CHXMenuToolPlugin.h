@@ -10,6 +10,8 @@
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 
+class CHXSChildWindow;
+
 class HXCORE_EXPORT CHXMenuToolPlugin : public CHXToolPluginBase {
     Q_OBJECT
 
@@ -40,6 +42,16 @@ protected:
     /// and object name (the item text when empty), \a nFlags of `EActionFlag`.
     CHXMenuToolPlugin(int nMenu, QString strItem, QString strBefore, QString strAction = QString(),
                       unsigned nFlags = 0);
+
+    /// The sequence a data window shows: its own for a sequence window, else its dataset's; null
+    /// when it shows none.
+    static CHXSSequenceDataset* sequenceOf(CHXSChildWindow* pWindow);
+    /// True, after telling the user that the tool \a strTool must wait, while \a pSequence still
+    /// loads.
+    static bool refuseWhileLoading(CHXSSequenceDataset* pSequence, const QString& strTool);
+    /// True, after the warning, when fewer than two images of \a pSequence are loaded: the tool
+    /// \a strTool combines two.
+    static bool refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool);
 
     bool m_bVisible = false;
     QAction* m_pAction = nullptr;

@@ -4,13 +4,9 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
-#include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
-#include <QMessageBox>
 
 namespace {
 const QString kItem = QStringLiteral("Organ Atlas...");
@@ -36,13 +32,8 @@ bool CHXImportOrganAtlasPlugin::createObject()
     CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
     if (!pActive || !pActive->getIsSequenceWindow())
         return false;
-    if (CHXPreference::isSequenceLoading(pActive->getSequenceDataset())) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                    tr("This sequence dataset is being loaded and therefore not ready for 'Import Organ "
-                                       "Atlas'. Please try again when the dataset is fully loaded."),
-                                    QMessageBox::Ok);
+    if (refuseWhileLoading(pActive->getSequenceDataset(), QStringLiteral("Import Organ Atlas")))
         return false;
-    }
     if (CHXProcess::getDisableUserInteraction())
         return false;
     CHXSImportOrganAtlas oDialog(nullptr, QStringLiteral("Import Organ Atlas"), true, Qt::Dialog);

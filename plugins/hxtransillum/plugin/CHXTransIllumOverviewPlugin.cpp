@@ -6,7 +6,6 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
@@ -56,13 +55,8 @@ bool CHXTransIllumOverviewPlugin::createObject()
         return false;
     CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
     if (pSequence) {
-        if (CHXPreference::isSequenceLoading(pSequence)) {
-            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                        tr("This sequence dataset is being loaded and therefore not ready for "
-                                           "'Transillumination Overview'. Please try again when the dataset is fully loaded."),
-                                        QString(), QString(), QString(), 0, -1);
+        if (refuseWhileLoading(pSequence, kItem))
             return false;
-        }
         if (pSequence->getSequenceInfoPath().isEmpty()) {
             const int nAnswer = CHXSMessageBox::warning(
                 nullptr, CHXUtilityFns::getAppName(),

@@ -6,10 +6,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/records/PLClickInfo.h"
-#include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
-#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,13 +88,8 @@ bool CHXWellPlateQuantPlugin::createWellPlateQuantWnd()
             strID = clickNumberOf(pDataset);
     }
     if (pSequence) {
-        if (CHXPreference::isSequenceLoading(pSequence)) {
-            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                        tr("This sequence dataset is being loaded and therefore not ready for 'Well "
-                                           "Plate Quantification'. Please try again when the dataset is fully loaded."),
-                                        QString(), QString(), QString(), 0, -1);
+        if (refuseWhileLoading(pSequence, kItem))
             return false;
-        }
         strID = pSequence->getSequenceID();
     }
     if (m_pWindow) {
