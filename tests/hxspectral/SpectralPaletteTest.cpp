@@ -36,6 +36,7 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -461,6 +462,55 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     }
     EXPECT_FALSE(readAll(xml() + QStringLiteral("/SpIm.txt")).contains("Tumour"));
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
+}
+
+// Loading a result whose tissue and source are in the databases selects them; a result naming
+// ones the databases lack says so for each and keeps the current selection.
+TEST_F(SpectralPaletteTest, Load_TissueAndSourceOfTheResult_SelectedOrReportedMissing)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Stored"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = xml() + QStringLiteral("/SpImResults/") + files.first();
+    const QString tissue = m_palette->m_pTissuePropsCB->currentText();
+    const QString source = m_palette->m_pSourceModelCB->currentText();
+    const QString tissueMissing = QStringLiteral("The saved tissue property selection is not present in the optical "
+                                                 "property database or database not found.\n");
+    const QString sourceMissing = QStringLiteral("The saved source spectrum selection is not present in the source "
+                                                 "spectrum database or database not found.\n");
+    const auto load = [&]() {
+        m_palette->updateSavedResultsForSelSeqId();
+        m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Stored"));
+        BoxAnswer answer(QMessageBox::No);
+        EXPECT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+        return answer.texts();
+    };
+    QStringList texts = load();
+    EXPECT_FALSE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(sourceMissing)) << texts.join('|').toStdString();
+    EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), tissue);
+    EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
+    EXPECT_EQ(m_palette->m_plblSourceType->text(), QStringLiteral("Source: <i>%1</i>").arg(source));
+
+    QString content = QString::fromUtf8(readAll(file));
+    content.replace(QRegularExpression(QStringLiteral("Tissue\\.Property=\"[^\"]*\"")),
+                    QStringLiteral("Tissue.Property=\"Zzqx\""));
+    content.replace(QRegularExpression(QStringLiteral("Source\\.Model=\"[^\"]*\"")),
+                    QStringLiteral("Source.Model=\"Spectrum-Zzqx\""));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content.toUtf8());
+    }
+    texts = load();
+    EXPECT_TRUE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(sourceMissing)) << texts.join('|').toStdString();
+    // The boxes keep the selection the analysis will use.
+    EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), tissue);
+    EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
 }
 
 TEST_F(SpectralPaletteTest, LoadAndDelete_BadIndexEntries_RefusedAndNothingChanged)
