@@ -68,6 +68,30 @@ void prepareIndex(CPLSettingsFileWrapper& oIndex, const QString& strPath)
     oIndex.setSettingsFileName(strPath);
 }
 
+/// Selects \a strName in \a pBox without its signals; false, after telling the user \a strMissing,
+/// when the box has no such entry.
+bool selectStored(QComboBox* pBox, const QString& strName, const QString& strMissing)
+{
+    const int nIndex = pBox->findText(strName, Qt::MatchFixedString);
+    if (nIndex < 0) {
+        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strMissing);
+        return false;
+    }
+    const QSignalBlocker oBlock(pBox);
+    pBox->setCurrentIndex(nIndex);
+    return true;
+}
+
+/// Tells the user that the results of a file differ in \a strWhat and that the first result's
+/// (\a strFirst) is the one loaded.
+void tellDiffering(const QString& strWhat, const QString& strFirst)
+{
+    QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                             QStringLiteral("The selected spectral results file has multiple results.\n The ") + strWhat
+                                 + QStringLiteral(" is different for each result.\n So, the ") + strWhat
+                                 + QStringLiteral(" for ") + strFirst + QStringLiteral(" is loaded. "));
+}
+
 QString menuNameMatching(const QStringList& names, const QString& strName)
 {
     for (const QString& name : names)
@@ -611,10 +635,7 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
         return false;
     };
     if (n > 1 && differs(T))
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("The selected spectral results file has multiple results.\n The tissue property file "
-                                                "is different for each result.\n So, the tissue property file for ")
-                                     + strFirst + QStringLiteral(" is loaded. "));
+        tellDiffering(QStringLiteral("tissue property file"), strFirst);
     if (n > 0) {
         QString strTissue = T.first().simplified();
         strTissue = strTissue.mid(strTissue.lastIndexOf(QLatin1Char('/')) + 1);
@@ -626,41 +647,24 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
                     strTissue = it.key();
                     break;
                 }
-        const int nTissue = m_pTissuePropsCB->findText(strTissue, Qt::MatchFixedString);
-        if (nTissue >= 0) {
-            const QSignalBlocker oBlock(m_pTissuePropsCB);
-            m_pTissuePropsCB->setCurrentIndex(nTissue);
-        } else {
-            QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                     QStringLiteral("The saved tissue property selection is not present in the optical property "
-                                                    "database or database not found.\n"));
+        if (!selectStored(m_pTissuePropsCB, strTissue,
+                          QStringLiteral("The saved tissue property selection is not present in the optical property "
+                                         "database or database not found.\n")))
             m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
-        }
     }
     if (n > 1 && differs(S))
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("The selected spectral results file has multiple results.\n The source model file is "
-                                                "different for each result.\n So, the source model file for ")
-                                     + strFirst + QStringLiteral(" is loaded. "));
+        tellDiffering(QStringLiteral("source model file"), strFirst);
     if (n > 0) {
         const QString strSource = hxspectral::shortOpticalName(S.first(), QStringLiteral("Spectrum-"));
-        const int nSource = m_pSourceModelCB->findText(strSource, Qt::MatchFixedString);
-        if (nSource >= 0) {
-            const QSignalBlocker oBlock(m_pSourceModelCB);
-            m_pSourceModelCB->setCurrentIndex(nSource);
+        if (selectStored(m_pSourceModelCB, strSource,
+                         QStringLiteral("The saved source spectrum selection is not present in the source spectrum "
+                                        "database or database not found.\n")))
             m_plblSourceType->setText(QStringLiteral("Source: <i>%1</i>").arg(strSource));
-        } else {
-            QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                     QStringLiteral("The saved source spectrum selection is not present in the source spectrum "
-                                                    "database or database not found.\n"));
+        else
             m_plblSourceType->setText(QStringLiteral("Source: N/A"));
-        }
     }
     if (n > 1 && differs(R))
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("The selected spectral results file has multiple results.\n The refractive index is "
-                                                "different for each result.\n So, the refractive index for ")
-                                     + strFirst + QStringLiteral(" is loaded. "));
+        tellDiffering(QStringLiteral("refractive index"), strFirst);
     if (n > 0)
         m_pIndexOfRefTxt->setText(R.first());
     if (m_pOptHandler) {
