@@ -204,6 +204,16 @@ TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithT
     ASSERT_NE(pTwo, nullptr);
     CHXSSequenceDataset* pSequence = pTwo->getSequenceDataset();
     ASSERT_NE(pSequence, nullptr);
+    // The module's root object behind the tool interface, set up as the program does.
+    const auto loadTool = [](const char* pszFile) -> CHXToolPluginBase* {
+        QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile));
+        auto* pTool = qobject_cast<CHXToolPluginBase*>(oLoader.instance());
+        if (pTool)
+            pTool->init();
+        else
+            ADD_FAILURE() << pszFile << ": " << oLoader.errorString().toStdString();
+        return pTool;
+    };
     const struct {
         const char* file;
         const char* tool;
@@ -216,10 +226,8 @@ TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithT
     };
     for (const auto& c : loading) {
         SCOPED_TRACE(c.file);
-        QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));
-        auto* pTool = qobject_cast<CHXToolPluginBase*>(oLoader.instance());
-        ASSERT_NE(pTool, nullptr) << oLoader.errorString().toStdString();
-        pTool->init();
+        CHXToolPluginBase* pTool = loadTool(c.file);
+        ASSERT_NE(pTool, nullptr);
         CHXSChildWindow::setActiveChildWnd(pTwo);
         CHXPreference::setIsSequenceLoading(true, pSequence);
         QString strShown;
@@ -237,10 +245,8 @@ TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithT
     const QString strID = pOne->getSequenceDataset()->getSequenceID();
     for (const auto& c : {loading[0], loading[1]}) {
         SCOPED_TRACE(c.file);
-        QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(c.file));
-        auto* pTool = qobject_cast<CHXToolPluginBase*>(oLoader.instance());
-        ASSERT_NE(pTool, nullptr) << oLoader.errorString().toStdString();
-        pTool->init();
+        CHXToolPluginBase* pTool = loadTool(c.file);
+        ASSERT_NE(pTool, nullptr);
         CHXSChildWindow::setActiveChildWnd(pOne);
         QString strShown;
         apptest::answerNextMessageBox(QMessageBox::Ok, &strShown);

@@ -3,6 +3,7 @@
 #include "ui_AnalysisUserInterface.h"
 
 #include "ActiveImageview.h"
+#include "AnalysisSelection_p.h"
 #include "AnalysisImageView.h"
 #include "AnalysisInterfaceToolBox.h"
 #include "DataAdjustment.h"
@@ -585,11 +586,7 @@ void CHXSAnalysisUserInterface::resetImageThreshold()
 
 void CHXSAnalysisUserInterface::addAdjustmentRecords(CHXSDataset* pDataset)
 {
-    ActiveImageview* pActive = activeView();
-    int nPosition = 0;
-    for (auto it = m_oImageSelection.begin(); it != m_oImageSelection.end(); ++it, ++nPosition)
-        if (it.value().m_pDataset == pDataset)
-            pActive->addCurrentImageSet(&it.value(), nPosition, false);
+    hxpreview::addAdjustmentRecords(activeView(), m_oImageSelection, pDataset);
 }
 
 void CHXSAnalysisUserInterface::onClickAdjustment()

@@ -4,6 +4,7 @@
 #include "AnalysisInterface.h"
 
 #include "ActiveImageview.h"
+#include "AnalysisSelection_p.h"
 #include "AnalysisImageView.h"
 #include "DataAdjustment.h"
 
@@ -132,11 +133,7 @@ void CHXSAnalysisUserQTOMInterface::removeIndexedImage(int nIndex, CHXSDataset* 
 
 void CHXSAnalysisUserQTOMInterface::addAdjustmentRecords(CHXSDataset* pDataset)
 {
-    ActiveImageview* pActive = activeView();
-    int nPosition = 0;
-    for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it, ++nPosition)
-        if (it.value().m_pDataset == pDataset)
-            pActive->addCurrentImageSet(&it.value(), nPosition, false);
+    hxpreview::addAdjustmentRecords(activeView(), m_oIndexedSelection, pDataset);
 }
 
 void CHXSAnalysisUserQTOMInterface::onClickAdjustment()

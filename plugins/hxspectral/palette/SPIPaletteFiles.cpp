@@ -68,6 +68,14 @@ void prepareIndex(CPLSettingsFileWrapper& oIndex, const QString& strPath)
     oIndex.setSettingsFileName(strPath);
 }
 
+/// The "XML" folder of the sequence folder \a strData, in the letter case found on disk ("XML"
+/// when there is none yet).
+QString xmlFolderIn(const QString& strData)
+{
+    const QString strFound = hxformats::findFixedName(strData, QStringLiteral("XML"));
+    return strFound.isEmpty() ? strData + QStringLiteral("XML") : strFound;
+}
+
 /// Selects \a strName in \a pBox without its signals; false, after telling the user \a strMissing,
 /// when the box has no such entry.
 bool selectStored(QComboBox* pBox, const QString& strName, const QString& strMissing)
@@ -168,9 +176,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         if (strData.isEmpty())
             return HXS_INVALID_POINTER;
     }
-    QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
-    if (strXML.isEmpty())
-        strXML = strData + QStringLiteral("XML");
+    const QString strXML = xmlFolderIn(strData);
     if (!QDir(strXML).exists() && !QDir().mkpath(strXML))
         return HXS_OUT_OF_MEMORY;
     const QString strIndex = indexPath(strXML);
@@ -324,9 +330,7 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
     const QString strData = currentSequenceFolder();
     if (!pSequence || strData.isEmpty())
         return HXS_INVALID_POINTER;
-    QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
-    if (strXML.isEmpty())
-        strXML = strData + QStringLiteral("XML");
+    const QString strXML = xmlFolderIn(strData);
     CPLSettingsFileWrapper oIndex;
     prepareIndex(oIndex, indexPath(strXML));
     const ESTATUS eLoad = oIndex.load();
@@ -374,9 +378,7 @@ bool CHXSSPIPalette::renameSelectedResult()
     const QString strData = currentSequenceFolder();
     if (!pSequence || strData.isEmpty())
         return false;
-    QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
-    if (strXML.isEmpty())
-        strXML = strData + QStringLiteral("XML");
+    const QString strXML = xmlFolderIn(strData);
     CPLSettingsFileWrapper oIndex;
     prepareIndex(oIndex, indexPath(strXML));
     if (oIndex.load() != HXS_NO_PROBLEM) {
@@ -504,9 +506,7 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
     const QString strData = currentSequenceFolder();
     if (strData.isEmpty())
         return fail(HXS_INVALID_POINTER);
-    QString strXML = hxformats::findFixedName(strData, QStringLiteral("XML"));
-    if (strXML.isEmpty())
-        strXML = strData + QStringLiteral("XML");
+    const QString strXML = xmlFolderIn(strData);
     CPLSettingsFileWrapper oIndex;
     prepareIndex(oIndex, indexPath(strXML));
     const ESTATUS eLoad = oIndex.load();
