@@ -3,7 +3,7 @@
 // steps (applying the frames, grabbing the frame buffer, encoding) apart; against 50 plain
 // frame-buffer grabs of the same view. Playback's frames per second are printed after the run.
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
 #include "HxBench.h"
 #include "GeneratedSequence.h"

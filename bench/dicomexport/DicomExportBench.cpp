@@ -10,8 +10,8 @@
 
 #include "HxBench.h"
 
-#include "HXDicomExportRules.h"
-#include "HXDicomSceneSampler.h"
+#include "rules/HXDicomExportRules.h"
+#include "rules/HXDicomSceneSampler.h"
 
 #include "hxcore/plugin/CSLComposite.h"
 #include "hximage/CILImage.h"

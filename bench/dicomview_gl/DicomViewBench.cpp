@@ -4,7 +4,7 @@
 // files go the image road through CHXDcmImage. Baseline in the same run: reading the same files'
 // bytes with QFile. The time per frame is also printed against the 33 ms playback period.
 
-#include "CDicomViewer.h"
+#include "viewer/CDicomViewer.h"
 
 #include "HxBench.h"
 

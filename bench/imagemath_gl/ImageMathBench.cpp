@@ -5,8 +5,8 @@
 // (A and B in the sequence's unit, B in counts), and one pass of the same operation on the same
 // operands once they are calibrated and at one binning (hximagemath::combine alone).
 
-#include "CHXSImageMathWnd.h"
-#include "HXImageMathRules.h"
+#include "window/CHXSImageMathWnd.h"
+#include "rules/HXImageMathRules.h"
 
 #include "HxBench.h"
 #include "GeneratedSequence.h"

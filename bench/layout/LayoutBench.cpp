@@ -2,9 +2,9 @@
 // and a 1600 x 1000 scene holding 16 pasted images, against drawing the same 16 images with
 // QPainter::drawImage into an image of the rendering's size in the same run.
 
-#include "CHXSLayoutItems.h"
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutWindow.h"
+#include "canvas/CHXSLayoutItems.h"
+#include "window/CHXSLayoutManager.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include "HxBench.h"
 

@@ -283,6 +283,8 @@ void CHXSImportOrganAtlas::onClickSave()
         CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(), tr("File open error."), QMessageBox::Ok);
         return;
     }
+    // Not the common overwrite question: the atlas asks a question box with Yes and No only,
+    // names the whole path, and only No keeps the file.
     if (QFileInfo::exists(strPath)
         && CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
                                     tr("File: ") + strPath + tr(" exists in the specified path.\nOverwrite existing file?"),

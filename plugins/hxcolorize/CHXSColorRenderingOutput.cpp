@@ -10,6 +10,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/dialogs/OverwriteQuestion.h"
+#include "hxtoolkit/dialogs/PictureExport.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -48,24 +49,9 @@ bool CHXSColorRenderingWindow::exportOnce()
 {
     if (!m_pImage || m_pImage->isNull())
         return true;
-    CHXSSettings* pSettings = CHXPreference::getSettings();
-    const QString strStart = pSettings ? pSettings->getRecentFilePath() : QString();
-    QString strFilters = hxcolorize::exportFilters().join(QStringLiteral(";;"));
-    CHXPreference::modifySaveFilterByPreference(strFilters);
-    QString strSelected;
-    QString strName = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Export Active View As"), strStart,
-                                                         strFilters, &strSelected, QFileDialog::DontConfirmOverwrite);
+    QString strName = hxdialogs::askPictureExportName(QApplication::activeWindow(), hxcolorize::exportFilterTexts());
     if (strName.isEmpty())
         return true;
-    const int nDot = strSelected.indexOf(QLatin1Char('.'));
-    CHXPreference::setUsersPreferredFormat(strSelected.mid(nDot + 1).remove(QLatin1Char(')')));
-    if (!QFileInfo(CHXSFileDialog::getFolderPath(strName)).isWritable()) {
-        CHXSErrorHandler::errorMessage(QApplication::activeWindow(), HXS_NO_WRITE_PERMISSION, QString());
-        return true;
-    }
-    if (pSettings)
-        pSettings->setRecentFilePath(strName.left(strName.lastIndexOf(QLatin1Char('/'))));
-    strName = hxcolorize::completeExportName(strName, strSelected);
     const QFileInfo oTarget(strName);
     const QString strFile = oTarget.fileName();
     if (strFile.size() > CHXSFileDialog::kMaxFileNameLength) {

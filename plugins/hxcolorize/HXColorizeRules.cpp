@@ -159,43 +159,28 @@ QImage renderComposite(const QList<WavelengthImage>& lstImages, int nWidth, int 
     return oComposite;
 }
 
+const hxdialogs::SPictureFilters& exportFilterTexts()
+{
+    // The colour rendering window names its DICOM filter "DICOM Format(*.dcm)" and compares a chosen
+    // filter text exactly; the overlay window's is "DICOM (*.dcm)", compared without case.
+    static const hxdialogs::SPictureFilters oFilters{QStringLiteral("DICOM Format(*.dcm)"), Qt::CaseSensitive};
+    return oFilters;
+}
+
 const QStringList& exportFilters()
 {
-    static const QStringList lstFilters = {
-        QStringLiteral("Bitmap Image (*.bmp)"),
-        QStringLiteral("JPEG Image (*.jpg)"),
-        QStringLiteral("PNG Image (*.png)"),
-        QStringLiteral("Postscript Enhanced Metafile (*.eps)"),
-        QStringLiteral("Tagged Image File Format (*.tif)"),
-        QStringLiteral("DICOM Format(*.dcm)"),
-    };
+    static const QStringList lstFilters = hxdialogs::pictureExportFilters(exportFilterTexts());
     return lstFilters;
 }
 
 QString extensionOfFilter(const QString& strFilter)
 {
-    static const QList<QPair<QString, QString>> lstKnown = {
-        {QStringLiteral("Bitmap Image (*.bmp)"), QStringLiteral("bmp")},
-        {QStringLiteral("JPEG Image (*.jpg)"), QStringLiteral("jpg")},
-        {QStringLiteral("PNG Image (*.png)"), QStringLiteral("png")},
-        {QStringLiteral("Windows Metafile Format (*.wmf)"), QStringLiteral("wmf")},
-        {QStringLiteral("Enhanced Metafile Format (*.emf)"), QStringLiteral("emf")},
-        {QStringLiteral("Postscript Enhanced Metafile (*.eps)"), QStringLiteral("eps")},
-        {QStringLiteral("Tagged Image File Format (*.tif)"), QStringLiteral("tif")},
-        {QStringLiteral("DICOM Format(*.dcm)"), QStringLiteral("dcm")},
-    };
-    for (const auto& oKnown : lstKnown)
-        if (oKnown.first == strFilter)
-            return oKnown.second;
-    return QString();
+    return hxdialogs::pictureFilterExtension(exportFilterTexts(), strFilter);
 }
 
 QString completeExportName(const QString& strName, const QString& strSelectedFilter)
 {
-    static const QStringList lstKnown = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png"),
-                                         QStringLiteral("eps"), QStringLiteral("emf"), QStringLiteral("wmf"),
-                                         QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("dcm")};
-    return CHXSFileDialog::completeExtension(strName, lstKnown, extensionOfFilter(strSelectedFilter));
+    return hxdialogs::completePictureName(exportFilterTexts(), strName, strSelectedFilter);
 }
 
 } // namespace hxcolorize

@@ -2,6 +2,8 @@
 /// \brief The real-colour rendering's pure rules: filter wavelengths, the reference binning, the
 /// colour-bar palette of a sensor table, the wavelength mapping and the composite itself.
 
+#include "hxtoolkit/dialogs/PictureExport.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -57,6 +59,8 @@ QImage renderComposite(const QList<WavelengthImage>& lstImages, int nWidth, int 
 
 /// The export filters, in the dialog's order, and the extension of each filter text (also the two
 /// metafile filters); empty for any other text.
+/// How this tool names and compares its picture filters.
+const hxdialogs::SPictureFilters& exportFilterTexts();
 const QStringList& exportFilters();
 QString extensionOfFilter(const QString& strFilter);
 /// The name completed with the extension of the selected filter.

@@ -2,10 +2,10 @@
 // list editing, the animation kept per sequence, playback on the view, recording a movie that
 // libav reads back, and key-frame files saved and loaded through the dialog's buttons.
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
-#include "AnimationFrameGrab.h"
-#include "HXAnimationRules.h"
+#include "dialog/AnimationFrameGrab.h"
+#include "rules/HXAnimationRules.h"
 
 #include "MovieTestSupport.h"
 #include "SequenceFixture.h"

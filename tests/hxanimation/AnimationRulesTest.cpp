@@ -2,7 +2,7 @@
 // and fades, the frames generated between key frames, the movie's frame repetition and the
 // key-frame file written and read back in both layouts.
 
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // its 3D view under the X server: the plug-in's refusals and item, the dialog's geometry, the scene
 // and voxel exports written to disk and read back through DCMTK, abort and failure paths.
 
-#include "CHX3DDicomExporterDialog.h"
-#include "HXDicomExportRules.h"
-#include "HXDicomSceneSampler.h"
+#include "dialog/CHX3DDicomExporterDialog.h"
+#include "rules/HXDicomExportRules.h"
+#include "rules/HXDicomSceneSampler.h"
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/scene3d/C3DMesh.h"

@@ -2,8 +2,8 @@
 // the outline rasteriser, grey levels, voxel cells, the voxel slice table, frame sizes and names;
 // the scene sampler's painting on cuts made up in the test.
 
-#include "HXDicomExportRules.h"
-#include "HXDicomSceneSampler.h"
+#include "rules/HXDicomExportRules.h"
+#include "rules/HXDicomSceneSampler.h"
 
 #include "hximage/CILImage.h"
 

@@ -1,7 +1,7 @@
 // The volume data viewer's rules from tables: tab titles, title numbering, the dropped names
 // taken, own-file version names, pixel spacing, frames of a series and the drag's data.
 
-#include "HXDicomViewRules.h"
+#include "rules/HXDicomViewRules.h"
 
 #include <gtest/gtest.h>
 

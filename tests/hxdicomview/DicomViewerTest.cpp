@@ -2,8 +2,8 @@
 // under the X server: which road a DICOM file takes, frames across the files of a series, pixel
 // spacing, the header page, TIFF volumes, playback and the refusals with their log entries.
 
-#include "CDicomView.h"
-#include "CDicomViewer.h"
+#include "viewer/CDicomView.h"
+#include "viewer/CDicomViewer.h"
 
 #include "CorrectionTestSupport.h"
 #include "DicomViewTestSupport.h"

@@ -2,9 +2,9 @@
 // files, drops of file URLs, the open button through the file chooser, the memory limit, closing
 // tabs and the window, and the plug-in module loaded as the program loads it.
 
-#include "CDicomView.h"
-#include "CDicomViewer.h"
-#include "CDicomViewerWindow.h"
+#include "viewer/CDicomView.h"
+#include "viewer/CDicomViewer.h"
+#include "viewer/CDicomViewerWindow.h"
 
 #include "CorrectionTestSupport.h"
 #include "DicomViewTestSupport.h"

@@ -1,7 +1,7 @@
 // The pure rules of the image math tool: result click numbers, the k text, note edits, and the
 // arithmetic, extents and binning of two images.
 
-#include "HXImageMathRules.h"
+#include "rules/HXImageMathRules.h"
 
 #include "hximage/CILImage.h"
 #include "hximage/CILROIObject.h"

@@ -2,7 +2,7 @@
 // the lists, the combination with the calibrated images, k typed, the result written as a new
 // acquisition (records, images, working folder) and the load request with its answers.
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
 #include "CorrectionTestSupport.h"
 #include "SequenceFixture.h"

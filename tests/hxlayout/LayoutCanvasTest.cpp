@@ -2,11 +2,11 @@
 // and in the free area, styles changed and refused, the stacking order, drawing by mouse, the
 // annotation, clearing, and the canvas rendered, copied, exported and printed.
 
-#include "CHXSEditText.h"
-#include "CHXSLayoutItems.h"
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutView.h"
-#include "CHXSLayoutWindow.h"
+#include "window/CHXSEditText.h"
+#include "canvas/CHXSLayoutItems.h"
+#include "window/CHXSLayoutManager.h"
+#include "canvas/CHXSLayoutView.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include "SequenceFixture.h"
 
@@ -252,6 +252,19 @@ TEST_F(LayoutCanvas, MouseDrawing_RectangleFromBottomRightAndDeleteKey)
     // Pointer ends the tool; Delete removes the selected shape.
     window()->onClickArrow();
     EXPECT_FALSE(window()->isDrawRectOn());
+    // Dragging the bottom-right handle with the pointer moves that corner only.
+    const QPointF oTopLeft = pRect->rect().topLeft();
+    const QRectF oBounds = pRect->boundingRect();
+    const QPoint oHandle = view()->mapFromScene(oBounds.right() - 1, oBounds.bottom() - 1);
+    const QPoint oDropAt(oHandle.x() + 40, oHandle.y() + 30);
+    const QPointF oDropped = view()->mapToScene(oDropAt);
+    QTest::mousePress(pViewport, Qt::LeftButton, Qt::NoModifier, oHandle);
+    QMouseEvent oDrag(QEvent::MouseMove, QPointF(oDropAt), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pViewport, &oDrag);
+    QTest::mouseRelease(pViewport, Qt::LeftButton, Qt::NoModifier, oDropAt);
+    ASSERT_EQ(view()->m_pSelectedItem, pRect);
+    EXPECT_EQ(pRect->rect().topLeft(), oTopLeft);
+    EXPECT_EQ(pRect->rect().bottomRight(), QPointF(int(oDropped.x()), int(oDropped.y())));
     QTest::keyClick(view(), Qt::Key_Escape);
     EXPECT_EQ(userItems(), 1) << "keys other than Delete do nothing";
     QTest::keyClick(view(), Qt::Key_Delete);

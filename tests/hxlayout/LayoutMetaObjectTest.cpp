@@ -2,10 +2,10 @@
 // signals and slots of each class in order with their argument types, and the connections made
 // with those texts.
 
-#include "CHXSEditText.h"
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutView.h"
-#include "CHXSLayoutWindow.h"
+#include "window/CHXSEditText.h"
+#include "window/CHXSLayoutManager.h"
+#include "canvas/CHXSLayoutView.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The image layout tool's rules from tables: cells of the styles, where images go, the arrow
 // heads, rendering sizes and export names.
 
-#include "HXLayoutRules.h"
+#include "rules/HXLayoutRules.h"
 
 #include <gtest/gtest.h>
 

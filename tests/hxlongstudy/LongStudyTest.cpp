@@ -3,12 +3,12 @@
 // refused, the colour scale, the window listing, loading side by side and drawing under the X
 // server, and the real plug-in file as the program loads it.
 
-#include "CBTOMAnalysis.h"
-#include "CLongitudinalStudyBrowserView.h"
-#include "CQTOMAnalysis.h"
-#include "CLongitudinalStudyBrowserWnd.h"
-#include "LongStudyResults.h"
-#include "LongStudyRules.h"
+#include "analysis/CBTOMAnalysis.h"
+#include "window/CLongitudinalStudyBrowserView.h"
+#include "analysis/CQTOMAnalysis.h"
+#include "window/CLongitudinalStudyBrowserWnd.h"
+#include "analysis/LongStudyResults.h"
+#include "rules/LongStudyRules.h"
 
 #include "hxtest/ProgramData.h"
 #include "hxanalysis/palette/HXSBasePalette.h"

@@ -1,7 +1,7 @@
 // The overlay tool's pure rules from tables: colour tables of the combo and the list positions,
 // colour-bar columns, the view's layout, the positive range and the export names.
 
-#include "HXOverlayRules.h"
+#include "rules/HXOverlayRules.h"
 
 #include "hximage/CILImage.h"
 

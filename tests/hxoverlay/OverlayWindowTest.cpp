@@ -2,8 +2,8 @@
 // list with its defaults, the chain of blends over the photograph, the view's frame under the X
 // server, the settings controls, and the picture copied and exported, read back from the files.
 
-#include "CHXSSeqOverlayImageView.h"
-#include "CHXSSeqOverlayImageWnd.h"
+#include "window/CHXSSeqOverlayImageView.h"
+#include "window/CHXSSeqOverlayImageWnd.h"
 
 #include "CorrectionTestSupport.h"
 #include "SequenceFixture.h"

@@ -1,7 +1,7 @@
 // The spectral results store: keys without letter case, creation once, removals by sequence and
 // by deleted ROI, records that outlive their removal while held, and the modified state.
 
-#include "CSPIResultsManager.h"
+#include "analysis/CSPIResultsManager.h"
 
 #include <gtest/gtest.h>
 

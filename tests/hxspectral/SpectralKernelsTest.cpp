@@ -1,7 +1,7 @@
 // The planar spectral analysis's numerical steps, from tables: the spectrum grid and its
 // integral, the filter passbands, the flux deviation, the K function and the depth-and-flux fit.
 
-#include "HXSpectralKernels.h"
+#include "analysis/HXSpectralKernels.h"
 
 #include <gtest/gtest.h>
 

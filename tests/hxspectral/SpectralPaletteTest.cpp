@@ -3,9 +3,9 @@
 // Analyze on an ROI (depth and flux with deviations, the user's ROIs kept), the plots, Save,
 // Load, Delete and the table export, and the refusals that leave the folder as it was.
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 #include "plugin/CHXSSPIPalettePlugin.h"
-#include "CHXSSpectralPlotsWindow.h"
+#include "window/CHXSSpectralPlotsWindow.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/TestMain.h"
 
@@ -24,6 +24,8 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
+#include "hxtest/MetaMethods.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,10 +36,13 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPluginLoader>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <memory>
@@ -459,6 +464,55 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
 }
 
+// Loading a result whose tissue and source are in the databases selects them; a result naming
+// ones the databases lack says so for each and keeps the current selection.
+TEST_F(SpectralPaletteTest, Load_TissueAndSourceOfTheResult_SelectedOrReportedMissing)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Stored"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = xml() + QStringLiteral("/SpImResults/") + files.first();
+    const QString tissue = m_palette->m_pTissuePropsCB->currentText();
+    const QString source = m_palette->m_pSourceModelCB->currentText();
+    const QString tissueMissing = QStringLiteral("The saved tissue property selection is not present in the optical "
+                                                 "property database or database not found.\n");
+    const QString sourceMissing = QStringLiteral("The saved source spectrum selection is not present in the source "
+                                                 "spectrum database or database not found.\n");
+    const auto load = [&]() {
+        m_palette->updateSavedResultsForSelSeqId();
+        m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Stored"));
+        BoxAnswer answer(QMessageBox::No);
+        EXPECT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+        return answer.texts();
+    };
+    QStringList texts = load();
+    EXPECT_FALSE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(sourceMissing)) << texts.join('|').toStdString();
+    EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), tissue);
+    EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
+    EXPECT_EQ(m_palette->m_plblSourceType->text(), QStringLiteral("Source: <i>%1</i>").arg(source));
+
+    QString content = QString::fromUtf8(readAll(file));
+    content.replace(QRegularExpression(QStringLiteral("Tissue\\.Property=\"[^\"]*\"")),
+                    QStringLiteral("Tissue.Property=\"Zzqx\""));
+    content.replace(QRegularExpression(QStringLiteral("Source\\.Model=\"[^\"]*\"")),
+                    QStringLiteral("Source.Model=\"Spectrum-Zzqx\""));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content.toUtf8());
+    }
+    texts = load();
+    EXPECT_TRUE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(sourceMissing)) << texts.join('|').toStdString();
+    // The boxes keep the selection the analysis will use.
+    EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), tissue);
+    EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
+}
+
 TEST_F(SpectralPaletteTest, LoadAndDelete_BadIndexEntries_RefusedAndNothingChanged)
 {
     prepareRun();
@@ -567,6 +621,44 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     EXPECT_TRUE(plot.startsWith("Intensity vs Lambda Plot for ROI 1: Source Spectrum\nX Values,Y Values\n")) << plot.toStdString();
     EXPECT_TRUE(plot.contains("\n600,")) << plot.toStdString();
 
+    // Exporting onto that file again: the question names the file, not its folder; Cancel keeps
+    // the file, No asks for another name, Yes replaces the file.
+    const QString existing = plotFile + QStringLiteral(".csv");
+    const QByteArray kept("kept\n");
+    const auto overwriteWith = [&](const QByteArray& content) {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    };
+    const QString question = QStringLiteral("File: fit.csv exists in the specified path.\nOverwrite existing file?");
+    overwriteWith(kept);
+    {
+        BoxAnswer answer(QMessageBox::Cancel);
+        intensity->onClickExportBtn();
+        EXPECT_EQ(answer.texts(), QStringList({question}));
+    }
+    EXPECT_EQ(readAll(existing), kept);
+    const QList<QToolButton*> buttons = intensity->findChildren<QToolButton*>();
+    EXPECT_TRUE(std::all_of(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->isEnabled(); }))
+        << "Cancel gives the export button back";
+    {
+        int asked = 0;
+        const QString other = out.filePath(QStringLiteral("other.csv"));
+        CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return ++asked == 1 ? existing : other; });
+        BoxAnswer answer(QMessageBox::No);
+        intensity->onClickExportBtn();
+        EXPECT_EQ(asked, 2) << "No asks for another name";
+        EXPECT_EQ(readAll(existing), kept);
+        EXPECT_TRUE(readAll(other).startsWith("Intensity vs Lambda Plot")) << readAll(other).toStdString();
+    }
+    {
+        CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return existing; });
+        BoxAnswer answer(QMessageBox::Yes);
+        intensity->onClickExportBtn();
+        EXPECT_EQ(answer.texts(), QStringList({question}));
+        EXPECT_EQ(readAll(existing), plot);
+    }
+
     // The table as CSV: quoted headers, the flux cell as shown.
     const QString tableFile = out.filePath(QStringLiteral("table.csv"));
     CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return tableFile; });
@@ -653,12 +745,7 @@ TEST(SpectralPlugin, Module_MetaDataInterfaceAndPalette)
     EXPECT_EQ(palette->sizeHint().width(), 305);
 
     // The slots the host connects by text, in the class's order, and the palette's connections.
-    QStringList slotList;
-    const QMetaObject* meta2 = loader.instance()->metaObject();
-    for (int i = meta2->methodOffset(); i < meta2->methodCount(); ++i)
-        if (meta2->method(i).methodType() == QMetaMethod::Slot)
-            slotList << QString::fromLatin1(meta2->method(i).methodSignature());
-    EXPECT_EQ(slotList,
+    EXPECT_EQ(hxtest::ownSlots(loader.instance()->metaObject()),
               QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
                            "onSignalDatasetRemoved(CHXSDataset*)", "onSignalSequenceAdded(CHXSSequenceDataset*)",
                            "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",

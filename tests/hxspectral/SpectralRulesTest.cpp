@@ -1,7 +1,7 @@
 // The palette's pure rules from tables: which filters make a spectral sequence, views, the
 // number texts and short names of the results tree, its ROI order, saved names and export names.
 
-#include "HXSpectralRules.h"
+#include "rules/HXSpectralRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The well-plate result file: the bytes the writer makes, and the archive list's order and
 // automatic names.
 
-#include "CHXSWPQuantResultWrapper.h"
+#include "results/CHXSWPQuantResultWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The well-plate window on a generated fluorescent acquisition: its controls, and stored results
 // of the current and of an earlier version shown with the version factor.
 
-#include "CHXSWPQuantResultWrapper.h"
-#include "CHXSWellPlateQuantWnd.h"
+#include "results/CHXSWPQuantResultWrapper.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 #include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"

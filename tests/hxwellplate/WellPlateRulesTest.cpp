@@ -1,6 +1,6 @@
 // The well-plate tool's pure rules, from tables.
 
-#include "HXWellPlateRules.h"
+#include "rules/HXWellPlateRules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the real ROI measurement, sample and background wells, the fit, the result table; then the
 // result saved with the data and loaded back, and saved in the archive and loaded back.
 
-#include "CHXSDBResultsTabControl.h"
-#include "CHXSTableWidget.h"
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSDBResultsTabControl.h"
+#include "window/CHXSTableWidget.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 #include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"

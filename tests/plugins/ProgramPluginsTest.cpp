@@ -13,17 +13,22 @@
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPluginLoader>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <array>
@@ -185,4 +190,69 @@ TEST(ProgramPluginsTest, EveryModule_ProgramPluginFolders_MetadataInterfaceEntry
         }
         }
     }
+}
+
+// The tools that work on the active window's sequence refuse it while it still loads, with the
+// message naming the tool; image math and overlay also refuse a sequence of one image.
+TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithTheirMessage)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QTemporaryDir oFolder;
+    CHXSSequenceWindow* pTwo = apptest::openGeneratedSequenceRecord(
+        oFolder.path(), QStringLiteral("TwoImages"), {QStringLiteral("LOADA0000000001"), QStringLiteral("LOADB0000000001")}, 16);
+    ASSERT_NE(pTwo, nullptr);
+    CHXSSequenceDataset* pSequence = pTwo->getSequenceDataset();
+    ASSERT_NE(pSequence, nullptr);
+    // The module's root object behind the tool interface, set up as the program does.
+    const auto loadTool = [](const char* pszFile) -> CHXToolPluginBase* {
+        QPluginLoader oLoader(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile));
+        auto* pTool = qobject_cast<CHXToolPluginBase*>(oLoader.instance());
+        if (pTool)
+            pTool->init();
+        else
+            ADD_FAILURE() << pszFile << ": " << oLoader.errorString().toStdString();
+        return pTool;
+    };
+    const struct {
+        const char* file;
+        const char* tool;
+    } loading[] = {
+        {"libhximagemath.so", "Image Math"},
+        {"libhxoverlay.so", "Image Overlay"},
+        {"libhxtransillum.so", "Transillumination Overview"},
+        {"libhxwellplate.so", "Well Plate Quantification"},
+        {"libhxatlas.so", "Import Organ Atlas"},
+    };
+    for (const auto& c : loading) {
+        SCOPED_TRACE(c.file);
+        CHXToolPluginBase* pTool = loadTool(c.file);
+        ASSERT_NE(pTool, nullptr);
+        CHXSChildWindow::setActiveChildWnd(pTwo);
+        CHXPreference::setIsSequenceLoading(true, pSequence);
+        QString strShown;
+        apptest::answerNextMessageBox(QMessageBox::Ok, &strShown);
+        EXPECT_FALSE(pTool->createObject());
+        CHXPreference::setIsSequenceLoading(false, pSequence);
+        EXPECT_EQ(strShown, QStringLiteral("This sequence dataset is being loaded and therefore not ready for '")
+                                + QLatin1String(c.tool)
+                                + QStringLiteral("'. Please try again when the dataset is fully loaded."));
+    }
+
+    CHXSSequenceWindow* pOne = apptest::openGeneratedSequenceRecord(oFolder.path(), QStringLiteral("OneImage"),
+                                                                   {QStringLiteral("LOADC0000000001")}, 16);
+    ASSERT_NE(pOne, nullptr);
+    const QString strID = pOne->getSequenceDataset()->getSequenceID();
+    for (const auto& c : {loading[0], loading[1]}) {
+        SCOPED_TRACE(c.file);
+        CHXToolPluginBase* pTool = loadTool(c.file);
+        ASSERT_NE(pTool, nullptr);
+        CHXSChildWindow::setActiveChildWnd(pOne);
+        QString strShown;
+        apptest::answerNextMessageBox(QMessageBox::Ok, &strShown);
+        EXPECT_FALSE(pTool->createObject());
+        EXPECT_EQ(strShown, strID + QStringLiteral(" contains only one image.\nNeed at least two image sets to use ")
+                                + QLatin1String(c.tool) + QStringLiteral(".\n"));
+    }
+    apptest::closeAllDataWindows();
 }

@@ -3,6 +3,7 @@
 #include "ui_AnalysisUserInterface.h"
 
 #include "ActiveImageview.h"
+#include "AnalysisSelection_p.h"
 #include "AnalysisImageView.h"
 #include "AnalysisInterfaceToolBox.h"
 #include "DataAdjustment.h"
@@ -552,11 +553,7 @@ void CHXSAnalysisUserInterface::growToLuminescentImage(CHXSDataset* pDataset, lo
 
 void CHXSAnalysisUserInterface::largestImageSize(long& nWidth, long& nHeight)
 {
-    nWidth = 0;
-    nHeight = 0;
-    for (const ImageData& oRecord : qAsConst(m_oImageSelection)) {
-        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
-    }
+    largestLuminescentSize(m_oImageSelection, nWidth, nHeight);
 }
 
 bool CHXSAnalysisUserInterface::generate_Data_masks()
@@ -595,11 +592,7 @@ void CHXSAnalysisUserInterface::resetImageThreshold()
 
 void CHXSAnalysisUserInterface::addAdjustmentRecords(CHXSDataset* pDataset)
 {
-    ActiveImageview* pActive = activeView();
-    int nPosition = 0;
-    for (auto it = m_oImageSelection.begin(); it != m_oImageSelection.end(); ++it, ++nPosition)
-        if (it.value().m_pDataset == pDataset)
-            pActive->addCurrentImageSet(&it.value(), nPosition, false);
+    hxpreview::addAdjustmentRecords(activeView(), m_oImageSelection, pDataset);
 }
 
 void CHXSAnalysisUserInterface::onClickAdjustment()

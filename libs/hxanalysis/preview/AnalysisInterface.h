@@ -155,6 +155,15 @@ protected:
     virtual void addAdjustmentRecords(CHXSDataset* pDataset);
     /// Widens (w, h) to the dataset's luminescent image.
     static void growToLuminescentImage(CHXSDataset* pDataset, long& nWidth, long& nHeight);
+    /// The largest luminescent image size over the datasets of a selection (of any key).
+    template <class Selection>
+    static void largestLuminescentSize(const Selection& oSelection, long& nWidth, long& nHeight)
+    {
+        nWidth = 0;
+        nHeight = 0;
+        for (const ImageData& oRecord : oSelection)
+            growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
+    }
     /// The largest luminescent image size over the selection's datasets.
     virtual void largestImageSize(long& nWidth, long& nHeight);
     /// Dynamic range toggle, one-image range and deselection after one image changed.
@@ -212,6 +221,10 @@ protected:
     void addAdjustmentRecords(CHXSDataset* pDataset) override;
     void largestImageSize(long& nWidth, long& nHeight) override;
     void clearRadianceImages();
+    /// The common start of a rebuild after the wavelength selection changed: no radiance image,
+    /// thumbnail, stored copy or median size is left, the sequence's colours are read again;
+    /// returns the drawn mask as `workingMask` gives it.
+    std::unique_ptr<CILImage> clearForRebuild();
     /// Takes one image out: its thumbnail, stored copy, radiance slot, record and median size.
     void removeIndexedImage(int nIndex, CHXSDataset* pDataset);
 

@@ -4,6 +4,7 @@
 #include "AnalysisInterface.h"
 
 #include "ActiveImageview.h"
+#include "AnalysisSelection_p.h"
 #include "AnalysisImageView.h"
 #include "DataAdjustment.h"
 
@@ -67,12 +68,7 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
 {
     if (!m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
-    clearRadianceImages();
-    readSequenceColors();
-    m_pImageView->removeAllImages();
-    clearHashedLumnImage();
-    m_oMedianFilterSizes.clear();
-    std::unique_ptr<CILImage> pMask = workingMask();
+    std::unique_ptr<CILImage> pMask = clearForRebuild();
     const tag_edisplayunit eUnit = m_pImageView->m_eDisplayUnit;
     QHash<QString, float> oRun;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {
@@ -137,11 +133,7 @@ void CHXSAnalysisUserQTOMInterface::removeIndexedImage(int nIndex, CHXSDataset* 
 
 void CHXSAnalysisUserQTOMInterface::addAdjustmentRecords(CHXSDataset* pDataset)
 {
-    ActiveImageview* pActive = activeView();
-    int nPosition = 0;
-    for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it, ++nPosition)
-        if (it.value().m_pDataset == pDataset)
-            pActive->addCurrentImageSet(&it.value(), nPosition, false);
+    hxpreview::addAdjustmentRecords(activeView(), m_oIndexedSelection, pDataset);
 }
 
 void CHXSAnalysisUserQTOMInterface::onClickAdjustment()
@@ -158,11 +150,17 @@ void CHXSAnalysisUserQTOMInterface::updateSelectedImages(CILImage* pMask)
 
 void CHXSAnalysisUserQTOMInterface::largestImageSize(long& nWidth, long& nHeight)
 {
-    nWidth = 0;
-    nHeight = 0;
-    for (const ImageData& oRecord : qAsConst(m_oIndexedSelection)) {
-        growToLuminescentImage(oRecord.m_pDataset, nWidth, nHeight);
-    }
+    largestLuminescentSize(m_oIndexedSelection, nWidth, nHeight);
+}
+
+std::unique_ptr<CILImage> CHXSAnalysisUserQTOMInterface::clearForRebuild()
+{
+    clearRadianceImages();
+    readSequenceColors();
+    m_pImageView->removeAllImages();
+    clearHashedLumnImage();
+    m_oMedianFilterSizes.clear();
+    return workingMask();
 }
 
 bool CHXSAnalysisUserQTOMInterface::generate_Data_masks()
@@ -202,12 +200,7 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
 {
     if (!pWindow || !m_pSeqWindow || pWindow != m_pSeqWindow || m_oIndexedSelection.isEmpty())
         return;
-    clearRadianceImages();
-    readSequenceColors();
-    m_pImageView->removeAllImages();
-    clearHashedLumnImage();
-    m_oMedianFilterSizes.clear();
-    std::unique_ptr<CILImage> pMask = workingMask();
+    std::unique_ptr<CILImage> pMask = clearForRebuild();
     QHash<QString, float> oRun;
     int nIndex = 0;
     for (auto it = m_oIndexedSelection.begin(); it != m_oIndexedSelection.end(); ++it) {

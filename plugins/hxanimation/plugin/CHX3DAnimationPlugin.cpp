@@ -1,6 +1,6 @@
 #include "plugin/CHX3DAnimationPlugin.h"
 
-#include "CHX3DAnimationDlg.h"
+#include "dialog/CHX3DAnimationDlg.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
@@ -13,40 +13,14 @@ const QString kItem = QStringLiteral("3D Animation");
 const QString k3DView = QStringLiteral("3D View");
 } // namespace
 
-CHX3DAnimationPlugin::CHX3DAnimationPlugin() = default;
+CHX3DAnimationPlugin::CHX3DAnimationPlugin()
+    : CHXMenuToolPlugin(0, kItem, QString())
+{
+}
 
 CHX3DAnimationPlugin::~CHX3DAnimationPlugin()
 {
     delete m_pAnimationDlg.data();
-}
-
-int CHX3DAnimationPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHX3DAnimationPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHX3DAnimationPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHX3DAnimationPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHX3DAnimationPlugin::MenuItemBefore()
-{
-    return QString();
 }
 
 void CHX3DAnimationPlugin::init()
@@ -89,19 +63,9 @@ CHX3DAnimationDlg* CHX3DAnimationPlugin::getAnimationDlg() const
     return m_pAnimationDlg.data();
 }
 
-bool CHX3DAnimationPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
 void CHX3DAnimationPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHX3DAnimationPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 void CHX3DAnimationPlugin::updateValidity(bool bValid)

@@ -2,13 +2,13 @@
 /// \brief The key-frame animation tool plug-in: the Tools menu item "3D Animation", enabled
 /// while the active sequence window shows its "3D View", and the one animation dialog it opens.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHX3DAnimationDlg;
 
-class CHX3DAnimationPlugin : public CHXToolPluginBase {
+class CHX3DAnimationPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hx3danimation")
     Q_INTERFACES(CHXToolPluginBase)
@@ -17,16 +17,9 @@ public:
     CHX3DAnimationPlugin();
     ~CHX3DAnimationPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     bool createAnimationDlg();
     CHX3DAnimationDlg* getAnimationDlg() const;
@@ -50,6 +43,4 @@ private:
     bool hideOpenDialog();
 
     QPointer<CHX3DAnimationDlg> m_pAnimationDlg;
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
 };

@@ -4,50 +4,22 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
-#include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
-#include <QMessageBox>
 
 namespace {
 const QString kItem = QStringLiteral("Organ Atlas...");
 } // namespace
 
-CHXImportOrganAtlasPlugin::CHXImportOrganAtlasPlugin() = default;
+CHXImportOrganAtlasPlugin::CHXImportOrganAtlasPlugin()
+    : CHXMenuToolPlugin(1, QStringLiteral("Import:") + kItem, QStringLiteral("Import:DICOM"), kItem)
+{
+    // The tool is always there to be asked; the program never hides it.
+    m_bVisible = true;
+}
 
 CHXImportOrganAtlasPlugin::~CHXImportOrganAtlasPlugin() = default;
-
-int CHXImportOrganAtlasPlugin::pluginMenu()
-{
-    return 1;
-}
-
-QAction* CHXImportOrganAtlasPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXImportOrganAtlasPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXImportOrganAtlasPlugin::PluginMenuItem()
-{
-    return QStringLiteral("Import:") + kItem;
-}
-
-QString CHXImportOrganAtlasPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Import:DICOM");
-}
 
 // Nothing to do: the dialog is made and run by createObject.
 void CHXImportOrganAtlasPlugin::init() {}
@@ -55,23 +27,13 @@ void CHXImportOrganAtlasPlugin::init() {}
 // Nothing to do: createObject runs the dialog modally.
 void CHXImportOrganAtlasPlugin::show() {}
 
-bool CHXImportOrganAtlasPlugin::isVisible()
-{
-    return true;
-}
-
 bool CHXImportOrganAtlasPlugin::createObject()
 {
     CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
     if (!pActive || !pActive->getIsSequenceWindow())
         return false;
-    if (CHXPreference::isSequenceLoading(pActive->getSequenceDataset())) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                    tr("This sequence dataset is being loaded and therefore not ready for 'Import Organ "
-                                       "Atlas'. Please try again when the dataset is fully loaded."),
-                                    QMessageBox::Ok);
+    if (refuseWhileLoading(pActive->getSequenceDataset(), QStringLiteral("Import Organ Atlas")))
         return false;
-    }
     if (CHXProcess::getDisableUserInteraction())
         return false;
     CHXSImportOrganAtlas oDialog(nullptr, QStringLiteral("Import Organ Atlas"), true, Qt::Dialog);
@@ -81,11 +43,6 @@ bool CHXImportOrganAtlasPlugin::createObject()
 
 // Nothing to do: the dialog is modal and never reaches the workspace.
 void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*) {}
-
-void CHXImportOrganAtlasPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
-}
 
 bool CHXImportOrganAtlasPlugin::qualifies(CHXSSequenceDataset* pSequence)
 {

@@ -2,9 +2,9 @@
 /// \brief The organ-atlas import tool plug-in: the File > Import item "Organ Atlas...", enabled
 /// while a structured-light or CT sequence window is active, and the modal dialog it runs.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
-class CHXImportOrganAtlasPlugin : public CHXToolPluginBase {
+class CHXImportOrganAtlasPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxorganatlas")
     Q_INTERFACES(CHXToolPluginBase)
@@ -13,16 +13,9 @@ public:
     CHXImportOrganAtlasPlugin();
     ~CHXImportOrganAtlasPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     /// Structured-light or CT.
     static bool qualifies(CHXSSequenceDataset* pSequence);
@@ -38,5 +31,4 @@ public slots:
 private:
     void setEnabledState(bool bEnabled);
 
-    QAction* m_pAction = nullptr;
 };

@@ -31,40 +31,15 @@ bool isPage(const QString& strName)
 
 } // namespace
 
-CHXRealColorPlugin::CHXRealColorPlugin() = default;
+CHXRealColorPlugin::CHXRealColorPlugin()
+    : CHXMenuToolPlugin(0, kItem, QString(), QString(), Checkable)
+{
+    // The tool is always there to be asked; the program never hides it.
+    m_bVisible = true;
+}
 
 // The colour rendering windows belong to their sequence windows.
 CHXRealColorPlugin::~CHXRealColorPlugin() = default;
-
-int CHXRealColorPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXRealColorPlugin::pluginAction()
-{
-    if (!m_pAction && pluginMenu() != 5) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setCheckable(true);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXRealColorPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXRealColorPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXRealColorPlugin::MenuItemBefore()
-{
-    return QString();
-}
 
 CHXSColorRenderingWindow* CHXRealColorPlugin::currentWindow() const
 {
@@ -76,19 +51,9 @@ void CHXRealColorPlugin::init()
     m_pCurrentWindow = nullptr;
 }
 
-bool CHXRealColorPlugin::isVisible()
-{
-    return true;
-}
-
 void CHXRealColorPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXRealColorPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 bool CHXRealColorPlugin::isEligible(CHXSSequenceDataset* pSequence)

@@ -3,7 +3,7 @@
 /// active sequence window a "Colorize View" page (one colour rendering window per sequence) or
 /// takes it away again, and passes copy and print requests for that page to its view.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QList>
 #include <QPixmap>
@@ -13,7 +13,7 @@
 class CHXSColorRenderingWindow;
 class CHXSSequenceWindow;
 
-class CHXRealColorPlugin : public CHXToolPluginBase {
+class CHXRealColorPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxcolorize")
     Q_INTERFACES(CHXToolPluginBase)
@@ -22,16 +22,9 @@ public:
     CHXRealColorPlugin();
     ~CHXRealColorPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     /// Multi-wavelength and no dynamic-contrast series.
     static bool isEligible(CHXSSequenceDataset* pSequence);
@@ -61,7 +54,6 @@ private:
     /// Sets the check mark from the page of \a pSequence's window and reports \a bEligible.
     void reportValidity(CHXSSequenceDataset* pSequence, bool bEligible);
 
-    QAction* m_pAction = nullptr;
     QList<QPointer<CHXSColorRenderingWindow>> m_lstWindows;
     QList<QString> m_lstSequenceIDs;
     QPointer<CHXSColorRenderingWindow> m_pCurrentWindow;

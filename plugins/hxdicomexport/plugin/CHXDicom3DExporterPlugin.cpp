@@ -1,6 +1,6 @@
 #include "plugin/CHXDicom3DExporterPlugin.h"
 
-#include "CHX3DDicomExporterDialog.h"
+#include "dialog/CHX3DDicomExporterDialog.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -16,42 +16,15 @@ namespace {
 const QString kItem = QStringLiteral("3D Scene as DICOM");
 } // namespace
 
-CHXDicom3DExporterPlugin::CHXDicom3DExporterPlugin() = default;
+CHXDicom3DExporterPlugin::CHXDicom3DExporterPlugin()
+    : CHXMenuToolPlugin(1, QStringLiteral("Export:") + kItem, QStringLiteral("Export:DICOM"), kItem, EnabledWhenMade | NoSequenceText)
+{
+}
 
 CHXDicom3DExporterPlugin::~CHXDicom3DExporterPlugin()
 {
     delete m_pDialog.data();
     m_pDialog = nullptr;
-}
-
-int CHXDicom3DExporterPlugin::pluginMenu()
-{
-    return 1;
-}
-
-QAction* CHXDicom3DExporterPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        signalUpdateToolPluginValidity(m_pAction, true, false);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXDicom3DExporterPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXDicom3DExporterPlugin::PluginMenuItem()
-{
-    return QStringLiteral("Export:") + kItem;
-}
-
-QString CHXDicom3DExporterPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Export:DICOM");
 }
 
 void CHXDicom3DExporterPlugin::init()
@@ -68,19 +41,9 @@ void CHXDicom3DExporterPlugin::show()
     m_pDialog->show();
 }
 
-bool CHXDicom3DExporterPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
 void CHXDicom3DExporterPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXDicom3DExporterPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, false);
 }
 
 CHX3DDicomExporterDialog* CHXDicom3DExporterPlugin::get3DDicomExporterWnd() const

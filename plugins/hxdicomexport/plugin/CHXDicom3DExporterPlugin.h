@@ -3,13 +3,13 @@
 /// shown while a structured-light or CT sequence with a valid surface is current, and the export
 /// dialog it opens for the active window's sequence.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHX3DDicomExporterDialog;
 
-class CHXDicom3DExporterPlugin : public CHXToolPluginBase {
+class CHXDicom3DExporterPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxdcmexporter")
     Q_INTERFACES(CHXToolPluginBase)
@@ -18,16 +18,9 @@ public:
     CHXDicom3DExporterPlugin();
     ~CHXDicom3DExporterPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     CHX3DDicomExporterDialog* get3DDicomExporterWnd() const;
     CHX3DDicomExporterDialog* init3DDicomExporterWnd();
@@ -51,7 +44,5 @@ private:
     /// The active window's sequence (a sequence window's own, an image window's dataset's).
     static CHXSSequenceDataset* activeSequence();
 
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
     QPointer<CHX3DDicomExporterDialog> m_pDialog;
 };

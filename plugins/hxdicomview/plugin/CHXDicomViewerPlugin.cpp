@@ -1,6 +1,6 @@
 #include "plugin/CHXDicomViewerPlugin.h"
 
-#include "CDicomViewerWindow.h"
+#include "viewer/CDicomViewerWindow.h"
 
 #include <QAction>
 
@@ -8,43 +8,14 @@ namespace {
 const QString kItem = QStringLiteral("Volume Data Viewer");
 } // namespace
 
-CHXDicomViewerPlugin::CHXDicomViewerPlugin() = default;
+CHXDicomViewerPlugin::CHXDicomViewerPlugin()
+    : CHXMenuToolPlugin(3, QStringLiteral("Volume Data Viewer..."), QStringLiteral("Image Layout Window"), kItem, Checkable | EnabledWhenMade | NoSequenceText)
+{
+}
 
 CHXDicomViewerPlugin::~CHXDicomViewerPlugin()
 {
     delete m_pWindow.data();
-}
-
-int CHXDicomViewerPlugin::pluginMenu()
-{
-    return 3;
-}
-
-QAction* CHXDicomViewerPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setCheckable(true);
-        m_pAction->setChecked(false);
-        m_pAction->setObjectName(kItem);
-        signalUpdateToolPluginValidity(m_pAction, true, false);
-    }
-    return m_pAction;
-}
-
-QIcon CHXDicomViewerPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXDicomViewerPlugin::PluginMenuItem()
-{
-    return QStringLiteral("Volume Data Viewer...");
-}
-
-QString CHXDicomViewerPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Layout Window");
 }
 
 void CHXDicomViewerPlugin::init()
@@ -92,11 +63,6 @@ bool CHXDicomViewerPlugin::createObject()
     return true;
 }
 
-bool CHXDicomViewerPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
 bool CHXDicomViewerPlugin::defaultVisibilityForPluggin()
 {
     return true;
@@ -105,11 +71,6 @@ bool CHXDicomViewerPlugin::defaultVisibilityForPluggin()
 void CHXDicomViewerPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXDicomViewerPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, false);
 }
 
 // Nothing to do: the viewer does not depend on the advanced options.

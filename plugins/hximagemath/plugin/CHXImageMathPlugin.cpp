@@ -1,58 +1,28 @@
 #include "plugin/CHXImageMathPlugin.h"
 
-#include "CHXSImageMathWnd.h"
+#include "window/CHXSImageMathWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
-#include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
-#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
-#include <QMessageBox>
 
 namespace {
 const QString kItem = QStringLiteral("Image Math");
 const QString kWindowName = QStringLiteral("Image Math Window");
 } // namespace
 
-CHXImageMathPlugin::CHXImageMathPlugin() = default;
+CHXImageMathPlugin::CHXImageMathPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Image Overlay"))
+{
+}
 
 CHXImageMathPlugin::~CHXImageMathPlugin()
 {
     delete m_pImageMathWnd.data();
-}
-
-int CHXImageMathPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXImageMathPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXImageMathPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXImageMathPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXImageMathPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Overlay");
 }
 
 void CHXImageMathPlugin::init()
@@ -79,54 +49,17 @@ bool CHXImageMathPlugin::createObject()
     return bCreated;
 }
 
-bool CHXImageMathPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
-void CHXImageMathPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
-{
-    emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXImageMathPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
-}
-
 bool CHXImageMathPlugin::createImageMathWnd()
 {
     CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
     if (!pActive)
         return false;
-    CHXSSequenceDataset* pSequence = nullptr;
-    if (pActive->getIsSequenceWindow())
-        pSequence = pActive->getSequenceDataset();
-    else if (CHXSDataset* pDataset = pActive->getDataset())
-        pSequence = pDataset->getSequenceDataset();
+    CHXSSequenceDataset* pSequence = sequenceOf(pActive);
     if (!pSequence)
         return true;
-    if (CHXPreference::isSequenceLoading(pSequence)) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                    tr("This sequence dataset is being loaded and therefore not ready for 'Image Math'. "
-                                       "Please try again when the dataset is fully loaded."),
-                                    QMessageBox::Ok | QMessageBox::Default);
+    if (refuseWhileLoading(pSequence, kItem) || refuseSingleImage(pSequence, kItem))
         return false;
-    }
     const QString strSequenceID = pSequence->getSequenceID();
-    const QStringList lstClickNumbers = pSequence->getClickNumbers();
-    int nLoaded = 0;
-    for (int i = 0; i < lstClickNumbers.size(); ++i) {
-        if ((*pSequence)[static_cast<unsigned int>(i)])
-            ++nLoaded;
-    }
-    if (nLoaded <= 1) {
-        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                strSequenceID + tr(" contains only one image.\n")
-                                    + tr("Need at least two image sets to use Image Math.\n"),
-                                tr("&OK"));
-        return false;
-    }
     if (m_pImageMathWnd && m_pImageMathWnd->getSequenceID() == strSequenceID && m_pImageMathWnd->isVisible()) {
         m_pImageMathWnd->activateWindow();
         m_pImageMathWnd->raise();

@@ -2,13 +2,13 @@
 /// \brief The image math tool plug-in: the Tools menu item "Image Math", one image math window
 /// for a loaded sequence, and the hand-over of the window's load request to the host.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHXSImageMathWnd;
 
-class CHXImageMathPlugin : public CHXToolPluginBase {
+class CHXImageMathPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hximagemath")
     Q_INTERFACES(CHXToolPluginBase)
@@ -17,17 +17,9 @@ public:
     CHXImageMathPlugin();
     ~CHXImageMathPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     bool createImageMathWnd();
     CHXSImageMathWnd* initImageMathWnd();
@@ -47,7 +39,5 @@ public slots:
                                      downloaded_save_data* pDownloadData = nullptr);
 
 private:
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
     QPointer<CHXSImageMathWnd> m_pImageMathWnd;
 };

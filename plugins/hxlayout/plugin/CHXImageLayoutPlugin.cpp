@@ -1,7 +1,7 @@
 #include "plugin/CHXImageLayoutPlugin.h"
 
-#include "CHXSLayoutManager.h"
-#include "CHXSLayoutWindow.h"
+#include "window/CHXSLayoutManager.h"
+#include "window/CHXSLayoutWindow.h"
 
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -14,7 +14,12 @@ namespace {
 const QString kItem = QStringLiteral("Image Layout Window");
 } // namespace
 
-CHXImageLayoutPlugin::CHXImageLayoutPlugin() = default;
+CHXImageLayoutPlugin::CHXImageLayoutPlugin()
+    : CHXMenuToolPlugin(3, kItem, QString(), QString(), Checkable | EnabledWhenMade)
+{
+    // The tool is always there to be asked; the program never hides it.
+    m_bVisible = true;
+}
 
 CHXImageLayoutPlugin::~CHXImageLayoutPlugin()
 {
@@ -24,38 +29,6 @@ CHXImageLayoutPlugin::~CHXImageLayoutPlugin()
 CHXSLayoutManager* CHXImageLayoutPlugin::getLayoutManager() const
 {
     return m_pLayoutManager.data();
-}
-
-int CHXImageLayoutPlugin::pluginMenu()
-{
-    return 3;
-}
-
-QAction* CHXImageLayoutPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-        m_pAction->setCheckable(true);
-        m_pAction->setChecked(false);
-        signalUpdateToolPluginValidity(m_pAction, true, false);
-    }
-    return m_pAction;
-}
-
-QIcon CHXImageLayoutPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXImageLayoutPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXImageLayoutPlugin::MenuItemBefore()
-{
-    return QString();
 }
 
 void CHXImageLayoutPlugin::init()
@@ -87,11 +60,6 @@ bool CHXImageLayoutPlugin::createObject()
     return true;
 }
 
-bool CHXImageLayoutPlugin::isVisible()
-{
-    return true;
-}
-
 bool CHXImageLayoutPlugin::defaultVisibilityForPluggin()
 {
     return true;
@@ -100,11 +68,6 @@ bool CHXImageLayoutPlugin::defaultVisibilityForPluggin()
 void CHXImageLayoutPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXImageLayoutPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 void CHXImageLayoutPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)

@@ -3,13 +3,13 @@
 /// manager with its window, the host's dataset and sequence notices passed to the window, and the
 /// host's copy request for the window.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHXSLayoutManager;
 
-class CHXImageLayoutPlugin : public CHXToolPluginBase {
+class CHXImageLayoutPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxImageLayout")
     Q_INTERFACES(CHXToolPluginBase)
@@ -18,16 +18,9 @@ public:
     CHXImageLayoutPlugin();
     ~CHXImageLayoutPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
     bool defaultVisibilityForPluggin() override;
 
     CHXSLayoutManager* getLayoutManager() const;
@@ -43,6 +36,5 @@ public slots:
     void onSignalCopyToClipboard(QString strObjectName) override;
 
 private:
-    QAction* m_pAction = nullptr;
     QPointer<CHXSLayoutManager> m_pLayoutManager;
 };

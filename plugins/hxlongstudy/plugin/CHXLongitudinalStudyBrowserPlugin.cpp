@@ -1,6 +1,6 @@
 #include "plugin/CHXLongitudinalStudyBrowserPlugin.h"
 
-#include "CLongitudinalStudyBrowserWnd.h"
+#include "window/CLongitudinalStudyBrowserWnd.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
@@ -18,7 +18,10 @@ QString folderOf(CHXSSequenceDataset* pSequence)
 }
 } // namespace
 
-CHXLongitudinalStudyBrowserPlugin::CHXLongitudinalStudyBrowserPlugin() = default;
+CHXLongitudinalStudyBrowserPlugin::CHXLongitudinalStudyBrowserPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Image Overlay"))
+{
+}
 
 CHXLongitudinalStudyBrowserPlugin::~CHXLongitudinalStudyBrowserPlugin()
 {
@@ -28,35 +31,6 @@ CHXLongitudinalStudyBrowserPlugin::~CHXLongitudinalStudyBrowserPlugin()
 CLongitudinalStudyBrowserWnd* CHXLongitudinalStudyBrowserPlugin::window() const
 {
     return m_pWindow.data();
-}
-
-int CHXLongitudinalStudyBrowserPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXLongitudinalStudyBrowserPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXLongitudinalStudyBrowserPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXLongitudinalStudyBrowserPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXLongitudinalStudyBrowserPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Overlay");
 }
 
 void CHXLongitudinalStudyBrowserPlugin::init()
@@ -93,22 +67,6 @@ bool CHXLongitudinalStudyBrowserPlugin::createObject()
     for (const QString& strID : m_oQTOMSequenceIDs)
         m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("QTOM"));
     return true;
-}
-
-bool CHXLongitudinalStudyBrowserPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
-void CHXLongitudinalStudyBrowserPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
-{
-    emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXLongitudinalStudyBrowserPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled,
-                                                                       bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 bool CHXLongitudinalStudyBrowserPlugin::defaultVisibilityForPluggin()

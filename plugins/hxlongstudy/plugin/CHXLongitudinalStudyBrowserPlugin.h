@@ -5,7 +5,7 @@
 /// trans-illumination (QTOM) sequences the program opens; the window lists those that hold
 /// results when it is created, and later sequences go straight to it.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QMap>
 #include <QPointer>
@@ -13,7 +13,7 @@
 
 class CLongitudinalStudyBrowserWnd;
 
-class CHXLongitudinalStudyBrowserPlugin : public CHXToolPluginBase {
+class CHXLongitudinalStudyBrowserPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxlongitudinalstudybrowser")
     Q_INTERFACES(CHXToolPluginBase)
@@ -22,17 +22,9 @@ public:
     CHXLongitudinalStudyBrowserPlugin();
     ~CHXLongitudinalStudyBrowserPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
     bool defaultVisibilityForPluggin() override;
 
     CLongitudinalStudyBrowserWnd* window() const;
@@ -59,8 +51,6 @@ public slots:
 private:
     void updateValidity();
 
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
     QPointer<CLongitudinalStudyBrowserWnd> m_pWindow;
     QStringList m_oBTOMSequenceIDs;
     QStringList m_oQTOMSequenceIDs;

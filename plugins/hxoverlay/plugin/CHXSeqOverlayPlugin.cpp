@@ -1,15 +1,12 @@
 #include "plugin/CHXSeqOverlayPlugin.h"
 
-#include "CHXSSeqOverlayImageWnd.h"
+#include "window/CHXSSeqOverlayImageWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
-#include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
-#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,40 +16,14 @@ const QString kItem = QStringLiteral("Image Overlay");
 const QString kWindowName = QStringLiteral("Image Overlay Window");
 } // namespace
 
-CHXSeqOverlayPlugin::CHXSeqOverlayPlugin() = default;
+CHXSeqOverlayPlugin::CHXSeqOverlayPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Colorize"))
+{
+}
 
 CHXSeqOverlayPlugin::~CHXSeqOverlayPlugin()
 {
     delete m_pOverlayWnd.data();
-}
-
-int CHXSeqOverlayPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXSeqOverlayPlugin::pluginAction()
-{
-    if (!m_pAction) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXSeqOverlayPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXSeqOverlayPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXSeqOverlayPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Colorize");
 }
 
 void CHXSeqOverlayPlugin::init()
@@ -74,19 +45,9 @@ bool CHXSeqOverlayPlugin::createObject()
     return createSeqOverlayWnd();
 }
 
-bool CHXSeqOverlayPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
 void CHXSeqOverlayPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXSeqOverlayPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 void CHXSeqOverlayPlugin::updateValidity(bool bValid)
@@ -99,33 +60,12 @@ bool CHXSeqOverlayPlugin::createSeqOverlayWnd()
     CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
     if (!pActive)
         return false;
-    CHXSSequenceDataset* pSequence = nullptr;
-    if (pActive->getIsSequenceWindow())
-        pSequence = pActive->getSequenceDataset();
-    else if (CHXSDataset* pDataset = pActive->getDataset())
-        pSequence = pDataset->getSequenceDataset();
+    CHXSSequenceDataset* pSequence = sequenceOf(pActive);
     if (!pSequence)
         return true;
-    if (CHXPreference::isSequenceLoading(pSequence)) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                    tr("This sequence dataset is being loaded and therefore not ready for 'Image Overlay'. "
-                                       "Please try again when the dataset is fully loaded."),
-                                    QString(), QString(), QString(), 0, -1);
+    if (refuseWhileLoading(pSequence, kItem) || refuseSingleImage(pSequence, kItem))
         return false;
-    }
     const QString strSequenceID = pSequence->getSequenceID();
-    const QStringList lstClickNumbers = pSequence->getClickNumbers();
-    int nLoaded = 0;
-    for (int i = 0; i < lstClickNumbers.size(); ++i)
-        if ((*pSequence)[static_cast<unsigned int>(i)])
-            ++nLoaded;
-    if (nLoaded <= 1) {
-        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                strSequenceID + tr(" contains only one image.\n")
-                                    + tr("Need at least two image sets to use Image Overlay.\n"),
-                                tr("&OK"), QString(), QString(), 0, -1);
-        return false;
-    }
     if (m_pOverlayWnd) {
         if (m_pOverlayWnd->getSequenceID() == strSequenceID && m_pOverlayWnd->isVisible()) {
             m_pOverlayWnd->setWindowState(m_pOverlayWnd->windowState() | Qt::WindowActive);

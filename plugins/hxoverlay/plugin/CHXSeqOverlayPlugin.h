@@ -2,13 +2,13 @@
 /// \brief The image overlay tool plug-in: the Tools menu item "Image Overlay", one overlay window
 /// for the sequence of the active data window, and the host's copy request for that window.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHXSSeqOverlayImageWnd;
 
-class CHXSeqOverlayPlugin : public CHXToolPluginBase {
+class CHXSeqOverlayPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hximageoverlay")
     Q_INTERFACES(CHXToolPluginBase)
@@ -17,16 +17,9 @@ public:
     CHXSeqOverlayPlugin();
     ~CHXSeqOverlayPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     bool createSeqOverlayWnd();
     CHXSSeqOverlayImageWnd* initSeqOverlayWnd();
@@ -44,7 +37,5 @@ public slots:
 private:
     void updateValidity(bool bValid);
 
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
     QPointer<CHXSSeqOverlayImageWnd> m_pOverlayWnd;
 };

@@ -1,6 +1,6 @@
 #include "plugin/CHXSSPIPalettePlugin.h"
 
-#include "CHXSSPIPalette.h"
+#include "palette/CHXSSPIPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

@@ -6,7 +6,6 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
@@ -16,39 +15,13 @@ namespace {
 const QString kItem = QStringLiteral("Transillumination Overview");
 } // namespace
 
-CHXTransIllumOverviewPlugin::CHXTransIllumOverviewPlugin() = default;
+CHXTransIllumOverviewPlugin::CHXTransIllumOverviewPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Image Math"))
+{
+}
 
 // The builder has no parent and lives until the program ends.
 CHXTransIllumOverviewPlugin::~CHXTransIllumOverviewPlugin() = default;
-
-int CHXTransIllumOverviewPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXTransIllumOverviewPlugin::pluginAction()
-{
-    if (!m_pAction && pluginMenu() != 5) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXTransIllumOverviewPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXTransIllumOverviewPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXTransIllumOverviewPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Math");
-}
 
 void CHXTransIllumOverviewPlugin::init()
 {
@@ -59,19 +32,9 @@ void CHXTransIllumOverviewPlugin::init()
 // The overview opens through the host's loading; there is no window of the tool's own to show.
 void CHXTransIllumOverviewPlugin::show() {}
 
-bool CHXTransIllumOverviewPlugin::isVisible()
-{
-    return m_bVisible;
-}
-
 void CHXTransIllumOverviewPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXTransIllumOverviewPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 CHXTransIllumOverview* CHXTransIllumOverviewPlugin::builder() const
@@ -92,13 +55,8 @@ bool CHXTransIllumOverviewPlugin::createObject()
         return false;
     CHXSSequenceDataset* pSequence = pActive->getIsSequenceWindow() ? pActive->getSequenceDataset() : nullptr;
     if (pSequence) {
-        if (CHXPreference::isSequenceLoading(pSequence)) {
-            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                        tr("This sequence dataset is being loaded and therefore not ready for "
-                                           "'Transillumination Overview'. Please try again when the dataset is fully loaded."),
-                                        QString(), QString(), QString(), 0, -1);
+        if (refuseWhileLoading(pSequence, kItem))
             return false;
-        }
         if (pSequence->getSequenceInfoPath().isEmpty()) {
             const int nAnswer = CHXSMessageBox::warning(
                 nullptr, CHXUtilityFns::getAppName(),

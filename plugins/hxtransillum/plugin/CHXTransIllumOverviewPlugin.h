@@ -2,13 +2,13 @@
 /// \brief The trans-illumination overview tool plug-in: the Tools item "Transillumination
 /// Overview", shown only for a trans-illumination sequence, and the builder it runs.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHXTransIllumOverview;
 
-class CHXTransIllumOverviewPlugin : public CHXToolPluginBase {
+class CHXTransIllumOverviewPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxtransoverview")
     Q_INTERFACES(CHXToolPluginBase)
@@ -17,16 +17,9 @@ public:
     CHXTransIllumOverviewPlugin();
     ~CHXTransIllumOverviewPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     /// Whether the item is offered for \a pSequence.
     static bool qualifies(CHXSSequenceDataset* pSequence);
@@ -51,7 +44,5 @@ private:
     /// Hides the item, and shows it again when \a pSequence qualifies.
     void updateMenuVisibility(CHXSSequenceDataset* pSequence);
 
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
     QPointer<CHXTransIllumOverview> m_pBuilder;
 };

@@ -14,6 +14,7 @@
 #include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -280,15 +281,12 @@ void SpumVyreConsoleWnd::onClickExportData()
             continue;
         }
         if (QFileInfo::exists(strPath)) {
-            const int nAnswer = QMessageBox::information(
-                this, CHXUtilityFns::getAppName(),
-                tr("File: ") + strFileName + tr(" exists in the specified path.\nOverwrite existing file?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
-            if (nAnswer == QMessageBox::Cancel) {
+            const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, strFileName);
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Cancel) {
                 m_ui.m_pExportDataBtn->setEnabled(true);
                 return;
             }
-            if (nAnswer == QMessageBox::No)
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
                 continue;
         }
         CHXUtilityFns::setCursor(Qt::WaitCursor);

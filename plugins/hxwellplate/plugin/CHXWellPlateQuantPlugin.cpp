@@ -1,15 +1,12 @@
 #include "plugin/CHXWellPlateQuantPlugin.h"
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/records/PLClickInfo.h"
-#include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
-#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,40 +27,14 @@ QString clickNumberOf(CHXSDataset* pDataset)
 }
 } // namespace
 
-CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin() = default;
+CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin()
+    : CHXMenuToolPlugin(0, kItem, QStringLiteral("Image Overlay"))
+{
+}
 
 CHXWellPlateQuantPlugin::~CHXWellPlateQuantPlugin()
 {
     delete m_pWindow.data();
-}
-
-int CHXWellPlateQuantPlugin::pluginMenu()
-{
-    return 0;
-}
-
-QAction* CHXWellPlateQuantPlugin::pluginAction()
-{
-    if (!m_pAction && pluginMenu() != 5) {
-        m_pAction = new QAction(kItem, this);
-        m_pAction->setObjectName(kItem);
-    }
-    return m_pAction;
-}
-
-QIcon CHXWellPlateQuantPlugin::pluginIcon()
-{
-    return QIcon();
-}
-
-QString CHXWellPlateQuantPlugin::PluginMenuItem()
-{
-    return kItem;
-}
-
-QString CHXWellPlateQuantPlugin::MenuItemBefore()
-{
-    return QStringLiteral("Image Overlay");
 }
 
 void CHXWellPlateQuantPlugin::init()
@@ -83,11 +54,6 @@ void CHXWellPlateQuantPlugin::show()
 bool CHXWellPlateQuantPlugin::createObject()
 {
     return createWellPlateQuantWnd();
-}
-
-bool CHXWellPlateQuantPlugin::isVisible()
-{
-    return m_bVisible;
 }
 
 CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::getWellPlateQuantWnd() const
@@ -122,13 +88,8 @@ bool CHXWellPlateQuantPlugin::createWellPlateQuantWnd()
             strID = clickNumberOf(pDataset);
     }
     if (pSequence) {
-        if (CHXPreference::isSequenceLoading(pSequence)) {
-            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                        tr("This sequence dataset is being loaded and therefore not ready for 'Well "
-                                           "Plate Quantification'. Please try again when the dataset is fully loaded."),
-                                        QString(), QString(), QString(), 0, -1);
+        if (refuseWhileLoading(pSequence, kItem))
             return false;
-        }
         strID = pSequence->getSequenceID();
     }
     if (m_pWindow) {
@@ -181,11 +142,6 @@ CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::initWellPlateQuantWnd()
 void CHXWellPlateQuantPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
-}
-
-void CHXWellPlateQuantPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
-{
-    emit updateToolPluginValidity(pAction, bEnabled, bSequenceText);
 }
 
 void CHXWellPlateQuantPlugin::signalDatabaseChanged()

@@ -4,13 +4,13 @@
 /// removal and copy notifications for that window, and the archive's change signal relayed to
 /// the host.
 
-#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include <QPointer>
 
 class CHXSWellPlateQuantWnd;
 
-class CHXWellPlateQuantPlugin : public CHXToolPluginBase {
+class CHXWellPlateQuantPlugin : public CHXMenuToolPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "okx.helvix.hxwellplatequant")
     Q_INTERFACES(CHXToolPluginBase)
@@ -19,16 +19,9 @@ public:
     CHXWellPlateQuantPlugin();
     ~CHXWellPlateQuantPlugin() override;
 
-    int pluginMenu() override;
-    QAction* pluginAction() override;
-    QIcon pluginIcon() override;
-    QString PluginMenuItem() override;
-    QString MenuItemBefore() override;
     void init() override;
     void show() override;
     bool createObject() override;
-    bool isVisible() override;
-    void signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText) override;
 
     bool createWellPlateQuantWnd();
     CHXSWellPlateQuantWnd* initWellPlateQuantWnd();
@@ -49,7 +42,5 @@ public slots:
     void onSignalCopyToClipboard(QString strObjectName) override;
 
 private:
-    bool m_bVisible = false;
-    QAction* m_pAction = nullptr;
     QPointer<CHXSWellPlateQuantWnd> m_pWindow;
 };

@@ -23,14 +23,6 @@ using namespace hxunmixtest;
 
 namespace {
 
-QStringList g_lstConnectWarnings;
-
-void catchConnectWarnings(QtMsgType, const QMessageLogContext&, const QString& strMessage)
-{
-    if (strMessage.contains(QLatin1String("QObject::connect")))
-        g_lstConnectWarnings << strMessage;
-}
-
 /// A finished Library unmixing with the true spectra, its pictures made and the console marked
 /// saved.
 void unmix(OpenedSpectral& oData)
@@ -250,16 +242,13 @@ TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
 
 TEST(UnmixingResults, TextualConnectionsAllHold_PrintRoutedByToolbarName)
 {
-    g_lstConnectWarnings.clear();
-    const QtMessageHandler pPrevious = qInstallMessageHandler(catchConnectWarnings);
+    // A connection Qt refuses while the windows are made fails the test through the common test main.
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
     ASSERT_TRUE(oData.ok());
     CHXSSpumVyre* pEngine = oData.engine();
     pEngine->getUnmixWizardWnd();
     SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
     SpUnmixCompositeWnd* pComposite = pEngine->getCompositeWnd();
-    qInstallMessageHandler(pPrevious);
-    EXPECT_TRUE(g_lstConnectWarnings.isEmpty()) << g_lstConnectWarnings.join('\n').toStdString();
 
     QSignalSpy oPrint(pEngine, &CHXSSpumVyre::printPixmap);
     QImage oImage(4, 4, QImage::Format_RGB32);

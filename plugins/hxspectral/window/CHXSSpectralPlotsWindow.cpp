@@ -1,0 +1,150 @@
+#include "window/CHXSSpectralPlotsWindow.h"
+
+#include "rules/HXSpectralRules.h"
+
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/OverwriteQuestion.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/plots/CHXSGLXYPlot1.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+CHXSSpectralPlotsWindow::CHXSSpectralPlotsWindow(QWidget*, const char* pszName, Qt::WindowFlags oFlags)
+    : QMainWindow(nullptr, oFlags | Qt::Window)
+{
+    const QString strName = pszName ? QString::fromLatin1(pszName) : QString();
+    setWindowTitle(pszName ? strName : QStringLiteral("Spectral Plots Window"));
+    setObjectName(strName);
+    setMinimumSize(150, 100);
+}
+
+CHXSSpectralPlotsWindow::~CHXSSpectralPlotsWindow() = default;
+
+int CHXSSpectralPlotsWindow::initInstance()
+{
+    const int nStatus = createChildBar();
+    if (nStatus == 0)
+        setContentsMargins(5, 5, 5, 5);
+    return nStatus;
+}
+
+int CHXSSpectralPlotsWindow::createChildBar()
+{
+    QToolBar* pBar = addToolBar(QStringLiteral("Tool Bar"));
+    pBar->setMovable(false);
+    pBar->setFloatable(false);
+    m_pExportBtn = new QToolButton(pBar);
+    m_pExportBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_pExportBtn->setAutoRaise(true);
+    m_pExportBtn->setToolTip(QStringLiteral("<b>Export Data: </b> Exports the Linear Plot Data."));
+    m_pExportBtn->setWhatsThis(QStringLiteral("<b>Export Data:</b><br>Exports the Linear Plot Data.</br>"));
+    pBar->addWidget(m_pExportBtn);
+    connect(m_pExportBtn, SIGNAL(clicked()), this, SLOT(onClickExportBtn()));
+    m_pPlotView = new CHXSGLXYPlot1(this, "SpectralPlotsView");
+    m_pPlotView->setObjectName(QStringLiteral("SpectralPlotsView"));
+    m_pPlotView->initInstance();
+    m_pPlotView->setMinimumSize(350, 150);
+    setCentralWidget(m_pPlotView);
+    return 0;
+}
+
+void CHXSSpectralPlotsWindow::refreshView()
+{
+    if (m_pPlotView)
+        m_pPlotView->plotData();
+}
+
+QImage CHXSSpectralPlotsWindow::getPrintImage()
+{
+    return m_pPlotView ? m_pPlotView->getPrintImage() : QImage();
+}
+
+void CHXSSpectralPlotsWindow::closeEvent(QCloseEvent* pEvent)
+{
+    if (isVisible())
+        emit preClose();
+    pEvent->accept();
+}
+
+void CHXSSpectralPlotsWindow::windowClose(bool visible)
+{
+    if (!visible)
+        emit preClose();
+}
+
+// The plot window has no copy button of its own: the palette copies its picture.
+void CHXSSpectralPlotsWindow::onClickCopyToClipboardButton() {}
+
+bool CHXSSpectralPlotsWindow::exportTo(const QString& strPath)
+{
+    if (!m_pPlotView)
+        return false;
+    // The plot writes to a plain path; it writes beside the target first and the target is
+    // replaced only by a complete file.
+    QTemporaryDir oScratch;
+    const QString strScratch = oScratch.filePath(QStringLiteral("plot.csv"));
+    bool bWritten = oScratch.isValid() && m_pPlotView->saveData(QFile::encodeName(strScratch).constData(), false, ',');
+    if (bWritten) {
+        QFile oData(strScratch);
+        QSaveFile oTarget(strPath);
+        bWritten = oData.open(QIODevice::ReadOnly) && oTarget.open(QIODevice::WriteOnly)
+                   && oTarget.write(oData.readAll()) >= 0 && oTarget.commit();
+    }
+    if (!bWritten)
+        QMessageBox::critical(this, CHXUtilityFns::getAppName(),
+                              QStringLiteral("Writing failed! Check for write permissions or disk space."));
+    return bWritten;
+}
+
+void CHXSSpectralPlotsWindow::onClickExportBtn()
+{
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    for (;;) {
+        m_pExportBtn->setEnabled(false);
+        QString strFile = CHXSFileDialog::getFileNameInFolder(nullptr, QStringLiteral("Save Plot Data"),
+                                                              pSettings ? pSettings->getRecentFilePath() : QString(),
+                                                              QStringLiteral("Plot Data (*.csv)"), true);
+        if (strFile.isEmpty())
+            break;
+        const QFileInfo oInfo(strFile);
+        if (!QFileInfo(oInfo.absolutePath()).isWritable() || (oInfo.exists() && !oInfo.isWritable())) {
+            QMessageBox::warning(this, CHXUtilityFns::getAppName(),
+                                 QStringLiteral(" Write permissions not enabled for the specified Folder or File."));
+            break;
+        }
+        if (pSettings)
+            pSettings->setRecentFilePath(oInfo.absolutePath());
+        strFile = hxspectral::exportFileName(strFile, QStringLiteral("*.csv"), QStringLiteral("csv"));
+        if (!hxspectral::exportNameFits(strFile)) {
+            const QString strName = QFileInfo(strFile).fileName();
+            QMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                     QStringLiteral("The path you entered, \n'") + strName.left(strName.size() / 2)
+                                         + QLatin1Char('\n') + strName.mid(strName.size() / 2)
+                                         + QStringLiteral("',\nis too long. Enter a shorter path"));
+            continue;
+        }
+        if (QFile::exists(strFile)) {
+            const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(this, QFileInfo(strFile).fileName());
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Cancel)
+                break;
+            if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
+                continue;
+        }
+        CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+        exportTo(strFile);
+        CHXUtilityFns::restoreCursor();
+        break;
+    }
+    m_pExportBtn->setEnabled(true);
+}
