@@ -258,7 +258,9 @@ void CQTOMAnalysis::saveOptimizedFitparameters(QWidget* pParent, QString strPath
         return;
     }
     const QString strFile = strPath + QStringLiteral("/qtom-results.txt");
-    if (!mayOverwriteTomoFile(pParent, QStringLiteral("QTOM fit parameters file: "), strFile, strFile))
+    // The question names the file; the folder is the one the user has just chosen.
+    if (!mayOverwriteTomoFile(pParent, QStringLiteral("QTOM fit parameters file: "), QFileInfo(strFile).fileName(),
+                              strFile))
         return;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     QStringList lstNames, lstValues;
@@ -281,7 +283,8 @@ void CQTOMAnalysis::save3DSurfaceMesh(QWidget* pParent, QString strPath)
         return;
     }
     const QString strFile = strPath + QStringLiteral("/qtom-surfacemesh.xmh");
-    if (!mayOverwriteTomoFile(pParent, QStringLiteral("3D Surface mesh file: "), strFile, strFile))
+    if (!mayOverwriteTomoFile(pParent, QStringLiteral("3D Surface mesh file: "), QFileInfo(strFile).fileName(),
+                              strFile))
         return;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     const bool bSaved = exportTomoSurfaceMesh(pMesh, strFile);
