@@ -23,7 +23,7 @@ namespace {
 
 struct SavedResult {
     std::unique_ptr<CHXSQTOMPalette> palette;
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> pDir = hxbench::makeMemoryFolder(); ///< the result files and the baseline's
     int vertices = 0;
 };
 
@@ -90,7 +90,7 @@ SavedResult& savedResult()
 void BM_ResultSaveLoad(benchmark::State& state)
 {
     SavedResult& s = savedResult();
-    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_1.xml"));
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_1.xml"));
     bool bRead = false;
     for (auto _ : state) {
         if (!s.palette->writeResultFile(strPath)) {
@@ -114,18 +114,18 @@ void BM_ResultSaveLoad(benchmark::State& state)
 void BM_ResultSameBytes(benchmark::State& state)
 {
     SavedResult& s = savedResult();
-    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_3.xml"));
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_3.xml"));
     if (!s.palette->writeResultFile(strPath)) {
         state.SkipWithError("the result file was not written");
         return;
     }
-    hxbench::sameBytesWithQFile(state, QFileInfo(strPath).size(), s.dir.filePath(QStringLiteral("plain.bin")));
+    hxbench::sameBytesWithQFile(state, QFileInfo(strPath).size(), s.pDir->filePath(QStringLiteral("plain.bin")));
 }
 
 void BM_ResultSave(benchmark::State& state)
 {
     SavedResult& s = savedResult();
-    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_2.xml"));
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_2.xml"));
     for (auto _ : state)
         if (!s.palette->writeResultFile(strPath)) {
             state.SkipWithError("the result file was not written");
@@ -153,6 +153,6 @@ void BM_HexOfTheMaps(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_HexOfTheMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ResultSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ResultSaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResultSaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
