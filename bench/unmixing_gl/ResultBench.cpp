@@ -331,6 +331,18 @@ void BM_ResultFile_SaveAndLoad(benchmark::State& state)
     state.counters["loaded_components"] = p->pLoader->getComponentCount();
 }
 
+/// Writes the finished result's document to \a strPath; false (the case skipped) when it cannot.
+bool writeDocument(benchmark::State& state, MaskedResult* p, const QString& strPath)
+{
+    QFile oOut(strPath);
+    if (!oOut.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || oOut.write(p->pData->pEngine->getXMLForUnmixingResults().toUtf8()) < 0) {
+        state.SkipWithError("the result file could not be written");
+        return false;
+    }
+    return true;
+}
+
 /// The two halves of the round trip apart: the document written to its file, and the file read
 /// and loaded (which builds the cube, unmixes with the saved spectra and makes the pictures).
 void BM_ResultFile_Save(benchmark::State& state)
@@ -341,14 +353,9 @@ void BM_ResultFile_Save(benchmark::State& state)
         return;
     }
     const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-save.xml"));
-    for (auto _ : state) {
-        QFile oOut(strPath);
-        if (!oOut.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || oOut.write(p->pData->pEngine->getXMLForUnmixingResults().toUtf8()) < 0) {
-            state.SkipWithError("the result file could not be written");
+    for (auto _ : state)
+        if (!writeDocument(state, p, strPath))
             break;
-        }
-    }
 }
 
 void BM_ResultFile_Load(benchmark::State& state)
@@ -359,14 +366,8 @@ void BM_ResultFile_Load(benchmark::State& state)
         return;
     }
     const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-load.xml"));
-    {
-        QFile oOut(strPath);
-        if (!oOut.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || oOut.write(p->pData->pEngine->getXMLForUnmixingResults().toUtf8()) < 0) {
-            state.SkipWithError("the result file could not be written");
-            return;
-        }
-    }
+    if (!writeDocument(state, p, strPath))
+        return;
     for (auto _ : state) {
         QFile oIn(strPath);
         if (!oIn.open(QIODevice::ReadOnly) || !p->pLoader->loadResults(QString::fromUtf8(oIn.readAll()))) {
