@@ -14,7 +14,9 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/app/HXProgramData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,14 @@ LoadedRun& loadedRun()
     static LoadedRun* p = [] {
         fluobench::ensureGuiApplication();
         auto* r = new LoadedRun;
+        // The palette reads its tissue and spectrum tables from the program's data library: the
+        // build's defaults go into a support root of the run's own, as the program's first start
+        // puts them into the user's.
+        hxformats::setApplicationSupportRoot(r->dir.path() + QStringLiteral("/support"));
+        if (!hxtoolkit::installProgramData(QCoreApplication::applicationDirPath())) {
+            std::fprintf(stderr, "the program data of the build (share/Helvix) is missing\n");
+            return r;
+        }
         hxacqgen::FluorescenceTomographySpec oSpec;
         oSpec.nSize = 512;
         const QString strFolder = hxacqgen::writeFluorescenceTomography(r->dir.path(), QStringLiteral("QTOMBENCH"), oSpec);

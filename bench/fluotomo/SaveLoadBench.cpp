@@ -2,7 +2,7 @@
 // 9 measured and 9 fitted maps over a surface of about 100,000 vertices (a 60 × 40 × 20 mm box
 // of 0.3 mm cells), a small source volume and the result rows, written to a temporary file and
 // read back (BM_ResultSaveLoad), against BM_HexOfTheMaps, `QByteArray::toHex` of the same map
-// bytes. BM_ResultSave times the writing alone.
+// bytes. BM_ResultSave and BM_ResultLoad time the writing and the reading alone.
 
 #include "SameBytes.h"
 #include "SlabFixture.h"
@@ -23,7 +23,7 @@ namespace {
 
 struct SavedResult {
     std::unique_ptr<CHXSQTOMPalette> palette;
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> pDir = hxbench::makeMemoryFolder(); ///< the result files and the baseline's
     int vertices = 0;
 };
 
@@ -87,24 +87,31 @@ SavedResult& savedResult()
     return *p;
 }
 
+/// Reads the result file at \a strPath as the palette does; false (the case skipped) when it
+/// does not read back whole.
+bool readBack(benchmark::State& state, SavedResult& s, const QString& strPath)
+{
+    QTOMResultRecord oRecord;
+    QString strError;
+    if (!s.palette->readResultFile(strPath, oRecord, strError) || oRecord.m_oMeasuredMaps.size() != 9) {
+        state.SkipWithError(("the result file was not read back: " + strError.toStdString()).c_str());
+        return false;
+    }
+    benchmark::DoNotOptimize(oRecord.m_oSimulatedMaps.data());
+    return true;
+}
+
 void BM_ResultSaveLoad(benchmark::State& state)
 {
     SavedResult& s = savedResult();
-    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_1.xml"));
-    bool bRead = false;
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_1.xml"));
     for (auto _ : state) {
         if (!s.palette->writeResultFile(strPath)) {
             state.SkipWithError("the result file was not written");
             break;
         }
-        QTOMResultRecord oRecord;
-        QString strError;
-        bRead = s.palette->readResultFile(strPath, oRecord, strError);
-        if (!bRead || oRecord.m_oMeasuredMaps.size() != 9) {
-            state.SkipWithError(("the result file was not read back: " + strError.toStdString()).c_str());
+        if (!readBack(state, s, strPath))
             break;
-        }
-        benchmark::DoNotOptimize(oRecord.m_oSimulatedMaps.data());
     }
     state.counters["vertices"] = s.vertices;
     state.counters["MB"] = double(QFileInfo(strPath).size()) / 1e6;
@@ -114,24 +121,38 @@ void BM_ResultSaveLoad(benchmark::State& state)
 void BM_ResultSameBytes(benchmark::State& state)
 {
     SavedResult& s = savedResult();
-    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_3.xml"));
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_3.xml"));
     if (!s.palette->writeResultFile(strPath)) {
         state.SkipWithError("the result file was not written");
         return;
     }
-    hxbench::sameBytesWithQFile(state, QFileInfo(strPath).size(), s.dir.filePath(QStringLiteral("plain.bin")));
+    hxbench::sameBytesWithQFile(state, QFileInfo(strPath).size(), s.pDir->filePath(QStringLiteral("plain.bin")));
 }
 
 void BM_ResultSave(benchmark::State& state)
 {
     SavedResult& s = savedResult();
-    const QString strPath = s.dir.filePath(QStringLiteral("QTOM_2.xml"));
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_2.xml"));
     for (auto _ : state)
         if (!s.palette->writeResultFile(strPath)) {
             state.SkipWithError("the result file was not written");
             break;
         }
     state.counters["vertices"] = s.vertices;
+}
+
+/// The reading alone, of a file written once.
+void BM_ResultLoad(benchmark::State& state)
+{
+    SavedResult& s = savedResult();
+    const QString strPath = s.pDir->filePath(QStringLiteral("QTOM_4.xml"));
+    if (!s.palette->writeResultFile(strPath)) {
+        state.SkipWithError("the result file was not written");
+        return;
+    }
+    for (auto _ : state)
+        if (!readBack(state, s, strPath))
+            break;
 }
 
 void BM_HexOfTheMaps(benchmark::State& state)
@@ -153,6 +174,7 @@ void BM_HexOfTheMaps(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_HexOfTheMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ResultSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ResultSaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResultSaveLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ResultLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

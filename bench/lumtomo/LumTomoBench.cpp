@@ -245,11 +245,6 @@ const ResultArrays& resultArrays()
     return a;
 }
 
-QString hexText(const float* p, size_t n)
-{
-    return HXHexText::encodeText(p, n);
-}
-
 bool writeResult(const QString& strPath, const ResultArrays& a)
 {
     AnalysisResultXMLWrapper w;
@@ -259,9 +254,9 @@ bool writeResult(const QString& strPath, const ResultArrays& a)
     QStringList lstMeshValues{QString::number(kVertices), QString::number(kTriangles)};
     w.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     w.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"), lstMesh, lstMeshValues);
-    w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"), hexText(a.vertices.data(), a.vertices.size()));
-    w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Triangles"), QStringLiteral("Text.Data"),
-                   HXHexText::encodeText(a.triangles.data(), a.triangles.size()));
+    w.writeHexAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"), a.vertices.data(), a.vertices.size());
+    w.writeHexAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Triangles"), QStringLiteral("Text.Data"), a.triangles.data(),
+                      a.triangles.size());
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     w.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     w.writeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));
@@ -272,14 +267,14 @@ bool writeResult(const QString& strPath, const ResultArrays& a)
         QStringList lstValues{QString::number(kVertices), QString::number(kMaps)};
         w.writeOpenTag(strBlock + QStringLiteral(".Data"), lstNames, lstValues);
         for (size_t i = 0; i < kMaps; ++i)
-            w.writeAtomTag(strBlock + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
-                           hexText(a.maps[nSet * kMaps + i].data(), kVertices));
+            w.writeHexAtomTag(strBlock + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
+                              a.maps[nSet * kMaps + i].data(), kVertices);
         w.closeOpenTag(strBlock + QStringLiteral(".Data"));
     }
     QStringList lstVolume{QStringLiteral("Total.Voxels"), QStringLiteral("Voxel.Size")};
     QStringList lstVolumeValues{QString::number(kVoxels), QStringLiteral("1.25")};
     w.writeOpenTag(QStringLiteral("HX3.0.BTOM.Volume.Data"), lstVolume, lstVolumeValues);
-    w.writeAtomTag(QStringLiteral("HX3.0.BTOM.Volume"), QStringLiteral("Text.Data"), hexText(a.voxels.data(), a.voxels.size()));
+    w.writeHexAtomTag(QStringLiteral("HX3.0.BTOM.Volume"), QStringLiteral("Text.Data"), a.voxels.data(), a.voxels.size());
     w.closeOpenTag(QStringLiteral("HX3.0.BTOM.Volume.Data"));
     w.closeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));
     w.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
@@ -319,7 +314,8 @@ size_t readResult(const QString& strPath)
 void BM_ResultFileRoundTrip(benchmark::State& state)
 {
     const ResultArrays& a = resultArrays();
-    QTemporaryDir oDir;
+    const std::unique_ptr<QTemporaryDir> pDir = hxbench::makeMemoryFolder();
+    const QTemporaryDir& oDir = *pDir;
     const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
     size_t nValues = 0;
     for (auto _ : state) {
@@ -350,7 +346,8 @@ QString writtenResult(benchmark::State& state, const QTemporaryDir& oDir)
 /// The round trip's baseline: the bytes of the same result file written and read with QFile.
 void BM_ResultFileSameBytes(benchmark::State& state)
 {
-    QTemporaryDir oDir;
+    const std::unique_ptr<QTemporaryDir> pDir = hxbench::makeMemoryFolder();
+    const QTemporaryDir& oDir = *pDir;
     const QString strPath = writtenResult(state, oDir);
     if (!strPath.isEmpty())
         hxbench::sameBytesWithQFile(state, QFile(strPath).size(), oDir.filePath(QStringLiteral("plain.bin")));
@@ -360,7 +357,8 @@ void BM_ResultFileSameBytes(benchmark::State& state)
 void BM_ResultFileWrite(benchmark::State& state)
 {
     const ResultArrays& a = resultArrays();
-    QTemporaryDir oDir;
+    const std::unique_ptr<QTemporaryDir> pDir = hxbench::makeMemoryFolder();
+    const QTemporaryDir& oDir = *pDir;
     const QString strPath = oDir.filePath(QStringLiteral("result.xml"));
     for (auto _ : state)
         if (!writeResult(strPath, a))
@@ -369,7 +367,8 @@ void BM_ResultFileWrite(benchmark::State& state)
 
 void BM_ResultFileRead(benchmark::State& state)
 {
-    QTemporaryDir oDir;
+    const std::unique_ptr<QTemporaryDir> pDir = hxbench::makeMemoryFolder();
+    const QTemporaryDir& oDir = *pDir;
     const QString strPath = writtenResult(state, oDir);
     if (strPath.isEmpty())
         return;

@@ -31,6 +31,7 @@ namespace {
 /// 200k vertices (400 × 500) and 400k triangles, the original mesh a copy.
 struct OpenedMeshSequence : hxbench::SequenceWindow {
     QTemporaryDir root;
+    std::unique_ptr<QTemporaryDir> pFiles = hxbench::makeMemoryFolder(); ///< the result file and its baseline
     QString folder;
     std::unique_ptr<CHXSMeshTPalette> pPalette;
     QString path;
@@ -66,7 +67,7 @@ struct OpenedMeshSequence : hxbench::SequenceWindow {
         if (!pMesh || !pMesh->loadData(v.data(), v.size() / 3, t.data(), t.size() / 3, DiffColor{0.6f, 0.6f, 0.6f}))
             return;
         pSequence->setBackMesh();
-        path = root.path() + QStringLiteral("/surface.xml");
+        path = pFiles->filePath(QStringLiteral("surface.xml"));
         if (pPalette->saveSLADataToXML(path))
             nBytes = QFileInfo(path).size();
     }
@@ -105,6 +106,37 @@ void BM_ResultFileSaveLoad(benchmark::State& state)
     state.counters["bytes"] = double(o.nBytes);
 }
 
+/// The two halves of the round trip apart.
+void BM_ResultFileSave(benchmark::State& state)
+{
+    OpenedMeshSequence& o = opened();
+    if (o.nBytes == 0) {
+        state.SkipWithError("no sequence with its mesh");
+        return;
+    }
+    for (auto _ : state)
+        if (!o.pPalette->saveSLADataToXML(o.path)) {
+            state.SkipWithError("the result file failed");
+            return;
+        }
+}
+
+void BM_ResultFileLoad(benchmark::State& state)
+{
+    OpenedMeshSequence& o = opened();
+    if (o.nBytes == 0 || !o.pPalette->saveSLADataToXML(o.path)) {
+        state.SkipWithError("no sequence with its mesh");
+        return;
+    }
+    for (auto _ : state) {
+        if (!o.pPalette->loadMeshDataFromXML(o.path)) {
+            state.SkipWithError("the result file failed");
+            return;
+        }
+        benchmark::DoNotOptimize(o.pSequence->get3DMesh()->getNumOfVertices());
+    }
+}
+
 void BM_SameBytesWithQFile(benchmark::State& state)
 {
     OpenedMeshSequence& o = opened();
@@ -112,7 +144,7 @@ void BM_SameBytesWithQFile(benchmark::State& state)
         state.SkipWithError("no sequence with its mesh");
         return;
     }
-    hxbench::sameBytesWithQFile(state, qint64(o.nBytes), o.root.path() + QStringLiteral("/plain.bin"));
+    hxbench::sameBytesWithQFile(state, qint64(o.nBytes), o.pFiles->filePath(QStringLiteral("plain.bin")));
 }
 
 } // namespace
@@ -125,6 +157,8 @@ int main(int argc, char** argv)
     const hxbench::RatioEntry entries[] = {
         {"SameBytesWithQFile", BM_SameBytesWithQFile, nullptr, 0},
         {"ResultFileSaveLoad200k", BM_ResultFileSaveLoad, "SameBytesWithQFile", 4},
+        {"ResultFileSave200k", BM_ResultFileSave, nullptr, 0},
+        {"ResultFileLoad200k", BM_ResultFileLoad, nullptr, 0},
     };
     const int rc = hxbench::runRatioBenchmarks(entries, argc, argv);
     g_pOpened.reset();

@@ -1,11 +1,17 @@
 // Building the image cube of a loaded 20-channel generated sequence (512² and 1024²): the engine's
 // buildImageCube (calibration of every selected image, unit choice, copy into the cube) against
-// the calibration of the same 20 images alone, with the peak memory of the process.
+// loading the same 20 images from their TIFF files and calibrating them in the unit of the cube
+// (target at most 1.5×), with the peak memory of the process. Opening the sequence read the same
+// files, so the baseline reads them from the file cache, not from the shared disk.
 
 #include "LoadedSpectralSequence.h"
 
 #include "HxBench.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/HXSImageDetails.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,19 +49,55 @@ LoadedSequence* loaded(int nSize)
     return mapLoaded[nSize].get();
 }
 
-void BM_CalibrateTwentyImagesBaseline(benchmark::State& state)
+/// The luminescent image file of \a pDataset, empty when its record names none.
+QString luminescentFile(CHXSDataset* pDataset)
+{
+    CHXSImageDetails* pDetails = pDataset->getImage(HXS_IMAGE_LUMINESCENT);
+    CPLSection* pSection = pDetails ? pDetails->getImageInfo() : nullptr;
+    QString strName;
+    if (pSection)
+        pSection->getSectionName(&strName, false);
+    return strName.isEmpty() ? QString() : pDataset->getFolderPath() + strName;
+}
+
+void BM_LoadAndCalibrateTwentyImagesBaseline(benchmark::State& state)
 {
     LoadedSequence* p = loaded(static_cast<int>(state.range(0)));
     if (!p->pEngine) {
         state.SkipWithError("the sequence did not load");
         return;
     }
+    // The unit the cube is built in (the first build chooses it).
+    p->pEngine->m_bCubeValid = false;
+    if (!p->pEngine->buildImageCube()) {
+        state.SkipWithError("buildImageCube failed");
+        return;
+    }
+    const int nUnit = p->pEngine->m_eUnit;
+    const QByteArray oUnit = (nUnit >= 0 && nUnit < 4 ? PLConstants::strIntensityCalibrationValues[nUnit] : QString()).toLatin1();
+    QList<QPair<CHXSDataset*, QString>> lstFiles;
+    for (const QString& strClick : p->pEngine->m_vClickList) {
+        CHXSDataset* pDataset = p->pSequence->getDataset(strClick);
+        const QString strFile = pDataset ? luminescentFile(pDataset) : QString();
+        if (strFile.isEmpty()) {
+            state.SkipWithError("an image of the cube has no file");
+            return;
+        }
+        lstFiles.append({pDataset, strFile});
+    }
     for (auto _ : state)
-        for (CHXSDataset* pDataset : p->pSequence->getDatasets()) {
+        for (const auto& oFile : qAsConst(lstFiles)) {
             CILImage oImage;
-            pDataset->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oImage, QStringLiteral("bench"));
+            if (!oImage.LoadFromTIFFFile(oFile.second)
+                || HX_getCalibratedLuminImage(oFile.first, oUnit.constData(), &oImage, QString(), QStringLiteral("bench"))
+                       != HXS_NO_PROBLEM) {
+                state.SkipWithError("an image did not load or calibrate");
+                return;
+            }
             benchmark::DoNotOptimize(oImage.get_data());
         }
+    state.counters["images"] = lstFiles.size();
+    state.counters["unit"] = nUnit;
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -86,16 +129,25 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
     for (int nSize : {512, 1024}) {
-        benchmark::RegisterBenchmark("CalibrateTwentyImagesBaseline", BM_CalibrateTwentyImagesBaseline)
+        const std::string strSize = std::to_string(nSize);
+        benchmark::RegisterBenchmark(("LoadAndCalibrateTwentyImagesBaseline_" + strSize).c_str(),
+                                     BM_LoadAndCalibrateTwentyImagesBaseline)
             ->Arg(nSize)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark("BuildImageCube", BM_BuildImageCube)->Arg(nSize)->Unit(benchmark::kMillisecond)->Iterations(3);
+            ->Iterations(50);
+        benchmark::RegisterBenchmark(("BuildImageCube_" + strSize).c_str(), BM_BuildImageCube)->Arg(nSize)->Unit(benchmark::kMillisecond)->Iterations(50);
     }
     hxunmixbench::registerResultBenchmarks();
     hxbench::TimeCollector oReporter;
     benchmark::RunSpecifiedBenchmarks(&oReporter);
     hxunmixbench::printResultRatios(oReporter.times);
+    std::map<std::string, double> mapSeconds;
+    for (const auto& oEntry : oReporter.times)
+        mapSeconds[oEntry.first] = oEntry.second / 1e3;
+    for (const char* pszSize : {"512", "1024"})
+        hxbench::printRatio(mapSeconds, (std::string("buildImageCube ") + pszSize + " (cube / load and calibrate)").c_str(),
+                            std::string("BuildImageCube_") + pszSize,
+                            std::string("LoadAndCalibrateTwentyImagesBaseline_") + pszSize, 1.5);
     benchmark::Shutdown();
     hxunmixbench::releaseResultFixtures();
     mapLoaded.clear();

@@ -236,7 +236,7 @@ void BM_RunBracket_Palette(benchmark::State& state)
 struct MaskedResult {
     std::unique_ptr<LoadedSequence> pData;
     std::unique_ptr<CHXSSpumVyre> pLoader;
-    QTemporaryDir oFiles;
+    std::unique_ptr<QTemporaryDir> pFiles = hxbench::makeMemoryFolder(); ///< the result file and the baseline's
     bool bOk = false;
 
     MaskedResult() : pData(std::make_unique<LoadedSequence>(1024))
@@ -307,7 +307,7 @@ void BM_ResultFile_SaveAndLoad(benchmark::State& state)
         return;
     }
     CHXSSpumVyre* pEngine = p->pData->pEngine.get();
-    const QString strPath = p->oFiles.path() + QStringLiteral("/SPUM-bench.xml");
+    const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-bench.xml"));
     double dBytes = 0;
     for (auto _ : state) {
         {
@@ -331,6 +331,52 @@ void BM_ResultFile_SaveAndLoad(benchmark::State& state)
     state.counters["loaded_components"] = p->pLoader->getComponentCount();
 }
 
+/// Writes the finished result's document to \a strPath; false (the case skipped) when it cannot.
+bool writeDocument(benchmark::State& state, MaskedResult* p, const QString& strPath)
+{
+    QFile oOut(strPath);
+    if (!oOut.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || oOut.write(p->pData->pEngine->getXMLForUnmixingResults().toUtf8()) < 0) {
+        state.SkipWithError("the result file could not be written");
+        return false;
+    }
+    return true;
+}
+
+/// The two halves of the round trip apart: the document written to its file, and the file read
+/// and loaded (which builds the cube, unmixes with the saved spectra and makes the pictures).
+void BM_ResultFile_Save(benchmark::State& state)
+{
+    MaskedResult* p = maskedResult();
+    if (!p->bOk) {
+        state.SkipWithError("the masked result was not made");
+        return;
+    }
+    const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-save.xml"));
+    for (auto _ : state)
+        if (!writeDocument(state, p, strPath))
+            break;
+}
+
+void BM_ResultFile_Load(benchmark::State& state)
+{
+    MaskedResult* p = maskedResult();
+    if (!p->bOk) {
+        state.SkipWithError("the masked result was not made");
+        return;
+    }
+    const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-load.xml"));
+    if (!writeDocument(state, p, strPath))
+        return;
+    for (auto _ : state) {
+        QFile oIn(strPath);
+        if (!oIn.open(QIODevice::ReadOnly) || !p->pLoader->loadResults(QString::fromUtf8(oIn.readAll()))) {
+            state.SkipWithError("the result did not load");
+            break;
+        }
+    }
+}
+
 /// The round trip's other baseline: the bytes of the same result document written and read with
 /// QFile.
 void BM_ResultFile_BaselineSameBytes(benchmark::State& state)
@@ -341,7 +387,7 @@ void BM_ResultFile_BaselineSameBytes(benchmark::State& state)
         return;
     }
     const qint64 nBytes = p->pData->pEngine->getXMLForUnmixingResults().toUtf8().size();
-    hxbench::sameBytesWithQFile(state, nBytes, p->oFiles.path() + QStringLiteral("/plain.bin"));
+    hxbench::sameBytesWithQFile(state, nBytes, p->pFiles->filePath(QStringLiteral("plain.bin")));
 }
 
 } // namespace
@@ -361,8 +407,10 @@ void registerResultBenchmarks()
         {"RunBracket_BaselineEngineRun", BM_RunBracket_BaselineEngineRun, 8},
         {"RunBracket_Palette", BM_RunBracket_Palette, 8},
         {"ResultFile_BaselineDirectUnmixing", BM_ResultFile_BaselineDirectUnmixing, 3},
-        {"ResultFile_BaselineSameBytes", BM_ResultFile_BaselineSameBytes, 10},
+        {"ResultFile_BaselineSameBytes", BM_ResultFile_BaselineSameBytes, 50},
         {"ResultFile_SaveAndLoad", BM_ResultFile_SaveAndLoad, 3},
+        {"ResultFile_Save", BM_ResultFile_Save, 10},
+        {"ResultFile_Load", BM_ResultFile_Load, 3},
     };
     for (const Case& c : aCases)
         benchmark::RegisterBenchmark(c.name, c.fn)->Unit(benchmark::kMillisecond)->Iterations(c.iterations)->UseRealTime();

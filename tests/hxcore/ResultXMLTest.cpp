@@ -2,6 +2,7 @@
 // the lookups of its reader on files it wrote and on files from elsewhere.
 
 #include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxformats/xml/PLHexWords.h"
 
 #include "hxtest/HxTest.h"
 
@@ -9,11 +10,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -115,6 +120,63 @@ TEST(ResultXML, Write_AttributeOrderDuplicatesAndListRules)
     EXPECT_FALSE(text.contains(QStringLiteral("Short")));
     EXPECT_FALSE(text.contains(QStringLiteral("Mismatch")));
     EXPECT_TRUE(text.contains(QStringLiteral("    <Empty>\n    </Empty>\n")));
+}
+
+// The arrays of a result written straight from their values give the file that writing their
+// hexadecimal texts as values gives, byte for byte; an array after the root element fails the file
+// as any other element does.
+TEST(ResultXML, WriteHexAtomTag_SameFileAsTheTextValue)
+{
+    std::vector<float> vecFloats = {0.0f, -0.0f, 1.5f, -2.25e-30f, std::numeric_limits<float>::quiet_NaN(),
+                                    std::numeric_limits<float>::infinity()};
+    for (int i = 0; i < 150000; ++i)
+        vecFloats.push_back(std::sin(0.001f * float(i)) * 1e4f);
+    std::vector<unsigned int> vecIndices;
+    for (unsigned int i = 0; i < 90001; ++i)
+        vecIndices.push_back(i * 40503u);
+    const auto text = [](const void* p, std::size_t n) {
+        std::vector<char> v(8 * n);
+        hxformats::hexOfWords(p, n, v.data());
+        return QString::fromLatin1(v.data(), int(v.size()));
+    };
+    QTemporaryDir oDir;
+    ASSERT_TRUE(oDir.isValid());
+    const auto writeFile = [&](const QString& strName, bool bFromValues) {
+        const QString strPath = oDir.filePath(strName);
+        CPLResultXMLWrapper w;
+        EXPECT_TRUE(w.createXMLFile(strPath, QStringLiteral("2.0")));
+        w.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+        if (bFromValues) {
+            w.writeHexAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"), vecFloats.data(),
+                              vecFloats.size());
+            w.writeHexAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Triangles"), QStringLiteral("Text.Data"), vecIndices.data(),
+                              vecIndices.size());
+            w.writeHexAtomTag(QStringLiteral("HX3.0.SLA.Empty"), QStringLiteral("Text.Data"), vecIndices.data(), 0);
+        } else {
+            w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"),
+                           text(vecFloats.data(), vecFloats.size()));
+            w.writeAtomTag(QStringLiteral("HX3.0.SLA.Mesh.Triangles"), QStringLiteral("Text.Data"),
+                           text(vecIndices.data(), vecIndices.size()));
+            w.writeAtomTag(QStringLiteral("HX3.0.SLA.Empty"), QStringLiteral("Text.Data"), QString());
+        }
+        w.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
+        w.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+        EXPECT_TRUE(w.close());
+        QFile oFile(strPath);
+        EXPECT_TRUE(oFile.open(QIODevice::ReadOnly));
+        return oFile.readAll();
+    };
+    const QByteArray oExpected = writeFile(QStringLiteral("text.xml"), false);
+    ASSERT_GT(oExpected.size(), 1900000);
+    EXPECT_EQ(masked(writeFile(QStringLiteral("values.xml"), true)), masked(oExpected));
+
+    const QString strLate = oDir.filePath(QStringLiteral("late.xml"));
+    CPLResultXMLWrapper w;
+    ASSERT_TRUE(w.createXMLFile(strLate, QStringLiteral("2.0")));
+    w.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
+    w.writeHexAtomTag(QStringLiteral("HX3.0.After"), QStringLiteral("Text.Data"), vecIndices.data(), 3);
+    EXPECT_FALSE(w.close()) << "nothing may follow the root element";
+    EXPECT_FALSE(QFileInfo::exists(strLate));
 }
 
 TEST(ResultXML, Write_NumbersAreLocaleFree)

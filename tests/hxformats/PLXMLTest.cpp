@@ -1,3 +1,4 @@
+#include "hxformats/xml/PLHexWords.h"
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
 
@@ -9,7 +10,12 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -170,6 +176,90 @@ TEST(XMLWriter, WriteTag_SameBytesAsTheAttributeMap)
         const QByteArray expected = writeAll(true);
         ASSERT_GT(expected.size(), 1100000) << "the file crosses internal flushes";
         EXPECT_EQ(writeAll(false), expected) << "line ends " << bNewLines;
+    }
+}
+
+// The hexadecimal text of words, written by table: every byte value in every position, least
+// significant byte first, read back in either case; any other character fails the read.
+TEST(HexWords, EncodeEveryByteAndDecodeBothCases_OtherCharactersFail)
+{
+    std::vector<uint32_t> vecWords;
+    for (uint32_t b = 0; b < 256; ++b)
+        vecWords.push_back(b | ((255 - b) << 8) | (((b * 7) & 0xFF) << 16) | (((b * 13 + 1) & 0xFF) << 24));
+    vecWords.push_back(0x12345678u);
+    std::vector<char> vecText(8 * vecWords.size());
+    hxformats::hexOfWords(vecWords.data(), vecWords.size(), vecText.data());
+    EXPECT_EQ(std::string(vecText.end() - 8, vecText.end()), "78563412");
+    for (std::size_t i = 0; i < 256; ++i) {
+        char szByte[3];
+        std::snprintf(szByte, sizeof szByte, "%02X", unsigned(i));
+        ASSERT_EQ(std::string(&vecText[8 * i], 2), szByte) << "byte " << i;
+    }
+    std::vector<char16_t> vecWide(vecText.size());
+    hxformats::hexOfWords(vecWords.data(), vecWords.size(), vecWide.data());
+    for (std::size_t i = 0; i < vecText.size(); ++i)
+        ASSERT_EQ(vecWide[i], char16_t(vecText[i]));
+
+    std::vector<uint32_t> vecBack(vecWords.size());
+    ASSERT_TRUE(hxformats::wordsOfHex(vecText.data(), vecBack.size(), vecBack.data()));
+    EXPECT_EQ(vecBack, vecWords);
+    std::vector<char16_t> vecLower(vecWide);
+    for (char16_t& c : vecLower)
+        if (c >= u'A' && c <= u'F')
+            c = char16_t(c - u'A' + u'a');
+    std::fill(vecBack.begin(), vecBack.end(), 0u);
+    ASSERT_TRUE(hxformats::wordsOfHex(vecLower.data(), vecBack.size(), vecBack.data()));
+    EXPECT_EQ(vecBack, vecWords);
+
+    // Characters next to the digits, and code units whose low byte is a digit.
+    for (const char16_t c : {u'/', u':', u'@', u'G', u'`', u'g', u' ', char16_t(0x130), char16_t(0x141), char16_t(0x161),
+                             char16_t(0xFF10)}) {
+        for (const std::size_t nAt : {std::size_t(0), std::size_t(1031), vecWide.size() - 1}) {
+            std::vector<char16_t> vecBad(vecWide);
+            vecBad[nAt] = c;
+            EXPECT_FALSE(hxformats::wordsOfHex(vecBad.data(), vecWords.size(), vecBack.data()))
+                << "code " << unsigned(c) << " at " << nAt;
+        }
+    }
+}
+
+// A tag of hexadecimal words gives the bytes of the same tag written with its text as the value,
+// at any indent and line mode, for no words, a few and more than the writer buffers at once.
+TEST(XMLWriter, WriteHexWordsTag_SameBytesAsTheTextValue)
+{
+    std::vector<uint32_t> vecWords(200003);
+    for (std::size_t i = 0; i < vecWords.size(); ++i)
+        vecWords[i] = uint32_t(i * 2654435761u);
+    const QString strName = QStringLiteral("HX3.0.Values"), strAttribute = QStringLiteral("Text.Data");
+    const QString strWide = QStringLiteral("Valeur.") + QChar(0xe9);
+    for (const bool bNewLines : {true, false}) {
+        for (QTextCodec* pCodec : {static_cast<QTextCodec*>(nullptr), QTextCodec::codecForName("UTF-8")}) {
+            const auto writeAll = [&](bool bByText) {
+                return written(
+                    [&](CPLXMLWriter& w) {
+                        w.writeOpenTag(QStringLiteral("Root"));
+                        w.writeOpenTag(QStringLiteral("Inner"));
+                        for (const std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(5), vecWords.size()}) {
+                            for (const QString* pAttribute : {&strAttribute, &strWide}) {
+                                if (bByText) {
+                                    std::vector<char> vecText(8 * n);
+                                    hxformats::hexOfWords(vecWords.data(), n, vecText.data());
+                                    AttrMap map(*pAttribute, QString::fromLatin1(vecText.data(), int(vecText.size())));
+                                    w.writeAtomTag(strName, map);
+                                } else {
+                                    w.writeHexWordsTag(strName, *pAttribute, vecWords.data(), n);
+                                }
+                            }
+                        }
+                        w.writeCloseTag(QStringLiteral("Inner"));
+                        w.writeCloseTag(QStringLiteral("Root"));
+                    },
+                    bNewLines, pCodec);
+            };
+            const QByteArray expected = writeAll(true);
+            ASSERT_GT(expected.size(), int(16 * vecWords.size()));
+            EXPECT_EQ(writeAll(false), expected) << "line ends " << bNewLines << ", codec " << (pCodec != nullptr);
+        }
     }
 }
 

@@ -195,6 +195,51 @@ TEST(ImageCube, FillLayer_MixedCountsAndFloatSlices_SameCubeAsSliceBySlice)
     EXPECT_EQ(cube.m_oData[0][0], 0.0);
 }
 
+// An image large enough to be split into several runs for the worker threads, each filled in
+// blocks with a shorter last one: every row of the cube still holds its pixel's value from each
+// slice, with and without a mask that skips pixels.
+TEST(ImageCube, FillLayer_ImageOfSeveralRunsAndBlocks_SameCubeAsSliceBySlice)
+{
+    const int nWidth = 301, nHeight = 117; // 35,217 pixels: three runs, the last blocks short
+    const int nPixels = nWidth * nHeight;
+    std::vector<uint16_t> vCounts(static_cast<std::size_t>(nPixels)), vMore(vCounts.size());
+    std::vector<float> vFloats(vCounts.size());
+    for (int i = 0; i < nPixels; ++i) {
+        vCounts[static_cast<std::size_t>(i)] = static_cast<uint16_t>((i * 37) % 65536);
+        vMore[static_cast<std::size_t>(i)] = static_cast<uint16_t>(65535 - i % 1000);
+        vFloats[static_cast<std::size_t>(i)] = (i % 5 == 0) ? -1.0f * static_cast<float>(i) : 0.25f * static_cast<float>(i);
+    }
+    CILImage counts, floats, more;
+    counts.initWithData(HXS_DT_UINT16, nWidth, nHeight, vCounts.data());
+    floats.initWithData(HXS_DT_FLOAT, nWidth, nHeight, vFloats.data());
+    more.initWithData(HXS_DT_UINT16, nWidth, nHeight, vMore.data());
+    std::vector<int> vEveryThird;
+    for (int i = nPixels - 1; i >= 0; i -= 3)
+        vEveryThird.push_back(i);
+    for (const std::vector<int>& mask : {std::vector<int>{}, vEveryThird}) {
+        SCOPED_TRACE(mask.empty() ? "no mask" : "every third pixel");
+        CImageCube byLayer, bySlice;
+        ASSERT_TRUE(byLayer.setCube(nWidth, nHeight, 2, 3, mask));
+        ASSERT_TRUE(bySlice.setCube(nWidth, nHeight, 2, 3, mask));
+        ASSERT_TRUE(byLayer.fillLayer(0, {&more, &counts, &floats}));
+        ASSERT_TRUE(byLayer.fillLayer(1, {&counts, &floats, &more}));
+        VTNT::Vector<float> a(nPixels), b(nPixels), c(nPixels);
+        for (int i = 0; i < nPixels; ++i) {
+            a[i] = static_cast<float>(vCounts[static_cast<std::size_t>(i)]);
+            b[i] = vFloats[static_cast<std::size_t>(i)];
+            c[i] = static_cast<float>(vMore[static_cast<std::size_t>(i)]);
+        }
+        ASSERT_TRUE(bySlice.fillData(0, 0, c) && bySlice.fillData(0, 1, a) && bySlice.fillData(0, 2, b));
+        ASSERT_TRUE(bySlice.fillData(1, 0, a) && bySlice.fillData(1, 1, b) && bySlice.fillData(1, 2, c));
+        ASSERT_EQ(byLayer.m_oData.num_rows(), bySlice.m_oData.num_rows());
+        long nDiffering = 0;
+        for (VTNT::Subscript r = 0; r < byLayer.m_oData.num_rows(); ++r)
+            for (int s = 0; s < 3; ++s)
+                nDiffering += byLayer.m_oData[r][s] != bySlice.m_oData[r][s] ? 1 : 0;
+        EXPECT_EQ(nDiffering, 0);
+    }
+}
+
 // Building a cube of the same shape again refills it where it is, unless another matrix (a copy of
 // the cube, a solver's view) still shares that storage: what the other holds never changes.
 TEST(ImageCube, SameShapeAgain_RefilledInPlaceUnlessShared)

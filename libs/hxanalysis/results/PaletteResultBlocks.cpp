@@ -70,9 +70,11 @@ bool indicesBelow(const std::vector<unsigned int>& vecIndices, qulonglong nVerti
     return true;
 }
 
-void writeArray(CPLResultXMLWrapper& oWrapper, const QString& strTag, const QString& strText)
+/// An array element: the values' hexadecimal text in its "Text.Data", encoded into the file.
+template <typename Value>
+void writeArray(CPLResultXMLWrapper& oWrapper, const QString& strTag, const Value* pValues, std::size_t nCount)
 {
-    oWrapper.writeAtomTag(strTag, QStringLiteral("Text.Data"), strText);
+    oWrapper.writeHexAtomTag(strTag, QStringLiteral("Text.Data"), pValues, nCount);
 }
 
 /// Decodes a vertex and a triangle text of the given counts and loads them into \a oMesh as one
@@ -108,9 +110,8 @@ bool CHXSBasePalette::saveMesh(CPLResultXMLWrapper& oWrapper, SAnalysisBase* pRe
     QStringList lstValues{QString::number(nV), QString::number(nT)};
     oWrapper.writeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     oWrapper.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"), lstNames, lstValues);
-    writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Vertices"), HXHexText::encodeText(oMesh.vertices().data(), nV * 3));
-    writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Triangles"),
-               HXHexText::encodeText(vecTriangles.data(), vecTriangles.size()));
+    writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Vertices"), oMesh.vertices().data(), nV * 3);
+    writeArray(oWrapper, QStringLiteral("HX3.0.SLA.Mesh.Triangles"), vecTriangles.data(), vecTriangles.size());
     oWrapper.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     oWrapper.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     return true;
@@ -161,7 +162,7 @@ void CHXSBasePalette::saveVolumeData(CPLResultXMLWrapper& oWrapper, SAnalysisBas
     QStringList lstValues{QString::number(vecVoxels.size()),
                           general(static_cast<double>(pRecord->m_oVolume.getVoxelSize()))};
     oWrapper.writeOpenTag(tagOf(strType, ".Volume.Data"), lstNames, lstValues);
-    writeArray(oWrapper, tagOf(strType, ".Volume"), HXHexText::encodeText(vecValues.data(), vecValues.size()));
+    writeArray(oWrapper, tagOf(strType, ".Volume"), vecValues.data(), vecValues.size());
     oWrapper.closeOpenTag(tagOf(strType, ".Volume.Data"));
 }
 
@@ -238,9 +239,8 @@ bool CHXSBasePalette::saveSourceMeshes(CPLResultXMLWrapper& oWrapper, SAnalysisB
                               QString::number(pSource ? pSource->getReconType() : 0)};
         oWrapper.writeOpenTag(strTag, lstNames, lstValues);
         const float* pVertices = pSource && nV ? pSource->vertices().data() : nullptr;
-        writeArray(oWrapper, strTag + QStringLiteral(".Vertices"), HXHexText::encodeText(pVertices, nV * 3));
-        writeArray(oWrapper, strTag + QStringLiteral(".Triangles"),
-                   HXHexText::encodeText(vecTriangles.data(), vecTriangles.size()));
+        writeArray(oWrapper, strTag + QStringLiteral(".Vertices"), pVertices, pVertices ? nV * 3 : 0);
+        writeArray(oWrapper, strTag + QStringLiteral(".Triangles"), vecTriangles.data(), vecTriangles.size());
         oWrapper.closeOpenTag(strTag);
     }
     oWrapper.closeOpenTag(strGroup);

@@ -143,8 +143,7 @@ bool CPLResultXMLWrapper::writeTag(const QString& strTag, const Attributes& lstA
     return writeTag(strTag, names.constData(), values.constData(), names.size(), bOpen);
 }
 
-bool CPLResultXMLWrapper::writeTag(const QString& strTag, const QString* const* ppNames,
-                                   const QString* const* ppValues, int nCount, bool bOpen)
+bool CPLResultXMLWrapper::canWrite()
 {
     if (!m_pWriter || m_bClosed)
         return false;
@@ -153,6 +152,14 @@ bool CPLResultXMLWrapper::writeTag(const QString& strTag, const QString* const* 
         m_bWriteFailed = true;
         return false;
     }
+    return true;
+}
+
+bool CPLResultXMLWrapper::writeTag(const QString& strTag, const QString* const* ppNames,
+                                   const QString* const* ppValues, int nCount, bool bOpen)
+{
+    if (!canWrite())
+        return false;
     m_pWriter->writeTag(strTag, ppNames, ppValues, nCount, bOpen);
     if (bOpen)
         m_lstOpenTags.append(strTag);
@@ -264,6 +271,27 @@ void CPLResultXMLWrapper::writeAtomTag(const QString& strTag, const QString& str
 void CPLResultXMLWrapper::writeAtomTag(const QString& strTag, const QString& strName, double dValue)
 {
     writeTag(strTag, {qMakePair(strName, numberText(dValue))}, false);
+}
+
+void CPLResultXMLWrapper::writeHexWords(const QString& strTag, const QString& strName, const void* pWords,
+                                        std::size_t nCount)
+{
+    if (canWrite())
+        m_pWriter->writeHexWordsTag(strTag, strName, pWords, nCount);
+}
+
+void CPLResultXMLWrapper::writeHexAtomTag(const QString& strTag, const QString& strName, const float* pValues,
+                                          std::size_t nCount)
+{
+    static_assert(sizeof(float) == 4, "32-bit values");
+    writeHexWords(strTag, strName, pValues, pValues ? nCount : 0);
+}
+
+void CPLResultXMLWrapper::writeHexAtomTag(const QString& strTag, const QString& strName, const unsigned int* pValues,
+                                          std::size_t nCount)
+{
+    static_assert(sizeof(unsigned int) == 4, "32-bit values");
+    writeHexWords(strTag, strName, pValues, pValues ? nCount : 0);
 }
 
 void CPLResultXMLWrapper::writeAtomTag(const QString& strTag, QStringList& lstNames, QStringList& lstValues)

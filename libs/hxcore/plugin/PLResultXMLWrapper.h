@@ -63,6 +63,12 @@ public:
     void writeAtomTag(const QString& strTag, const QString& strName, float fValue);
     void writeAtomTag(const QString& strTag, const QString& strName, double dValue);
     void writeAtomTag(const QString& strTag, QStringList& lstNames, QStringList& lstValues);
+    /// An empty element whose single attribute \a strName holds the hexadecimal text of the
+    /// \a nCount values (8 characters per value, each byte least significant first as two
+    /// upper-case digits): the same bytes as writeAtomTag with that text, encoded straight into
+    /// the file.
+    void writeHexAtomTag(const QString& strTag, const QString& strName, const float* pValues, std::size_t nCount);
+    void writeHexAtomTag(const QString& strTag, const QString& strName, const unsigned int* pValues, std::size_t nCount);
     /// Ends the written file: commits it when the root element was closed and nothing failed,
     /// otherwise keeps the old file and logs the path. True when the new file is on disk. Later
     /// calls return the first result.
@@ -139,6 +145,8 @@ private:
     bool writeTag(const QString& strTag, const QList<QPair<QString, QString>>& lstAttributes, bool bOpen);
     bool writeTag(const QString& strTag, const QString* const* ppNames, const QString* const* ppValues, int nCount,
                   bool bOpen);
+    bool canWrite();
+    void writeHexWords(const QString& strTag, const QString& strName, const void* pWords, std::size_t nCount);
     QDomElement step(int nStep);
     bool findRootChild(const QString& strTag, QDomElement& oFound);
     bool findChild(QDomElement oParent, const QString& strTag, QDomElement& oFound);

@@ -1,9 +1,12 @@
 #include "hxformats/xml/PLXMLWriter.h"
 
+#include "hxformats/xml/PLHexWords.h"
+
 #include <QIODevice>
 #include <QTextCodec>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -395,6 +398,39 @@ bool CPLXMLWriter::writeAsciiTag(QString const& strName, const QString* const* p
     if (bOpen)
         indentText += QString(int(indentStep), QLatin1Char(' '));
     return true;
+}
+
+void CPLXMLWriter::writeHexWordsTag(QString const& strName, QString const& strAttribute, const void* pWords,
+                                    std::size_t nCount)
+{
+    if (!m_bUtf8) {
+        // Through the codec's stream: the text is built and written as any other value.
+        QString strText(static_cast<int>(8 * nCount), Qt::Uninitialized);
+        hxformats::hexOfWords(pWords, nCount, reinterpret_cast<char16_t*>(strText.data()));
+        const QString* pName = &strAttribute;
+        const QString* pValue = &strText;
+        writeTag(strName, &pName, &pValue, 1, false);
+        return;
+    }
+    writePendingIndent();
+    appendBytes("<", 1);
+    appendUtf8(strName.constData(), strName.size(), false);
+    appendBytes(" ", 1);
+    appendUtf8(strAttribute.constData(), strAttribute.size(), false);
+    appendBytes("=\"", 2);
+    // Hexadecimal digits need no escaping; they are encoded into the buffer a piece at a time, so
+    // that the buffer keeps its size however long the array.
+    constexpr std::size_t kWordsPerPiece = kFlushBytes / 16;
+    const auto* p = static_cast<const unsigned char*>(pWords);
+    for (std::size_t i = 0; i < nCount;) {
+        const std::size_t n = std::min(kWordsPerPiece, nCount - i);
+        hxformats::hexOfWords(p + 4 * i, n, room(8 * n));
+        m_nUsed += 8 * n;
+        i += n;
+    }
+    appendBytes("\"/>", 3);
+    if (autoNewLine)
+        newLine();
 }
 
 bool CPLXMLWriter::hasWriteError()

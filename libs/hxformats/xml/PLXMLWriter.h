@@ -58,6 +58,11 @@ public:
     void writeTag(QString const& strName, const QString* const* ppNames, const QString* const* ppValues, int nCount,
                   bool bOpen);
 
+    /// An empty tag with the single attribute \a strAttribute whose value is the hexadecimal text of
+    /// the \a nCount 32-bit words at \a pWords (hxformats::hexOfWords): the bytes writeTag writes
+    /// for that text, encoded straight into the output without the text being built first.
+    void writeHexWordsTag(QString const& strName, QString const& strAttribute, const void* pWords, std::size_t nCount);
+
     /// True when the stream reported a failed write (checked after flushing what it holds).
     bool hasWriteError();
 

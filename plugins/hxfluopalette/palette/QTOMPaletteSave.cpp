@@ -94,7 +94,7 @@ void writeMaps(CPLResultXMLWrapper& oFile, const QString& strBlock, const QStrin
                 std::copy_n(maps[size_t(i)].begin(), std::min(maps[size_t(i)].size(), nValues), buffer.begin());
             pValues = buffer.data();
         }
-        oFile.writeAtomTag(strChild, QStringLiteral("Text.Data"), HXHexText::encodeText(pValues, nValues));
+        oFile.writeHexAtomTag(strChild, QStringLiteral("Text.Data"), pValues, nValues);
     }
     oFile.closeOpenTag(strBlock);
 }

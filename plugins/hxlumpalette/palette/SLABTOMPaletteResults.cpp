@@ -254,8 +254,8 @@ bool CHXSSLABTOMPalette::saveBTOMAnalysisDataToXML(const QString& strPath)
         QStringList lstValues{QString::number(nVertices), QString::number(nMaps)};
         oWrapper.writeOpenTag(tag(pszBlock) + QStringLiteral(".Data"), lstNames, lstValues);
         for (size_t i = 0; i < nMaps; ++i)
-            oWrapper.writeAtomTag(tag(pszBlock) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
-                                  HXHexText::encodeText(vecMaps[i].data(), nVertices));
+            oWrapper.writeHexAtomTag(tag(pszBlock) + QStringLiteral(".Values"), QStringLiteral("Text.Data"),
+                                     vecMaps[i].data(), nVertices);
         oWrapper.closeOpenTag(tag(pszBlock) + QStringLiteral(".Data"));
     }
     step(QStringLiteral("Saving analysis: Saving source volume data..."), 7);

@@ -15,6 +15,7 @@
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
+#include "hximage/ILRuntime.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -360,20 +361,19 @@ bool CHXSMeshTPalette::saveSLADataToXML(QString strPath)
     QStringList lstValues{QString::number(oBack.getNumOfVertices()), QString::number(vecBackTriangles.size() / 3),
                           QString::number(oShown.getNumOfVertices()), QString::number(vecShownTriangles.size() / 3)};
     oWriter.writeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"), lstNames, lstValues);
-    const auto text = [](const C3DMesh& oMesh, const std::vector<unsigned int>& vecTriangles, bool bVertices) {
-        if (oMesh.getNumOfVertices() == 0 || vecTriangles.empty())
-            return QString();
-        return QString::fromLatin1(bVertices ? HXHexText::encode(oMesh.vertices().data(), oMesh.getNumOfVertices() * 3)
-                                             : HXHexText::encode(vecTriangles.data(), vecTriangles.size()));
+    // A mesh without vertices or triangles is written as two empty texts.
+    const auto writeMesh = [&oWriter](const C3DMesh& oMesh, const std::vector<unsigned int>& vecTriangles,
+                                      const QString& strVertices, const QString& strTriangles) {
+        const bool bEmpty = oMesh.getNumOfVertices() == 0 || vecTriangles.empty();
+        oWriter.writeHexAtomTag(strVertices, QStringLiteral("Text.Data"), oMesh.vertices().data(),
+                                bEmpty ? 0 : oMesh.getNumOfVertices() * 3);
+        oWriter.writeHexAtomTag(strTriangles, QStringLiteral("Text.Data"), vecTriangles.data(),
+                                bEmpty ? 0 : vecTriangles.size());
     };
-    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices"), QStringLiteral("Text.Data"),
-                         text(oBack, vecBackTriangles, true));
-    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles"), QStringLiteral("Text.Data"),
-                         text(oBack, vecBackTriangles, false));
-    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"), QStringLiteral("Text.Data"),
-                         text(oShown, vecShownTriangles, true));
-    oWriter.writeAtomTag(QStringLiteral("HX3.0.SLA.Smooth.Mesh.Triangles"), QStringLiteral("Text.Data"),
-                         text(oShown, vecShownTriangles, false));
+    writeMesh(oBack, vecBackTriangles, QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices"),
+              QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles"));
+    writeMesh(oShown, vecShownTriangles, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"),
+              QStringLiteral("HX3.0.SLA.Smooth.Mesh.Triangles"));
     oWriter.closeOpenTag(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     oWriter.closeOpenTag(QStringLiteral("HX3.0.SLA.Data"));
     oWriter.writeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));
@@ -483,14 +483,21 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
             }
             const DiffColor oGrey{0.6f, 0.6f, 0.6f};
             C3DMesh oOriginalMesh{QString()};
-            if (!oOriginalMesh.loadData(oOriginal.vecVertices.data(), oOriginal.nVertices, oOriginal.vecTriangles.data(),
-                                        oOriginal.nTriangles, oGrey)) {
+            C3DMesh oShownMesh{QString()};
+            // The two meshes (normals and render primitives, the longest part of a load) are
+            // built side by side on the worker threads; each build touches its own mesh only.
+            bool bBuilt[2] = {false, !bSmooth};
+            ILRuntime::runBands(bSmooth ? 2 : 1, [&](std::size_t nMesh) {
+                const MeshTexts& oTexts = nMesh == 0 ? oOriginal : oSmooth;
+                C3DMesh& oMesh = nMesh == 0 ? oOriginalMesh : oShownMesh;
+                bBuilt[nMesh] = oMesh.loadData(oTexts.vecVertices.data(), oTexts.nVertices, oTexts.vecTriangles.data(),
+                                               oTexts.nTriangles, oGrey);
+            });
+            if (!bBuilt[0]) {
                 logEntry(QStringLiteral("Unable to read original mesh information."), 3);
                 return false;
             }
-            C3DMesh oShownMesh{QString()};
-            if (bSmooth && !oShownMesh.loadData(oSmooth.vecVertices.data(), oSmooth.nVertices, oSmooth.vecTriangles.data(),
-                                                oSmooth.nTriangles, oGrey)) {
+            if (!bBuilt[1]) {
                 setStatusHint(QStringLiteral(
                     "Unable to read or process mesh information, the data may be corrupted or invalid."));
                 CHXProcess::abortProcess();

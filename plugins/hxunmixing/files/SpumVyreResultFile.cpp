@@ -263,8 +263,9 @@ bool CHXSSpumVyre::loadResults(QString strText)
         hxunmix::logEntry(QStringLiteral("SpumVyre: failed to load the result!"), hxunmix::LogError);
         return false;
     }
+    // The cube is built again for the loaded selection and mask; a cube of the same shape is
+    // refilled where it is (building it frees one of another shape first).
     m_bCubeValid = false;
-    m_oImageCube.freeCube();
     CHXSSequenceWindow* pWindow = sequenceWindow();
     if (pWindow) {
         for (const QString& strTab : {QStringLiteral("Composite"), QStringLiteral("Auto Unmix")})

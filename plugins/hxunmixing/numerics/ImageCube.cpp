@@ -37,9 +37,13 @@ bool CImageCube::setCube(int nWidth, int nHeight, int nLayers, int nSlices, std:
     // A cube of the same shape whose storage no other matrix shares is refilled where it is: the
     // layers' fill writes every element, so the storage is neither given back nor zeroed again.
     const VTNT::Subscript nRows = static_cast<VTNT::Subscript>(nLayers) * pixelsPerLayer();
+    // Otherwise the old storage goes before the new one is made, so that the two are never held
+    // at once.
     if (m_oData.num_rows() != nRows || m_oData.num_cols() != nSlices || m_oData.ref_count() != 1
-        || !m_oData.is_contiguous() || nRows == 0 || nSlices == 0)
+        || !m_oData.is_contiguous() || nRows == 0 || nSlices == 0) {
+        m_oData = VTNT::Matrix<double>();
         m_oData = VTNT::Matrix<double>(nRows, nSlices);
+    }
     m_bValid = true;
     return true;
 }
@@ -89,20 +93,36 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
     const long nPerLayer = pixelsPerLayer();
     const long nBase = static_cast<long>(nLayer) * nPerLayer;
     double* const pFirst = m_oData.data() + nBase * nSlices;
-    // Rows are independent: runs of them go to the worker threads.
+    // Rows are independent: runs of them go to the worker threads. Inside a run the rows are
+    // filled in blocks small enough for the block of the cube to stay in the cache, one slice
+    // after the other: each slice is read in order, and the type of its image is looked at once
+    // per block, not once per element.
     constexpr long kRun = 16384;
+    constexpr long kBlock = 256;
     const std::size_t nRuns = static_cast<std::size_t>((nPerLayer + kRun - 1) / kRun);
+    const int* const pMask = m_bMasked ? m_vMask.data() : nullptr;
     ILRuntime::runBands(nRuns, [&](std::size_t r) {
         const long nEnd = std::min(nPerLayer, static_cast<long>(r + 1) * kRun);
-        double* pRow = pFirst + static_cast<long>(r) * kRun * nSlices;
-        for (long i = static_cast<long>(r) * kRun; i < nEnd; ++i, pRow += nSlices) {
-            const long p = m_bMasked ? m_vMask[static_cast<std::size_t>(i)] : i;
+        for (long i0 = static_cast<long>(r) * kRun; i0 < nEnd; i0 += kBlock) {
+            const long nCount = std::min(kBlock, nEnd - i0);
+            double* const pRows = pFirst + i0 * nSlices;
             for (int s = 0; s < nSlices; ++s) {
+                double* pOut = pRows + s;
                 if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {
-                    const float v = pFloat[p];
-                    pRow[s] = (v > 0.0f) ? static_cast<double>(v) : 0.0;
+                    for (long k = 0; k < nCount; ++k, pOut += nSlices) {
+                        const float v = pFloat[pMask ? pMask[i0 + k] : i0 + k];
+                        *pOut = (v > 0.0f) ? static_cast<double>(v) : 0.0;
+                    }
                 } else {
-                    pRow[s] = static_cast<double>(vCounts[static_cast<std::size_t>(s)][p]);
+                    const uint16_t* pCounts = vCounts[static_cast<std::size_t>(s)];
+                    if (pMask) {
+                        for (long k = 0; k < nCount; ++k, pOut += nSlices)
+                            *pOut = static_cast<double>(pCounts[pMask[i0 + k]]);
+                    } else {
+                        pCounts += i0;
+                        for (long k = 0; k < nCount; ++k, pOut += nSlices)
+                            *pOut = static_cast<double>(pCounts[k]);
+                    }
                 }
             }
         }

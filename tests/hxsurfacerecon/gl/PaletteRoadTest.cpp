@@ -265,6 +265,89 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
 
+// A surface whose shown mesh differs from its original one, large enough for the arrays to cross
+// the writer's buffer: saved, replaced and loaded back, the scene holds both meshes as they were
+// (vertices, triangles, normals and render primitives of a mesh built from the same arrays), and
+// the file's arrays are the hexadecimal texts of the meshes' values.
+TEST(SurfacePaletteRoad, SaveLoad_OriginalAndShownMeshesComeBackAsBuilt)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    const int nx = 150, ny = 120;
+    std::vector<float> vecOriginal, vecShown;
+    std::vector<unsigned int> vecGrid, vecFewer;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const float x = 0.2f * float(i), y = 0.2f * float(j);
+            vecOriginal.insert(vecOriginal.end(), {x, y, std::sin(0.1f * x) * std::cos(0.15f * y)});
+            vecShown.insert(vecShown.end(), {x, y, 0.5f * std::sin(0.1f * x) * std::cos(0.15f * y)});
+        }
+    for (int j = 0; j + 1 < ny; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+            const unsigned a = unsigned(j * nx + i);
+            vecGrid.insert(vecGrid.end(), {a, a + 1, a + unsigned(nx) + 1, a, a + unsigned(nx) + 1, a + unsigned(nx)});
+            if (j % 2 == 0)
+                vecFewer.insert(vecFewer.end(), {a, a + 1, a + unsigned(nx) + 1});
+        }
+    const DiffColor oGrey{0.6f, 0.6f, 0.6f};
+    C3DMesh oWantOriginal{QString()}, oWantShown{QString()};
+    ASSERT_TRUE(oWantOriginal.loadData(vecOriginal.data(), vecOriginal.size() / 3, vecGrid.data(), vecGrid.size() / 3, oGrey));
+    ASSERT_TRUE(oWantShown.loadData(vecShown.data(), vecShown.size() / 3, vecFewer.data(), vecFewer.size() / 3, oGrey));
+
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh);
+    *pMesh = oWantOriginal;
+    oData.sequence()->setBackMesh();
+    *pMesh = oWantShown;
+    QDir().mkpath(oData.xml());
+    const QString strPath = oData.xml() + QStringLiteral("/both.xml");
+    ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+
+    // The arrays in the file are the texts of the values.
+    QFile oFile(strPath);
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    QDomDocument oDoc;
+    ASSERT_TRUE(oDoc.setContent(&oFile));
+    const QDomElement oMeshData =
+        oDoc.documentElement().firstChildElement(QStringLiteral("HX3.0.SLA.Data")).firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+    const auto textOf = [&](const char* pszTag) {
+        return oMeshData.firstChildElement(QString::fromLatin1(pszTag)).attribute(QStringLiteral("Text.Data"));
+    };
+    EXPECT_EQ(textOf("HX3.0.SLA.Original.Mesh.Vertices"), HXHexText::encodeText(vecOriginal.data(), vecOriginal.size()));
+    EXPECT_EQ(textOf("HX3.0.SLA.Original.Mesh.Triangles"), HXHexText::encodeText(vecGrid.data(), vecGrid.size()));
+    EXPECT_EQ(textOf("HX3.0.SLA.Smooth.Mesh.Vertices"), HXHexText::encodeText(vecShown.data(), vecShown.size()));
+    EXPECT_EQ(textOf("HX3.0.SLA.Smooth.Mesh.Triangles"), HXHexText::encodeText(vecFewer.data(), vecFewer.size()));
+
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    oData.sequence()->setBackMesh();
+    ASSERT_TRUE(pPalette->loadMeshDataFromXML(strPath));
+
+    const auto expectSame = [](const C3DMesh& oGot, const C3DMesh& oWant, const char* pszWhich) {
+        SCOPED_TRACE(pszWhich);
+        EXPECT_EQ(oGot.vertices(), oWant.vertices());
+        EXPECT_EQ(oGot.normals(), oWant.normals());
+        ASSERT_EQ(oGot.faceSets().size(), 1);
+        ASSERT_EQ(oWant.faceSets().size(), 1);
+        const S3DMeshFaceSet& a = oGot.faceSets().first();
+        const S3DMeshFaceSet& b = oWant.faceSets().first();
+        ASSERT_EQ(a.vecTriangles.size(), b.vecTriangles.size());
+        for (size_t t = 0; t < a.vecTriangles.size(); ++t)
+            ASSERT_TRUE(a.vecTriangles[t].v0 == b.vecTriangles[t].v0 && a.vecTriangles[t].v1 == b.vecTriangles[t].v1
+                        && a.vecTriangles[t].v2 == b.vecTriangles[t].v2)
+                << "triangle " << t;
+        EXPECT_EQ(a.nPrimitives, b.nPrimitives);
+        EXPECT_EQ(a.vecPrimitiveKinds, b.vecPrimitiveKinds);
+        EXPECT_EQ(a.vecPrimitiveLengths, b.vecPrimitiveLengths);
+        EXPECT_EQ(a.vecPrimitiveIndices, b.vecPrimitiveIndices);
+    };
+    expectSame(*oData.sequence()->get3DMesh(), oWantShown, "shown");
+    ASSERT_TRUE(oData.sequence()->getBackMesh());
+    expectSame(*oData.sequence()->getBackMesh(), oWantOriginal, "original");
+}
+
 TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSections)
 {
     hxgltest::Black3DViewGround oGround;
