@@ -417,6 +417,11 @@ void CHXSSimpleImageView::renderDistanceLine(unsigned int nMode)
     } else {
         glColor3f(0.0f, 1.0f, 0.0f);
     }
+    drawDistanceSegmentWithLabels();
+}
+
+void CHXSSimpleImageView::drawDistanceSegmentWithLabels()
+{
     glBegin(GL_LINES);
     glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
     glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
@@ -555,26 +560,12 @@ int CHXSSimpleImageView::doSelectionForAuto1CrossHair(QMouseEvent* pEvent)
 {
     int wx = 0, wy = 0;
     eventWindowPos(pEvent, wx, wy);
-    GLint viewport[4];
     createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
                      int(m_imageViewport.y2));
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const SelectionHits hits = runSelection([&]() {
-        glInitNames();
-        glPushName(0);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluPickMatrix(wx, wy, 5.0, 5.0, viewport);
-        glOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+    const auto drawNamed = [&]() {
         drawAuto1CrossHairPickHandle(SelectMode);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-    });
+    };
+    const SelectionHits hits
+        = pickAround(wx, wy, 5.0, m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, drawNamed);
     return int(hits.firstName());
 }
