@@ -3,7 +3,7 @@
 
 #include "hxcore/views/HXSSimpleImageView.h"
 
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILLineProfile.h"
 #include "hximage/CILMathFns.h"
