@@ -526,6 +526,8 @@ void CHXSImageView::mouseReleaseEvent(QMouseEvent* pEvent)
             if (toolPan())
                 unsetCursor();
         }
+        // This view keeps its crop box in the dataset; the plain view keeps a normalised rectangle
+        // and signals every change of it instead.
         if (m_bCropShown) {
             if (cropBoxKept()) {
                 storeCropInDataset();

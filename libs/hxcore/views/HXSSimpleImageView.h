@@ -286,6 +286,8 @@ protected:
     void drawDistanceSegmentWithLabels();
     void drawDistancePoints(unsigned int nMode);
     void drawFreeHandLineProfilePoints(unsigned int nMode);
+    // The two ends of the drawn distance line as green 5-pixel points, picked by the two names.
+    void drawLineEnds(unsigned int nMode, int nFirstName, int nSecondName);
     void drawDistanceLines(unsigned int nMode);
     void drawAuto1CrossHair();
     void drawAuto1CrossHairPickHandle(unsigned int nMode);

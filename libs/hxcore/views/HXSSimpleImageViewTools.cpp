@@ -437,28 +437,23 @@ void CHXSSimpleImageView::drawDistanceSegmentWithLabels()
 
 void CHXSSimpleImageView::drawDistancePoints(unsigned int nMode)
 {
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(5.0f);
-    loadNameIfSelecting(nMode, PickDistanceA);
-    glBegin(GL_POINTS);
-    glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
-    glEnd();
-    loadNameIfSelecting(nMode, PickDistanceB);
-    glBegin(GL_POINTS);
-    glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
-    glEnd();
-    glPointSize(1.0f);
+    drawLineEnds(nMode, PickDistanceA, PickDistanceB);
 }
 
 void CHXSSimpleImageView::drawFreeHandLineProfilePoints(unsigned int nMode)
 {
+    drawLineEnds(nMode, PickFreeProfileA, PickFreeProfileB);
+}
+
+void CHXSSimpleImageView::drawLineEnds(unsigned int nMode, int nFirstName, int nSecondName)
+{
     glColor3f(0.0f, 1.0f, 0.0f);
     glPointSize(5.0f);
-    loadNameIfSelecting(nMode, PickFreeProfileA);
+    loadNameIfSelecting(nMode, nFirstName);
     glBegin(GL_POINTS);
     glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
     glEnd();
-    loadNameIfSelecting(nMode, PickFreeProfileB);
+    loadNameIfSelecting(nMode, nSecondName);
     glBegin(GL_POINTS);
     glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
     glEnd();

@@ -50,15 +50,27 @@ std::unique_ptr<ProbeImageView> shownView(CHXSDataset* pDataset)
     return view;
 }
 
+/// A 64 x 64 luminescent acquisition over a flat photograph, its luminescent image active.
+struct TaggedAcquisition {
+    hxviewtest::ViewPreferences prefs;
+    Acquisition acquisition{64, 64, luminValue, [](int, int) { return 500; }};
+    CHXSDataset* dataset()
+    {
+        CHXSDataset* pDataset = acquisition.dataset();
+        if (pDataset)
+            pDataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+        return pDataset;
+    }
+};
+
 } // namespace
 
 TEST(ImageViewTags, SaveAndReload_TagsAndCommentsKept)
 {
-    hxviewtest::ViewPreferences prefs;
-    Acquisition acquisition(64, 64, luminValue, [](int, int) { return 500; });
-    ASSERT_EQ(acquisition.status(), HXS_NO_PROBLEM);
-    CHXSDataset* pDataset = acquisition.dataset();
-    pDataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+    TaggedAcquisition tagged;
+    ASSERT_EQ(tagged.acquisition.status(), HXS_NO_PROBLEM);
+    Acquisition& acquisition = tagged.acquisition;
+    CHXSDataset* pDataset = tagged.dataset();
     TagTexts saved;
     {
         auto view = shownView(pDataset);
@@ -103,11 +115,9 @@ TEST(ImageViewTags, SaveAndReload_TagsAndCommentsKept)
 
 TEST(ImageViewTags, Remove_PickedThenAllOfAKind_RenumberedFrom51AndDatasetModified)
 {
-    hxviewtest::ViewPreferences prefs;
-    Acquisition acquisition(64, 64, luminValue, [](int, int) { return 500; });
-    ASSERT_EQ(acquisition.status(), HXS_NO_PROBLEM);
-    CHXSDataset* pDataset = acquisition.dataset();
-    pDataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+    TaggedAcquisition tagged;
+    ASSERT_EQ(tagged.acquisition.status(), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = tagged.dataset();
     auto view = shownView(pDataset);
     ASSERT_TRUE(view);
     const float w = view->getViewWidth(), h = view->getViewHeight();
