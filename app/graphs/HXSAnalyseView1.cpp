@@ -35,24 +35,6 @@ using namespace QtCharts;
 
 namespace {
 
-Qt::PenStyle styleFor(int index)
-{
-    switch (index) {
-    case 0:
-        return Qt::SolidLine;
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::NoPen;
-    }
-}
-
 /// A value axis over the rounded range of [a, b] with 25 ticks.
 QValueAxis* valueAxis(double a, double b)
 {
@@ -269,7 +251,7 @@ void CHXSAnalyseView1::plotData()
     QPen pen;
     pen.setWidth(m_nLineSize);
     pen.setBrush(QBrush(m_oLineColor, Qt::SolidPattern));
-    pen.setStyle(m_nPlotMode == 0 ? Qt::SolidLine : styleFor(m_nLineStyle));
+    pen.setStyle(m_nPlotMode == 0 ? Qt::SolidLine : hxplot::chartPenStyle(m_nLineStyle));
     if (m_nPlotMode == 0)
         series->setBrush(QBrush(m_oLineColor, Qt::SolidPattern));
     series->setPen(pen);

@@ -14,7 +14,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSHistogramDataInfo.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"

@@ -280,6 +280,9 @@ private:
     ESTATUS loadOneGroupDataset(CHXSSequenceDataset* pSequence, const QString& strPath, bool bLoadAsGroup,
                                 int nLoaded);
     void showStatus(ESTATUS eStatus);
+    /// Loads the file the user picks in an open dialog with \a strCaption and \a strFilter, from
+    /// and then into the remembered open folder; an unreadable file or a failed load is reported.
+    void openChosenFile(const QString& strCaption, const QString& strFilter);
     CHXSChildWindow* targetWindowOf(CHXSChildWindow* pActive);
     /// The window a 3D import goes to: the active sequence window, or the (then activated) window
     /// of the sequence that the active image window's dataset belongs to; null otherwise.

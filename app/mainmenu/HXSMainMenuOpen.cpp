@@ -1,6 +1,7 @@
 // The main menu bar: File > Open, the load dispatch and the loading of one acquisition.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/MainMenuInput_p.h"
 #include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "clickinfo/HXSClickPalette.h"
 
@@ -61,34 +62,23 @@ private:
     CHXSMainMenu* m_pMenu;
 };
 
-/// User input on for the duration of a question; the state before comes back afterwards.
-class InputEnabled {
-public:
-    InputEnabled()
-        : m_bWasDisabled(CHXProcess::getDisableUserInteraction())
-    {
-        CHXProcess::setDisableUserInteraction(false);
-    }
-    ~InputEnabled() { CHXProcess::setDisableUserInteraction(m_bWasDisabled); }
-    InputEnabled(const InputEnabled&) = delete;
-    InputEnabled& operator=(const InputEnabled&) = delete;
-
-private:
-    bool m_bWasDisabled;
-};
-
 } // namespace
 
 // ---- Open ----------------------------------------------------------------------------------------------
 
 void CHXSMainMenu::open()
 {
+    openChosenFile(tr("Choose a file to open"),
+                   tr("Helvix Files(Click*.txt Sequence*.txt *.dcm);;TIFF Image Files(*.tif;*.tiff);;All Files(*.*)"));
+}
+
+void CHXSMainMenu::openChosenFile(const QString& strCaption, const QString& strFilter)
+{
     if (CHXProcess::getDisableUserInteraction() || !isLoadAllowed())
         return;
     CHXSSettings* pSettings = CHXPreference::getSettings();
-    const QString strFile = QFileDialog::getOpenFileName(
-        nullptr, tr("Choose a file to open"), pSettings ? pSettings->getOpenPath() : QString(),
-        tr("Helvix Files(Click*.txt Sequence*.txt *.dcm);;TIFF Image Files(*.tif;*.tiff);;All Files(*.*)"));
+    const QString strFile = QFileDialog::getOpenFileName(nullptr, strCaption,
+                                                         pSettings ? pSettings->getOpenPath() : QString(), strFilter);
     if (strFile.isEmpty())
         return;
     if (!QFileInfo(strFile).isReadable()) {
@@ -246,7 +236,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
 {
     CHXSApplication* pApp = getApp();
     {
-        InputEnabled oInput;
+        hxmainmenu::InputEnabled oInput;
         if (pApp)
             pApp->onSignalAskToSaveExistingResults();
     }
@@ -268,7 +258,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
             CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
             int nAnswer = 0;
             {
-                InputEnabled oInput;
+                hxmainmenu::InputEnabled oInput;
                 nAnswer = CHXSMessageBox::question(
                     this, CHXUtilityFns::getAppName(),
                     tr("The dataset, ") + strClickNumber + tr(" is already loaded. Do you want to reload its contents?"),
@@ -290,7 +280,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
             bWasMaximized = pOld->isMaximized();
         ESTATUS eClose = HXS_NO_PROBLEM;
         {
-            InputEnabled oInput;
+            hxmainmenu::InputEnabled oInput;
             eClose = forceWndClose(strClickNumber);
         }
         if (eClose != HXS_NO_PROBLEM)
@@ -348,7 +338,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
         pWindow->restoreSavedDisplaySettings();
     if (pDataset->isLuminescentImageSaturated()) {
         const QString strKind = pDataset->isFluorescentDataset() ? tr("Fluorescent") : tr("Luminescent");
-        InputEnabled oInput;
+        hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(
             this, tr("Saturated Image"),
             tr("The dataset, ") + pDataset->getClickNumber() + tr(", contains ") + strKind

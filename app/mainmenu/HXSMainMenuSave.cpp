@@ -302,24 +302,7 @@ void CHXSMainMenu::exportDcm()
 
 void CHXSMainMenu::importDcm()
 {
-    if (CHXProcess::getDisableUserInteraction() || !isLoadAllowed())
-        return;
-    CHXSSettings* pSettings = CHXPreference::getSettings();
-    const QString strFile = QFileDialog::getOpenFileName(nullptr, tr("Choose a DICOM file to open"),
-                                                         pSettings ? pSettings->getOpenPath() : QString(),
-                                                         tr("DICOM Files(*.dcm SequenceInfo.txt);;All Files(*.*)"));
-    if (strFile.isEmpty())
-        return;
-    if (!QFileInfo(strFile).isReadable()) {
-        CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
-        return;
-    }
-    if (pSettings)
-        pSettings->setOpenPath(getFolderPath(strFile));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const ESTATUS eStatus = loadFile(strFile, true, nullptr);
-    if (eStatus != HXS_NO_PROBLEM)
-        CHXSErrorHandler::errorMessage(this, eStatus, QString());
+    openChosenFile(tr("Choose a DICOM file to open"), tr("DICOM Files(*.dcm SequenceInfo.txt);;All Files(*.*)"));
 }
 
 bool CHXSMainMenu::normaliseChildWindow()

@@ -1,6 +1,7 @@
 // The main menu bar: loading sequences and building sequences from loaded datasets.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/MainMenuInput_p.h"
 #include "mainmenu/HXSSequenceRules.h"
 
 #include "application/HXSApplication.h"
@@ -125,22 +126,6 @@ private:
 
 namespace {
 
-/// User input on for the duration of a question; the state before comes back afterwards.
-class InputEnabled {
-public:
-    InputEnabled()
-        : m_bWasDisabled(CHXProcess::getDisableUserInteraction())
-    {
-        CHXProcess::setDisableUserInteraction(false);
-    }
-    ~InputEnabled() { CHXProcess::setDisableUserInteraction(m_bWasDisabled); }
-    InputEnabled(const InputEnabled&) = delete;
-    InputEnabled& operator=(const InputEnabled&) = delete;
-
-private:
-    bool m_bWasDisabled;
-};
-
 /// Makes the placeholder dataset of a sequence that holds only a 3D scene: a 5 x 5 image written
 /// into a private temporary folder and loaded from there; the folder goes with the call.
 ESTATUS loadPlaceholderDataset(CHXSDataset* pDataset)
@@ -171,7 +156,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     CHXSApplication* pApp = getApp();
     CHXSProgressBar oProgress(pApp ? pApp->mainWidget() : nullptr, nullptr, false, Qt::WindowFlags());
     {
-        InputEnabled oInput;
+        hxmainmenu::InputEnabled oInput;
         if (pApp)
             pApp->onSignalAskToSaveExistingResults();
     }
@@ -185,7 +170,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     if (CHXSSequenceDataset::isLoadedSequenceInfo(strFolder, &strIdentifier)) {
         CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
         {
-            InputEnabled oInput;
+            hxmainmenu::InputEnabled oInput;
             CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
                                         tr("The sequence, ") + strIdentifier + tr(" is already loaded."), tr("&Ok"));
         }
@@ -210,7 +195,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     const auto nameMissingClick = [this, &strMissing](const QString& strSequence, bool bOpened) {
         if (strMissing.isEmpty())
             return;
-        InputEnabled oInput;
+        hxmainmenu::InputEnabled oInput;
         const QString strText = bOpened
                                     ? tr("\nThe sequence %1 was opened up to the click %2, whose folder is missing; the clicks after it were not loaded.")
                                     : tr("\nThe sequence %1 was not opened; the folder of its click %2 is missing.");
@@ -453,7 +438,7 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
         bool bFluorescent = false;
         for (CHXSDataset* pDataset : pSequence->getDatasets())
             bFluorescent = bFluorescent || (pDataset && pDataset->isFluorescentDataset());
-        InputEnabled oInput;
+        hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(
             this, tr("Saturated Image"),
             tr("The Sequence dataset, ") + pSequence->getSequenceID() + tr(", contains ")

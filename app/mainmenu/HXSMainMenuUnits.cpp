@@ -17,7 +17,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -16,7 +16,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"

@@ -74,6 +74,43 @@ void prepareForPlacing(QWidget* pWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::Show);
 }
 
+/// The part of the work area that tile and cascade fill: below the tool-bar band.
+struct ArrangeArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+ArrangeArea arrangeArea()
+{
+    const QRect oArea = CHXSWorkSpace::getWorkSpaceRect();
+    const int nBar = toolBarHeight();
+    return {oArea.left(), oArea.top() + nBar, CHXSWorkSpace::getWorkSpaceWidth(),
+            CHXSWorkSpace::getWorkSpaceHeight() - nBar};
+}
+
+/// The work space's signals blocked and the wait cursor shown while its windows are arranged.
+class ArrangeBracket {
+public:
+    explicit ArrangeBracket(QObject* pWorkSpace)
+        : m_pWorkSpace(pWorkSpace), m_bBlocked(pWorkSpace->blockSignals(true))
+    {
+        CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    }
+    ~ArrangeBracket()
+    {
+        m_pWorkSpace->blockSignals(m_bBlocked);
+        CHXUtilityFns::restoreCursor();
+    }
+    ArrangeBracket(const ArrangeBracket&) = delete;
+    ArrangeBracket& operator=(const ArrangeBracket&) = delete;
+
+private:
+    QObject* m_pWorkSpace;
+    bool m_bBlocked;
+};
+
 } // namespace
 
 QRect CHXSWorkSpace::getWorkSpaceRect()
@@ -128,36 +165,31 @@ void CHXSWorkSpace::tile()
     if (CHXProcess::getDisableUserInteraction())
         return;
     CHXSChildWindow* pActive = getActiveChildWindow();
-    const bool bBlocked = blockSignals(true);
-    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-    arrangeStart(pActive, false);
-    const QList<CHXSChildWindow*> lstWindows = windowsToArrange(this);
-    const QRect oArea = getWorkSpaceRect();
-    const int nBar = toolBarHeight();
-    const int nLeft = oArea.left();
-    const int nTop = oArea.top() + nBar;
-    const int nHeight = getWorkSpaceHeight() - nBar;
-    int nRows = 1;
-    int nColumns = 1;
-    tileGrid(lstWindows.size(), nRows, nColumns);
-    const int nCellWidth = getWorkSpaceWidth() / nColumns;
-    const int nCellHeight = nHeight / nRows;
-    int nRow = 0;
-    int nColumn = 0;
-    for (CHXSChildWindow* pWindow : lstWindows) {
-        prepareForPlacing(pWindow);
-        const int nExtraWidth = pWindow->frameGeometry().width() - pWindow->geometry().width();
-        const int nExtraHeight = pWindow->frameGeometry().height() - pWindow->geometry().height();
-        pWindow->resize(nCellWidth - nExtraWidth, nCellHeight - nExtraHeight);
-        pWindow->move(nLeft + nColumn * nCellWidth, nTop + nRow * nCellHeight);
-        pWindow->setUpdatesEnabled(true);
-        if (++nColumn == nColumns) {
-            nColumn = 0;
-            ++nRow;
+    {
+        const ArrangeBracket oBracket(this);
+        arrangeStart(pActive, false);
+        const QList<CHXSChildWindow*> lstWindows = windowsToArrange(this);
+        const ArrangeArea oArea = arrangeArea();
+        int nRows = 1;
+        int nColumns = 1;
+        tileGrid(lstWindows.size(), nRows, nColumns);
+        const int nCellWidth = oArea.width / nColumns;
+        const int nCellHeight = oArea.height / nRows;
+        int nRow = 0;
+        int nColumn = 0;
+        for (CHXSChildWindow* pWindow : lstWindows) {
+            prepareForPlacing(pWindow);
+            const int nExtraWidth = pWindow->frameGeometry().width() - pWindow->geometry().width();
+            const int nExtraHeight = pWindow->frameGeometry().height() - pWindow->geometry().height();
+            pWindow->resize(nCellWidth - nExtraWidth, nCellHeight - nExtraHeight);
+            pWindow->move(oArea.left + nColumn * nCellWidth, oArea.top + nRow * nCellHeight);
+            pWindow->setUpdatesEnabled(true);
+            if (++nColumn == nColumns) {
+                nColumn = 0;
+                ++nRow;
+            }
         }
     }
-    blockSignals(bBlocked);
-    CHXUtilityFns::restoreCursor();
     if (pActive)
         pActive->setWindowState(pActive->windowState() | Qt::WindowActive);
 }
@@ -167,16 +199,14 @@ void CHXSWorkSpace::cascade()
     if (CHXProcess::getDisableUserInteraction())
         return;
     CHXSChildWindow* pActive = getActiveChildWindow();
-    const bool bBlocked = blockSignals(true);
-    CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    const ArrangeBracket oBracket(this);
     arrangeStart(pActive, true);
     const QList<CHXSChildWindow*> lstWindows = windowsToArrange(this);
-    const QRect oArea = getWorkSpaceRect();
-    const int nBar = toolBarHeight();
-    const int nLeft = oArea.left();
-    const int nTop = oArea.top() + nBar;
-    const int nHeight = getWorkSpaceHeight() - nBar;
-    const int nWidth = getWorkSpaceWidth();
+    const ArrangeArea oArea = arrangeArea();
+    const int nLeft = oArea.left;
+    const int nTop = oArea.top;
+    const int nHeight = oArea.height;
+    const int nWidth = oArea.width;
     int nPreferredWidth = 0;
     int nPreferredHeight = 0;
     CHXPreference::getWindowsPreferredSize(nPreferredWidth, nPreferredHeight, false);
@@ -210,8 +240,6 @@ void CHXSWorkSpace::cascade()
             pActive->setWindowState(pActive->windowState() | Qt::WindowActive);
         }
     }
-    blockSignals(bBlocked);
-    CHXUtilityFns::restoreCursor();
 }
 
 void CHXSWorkSpace::onVisible3DScenesUpdate()

@@ -20,7 +20,7 @@
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/views/HXSMultiImageView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
 

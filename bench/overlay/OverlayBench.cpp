@@ -3,7 +3,7 @@
 // overlay window does it without the calibrations. Baseline in the same run: copying the ten
 // 2048² RGBA buffers.
 
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
 

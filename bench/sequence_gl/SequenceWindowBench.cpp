@@ -15,7 +15,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

@@ -135,6 +135,12 @@ TEST(AnalyseView, Menu_PointsDisablesStyleAndStyleCannotBeSwitchedOff)
     EXPECT_TRUE(styles[2]->isChecked());
     EXPECT_EQ(s.view.lineStyleIndex(), 2);
     EXPECT_EQ(s.series()->pen().style(), Qt::DotLine);
+    const Qt::PenStyle drawn[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    for (int i = 4; i >= 0; --i) {
+        styles[i]->trigger();
+        EXPECT_EQ(s.view.lineStyleIndex(), i);
+        EXPECT_EQ(s.series()->pen().style(), drawn[i]) << i;
+    }
 
     QAction* three = s.view.lineSizeMenu()->actions().at(2);
     EXPECT_EQ(three->text(), QStringLiteral("  3"));

@@ -15,7 +15,7 @@
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILPalette.h"
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"

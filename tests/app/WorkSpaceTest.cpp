@@ -21,6 +21,7 @@
 #include "hxcore/windows/HXSTPDialog.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,43 @@ TEST_F(WorkSpace, Tile_WindowCounts_GridAndCells)
     EXPECT_EQ(windows.at(2)->frameGeometry().topLeft(), QPoint(area.left() + cellWidth, area.top() + bar));
     EXPECT_EQ(windows.at(0)->frameGeometry().topLeft(), QPoint(area.left(), area.top() + bar + cellHeight));
     EXPECT_EQ(windows.at(1)->frameGeometry().size(), QSize(cellWidth, cellHeight));
+}
+
+TEST_F(WorkSpace, Cascade_ThreeWindows_StepsBelowTheBandWithTheActiveOneLast)
+{
+    QList<CHXSImageWindow*> windows;
+    for (const char* click : {"WSCASCC0000000001", "WSCASCA0000000001", "WSCASCB0000000001"}) {
+        windows << loadHidden(QString::fromLatin1(click));
+        workspace()->showWindow(windows.last(), true);
+    }
+    CHXSChildWindow* active = workspace()->getActiveChildWindow();
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(windows.contains(static_cast<CHXSImageWindow*>(active)));
+    // Windows of a quarter of the screen each way, so that three steps stay on the screen.
+    SCustomizeInfo* info = CHXPreference::getSettings()->getCustomizeInfo();
+    const int widthPercent = info->m_nWindowPrefWidthInPercent;
+    const int heightPercent = info->m_nWindowPrefHeightInPercent;
+    info->m_nWindowPrefWidthInPercent = 25;
+    info->m_nWindowPrefHeightInPercent = 25;
+    workspace()->cascade();
+    const QRect area = CHXSWorkSpace::getWorkSpaceRect();
+    const int bar = getApp()->getMacToolBarFrame()->frameGeometry().height();
+    int width = 0;
+    int height = 0;
+    CHXPreference::getWindowsPreferredSize(width, height, false);
+    // By click number, A, B, C, the active window left out and placed one step after the others.
+    QList<CHXSImageWindow*> order = {windows.at(1), windows.at(2), windows.at(0)};
+    order.removeOne(static_cast<CHXSImageWindow*>(active));
+    order << static_cast<CHXSImageWindow*>(active);
+    for (int i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(order.at(i)->frameGeometry().topLeft(), QPoint(area.left() + 13 * i, area.top() + bar + 20 * i));
+        EXPECT_EQ(order.at(i)->geometry().size(), QSize(width, height));
+    }
+    EXPECT_GT(width, 100);
+    EXPECT_FALSE(workspace()->signalsBlocked());
+    info->m_nWindowPrefWidthInPercent = widthPercent;
+    info->m_nWindowPrefHeightInPercent = heightPercent;
 }
 
 TEST_F(WorkSpace, GetTPDialogRect_FirstCall_RightEdgeBelowTheBand)

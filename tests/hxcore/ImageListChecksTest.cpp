@@ -4,7 +4,7 @@
 #include "ImageListTestSupport.h"
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"

@@ -4,7 +4,7 @@
 #include "ImageListTestSupport.h"
 
 #include "hxcore/dataset/HXSImageListManager.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 
 #include "hximage/CILROIObject.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

@@ -6,7 +6,7 @@
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/views/HXSMultiImageView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILPalette.h"

@@ -1,7 +1,7 @@
 // The overlay image: blending and overlaying a foreground on a background, the statistics and
 // profiles it takes from the foreground.
 
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"

@@ -6,7 +6,7 @@
 
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILPalette.h"
 

@@ -234,6 +234,7 @@ public:
         onEditTag();
     }
     void removeAll(bool bComments) { removeAllTagsOfKind(bComments); }
+    void removePicked() { removePickedTag(); }
     void openEditor() { openEditorOnPickedTag(); }
     tag_hxscord& cropRect() { return m_cropRect; }
     bool cropShown() const { return m_bCropShown; }

@@ -11,7 +11,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSSliderSpinCombo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

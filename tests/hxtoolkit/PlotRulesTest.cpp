@@ -159,3 +159,14 @@ TEST(PlotRules, BlockExport_CommaLocaleAndNonFinite_SameBytes)
 }
 
 } // namespace
+
+TEST(PlotRules, ChartPenStyle_Indices_StylesAndNoPenOutside)
+{
+    const struct {
+        int index;
+        Qt::PenStyle style;
+    } cases[] = {{0, Qt::SolidLine},     {1, Qt::DashLine}, {2, Qt::DotLine}, {3, Qt::DashDotLine},
+                 {4, Qt::DashDotDotLine}, {5, Qt::NoPen},    {-1, Qt::NoPen}};
+    for (const auto& c : cases)
+        EXPECT_EQ(hxplot::chartPenStyle(c.index), c.style) << c.index;
+}

@@ -9,7 +9,7 @@
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"

@@ -6,7 +6,7 @@
 #include "AnalysisImageView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"

@@ -11,7 +11,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"

@@ -8,7 +8,7 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 
 using namespace hxdataset;

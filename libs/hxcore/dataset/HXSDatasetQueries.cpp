@@ -14,7 +14,7 @@
 #include "hxcore/dataset/HXSImageListManager.h"
 #include "hxcore/plugin/CSLComposite.h"
 #include "hxcore/plugin/HXSPhotoMaskDialogs.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -6,7 +6,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

@@ -9,7 +9,7 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hximage/CILHistogram.h"

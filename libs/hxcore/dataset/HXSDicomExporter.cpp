@@ -4,7 +4,7 @@
 #include "dataset/HXSDatasetSupport_p.h"
 #include "dataset/HXSImageDetails.h"
 #include "dataset/HXSImageList.h"
-#include "views/HXSOverlayImage.h"
+#include "dataset/HXSOverlayImage.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

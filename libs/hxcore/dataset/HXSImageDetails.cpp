@@ -4,7 +4,7 @@
 #include "dataset/HXSDicomImporter.h"
 #include "dataset/HXSImageList.h"
 #include "dataset/HXSImageListManager.h"
-#include "views/HXSOverlayImage.h"
+#include "dataset/HXSOverlayImage.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

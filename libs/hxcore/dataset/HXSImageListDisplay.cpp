@@ -4,7 +4,7 @@
 
 #include "dataset/HXSDataset.h"
 #include "dataset/HXSImageDetails.h"
-#include "views/HXSOverlayImage.h"
+#include "dataset/HXSOverlayImage.h"
 
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"

@@ -7,7 +7,7 @@
 #include "dataset/HXSDatasetRecords.h"
 #include "dataset/HXSImageDetails.h"
 #include "dataset/HXSImageListManager.h"
-#include "views/HXSOverlayImage.h"
+#include "dataset/HXSOverlayImage.h"
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"

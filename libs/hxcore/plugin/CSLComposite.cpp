@@ -2,7 +2,7 @@
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"

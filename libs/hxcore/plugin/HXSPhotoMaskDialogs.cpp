@@ -4,7 +4,7 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/plugin/CSLComposite.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "PhotoMaskView_p.h"
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"

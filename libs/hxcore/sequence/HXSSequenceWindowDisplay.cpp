@@ -9,7 +9,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"

@@ -13,7 +13,7 @@
 #include "hxcore/sequence/HXSMemberSettings.h"
 #include "hxcore/sequence/HXSSequenceWindowRules.h"
 #include "hxcore/views/HXSImageView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/PLConstants.h"

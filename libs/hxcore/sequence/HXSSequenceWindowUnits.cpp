@@ -10,7 +10,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"

@@ -20,4 +20,11 @@ struct SelectionHits {
 /// called again for every larger buffer.
 SelectionHits runSelection(const std::function<void()>& draw, int nInitialSize = 100);
 
+/// Picks in a square of \a size pixels around the window point (\a wx, \a wy) of the current
+/// viewport, with glOrtho(\a left, \a right, \a bottom, \a top, -1, 1) behind the pick matrix and
+/// an identity model-view: \a drawNamed draws the named handles. Both matrices are restored and
+/// the model-view matrix is current afterwards.
+SelectionHits pickAround(int wx, int wy, double size, double left, double right, double bottom, double top,
+                         const std::function<void()>& drawNamed);
+
 } // namespace hxviews

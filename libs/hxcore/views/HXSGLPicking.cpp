@@ -4,6 +4,8 @@
 #include <QOpenGLContext>
 #include <QtGui/qopengl.h>
 
+#include <GL/glu.h>
+
 #include <algorithm>
 
 namespace {
@@ -68,6 +70,30 @@ SelectionHits runSelection(const std::function<void()>& draw, int nInitialSize)
         }
         nSize *= 4; // the buffer overflowed: pick again with room for every hit
     }
+}
+
+SelectionHits pickAround(int wx, int wy, double size, double left, double right, double bottom, double top,
+                         const std::function<void()>& drawNamed)
+{
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    return runSelection([&]() {
+        glInitNames();
+        glPushName(0);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPickMatrix(wx, wy, size, size, viewport);
+        glOrtho(left, right, bottom, top, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        drawNamed();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    });
 }
 
 } // namespace hxviews

@@ -5,7 +5,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/views/HXSImageScale.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTag.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -669,17 +669,7 @@ void CHXSImageView::renderDistanceLine(unsigned int)
     drawDistancePoints(RenderMode);
     glColor3f(0.0f, 1.0f, 0.0f);
     glLineWidth(1.0f);
-    glBegin(GL_LINES);
-    glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
-    glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
-    glEnd();
-    const QColor oSaved = m_oTextColor;
-    m_oTextColor = QColor(255, 0, 0);
-    renderText(m_drawnDistanceLine.x1 + 5.0 / m_fZoomFactorX, m_drawnDistanceLine.y1, 0.0, QStringLiteral("A"),
-               m_oLegendFont, 2000);
-    renderText(m_drawnDistanceLine.x2 + 5.0 / m_fZoomFactorX, m_drawnDistanceLine.y2, 0.0, QStringLiteral("B"),
-               m_oLegendFont, 2000);
-    m_oTextColor = oSaved;
+    drawDistanceSegmentWithLabels();
 }
 
 void CHXSImageView::updateDistanceOrCropCoords()

@@ -487,10 +487,7 @@ void CHXSImageView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     makeCurrent();
     if (pEvent->button() == Qt::LeftButton) {
-        m_bLeftButton = false;
-        m_bZoomAreaDrawing = false;
-        m_bCropCreating = false;
-        m_bCropMoving = false;
+        endLeftDrag();
         if (!m_bTagDrag && m_pCommentEditor && m_pCommentEditor->isVisible() && !m_bEditorResizing)
             onEditTag();
         if (m_bEditorResizing) {
@@ -529,8 +526,10 @@ void CHXSImageView::mouseReleaseEvent(QMouseEvent* pEvent)
             if (toolPan())
                 unsetCursor();
         }
+        // This view keeps its crop box in the dataset; the plain view keeps a normalised rectangle
+        // and signals every change of it instead.
         if (m_bCropShown) {
-            if (std::fabs(m_cropRect.x1 - m_cropRect.x2) > 5.0f || std::fabs(m_cropRect.y1 - m_cropRect.y2) > 5.0f) {
+            if (cropBoxKept()) {
                 storeCropInDataset();
             } else {
                 m_bCropShown = false;

@@ -8,7 +8,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/log/CHXSLog.h"

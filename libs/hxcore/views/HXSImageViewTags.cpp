@@ -131,19 +131,8 @@ void CHXSImageView::insertCommentAtRightClick()
 
 void CHXSImageView::removePickedTag()
 {
-    if (m_nLastPick != PickTag)
+    if (!dropPickedTag())
         return;
-    const int nIndex = m_nPickedTag - PickFirstTag;
-    if (nIndex >= 0 && nIndex < m_lstTags.count()) {
-        CHXSTag* pTag = m_lstTags.takeAt(nIndex);
-        if (pTag != m_pMessageTag)
-            delete pTag;
-    }
-    m_nTagCounter = 50;
-    m_nPickedTag = 0;
-    for (CHXSTag* pTag : qAsConst(m_lstTags))
-        if (pTag)
-            pTag->setName(++m_nTagCounter);
     if (m_pDataset)
         m_pDataset->setModified(true);
     update();
@@ -156,11 +145,7 @@ void CHXSImageView::removeAllTagsOfKind(bool bComments)
         if (pTag && pTag != m_pMessageTag && pTag->getModifyFlag() == bComments)
             delete m_lstTags.takeAt(i);
     }
-    m_nTagCounter = 50;
-    m_nPickedTag = 0;
-    for (CHXSTag* pTag : qAsConst(m_lstTags))
-        if (pTag)
-            pTag->setName(++m_nTagCounter);
+    renumberTags();
     (bComments ? m_pRemoveAllCommentsItem : m_pRemoveAllTagsItem)->setEnabled(false);
     if (m_pDataset)
         m_pDataset->setModified(true);

@@ -5,7 +5,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSPaletteRenderer.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxcore/views/HXSTextTag.h"

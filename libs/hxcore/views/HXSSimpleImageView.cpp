@@ -7,6 +7,7 @@
 #include "hxcore/views/HXSTag.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/gl/GlProjection.h"
 #include "hxtoolkit/gl/Singleton.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
@@ -316,27 +317,13 @@ void CHXSSimpleImageView::transformObjectToWindowCoords(float fX, float fY, doub
 
 void CHXSSimpleImageView::transformPoint(double* pOut, const double* m, const double* pIn)
 {
-    for (int i = 0; i < 4; ++i)
-        pOut[i] = m[i] * pIn[0] + m[4 + i] * pIn[1] + m[8 + i] * pIn[2] + m[12 + i] * pIn[3];
+    hxgl::transformPoint(pOut, m, pIn);
 }
 
 bool CHXSSimpleImageView::project(double x, double y, double z, const double* pModel, const double* pProjection,
                                   const int* pViewport, double* pWX, double* pWY, double* pWZ)
 {
-    const double in[4] = {x, y, z, 1.0};
-    double eye[4];
-    double clip[4];
-    transformPoint(eye, pModel, in);
-    transformPoint(clip, pProjection, eye);
-    if (clip[3] == 0.0)
-        return false;
-    const double nx = clip[0] / clip[3];
-    const double ny = clip[1] / clip[3];
-    const double nz = clip[2] / clip[3];
-    *pWX = pViewport[0] + (1.0 + nx) * pViewport[2] / 2.0;
-    *pWY = pViewport[1] + (1.0 + ny) * pViewport[3] / 2.0;
-    *pWZ = (1.0 + nz) / 2.0;
-    return true;
+    return hxgl::project(x, y, z, pModel, pProjection, pViewport, pWX, pWY, pWZ);
 }
 
 // ---- Layout ------------------------------------------------------------------------------------

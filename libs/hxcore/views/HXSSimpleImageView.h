@@ -226,6 +226,11 @@ protected:
     bool applyDraggedZoomArea();
     // Drops the held pick and lets a dragged tag take its new values.
     void releaseHeldHandle();
+    // Steps shared by both views' left-button releases: no button held, no zoom area drawn,
+    // no crop box made or moved.
+    void endLeftDrag();
+    // A crop box is kept on release while one of its sides spans more than 5 pixels.
+    bool cropBoxKept() const;
     // Crop handles 8..15 show a resize cursor; false for any other pick name.
     bool setCropHandleCursor(long lName);
     // Steps shared by both views' mouse presses. The press position in window and view
@@ -277,13 +282,22 @@ protected:
     void renderHLine();
     void renderVLine();
     void renderDistanceLine(unsigned int nMode);
+    // The distance line in the current colour with its ends labelled "A" and "B" in red.
+    void drawDistanceSegmentWithLabels();
     void drawDistancePoints(unsigned int nMode);
     void drawFreeHandLineProfilePoints(unsigned int nMode);
+    // The two ends of the drawn distance line as green 5-pixel points, picked by the two names.
+    void drawLineEnds(unsigned int nMode, int nFirstName, int nSecondName);
     void drawDistanceLines(unsigned int nMode);
     void drawAuto1CrossHair();
     void drawAuto1CrossHairPickHandle(unsigned int nMode);
     int doSelectionForAuto1CrossHair(QMouseEvent* pEvent);
     void renderTag();
+    // Removes the picked tag (the message tag is kept alive) and numbers the rest from 51; false,
+    // changing nothing, unless the last pick was a tag.
+    bool dropPickedTag();
+    // Numbers the tags from 51 in list order and forgets the picked one.
+    void renumberTags();
     void drawTagRect(tag_hxspt p, bool bModify);
     void drawMessageTagRect(tag_hxspt p);
     void drawImageMessageTag();

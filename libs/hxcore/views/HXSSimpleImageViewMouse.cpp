@@ -133,19 +133,7 @@ int CHXSSimpleImageView::doSelection(QMouseEvent* pEvent)
 {
     int wx = 0, wy = 0;
     eventWindowPos(pEvent, wx, wy);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const SelectionHits hits = runSelection([&]() {
-        glInitNames();
-        glPushName(0);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluPickMatrix(wx, wy, 10.0, 10.0, viewport);
-        glOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+    const auto drawNamed = [&]() {
         if (m_bDistance)
             drawDistancePoints(SelectMode);
         if (m_bLineProfile) {
@@ -158,11 +146,9 @@ int CHXSSimpleImageView::doSelection(QMouseEvent* pEvent)
             drawDistanceLines(SelectMode);
         if (m_bCropMode)
             drawCropPoints(SelectMode);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-    });
+    };
+    const SelectionHits hits
+        = pickAround(wx, wy, 10.0, m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, drawNamed);
     return int(hits.firstName());
 }
 
@@ -375,13 +361,10 @@ void CHXSSimpleImageView::mouseReleaseEvent(QMouseEvent* pEvent)
 {
     makeCurrent();
     if (pEvent->button() == Qt::LeftButton) {
-        m_bLeftButton = false;
-        m_bZoomAreaDrawing = false;
-        m_bCropCreating = false;
-        m_bCropMoving = false;
+        endLeftDrag();
         if (m_bCropShown) {
-            tag_hxscord& r = m_cropRect;
-            if (std::fabs(r.x1 - r.x2) > 5.0f || std::fabs(r.y1 - r.y2) > 5.0f) {
+            const tag_hxscord& r = m_cropRect;
+            if (cropBoxKept()) {
                 tag_hxscord n{r.x1 / m_fViewWidth, 1.0f - r.y1 / m_fViewHeight, r.x2 / m_fViewWidth,
                               1.0f - r.y2 / m_fViewHeight};
                 setNormalisedCropRect(n);
@@ -422,6 +405,19 @@ bool CHXSSimpleImageView::applyDraggedZoomArea()
     m_zoomAreaRect = tag_hxscord();
     getZoomRectValues(&m_fPanX, &m_fPanY);
     return true;
+}
+
+void CHXSSimpleImageView::endLeftDrag()
+{
+    m_bLeftButton = false;
+    m_bZoomAreaDrawing = false;
+    m_bCropCreating = false;
+    m_bCropMoving = false;
+}
+
+bool CHXSSimpleImageView::cropBoxKept() const
+{
+    return std::fabs(m_cropRect.x1 - m_cropRect.x2) > 5.0f || std::fabs(m_cropRect.y1 - m_cropRect.y2) > 5.0f;
 }
 
 void CHXSSimpleImageView::releaseHeldHandle()

@@ -45,22 +45,33 @@ void CHXSSimpleImageView::InsertTag(bool)
     update();
 }
 
-void CHXSSimpleImageView::RemoveTag(bool)
+bool CHXSSimpleImageView::dropPickedTag()
 {
     if (m_nLastPick != PickTag)
-        return;
+        return false;
     const int nIndex = m_nPickedTag - PickFirstTag;
     if (nIndex >= 0 && nIndex < m_lstTags.count()) {
         CHXSTag* pTag = m_lstTags.takeAt(nIndex);
         if (pTag != m_pMessageTag)
             delete pTag;
     }
+    renumberTags();
+    return true;
+}
+
+void CHXSSimpleImageView::renumberTags()
+{
     m_nTagCounter = 50;
     m_nPickedTag = 0;
     for (CHXSTag* pTag : qAsConst(m_lstTags))
         if (pTag)
             pTag->setName(++m_nTagCounter);
-    update();
+}
+
+void CHXSSimpleImageView::RemoveTag(bool)
+{
+    if (dropPickedTag())
+        update();
 }
 
 void CHXSSimpleImageView::RemoveAllTag(bool)
@@ -196,19 +207,7 @@ int CHXSSimpleImageView::doTagSelection(QMouseEvent* pEvent)
 {
     int wx = 0, wy = 0;
     eventWindowPos(pEvent, wx, wy);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const SelectionHits hits = runSelection([&]() {
-        glInitNames();
-        glPushName(0);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluPickMatrix(wx, wy, 1.0, 1.0, viewport);
-        glOrtho(0.0, m_fViewWidth, 0.0, m_fViewHeight, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+    const auto drawNamed = [&]() {
         for (CHXSTag* pTag : qAsConst(m_lstTags)) {
             if (!pTag)
                 continue;
@@ -221,11 +220,8 @@ int CHXSSimpleImageView::doTagSelection(QMouseEvent* pEvent)
                 drawTagRect(pTag->getCoordinates(), pTag->getModifyFlag());
             }
         }
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-    });
+    };
+    const SelectionHits hits = pickAround(wx, wy, 1.0, 0.0, m_fViewWidth, 0.0, m_fViewHeight, drawNamed);
     if (hits.nHits <= 0)
         return 0;
     m_nPickedTag = 0;

@@ -3,7 +3,7 @@
 
 #include "hxcore/views/HXSSimpleImageView.h"
 
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILLineProfile.h"
 #include "hximage/CILMathFns.h"
@@ -417,6 +417,11 @@ void CHXSSimpleImageView::renderDistanceLine(unsigned int nMode)
     } else {
         glColor3f(0.0f, 1.0f, 0.0f);
     }
+    drawDistanceSegmentWithLabels();
+}
+
+void CHXSSimpleImageView::drawDistanceSegmentWithLabels()
+{
     glBegin(GL_LINES);
     glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
     glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
@@ -432,28 +437,23 @@ void CHXSSimpleImageView::renderDistanceLine(unsigned int nMode)
 
 void CHXSSimpleImageView::drawDistancePoints(unsigned int nMode)
 {
-    glColor3f(0.0f, 1.0f, 0.0f);
-    glPointSize(5.0f);
-    loadNameIfSelecting(nMode, PickDistanceA);
-    glBegin(GL_POINTS);
-    glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
-    glEnd();
-    loadNameIfSelecting(nMode, PickDistanceB);
-    glBegin(GL_POINTS);
-    glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
-    glEnd();
-    glPointSize(1.0f);
+    drawLineEnds(nMode, PickDistanceA, PickDistanceB);
 }
 
 void CHXSSimpleImageView::drawFreeHandLineProfilePoints(unsigned int nMode)
 {
+    drawLineEnds(nMode, PickFreeProfileA, PickFreeProfileB);
+}
+
+void CHXSSimpleImageView::drawLineEnds(unsigned int nMode, int nFirstName, int nSecondName)
+{
     glColor3f(0.0f, 1.0f, 0.0f);
     glPointSize(5.0f);
-    loadNameIfSelecting(nMode, PickFreeProfileA);
+    loadNameIfSelecting(nMode, nFirstName);
     glBegin(GL_POINTS);
     glVertex2f(m_drawnDistanceLine.x1, m_drawnDistanceLine.y1);
     glEnd();
-    loadNameIfSelecting(nMode, PickFreeProfileB);
+    loadNameIfSelecting(nMode, nSecondName);
     glBegin(GL_POINTS);
     glVertex2f(m_drawnDistanceLine.x2, m_drawnDistanceLine.y2);
     glEnd();
@@ -555,26 +555,12 @@ int CHXSSimpleImageView::doSelectionForAuto1CrossHair(QMouseEvent* pEvent)
 {
     int wx = 0, wy = 0;
     eventWindowPos(pEvent, wx, wy);
-    GLint viewport[4];
     createGlViewport(int(m_imageViewport.x1), int(m_imageViewport.y1), int(m_imageViewport.x2),
                      int(m_imageViewport.y2));
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const SelectionHits hits = runSelection([&]() {
-        glInitNames();
-        glPushName(0);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        gluPickMatrix(wx, wy, 5.0, 5.0, viewport);
-        glOrtho(m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
+    const auto drawNamed = [&]() {
         drawAuto1CrossHairPickHandle(SelectMode);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-    });
+    };
+    const SelectionHits hits
+        = pickAround(wx, wy, 5.0, m_zoomRect.x1, m_zoomRect.x2, m_zoomRect.y2, m_zoomRect.y1, drawNamed);
     return int(hits.firstName());
 }

@@ -9,7 +9,7 @@
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLSection.h"

@@ -7,7 +7,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 
 namespace {

@@ -163,6 +163,8 @@ ESTATUS CPLSequenceInfo::addSection(CPLSection* pSection)
     pSection->getSectionKey(&key);
     if (key.isEmpty())
         return HXS_INVALID_STATE;
+    // Unlike the acquisition record, the sequence record keeps and compares its section keys
+    // exactly, case included.
     if (m_mapSections.contains(key))
         return HXS_NO_PROBLEM;
     m_mapSections.insert(key, pSection);

@@ -3,6 +3,8 @@
 
 #include "hxtoolkit/plots/CHXSGLXYDualPlot.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
+
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -146,23 +148,18 @@ void CHXSGLXYDualPlot::generateGridLines(bool update)
 
 bool CHXSGLXYDualPlot::insertGridLine(const QString& name, DATALINE_INFO* record)
 {
-    delete m_oGridLineMap.value(name, nullptr);
-    m_oGridLineMap.insert(name, record);
+    hxplot::storeLine(m_oGridLineMap, name, record);
     return true;
 }
 
 bool CHXSGLXYDualPlot::setGridDisplaySettings(const QString& name, DISPLAY_SETTINGS settings)
 {
-    DATALINE_INFO* record = m_oGridLineMap.value(name, nullptr);
-    if (!record)
-        return false;
-    record->m_sDisplaySettings = settings;
-    return true;
+    return hxplot::storeSettings(m_oGridLineMap, name, settings);
 }
 
 void CHXSGLXYDualPlot::removeGridLine(const QString& name)
 {
-    delete m_oGridLineMap.take(name);
+    hxplot::dropLine(m_oGridLineMap, name);
 }
 
 const GRIDLinesParams* CHXSGLXYDualPlot::gridForName(const QString& name) const

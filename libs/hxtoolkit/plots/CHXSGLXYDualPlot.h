@@ -117,10 +117,6 @@ bool CHXSGLXYDualPlot::addGridLine(const QString& name, const TX* pXVals, const 
         || !hxPlotPrecondition(pYVals != nullptr, "CHXSGLXYDualPlot::addGridLine", "pYVals != NULL"))
         return false;
     auto* record = new DATALINE_INFO;
-    record->m_nDataSize = quint64(nVals);
-    for (int i = 0; i < nVals; ++i) {
-        record->m_pdPointXData.push_back(static_cast<double>(pXVals[i]));
-        record->m_pdPointYData.push_back(static_cast<double>(pYVals[i]));
-    }
+    hxplot::fillPoints(*record, pXVals, pYVals, quint64(nVals));
     return insertGridLine(name, record);
 }

@@ -59,8 +59,7 @@ void CHXSGLXYPlot::clear()
 
 bool CHXSGLXYPlot::finishAddedLine(const QString& name, DATALINE_INFO* record)
 {
-    delete m_oDataLineMap.value(name, nullptr);
-    m_oDataLineMap.insert(name, record);
+    hxplot::storeLine(m_oDataLineMap, name, record);
     return finishErrors();
 }
 
@@ -79,56 +78,38 @@ bool CHXSGLXYPlot::finishErrors()
 
 bool CHXSGLXYPlot::removeDataLine(const QString& name)
 {
-    delete m_oDataLineMap.take(name);
+    hxplot::dropLine(m_oDataLineMap, name);
     return false;
 }
 
 bool CHXSGLXYPlot::removeXErrorData(const QString& name)
 {
-    if (DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr)) {
-        record->m_pdXErrorData.clear();
-        record->m_nXErrorCount = 0;
-    }
+    hxplot::dropErrors(m_oDataLineMap, name, true);
     return false;
 }
 
 bool CHXSGLXYPlot::removeYErrorData(const QString& name)
 {
-    if (DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr)) {
-        record->m_pdYErrorData.clear();
-        record->m_nYErrorCount = 0;
-    }
+    hxplot::dropErrors(m_oDataLineMap, name, false);
     return false;
 }
 
 bool CHXSGLXYPlot::setDisplaySettings(const QString& name, DISPLAY_SETTINGS settings)
 {
-    DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr);
-    if (!record)
+    if (!hxplot::storeSettings(m_oDataLineMap, name, settings))
         return false;
-    record->m_sDisplaySettings = settings;
     m_nPlotDisplayMode = settings.m_nDisplayMode;
     return true;
 }
 
 bool CHXSGLXYPlot::getDisplaySettings(const QString& name, DISPLAY_SETTINGS& settings) const
 {
-    const DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr);
-    if (!record)
-        return false;
-    settings = record->m_sDisplaySettings;
-    return true;
+    return hxplot::readSettings(m_oDataLineMap, name, settings);
 }
 
 void CHXSGLXYPlot::setDefaultSettings()
 {
-    static const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::black};
-    int n = 0;
-    for (DATALINE_INFO* record : qAsConst(m_oDataLineMap)) {
-        record->m_sDisplaySettings.m_oLineColor = QColor(colours[n % 5]);
-        record->m_sDisplaySettings.m_nDisplayMode = 1;
-        ++n;
-    }
+    hxplot::applyDefaultSettings(m_oDataLineMap);
 }
 
 bool CHXSGLXYPlot::determineRanges()

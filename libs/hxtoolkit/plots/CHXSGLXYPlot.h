@@ -14,6 +14,7 @@
 /// table; its iteration order is the order of the legend, the default colours and the export.
 
 #include "hxtoolkit/plots/HXSPlotSettings.h"
+#include "hxtoolkit/plots/PlotLineRecord.h"
 #include "hxtoolkit_export.h"
 
 #include "hximage/ILTypes.h"
@@ -35,16 +36,7 @@ class HXTOOLKIT_EXPORT CHXSGLXYPlot : public QOpenGLWidget {
     Q_OBJECT
 public:
     /// One line (or one grid outline of the dual plot).
-    struct DATALINE_INFO {
-        quint64 m_nDataSize = 0;
-        std::vector<double> m_pdPointXData;
-        std::vector<double> m_pdPointYData;
-        quint64 m_nXErrorCount = 0;          ///< x errors held (0 when none)
-        std::vector<double> m_pdXErrorData;  ///< half-widths of the x error bars
-        quint64 m_nYErrorCount = 0;
-        std::vector<double> m_pdYErrorData;
-        DISPLAY_SETTINGS m_sDisplaySettings;
-    };
+    using DATALINE_INFO = hxplot::LineRecord;
 
     explicit CHXSGLXYPlot(QWidget* parent = nullptr, const char* name = nullptr);
     ~CHXSGLXYPlot() override;
@@ -212,13 +204,7 @@ bool CHXSGLXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* 
         || !hxPlotPrecondition(pYVals != nullptr, "CHXSGLXYPlot::addDataLine", "pYVals != NULL"))
         return false;
     auto* record = new DATALINE_INFO;
-    record->m_nDataSize = nVals;
-    record->m_pdPointXData.reserve(nVals);
-    record->m_pdPointYData.reserve(nVals);
-    for (quint64 i = 0; i < nVals; ++i) {
-        record->m_pdPointXData.push_back(static_cast<double>(pXVals[i]));
-        record->m_pdPointYData.push_back(static_cast<double>(pYVals[i]));
-    }
+    hxplot::fillPoints(*record, pXVals, pYVals, nVals);
     return finishAddedLine(name, record);
 }
 
@@ -229,8 +215,7 @@ bool CHXSGLXYPlot::addXErrorData(const QString& name, const T* pErrors, quint64 
     if (!record || !hxPlotPrecondition(pErrors != nullptr || nVals == 0, "CHXSGLXYPlot::addXErrorData",
                                        "pErrors != NULL"))
         return false;
-    record->m_pdXErrorData.assign(pErrors, pErrors + nVals);
-    record->m_nXErrorCount = nVals;
+    hxplot::fillErrors(record->m_pdXErrorData, record->m_nXErrorCount, pErrors, nVals);
     return finishErrors();
 }
 
@@ -241,7 +226,6 @@ bool CHXSGLXYPlot::addYErrorData(const QString& name, const T* pErrors, quint64 
     if (!record || !hxPlotPrecondition(pErrors != nullptr || nVals == 0, "CHXSGLXYPlot::addYErrorData",
                                        "pErrors != NULL"))
         return false;
-    record->m_pdYErrorData.assign(pErrors, pErrors + nVals);
-    record->m_nYErrorCount = nVals;
+    hxplot::fillErrors(record->m_pdYErrorData, record->m_nYErrorCount, pErrors, nVals);
     return finishErrors();
 }

@@ -29,24 +29,6 @@ using namespace QtCharts;
 
 namespace {
 
-Qt::PenStyle penStyle(int index)
-{
-    switch (index) {
-    case 0:
-        return Qt::SolidLine;
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::NoPen;
-    }
-}
-
 /// The finite points of a line, first to last or last to first.
 QVector<QPointF> linePoints(const CHXSGLXYPlot1::DATALINE_INFO& line, bool reversed)
 {
@@ -97,8 +79,7 @@ int CHXSGLXYPlot1::initInstance()
 
 void CHXSGLXYPlot1::finishAddedLine(const QString& name, DATALINE_INFO* record)
 {
-    delete m_oDataLineMap.value(name, nullptr);
-    m_oDataLineMap.insert(name, record);
+    hxplot::storeLine(m_oDataLineMap, name, record);
     if (!determineRanges())
         clear();
 }
@@ -113,16 +94,12 @@ bool CHXSGLXYPlot1::finishErrors(DATALINE_INFO*)
 
 bool CHXSGLXYPlot1::setDisplaySettings(const QString& name, DISPLAY_SETTINGS settings)
 {
-    DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr);
-    if (!record)
-        return false;
-    record->m_sDisplaySettings = settings;
-    return true;
+    return hxplot::storeSettings(m_oDataLineMap, name, settings);
 }
 
 bool CHXSGLXYPlot1::removeDataLine(const QString& name)
 {
-    delete m_oDataLineMap.take(name);
+    hxplot::dropLine(m_oDataLineMap, name);
     return false;
 }
 
@@ -185,7 +162,7 @@ void CHXSGLXYPlot1::plotData()
         QPen pen;
         pen.setWidth(m_nLineWidth);
         pen.setBrush(QBrush(line->m_sDisplaySettings.m_oLineColor, Qt::SolidPattern));
-        pen.setStyle(penStyle(m_nLineStyle));
+        pen.setStyle(hxplot::chartPenStyle(m_nLineStyle));
         series->setName(name);
         series->setPen(pen);
         newChart->addSeries(series);

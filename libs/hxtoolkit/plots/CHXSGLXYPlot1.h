@@ -10,6 +10,7 @@
 /// by the event loop. The plot owns its line records.
 
 #include "hxtoolkit/plots/HXSPlotSettings.h"
+#include "hxtoolkit/plots/PlotLineRecord.h"
 #include "hxtoolkit_export.h"
 
 #include "hximage/ILTypes.h"
@@ -31,18 +32,10 @@ class QMenu;
 class HXTOOLKIT_EXPORT CHXSGLXYPlot1 : public QtCharts::QChartView {
     Q_OBJECT
 public:
-    /// One line; the vectors hold m_nDataSize values, the error vectors their counts.
-    struct DATALINE_INFO {
-        quint64 m_nDataSize = 0;
-        std::vector<double> m_pdPointXData;
-        std::vector<double> m_pdPointYData;
-        quint64 m_nXErrorCount = 0;
-        std::vector<double> m_pdXErrorData;
-        quint64 m_nYErrorCount = 0;
-        std::vector<double> m_pdYErrorData;
-        bool m_bHasXErrors = false; ///< an x error array was given (even an empty one)
+    /// One line; the vectors hold m_nDataSize values, the error vectors their counts; the flags say whether an error array was given (even an empty one).
+    struct DATALINE_INFO : hxplot::LineRecord {
+        bool m_bHasXErrors = false;
         bool m_bHasYErrors = false;
-        DISPLAY_SETTINGS m_sDisplaySettings;
     };
 
     explicit CHXSGLXYPlot1(QWidget* parent = nullptr, const char* name = nullptr);
@@ -142,13 +135,7 @@ void CHXSGLXYPlot1::addDataLine(const QString& name, const TX* pXVals, const TY*
                             "pXVals != NULL && pYVals != NULL"))
         return;
     auto* record = new DATALINE_INFO;
-    record->m_nDataSize = nVals;
-    record->m_pdPointXData.reserve(nVals);
-    record->m_pdPointYData.reserve(nVals);
-    for (quint64 i = 0; i < nVals; ++i) {
-        record->m_pdPointXData.push_back(static_cast<double>(pXVals[i]));
-        record->m_pdPointYData.push_back(static_cast<double>(pYVals[i]));
-    }
+    hxplot::fillPoints(*record, pXVals, pYVals, nVals);
     finishAddedLine(name, record);
 }
 
@@ -159,10 +146,7 @@ bool CHXSGLXYPlot1::addXErrorData(const QString& name, const T* pErrors, quint64
     if (!record || !hxPlotPrecondition(pErrors != nullptr || nVals == 0, "CHXSGLXYPlot1::addXErrorData",
                                        "pErrors != NULL"))
         return false;
-    record->m_pdXErrorData.clear();
-    for (quint64 i = 0; i < nVals; ++i)
-        record->m_pdXErrorData.push_back(static_cast<double>(pErrors[i]));
-    record->m_nXErrorCount = nVals;
+    hxplot::fillErrors(record->m_pdXErrorData, record->m_nXErrorCount, pErrors, nVals);
     record->m_bHasXErrors = true;
     return finishErrors(record);
 }
@@ -174,10 +158,7 @@ bool CHXSGLXYPlot1::addYErrorData(const QString& name, const T* pErrors, quint64
     if (!record || !hxPlotPrecondition(pErrors != nullptr || nVals == 0, "CHXSGLXYPlot1::addYErrorData",
                                        "pErrors != NULL"))
         return false;
-    record->m_pdYErrorData.clear();
-    for (quint64 i = 0; i < nVals; ++i)
-        record->m_pdYErrorData.push_back(static_cast<double>(pErrors[i]));
-    record->m_nYErrorCount = nVals;
+    hxplot::fillErrors(record->m_pdYErrorData, record->m_nYErrorCount, pErrors, nVals);
     record->m_bHasYErrors = true;
     return finishErrors(record);
 }

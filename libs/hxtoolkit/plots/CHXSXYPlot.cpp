@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
 #include "hxtoolkit/plots/PlotRules.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
@@ -116,11 +117,7 @@ bool CHXSXYPlot::finishAddedLine(const QString& name, DATALINE_INFO* record, boo
 
 bool CHXSXYPlot::removeDataLine(const QString& name)
 {
-    auto it = m_oDataLineMap.find(name);
-    if (it != m_oDataLineMap.end()) {
-        delete it.value();
-        m_oDataLineMap.erase(it);
-    }
+    hxplot::dropLine(m_oDataLineMap, name);
     return false;
 }
 
@@ -134,49 +131,29 @@ void CHXSXYPlot::clear()
 
 bool CHXSXYPlot::removeXErrorData(const QString& name)
 {
-    if (DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr)) {
-        record->m_pdXErrorData.clear();
-        record->m_nXErrorCount = 0;
-    }
+    hxplot::dropErrors(m_oDataLineMap, name, true);
     return false;
 }
 
 bool CHXSXYPlot::removeYErrorData(const QString& name)
 {
-    if (DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr)) {
-        record->m_pdYErrorData.clear();
-        record->m_nYErrorCount = 0;
-    }
+    hxplot::dropErrors(m_oDataLineMap, name, false);
     return false;
 }
 
 bool CHXSXYPlot::setDisplaySettings(const QString& name, DISPLAY_SETTINGS settings)
 {
-    DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr);
-    if (!record)
-        return false;
-    record->m_sDisplaySettings = settings;
-    return true;
+    return hxplot::storeSettings(m_oDataLineMap, name, settings);
 }
 
 bool CHXSXYPlot::getDisplaySettings(const QString& name, DISPLAY_SETTINGS& settings) const
 {
-    const DATALINE_INFO* record = m_oDataLineMap.value(name, nullptr);
-    if (!record)
-        return false;
-    settings = record->m_sDisplaySettings;
-    return true;
+    return hxplot::readSettings(m_oDataLineMap, name, settings);
 }
 
 void CHXSXYPlot::setDefaultSettings()
 {
-    static const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::black};
-    int n = 0;
-    for (DATALINE_INFO* record : qAsConst(m_oDataLineMap)) {
-        record->m_sDisplaySettings.m_oLineColor = QColor(colours[n % 5]);
-        record->m_sDisplaySettings.m_nDisplayMode = 1;
-        ++n;
-    }
+    hxplot::applyDefaultSettings(m_oDataLineMap);
 }
 
 QStringList CHXSXYPlot::getPlotList() const

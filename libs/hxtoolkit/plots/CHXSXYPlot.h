@@ -51,7 +51,8 @@ struct HXTOOLKIT_EXPORT sPlotMarker {
 class HXTOOLKIT_EXPORT CHXSXYPlot : public QWidget {
     Q_OBJECT
 public:
-    /// One line of the plot.
+    /// One line of the plot. Unlike the record of the OpenGL and chart plots (hxplot::LineRecord)
+    /// it keeps int counts, QVector arrays and per-point tool-tip texts, as its callers read them.
     struct DATALINE_INFO {
         int m_nDataSize = 0;
         QVector<double> m_pdPointXData;
@@ -229,6 +230,10 @@ protected:
 private:
     /// The record of \a name, made (not yet inserted) when the name is new.
     DATALINE_INFO* lineRecordFor(const QString& name, bool& isNew);
+    /// The record of \a name holding copies of the n points and no errors (made, not yet inserted,
+    /// when the name is new); null, changing nothing, for n < 1 or a null array.
+    template <typename TX, typename TY>
+    DATALINE_INFO* refilledLine(const QString& name, const TX* pXVals, const TY* pYVals, int nVals, bool& isNew);
     /// Inserts a new record, then recomputes ranges, legend and layout (or clears on failure).
     bool finishAddedLine(const QString& name, DATALINE_INFO* record, bool isNew);
     /// Whether the plot area has room to draw (W and H above 70).
@@ -275,7 +280,8 @@ private:
 };
 
 template <typename TX, typename TY>
-bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pYVals, int nVals)
+CHXSXYPlot::DATALINE_INFO* CHXSXYPlot::refilledLine(const QString& name, const TX* pXVals, const TY* pYVals, int nVals,
+                                                    bool& isNew)
 {
     // Tested here as well as in the logging check, so that the compiler sees no read through a
     // null pointer below.
@@ -283,9 +289,8 @@ bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pY
         hxPlotPrecondition(nVals >= 1, "CHXSXYPlot::addDataLine", "nVals >= 1")
             && hxPlotPrecondition(pXVals != nullptr, "CHXSXYPlot::addDataLine", "pXVals != NULL")
             && hxPlotPrecondition(pYVals != nullptr, "CHXSXYPlot::addDataLine", "pYVals != NULL");
-        return false;
+        return nullptr;
     }
-    bool isNew = false;
     DATALINE_INFO* record = lineRecordFor(name, isNew);
     record->m_pdPointXData.clear();
     record->m_pdPointYData.clear();
@@ -300,39 +305,32 @@ bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pY
     }
     record->m_nXErrorCount = 0;
     record->m_nYErrorCount = 0;
-    return finishAddedLine(name, record, isNew);
+    return record;
+}
+
+template <typename TX, typename TY>
+bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pYVals, int nVals)
+{
+    bool isNew = false;
+    DATALINE_INFO* record = refilledLine(name, pXVals, pYVals, nVals, isNew);
+    return record && finishAddedLine(name, record, isNew);
 }
 
 template <typename TX, typename TY>
 bool CHXSXYPlot::addDataLine(const QString& name, const TX* pXVals, const TY* pYVals, const QStringList& titles,
                              const QStringList& angles, const QStringList& notes, int nVals)
 {
-    // Tested here as well as in the logging check, so that the compiler sees no read through a
-    // null pointer below.
-    if (nVals < 1 || !pXVals || !pYVals) {
-        hxPlotPrecondition(nVals >= 1, "CHXSXYPlot::addDataLine", "nVals >= 1")
-            && hxPlotPrecondition(pXVals != nullptr, "CHXSXYPlot::addDataLine", "pXVals != NULL")
-            && hxPlotPrecondition(pYVals != nullptr, "CHXSXYPlot::addDataLine", "pYVals != NULL");
-        return false;
-    }
     bool isNew = false;
-    DATALINE_INFO* record = lineRecordFor(name, isNew);
-    record->m_pdPointXData.clear();
-    record->m_pdPointYData.clear();
-    record->m_pdXErrorData.clear();
-    record->m_pdYErrorData.clear();
-    record->m_nDataSize = nVals;
+    DATALINE_INFO* record = refilledLine(name, pXVals, pYVals, nVals, isNew);
+    if (!record)
+        return false;
     record->m_slPointTitles.clear();
     record->m_slPointAngles.clear();
     record->m_slPointNotes.clear();
     for (int i = 0; i < nVals; ++i) {
-        record->m_pdPointXData.append(static_cast<double>(pXVals[i]));
-        record->m_pdPointYData.append(static_cast<double>(pYVals[i]));
         record->m_slPointTitles.append(titles.value(i));
         record->m_slPointAngles.append(angles.value(i));
         record->m_slPointNotes.append(notes.value(i));
     }
-    record->m_nXErrorCount = 0;
-    record->m_nYErrorCount = 0;
     return finishAddedLine(name, record, isNew);
 }

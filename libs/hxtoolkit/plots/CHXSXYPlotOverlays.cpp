@@ -27,6 +27,24 @@ int toPixel(double value)
     return static_cast<int>(std::max(-1.0e6, std::min(1.0e6, value)));
 }
 
+/// The x extreme (\a pick of two values) of the last line in table order that has points; each
+/// line restarts the value at its first x. 0 without such a line. The area value asks only while
+/// the plot holds one line.
+template <class Map, class Pick>
+double lastLineXExtreme(const Map& lines, Pick pick)
+{
+    double result = 0.0;
+    for (const auto* line : lines) {
+        const int n = std::min(line->m_nDataSize, int(line->m_pdPointXData.size()));
+        if (n < 1)
+            continue;
+        result = line->m_pdPointXData[0];
+        for (int i = 1; i < n; ++i)
+            result = pick(result, line->m_pdPointXData[i]);
+    }
+    return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -280,30 +298,12 @@ QString CHXSXYPlot::getToolTipOnPlotPoint(double dx, double dy) const
 
 double CHXSXYPlot::getMaxXValue() const
 {
-    double result = 0.0;
-    for (const DATALINE_INFO* line : m_oDataLineMap) {
-        const int n = std::min(line->m_nDataSize, int(line->m_pdPointXData.size()));
-        if (n < 1)
-            continue;
-        result = line->m_pdPointXData[0];
-        for (int i = 1; i < n; ++i)
-            result = std::max(result, line->m_pdPointXData[i]);
-    }
-    return result;
+    return lastLineXExtreme(m_oDataLineMap, [](double a, double b) { return std::max(a, b); });
 }
 
 double CHXSXYPlot::getMinXValue() const
 {
-    double result = 0.0;
-    for (const DATALINE_INFO* line : m_oDataLineMap) {
-        const int n = std::min(line->m_nDataSize, int(line->m_pdPointXData.size()));
-        if (n < 1)
-            continue;
-        result = line->m_pdPointXData[0];
-        for (int i = 1; i < n; ++i)
-            result = std::min(result, line->m_pdPointXData[i]);
-    }
-    return result;
+    return lastLineXExtreme(m_oDataLineMap, [](double a, double b) { return std::min(a, b); });
 }
 
 bool CHXSXYPlot::isXAXisEvenlySpaced() const

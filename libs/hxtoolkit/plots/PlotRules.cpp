@@ -90,6 +90,24 @@ QVector<double> tickValues(double from, double to, double step)
     return values;
 }
 
+Qt::PenStyle chartPenStyle(int index)
+{
+    switch (index) {
+    case 0:
+        return Qt::SolidLine;
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::NoPen;
+    }
+}
+
 double chartTickInterval(double niceMin, double niceMax, double step, int maxIntervals)
 {
     const double span = niceMax - niceMin;

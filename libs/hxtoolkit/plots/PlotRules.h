@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVector>
+#include <Qt>
 
 #include <algorithm>
 #include <cstddef>
@@ -94,6 +95,10 @@ HXTOOLKIT_EXPORT double chartTickInterval(double niceMin, double niceMax, double
 /// pixels along it and 40 % of that around it: a chart cuts labels closer than that to an
 /// ellipsis. At least 1, at most 10.
 HXTOOLKIT_EXPORT int chartMaxIntervals(double length, double labelSize);
+
+/// The pen of a chart line style index: 0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot;
+/// any other index draws no line.
+HXTOOLKIT_EXPORT Qt::PenStyle chartPenStyle(int index);
 
 /// The "%lg" text of a value, independent of the process locale ("nan" and "inf" for non-finite).
 HXTOOLKIT_EXPORT QByteArray numberText(double value);

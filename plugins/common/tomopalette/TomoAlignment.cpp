@@ -7,7 +7,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"

@@ -12,7 +12,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/plugin/HXSSliderSpinCombo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"

@@ -13,7 +13,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hximage/CILImage.h"

@@ -9,7 +9,7 @@
 
 #include "hxcore/plugin/HXSPhotoMask.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
 

@@ -5,7 +5,7 @@
 #include "GlTestSupport.h"
 
 #include "hxcore/views/HXSImageView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILPalette.h"
 
 #include <QOpenGLContext>

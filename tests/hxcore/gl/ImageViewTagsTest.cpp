@@ -50,15 +50,27 @@ std::unique_ptr<ProbeImageView> shownView(CHXSDataset* pDataset)
     return view;
 }
 
+/// A 64 x 64 luminescent acquisition over a flat photograph, its luminescent image active.
+struct TaggedAcquisition {
+    hxviewtest::ViewPreferences prefs;
+    Acquisition acquisition{64, 64, luminValue, [](int, int) { return 500; }};
+    CHXSDataset* dataset()
+    {
+        CHXSDataset* pDataset = acquisition.dataset();
+        if (pDataset)
+            pDataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+        return pDataset;
+    }
+};
+
 } // namespace
 
 TEST(ImageViewTags, SaveAndReload_TagsAndCommentsKept)
 {
-    hxviewtest::ViewPreferences prefs;
-    Acquisition acquisition(64, 64, luminValue, [](int, int) { return 500; });
-    ASSERT_EQ(acquisition.status(), HXS_NO_PROBLEM);
-    CHXSDataset* pDataset = acquisition.dataset();
-    pDataset->setActiveImage(HXS_IMAGE_LUMINESCENT);
+    TaggedAcquisition tagged;
+    ASSERT_EQ(tagged.acquisition.status(), HXS_NO_PROBLEM);
+    Acquisition& acquisition = tagged.acquisition;
+    CHXSDataset* pDataset = tagged.dataset();
     TagTexts saved;
     {
         auto view = shownView(pDataset);
@@ -99,4 +111,48 @@ TEST(ImageViewTags, SaveAndReload_TagsAndCommentsKept)
         view->saveTagInfoToDataset();
         EXPECT_EQ(*reloaded.getComments(), *pDataset->getComments());
     }
+}
+
+TEST(ImageViewTags, Remove_PickedThenAllOfAKind_RenumberedFrom51AndDatasetModified)
+{
+    TaggedAcquisition tagged;
+    ASSERT_EQ(tagged.acquisition.status(), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = tagged.dataset();
+    auto view = shownView(pDataset);
+    ASSERT_TRUE(view);
+    const float w = view->getViewWidth(), h = view->getViewHeight();
+    for (int i = 0; i < 3; ++i) {
+        view->setRightClick(w * (0.1f + 0.25f * i), h * 0.8f);
+        view->insertTag();
+    }
+    view->setRightClick(w * 0.5f, h * 0.3f);
+    view->insertComment(QStringLiteral("kept"));
+    const auto names = [&]() {
+        QList<int> n;
+        for (CHXSTag* pTag : view->getTagList())
+            n << pTag->getName();
+        return n;
+    };
+    ASSERT_EQ(names(), (QList<int>{51, 52, 53, 54}));
+    CHXSTag* pThird = view->getTagList()[2];
+
+    // Only a pick of a tag removes one; any other pick leaves the list and the dataset alone.
+    pDataset->setModified(false);
+    view->setPick(hxviews::PickDistanceA, 52);
+    view->removePicked();
+    EXPECT_EQ(names(), (QList<int>{51, 52, 53, 54}));
+    EXPECT_FALSE(pDataset->isModified());
+
+    view->setPick(hxviews::PickTag, 52);
+    view->removePicked();
+    ASSERT_EQ(names(), (QList<int>{51, 52, 53}));
+    EXPECT_EQ(view->getTagList()[1], pThird);
+    EXPECT_TRUE(pDataset->isModified());
+
+    pDataset->setModified(false);
+    view->removeAll(false);
+    ASSERT_EQ(view->getTagList().count(), 1);
+    EXPECT_TRUE(view->getTagList()[0]->getModifyFlag());
+    EXPECT_EQ(names(), (QList<int>{51}));
+    EXPECT_TRUE(pDataset->isModified());
 }

@@ -4,7 +4,7 @@
 #include "GlTestSupport.h"
 
 #include "hxcore/views/HXSMultiImageView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILPalette.h"
 
 using hxgltest::colourDistance;

@@ -7,7 +7,7 @@
 
 #include "hxcore/plugin/HXSPhotoMaskDialogs.h"
 #include "hxcore/plugin/PhotoMaskView_p.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 
 #include "../SequenceFixture.h"
 
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTransIllumOverview.h"
 
 #include <QComboBox>

@@ -11,7 +11,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/views/HXSMultiImageView.h"
-#include "hxcore/views/HXSOverlayImage.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 

@@ -1,4 +1,4 @@
-#include "views/HXSOverlayImage.h"
+#include "dataset/HXSOverlayImage.h"
 
 #include "hximage/CILLineProfile.h"
 
