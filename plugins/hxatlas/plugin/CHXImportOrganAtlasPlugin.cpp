@@ -49,11 +49,15 @@ QString CHXImportOrganAtlasPlugin::MenuItemBefore()
     return QStringLiteral("Import:DICOM");
 }
 
-// Nothing to do: the dialog is made and run by createObject.
-void CHXImportOrganAtlasPlugin::init() {}
+void CHXImportOrganAtlasPlugin::init()
+{
+    // The dialog is made and run by createObject; there is no state to reset.
+}
 
-// Nothing to do: createObject runs the dialog modally.
-void CHXImportOrganAtlasPlugin::show() {}
+void CHXImportOrganAtlasPlugin::show()
+{
+    // createObject runs the dialog modally, so there is nothing left to show.
+}
 
 bool CHXImportOrganAtlasPlugin::isVisible()
 {
@@ -79,8 +83,10 @@ bool CHXImportOrganAtlasPlugin::createObject()
     return true;
 }
 
-// Nothing to do: the dialog is modal and never reaches the workspace.
-void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*) {}
+void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*)
+{
+    // The dialog is modal and never joins the workspace.
+}
 
 void CHXImportOrganAtlasPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool bEnabled, bool bSequenceText)
 {

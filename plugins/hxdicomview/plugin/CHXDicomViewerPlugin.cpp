@@ -112,5 +112,7 @@ void CHXDicomViewerPlugin::signalUpdateToolPluginValidity(QAction* pAction, bool
     emit updateToolPluginValidity(pAction, bEnabled, false);
 }
 
-// Nothing to do: the viewer does not depend on the advanced options.
-void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool) {}
+void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool)
+{
+    // The viewer does not depend on the advanced options.
+}
