@@ -12,22 +12,17 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
+#include "hxtest/MessageCapture.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <memory>
+
 using namespace hxunmixtest;
 
 namespace {
-
-QStringList g_lstConnectWarnings;
-
-void catchConnectWarnings(QtMsgType, const QMessageLogContext&, const QString& strMessage)
-{
-    if (strMessage.contains(QLatin1String("QObject::connect")))
-        g_lstConnectWarnings << strMessage;
-}
 
 /// A finished Library unmixing with the true spectra, its pictures made and the console marked
 /// saved.
@@ -193,16 +188,16 @@ TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
 
 TEST(UnmixingResults, TextualConnectionsAllHold_PrintRoutedByToolbarName)
 {
-    g_lstConnectWarnings.clear();
-    const QtMessageHandler pPrevious = qInstallMessageHandler(catchConnectWarnings);
+    auto pLog = std::make_unique<hxtest::MessageCapture>();
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
     ASSERT_TRUE(oData.ok());
     CHXSSpumVyre* pEngine = oData.engine();
     pEngine->getUnmixWizardWnd();
     SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
     SpUnmixCompositeWnd* pComposite = pEngine->getCompositeWnd();
-    qInstallMessageHandler(pPrevious);
-    EXPECT_TRUE(g_lstConnectWarnings.isEmpty()) << g_lstConnectWarnings.join('\n').toStdString();
+    const QStringList lstConnectWarnings = pLog->connectWarnings();
+    pLog.reset();
+    EXPECT_TRUE(lstConnectWarnings.isEmpty()) << lstConnectWarnings.join('\n').toStdString();
 
     QSignalSpy oPrint(pEngine, &CHXSSpumVyre::printPixmap);
     QImage oImage(4, 4, QImage::Format_RGB32);
