@@ -272,15 +272,6 @@ TEST(EndToEndTest, Program_CtrlSInTheImageWindow_TheModifiedDatasetIsSaved)
 
 namespace {
 
-/// A user whose settings have the advanced options on, which show the 3D items of the File menu.
-void advancedUser(ProgramProcess& program, const QString& strID)
-{
-    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/") + strID + QStringLiteral(".txt"),
-                      "*** User Input:\r\nUser ID:\t" + strID.toLatin1()
-                          + "\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
-                            "Advanced Option:\tYes\r\nImageExportFormat:\tpng\r\n\r\n");
-}
-
 /// A closed box of 20 mm around the origin in one Material colour, as an Inventor file.
 QByteArray inventorBox()
 {
@@ -331,7 +322,7 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
@@ -532,7 +523,7 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     hxacqgen::AcquisitionSpec spec;
     spec.bStructuredLight = true;
     const QString folder =
@@ -630,7 +621,7 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     hxacqgen::AcquisitionSpec spec;
     spec.bStructuredLight = true;
     const QString folder =
@@ -791,7 +782,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
