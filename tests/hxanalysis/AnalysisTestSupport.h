@@ -4,7 +4,6 @@
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxtest/PostedLogEntries.h"
-#include "hxtest/TestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>

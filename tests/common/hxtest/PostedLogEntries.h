@@ -1,10 +1,10 @@
 #pragma once
 /// \brief The activity log of a test, with the entries it posts kept instead of written.
 ///
-/// Header only: it uses the toolkit's activity log, which only the suites that include it link.
+/// Header only and without the test main: it uses the toolkit's activity log, which only the
+/// suites that include it link, and the benchmarks share it.
 
 #include "hxformats/common/PLPlatform.h"
-#include "hxtest/TestMain.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/log/CHXSLogEvent.h"
 
@@ -18,10 +18,11 @@ namespace hxtest {
 
 /// A program-data folder of its own with a running activity log for the life of the object; the
 /// entries the log posts are collected as (type, message) instead of written. At the end the
-/// suite's own support root is in force again.
+/// support root it found is in force again.
 class PostedLogEntries : public QObject {
 public:
     PostedLogEntries()
+        : m_strPreviousRoot(hxformats::applicationSupportRoot())
     {
         hxformats::setApplicationSupportRoot(m_oRoot.path());
         beginLog(QStringLiteral("Helvix test"));
@@ -32,7 +33,7 @@ public:
         QCoreApplication::instance()->removeEventFilter(this);
         QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
         closeLog();
-        hxformats::setApplicationSupportRoot(suiteSupportRoot());
+        hxformats::setApplicationSupportRoot(m_strPreviousRoot);
     }
     /// The entries posted so far, after delivering those still queued.
     QList<QPair<long, QString>> entries()
@@ -71,6 +72,7 @@ public:
 
 private:
     QTemporaryDir m_oRoot;
+    QString m_strPreviousRoot;
     QList<QPair<long, QString>> m_lstEntries;
 };
 
