@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
 
 /// A dome over the middle of the field of view: radius 30 mm, 15 mm high, its rim at z = 0.
 bool writeDome(const QString& strPath)
@@ -95,15 +94,8 @@ QString programInPrefix(const QString& strPrefix)
 unsigned long openSequence(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path,
                            const QString& strWindow)
 {
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        program.keys(main, QStringLiteral("ctrl+o"));
-        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
-    }
-    if (dialog == 0 || !program.type(dialog, path) || !program.keys(dialog, QStringLiteral("Return")))
+    if (!apptest::openFile(program, main, pid, path))
         return 0;
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
     return program.waitForWindow(QStringLiteral("^") + strWindow + QStringLiteral("$"), kStepLimitMs, pid);
 }
 

@@ -30,6 +30,7 @@
 
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxspinbox/QSpanSlider.h"
+#include "hxtest/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,35 +47,6 @@
 #include <QTest>
 
 namespace {
-
-/// Collects the warnings Qt prints while it lives.
-class WarningCapture {
-public:
-    WarningCapture()
-    {
-        s_pCurrent = this;
-        m_pPrevious = qInstallMessageHandler(&WarningCapture::handler);
-    }
-    ~WarningCapture()
-    {
-        qInstallMessageHandler(m_pPrevious);
-        s_pCurrent = nullptr;
-    }
-    QStringList connectWarnings() const { return m_oConnect; }
-
-private:
-    static void handler(QtMsgType eType, const QMessageLogContext& oContext, const QString& strText)
-    {
-        if (s_pCurrent && strText.contains(QLatin1String("QObject::connect")))
-            s_pCurrent->m_oConnect << strText;
-        if (s_pCurrent && s_pCurrent->m_pPrevious)
-            s_pCurrent->m_pPrevious(eType, oContext, strText);
-    }
-    static WarningCapture* s_pCurrent;
-    QtMessageHandler m_pPrevious = nullptr;
-    QStringList m_oConnect;
-};
-WarningCapture* WarningCapture::s_pCurrent = nullptr;
 
 /// The palette with the handlers a refresh must never reach counted.
 class CountingPalette : public CHXS3DCtrlsPalette {
@@ -177,7 +149,7 @@ protected:
 
 TEST_F(Controls3DPalette, Construction_FormAndEveryConnection_MadeWithoutAWarning)
 {
-    WarningCapture oWarnings;
+    hxtest::MessageCapture oWarnings;
     CHXS3DCtrlsPalette oPalette(nullptr, nullptr);
     EXPECT_TRUE(oWarnings.connectWarnings().isEmpty()) << oWarnings.connectWarnings().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(oPalette.objectName(), QStringLiteral("CHXS3DCtrlsPalette"));

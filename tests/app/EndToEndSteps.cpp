@@ -2,7 +2,9 @@
 
 #include "hxtest/HxTest.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -99,6 +101,29 @@ bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QSt
         dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
     }
     return dialog != 0 && typeIntoFileDialog(program, dialog, pid, QStringLiteral("^Choose a file to open$"), path);
+}
+
+OpenedRecord startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern, int nLimitMs)
+{
+    OpenedRecord opened;
+    opened.process = program.start();
+    opened.pid = opened.process->processId();
+    opened.main = logIn(program, opened.pid);
+    if (opened.main == 0) {
+        ADD_FAILURE() << "the main window did not come up; the program's windows:\n"
+                      << program.describeWindows(opened.pid).toStdString();
+        return opened;
+    }
+    if (!openFile(program, opened.main, opened.pid, record)) {
+        ADD_FAILURE() << "File > Open did not take " << record.toStdString() << "; the program's windows:\n"
+                      << program.describeWindows(opened.pid).toStdString();
+        return opened;
+    }
+    opened.window = program.waitForWindow(pattern, nLimitMs, opened.pid);
+    if (opened.window == 0)
+        ADD_FAILURE() << "the window " << pattern.toStdString() << " did not come up; the program's windows:\n"
+                      << program.describeWindows(opened.pid).toStdString();
+    return opened;
 }
 
 bool typeIntoFileDialog(ProgramProcess& program, unsigned long dialog, qint64 pid, const QString& title, const QString& path)
@@ -289,6 +314,32 @@ bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString
 bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs)
 {
     return answerRenderModeBox(program, pid, program.waitForWindow(kRenderModeQuestion, nLimitMs, pid));
+}
+
+void advancedUser(ProgramProcess& program, const QString& strID, const QByteArray& extra)
+{
+    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/") + strID + QStringLiteral(".txt"),
+                      "*** User Input:\r\nUser ID:\t" + strID.toLatin1()
+                          + "\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
+                            "Advanced Option:\tYes\r\n"
+                          + extra + "\r\n");
+}
+
+QString lastLines(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (lines.size() > count)
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString firstFile(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : folder + QLatin1Char('/') + files.first();
 }
 
 QString runGenerator(const ProgramProcess& program, const QStringList& arguments)

@@ -65,6 +65,22 @@ unsigned long logIn(ProgramProcess& program, qint64 pid);
 /// Return (again while the dialog stays); true once the dialog is gone.
 bool openFile(ProgramProcess& program, unsigned long main, qint64 pid, const QString& path);
 
+/// A program run that the user has logged into, with a record opened by File > Open.
+struct OpenedRecord {
+    QProcess* process = nullptr;
+    qint64 pid = 0;
+    /// The main window; 0 when the log-in did not end in it.
+    unsigned long main = 0;
+    /// The record's window; 0 when it did not come.
+    unsigned long window = 0;
+};
+
+/// Starts the program, logs in, opens \a record (a "SequenceInfo.txt" or "ClickInfo.txt") with
+/// File > Open and waits at most \a nLimitMs for the window whose title matches \a pattern. A step
+/// that does not come fails the running test, saying what the program shows, and leaves the later
+/// windows 0: callers stop on a 0 window.
+OpenedRecord startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern, int nLimitMs = 30000);
+
 /// Types \a path into the file dialog \a dialog (named by the pattern \a title) and presses Return,
 /// again over a path that came out wrong; true once the dialog is gone.
 bool typeIntoFileDialog(ProgramProcess& program, unsigned long dialog, qint64 pid, const QString& title, const QString& path);
@@ -112,6 +128,18 @@ bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString
 /// The same question when it comes within \a nLimitMs: answered with its default; true when it
 /// did not come or went after the answer. For a load whose log entry an earlier load already wrote.
 bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs);
+
+/// A user \a strID whose general settings have the Advanced Option on (the 3D items of the File
+/// menu and the analysis palettes show) and the activity bar for warnings and errors; \a extra
+/// adds lines ("Key:\tValue\r\n") to those settings.
+void advancedUser(ProgramProcess& program, const QString& strID, const QByteArray& extra = QByteArray());
+
+/// The last \a count lines of the text file \a path (the activity log, for failure texts); empty
+/// when it cannot be read.
+QString lastLines(const QString& path, int count);
+
+/// The first file in \a folder as the folder lists it (by name), or a null text when it holds none.
+QString firstFile(const QString& folder);
 
 /// Runs the sample generator hxacqgen with \a arguments as the user of \a program runs it in a
 /// terminal (that user's home and data folder); its printed record, empty (with a test failure

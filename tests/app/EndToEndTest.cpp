@@ -39,7 +39,6 @@ using apptest::waitUntilSettled;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
 
@@ -94,60 +93,6 @@ QString userWithAcquisition(ProgramProcess& program, const hxacqgen::Acquisition
     return hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
 }
 
-/// The windows of a started program that logged in and opened an acquisition.
-struct OpenedAcquisition {
-    unsigned long main = 0;
-    unsigned long window = 0;
-};
-
-/// Logs the only user in, and opens \a strRecord with Ctrl+O in the main window, as a user does.
-/// Fails the running test (main or window 0) when a step does not come.
-OpenedAcquisition logInAndOpen(ProgramProcess& program, qint64 pid, const QString& strRecord, const QString& strClick)
-{
-    OpenedAcquisition opened;
-    const unsigned long login = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, pid);
-    if (login == 0) {
-        ADD_FAILURE() << "the log-in did not come up";
-        return opened;
-    }
-    // The only user has no password: Return logs on. Keys for the main window wait until the
-    // log-in has gone, since a modal log-in would swallow them. A Return that came before the
-    // dialog took the keyboard is lost: press it again.
-    EXPECT_TRUE(program.keys(login, QStringLiteral("Return")));
-    bool loginGone = false;
-    for (int i = 0; i < 3 && !(loginGone = program.waitForWindowGone(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, pid));
-         ++i)
-        program.keys(login, QStringLiteral("Return"));
-    if (!loginGone) {
-        ADD_FAILURE() << "the log-in did not close";
-        return opened;
-    }
-    opened.main = program.waitForWindow(QStringLiteral("^Helvix"), kStepLimitMs, pid);
-    if (opened.main == 0) {
-        ADD_FAILURE() << "the main window did not come up";
-        return opened;
-    }
-
-    // Ctrl+O; a key that reached the main window before it could take it is pressed again.
-    unsigned long dialog = 0;
-    for (int i = 0; i < 3 && dialog == 0; ++i) {
-        EXPECT_TRUE(program.keys(opened.main, QStringLiteral("ctrl+o")));
-        dialog = program.waitForWindow(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid);
-    }
-    if (dialog == 0) {
-        ADD_FAILURE() << "File > Open did not ask for a file";
-        return opened;
-    }
-    EXPECT_TRUE(program.type(dialog, strRecord));
-    EXPECT_TRUE(program.keys(dialog, QStringLiteral("Return")));
-    // A Return that a completion list of the dialog took leaves the dialog open: press it again.
-    for (int i = 0; i < 2 && !program.waitForWindowGone(QStringLiteral("^Choose a file to open$"), kRetryLimitMs, pid); ++i)
-        program.keys(dialog, QStringLiteral("Return"));
-    opened.window = program.waitForWindow(QStringLiteral("^") + strClick + QStringLiteral("$"), kStepLimitMs, pid);
-    EXPECT_NE(opened.window, 0u) << "the image window of the acquisition did not come up";
-    return opened;
-}
-
 /// File > Exit from the main window; the program's exit code (-1000 when it did not end). The
 /// "x" goes to the File menu only once the menu has come up (a window of its own that grabs the
 /// keyboard); a key that came too early is lost, so a try that did not end the program is made
@@ -177,9 +122,10 @@ TEST(EndToEndTest, Program_LogInOpenAcquisitionAndExit_WindowShownAndCleanEnd)
     const QString folder = userWithAcquisition(program, spec);
     ASSERT_FALSE(folder.isEmpty());
 
-    QProcess* first = program.start();
-    const qint64 pid = first->processId();
-    const OpenedAcquisition opened = logInAndOpen(program, pid, folder + QStringLiteral("/ClickInfo.txt"), spec.strClickNumber);
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/ClickInfo.txt"), QStringLiteral("^") + spec.strClickNumber + QStringLiteral("$"),
+        kStepLimitMs);
+    QProcess* first = opened.process;
     const unsigned long main = opened.main;
     const unsigned long window = opened.window;
     ASSERT_NE(main, 0u);
@@ -238,10 +184,12 @@ TEST(EndToEndTest, Program_CtrlSInTheImageWindow_TheModifiedDatasetIsSaved)
     spec.strClickNumber = QStringLiteral("ABC20250303150000");
     const QString folder = userWithAcquisition(program, spec);
     ASSERT_FALSE(folder.isEmpty());
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const OpenedAcquisition opened = logInAndOpen(program, pid, folder + QStringLiteral("/ClickInfo.txt"), spec.strClickNumber);
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/ClickInfo.txt"),
+        QStringLiteral("^") + spec.strClickNumber + QStringLiteral("$"), kStepLimitMs);
     ASSERT_NE(opened.window, 0u);
+    QProcess* process = opened.process;
+    const qint64 pid = opened.pid;
 
     // A change to save: a tag put on the image through the view's context menu (its first item).
     ASSERT_TRUE(program.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(opened.window)}));
@@ -271,15 +219,6 @@ TEST(EndToEndTest, Program_CtrlSInTheImageWindow_TheModifiedDatasetIsSaved)
 }
 
 namespace {
-
-/// A user whose settings have the advanced options on, which show the 3D items of the File menu.
-void advancedUser(ProgramProcess& program, const QString& strID)
-{
-    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/") + strID + QStringLiteral(".txt"),
-                      "*** User Input:\r\nUser ID:\t" + strID.toLatin1()
-                          + "\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
-                            "Advanced Option:\tYes\r\nImageExportFormat:\tpng\r\n\r\n");
-}
 
 /// A closed box of 20 mm around the origin in one Material colour, as an Inventor file.
 QByteArray inventorBox()
@@ -331,18 +270,18 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
     const QString surface = program.home() + QStringLiteral("/box.iv");
     hxtest::writeFile(surface, inventorBox());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const OpenedAcquisition opened =
-        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC20250505_SEQ.*"));
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250505_SEQ.*$"), kStepLimitMs);
     ASSERT_NE(opened.window, 0u);
+    const qint64 pid = opened.pid;
     const unsigned long window = opened.window;
     // The 3D-scene sequence opens on its "3D View" with the three slice views, still empty.
     waitUntilSettled(program, window);
@@ -532,7 +471,7 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     hxacqgen::AcquisitionSpec spec;
     spec.bStructuredLight = true;
     const QString folder =
@@ -543,11 +482,12 @@ TEST(EndToEndTest, Program_StructuredLightSurfaceExportedAs3DSceneDicom_DcmtkRea
     const QString target = program.home() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(target));
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const OpenedAcquisition opened =
-        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC_SLA.*"));
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC_SLA.*$"), kStepLimitMs);
     ASSERT_NE(opened.window, 0u);
+    QProcess* process = opened.process;
+    const qint64 pid = opened.pid;
 
     // The surface comes in through File > Import > 3D Surface..., which shows the 3D view.
     ASSERT_TRUE(apptest::importSurface(program, opened.main, pid, surface)) << "File > Import > 3D Surface did not take the mesh file";
@@ -630,7 +570,7 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     hxacqgen::AcquisitionSpec spec;
     spec.bStructuredLight = true;
     const QString folder =
@@ -668,11 +608,12 @@ TEST(EndToEndTest, Program_OrganAtlasImportOfASavedStructuredLightSequence_Atlas
     hxtest::writeFile(meshes + QStringLiteral("/skin.stl"), stl(50, 30, 20));
     hxtest::writeFile(meshes + QStringLiteral("/liver.stl"), stl(8, 6, 5));
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const OpenedAcquisition opened =
-        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC_ATL.*"));
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC_ATL.*$"), kStepLimitMs);
     ASSERT_NE(opened.window, 0u);
+    QProcess* process = opened.process;
+    const qint64 pid = opened.pid;
 
     // File > Import > Organ Atlas..., the last item of the sub-menu.
     const unsigned long dialog =
@@ -791,7 +732,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program, QStringLiteral("ABC"));
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
@@ -801,11 +742,11 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const QString series = program.home() + QStringLiteral("/ct/series");
     ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const OpenedAcquisition opened =
-        logInAndOpen(program, pid, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("ABC20250505_SEQ.*"));
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250505_SEQ.*$"), kStepLimitMs);
     ASSERT_NE(opened.window, 0u);
+    const qint64 pid = opened.pid;
     waitUntilSettled(program, opened.window);
     const QImage empty = program.grab(opened.window);
     ASSERT_FALSE(empty.isNull());

@@ -68,25 +68,20 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
     // An advanced user: File > Import offers "3D Surface...".
-    QDir().mkpath(program.programData() + QStringLiteral("/profiles"));
-    QFile profile(program.programData() + QStringLiteral("/profiles/ABC.txt"));
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
-                  "Advanced Option:\tYes\r\n\r\n");
-    profile.close();
+    apptest::advancedUser(program, QStringLiteral("ABC"));
     const QString folder =
         hxacqgen::writeFluorescenceTomography(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("QTOMART"));
     ASSERT_FALSE(folder.isEmpty());
     const QString index = folder + QStringLiteral("/XML/QTOM.txt");
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")))
-        << "File > Open did not ask for a file";
-    const unsigned long window = program.waitForWindow(QStringLiteral("QTOMART"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u) << "the sequence window did not come up: " << program.describeWindows(pid).toStdString();
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("QTOMART"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    QProcess* process = run.process;
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
+    const unsigned long window = run.window;
     waitUntilSettled(program, window);
     ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
         << "File > Import > 3D Surface did not take the mesh file";

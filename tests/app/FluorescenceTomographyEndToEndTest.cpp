@@ -57,12 +57,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
     // An advanced user: File > Import offers "3D Surface...".
-    QDir().mkpath(program.programData() + QStringLiteral("/profiles"));
-    QFile profile(program.programData() + QStringLiteral("/profiles/ABC.txt"));
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
-                  "Advanced Option:\tYes\r\n\r\n");
-    profile.close();
+    apptest::advancedUser(program, QStringLiteral("ABC"));
     const QString folder =
         hxacqgen::writeFluorescenceTomography(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("QTOMSEQ"));
     ASSERT_FALSE(folder.isEmpty());
@@ -71,15 +66,14 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
     QString resultFile, savedBytes;
     QPointF centres[2];
     for (int nRun = 0; nRun < 2; ++nRun) {
-        QProcess* process = program.start();
-        const qint64 pid = process->processId();
-        const unsigned long main = logIn(program, pid);
-        ASSERT_NE(main, 0u) << "no main window after the log-in";
-        ASSERT_TRUE(apptest::openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")))
-            << "File > Open did not ask for a file";
-        const QStringList lstWindows = program.visibleWindows(pid);
-        const unsigned long window = program.waitForWindow(QStringLiteral("QTOMSEQ"), kStepLimitMs, pid);
-        ASSERT_NE(window, 0u) << "the sequence window did not come up: " << lstWindows.join(QStringLiteral(" | ")).toStdString();
+        const apptest::OpenedRecord run = apptest::startAndOpen(
+            program, folder + QStringLiteral("/SequenceInfo.txt"),
+            QStringLiteral("QTOMSEQ"), kStepLimitMs);
+        ASSERT_NE(run.window, 0u);
+        QProcess* process = run.process;
+        const qint64 pid = run.pid;
+        const unsigned long main = run.main;
+        const unsigned long window = run.window;
         waitUntilSettled(program, window);
         ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
             << "File > Import > 3D Surface did not take the mesh file";

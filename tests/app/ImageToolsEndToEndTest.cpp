@@ -39,24 +39,13 @@ using apptest::openFile;
 using apptest::chooseToolsItem;
 using apptest::waitUntilSettled;
 using apptest::waitUntil;
+using apptest::lastLines;
 
 namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
-
-/// The last lines of a text file, for failure messages.
-QString lastLines(const QString& path, int count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    while (lines.size() > count)
-        lines.removeFirst();
-    return lines.join(QLatin1Char('\n'));
-}
 
 /// The luminescent image of a click folder in \a eUnit, as the program calibrates it.
 CILImage calibratedOf(const QString& folder, tag_edisplayunit eUnit)
@@ -84,13 +73,12 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
                                                      QStringLiteral("ABC20250303_SEQ"), {first, second});
     ASSERT_FALSE(sequence.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250303_SEQ$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250303_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
 
     // Tools > Image Math (the first item offered for a sequence without trans-illumination) opens
     // the tool on the sequence of the active data window; the factor field has the keyboard.
@@ -164,12 +152,12 @@ TEST(ImageToolsEndToEndTest, TransIllumination_TwoFilterPairs_OverviewSequenceOf
         hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250404_SEQ"), clicks);
     ASSERT_FALSE(sequence.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250404_SEQ$"), kStepLimitMs, pid), 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250404_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
 
     // Tools > Transillumination Overview stands first for a trans-illumination sequence; the
     // overview sequence of one click per filter pair opens unsaved.
@@ -237,12 +225,12 @@ TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsT
                                                      QStringLiteral("ABC20250505_SEQ"), {first, second});
     ASSERT_FALSE(sequence.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^ABC20250505_SEQ$"), kStepLimitMs, pid), 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250505_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
     // The saturated member brings the "Saturated Image" box, which holds the keyboard until it
     // is answered.
     const unsigned long saturated = program.waitForWindow(QStringLiteral("^Saturated Image$"), kStepLimitMs, pid);
@@ -352,13 +340,13 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
         hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250707_SEQ"), clicks);
     ASSERT_FALSE(sequence.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
+    const unsigned long window = run.window;
 
     // The composite made here: the clicks' radiance images through the first colour sensor of
     // the library the program installed, over the sensor's full colour range.
@@ -530,13 +518,14 @@ TEST(ImageToolsEndToEndTest, ImageLayout_PastedPictureCopiedAndPrinted_PdfShowsT
     const QString folder = hxacqgen::writeAcquisition(program.home() + QStringLiteral("/acquisitions"), spec);
     ASSERT_FALSE(folder.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/ClickInfo.txt")));
-    const unsigned long image = program.waitForWindow(QStringLiteral("^ABC20250606100000$"), kStepLimitMs, pid);
-    ASSERT_NE(image, 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, folder + QStringLiteral("/ClickInfo.txt"),
+        QStringLiteral("^ABC20250606100000$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    QProcess* process = run.process;
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
+    const unsigned long image = run.window;
     ASSERT_TRUE(program.keys(image, QStringLiteral("ctrl+c")));
 
     unsigned long layout = 0;

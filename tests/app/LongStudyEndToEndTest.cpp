@@ -131,13 +131,13 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
                                                      QStringLiteral("ABC20250707_SEQ"), {click});
     ASSERT_FALSE(sequence.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
+    const unsigned long window = run.window;
     apptest::waitUntilSettled(program, window);
 
     // Tools > Longitudinal Study follows Image Math; Well Plate Quantification, loaded after it
@@ -168,12 +168,12 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
         ASSERT_TRUE(hxacqgen::writeSavedTomographyResult(sequence, QStringLiteral("MOUSE1_SEQ"), result));
     }
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^MOUSE1_SEQ$"), kStepLimitMs, pid), 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^MOUSE1_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
 
     const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
@@ -250,12 +250,12 @@ TEST(LongStudyEndToEndTest, Program_UniformResult_VoxelsTakeTheirScaleColour)
     result.fVoxelSize = 0.4f;
     ASSERT_TRUE(hxacqgen::writeSavedTomographyResult(sequence, QStringLiteral("MOUSE2_SEQ"), result));
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    ASSERT_NE(program.waitForWindow(QStringLiteral("^MOUSE2_SEQ$"), kStepLimitMs, pid), 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^MOUSE2_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
     const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
 

@@ -62,12 +62,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
     // An advanced user: File > Import offers "3D Surface...".
-    QDir().mkpath(program.programData() + QStringLiteral("/profiles"));
-    QFile profile(program.programData() + QStringLiteral("/profiles/ABC.txt"));
-    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
-    profile.write("*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
-                  "Advanced Option:\tYes\r\n\r\n");
-    profile.close();
+    apptest::advancedUser(program, QStringLiteral("ABC"));
     // The generator reads the tissue and the spectrum from the data library that the program
     // installs into its data folder at its first start; it is installed there the same way.
     hxformats::setApplicationSupportRoot(program.dataHome());
@@ -82,15 +77,14 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
     QByteArray oSavedBytes;
     QImage rows[2];
     for (int nRun = 0; nRun < 2; ++nRun) {
-        QProcess* process = program.start();
-        const qint64 pid = process->processId();
-        const unsigned long main = apptest::logIn(program, pid);
-        ASSERT_NE(main, 0u) << "no main window after the log-in";
-        ASSERT_TRUE(apptest::openFile(program, main, pid, strFolder + QStringLiteral("/SequenceInfo.txt")))
-            << "File > Open did not ask for a file";
-        const unsigned long window = program.waitForWindow(QStringLiteral("Mouse1_SEQ"), kStepLimitMs, pid);
-        ASSERT_NE(window, 0u) << "the sequence window did not come up: "
-                              << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString();
+        const apptest::OpenedRecord run = apptest::startAndOpen(
+            program, strFolder + QStringLiteral("/SequenceInfo.txt"),
+            QStringLiteral("Mouse1_SEQ"), kStepLimitMs);
+        ASSERT_NE(run.window, 0u);
+        QProcess* process = run.process;
+        const qint64 pid = run.pid;
+        const unsigned long main = run.main;
+        const unsigned long window = run.window;
         waitUntilSettled(program, window);
         ASSERT_TRUE(apptest::importSurface(program, main, pid, strFolder + QStringLiteral("/surface.xmh")))
             << "File > Import > 3D Surface did not take the mesh file";

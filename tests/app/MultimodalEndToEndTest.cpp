@@ -85,35 +85,6 @@ int slicePixels(const QImage& picture, const QRect& area)
     return n;
 }
 
-/// A user with the advanced options, which show the 3D items of the File menu.
-void advancedUser(ProgramProcess& program)
-{
-    hxtest::writeFile(program.programData() + QStringLiteral("/profiles/ABC.txt"),
-                      "*** User Input:\r\nUser ID:\tABC\r\n\r\n*** General User Setting:\t\r\n"
-                      "Show Activity Bar:\tWarnings / Errors\r\nAdvanced Option:\tYes\r\n\r\n");
-}
-
-/// The program started and logged in, with the sequence of \a record open in its window (the
-/// window named by \a pattern, drawn); zeros for the windows that did not come.
-struct OpenedSequence {
-    qint64 pid = 0;
-    unsigned long main = 0;
-    unsigned long sequence = 0;
-};
-
-OpenedSequence startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern)
-{
-    OpenedSequence opened;
-    opened.pid = program.start()->processId();
-    opened.main = apptest::logIn(program, opened.pid);
-    if (opened.main == 0 || !apptest::openFile(program, opened.main, opened.pid, record))
-        return opened;
-    opened.sequence = program.waitForWindow(pattern, kStartLimitMs, opened.pid);
-    if (opened.sequence != 0)
-        apptest::waitUntilSettled(program, opened.sequence);
-    return opened;
-}
-
 /// File > "Browse 3D Volumetric data..." (after "Open..." and "Browse..."), \a folder typed into the
 /// folder chooser: the browser window that scans it, 0 when it does not come.
 unsigned long browseVolumes(ProgramProcess& program, unsigned long main, qint64 pid, const QString& folder)
@@ -183,7 +154,8 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program);
+    // A user with the advanced options, which show the 3D items of the File menu.
+    apptest::advancedUser(program, QStringLiteral("ABC"));
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250606_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
@@ -193,12 +165,13 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     const QString series = program.home() + QStringLiteral("/ct/series");
     ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
 
-    const OpenedSequence opened =
-        startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250606_SEQ.*"));
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250606_SEQ.*"), kStartLimitMs);
     const qint64 pid = opened.pid;
-    const unsigned long main = opened.main, sequence = opened.sequence;
+    const unsigned long main = opened.main, sequence = opened.window;
     ASSERT_NE(main, 0u) << "the main window did not come up";
     ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
+    apptest::waitUntilSettled(program, sequence);
 
     const unsigned long browser = browseVolumes(program, main, pid, series);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
@@ -271,7 +244,8 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    advancedUser(program);
+    // A user with the advanced options, which show the 3D items of the File menu.
+    apptest::advancedUser(program, QStringLiteral("ABC"));
     // A structured-light sequence: an optical acquisition, to which a volume on the carrier is
     // placed by the carrier's wedge.
     hxacqgen::StructuredLightSpec optical;
@@ -287,12 +261,13 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     ASSERT_TRUE(hxacqgen::writeRawVolume(root + QStringLiteral("/Raw1/Raw1.raw"), spec));
     ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series1"), spec), spec.nSlices);
 
-    const OpenedSequence opened =
-        startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250707_SEQ.*"));
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250707_SEQ.*"), kStartLimitMs);
     const qint64 pid = opened.pid;
-    const unsigned long main = opened.main, sequence = opened.sequence;
+    const unsigned long main = opened.main, sequence = opened.window;
     ASSERT_NE(main, 0u) << "the main window did not come up";
     ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
+    apptest::waitUntilSettled(program, sequence);
 
     const unsigned long browser = browseVolumes(program, main, pid, root);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";

@@ -180,13 +180,14 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
         hxacqgen::writeStructuredLightSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("Dome"), spec);
     ASSERT_FALSE(folder.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "no main window after the log-in";
-    ASSERT_TRUE(openFile(program, main, pid, folder + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^Dome$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u) << "the sequence window did not come up";
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^Dome$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    QProcess* process = run.process;
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
+    const unsigned long window = run.window;
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 129; }, kStepLimitMs))

@@ -27,38 +27,15 @@ using apptest::openFile;
 using apptest::chooseToolsItem;
 using apptest::waitUntilChangedAndSettled;
 using apptest::waitUntilSettled;
+using apptest::waitUntil;
+using apptest::lastLines;
+using apptest::firstFile;
 
 namespace {
 
 constexpr int kStartLimitMs = 90000;
 constexpr int kStepLimitMs = 30000;
 constexpr int kRetryLimitMs = 10000;
-
-QString lastLines(const QString& path, int count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    while (lines.size() > count)
-        lines.removeFirst();
-    return lines.join(QLatin1Char('\n'));
-}
-
-bool waitForFile(const QString& path, int nTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path) && clock.elapsed() < nTimeoutMs)
-        QThread::msleep(100);
-    return QFile::exists(path);
-}
-
-QString firstFile(const QString& folder)
-{
-    const QStringList files = QDir(folder).entryList(QDir::Files);
-    return files.isEmpty() ? QString() : folder + QLatin1Char('/') + files.first();
-}
 
 } // namespace
 
@@ -75,13 +52,14 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
                                                      QStringLiteral("ABC20250606_SEQ"), {plate});
     ASSERT_FALSE(sequence.isEmpty());
 
-    QProcess* process = program.start();
-    const qint64 pid = process->processId();
-    const unsigned long main = logIn(program, pid);
-    ASSERT_NE(main, 0u) << "the main window did not come up";
-    ASSERT_TRUE(openFile(program, main, pid, sequence + QStringLiteral("/SequenceInfo.txt")));
-    const unsigned long window = program.waitForWindow(QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs, pid);
-    ASSERT_NE(window, 0u);
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"),
+        QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs);
+    ASSERT_NE(run.window, 0u);
+    QProcess* process = run.process;
+    const qint64 pid = run.pid;
+    const unsigned long main = run.main;
+    const unsigned long window = run.window;
     // The menu answers once the sequence has loaded and drawn its thumbnails.
     waitUntilSettled(program, window);
 
@@ -121,7 +99,7 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     QThread::msleep(500);
     ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
     const QString xml = sequence + QStringLiteral("/XML");
-    ASSERT_TRUE(waitForFile(xml + QStringLiteral("/WpQuant.txt"), kStepLimitMs))
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(xml + QStringLiteral("/WpQuant.txt")); }, kStepLimitMs))
         << program.visibleWindows(pid).join(QStringLiteral(" | ")).toStdString() << "\n"
         << lastLines(program.activityLog(), 12).toStdString();
     QFile index(xml + QStringLiteral("/WpQuant.txt"));
@@ -157,7 +135,7 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     QThread::msleep(500);
     ASSERT_TRUE(program.keys(tool, QStringLiteral("space")));
     const QString archive = program.dataHome() + QStringLiteral("/Morvane/database/WPQuant.hxz");
-    ASSERT_TRUE(waitForFile(archive, kStepLimitMs));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(archive); }, kStepLimitMs));
     QThread::msleep(500);
     CHXSDatabaseFileReader reader;
     ASSERT_TRUE(reader.openFile(archive));

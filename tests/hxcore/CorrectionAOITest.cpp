@@ -10,6 +10,7 @@
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,6 @@
 using namespace corrtest;
 
 namespace {
-
-/// Closes every modal box that comes up while it lives, and counts them.
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                ++m_count;
-                w->close();
-            }
-        });
-        m_timer.start(20);
-    }
-    int count() const { return m_count; }
-
-private:
-    QTimer m_timer;
-    int m_count = 0;
-};
 
 /// The filter table of the 640 nm emission filter: the probe wavelengths 600 ... 660, pass band
 /// 610 ... 640 at 100 % (0 degrees), 50 % (2 degrees), 25 % (4 degrees) and 10 % beyond.
@@ -168,9 +148,9 @@ TEST(AOICorrection, Failures_Table_Status31ImageUnchanged)
         dataset->setAOICorrected(true);
         dataset->getToolInfo()->getCorrection()->bFNU = true;
         const QString probe = c.probeFile ? writeProbe(folder.folder()) : QString();
-        ModalCloser closer;
+        hxtest::ModalBoxCloser closer;
         EXPECT_EQ(doAOICorrection(dataset.get(), QString::fromLatin1(c.probeName), probe), 31) << c.name;
-        EXPECT_EQ(closer.count(), c.boxes) << c.name;
+        EXPECT_EQ(closer.texts().size(), c.boxes) << c.name;
         EXPECT_FLOAT_EQ(at(*dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), 3, 3), 1000.0f) << c.name;
         EXPECT_EQ(dataset->getToolInfo()->getCorrection()->bFNU, c.boxes == 0) << c.name;
         EXPECT_EQ(dataset->isAOICorrected(), c.boxes == 0) << c.name;

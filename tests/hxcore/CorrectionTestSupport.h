@@ -4,6 +4,7 @@
 /// acquisition records built from section texts.
 
 #include "hximage/CILImage.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/TestMain.h"
 
 #include "hxformats/records/PLClickInfo.h"
@@ -71,55 +72,9 @@ inline void addSection(CPLClickInfo& record, const QString& section, const QStri
 
 /// A temporary program-data folder with a running activity log; posted entries are collected
 /// instead of written.
-class LogCapture : public QObject
-{
+class LogCapture : public hxtest::PostedLogEntries {
 public:
-    LogCapture()
-    {
-        hxformats::setApplicationSupportRoot(m_dir.path());
-        beginLog(QStringLiteral("Helvix test"));
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~LogCapture() override
-    {
-        QCoreApplication::instance()->removeEventFilter(this);
-        QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
-        closeLog();
-        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
-    }
-    /// The entries posted so far as (type, message).
-    QList<QPair<long, QString>> entries()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
-        return m_entries;
-    }
-    bool contains(const QString& text, long type)
-    {
-        for (const auto& e : entries())
-            if (e.first == type && e.second == text)
-                return true;
-        return false;
-    }
-    void clear()
-    {
-        entries();
-        m_entries.clear();
-    }
-    QString root() const { return m_dir.path(); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == CHXSLogEvent::EventType) {
-            auto* e = static_cast<CHXSLogEvent*>(event);
-            m_entries.append(qMakePair(e->logType(), e->logMessage()));
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QList<QPair<long, QString>> m_entries;
+    QString root() const { return folder(); }
 };
 
 } // namespace corrtest

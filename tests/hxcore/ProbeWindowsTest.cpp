@@ -12,6 +12,7 @@
 #include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
@@ -118,27 +119,6 @@ struct ChosenFile {
     ~ChosenFile() { CHXSFluoNonUniformityDialogBase::setFileChooser(nullptr); }
 };
 
-// Closes every message box that comes up while it lives (the correction reports its failures in
-// one), and counts them.
-class MessageBoxCloser {
-public:
-    MessageBoxCloser()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++m_nCount;
-                pBox->close();
-            }
-        });
-        m_timer.start(20);
-    }
-    int count() const { return m_nCount; }
-
-private:
-    QTimer m_timer;
-    int m_nCount = 0;
-};
-
 // Closes a window that is still open after a few seconds, so that no test can hang.
 void closeLater(QDialog* pDialog, int nMilliseconds = 5000)
 {
@@ -229,7 +209,7 @@ TEST(ProbeWindows, RecordedCustomProbeWithCachedImage_ConfirmsItself)
     wnd.setEMFilterSelected(a.dataset->getEmissionFilter());
     closeLater(&wnd);
     // The cached file is no image: the correction fails and the window closes rejected.
-    MessageBoxCloser closer;
+    hxtest::ModalBoxCloser closer(QMessageBox::NoButton, true);
     QSignalSpy spy(&wnd, &CHXSFluoNonUniformityDialogBase::updateFluoNonUniformityCheckBox);
     EXPECT_EQ(wnd.exec(), QDialog::Rejected);
     ASSERT_EQ(spy.count(), 1);
@@ -343,7 +323,7 @@ TEST(ProbeWindows, ProbeSelect_ExactAOIProbeConfirmsAndFailureRejects)
         wnd.setClickNumber(a.click());
         wnd.setEMFilterSelected(a.dataset->getEmissionFilter());
         QSignalSpy spy(&wnd, &CHXSFluoNonUniformityDialogBase::updateFluoNonUniformityCheckBox);
-        MessageBoxCloser closer;
+        hxtest::ModalBoxCloser closer(QMessageBox::NoButton, true);
         const bool bExact = QString::fromLatin1(chosen) == QStringLiteral("QDot 800");
         if (!bExact)
             QTimer::singleShot(400, &wnd, &QDialog::reject);

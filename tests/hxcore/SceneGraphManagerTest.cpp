@@ -14,6 +14,7 @@
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtest/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +28,6 @@
 #include <limits>
 
 namespace {
-
-/// Fails the test on any "QObject::connect" warning while it lives.
-class ConnectWarningGuard {
-public:
-    ConnectWarningGuard() { m_pPrevious = qInstallMessageHandler(&ConnectWarningGuard::handler); }
-    ~ConnectWarningGuard() { qInstallMessageHandler(m_pPrevious); }
-    static void handler(QtMsgType eType, const QMessageLogContext&, const QString& strMessage)
-    {
-        if (strMessage.contains(QLatin1String("QObject::connect")))
-            ADD_FAILURE() << strMessage.toStdString();
-        (void)eType;
-    }
-
-private:
-    QtMessageHandler m_pPrevious = nullptr;
-};
 
 /// A closed box mesh from \a lo to \a hi (12 triangles).
 void loadBox(C3DMesh& mesh, const Coord3d& lo, const Coord3d& hi)
@@ -389,7 +374,7 @@ TEST(SceneGraphManager, ROIRecord_ReaderTakesAnyCaseAndDropsUnclosedItems)
 
 TEST(SceneGraphManager, Signals_ConnectByTextInTheirOrder)
 {
-    ConnectWarningGuard guard;
+    hxtest::MessageCapture log;
     C3DSGManager manager;
     QObject sink;
     for (const char* pszSignal :
@@ -398,6 +383,7 @@ TEST(SceneGraphManager, Signals_ConnectByTextInTheirOrder)
           SIGNAL(signalShow3DROIPropertiesDlg()), SIGNAL(signalUpdate3DROIPropertiesDlg()),
           SIGNAL(signal3DROITransformationChanged(bool))})
         EXPECT_TRUE(QObject::connect(&manager, pszSignal, &sink, SLOT(deleteLater()))) << pszSignal;
+    EXPECT_TRUE(log.connectWarnings().isEmpty()) << log.all().toStdString();
     QObject::disconnect(&manager, nullptr, &sink, nullptr);
 
     QList<QString> lstOrder;

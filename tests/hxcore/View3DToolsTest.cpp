@@ -12,6 +12,7 @@
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/view3d/CTValueConversion.h"
+#include "hxtest/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,10 @@
 
 namespace {
 
-class ConnectWarnings {
-public:
-    ConnectWarnings() { m_pPrevious = qInstallMessageHandler(&ConnectWarnings::handler); }
-    ~ConnectWarnings() { qInstallMessageHandler(m_pPrevious); }
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& strMessage)
-    {
-        if (strMessage.contains(QLatin1String("QObject::connect")))
-            ADD_FAILURE() << strMessage.toStdString();
-    }
-
-private:
-    QtMessageHandler m_pPrevious = nullptr;
-};
-
 struct SceneFixture {
-    ConnectWarnings guard;
+    // Nothing the scene and its tools connect while the test runs may be refused.
+    ~SceneFixture() { EXPECT_TRUE(log.connectWarnings().isEmpty()) << log.all().toStdString(); }
+    hxtest::MessageCapture log;
     C3DSGManager manager;
     QSplitter splitter;
     C3DScene scene{&splitter, &manager, true, "Seq3DView", nullptr};

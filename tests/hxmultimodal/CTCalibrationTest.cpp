@@ -32,8 +32,6 @@ using namespace volumefixtures;
 
 namespace {
 
-QStringList g_calibrationMessages;
-
 constexpr double kTheta = 0.2;
 const QPointF kShift(3.0, -2.0);
 
@@ -303,23 +301,23 @@ TEST(CTCalibration, PaletteButton_AppliesThePlacementAndLogsTheCameraLines)
         ASSERT_EQ(pNode->getDepth(), 20);
         pNode->setTransformation(matrix());
 
-        g_calibrationMessages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& s) {
-            g_calibrationMessages << s;
-        });
-        // The processing frame's compute button reaches the palette.
-        ASSERT_NE(palette.volumeProcess(), nullptr);
-        QPushButton* pCompute = palette.volumeProcess()->m_pComputeTransformMatrix;
-        ASSERT_TRUE(pCompute->isEnabled());
-        pCompute->click();
-        qInstallMessageHandler(previous);
+        QStringList lstCalibrationLog;
+        {
+            MessageCapture log;
+            // The processing frame's compute button reaches the palette.
+            ASSERT_NE(palette.volumeProcess(), nullptr);
+            QPushButton* pCompute = palette.volumeProcess()->m_pComputeTransformMatrix;
+            ASSERT_TRUE(pCompute->isEnabled());
+            pCompute->click();
+            lstCalibrationLog = log.messages();
+        }
         const matrix placed = pNode->getTransformation();
-        ASSERT_FALSE(placed.isIdentity()) << g_calibrationMessages.join('\n').toStdString();
+        ASSERT_FALSE(placed.isIdentity()) << lstCalibrationLog.join('\n').toStdString();
         expectPlacesTheMarks(placed, placed.inverse()(2, 3));
-        EXPECT_TRUE(g_calibrationMessages.contains("Orvex CT co-registration CT mode fine:0.5,1.25,2,3,4.5,7,8,9"))
-            << g_calibrationMessages.join('\n').toStdString();
+        EXPECT_TRUE(lstCalibrationLog.contains("Orvex CT co-registration CT mode fine:0.5,1.25,2,3,4.5,7,8,9"))
+            << lstCalibrationLog.join('\n').toStdString();
         bool bMatrixLine = false;
-        for (const QString& s : g_calibrationMessages)
+        for (const QString& s : lstCalibrationLog)
             bMatrixLine = bMatrixLine || s.startsWith("Orvex CT co-registration matrix fine:");
         EXPECT_TRUE(bMatrixLine);
         EXPECT_EQ(sequence->get3DSGManager()->getTransformedObjectName(), "GLVolume");

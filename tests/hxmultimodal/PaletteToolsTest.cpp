@@ -20,6 +20,7 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxformats/util/PLCCDUtility.h"
 #include "hximage/CILImage.h"
+#include "hxtest/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,6 @@ struct ModalAnswer {
         timer.start();
     }
 };
-
-QStringList g_messages;
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    g_messages << text;
-}
 
 /// The loaded palette on its first tab.
 struct ToolsFixture : LoadedPaletteFixture {
@@ -489,16 +484,19 @@ TEST(PaletteXRay, CalibratedCTVolume_ProjectedIntoEveryDatasetAndReadBack)
 
     // The load places the volume by the calibration and projects it into the datasets that have
     // no x-ray image yet.
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-    const bool loaded = f.palette->onLoadVolumeData(f.volume, -1, -1);
-    qInstallMessageHandler(previous);
+    QStringList lstLoadLog;
+    bool loaded = false;
+    {
+        hxtest::MessageCapture log;
+        loaded = f.palette->onLoadVolumeData(f.volume, -1, -1);
+        lstLoadLog = log.messages();
+    }
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(f.sequence->isCTSequence(true));
-    ASSERT_TRUE(f.palette->controls()->m_sFiducialResults.m_bRegistered) << g_messages.join('\n').toStdString();
+    ASSERT_TRUE(f.palette->controls()->m_sFiducialResults.m_bRegistered) << lstLoadLog.join('\n').toStdString();
     const matrix placed = f.node()->getTransformation();
     EXPECT_FALSE(placed.isIdentity());
-    EXPECT_TRUE(g_messages.contains("Extracting 2D projected image from volume...")) << g_messages.join('\n').toStdString();
+    EXPECT_TRUE(lstLoadLog.contains("Extracting 2D projected image from volume...")) << lstLoadLog.join('\n').toStdString();
 
     // The picture: half the camera's pixels across, over 12.5 cm centred on the optical axis;
     // the volume's footprint sits where the placement put its centre.
@@ -565,13 +563,15 @@ TEST(PaletteXRay, CalibratedCTVolume_ProjectedIntoEveryDatasetAndReadBack)
     ModalAnswer none;
     none.answer = [](QWidget* p) { static_cast<QDialog*>(p)->accept(); };
     none.arm();
-    g_messages.clear();
-    qInstallMessageHandler(keepMessage);
-    QTest::mouseClick(f.palette->m_pExtract2DImageFromVolume, Qt::LeftButton);
-    QTest::qWait(50);
-    qInstallMessageHandler(previous);
+    QStringList lstRunLog;
+    {
+        hxtest::MessageCapture log;
+        QTest::mouseClick(f.palette->m_pExtract2DImageFromVolume, Qt::LeftButton);
+        QTest::qWait(50);
+        lstRunLog = log.messages();
+    }
     EXPECT_FALSE(none.shown);
-    EXPECT_TRUE(g_messages.contains(
+    EXPECT_TRUE(lstRunLog.contains(
         "Unable to determine co-registration information. Failed to extract 2D projected image from volume."))
-        << g_messages.join('\n').toStdString();
+        << lstRunLog.join('\n').toStdString();
 }

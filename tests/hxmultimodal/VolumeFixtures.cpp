@@ -134,55 +134,6 @@ private:
 
 } // namespace
 
-namespace {
-
-QStringList g_captured;
-QtMessageHandler g_capturePrevious = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    g_captured << text;
-    if (g_capturePrevious)
-        g_capturePrevious(type, context, text);
-}
-
-} // namespace
-
-MessageCapture::MessageCapture()
-{
-    g_captured.clear();
-    g_capturePrevious = qInstallMessageHandler(capture);
-}
-
-MessageCapture::~MessageCapture()
-{
-    qInstallMessageHandler(g_capturePrevious);
-    g_capturePrevious = nullptr;
-}
-
-bool MessageCapture::has(const QString& text) const
-{
-    return g_captured.contains(text);
-}
-
-QString MessageCapture::startingWith(const QString& prefix) const
-{
-    for (const QString& text : g_captured)
-        if (text.startsWith(prefix))
-            return text;
-    return QString();
-}
-
-QString MessageCapture::all() const
-{
-    return g_captured.join(QLatin1Char('\n'));
-}
-
-QStringList MessageCapture::messages() const
-{
-    return g_captured;
-}
-
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value)
 {
     std::vector<quint16> pixels(size_t(width) * size_t(height));

@@ -2,6 +2,8 @@
 /// \brief Volume files written by the tests: DICOM slices and multi-frame files through DCMTK,
 /// TIFF images through the image library.
 
+#include "hxtest/MessageCapture.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,18 +59,7 @@ struct BoxAnswerer {
     QTimer timer;
 };
 
-/// Collects the messages Qt's handler gets (the log's fallback among them) while it lives; they
-/// go on to the handler before it too.
-struct MessageCapture {
-    MessageCapture();
-    ~MessageCapture();
-    MessageCapture(const MessageCapture&) = delete;
-    MessageCapture& operator=(const MessageCapture&) = delete;
-    bool has(const QString& text) const;
-    /// The first message that starts with \a prefix, or a null text.
-    QString startingWith(const QString& prefix) const;
-    QString all() const;
-    QStringList messages() const;
-};
+/// Collects the messages Qt's handler gets (the log's fallback among them) while it lives.
+using MessageCapture = hxtest::MessageCapture;
 
 } // namespace volumefixtures

@@ -4,6 +4,7 @@
 #include "palette/CHXSMeshTPalette.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxtest/MessageCapture.h"
 #include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@ QString modulePath()
 #else
     return QString();
 #endif
-}
-
-// Connection warnings of Qt fail the test that causes them.
-QStringList g_lstWarnings;
-void collectWarnings(QtMsgType eType, const QMessageLogContext&, const QString& strText)
-{
-    if (eType == QtWarningMsg && strText.contains(QStringLiteral("QObject::connect")))
-        g_lstWarnings << strText;
 }
 
 } // namespace
@@ -57,13 +50,17 @@ TEST(SurfacePlugin, Module_MetadataInterfaceAndMethodTables)
                            "onSignal3DViewChanged(bool)", "onLoadResultsSignal(QString,QString)",
                            "onSignalDisplay3DSource()", "onSequencePropertyChanged(CHXSSequenceDataset*)"}));
 
-    g_lstWarnings.clear();
-    const QtMessageHandler pOld = qInstallMessageHandler(collectWarnings);
-    pPlugin->init();
-    QWidget* pPalette = pPlugin->getPalette();
-    EXPECT_EQ(pPlugin->getPalette(), pPalette);
-    qInstallMessageHandler(pOld);
-    EXPECT_TRUE(g_lstWarnings.isEmpty()) << g_lstWarnings.join('\n').toStdString();
+    QStringList lstConnectWarnings;
+    QWidget* pPalette = nullptr;
+    {
+        // Connection warnings of Qt fail the test that causes them.
+        hxtest::MessageCapture log;
+        pPlugin->init();
+        pPalette = pPlugin->getPalette();
+        EXPECT_EQ(pPlugin->getPalette(), pPalette);
+        lstConnectWarnings = log.connectWarnings();
+    }
+    EXPECT_TRUE(lstConnectWarnings.isEmpty()) << lstConnectWarnings.join('\n').toStdString();
     ASSERT_TRUE(pPalette);
     EXPECT_EQ(pPalette->maximumWidth(), 270);
     EXPECT_EQ(hxtest::ownMethods(pPalette->metaObject()),

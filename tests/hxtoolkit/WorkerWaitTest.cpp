@@ -3,6 +3,8 @@
 
 #include "hxtoolkit/thread/WorkerWait.h"
 
+#include "hxtest/MessageCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,32 +18,15 @@
 
 namespace {
 
-QStringList g_lstWarnings;
-std::atomic<int> g_nWarnings{0};
-QtMessageHandler g_pPrevious = nullptr;
-
-void keepWarnings(QtMsgType eType, const QMessageLogContext& oContext, const QString& strMessage)
-{
-    if (eType == QtWarningMsg) {
-        g_lstWarnings << strMessage;
-        ++g_nWarnings;
-    }
-    if (g_pPrevious)
-        g_pPrevious(eType, oContext, strMessage);
-}
-
 /// Collects the warnings logged while it lives (no activity log runs in the tests: entries go to
 /// Qt's message handler).
 class Warnings {
 public:
-    Warnings()
-    {
-        g_lstWarnings.clear();
-        g_nWarnings = 0;
-        g_pPrevious = qInstallMessageHandler(keepWarnings);
-    }
-    ~Warnings() { qInstallMessageHandler(g_pPrevious); }
-    QStringList all() const { return g_lstWarnings; }
+    QStringList all() const { return m_oCapture.warnings(); }
+    int count() const { return m_oCapture.warningCount(); }
+
+private:
+    hxtest::MessageCapture m_oCapture;
 };
 
 /// Runs until released, looking at its stop request only when \a bListens.
@@ -90,8 +75,8 @@ TEST(WorkerWait, BoundReached_FalseAndTheLogNamesTheWorker)
     EXPECT_EQ(oWarnings.all().first(), QStringLiteral("Deaf worker: the worker did not end within 30 ms of its stop request"));
     // The owner that frees what the worker reads waits on, each reached bound logged; the worker
     // is let off after two more rounds.
-    std::unique_ptr<QThread> pReleaser(QThread::create([&oWorker] {
-        while (g_nWarnings < 3)
+    std::unique_ptr<QThread> pReleaser(QThread::create([&oWorker, &oWarnings] {
+        while (oWarnings.count() < 3)
             QThread::msleep(1);
         oWorker.m_bRelease = true;
     }));
@@ -132,8 +117,8 @@ TEST(WorkerWait, FinishServingEvents_EventsGoOnAndEveryReachedBoundIsLogged)
     oWorker.requestStop();
     bool bServed = false;
     QTimer::singleShot(0, [&bServed] { bServed = true; });
-    std::unique_ptr<QThread> pReleaser(QThread::create([&oWorker] {
-        while (g_nWarnings < 2)
+    std::unique_ptr<QThread> pReleaser(QThread::create([&oWorker, &oWarnings] {
+        while (oWarnings.count() < 2)
             QThread::msleep(1);
         oWorker.m_bRelease = true;
     }));

@@ -107,8 +107,10 @@ void CHX3DAnimationPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequenc
     }
 }
 
-// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
-void CHX3DAnimationPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+void CHX3DAnimationPlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // Animations are kept per sequence; a dataset going away leaves them as they are.
+}
 
 void CHX3DAnimationPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
 {
@@ -140,10 +142,20 @@ void CHX3DAnimationPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequenc
     }
 }
 
-// The tool works on whole images and scenes: ROI notices change nothing here.
-void CHX3DAnimationPlugin::onSignalROIModified(QString) {}
-void CHX3DAnimationPlugin::onSignalROIDeleted() {}
-void CHX3DAnimationPlugin::onSignalupdateROIList() {}
+void CHX3DAnimationPlugin::onSignalROIModified(QString)
+{
+    // Key frames hold camera and scene states, not ROIs: a moved ROI changes nothing here.
+}
+
+void CHX3DAnimationPlugin::onSignalROIDeleted()
+{
+    // Key frames hold camera and scene states, not ROIs: a deleted ROI changes nothing here.
+}
+
+void CHX3DAnimationPlugin::onSignalupdateROIList()
+{
+    // Key frames hold camera and scene states, not ROIs: the ROI list is not shown here.
+}
 
 void CHX3DAnimationPlugin::onSignalPlugin3DViewChanged(bool)
 {

@@ -21,11 +21,15 @@ CHXImportOrganAtlasPlugin::CHXImportOrganAtlasPlugin()
 
 CHXImportOrganAtlasPlugin::~CHXImportOrganAtlasPlugin() = default;
 
-// Nothing to do: the dialog is made and run by createObject.
-void CHXImportOrganAtlasPlugin::init() {}
+void CHXImportOrganAtlasPlugin::init()
+{
+    // The dialog is made and run by createObject; there is no state to reset.
+}
 
-// Nothing to do: createObject runs the dialog modally.
-void CHXImportOrganAtlasPlugin::show() {}
+void CHXImportOrganAtlasPlugin::show()
+{
+    // createObject runs the dialog modally, so there is nothing left to show.
+}
 
 bool CHXImportOrganAtlasPlugin::createObject()
 {
@@ -41,8 +45,10 @@ bool CHXImportOrganAtlasPlugin::createObject()
     return true;
 }
 
-// Nothing to do: the dialog is modal and never reaches the workspace.
-void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*) {}
+void CHXImportOrganAtlasPlugin::signalAddWidgetToWorkspace(QWidget*)
+{
+    // The dialog is modal and never joins the workspace.
+}
 
 bool CHXImportOrganAtlasPlugin::qualifies(CHXSSequenceDataset* pSequence)
 {

@@ -158,8 +158,10 @@ void CHXRealColorPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
     reportValidity(pSequence, isEligible(pSequence));
 }
 
-// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
-void CHXRealColorPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+void CHXRealColorPlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // Colour windows belong to sequences and go with onSignalSequenceRemoved.
+}
 
 void CHXRealColorPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
 {
@@ -186,13 +188,25 @@ void CHXRealColorPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
     delete pWindow.data();
 }
 
-// The tool works on whole images and scenes: ROI notices change nothing here.
-void CHXRealColorPlugin::onSignalROIModified(QString) {}
-void CHXRealColorPlugin::onSignalROIDeleted() {}
-void CHXRealColorPlugin::onSignalupdateROIList() {}
+void CHXRealColorPlugin::onSignalROIModified(QString)
+{
+    // The colour rendering uses whole images: a moved ROI changes nothing here.
+}
 
-// The colorize page shows the same controls with and without the advanced options.
-void CHXRealColorPlugin::onAdvancedOptionChanged(bool) {}
+void CHXRealColorPlugin::onSignalROIDeleted()
+{
+    // The colour rendering uses whole images: a deleted ROI changes nothing here.
+}
+
+void CHXRealColorPlugin::onSignalupdateROIList()
+{
+    // The colour rendering uses whole images: it shows no ROI list.
+}
+
+void CHXRealColorPlugin::onAdvancedOptionChanged(bool)
+{
+    // The Colorize page shows the same controls with and without the advanced options.
+}
 
 void CHXRealColorPlugin::print(QPixmap oPixmap)
 {

@@ -140,8 +140,10 @@ void CHXDicom3DExporterPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSeque
     onSignalSequenceChanged(pSequence);
 }
 
-// Nothing to do: the item does not depend on the advanced options.
-void CHXDicom3DExporterPlugin::onAdvancedOptionChanged(bool) {}
+void CHXDicom3DExporterPlugin::onAdvancedOptionChanged(bool)
+{
+    // The export item does not depend on the advanced options.
+}
 
 void CHXDicom3DExporterPlugin::onSignalUpdatePluginMenu(QString)
 {

@@ -73,5 +73,7 @@ void CHXDicomViewerPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
     emit addWidgetToWorkspace(pWidget);
 }
 
-// Nothing to do: the viewer does not depend on the advanced options.
-void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool) {}
+void CHXDicomViewerPlugin::onAdvancedOptionChanged(bool)
+{
+    // The viewer does not depend on the advanced options.
+}

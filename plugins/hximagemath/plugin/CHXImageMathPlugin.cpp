@@ -110,8 +110,10 @@ void CHXImageMathPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
     emit updateToolPluginValidity(pluginAction(), bValid, bValid);
 }
 
-// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
-void CHXImageMathPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+void CHXImageMathPlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // The window works on a sequence and closes with onSignalSequenceRemoved.
+}
 
 void CHXImageMathPlugin::onSignalSequenceAdded(CHXSSequenceDataset*)
 {
@@ -129,10 +131,20 @@ void CHXImageMathPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
     }
 }
 
-// The tool works on whole images and scenes: ROI notices change nothing here.
-void CHXImageMathPlugin::onSignalROIModified(QString) {}
-void CHXImageMathPlugin::onSignalROIDeleted() {}
-void CHXImageMathPlugin::onSignalupdateROIList() {}
+void CHXImageMathPlugin::onSignalROIModified(QString)
+{
+    // Factor k is taken from ROIs when the user asks; a moved ROI changes nothing here.
+}
+
+void CHXImageMathPlugin::onSignalROIDeleted()
+{
+    // Factor k is taken from ROIs when the user asks; a deleted ROI changes nothing here.
+}
+
+void CHXImageMathPlugin::onSignalupdateROIList()
+{
+    // The ROI menu is filled each time it opens, so no list is kept up to date here.
+}
 
 void CHXImageMathPlugin::onSignalCopyToClipboard(QString strObjectName)
 {

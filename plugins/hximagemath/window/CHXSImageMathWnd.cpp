@@ -238,7 +238,10 @@ QString CHXSImageMathWnd::getSequenceID()
     return m_strSequenceID;
 }
 
-void CHXSImageMathWnd::setHandleClose(bool) {}
+void CHXSImageMathWnd::setHandleClose(bool)
+{
+    // The window closes the same way whatever the flag says: nothing depends on it.
+}
 
 void CHXSImageMathWnd::closeEvent(QCloseEvent* pEvent)
 {

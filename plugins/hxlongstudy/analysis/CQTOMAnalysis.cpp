@@ -1,7 +1,9 @@
 #include "analysis/CQTOMAnalysis.h"
 
-// The browser only shows saved fluorescence results: none of these has anything to do.
-void CQTOMAnalysis::doReconstruction() {}
+void CQTOMAnalysis::doReconstruction()
+{
+    // The browser only shows saved fluorescence results: it never reconstructs.
+}
 
 bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset*)
 {
@@ -13,19 +15,37 @@ bool CQTOMAnalysis::applyAnalysisResults(CHXSSequenceDataset*, CHXSSequenceWindo
     return false;
 }
 
-void CQTOMAnalysis::loadAnalysisResults(SAnalysisBase*, C3DMesh*) {}
+void CQTOMAnalysis::loadAnalysisResults(SAnalysisBase*, C3DMesh*)
+{
+    // Fluorescence results are read by the browser's own reader, not through this class.
+}
 
-void CQTOMAnalysis::getResultsOutput(QStringList&, QStringList&) {}
+void CQTOMAnalysis::getResultsOutput(QStringList&, QStringList&)
+{
+    // The browser only shows saved results: there is no run output to report.
+}
 
-void CQTOMAnalysis::getSelectedClickNumbers(QStringList&) {}
+void CQTOMAnalysis::getSelectedClickNumbers(QStringList&)
+{
+    // The browser only shows saved results: it selects no clicks.
+}
 
-void CQTOMAnalysis::saveOptimizedFitparameters(QWidget*, QString) {}
+void CQTOMAnalysis::saveOptimizedFitparameters(QWidget*, QString)
+{
+    // The browser only shows saved results: it fits no parameters.
+}
 
-void CQTOMAnalysis::exportPhotonDensityMaps2CSV(QWidget*, QString) {}
+void CQTOMAnalysis::exportPhotonDensityMaps2CSV(QWidget*, QString)
+{
+    // The browser only shows saved results: it writes no maps as CSV.
+}
 
 bool CQTOMAnalysis::loadPhotonDensityMapDataToSequence(CHXSSequenceWindow*, bool, int)
 {
     return false;
 }
 
-void CQTOMAnalysis::saveAnalysisResults(QWidget*, QString) {}
+void CQTOMAnalysis::saveAnalysisResults(QWidget*, QString)
+{
+    // The browser only shows saved results: it writes none.
+}

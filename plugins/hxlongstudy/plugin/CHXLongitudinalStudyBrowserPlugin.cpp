@@ -104,8 +104,10 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceChanged(CHXSSequenceData
     updateValidity();
 }
 
-// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
-void CHXLongitudinalStudyBrowserPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+void CHXLongitudinalStudyBrowserPlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // The browser lists whole sequences: a single dataset going away changes nothing here.
+}
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
 {
@@ -141,10 +143,20 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceRemoved(CHXSSequenceData
         m_oSequenceFolders.remove(strID);
 }
 
-// ROI changes do not concern the browser.
-void CHXLongitudinalStudyBrowserPlugin::onSignalROIModified(QString) {}
-void CHXLongitudinalStudyBrowserPlugin::onSignalROIDeleted() {}
-void CHXLongitudinalStudyBrowserPlugin::onSignalupdateROIList() {}
+void CHXLongitudinalStudyBrowserPlugin::onSignalROIModified(QString)
+{
+    // Tomography results are volumes, not ROIs: a moved ROI changes nothing here.
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalROIDeleted()
+{
+    // Tomography results are volumes, not ROIs: a deleted ROI changes nothing here.
+}
+
+void CHXLongitudinalStudyBrowserPlugin::onSignalupdateROIList()
+{
+    // Tomography results are volumes, not ROIs: the browser shows no ROI list.
+}
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjectName)
 {

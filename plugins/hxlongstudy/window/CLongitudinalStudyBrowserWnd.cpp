@@ -449,12 +449,20 @@ void CLongitudinalStudyBrowserWnd::onSequenceRemoved(CHXSSequenceDataset* pSeque
     m_oQTOMRelistSequences.removeAll(strID);
 }
 
-// Dataset and sequence changes do not concern the browser.
-void CLongitudinalStudyBrowserWnd::onDatasetChanged(CHXSDataset*) {}
+void CLongitudinalStudyBrowserWnd::onDatasetChanged(CHXSDataset*)
+{
+    // The browser lists sequences with results; the active dataset does not concern it.
+}
 
-void CLongitudinalStudyBrowserWnd::onSequenceChanged(CHXSSequenceDataset*) {}
+void CLongitudinalStudyBrowserWnd::onSequenceChanged(CHXSSequenceDataset*)
+{
+    // The plug-in keeps the sequence lists; the active sequence does not change the window.
+}
 
-void CLongitudinalStudyBrowserWnd::onDatasetRemoved(CHXSDataset*) {}
+void CLongitudinalStudyBrowserWnd::onDatasetRemoved(CHXSDataset*)
+{
+    // Loaded results are copies: a dataset going away leaves them in the view.
+}
 
 void CLongitudinalStudyBrowserWnd::onInitialUpdate()
 {

@@ -113,8 +113,10 @@ void CBTOMAnalysis::save3DSurfaceMesh(QWidget* pParent, QString strFolder)
     CHXUtilityFns::restoreCursor();
 }
 
-// Photon-density maps have no file of their own: they travel in the result file and the CSV.
-void CBTOMAnalysis::savePhotonDensityMaps(QWidget* /*pParent*/, QString /*strFolder*/) {}
+void CBTOMAnalysis::savePhotonDensityMaps(QWidget* /*pParent*/, QString /*strFolder*/)
+{
+    // Photon-density maps have no file of their own: they travel in the result file and the CSV.
+}
 
 const std::vector<std::vector<float>>* CBTOMAnalysis::measuredMaps() const
 {

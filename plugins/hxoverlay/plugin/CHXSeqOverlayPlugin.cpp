@@ -127,8 +127,10 @@ void CHXSeqOverlayPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence
     }
 }
 
-// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
-void CHXSeqOverlayPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+void CHXSeqOverlayPlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // The overlay window works on a sequence and closes with onSignalSequenceRemoved.
+}
 
 void CHXSeqOverlayPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
 {

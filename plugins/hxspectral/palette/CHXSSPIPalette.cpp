@@ -482,11 +482,25 @@ bool CHXSSPIPalette::getOpticalProps(SOpticalPropsTabData* pData)
     return true;
 }
 
-// The optical-property wrapper reacts to the combo boxes itself.
-void CHXSSPIPalette::selChngTissuePropsCB(QString) {}
-void CHXSSPIPalette::selChngSourceModelCB(QString) {}
-void CHXSSPIPalette::selChngTissuePropsCB(int) {}
-void CHXSSPIPalette::selChngROICB(QString) {}
+void CHXSSPIPalette::selChngTissuePropsCB(QString)
+{
+    // The optical-property wrapper reacts to the tissue combo box itself.
+}
+
+void CHXSSPIPalette::selChngSourceModelCB(QString)
+{
+    // The optical-property wrapper reacts to the source-model combo box itself.
+}
+
+void CHXSSPIPalette::selChngTissuePropsCB(int)
+{
+    // The optical-property wrapper reacts to the combo box index itself.
+}
+
+void CHXSSPIPalette::selChngROICB(QString)
+{
+    // The ROI is chosen from the ROI list, which enables the analysis itself.
+}
 
 void CHXSSPIPalette::onSignalUpdateROIMeasurements(bool bFirst, bool bSecond)
 {

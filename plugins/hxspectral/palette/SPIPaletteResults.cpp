@@ -481,5 +481,7 @@ void CHXSSPIPalette::onChangeResultsName(QString)
     m_bRenamePending = true;
 }
 
-// A slot kept in the palette's table for the host's textual connections; it stands for no action.
-void CHXSSPIPalette::on() {}
+void CHXSSPIPalette::on()
+{
+    // Kept in the palette's slot table for textual connections; it stands for no action.
+}

@@ -159,10 +159,27 @@ void CHXSSPIPalettePlugin::onHideAllGraphWindows()
         m_pSPIPalette->hideSpectralPlots();
 }
 
-// Removed datasets, moved or resized ROIs, the save question of the application, binning and
-// the unmixing tools concern nothing that this palette shows.
-void CHXSSPIPalettePlugin::onSignalDatasetRemoved(CHXSDataset*) {}
-void CHXSSPIPalettePlugin::onSignalROIModified(QString) {}
-void CHXSSPIPalettePlugin::onSignalAskToSaveResults() {}
-void CHXSSPIPalettePlugin::onSignalBinningChanged(bool) {}
-void CHXSSPIPalettePlugin::onSignalUpdateSPUMTools(SSpecUnmixControls*) {}
+void CHXSSPIPalettePlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // Results are kept per sequence; a dataset going away changes nothing that this palette shows.
+}
+
+void CHXSSPIPalettePlugin::onSignalROIModified(QString)
+{
+    // Results are measured when the user runs the analysis; a moved ROI changes nothing here.
+}
+
+void CHXSSPIPalettePlugin::onSignalAskToSaveResults()
+{
+    // The palette answers each sequence's own saveExistingAnalysisResult question instead.
+}
+
+void CHXSSPIPalettePlugin::onSignalBinningChanged(bool)
+{
+    // The analysis measures the ROIs at their binning when it runs; nothing to redo here.
+}
+
+void CHXSSPIPalettePlugin::onSignalUpdateSPUMTools(SSpecUnmixControls*)
+{
+    // The image's unmixing point does not concern the spectral imaging palette.
+}

@@ -83,8 +83,10 @@ void CHXSSpectralPlotsWindow::windowClose(bool visible)
         emit preClose();
 }
 
-// The plot window has no copy button of its own: the palette copies its picture.
-void CHXSSpectralPlotsWindow::onClickCopyToClipboardButton() {}
+void CHXSSpectralPlotsWindow::onClickCopyToClipboardButton()
+{
+    // The plot window has no copy button of its own: the palette copies its picture.
+}
 
 bool CHXSSpectralPlotsWindow::exportTo(const QString& strPath)
 {

@@ -119,8 +119,10 @@ void CHXSMeshPalettePlugin::onSignalUpdateValidity(QWidget* pWidget, bool bVisib
     emit updatePluginValidity(pWidget, bVisible);
 }
 
-// The application's question to save results reaches the palette through its sequences.
-void CHXSMeshPalettePlugin::onSignalAskToSaveResults() {}
+void CHXSMeshPalettePlugin::onSignalAskToSaveResults()
+{
+    // The application's question to save results reaches the palette through its sequences.
+}
 
 void CHXSMeshPalettePlugin::signal3DSceneChanged(QString strPaletteName)
 {

@@ -29,8 +29,10 @@ void CHXTransIllumOverviewPlugin::init()
     m_bVisible = false;
 }
 
-// The overview opens through the host's loading; there is no window of the tool's own to show.
-void CHXTransIllumOverviewPlugin::show() {}
+void CHXTransIllumOverviewPlugin::show()
+{
+    // The overview opens through the host's loading; the tool has no window of its own to show.
+}
 
 void CHXTransIllumOverviewPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 {
@@ -99,20 +101,35 @@ void CHXTransIllumOverviewPlugin::onSignalSequenceChanged(CHXSSequenceDataset* p
     signalUpdateToolPluginValidity(pluginAction(), true, true);
 }
 
-// The tool follows sequences, not single datasets: a dataset going away changes nothing here.
-void CHXTransIllumOverviewPlugin::onSignalDatasetRemoved(CHXSDataset*) {}
+void CHXTransIllumOverviewPlugin::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // The overview is built from a whole sequence: a dataset going away changes nothing here.
+}
 
 void CHXTransIllumOverviewPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
 {
     onSignalSequenceChanged(pSequence);
 }
 
-void CHXTransIllumOverviewPlugin::onSignalSequenceRemoved(CHXSSequenceDataset*) {}
+void CHXTransIllumOverviewPlugin::onSignalSequenceRemoved(CHXSSequenceDataset*)
+{
+    // The tool keeps no window per sequence: a closed sequence leaves nothing to tidy.
+}
 
-// The tool works on whole images and scenes: ROI notices change nothing here.
-void CHXTransIllumOverviewPlugin::onSignalROIModified(QString) {}
-void CHXTransIllumOverviewPlugin::onSignalROIDeleted() {}
-void CHXTransIllumOverviewPlugin::onSignalupdateROIList() {}
+void CHXTransIllumOverviewPlugin::onSignalROIModified(QString)
+{
+    // The overview uses whole images: a moved ROI changes nothing here.
+}
+
+void CHXTransIllumOverviewPlugin::onSignalROIDeleted()
+{
+    // The overview uses whole images: a deleted ROI changes nothing here.
+}
+
+void CHXTransIllumOverviewPlugin::onSignalupdateROIList()
+{
+    // The overview uses whole images: the tool shows no ROI list.
+}
 
 void CHXTransIllumOverviewPlugin::onSignalLoadTransIllumOverviewResult(QString strPath, bool bShow, ESTATUS* pStatus,
                                                                        downloaded_save_data*)

@@ -141,7 +141,10 @@ void CHXSSpumVyrePalette::languageChange()
     retranslateUi(this);
 }
 
-void CHXSSpumVyrePalette::advanced_mode_options(bool) {}
+void CHXSSpumVyrePalette::advanced_mode_options(bool)
+{
+    // The palette shows the same controls with and without the advanced options.
+}
 
 void CHXSSpumVyrePalette::setBinningChanged(bool bValue)
 {
@@ -555,4 +558,7 @@ void CHXSSpumVyrePalette::onSignalprintPixmap(QPixmap oPixmap)
     emit printPixmap(oPixmap);
 }
 
-void CHXSSpumVyrePalette::onCancelUnmixing() {}
+void CHXSSpumVyrePalette::onCancelUnmixing()
+{
+    // A cancelled console or wizard leaves the palette's results as they were.
+}

@@ -201,4 +201,7 @@ QPixmap CHXSSpumVyrePalette::getPrintPreviewPixmap()
     return oImage.isNull() ? QPixmap() : QPixmap::fromImage(oImage);
 }
 
-void CHXSSpumVyrePalette::onClickPrintButtons() {}
+void CHXSSpumVyrePalette::onClickPrintButtons()
+{
+    // The console and composite print buttons go to the engine, which tells them apart.
+}

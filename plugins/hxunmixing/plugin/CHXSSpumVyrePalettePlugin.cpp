@@ -18,8 +18,10 @@ CHXSSpumVyrePalettePlugin::~CHXSSpumVyrePalettePlugin()
     delete m_pPalette.data();
 }
 
-// The palette pointer is guarded and the plug-in keeps no other state: nothing to reset.
-void CHXSSpumVyrePalettePlugin::init() {}
+void CHXSSpumVyrePalettePlugin::init()
+{
+    // The palette pointer is guarded and the plug-in keeps no other state: nothing to reset.
+}
 
 QWidget* CHXSSpumVyrePalettePlugin::getPalette()
 {
@@ -111,11 +113,25 @@ void CHXSSpumVyrePalettePlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSe
         m_pPalette->onCloseSequenceDataset(pSequence);
 }
 
-// The ROI notifications and the unmixing tool controls need nothing from this plug-in.
-void CHXSSpumVyrePalettePlugin::onSignalROIModified(QString) {}
-void CHXSSpumVyrePalettePlugin::onSignalROIDeleted() {}
-void CHXSSpumVyrePalettePlugin::onSignalupdateROIList() {}
-void CHXSSpumVyrePalettePlugin::onSignalUpdateSPUMTools(SSpecUnmixControls*) {}
+void CHXSSpumVyrePalettePlugin::onSignalROIModified(QString)
+{
+    // Unmixing uses whole image cubes: a moved ROI changes nothing here.
+}
+
+void CHXSSpumVyrePalettePlugin::onSignalROIDeleted()
+{
+    // Unmixing uses whole image cubes: a deleted ROI changes nothing here.
+}
+
+void CHXSSpumVyrePalettePlugin::onSignalupdateROIList()
+{
+    // Unmixing uses whole image cubes: the palette shows no ROI list.
+}
+
+void CHXSSpumVyrePalettePlugin::onSignalUpdateSPUMTools(SSpecUnmixControls*)
+{
+    // The image's unmixing point is not used by this palette.
+}
 
 void CHXSSpumVyrePalettePlugin::onSignalAskToSaveResults()
 {
@@ -194,9 +210,10 @@ void CHXSSpumVyrePalettePlugin::onSignalLoadBrowseWindow()
         emit signalLoadBrowseWindow(m_pPalette->m_oExcitationFilterList, m_pPalette->m_oEmissionFilterList);
 }
 
-// The batch browser's unmix command needs nothing more here: the sequences it loads are unmixed
-// by the palette's batch step.
-void CHXSSpumVyrePalettePlugin::onStartUnmixing() {}
+void CHXSSpumVyrePalettePlugin::onStartUnmixing()
+{
+    // The sequences that the batch browser loads are unmixed by the palette's batch step.
+}
 
 void CHXSSpumVyrePalettePlugin::onSignalDisableSpumBatchProcessing()
 {

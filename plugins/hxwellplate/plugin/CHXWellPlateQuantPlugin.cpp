@@ -189,10 +189,20 @@ void CHXWellPlateQuantPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequ
     }
 }
 
-// The plate is measured in its own wells, not in ROIs: ROI notices change nothing here.
-void CHXWellPlateQuantPlugin::onSignalROIModified(QString) {}
-void CHXWellPlateQuantPlugin::onSignalROIDeleted() {}
-void CHXWellPlateQuantPlugin::onSignalupdateROIList() {}
+void CHXWellPlateQuantPlugin::onSignalROIModified(QString)
+{
+    // The plate is measured in its own wells, not in ROIs: a moved ROI changes nothing here.
+}
+
+void CHXWellPlateQuantPlugin::onSignalROIDeleted()
+{
+    // The plate is measured in its own wells, not in ROIs: a deleted ROI changes nothing here.
+}
+
+void CHXWellPlateQuantPlugin::onSignalupdateROIList()
+{
+    // The plate is measured in its own wells: the window shows no ROI list.
+}
 
 void CHXWellPlateQuantPlugin::onSignalCopyToClipboard(QString strObjectName)
 {

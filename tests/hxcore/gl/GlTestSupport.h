@@ -4,6 +4,7 @@
 
 #include "../ViewTestSupport.h"
 
+#include "hxtest/ModalBoxCloser.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
@@ -120,32 +121,9 @@ inline void sendKey(QWidget& widget, int key)
     QApplication::sendEvent(&widget, &release);
 }
 
-/// Answers every modal message box that comes up while it lives with \a eButton (closes other
+/// Answers every modal message box that comes up while it lives with its button (closes other
 /// modal widgets) and records the texts; a test that waits for a box never hangs.
-class ModalAnswer {
-public:
-    explicit ModalAnswer(QMessageBox::StandardButton eButton)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, eButton] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (!pModal)
-                return;
-            auto* pBox = qobject_cast<QMessageBox*>(pModal);
-            m_texts << (pBox ? pBox->text() : QString());
-            QAbstractButton* pButton = pBox ? pBox->button(eButton) : nullptr;
-            if (pButton)
-                pButton->click();
-            else
-                pModal->close();
-        });
-        m_timer.start(0);
-    }
-    QStringList texts() const { return m_texts; }
-
-private:
-    QTimer m_timer;
-    QStringList m_texts;
-};
+using ModalAnswer = hxtest::ModalBoxCloser;
 
 /// The 3D views draw on a solid black ground (and in \a oText, when given) while the object
 /// lives; the earlier 3D view preferences come back with it.

@@ -9,6 +9,7 @@
 #include "hxcore/views/HXSMultiImageView.h"
 #include "hxcore/views/HXSQImageView.h"
 #include "hxcore/views/HXSTransIllumOverview.h"
+#include "hxtest/MessageCapture.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
@@ -19,41 +20,12 @@
 
 namespace {
 
-// Collects the warnings Qt gives for connections it could not make while it lives.
-class ConnectWarnings {
-public:
-    ConnectWarnings()
-    {
-        s_pActive = this;
-        m_previous = qInstallMessageHandler(&ConnectWarnings::handler);
-    }
-    ~ConnectWarnings()
-    {
-        qInstallMessageHandler(m_previous);
-        s_pActive = nullptr;
-    }
-    QStringList texts() const { return m_texts; }
-
-private:
-    static void handler(QtMsgType eType, const QMessageLogContext& context, const QString& strText)
-    {
-        if (s_pActive && strText.contains(QLatin1String("QObject::connect")))
-            s_pActive->m_texts << strText;
-        else if (s_pActive && s_pActive->m_previous)
-            s_pActive->m_previous(eType, context, strText);
-    }
-    static ConnectWarnings* s_pActive;
-    QtMessageHandler m_previous = nullptr;
-    QStringList m_texts;
-};
-ConnectWarnings* ConnectWarnings::s_pActive = nullptr;
-
 } // namespace
 
 TEST(ViewConnections, TextualConnections_Table_AllMade)
 {
     QTemporaryDir dir;
-    ConnectWarnings warnings;
+    hxtest::MessageCapture warnings;
     CHXSDataset* pDataset = windowtest::loadDataset(
         hxtest::writeClickFolder(dir.path(), hxtest::makeClick(hxtest::DatasetKind::Spectral, QStringLiteral("V1"))));
     ASSERT_TRUE(pDataset);
@@ -107,5 +79,5 @@ TEST(ViewConnections, TextualConnections_Table_AllMade)
         EXPECT_GE(view.metaObject()->indexOfSignal(signature.constData()), 0) << pszSignal;
     }
     // Nothing the classes connected themselves while they were built was refused.
-    EXPECT_TRUE(warnings.texts().isEmpty()) << warnings.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.connectWarnings().isEmpty()) << warnings.connectWarnings().join(QLatin1Char('\n')).toStdString();
 }

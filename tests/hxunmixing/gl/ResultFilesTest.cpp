@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <memory>
+
 using namespace hxunmixtest;
 
 namespace {

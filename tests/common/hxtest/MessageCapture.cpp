@@ -1,0 +1,109 @@
+#include "hxtest/MessageCapture.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace hxtest {
+
+namespace {
+
+// Guards the chain of live captures and their lists: workers log from their own threads.
+QMutex& captureMutex()
+{
+    static QMutex oMutex;
+    return oMutex;
+}
+
+MessageCapture* g_pInnermost = nullptr;
+
+} // namespace
+
+MessageCapture::MessageCapture()
+{
+    QMutexLocker oLock(&captureMutex());
+    m_pOuter = g_pInnermost;
+    g_pInnermost = this;
+    const QtMessageHandler pPrevious = qInstallMessageHandler(&MessageCapture::handler);
+    // A nested capture's predecessor is this same handler: the outermost one keeps the real one.
+    m_pPrevious = m_pOuter ? nullptr : pPrevious;
+}
+
+MessageCapture::~MessageCapture()
+{
+    QMutexLocker oLock(&captureMutex());
+    g_pInnermost = m_pOuter;
+    if (!m_pOuter)
+        qInstallMessageHandler(m_pPrevious);
+}
+
+void MessageCapture::handler(QtMsgType eType, const QMessageLogContext& oContext, const QString& strText)
+{
+    QtMessageHandler pPrevious = nullptr;
+    {
+        QMutexLocker oLock(&captureMutex());
+        for (MessageCapture* p = g_pInnermost; p; p = p->m_pOuter) {
+            p->m_lstEntries.append(Entry{eType, strText});
+            if (!p->m_pOuter)
+                pPrevious = p->m_pPrevious;
+        }
+    }
+    if (pPrevious)
+        pPrevious(eType, oContext, strText);
+}
+
+QList<MessageCapture::Entry> MessageCapture::entries() const
+{
+    QMutexLocker oLock(&captureMutex());
+    return m_lstEntries;
+}
+
+QStringList MessageCapture::messages() const
+{
+    QStringList lst;
+    for (const Entry& e : entries())
+        lst << e.strText;
+    return lst;
+}
+
+QStringList MessageCapture::warnings() const
+{
+    QStringList lst;
+    for (const Entry& e : entries())
+        if (e.eType == QtWarningMsg)
+            lst << e.strText;
+    return lst;
+}
+
+QStringList MessageCapture::connectWarnings() const
+{
+    QStringList lst;
+    for (const Entry& e : entries())
+        if (e.eType == QtWarningMsg && e.strText.contains(QLatin1String("QObject::connect")))
+            lst << e.strText;
+    return lst;
+}
+
+int MessageCapture::warningCount() const
+{
+    return warnings().size();
+}
+
+bool MessageCapture::has(const QString& text) const
+{
+    return messages().contains(text);
+}
+
+QString MessageCapture::startingWith(const QString& prefix) const
+{
+    for (const Entry& e : entries())
+        if (e.strText.startsWith(prefix))
+            return e.strText;
+    return QString();
+}
+
+QString MessageCapture::all() const
+{
+    return messages().join(QLatin1Char('\n'));
+}
+
+} // namespace hxtest
