@@ -25,6 +25,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QApplication>
 #include <QVariant>
@@ -240,6 +241,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
             pSolver->requestStop();
         }
     }
+    hxtoolkit::acceptWorkerEnd(m_oQTOMAnalysis);
     QApplication::processEvents();
     const bool bResult = !bAborted && m_oQTOMAnalysis.m_bRunSucceeded;
     oProgress.stop();

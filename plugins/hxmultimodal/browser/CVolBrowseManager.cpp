@@ -13,6 +13,7 @@
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcitem.h"
 #include "dcmtk/dcmdata/dcsequen.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,7 @@ void describeRaw(const QString& strPath, CVolBrowserInfo& info)
 CVolBrowseManager::CVolBrowseManager(QObject* pReceiver)
     : m_pReceiver(pReceiver), m_lstNameFilters(nameFilters())
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 // Stopping and waiting is the owner's part, before it destroys the manager.
@@ -142,7 +144,7 @@ void CVolBrowseManager::post(QEvent* pEvent)
 {
     QMutexLocker lock(&m_oMutex);
     if (m_pReceiver) {
-        QCoreApplication::postEvent(m_pReceiver, pEvent);
+        hxtoolkit::postHandedOver(m_pReceiver, pEvent);
         return;
     }
     // A listed folder's record is the receiver's to free; with no receiver it goes here.
