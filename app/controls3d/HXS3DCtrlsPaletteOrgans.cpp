@@ -581,7 +581,7 @@ ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
         }
         oFit.wait(10);
     }
-    hxtoolkit::acceptWorkerEnd(oFit);
+    hxtoolkit::acceptIfEnded(oFit);
     finish();
     const int nStatus = oFit.getExitStatus();
     if (nStatus == 0) {

@@ -1,5 +1,7 @@
 #include "hxtoolkit/thread/ThreadOrder.h"
 
+#include "hxtoolkit/thread/WorkerWait.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -107,6 +109,16 @@ void runOnThreadOf(QObject& context, const std::function<void()>& step)
 void postToThreadOf(QObject& context, const std::function<void()>& step)
 {
     postToRelay(relayTo(context, step, {}));
+}
+
+bool acceptIfEnded(QThread& worker)
+{
+    if (worker.isRunning())
+        return false;
+    // Past run(), the thread only emits finished and ends: waitForWorker logs a bound reached.
+    if (waitForWorker(worker, QStringLiteral("A worker's end")))
+        acceptWorkerEnd(worker);
+    return true;
 }
 
 void postHandedOver(QObject* receiver, QEvent* event, int priority)

@@ -58,9 +58,10 @@ inline void acceptHandOver(const void* key) noexcept
 
 /// To be called by a worker's constructor: when its run has ended, the thread publishes the end
 /// under the worker's address. QThread emits finished on the worker's own thread after run()
-/// returned and before wait() and isFinished() report the end, and this connection comes before
-/// any queued connection to finished made later, so a waiter's acceptWorkerEnd and a queued slot
-/// of finished are both ordered after it.
+/// returned and before wait() returns, and this connection comes before any queued connection to
+/// finished made later, so a waiter's acceptWorkerEnd and a queued slot of finished are both
+/// ordered after it. (isRunning() and isFinished() report the end already before finished is
+/// emitted: acceptIfEnded waits for the rest.)
 inline void publishWorkerEnd(QThread& worker)
 {
 #if defined(HX_THREAD_ORDER_ANNOTATIONS)
@@ -73,9 +74,8 @@ inline void publishWorkerEnd(QThread& worker)
 #endif
 }
 
-/// The calling thread saw \a worker end (wait() returned true, isFinished() true, isRunning()
-/// false after it ran, or a slot of its finished signal runs): what its run did is now ordered
-/// before what follows.
+/// The calling thread saw \a worker end (wait() returned true, or a slot of its finished signal
+/// runs): what its run did is now ordered before what follows.
 inline void acceptWorkerEnd(const QThread& worker) noexcept
 {
     acceptHandOver(&worker);
@@ -97,13 +97,8 @@ HXTOOLKIT_EXPORT void postToThreadOf(QObject& context, const std::function<void(
 HXTOOLKIT_EXPORT void postHandedOver(QObject* receiver, QEvent* event, int priority = Qt::NormalEventPriority);
 
 /// For an owner about to free or read what \a worker used: true when the worker does not run (it
-/// ended, or never started), and then what its run did is ordered before what follows.
-inline bool acceptIfEnded(const QThread& worker)
-{
-    if (worker.isRunning())
-        return false;
-    acceptWorkerEnd(worker);
-    return true;
-}
+/// never started, or its run ended). After a run, Qt's own end of the thread (the finished signal)
+/// is waited for with the stop bound, and then what the run did is ordered before what follows.
+HXTOOLKIT_EXPORT bool acceptIfEnded(QThread& worker);
 
 } // namespace hxtoolkit

@@ -38,9 +38,14 @@ bool waitOrRelease(QThread& thread, const QString& what, unsigned long boundMs, 
         release();
     postLogEntry(lateText(what, boundMs) + QStringLiteral("; it is let go and ends on its own"), 2,
                  LogFallback::MessageHandler);
-    QObject::connect(&thread, &QThread::finished, &thread, &QObject::deleteLater);
+    // Queued to the thread object's own thread, after the worker published its end.
+    QThread* const pThread = &thread;
+    QObject::connect(pThread, &QThread::finished, pThread, [pThread] {
+        acceptWorkerEnd(*pThread);
+        pThread->deleteLater();
+    });
     // It may have ended before the connection: asking twice for deletion is harmless.
-    if (thread.isFinished())
+    if (acceptIfEnded(thread))
         thread.deleteLater();
     return false;
 }

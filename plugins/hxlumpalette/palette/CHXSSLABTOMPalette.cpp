@@ -909,7 +909,7 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
                 pSolver->requestStop();
         }
     }
-    hxtoolkit::acceptWorkerEnd(m_oBTOMAnalysis);
+    hxtoolkit::acceptIfEnded(m_oBTOMAnalysis);
     m_bRunning = false;
     oProgress.stop();
     emit restoreWindows(true);
