@@ -58,24 +58,17 @@ private:
 };
 
 #if defined(HX_THREAD_ORDER_ANNOTATIONS)
-/// Takes over, before any handler sees it, what the poster of an event published under its
-/// address (postHandedOver). An application-wide filter sees every event delivered on the GUI
-/// thread; it only reads the event's address and lets every event through.
-class HandOverFilter : public QObject {
-protected:
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
-    {
-        acceptHandOver(pEvent);
-        return QObject::eventFilter(pWatched, pEvent);
-    }
-};
-
-void installHandOverFilter()
+/// Takes over, before any event filter or handler sees it, what the poster of an event published
+/// under its address (postHandedOver). Qt calls it first thing for every event it delivers, on
+/// every thread; it only reads the event's address and lets every event through.
+bool acceptPostedHandOver(void** data)
 {
-    QCoreApplication* const app = QCoreApplication::instance();
-    app->installEventFilter(new HandOverFilter);
+    acceptHandOver(data[1]);
+    return false;
 }
-Q_COREAPP_STARTUP_FUNCTION(installHandOverFilter)
+
+// Registered while the library loads, before any thread or application exists.
+const bool g_bHandOverHooked = QInternal::registerCallback(QInternal::EventNotifyCallback, acceptPostedHandOver);
 #endif
 
 StepRelay* relayTo(QObject& context, const std::function<void()>& step, std::shared_ptr<StepDone> done)
