@@ -283,8 +283,17 @@ void CHXSApplication::quitHXApp()
     QTimer::singleShot(100, this, &QCoreApplication::quit);
 }
 
-void CHXSApplication::updateDualMonitorToolButton() {}
+void CHXSApplication::updateDualMonitorToolButton()
+{
+    // The program offers no multiple-display button, so a change in the number of screens changes nothing.
+}
 
-void CHXSApplication::onCoolerPowerOffClosed(bool) {}
+void CHXSApplication::onCoolerPowerOffClosed(bool)
+{
+    // No camera cooler is driven from this program, so the notice is dropped.
+}
 
-void CHXSApplication::setStatusBarMessage(QString) {}
+void CHXSApplication::setStatusBarMessage(QString)
+{
+    // The main window has no status bar: messages meant for one are dropped.
+}

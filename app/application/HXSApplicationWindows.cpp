@@ -581,7 +581,10 @@ void CHXSApplication::removeDialogs()
     }
 }
 
-void CHXSApplication::onActiveWndChange(bool, bool) {}
+void CHXSApplication::onActiveWndChange(bool, bool)
+{
+    // The palettes follow the active window through its own signals; the two flags need nothing more here.
+}
 
 // ---- Measurements, ROI relays and global units ----------------------------------------------------------
 
@@ -908,9 +911,15 @@ void CHXSApplication::updateToolPalette()
     }
 }
 
-void CHXSApplication::setUseDualMonitors(bool) {}
+void CHXSApplication::setUseDualMonitors(bool)
+{
+    // Windows stay on the main display, so the hidden multiple-display item changes nothing.
+}
 
-void CHXSApplication::onDisplayMenuItemSelected(QAction*) {}
+void CHXSApplication::onDisplayMenuItemSelected(QAction*)
+{
+    // No display menu is built, so no item ever reaches this slot.
+}
 
 // ---- Plug-in palettes -------------------------------------------------------------------------------------
 

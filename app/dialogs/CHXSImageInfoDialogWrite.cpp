@@ -271,7 +271,10 @@ void CHXSImageInfoDialog::showEvent(QShowEvent* pEvent)
     m_bDialogDisplayed = true;
 }
 
-void CHXSImageInfoDialog::hideEvent(QHideEvent*) {}
+void CHXSImageInfoDialog::hideEvent(QHideEvent*)
+{
+    // Hiding keeps the labels as they are; only OK and Apply To Sequence write them back.
+}
 
 void CHXSImageInfoDialog::resizeEvent(QResizeEvent* pEvent)
 {

@@ -265,7 +265,10 @@ QImage CHXSHistogramWindow::getPrintImage()
     return m_pHistogramView ? m_pHistogramView->getPrintImage() : QImage();
 }
 
-void CHXSHistogramWindow::windowClose(bool) {}
+void CHXSHistogramWindow::windowClose(bool)
+{
+    // Closing is handled in closeEvent (which tells the application); this notice adds nothing.
+}
 
 void CHXSHistogramWindow::refreshView()
 {

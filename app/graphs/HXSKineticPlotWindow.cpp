@@ -171,9 +171,15 @@ QPixmap CHXSKineticPlotWindow::getPrintImage()
     return m_pPlot ? m_pPlot->grab(QRect(0, 0, -1, -1)) : QPixmap();
 }
 
-void CHXSKineticPlotWindow::windowClose(bool) {}
+void CHXSKineticPlotWindow::windowClose(bool)
+{
+    // Closing is handled in closeEvent (which tells the application); this notice adds nothing.
+}
 
-void CHXSKineticPlotWindow::onClickExportBtn() {}
+void CHXSKineticPlotWindow::onClickExportBtn()
+{
+    // The kinetic window has no export button: its plot leaves through copy and print only.
+}
 
 void CHXSKineticPlotWindow::setDisableToolbarControls(bool bDisable)
 {

@@ -281,9 +281,15 @@ QString CHXSProfileWindow::clickNumberPart(const QString& strTitle)
     return (colon < 0 ? strTitle : strTitle.left(colon)).trimmed();
 }
 
-void CHXSProfileWindow::windowClose(bool) {}
+void CHXSProfileWindow::windowClose(bool)
+{
+    // Closing is handled in closeEvent (which tells the application); this notice adds nothing.
+}
 
-void CHXSProfileWindow::onClickShowCursors() {}
+void CHXSProfileWindow::onClickShowCursors()
+{
+    // The profile chart draws no cursors, so there are none to show.
+}
 
 void CHXSProfileWindow::setPosLabelValue(int nValue)
 {
@@ -440,7 +446,10 @@ void CHXSProfileWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void CHXSProfileWindow::hideEvent(QHideEvent*) {}
+void CHXSProfileWindow::hideEvent(QHideEvent*)
+{
+    // Hiding keeps the profile and its limits for the next show; only closing tells the application.
+}
 
 void CHXSProfileWindow::resizeEvent(QResizeEvent* event)
 {

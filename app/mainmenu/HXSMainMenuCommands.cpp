@@ -188,7 +188,10 @@ void CHXSMainMenu::imageInfo(bool bIsAcquired, bool bAcqComplete, QString strCli
     allowLoad(true);
 }
 
-void CHXSMainMenu::imageMath(bool) {}
+void CHXSMainMenu::imageMath(bool)
+{
+    // Image math runs from the image-math tool plug-in's own menu item; this command has nothing to do.
+}
 
 void CHXSMainMenu::autoFBS()
 {
@@ -446,5 +449,8 @@ void CHXSMainMenu::onSignalLoadFile(QString strFilePath, bool, ESTATUS* pStatus,
         *pStatus = eStatus;
 }
 
-void CHXSMainMenu::onCloseSequence(CHXSSequenceDataset*) {}
+void CHXSMainMenu::onCloseSequence(CHXSSequenceDataset*)
+{
+    // The menu bar keeps no window per sequence, so there is nothing to close when a sequence goes.
+}
 

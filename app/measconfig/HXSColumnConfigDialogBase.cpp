@@ -54,7 +54,10 @@ void CHXSColumnConfigDialogBase::init(const SForm& form)
     connect(m_form.pCustomize, SIGNAL(clicked()), this, SLOT(onClickCustomizeButton()));
 }
 
-void CHXSColumnConfigDialogBase::reject() {}
+void CHXSColumnConfigDialogBase::reject()
+{
+    // Escape leaves the dialog open: it closes through its Close button or its close box only.
+}
 
 void CHXSColumnConfigDialogBase::setDefaultItem(bool bSave, bool bClose)
 {

@@ -33,7 +33,10 @@ void CHXSGenConfigurationPalette::setSelectedLabelFunction(QString strText)
     m_pSelectedLabel->setText(strText);
 }
 
-void CHXSGenConfigurationPalette::setSelectionLabelFunction(QString) {}
+void CHXSGenConfigurationPalette::setSelectionLabelFunction(QString)
+{
+    // The list of available columns carries no caption, so there is no text to set.
+}
 
 void CHXSGenConfigurationPalette::setConfForMeasurments()
 {

@@ -246,9 +246,15 @@ void CHXSROIMeasurementsDlg::hideIfNoDatasetLoaded()
         hide();
 }
 
-void CHXSROIMeasurementsDlg::onClickMeasurementInfoLV() {}
+void CHXSROIMeasurementsDlg::onClickMeasurementInfoLV()
+{
+    // updateMeasurementInfo refills the information list after a tab change; a click on it needs nothing.
+}
 
-void CHXSROIMeasurementsDlg::onClickTable() {}
+void CHXSROIMeasurementsDlg::onClickTable()
+{
+    // A new selection in the grid needs no action of its own.
+}
 
 void CHXSROIMeasurementsDlg::onTabChanged(int)
 {

@@ -332,7 +332,10 @@ void CHXSAdjustPalette::onCheckColorMinMax()
     });
 }
 
-void CHXSAdjustPalette::onCheckGrid() {}
+void CHXSAdjustPalette::onCheckGrid()
+{
+    // The grid is switched by the image information palette's draw-grid button; this palette has no grid control.
+}
 
 void CHXSAdjustPalette::onClickZoomOut()
 {

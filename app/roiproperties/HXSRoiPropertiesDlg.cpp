@@ -110,7 +110,10 @@ void CHXSROIPropertiesDlg::init()
     setFixedSize(200, 565);
 }
 
-void CHXSROIPropertiesDlg::destroy() {}
+void CHXSROIPropertiesDlg::destroy()
+{
+    // The form's widgets and the combo line edits are Qt children and go with the window.
+}
 
 int CHXSROIPropertiesDlg::exitInstance()
 {
@@ -256,7 +259,10 @@ void CHXSROIPropertiesDlg::doneButtonClicked()
     hide();
 }
 
-void CHXSROIPropertiesDlg::updateAllProperties() {}
+void CHXSROIPropertiesDlg::updateAllProperties()
+{
+    // Each field is applied to the ROI as it is edited, so Done has nothing left to apply.
+}
 
 void CHXSROIPropertiesDlg::setShowFromDoubleClick(bool bShow)
 {

@@ -343,11 +343,20 @@ MeasAutoROISettingsWidget* CHXSROIToolsMain::autoRoiSettings() const
 
 // ---- Small slots ----------------------------------------------------------------------------------
 
-void CHXSROIToolsMain::populateAutoRoiSavedSettings(int) {}
+void CHXSROIToolsMain::populateAutoRoiSavedSettings(int)
+{
+    // The automatic-ROI settings widget fills its own list of saved settings.
+}
 
-void CHXSROIToolsMain::btnRoiMeasStateChanged(int) {}
+void CHXSROIToolsMain::btnRoiMeasStateChanged(int)
+{
+    // Nothing is connected here: the measure button's click reaches btnRoiMeasReleased, which measures.
+}
 
-void CHXSROIToolsMain::btnRoiMeasClicked() {}
+void CHXSROIToolsMain::btnRoiMeasClicked()
+{
+    // Nothing is connected here: the measure button's click reaches btnRoiMeasReleased, which measures.
+}
 
 void CHXSROIToolsMain::btnCirclePressed()
 {

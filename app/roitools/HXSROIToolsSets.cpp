@@ -308,7 +308,10 @@ void CHXSROIToolsMain::onMeasurePopupAboutToShow()
         m_pMeasureMenu->actions().first()->setEnabled(pWindow->getROISelectionStatus());
 }
 
-void CHXSROIToolsMain::onSelectROIMeasurePopup(int) {}
+void CHXSROIToolsMain::onSelectROIMeasurePopup(int)
+{
+    // The palette builds no measure menu, so no entry is ever chosen.
+}
 
 // ---- Dataset and apply-to-sequence ----------------------------------------------------------
 

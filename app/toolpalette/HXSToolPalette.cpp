@@ -331,13 +331,25 @@ void CHXSToolPalette::updatePosition(SImageAdjust* pAdjust)
         m_pImageAdjustPalette->updateImageInfoText(pAdjust);
 }
 
-void CHXSToolPalette::updateCoronalDistance(S3DControls*) {}
+void CHXSToolPalette::updateCoronalDistance(S3DControls*)
+{
+    // No palette page shows the slice distances; the record stays with the window.
+}
 
-void CHXSToolPalette::updateSagittalDistance(S3DControls*) {}
+void CHXSToolPalette::updateSagittalDistance(S3DControls*)
+{
+    // No palette page shows the slice distances; the record stays with the window.
+}
 
-void CHXSToolPalette::updateTransaxialDistance(S3DControls*) {}
+void CHXSToolPalette::updateTransaxialDistance(S3DControls*)
+{
+    // No palette page shows the slice distances; the record stays with the window.
+}
 
-void CHXSToolPalette::update3DMeasureTools(S3DControls*) {}
+void CHXSToolPalette::update3DMeasureTools(S3DControls*)
+{
+    // No palette page shows the 3D measurement state, so the record is not passed on.
+}
 
 void CHXSToolPalette::update3DVolumeTools(S3DControls* pControls)
 {

@@ -180,13 +180,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The reporter keeps the times in the benchmarks' unit (milliseconds); the ratio lines take seconds.
+    std::map<std::string, double> seconds;
+    for (const auto& oTime : reporter.times)
+        seconds[oTime.first] = oTime.second * 1e-3;
     for (int nSide : {1024, 2048}) {
         const std::string size = std::to_string(nSide);
         for (int nOperation = 0; nOperation <= 4; ++nOperation) {
             const std::string name = "Recompute_" + size + "_op" + std::to_string(nOperation);
-            hxbench::printRatio(reporter.times, (name + " / calibrations").c_str(), name, "Calibrations_" + size,
+            hxbench::printRatio(seconds, (name + " / calibrations").c_str(), name, "Calibrations_" + size,
                                 nOperation == 4 ? 2.0 : 1.3);
-            hxbench::printRatio(reporter.times, (name + " / one pass").c_str(), name,
+            hxbench::printRatio(seconds, (name + " / one pass").c_str(), name,
                                 "OnePass_" + size + "_op" + std::to_string(nOperation), 3.0);
         }
     }

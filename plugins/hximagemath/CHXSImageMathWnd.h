@@ -124,6 +124,10 @@ private:
     /// Shows "Need two images." over the result after an invalid pair.
     void showInvalidPair();
     bool photographIncluded() const;
+    /// The mask of photograph \a oPhoto at \a nWidth x \a nHeight (see hximagemath::photographMask,
+    /// at the photograph's Otsu threshold), or null when none can be cut. The mask is kept with a
+    /// copy of the pixels it was cut from and cut again only when they or the size change.
+    const CILImage* photographMaskFor(const CILImage& oPhoto, long nWidth, long nHeight);
     QString versionText() const;
 
     QMenu* m_pROIListMenu = nullptr;
@@ -143,6 +147,9 @@ private:
     CHXSImageMathView* m_pImageView = nullptr;
     CILImage m_oImageB;
     CILImage m_oResultImage;
+    CILImage m_oMaskSource; ///< the photograph pixels m_oPhotoMask was cut from
+    CILImage m_oPhotoMask;
+    bool m_bPhotoMaskValid = false;
     CHXSTextTag* m_pImageATextTag = nullptr;
     CHXSTextTag* m_pImageBTextTag = nullptr;
     CHXSTextTag* m_pResultTextTag = nullptr;

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -149,26 +150,18 @@ void CHXSImageMathWnd::calculateResultForChange()
     oCountsB.ChangeType(HXS_DT_FLOAT);
     if (m_lstImages[0] && m_lstImages[1] && nOperation >= 0 && nOperation <= 4) {
         double dLevelFactor = 10.0;
-        std::unique_ptr<CILImage> pMask;
+        const CILImage* pMask = nullptr;
         CHXSDataset* pSourceB = m_pSequence->getDataset(strB);
         if (nOperation == hximagemath::OpMaskedDivide && pSourceB) {
             QString strLevel;
             pSourceB->getClickInfo()->getValue(HXSGlobalConstants::g_strImageSections[HXS_IMAGE_LUMINESCENT],
                                                QStringLiteral("Fluorescence level string"), &strLevel);
             dLevelFactor = hximagemath::fluorescenceLevelFactor(strLevel);
-            if (CILImage* pPhoto = pSourceB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
-                // The threshold turns its image into doubles: it works on a copy. The mask is cut
-                // from the photograph itself, which holds the same values and keeps its
-                // statistics from one recompute to the next.
-                CILImage oCopy(*pPhoto);
-                const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oCopy);
-                pMask = std::make_unique<CILImage>();
-                if (!hximagemath::photographMask(*pPhoto, fOtsu, m_oImageA.getWidth(), m_oImageA.getHeight(), *pMask))
-                    pMask.reset();
-            }
+            if (CILImage* pPhoto = pSourceB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC))
+                pMask = photographMaskFor(*pPhoto, m_oImageA.getWidth(), m_oImageA.getHeight());
         }
         CILImage oResult;
-        if (hximagemath::combine(m_oImageA, m_oImageB, oCountsB, nOperation, m_fK, dLevelFactor, pMask.get(), oResult))
+        if (hximagemath::combine(m_oImageA, m_oImageB, oCountsB, nOperation, m_fK, dLevelFactor, pMask, oResult))
             m_oResultImage = std::move(oResult);
         else
             m_oResultImage = CILImage();
@@ -183,6 +176,29 @@ void CHXSImageMathWnd::calculateResultForChange()
     m_bRefreshOnColorRange = true;
     doSettings();
     refreshImages();
+}
+
+const CILImage* CHXSImageMathWnd::photographMaskFor(const CILImage& oPhoto, long nWidth, long nHeight)
+{
+    const bool bSame = m_bPhotoMaskValid && m_oPhotoMask.getWidth() == nWidth && m_oPhotoMask.getHeight() == nHeight
+                       && m_oMaskSource.getDataType() == oPhoto.getDataType()
+                       && m_oMaskSource.getWidth() == oPhoto.getWidth() && m_oMaskSource.getHeight() == oPhoto.getHeight()
+                       && m_oMaskSource.getDataSize() == oPhoto.getDataSize()
+                       && std::memcmp(m_oMaskSource.get_data(), oPhoto.get_data(), oPhoto.getDataSize()) == 0;
+    if (bSame)
+        return &m_oPhotoMask;
+    m_bPhotoMaskValid = false;
+    if (!oPhoto.hasData())
+        return nullptr;
+    // The threshold turns its image into doubles: it works on a copy, which is kept as the source
+    // of the mask. The mask is cut from the photograph itself, which holds the same values.
+    m_oMaskSource = oPhoto;
+    CILImage oCopy(oPhoto);
+    const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oCopy);
+    if (!hximagemath::photographMask(oPhoto, fOtsu, nWidth, nHeight, m_oPhotoMask))
+        return nullptr;
+    m_bPhotoMaskValid = true;
+    return &m_oPhotoMask;
 }
 
 QString CHXSImageMathWnd::clickFolder(const QString& strClickNumber)

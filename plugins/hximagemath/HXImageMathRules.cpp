@@ -219,7 +219,14 @@ bool reduce(CILImage& oImage, int nFactor, IL_RESAMPLEMODES eMode)
 {
     if (nFactor <= 1)
         return true;
-    oImage.ChangeType(HXS_DT_FLOAT);
+    // Block sums of 8- and 16-bit pixels come out as floats, with the values the float pixels give
+    // (whole numbers, exact): such an image is summed as it is, without a float copy first. An
+    // average, or blocks that do not tile the image, need the floats.
+    const HXSDataTypes eType = oImage.getDataType();
+    const bool bSumAsItIs = eMode == IL_RESAMPLE_SUM && (eType == HXS_DT_UINT8 || eType == HXS_DT_UINT16)
+                            && oImage.getWidth() % nFactor == 0 && oImage.getHeight() % nFactor == 0;
+    if (!bSumAsItIs)
+        oImage.ChangeType(HXS_DT_FLOAT);
     const float fBinning = oImage.binningFactor();
     if (oImage.downSample(static_cast<int>(oImage.getWidth() / nFactor), static_cast<int>(oImage.getHeight() / nFactor),
                           eMode)

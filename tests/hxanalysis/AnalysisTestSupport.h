@@ -5,7 +5,6 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/log/CHXSLogEvent.h"
-#include "hxtest/TestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,6 +16,7 @@ namespace analysistest {
 class LogEntries : public QObject {
 public:
     LogEntries()
+        : m_strPreviousRoot(hxformats::applicationSupportRoot())
     {
         hxformats::setApplicationSupportRoot(m_oRoot.path());
         beginLog(QStringLiteral("Helvix test"));
@@ -27,7 +27,7 @@ public:
         QCoreApplication::instance()->removeEventFilter(this);
         QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
         closeLog();
-        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
+        hxformats::setApplicationSupportRoot(m_strPreviousRoot);
     }
     QList<QPair<long, QString>> entries()
     {
@@ -61,6 +61,7 @@ public:
 
 private:
     QTemporaryDir m_oRoot;
+    QString m_strPreviousRoot;
     QList<QPair<long, QString>> m_lstEntries;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <string>
 
 using namespace hximagetest;
 
@@ -382,6 +383,62 @@ TEST(Statistics, CachedStatsOfLargeImages_MatchTheExactIntegerPass)
             EXPECT_EQ(std::signbit(below.Max()), std::signbit(zero)) << "type " << type;
             EXPECT_EQ(above.nonZeroMin(), 2.5);
             EXPECT_EQ(below.nonZeroMax(), -2.5);
+        }
+    }
+}
+
+// The cached statistics of a large unmasked image (blocks in vector lanes, in bands) against the
+// pass in order over the same pixels (taken by a mask that selects every pixel): the extremes,
+// with the sign of a zero extreme, and the counts are the same, the mean differs only in rounding.
+// The values are not whole numbers, and blocks mix zeros of both signs (the first one decides)
+// with NaN pixels.
+TEST(Statistics, CachedStatsOfLargeImages_BlocksMatchThePassInOrder)
+{
+    const long w = 1100, h = 1000;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double sign;   // of the values that are not zero
+        bool negFirst; // a block's first zero is -0
+    };
+    const Case cases[] = {{"above zero, +0 first", 1.0, false},
+                          {"above zero, -0 first", 1.0, true},
+                          {"below zero, +0 first", -1.0, false},
+                          {"below zero, -0 first", -1.0, true},
+                          {"both signs", 0.0, false}};
+    for (const HXSDataTypes type : {HXS_DT_FLOAT, HXS_DT_DOUBLE}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (type == HXS_DT_FLOAT ? ", float" : ", double"));
+            auto value = [&c, nan](long x, long y) -> double {
+                const long i = y * w + x;
+                const long k = i % 1024; // the place in the pass's block of pixels
+                if (k == 17 || k == 500)
+                    return (k == 17) == c.negFirst ? -0.0 : 0.0;
+                if (i % 29 == 3)
+                    return nan;
+                if (k > 17 && i % 7 == 0)
+                    return i % 2 ? -0.0 : 0.0;
+                const double v = 0.1 + 0.37 * double((x * 37 + y * 101) % 6007);
+                return c.sign == 0.0 ? (i % 3 ? v : -v) : c.sign * v;
+            };
+            const CILImage blocks = makeImageFn(type, w, h, value);
+            CILImage inOrder(blocks);
+            auto* all = new CILROIObject;
+            ASSERT_TRUE(all->initMask(1, w, h, 0));
+            all->AddMaskRect(0, 0, w - 1, h - 1, 1);
+            inOrder.setStatsMask(all);
+            for (const auto& pair : {std::make_pair(blocks.Min(), inOrder.Min()), std::make_pair(blocks.Max(), inOrder.Max()),
+                                     std::make_pair(blocks.nonZeroMin(), inOrder.nonZeroMin()),
+                                     std::make_pair(blocks.nonZeroMax(), inOrder.nonZeroMax())}) {
+                EXPECT_EQ(pair.first, pair.second);
+                EXPECT_EQ(std::signbit(pair.first), std::signbit(pair.second));
+            }
+            if (c.sign > 0) {
+                EXPECT_EQ(std::signbit(blocks.Min()), c.negFirst);
+            } else if (c.sign < 0) {
+                EXPECT_EQ(std::signbit(blocks.Max()), c.negFirst);
+            }
+            EXPECT_NEAR(blocks.Mean(), inOrder.Mean(), 1e-6 * std::abs(inOrder.Mean()) + 1e-9);
         }
     }
 }

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using namespace hximagemath;
 
@@ -207,6 +208,51 @@ TEST(ImageMathRulesTest, Extents_SizesAndBinnings_CombinedOrRefused)
         if (!c.combine) {
             EXPECT_EQ(reasons, (QStringList{QStringLiteral("Can't combine images"), QStringLiteral("of different sizes.")}));
         }
+    }
+}
+
+// Counts of 8- and 16-bit pixels are summed without a float copy first: the operands are floats
+// with the same values, bit for bit, as summing the float copy gives (up to the largest 16-bit
+// value in every pixel of a block), for factors 2, 4 and 5, with B's counts following; sizes that
+// the blocks do not tile take the float copy.
+TEST(ImageMathRulesTest, MatchBinning_SmallIntegerCountsSummedAsFloats)
+{
+    struct Case {
+        HXSDataTypes type;
+        int side, factor;
+    };
+    const Case cases[] = {{HXS_DT_UINT16, 240, 2}, {HXS_DT_UINT16, 240, 4}, {HXS_DT_UINT8, 240, 5}, {HXS_DT_UINT16, 243, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.side) + " / " + std::to_string(c.factor));
+        const long top = c.type == HXS_DT_UINT8 ? 255 : 65535;
+        CILImage a;
+        ASSERT_TRUE(a.InitWithType(c.type, c.side, c.side));
+        for (long y = 0; y < c.side; ++y)
+            for (long x = 0; x < c.side; ++x)
+                a.setValue(y, x, static_cast<double>(x < 8 ? top : (x * 7919 + y * 104729) % (top + 1)));
+        a.setBinningFactor(1.0f);
+        const int bSide = c.side / c.factor;
+        CILImage b = floatImage(bSide, bSide, static_cast<float>(c.factor), [](int x, int y) { return float(x + y); });
+        CILImage counts = b;
+        CILImage reference = a;
+        reference.ChangeType(HXS_DT_FLOAT);
+        CILImage b2 = b, counts2 = counts;
+        ASSERT_TRUE(matchBinning(reference, b2, &counts2, HXS_UNIT_COUNTS));
+        ASSERT_TRUE(matchBinning(a, b, &counts, HXS_UNIT_COUNTS));
+        ASSERT_EQ(a.getDataType(), HXS_DT_FLOAT);
+        ASSERT_EQ(a.getWidth(), reference.getWidth());
+        ASSERT_EQ(a.getHeight(), reference.getHeight());
+        EXPECT_EQ(a.binningFactor(), reference.binningFactor());
+        EXPECT_EQ(std::memcmp(a.get_data(), reference.get_data(), a.getDataSize()), 0);
+        if (c.side % c.factor == 0) {
+            float corner = 0.0f;
+            ASSERT_EQ(a.getValue(0, 0, corner), 0);
+            EXPECT_EQ(corner, float(top * c.factor * c.factor)) << "a block of the largest value, summed";
+        }
+        CILImage r1, r2;
+        ASSERT_TRUE(combine(a, b, counts, OpSubtract, 1.5f, 10.0, nullptr, r1));
+        ASSERT_TRUE(combine(reference, b2, counts2, OpSubtract, 1.5f, 10.0, nullptr, r2));
+        EXPECT_EQ(std::memcmp(r1.get_data(), r2.get_data(), r1.getDataSize()), 0);
     }
 }
 

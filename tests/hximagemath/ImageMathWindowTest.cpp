@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 using namespace hxtest;
 
 namespace {
@@ -254,4 +256,43 @@ TEST_F(ImageMathWindowTest, Combine_DifferentFieldOfView_RefusedWithTheMessages)
     EXPECT_FALSE(m_oWindow->m_pDisplayBtn->isEnabled());
     EXPECT_EQ(m_oWindow->images().at(2), nullptr);
     EXPECT_NE(m_oWindow->images().at(0), nullptr) << "A and B are still shown";
+}
+
+// The masked division keeps the photograph's mask from one recompute to the next only while the
+// photograph holds the same pixels: a photograph changed in place (its left half made dark) gives
+// a mask, and so a result, cut from the new pixels.
+TEST_F(ImageMathWindowTest, MaskedDivide_PhotographChangedInPlace_MaskCutFromTheNewPixels)
+{
+    m_oWindow->m_pOperationCB->setCurrentIndex(4);
+    m_oWindow->onChangeMathOperation(4);
+    ASSERT_FALSE(m_oWindow->cannotCombine());
+    CHXSDataset* pB = m_oSequence.pSequence->getDataset(kClickB);
+    ASSERT_NE(pB, nullptr);
+    CILImage* pPhoto = pB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC);
+    ASSERT_NE(pPhoto, nullptr);
+    const CILImage before = m_oWindow->resultImage();
+    const long w = before.getWidth(), h = before.getHeight();
+    ASSERT_GT(w, 8);
+    // The left part of the result the dark half covers, away from the mask's opened edge.
+    const long nLeft = w / 2 - 3;
+    const auto leftNonZero = [&](const CILImage& oImage) {
+        long n = 0;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < nLeft; ++x)
+                n += pixel(oImage, y * w + x) != 0.0f ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(leftNonZero(before), 0) << "the photograph must let some of the left half through";
+    // The same pixels again: the same result, bit for bit.
+    m_oWindow->calculateResultForChange();
+    ASSERT_EQ(m_oWindow->resultImage().getDataSize(), before.getDataSize());
+    EXPECT_EQ(std::memcmp(m_oWindow->resultImage().get_data(), before.get_data(), before.getDataSize()), 0);
+
+    for (long y = 0; y < pPhoto->getHeight(); ++y)
+        for (long x = 0; x < pPhoto->getWidth() / 2; ++x)
+            ASSERT_EQ(pPhoto->setValue(y, x, 0.0), 0);
+    pPhoto->RefreshImageStats();
+    m_oWindow->calculateResultForChange();
+    ASSERT_EQ(m_oWindow->resultImage().getWidth(), w);
+    EXPECT_EQ(leftNonZero(m_oWindow->resultImage()), 0);
 }

@@ -19,7 +19,10 @@ CHXSBasePalette::CHXSBasePalette(QWidget* pParent, const char* /*pszName*/, bool
 
 CHXSBasePalette::~CHXSBasePalette() = default;
 
-void CHXSBasePalette::loadOrganToScene(QString& /*strOrganSet*/) {}
+void CHXSBasePalette::loadOrganToScene(QString& /*strOrganSet*/)
+{
+    // Only a palette with a 3D scene loads organs; it overrides this.
+}
 
 void CHXSBasePalette::cleanupStatusHint()
 {
@@ -92,20 +95,70 @@ QStringList CHXSBasePalette::notSuggestedImagesFromDatasets(QString& /*strSequen
     return QStringList();
 }
 
-// The palette's own state is built and torn down by the derived palettes.
-void CHXSBasePalette::updateWavelengths() {}
-void CHXSBasePalette::updateImageSets() {}
-void CHXSBasePalette::init() {}
-void CHXSBasePalette::onClickRun() {}
-void CHXSBasePalette::onClickGetConfigTab() {}
-void CHXSBasePalette::onDatasetChanged(CHXSDataset* /*pDataset*/) {}
-void CHXSBasePalette::onSequenceChanged(CHXSSequenceDataset* /*pSequenceDataset*/) {}
-void CHXSBasePalette::onDatasetRemoved(CHXSDataset* /*pDataset*/) {}
-void CHXSBasePalette::onSequenceAdded(CHXSSequenceDataset* /*pSeqDataset*/) {}
-void CHXSBasePalette::onSequenceRemoved(CHXSSequenceDataset* /*pSeqDataset*/) {}
-void CHXSBasePalette::onClickResultsSave() {}
-void CHXSBasePalette::onClickResultsLoad() {}
-void CHXSBasePalette::onClickResultsDelete() {}
+void CHXSBasePalette::updateWavelengths()
+{
+    // The base offers no wavelengths; the tomography palettes override this.
+}
+
+void CHXSBasePalette::updateImageSets()
+{
+    // The base offers no image sets; the palettes that choose images override this.
+}
+
+void CHXSBasePalette::init()
+{
+    // The derived palettes build their state here, from their constructors.
+}
+
+void CHXSBasePalette::onClickRun()
+{
+    // The base has no analysis to run; each palette's start button reaches its own override.
+}
+
+void CHXSBasePalette::onClickGetConfigTab()
+{
+    // The base has no configuration tab; palettes that have one override this.
+}
+
+void CHXSBasePalette::onDatasetChanged(CHXSDataset* /*pDataset*/)
+{
+    // The base shows no dataset; palettes that follow datasets override this.
+}
+
+void CHXSBasePalette::onSequenceChanged(CHXSSequenceDataset* /*pSequenceDataset*/)
+{
+    // The base shows no sequence; palettes that follow sequences override this.
+}
+
+void CHXSBasePalette::onDatasetRemoved(CHXSDataset* /*pDataset*/)
+{
+    // The base keeps no dataset pointer to forget.
+}
+
+void CHXSBasePalette::onSequenceAdded(CHXSSequenceDataset* /*pSeqDataset*/)
+{
+    // The base keeps no list of sequences; palettes that list them override this.
+}
+
+void CHXSBasePalette::onSequenceRemoved(CHXSSequenceDataset* /*pSeqDataset*/)
+{
+    // The base keeps no sequence pointer; its preview interfaces go through removeUniversalAnalysisInterface.
+}
+
+void CHXSBasePalette::onClickResultsSave()
+{
+    // The base holds no results; each palette's Save button reaches its own override.
+}
+
+void CHXSBasePalette::onClickResultsLoad()
+{
+    // The base holds no results; each palette's Load button reaches its own override.
+}
+
+void CHXSBasePalette::onClickResultsDelete()
+{
+    // The base holds no results; each palette's Delete button reaches its own override.
+}
 
 bool CHXSBasePalette::lockAskSavingResults(int n)
 {

@@ -255,7 +255,10 @@ void CHXSAnalysisUserInterface::setImageSelection(QMap<QString, ImageData>& oIma
     m_bSelectionFlag = bFlag;
 }
 
-void CHXSAnalysisUserInterface::setImageSelection(QMap<int, ImageData>&, bool) {} // images by index: fluorescence form
+void CHXSAnalysisUserInterface::setImageSelection(QMap<int, ImageData>&, bool)
+{
+    // Images by index are the fluorescence form, which its interface overrides; this interface takes them by filter name.
+}
 
 void CHXSAnalysisUserInterface::setImageMeasurementType(tag_edisplayunit eUnit)
 {
@@ -308,7 +311,10 @@ void CHXSAnalysisUserInterface::onCheckSelectAll(bool bChecked)
     m_pImageView->update();
 }
 
-void CHXSAnalysisUserInterface::updateAdjustedImages(CHXSDataset*) {} // nothing to do for an adjusted dataset
+void CHXSAnalysisUserInterface::updateAdjustedImages(CHXSDataset*)
+{
+    // The preview shows the dataset's images as they are: an adjusted dataset needs nothing more.
+}
 
 // ---- building the preview -------------------------------------------------------------------------
 

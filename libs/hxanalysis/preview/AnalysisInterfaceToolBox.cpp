@@ -19,11 +19,20 @@ AnalysisInterfaceToolBox::AnalysisInterfaceToolBox(QWidget* pParent, const char*
 
 AnalysisInterfaceToolBox::~AnalysisInterfaceToolBox() = default;
 
-void AnalysisInterfaceToolBox::init() {} // the form holds all the tool box has
+void AnalysisInterfaceToolBox::init()
+{
+    // The form holds all the tool box has.
+}
 
-void AnalysisInterfaceToolBox::onClickPrint() {} // printing is the attached palette's
+void AnalysisInterfaceToolBox::onClickPrint()
+{
+    // The tool box has no print button: printing is the attached palette's.
+}
 
-void AnalysisInterfaceToolBox::onClickCopyToClipboard() {} // copying is the attached palette's
+void AnalysisInterfaceToolBox::onClickCopyToClipboard()
+{
+    // The palette that attaches itself connects the copy button to its own copy slot.
+}
 
 QString AnalysisInterfaceToolBox::exportFormatOf(const QString& strFileName)
 {

@@ -9,8 +9,10 @@ const int g_registered = (qRegisterMetaType<ETOOLPALETTE_PLUGIN_STATUS_MODIFIER>
 
 CHXToolPalettePluginBase::~CHXToolPalettePluginBase() {}
 
-// A palette without a menu action has nothing to run.
-void CHXToolPalettePluginBase::executePlugin() {}
+void CHXToolPalettePluginBase::executePlugin()
+{
+    // A palette without a menu action has nothing to run.
+}
 
 bool CHXToolPalettePluginBase::defaultVisibilityForPluggin()
 {
@@ -47,37 +49,167 @@ QString CHXToolPalettePluginBase::MenuItemBefore()
     return QString();
 }
 
-// The notices the program sends every palette plug-in: a palette ignores those it does not override.
-void CHXToolPalettePluginBase::onSignalDatasetChanged(CHXSDataset*) {}
-void CHXToolPalettePluginBase::onSignalSequenceChanged(CHXSSequenceDataset*) {}
-void CHXToolPalettePluginBase::onSignalDatasetRemoved(CHXSDataset*) {}
-void CHXToolPalettePluginBase::onSignalSequenceAdded(CHXSSequenceDataset*) {}
-void CHXToolPalettePluginBase::onSignalSequenceRemoved(CHXSSequenceDataset*) {}
-void CHXToolPalettePluginBase::onSignalROIModified(QString) {}
-void CHXToolPalettePluginBase::onSignalROIDeleted() {}
-void CHXToolPalettePluginBase::onSignalupdateROIList() {}
-void CHXToolPalettePluginBase::onSignalUpdatePluginPalette(QString) {}
-void CHXToolPalettePluginBase::onAdvancedOptionChanged(bool) {}
-void CHXToolPalettePluginBase::onSignalUpdateValidity(QWidget*, bool) {}
-void CHXToolPalettePluginBase::onSignalSelectOrganDatabase(QString&, QMutex&) {}
-void CHXToolPalettePluginBase::onSignalAskToSaveResults() {}
-void CHXToolPalettePluginBase::onSignalLoadFile(QString, bool, ESTATUS*, downloaded_save_data*) {}
-void CHXToolPalettePluginBase::signalChangeSeqWndUnit(const QString&, EDISPLAYUNIT) {}
-void CHXToolPalettePluginBase::signalCreateSequence(QString, bool) {}
-void CHXToolPalettePluginBase::onSignalBinningChanged(bool) {}
-void CHXToolPalettePluginBase::onSignalUpdateSPUMTools(SSpecUnmixControls*) {}
-void CHXToolPalettePluginBase::onSignalAddWidgetToWorkspace(QWidget*) {}
-void CHXToolPalettePluginBase::onSignalMakeMeasurement(bool, bool) {}
-void CHXToolPalettePluginBase::onSignalCopyToClipboard(QString) {}
-void CHXToolPalettePluginBase::onSignal3DViewChanged(bool) {}
-void CHXToolPalettePluginBase::onSignalApplyQuantificationResult(RECONTYPE) {}
-void CHXToolPalettePluginBase::onSignalDatabaseChanged() {}
-void CHXToolPalettePluginBase::onSignalGetPrintPixmap(bool) {}
-void CHXToolPalettePluginBase::onHideAllGraphWindows() {}
-void CHXToolPalettePluginBase::onSignal3DSceneChanged(QString) {}
-void CHXToolPalettePluginBase::onSignalTransformObjectChanged(QString) {}
-void CHXToolPalettePluginBase::onRestoreWindows(bool) {}
-void CHXToolPalettePluginBase::onLoadUnmixDlg() {}
-void CHXToolPalettePluginBase::onDatasetSavedSignal() {}
-void CHXToolPalettePluginBase::onLoadResultsSignal(QString, QString) {}
-void CHXToolPalettePluginBase::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER) {}
+void CHXToolPalettePluginBase::onSignalDatasetChanged(CHXSDataset*)
+{
+    // A palette that follows the active dataset overrides this; others ignore it.
+}
+
+void CHXToolPalettePluginBase::onSignalSequenceChanged(CHXSSequenceDataset*)
+{
+    // A palette that follows the active sequence overrides this; others ignore it.
+}
+
+void CHXToolPalettePluginBase::onSignalDatasetRemoved(CHXSDataset*)
+{
+    // Only a palette that keeps a dataset pointer has one to forget.
+}
+
+void CHXToolPalettePluginBase::onSignalSequenceAdded(CHXSSequenceDataset*)
+{
+    // Only a palette that lists sequences needs to hear of a new one.
+}
+
+void CHXToolPalettePluginBase::onSignalSequenceRemoved(CHXSSequenceDataset*)
+{
+    // Only a palette that keeps a sequence pointer has one to forget.
+}
+
+void CHXToolPalettePluginBase::onSignalROIModified(QString)
+{
+    // Only a palette that measures ROIs recomputes for a changed one.
+}
+
+void CHXToolPalettePluginBase::onSignalROIDeleted()
+{
+    // Only a palette that measures ROIs recomputes for a deleted one.
+}
+
+void CHXToolPalettePluginBase::onSignalupdateROIList()
+{
+    // Only a palette that lists ROIs refills its list.
+}
+
+void CHXToolPalettePluginBase::onSignalUpdatePluginPalette(QString)
+{
+    // Only a palette that redraws on request overrides this.
+}
+
+void CHXToolPalettePluginBase::onAdvancedOptionChanged(bool)
+{
+    // Only a palette with advanced controls shows or hides them.
+}
+
+void CHXToolPalettePluginBase::onSignalUpdateValidity(QWidget*, bool)
+{
+    // Only a palette whose use depends on another's validity listens here.
+}
+
+void CHXToolPalettePluginBase::onSignalSelectOrganDatabase(QString&, QMutex&)
+{
+    // Only a palette with organ sets loads one; the caller's mutex stays with it.
+}
+
+void CHXToolPalettePluginBase::onSignalAskToSaveResults()
+{
+    // Only a palette that holds results has any to offer for saving.
+}
+
+void CHXToolPalettePluginBase::onSignalLoadFile(QString, bool, ESTATUS*, downloaded_save_data*)
+{
+    // Only a palette that opens its own files overrides this; the status is left as the caller set it.
+}
+
+void CHXToolPalettePluginBase::signalChangeSeqWndUnit(const QString&, EDISPLAYUNIT)
+{
+    // Only a palette that shows values in a display unit follows a change of unit.
+}
+
+void CHXToolPalettePluginBase::signalCreateSequence(QString, bool)
+{
+    // Only a palette that builds sequences overrides this.
+}
+
+void CHXToolPalettePluginBase::onSignalBinningChanged(bool)
+{
+    // Only a palette whose work depends on binning follows the change.
+}
+
+void CHXToolPalettePluginBase::onSignalUpdateSPUMTools(SSpecUnmixControls*)
+{
+    // Only the spectral-unmixing palette shows these controls.
+}
+
+void CHXToolPalettePluginBase::onSignalAddWidgetToWorkspace(QWidget*)
+{
+    // Only a palette that places windows in the workspace overrides this.
+}
+
+void CHXToolPalettePluginBase::onSignalMakeMeasurement(bool, bool)
+{
+    // Only a palette that measures overrides this.
+}
+
+void CHXToolPalettePluginBase::onSignalCopyToClipboard(QString)
+{
+    // Only a palette with a view of its own has something to copy.
+}
+
+void CHXToolPalettePluginBase::onSignal3DViewChanged(bool)
+{
+    // Only a palette that works on the 3D view follows its switch.
+}
+
+void CHXToolPalettePluginBase::onSignalApplyQuantificationResult(RECONTYPE)
+{
+    // Only a palette that holds a quantification result applies it.
+}
+
+void CHXToolPalettePluginBase::onSignalDatabaseChanged()
+{
+    // Only a palette that reads the optical database reloads it.
+}
+
+void CHXToolPalettePluginBase::onSignalGetPrintPixmap(bool)
+{
+    // Only a palette with a view of its own has something to print.
+}
+
+void CHXToolPalettePluginBase::onHideAllGraphWindows()
+{
+    // Only a palette with graph windows of its own hides them.
+}
+
+void CHXToolPalettePluginBase::onSignal3DSceneChanged(QString)
+{
+    // Only a palette that shows the 3D scene redraws for another palette's change.
+}
+
+void CHXToolPalettePluginBase::onSignalTransformObjectChanged(QString)
+{
+    // Only a palette that moves 3D objects follows the transform tool.
+}
+
+void CHXToolPalettePluginBase::onRestoreWindows(bool)
+{
+    // Only a palette with windows of its own brings them back to the main display.
+}
+
+void CHXToolPalettePluginBase::onLoadUnmixDlg()
+{
+    // Only the spectral-unmixing palette opens this dialog.
+}
+
+void CHXToolPalettePluginBase::onDatasetSavedSignal()
+{
+    // Only a palette that keeps results next to a dataset follows its save.
+}
+
+void CHXToolPalettePluginBase::onLoadResultsSignal(QString, QString)
+{
+    // Only a palette that holds results loads them.
+}
+
+void CHXToolPalettePluginBase::onToolPalettePluginStatusModified(ETOOLPALETTE_PLUGIN_STATUS_MODIFIER)
+{
+    // Only a palette that depends on another palette's state follows its change.
+}

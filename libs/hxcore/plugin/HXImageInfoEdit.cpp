@@ -203,7 +203,10 @@ void CHXImageInfoEdit::onChangeText()
     updateTextEdit();
 }
 
-void CHXImageInfoEdit::onCursorPositionChanged() {}
+void CHXImageInfoEdit::onCursorPositionChanged()
+{
+    // The text is read whole when it changes; where the cursor stands needs nothing.
+}
 
 void CHXImageInfoEdit::updateTextEdit()
 {

@@ -383,7 +383,10 @@ void CHXSSliderSpinCombo::onTextChanged(const QString& strText)
     }
 }
 
-void CHXSSliderSpinCombo::updateValue() {}
+void CHXSSliderSpinCombo::updateValue()
+{
+    // The slider and the box keep each other in step in their own change slots.
+}
 
 void CHXSSliderSpinCombo::onReturnPress()
 {

@@ -228,8 +228,9 @@ Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, 
 
 Region fillRegion(const CILImage& image, long lRow, long lColumn, float fLevel, bool bFour)
 {
-    // Only the region is wanted, not its spans.
-    return fillRegion(image, lRow, lColumn, fLevel, bFour, [](long, long, long) {});
+    return fillRegion(image, lRow, lColumn, fLevel, bFour, [](long, long, long) {
+        // Only the region is wanted, not its spans.
+    });
 }
 
 // Keeps the first largest value (in row order) of the image over the runs it is shown.

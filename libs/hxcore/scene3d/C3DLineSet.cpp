@@ -40,6 +40,7 @@ C3DLineSegment::C3DLineSegment(C3DLineSet* pSet, const _UVec3f& a, const _UVec3f
     , m_vecPoints{a, b}
     , m_pSet(pSet)
 {
+    // The two ends and the owning set are all a segment holds.
 }
 
 void C3DLineSegment::refreshEnds()

@@ -109,7 +109,10 @@ void CHXSSequenceWindow::populateExportMenu()
     m_pExportButton->update();
 }
 
-void CHXSSequenceWindow::onClickExportButton() {}
+void CHXSSequenceWindow::onClickExportButton()
+{
+    // The export button acts through its menu, or through onClickExportGraphics in the film strip.
+}
 
 void CHXSSequenceWindow::onClickExportGraphics()
 {

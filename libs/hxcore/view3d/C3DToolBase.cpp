@@ -28,24 +28,40 @@ bool C3DToolBase::mouseReleaseEvent(QMouseEvent*)
     return false;
 }
 
-// A tool takes no keys unless it overrides these.
-void C3DToolBase::keyPressEvent(QKeyEvent*) {}
+void C3DToolBase::keyPressEvent(QKeyEvent*)
+{
+    // A tool takes no keys unless it overrides this.
+}
 
-void C3DToolBase::keyReleaseEvent(QKeyEvent*) {}
+void C3DToolBase::keyReleaseEvent(QKeyEvent*)
+{
+    // A tool takes no keys unless it overrides this.
+}
 
 bool C3DToolBase::isKeyHandled(int)
 {
     return false;
 }
 
-// A tool that draws nothing, keeps no state and has no modes needs none of these.
-void C3DToolBase::draw() {}
+void C3DToolBase::draw()
+{
+    // A tool that shows nothing in the scene needs no drawing.
+}
 
-void C3DToolBase::reset() {}
+void C3DToolBase::reset()
+{
+    // A tool that keeps no state has nothing to reset.
+}
 
-void C3DToolBase::updateTool() {}
+void C3DToolBase::updateTool()
+{
+    // A tool that keeps no state has nothing to update.
+}
 
-void C3DToolBase::setMode(int) {}
+void C3DToolBase::setMode(int)
+{
+    // A tool with a single mode has nothing to switch.
+}
 
 long C3DToolBase::pickFirstName(int x, int y, double dBox, const std::function<void()>& drawPickables)
 {

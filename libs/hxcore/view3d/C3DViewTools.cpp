@@ -165,7 +165,10 @@ void C3DView::setTranslation(double x, double y, double z)
     m_oTranslation = Vec3f(float(x), float(y), float(z));
 }
 
-void C3DView::onRightClickMenu(QAction*) {}
+void C3DView::onRightClickMenu(QAction*)
+{
+    // The plain view's menu holds no actions; the scene's override carries out its own.
+}
 
 // ---- Slice planes ---------------------------------------------------------------------------------------
 

@@ -138,7 +138,10 @@ void CHXSMultiImageView::resizeGL(int w, int h)
     update();
 }
 
-void CHXSMultiImageView::mousePressEvent(QMouseEvent*) {}
+void CHXSMultiImageView::mousePressEvent(QMouseEvent*)
+{
+    // Presses stop here and are not passed on; the sequence view adds its own mouse handling.
+}
 
 // ---- Records -----------------------------------------------------------------------------------------
 
@@ -786,7 +789,10 @@ void CHXSMultiImageView::updateImageUnits(tag_edisplayunit eUnit)
     m_lstTextTags[1]->calculateSize();
 }
 
-void CHXSMultiImageView::renderImageUnits() {}
+void CHXSMultiImageView::renderImageUnits()
+{
+    // The thumbnails carry no units text; the sequence view draws its own.
+}
 
 void CHXSMultiImageView::updateFontSize()
 {

@@ -243,9 +243,18 @@ void CHXSSimpleImageView::convertObjectToCmCoords(double dOX, double dOY, double
     dCY = 1.0 - dOY / m_fObjectExtent;
 }
 
-void CHXSSimpleImageView::convertObjectToCmValues(double, double, double&, double&) {}
-void CHXSSimpleImageView::convertCmToObjectCoords(double, double, double&, double&) {}
-void CHXSSimpleImageView::convertCmToObjectValues(double, double, double&, double&) {}
+void CHXSSimpleImageView::convertObjectToCmValues(double, double, double&, double&)
+{
+    // A simple view knows no field of view in centimetres: the outputs are left as they are.
+}
+void CHXSSimpleImageView::convertCmToObjectCoords(double, double, double&, double&)
+{
+    // A simple view knows no field of view in centimetres: the outputs are left as they are.
+}
+void CHXSSimpleImageView::convertCmToObjectValues(double, double, double&, double&)
+{
+    // A simple view knows no field of view in centimetres: the outputs are left as they are.
+}
 
 double CHXSSimpleImageView::getCmPerPixel()
 {
@@ -643,4 +652,7 @@ void CHXSSimpleImageView::syncWidgetSize()
     onLayoutChange();
 }
 
-void CHXSSimpleImageView::mouseDoubleClickEvent(QMouseEvent*) {}
+void CHXSSimpleImageView::mouseDoubleClickEvent(QMouseEvent*)
+{
+    // A simple view has no tags or ROIs to open on a double click.
+}

@@ -334,7 +334,10 @@ void CHXSSimpleImageView::drawImageMessageTag()
 
 // ---- Text over the GL frame -----------------------------------------------------------------------
 
-void CHXSSimpleImageView::renderText(double, double, double, const QString&, const QFont&, int) {}
+void CHXSSimpleImageView::renderText(double, double, double, const QString&, const QFont&, int)
+{
+    // A simple view draws its texts through renderText2; this form draws nothing.
+}
 
 void CHXSSimpleImageView::renderText2(double x, double y, double z, const QString& str, const QFont& font)
 {

@@ -51,6 +51,7 @@ _Xsource::~_Xsource() = default;
 
 void _Xsource::cleanup()
 {
+    // The record's lists, mesh and grid are released with it; there is nothing to clear early.
 }
 
 IA3D::mesh::_Point _Xsource::map_voxel_cent(unsigned long i, unsigned long j, unsigned long k)

@@ -242,6 +242,7 @@ void fVolumeGrid::refineVolume()
 
 void fVolumeGrid::decimateVolume()
 {
+    // A valued grid keeps its resolution; halving it is the occupancy grid's.
 }
 
 bool fVolumeGrid::mergeVolume(bVolumeGrid&)

@@ -138,10 +138,12 @@ void XsourceGR::setGAParam(GAParamsTabData* params)
 
 void XsourceGR::cleanup()
 {
+    // The engine keeps no per-run allocations beyond its members.
 }
 
 void XsourceGR::calculateSimulation()
 {
+    // The growth engine keeps no simulated images, so there is nothing to compute after the run.
 }
 
 double XsourceGR::costFunction(QList<IA3D::mesh::_Point>&)
@@ -151,6 +153,7 @@ double XsourceGR::costFunction(QList<IA3D::mesh::_Point>&)
 
 void XsourceGR::costFunction(_Chromosom&)
 {
+    // Scores nothing: no solver in the program runs the growth engine.
 }
 
 int XsourceGR::imageCount() const
@@ -866,6 +869,7 @@ double XsourceGRLn::costFunction(QList<IA3D::mesh::_Point>&)
 
 void XsourceGRLn::costFunction(_Chromosom&)
 {
+    // Scores nothing: no solver in the program runs the growth engine.
 }
 
 double XsourceGRLn::calculate_Source(int, QList<QList<double>>, QList<QList<double>>)
@@ -880,6 +884,7 @@ double XsourceGRRatioRho::costFunction(QList<IA3D::mesh::_Point>&)
 
 void XsourceGRRatioRho::costFunction(_Chromosom&)
 {
+    // Scores nothing: no solver in the program runs the growth engine.
 }
 
 double XsourceGRRatioRhoLn::costFunction(QList<IA3D::mesh::_Point>&)
@@ -889,4 +894,5 @@ double XsourceGRRatioRhoLn::costFunction(QList<IA3D::mesh::_Point>&)
 
 void XsourceGRRatioRhoLn::costFunction(_Chromosom&)
 {
+    // Scores nothing: no solver in the program runs the growth engine.
 }

@@ -143,7 +143,10 @@ void CHXSPreference::enableUI()
     m_pUi->m_pChoiceBtn->setEnabled(false);
 }
 
-void CHXSPreference::onClickTPCheckBox() {}
+void CHXSPreference::onClickTPCheckBox()
+{
+    // The form has no tool-palette check box, so nothing reaches this.
+}
 
 void CHXSPreference::languageChange()
 {

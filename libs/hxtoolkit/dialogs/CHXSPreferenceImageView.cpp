@@ -227,4 +227,7 @@ void CHXSPreference::onClick2DBackgroundDefaultsButton()
     m_pUi->m_p2DTextSizeCB->setCurrentIndex(2);
 }
 
-void CHXSPreference::onChange2DTextSizeCombo(int) {}
+void CHXSPreference::onChange2DTextSizeCombo(int)
+{
+    // The size takes effect through Apply.
+}

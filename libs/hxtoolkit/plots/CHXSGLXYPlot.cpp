@@ -402,6 +402,7 @@ void CHXSGLXYPlot::mousePressEvent(QMouseEvent* event)
 
 void CHXSGLXYPlot::mouseMoveEvent(QMouseEvent*)
 {
+    // The plot reads no hover position; only presses act on it.
 }
 
 void CHXSGLXYPlot::onDisplayPopupActivated(QAction* pAction)

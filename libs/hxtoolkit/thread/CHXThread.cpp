@@ -72,5 +72,7 @@ bool CHXThread::isSuccess() const
     return m_bSuccess;
 }
 
-// The work of a thread is in the derived classes; the base has none.
-void CHXThread::run() {}
+void CHXThread::run()
+{
+    // The work of a thread is in the derived classes; the base has none.
+}

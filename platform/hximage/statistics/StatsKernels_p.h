@@ -320,10 +320,12 @@ bool finishCache(CacheReduction& out, std::size_t count, std::size_t nzCount, V 
     return true;
 }
 
-/// One block of the cache pass on its own, pixels [b, e) (at most BlockSize), with the loop of
-/// reduceCacheInOrder. The loop is written twice on purpose: one loop for both, started from the
-/// previous block's extremes, compiled to another choice between zeros of both signs than the
-/// pass in order makes, and the pass in order must keep its results.
+/// One block of the cache pass on its own, pixels [b, e) (at most BlockSize), with the results of
+/// reduceCacheInOrder's loop for that block started afresh. It only runs without a mask. The loop
+/// runs in vector lanes: the choices are written with & and selects (no branch), so that the
+/// compiler keeps several lanes of extremes and sums; the block sum then adds its values in lanes
+/// rather than one after the other. A zero extreme takes the sign of the block's first zero, as the
+/// loop in order keeps the first of equal values.
 template <typename T, MaskRule R>
 struct CacheBlock {
     using V = Calc<T>;
@@ -332,14 +334,19 @@ struct CacheBlock {
 
     CacheBlock(const T* p, const unsigned char* mask, std::size_t b, std::size_t e)
     {
+        static_assert(R == MaskRule::None, "masked images take the pass in order");
+        (void)mask;
         constexpr V inf = std::numeric_limits<V>::infinity();
+        using Lane = std::conditional_t<sizeof(V) == 8, int64_t, int32_t>;
         V blo = inf, bhi = -inf, bnlo = inf, bnhi = -inf, bs = 0;
-        int32_t bc = 0, bnz = 0;
+        Lane bc = 0, bnz = 0;
+        const T* q = p + b;
+        const std::size_t m = e - b;
 #pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz)
-        for (std::size_t i = b; i < e; ++i) {
-            const V x = static_cast<V>(p[i]);
-            const bool use = selected<R>(mask, i) && (x == x);
-            const bool useNz = use && x != V(0);
+        for (std::size_t i = 0; i < m; ++i) {
+            const V x = static_cast<V>(q[i]);
+            const bool use = x == x;
+            const bool useNz = use & (x != V(0));
             const V a = use ? x : inf;
             const V c = use ? x : -inf;
             const V d = useNz ? x : inf;
@@ -349,13 +356,23 @@ struct CacheBlock {
             bnlo = d < bnlo ? d : bnlo;
             bnhi = f > bnhi ? f : bnhi;
             bs += use ? x : V(0);
-            bc += use ? 1 : 0;
-            bnz += useNz ? 1 : 0;
+            bc += use ? Lane(1) : Lane(0);
+            bnz += useNz ? Lane(1) : Lane(0);
+        }
+        if (blo == V(0) || bhi == V(0)) {
+            std::size_t i = 0;
+            while (i < m && static_cast<V>(q[i]) != V(0))
+                ++i;
+            const V zero = i < m ? static_cast<V>(q[i]) : V(0);
+            if (blo == V(0))
+                blo = zero;
+            if (bhi == V(0))
+                bhi = zero;
         }
         lo = blo; hi = bhi; nlo = bnlo; nhi = bnhi;
         s = bs;
-        count = bc;
-        nzCount = bnz;
+        count = static_cast<int32_t>(bc);
+        nzCount = static_cast<int32_t>(bnz);
     }
 };
 
@@ -396,17 +413,19 @@ bool reduceCacheInOrder(const T* p, std::size_t n, const unsigned char* mask, Ca
     return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), lo, hi, nlo, nhi, sum);
 }
 
-/// The cache pass of wide pixels adds every block's values one after the other, a few cycles per
-/// pixel: it is split from this many pixels on (a 512 x 512 image took 0.6 ms on one thread), in
-/// bands of at least CacheBandBlocks blocks.
+/// The cache pass of wide pixels runs block by block from this many pixels on (smaller images and
+/// masked ones take the pass in order). A block runs in vector lanes, a 512 x 512 image in about
+/// 0.06 ms on one thread: the blocks are split into bands of at least CacheBandBlocks blocks, so
+/// that only images of a megapixel and more wake the workers.
 constexpr std::size_t CacheSplitWork = std::size_t(1) << 17;
-constexpr std::size_t CacheBandBlocks = 16;
+constexpr std::size_t CacheBandBlocks = 256;
 
 /// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
 /// reduceCacheSmall). On large images without a mask the blocks are reduced on their own in bands
 /// and combined in block order as the pass in order combines them: the block sums added in order,
-/// and of equal extremes (zeros of both signs) the later block's kept, so that every result is the
-/// same.
+/// and of equal extremes (zeros of both signs) the later block's kept. The extremes and counts are
+/// those of the pass in order; the sum differs from it only in rounding (each block adds its
+/// values in lanes), and does not depend on the number of threads.
 template <typename T, MaskRule R>
 bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
 {
@@ -416,35 +435,39 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
     // With a mask the block loop runs in vector lanes, whose final merge may pick either of two
     // equal zeros in another order than a combination of the blocks would: masked images take
     // the pass in order.
-    if (R != MaskRule::None || n < CacheSplitWork)
+    if constexpr (R != MaskRule::None) {
         return reduceCacheInOrder<T, R>(p, n, mask, out);
-    std::vector<V> lo(blocks), hi(blocks), nlo(blocks), nhi(blocks), s(blocks);
-    std::vector<int32_t> counts(blocks), nzCounts(blocks);
-    const std::size_t bands = std::min(MaxBands, blocks / CacheBandBlocks);
-    runBands(bands, [&](std::size_t band) {
-        const std::size_t end = bandStart(band + 1, bands, blocks);
-        for (std::size_t j = bandStart(band, bands, blocks); j < end; ++j) {
-            const std::size_t b = j * BlockSize;
-            const CacheBlock<T, R> block(p, mask, b, std::min(n, b + BlockSize));
-            lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
-            s[j] = block.s;
-            counts[j] = block.count;
-            nzCounts[j] = block.nzCount;
+    } else {
+        if (n < CacheSplitWork)
+            return reduceCacheInOrder<T, R>(p, n, mask, out);
+        std::vector<V> lo(blocks), hi(blocks), nlo(blocks), nhi(blocks), s(blocks);
+        std::vector<int32_t> counts(blocks), nzCounts(blocks);
+        const std::size_t bands = std::max<std::size_t>(1, std::min(MaxBands, blocks / CacheBandBlocks));
+        runBands(bands, [&](std::size_t band) {
+            const std::size_t end = bandStart(band + 1, bands, blocks);
+            for (std::size_t j = bandStart(band, bands, blocks); j < end; ++j) {
+                const std::size_t b = j * BlockSize;
+                const CacheBlock<T, R> block(p, mask, b, std::min(n, b + BlockSize));
+                lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
+                s[j] = block.s;
+                counts[j] = block.count;
+                nzCounts[j] = block.nzCount;
+            }
+        });
+        V tlo = inf, thi = -inf, tnlo = inf, tnhi = -inf;
+        double sum = 0.0, count = 0.0, nzCount = 0.0;
+        for (std::size_t j = 0; j < blocks; ++j) {
+            tlo = tlo < lo[j] ? tlo : lo[j];
+            thi = thi > hi[j] ? thi : hi[j];
+            tnlo = tnlo < nlo[j] ? tnlo : nlo[j];
+            tnhi = tnhi > nhi[j] ? tnhi : nhi[j];
+            sum += static_cast<double>(s[j]);
+            count += static_cast<double>(counts[j]);
+            nzCount += static_cast<double>(nzCounts[j]);
         }
-    });
-    V tlo = inf, thi = -inf, tnlo = inf, tnhi = -inf;
-    double sum = 0.0, count = 0.0, nzCount = 0.0;
-    for (std::size_t j = 0; j < blocks; ++j) {
-        tlo = tlo < lo[j] ? tlo : lo[j];
-        thi = thi > hi[j] ? thi : hi[j];
-        tnlo = tnlo < nlo[j] ? tnlo : nlo[j];
-        tnhi = tnhi > nhi[j] ? tnhi : nhi[j];
-        sum += static_cast<double>(s[j]);
-        count += static_cast<double>(counts[j]);
-        nzCount += static_cast<double>(nzCounts[j]);
+        return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), tlo, thi, tnlo, tnhi,
+                           sum);
     }
-    return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), tlo, thi, tnlo, tnhi,
-                       sum);
 }
 
 /// reduceCache for 8- and 16-bit pixels, with the same results: the block runs in 16-bit lanes

@@ -271,9 +271,9 @@ int mapProc(thandle_t, void**, toff_t*)
     return 0;
 }
 
-// mapProc never maps the file, so there is nothing to unmap.
 void unmapProc(thandle_t, void*, toff_t)
 {
+    // mapProc never maps the file, so there is nothing to unmap.
 }
 
 int quietHandler(TIFF*, void* user, const char*, const char*, va_list)

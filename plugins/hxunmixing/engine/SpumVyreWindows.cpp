@@ -306,7 +306,14 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                               m_bReverse, m_bLogScale);
     pConsole->getMultiImageView()->setHideColorBar(m_bIndividualScale);
     QList<SCompositeImageControl> lstControls;
+    // Attaching a background marks its display pixels as changed, so the blends run after every
+    // overlay of the image set has its sources: the shared photograph is then drawn once per set
+    // instead of once per overlay. Each blend reads only its own sources, which are ready by then.
+    QList<QPair<CHXSOverlayImage*, float>> lstBlends;
+    QList<QPair<CHXSOverlayImage*, QString>> lstPictures;
     for (int v = 0; v < V; ++v) {
+        lstBlends.clear();
+        lstPictures.clear();
         auto* pComposite = new CHXSOverlayImage();
         m_lstImages.append(pComposite);
         pComposite->setBackground(pBackground);
@@ -340,7 +347,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
             m_lstImages.append(pPicture);
             pPicture->setBackground(pBackground);
             pPicture->setForeground(pComponent);
-            pPicture->blend(static_cast<float>(m_nOverlayLevel / 100.0), 0);
+            lstBlends.append(qMakePair(pPicture, static_cast<float>(m_nOverlayLevel / 100.0)));
 
             const SpectrumPlotParams oSpectrum = m_lstSpectra.value(i);
             SCompositeImageControl sControl;
@@ -378,12 +385,12 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
             m_lstImages.append(pBlend);
             pBlend->setBackground(pAccumulated);
             pBlend->setForeground(pLayer);
-            pBlend->blend(1.0f / static_cast<float>(i + 1), 0);
+            lstBlends.append(qMakePair(pBlend, 1.0f / static_cast<float>(i + 1)));
             pAccumulated = pBlend;
 
             const QString strName = V == 1 ? oSpectrum.Ctrl.strName
                                            : oSpectrum.Ctrl.strName + QLatin1Char('_') + QString::number(1001 + v).right(3);
-            pConsole->addImageToMultiImageView(pPicture, strName);
+            lstPictures.append(qMakePair(pPicture, strName));
         }
         auto* pPhotoLayer = new CILImage(*pBackground);
         m_lstImages.append(pPhotoLayer);
@@ -391,7 +398,11 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
         pPhotoLayer->setGLFormat(HX_GL_RGBA);
         pComposite->setBackground(pAccumulated);
         pComposite->setForeground(pPhotoLayer);
-        pComposite->blend(static_cast<float>((m_nOverlayLevel + 1) * 0.15 / 100.0), 0);
+        lstBlends.append(qMakePair(pComposite, static_cast<float>((m_nOverlayLevel + 1) * 0.15 / 100.0)));
+        for (const auto& oBlend : lstBlends)
+            oBlend.first->blend(oBlend.second, 0);
+        for (const auto& oPicture : lstPictures)
+            pConsole->addImageToMultiImageView(oPicture.first, oPicture.second);
         pConsole->addImageToMultiImageView(pComposite, V == 1 ? QStringLiteral("Composite")
                                                               : QStringLiteral("Composite_") + QString::number(1001 + v).right(3));
         getCompositeWnd()->SetupImageList(m_pPhotoImage, m_sResults.oConcentrations, m_eUnit, m_vMaskPixels,

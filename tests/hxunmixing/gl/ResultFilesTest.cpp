@@ -10,6 +10,8 @@
 #include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/views/HXSMultiImageView.h"
+#include "hxcore/views/HXSOverlayImage.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 
@@ -62,6 +64,61 @@ TEST(UnmixingResults, Pictures_NamedPerComponentAndComposite)
     // Concentrations that do not fit the image size are refused, not read past.
     oData.engine()->m_sResults.oConcentrations = VTNT::Matrix<double>(3, 10);
     EXPECT_FALSE(oData.engine()->updateUIWithUnmixingResults(false));
+}
+
+/// The display pixels of \a pImage (an overlay's are its blend).
+QByteArray displayPixels(CILImage* pImage)
+{
+    const unsigned char* p = pImage->getPixelsForGL(0);
+    const int nChannels = pImage->getGLFormat() == HX_GL_RGBA ? 4 : 3;
+    return p ? QByteArray(reinterpret_cast<const char*>(p), int(pImage->getWidth() * pImage->getHeight() * nChannels))
+             : QByteArray();
+}
+
+/// Blends \a pOverlay again as if it were made alone: its background (an overlay first blended
+/// the same way) and its foreground attached afresh, so that both are drawn again from their pixels.
+void blendAlone(CHXSOverlayImage* pOverlay)
+{
+    CILImage* pBackground = pOverlay->getBackgroundImage();
+    if (pBackground && pBackground->isOverlay())
+        blendAlone(static_cast<CHXSOverlayImage*>(pBackground));
+    pOverlay->setBackground(pBackground);
+    pOverlay->setForeground(pOverlay->getForegroundImage());
+    pOverlay->blend(pOverlay->getBlendFraction(), 0);
+}
+
+// The component pictures and the composite's layers are blended after all of their sources are
+// attached: each shows the pixels it shows when blended alone from sources drawn afresh. (The
+// composite itself takes the view's colour table after its blend, so its layers are compared.)
+TEST(UnmixingResults, Pictures_SameAsEachBlendedAloneFromFreshSources)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSMultiImageView* pView = oData.engine()->getConsoleWnd()->getMultiImageView();
+    ASSERT_EQ(pView->getImageCount(), 4);
+    QList<CHXSOverlayImage*> lstOverlays;
+    for (int i = 0; i < 4; ++i) {
+        tagSThumbnailImage* pRecord = pView->getThumbnailImage(i);
+        ASSERT_NE(pRecord, nullptr);
+        ASSERT_TRUE(pRecord->pImage->isOverlay());
+        lstOverlays << static_cast<CHXSOverlayImage*>(pRecord->pImage);
+    }
+    CILImage* pLayers = lstOverlays.takeLast()->getBackgroundImage();
+    ASSERT_NE(pLayers, nullptr);
+    ASSERT_TRUE(pLayers->isOverlay());
+    lstOverlays << static_cast<CHXSOverlayImage*>(pLayers);
+    QList<QByteArray> lstShown;
+    for (CHXSOverlayImage* pOverlay : lstOverlays) {
+        lstShown << displayPixels(pOverlay);
+        ASSERT_FALSE(lstShown.last().isEmpty());
+    }
+    EXPECT_NE(lstShown.at(0), lstShown.at(1)) << "two components, two pictures";
+    for (int i = 0; i < lstOverlays.size(); ++i) {
+        SCOPED_TRACE(i);
+        blendAlone(lstOverlays.at(i));
+        EXPECT_EQ(displayPixels(lstOverlays.at(i)), lstShown.at(i));
+    }
 }
 
 TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
