@@ -4,6 +4,7 @@
 // ThreadSanitizer a hand-over that is not ordered shows up as a race.
 
 #include "hxtoolkit/thread/ThreadOrder.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -160,8 +161,8 @@ TEST(ThreadOrder, WorkerEnd_ResultReadAfterTheEndIsTheWorkersLastWrite)
             });
             ASSERT_TRUE(serveUntil([&bEnded] { return bEnded; }));
         }
-        // The thread object goes at the end of the pass: its thread has left run() by now.
-        oWorker.wait();
+        // The thread object goes at the end of the pass, once Qt's end of its thread is through.
+        ASSERT_TRUE(hxtoolkit::waitForWorker(oWorker, QStringLiteral("Test: the worker"), 10000));
         ASSERT_EQ(lstResult.size(), 1000u) << "way " << nWay;
         EXPECT_DOUBLE_EQ(lstResult.back(), 499.5) << "way " << nWay;
     }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThreadStorage>
 
 #include <condition_variable>
 #include <memory>
@@ -82,10 +83,32 @@ void postToRelay(StepRelay* pRelay)
 {
     auto* const pEvent = new QEvent(QEvent::User);
     publishHandOver(pRelay);
-    QCoreApplication::postEvent(pRelay, pEvent);
+    // Under the event's address too: an application-wide event filter may look at it first.
+    postHandedOver(pRelay, pEvent);
 }
 
+/// Published from its destructor, which Qt runs when it ends the thread that set it.
+class LatePublisher {
+public:
+    explicit LatePublisher(const void* key)
+        : m_key(key)
+    {
+    }
+    ~LatePublisher() { publishHandOver(m_key); }
+    LatePublisher(const LatePublisher&) = delete;
+    LatePublisher& operator=(const LatePublisher&) = delete;
+
+private:
+    const void* m_key;
+};
+
 } // namespace
+
+void publishAtThreadEnd(const void* key)
+{
+    static QThreadStorage<LatePublisher*> s_publisher;
+    s_publisher.setLocalData(new LatePublisher(key));
+}
 
 void runOnThreadOf(QObject& context, const std::function<void()>& step)
 {

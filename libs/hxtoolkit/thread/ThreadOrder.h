@@ -56,6 +56,11 @@ inline void acceptHandOver(const void* key) noexcept
 #endif
 }
 
+/// Publishes under \a key once more when Qt ends the calling thread, after its finished signal
+/// was delivered and before wait() returns: what Qt's delivery of finished read of the worker is
+/// then ordered before a waiter's acceptWorkerEnd too.
+HXTOOLKIT_EXPORT void publishAtThreadEnd(const void* key);
+
 /// To be called by a worker's constructor: when its run has ended, the thread publishes the end
 /// under the worker's address. QThread emits finished on the worker's own thread after run()
 /// returned and before wait() returns, and this connection comes before any queued connection to
@@ -66,8 +71,13 @@ inline void publishWorkerEnd(QThread& worker)
 {
 #if defined(HX_THREAD_ORDER_ANNOTATIONS)
     QThread* const thread = &worker;
-    QObject::connect(thread, &QThread::finished, thread, [thread] { publishHandOver(thread); },
-                     Qt::DirectConnection);
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [thread] {
+            publishHandOver(thread);
+            publishAtThreadEnd(thread);
+        },
+        Qt::DirectConnection);
 #else
     // Only a ThreadSanitizer build needs to be told; elsewhere Qt's own ordering suffices.
     static_cast<void>(worker);

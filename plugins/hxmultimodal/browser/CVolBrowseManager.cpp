@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 namespace {
 
@@ -124,25 +123,25 @@ void CVolBrowseManager::setBrowseData(const QString& strPath, bool)
 
 void CVolBrowseManager::requestStop()
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     m_bAbort = true;
 }
 
 bool CVolBrowseManager::isStopRequested()
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     return m_bAbort;
 }
 
 void CVolBrowseManager::releaseReceiver()
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     m_pReceiver = nullptr;
 }
 
 void CVolBrowseManager::post(QEvent* pEvent)
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     if (m_pReceiver) {
         hxtoolkit::postHandedOver(m_pReceiver, pEvent);
         return;
@@ -162,7 +161,7 @@ int CVolBrowseManager::loadData(const QString& strPath, bool)
 {
     post(new CVolBrowseStartEvent(QStringLiteral("Searching...")));
     {
-        QMutexLocker lock(&m_oMutex);
+        const std::lock_guard<std::mutex> lock(m_oMutex);
         m_bAbort = false;
     }
     const int nStatus = browseFolder(strPath);
