@@ -5,6 +5,7 @@
 #include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxformats/records/PLBrowseInfo.h"
 
@@ -331,6 +332,7 @@ ESTATUS CHXSBrowseDlgBase::browse(QString strFolder)
     m_pBrowseManager->start(QThread::InheritPriority);
     if (!m_pBrowseManager->isFinished())
         oLoop.exec();
+    hxtoolkit::acceptIfEnded(*m_pBrowseManager);
     for (int n = 0; n < m_oColumnList.size(); ++n)
         m_pLBrowseList->resizeColumnToContents(n);
     return HXS_NO_PROBLEM;

@@ -1,5 +1,6 @@
 #include "browse/HXSThumbnailLoader.h"
 
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include "hxformats/common/PLPlatform.h"
@@ -49,6 +50,7 @@ bool makeTexture(const QImage& oPicture, QImage* pTexture)
 CHXSThumbnailLoader::CHXSThumbnailLoader()
     : QThread(nullptr)
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 CHXSThumbnailLoader::~CHXSThumbnailLoader()

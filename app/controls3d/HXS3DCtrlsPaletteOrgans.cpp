@@ -18,6 +18,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
@@ -580,6 +581,7 @@ ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
         }
         oFit.wait(10);
     }
+    hxtoolkit::acceptIfEnded(oFit);
     finish();
     const int nStatus = oFit.getExitStatus();
     if (nStatus == 0) {

@@ -7,6 +7,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QMutexLocker>
@@ -24,7 +25,10 @@ struct FitStopped {};
 
 } // namespace
 
-CMouseAtlasFitThread::CMouseAtlasFitThread(C3DSGManager* pManager) : QThread(nullptr), m_pManager(pManager) {}
+CMouseAtlasFitThread::CMouseAtlasFitThread(C3DSGManager* pManager) : QThread(nullptr), m_pManager(pManager)
+{
+    hxtoolkit::publishWorkerEnd(*this);
+}
 
 CMouseAtlasFitThread::~CMouseAtlasFitThread()
 {

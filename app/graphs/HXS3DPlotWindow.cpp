@@ -29,6 +29,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAbstractItemView>
@@ -56,6 +57,7 @@ C3DMesh* plotMesh(C3DSGManager* manager)
 C3DPlotThread::C3DPlotThread(CHXS3DPlotWindow* pOwner)
     : m_pOwner(pOwner)
 {
+    hxtoolkit::publishWorkerEnd(*this);
     if (C3DMesh* mesh = plotMesh(pOwner ? pOwner->get3DSGManager() : nullptr))
         mesh->setTerminate(false);
 }
@@ -370,6 +372,7 @@ void CHXS3DPlotWindow::close3DPlotThread(bool bAborted)
         }
         hxtoolkit::finishWorker(*m_pThread, QStringLiteral("3D surface plot"));
     }
+    hxtoolkit::acceptIfEnded(*m_pThread);
     delete m_pThread;
     m_pThread = nullptr;
 }
@@ -391,6 +394,7 @@ bool CHXS3DPlotWindow::waitForWorker()
     if (m_pThread->isRunning())
         loop.exec();
     poll.stop();
+    hxtoolkit::acceptIfEnded(*m_pThread);
     // A Cancel delivered while the worker ended still counts.
     return bAborted || CHXProcess::isProcessAbortedCheckFor3DPlotWindow();
 }

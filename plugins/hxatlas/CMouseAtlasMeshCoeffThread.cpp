@@ -8,6 +8,7 @@
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxmeshvolume/voxel/mesh_voxel.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <algorithm>
@@ -20,7 +21,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kOffset = 4.0;
 } // namespace
 
-CMouseAtlasMeshCoeffThread::CMouseAtlasMeshCoeffThread(C3DMesh* pMesh) : QThread(nullptr), m_pMesh(pMesh) {}
+CMouseAtlasMeshCoeffThread::CMouseAtlasMeshCoeffThread(C3DMesh* pMesh) : QThread(nullptr), m_pMesh(pMesh)
+{
+    hxtoolkit::publishWorkerEnd(*this);
+}
 
 CMouseAtlasMeshCoeffThread::~CMouseAtlasMeshCoeffThread()
 {

@@ -20,6 +20,7 @@
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ TEST(AnalysisBase, Run_OnItsThreadComputesAndEndsOnAStopRequest)
     oDriver.start();
     QThread::msleep(30);
     oDriver.requestStop();
-    ASSERT_TRUE(oDriver.wait(10000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(oDriver, QStringLiteral("Test: the worker"), 10000));
     EXPECT_LT(nSteps, 100000);
     // The request reaches the solver too, whose passes look at their own flag.
     EXPECT_TRUE(oWidget.isStopRequested());
@@ -142,7 +143,7 @@ TEST(AnalysisBase, Run_ExceptionFromTheDriver_LoggedNoResults)
         Driver oDriver;
         oDriver.work = c.work;
         oDriver.start();
-        ASSERT_TRUE(oDriver.wait(10000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(oDriver, QStringLiteral("Test: the worker"), 10000));
         EXPECT_FALSE(oDriver.m_bResultsComputed) << c.name;
         EXPECT_EQ(oLog.count(QString::fromLatin1(c.message), 3), 1) << c.name;
     }
@@ -386,7 +387,7 @@ TEST_F(SceneFixture, ApplyAnalysisResults_ComputedRun_VolumeShownAsOriginal)
     Driver oDriver;
     oDriver.setup3DreconPointer(&oWidget);
     oDriver.start();
-    ASSERT_TRUE(oDriver.wait(10000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(oDriver, QStringLiteral("Test: the worker"), 10000));
     ASSERT_TRUE(oDriver.m_bResultsComputed);
 
     S3DControls* pControls = sequence()->getToolInfo()->get3DControls();
@@ -439,7 +440,7 @@ TEST_F(SceneFixture, ApplyAnalysisResults_CoarseVoxels_ShownOnAFinerSmoothedGrid
         Driver oDriver;
         oDriver.setup3DreconPointer(&oWidget);
         oDriver.start();
-        ASSERT_TRUE(oDriver.wait(10000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(oDriver, QStringLiteral("Test: the worker"), 10000));
         ASSERT_TRUE(oDriver.applyAnalysisResults(sequence(), window(), true, 0)) << c.fVoxelSize;
         C3DVolume* pVolume = sequence()->get3DVolume();
         EXPECT_NEAR(pVolume->getVoxelSize(), c.fShownSize, 1e-6) << c.fVoxelSize;
@@ -578,7 +579,7 @@ TEST(AnalysisBase, SaveSourceVolume_WritesTheFileAndAsksBeforeReplacingIt)
     EXPECT_FALSE(QFileInfo::exists(strFile)) << "nothing without computed results";
 
     oDriver.start();
-    ASSERT_TRUE(oDriver.wait(10000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(oDriver, QStringLiteral("Test: the worker"), 10000));
     oDriver.saveSourceVolume(nullptr, QString());
     EXPECT_EQ(oLog.count(QStringLiteral("Unable to save source volume data in the selected folder."), 1), 1);
     oDriver.saveSourceVolume(nullptr, oLog.folder());

@@ -10,6 +10,7 @@
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,7 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     // The GUI thread hands the volume over; the thread reads nothing of the scene.
     ASSERT_TRUE(kernel.takeSceneVolume());
     kernel.start();
-    ASSERT_TRUE(kernel.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(kernel, QStringLiteral("Test: the worker"), 20000));
     EXPECT_EQ(kernel.m_oVolume.nx, 8u);
     EXPECT_EQ(kernel.m_oVolume.nz, 4u);
     EXPECT_TRUE(kernel.m_bVolumeResampled);
@@ -238,7 +239,7 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     ASSERT_TRUE(stopped.takeSceneVolume());
     CHXProcess::setProcessEndingState(1);
     stopped.start();
-    ASSERT_TRUE(stopped.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(stopped, QStringLiteral("Test: the worker"), 20000));
     CHXProcess::setProcessEndingState(-1);
     EXPECT_EQ(bytes(stopped.m_oVolume), bytes(raw)); // taken, never inverted
     EXPECT_EQ(std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size()),
@@ -265,12 +266,12 @@ TEST(ScriptKernel, ThreadRun_WorksOnTheHandedOverVolumeAlone)
     C3DSGManager* manager = scene.sequence.get3DSGManager();
     ASSERT_TRUE(manager->removeChild(manager->getRootNode(), scene.node));
     kernel.start();
-    ASSERT_TRUE(kernel.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(kernel, QStringLiteral("Test: the worker"), 20000));
     // The inverted ramp (below 200 everywhere) masks nothing: the run gives the handed-over voxels.
     EXPECT_EQ(bytes(kernel.m_oVolume), bytes(raw));
     // The same run again starts from the same handed-over volume.
     kernel.start();
-    ASSERT_TRUE(kernel.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(kernel, QStringLiteral("Test: the worker"), 20000));
     EXPECT_EQ(bytes(kernel.m_oVolume), bytes(raw));
 
     // Without a hand-over the thread has no volume: the run fails and takes nothing.
@@ -278,7 +279,7 @@ TEST(ScriptKernel, ThreadRun_WorksOnTheHandedOverVolumeAlone)
     bare.m_pSequenceDataset = &scene.sequence;
     bare.setScript({"invert"});
     bare.start();
-    ASSERT_TRUE(bare.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(bare, QStringLiteral("Test: the worker"), 20000));
     EXPECT_EQ(bare.m_oVolume.size(), 0u);
 
     // A volume handed over without a scene, cropped by the given box and pasted back.
@@ -289,7 +290,7 @@ TEST(ScriptKernel, ThreadRun_WorksOnTheHandedOverVolumeAlone)
     direct.setSourceVolume(raw, voxel, box);
     direct.setScript({"threshold:>,1"});
     direct.start();
-    ASSERT_TRUE(direct.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(direct, QStringLiteral("Test: the worker"), 20000));
     ASSERT_EQ(direct.m_oVolume.nx, 8u);
     EXPECT_EQ(direct.m_oVolume.at(6, 2, 1), 0);          // outside the box: masked out
     EXPECT_EQ(direct.m_oVolume.at(3, 2, 1), raw.at(3, 2, 1)); // inside and above the threshold

@@ -9,6 +9,7 @@
 #include "browser/CVolBrowseManager.h"
 
 #include "HXCTSeriesGenerator.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
         manager.requestStop();
         manager.setBrowseData(dir.path(), true);
         manager.start();
-        ASSERT_TRUE(manager.wait(120000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(manager, QStringLiteral("Test: the worker"), 120000));
         QCoreApplication::sendPostedEvents(&receiver);
         EXPECT_EQ(receiver.rows.size(), size_t(kFolders));
         EXPECT_EQ(receiver.events.last(), "end (null)");
@@ -286,7 +287,7 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
     while (receiver.rows.empty() && manager.isRunning())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     manager.requestStop();
-    ASSERT_TRUE(manager.wait(120000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(manager, QStringLiteral("Test: the worker"), 120000));
     QCoreApplication::sendPostedEvents(&receiver);
     ASSERT_FALSE(receiver.rows.empty());
     EXPECT_LT(receiver.rows.size(), size_t(kFolders));
@@ -308,7 +309,7 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
         pGone.reset();
         released.setBrowseData(dir.path(), true);
         released.start();
-        ASSERT_TRUE(released.wait(120000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(released, QStringLiteral("Test: the worker"), 120000));
         EXPECT_FALSE(released.isStopRequested());
     }
 }

@@ -22,6 +22,7 @@
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxmeshvolume/volume/VolumeSmoothing.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
         volume.processThreshold(20, 255);
         VolumeHoleClosing worker(&volume, axes);
         worker.start();
-        ASSERT_TRUE(worker.wait(20000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(worker, QStringLiteral("Test: the worker"), 20000));
         EXPECT_EQ(v[size_t(3 + 8 * (3 + 8 * 3))], 20) << "axes " << axes; // the cavity is filled
         EXPECT_EQ(v[0], 0);                                              // outside stays
         // Slice-wise closing gives every marked voxel the bound, the shell too; in 3D only the
@@ -189,7 +190,7 @@ TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
     VolumeHoleClosing worker(&volume, 4);
     worker.requestStop();
     worker.start();
-    ASSERT_TRUE(worker.wait(20000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(worker, QStringLiteral("Test: the worker"), 20000));
     EXPECT_EQ(v, before);
     EXPECT_EQ(volume.cancel, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "ct/VolumeThreshold.h"
 
 #include "hxmeshvolume/volume/ScalarVolume.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ std::string runAndCapture(CTSurfaceRecon& oThread)
 {
     testing::internal::CaptureStdout();
     oThread.start();
-    oThread.wait();
+    hxtoolkit::finishWorker(oThread, QStringLiteral("Test: the worker"));
     return testing::internal::GetCapturedStdout();
 }
 

@@ -13,6 +13,7 @@
 #include "hxreconmath/fringe/FringeAnalysis.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(StructuredLightView, Dome_OriginalSurface_MatchesKnownHeights)
     EXPECT_DOUBLE_EQ(oModule.frequency(), 0.4);
 
     oModule.start();
-    ASSERT_TRUE(oModule.wait(120000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(oModule, QStringLiteral("Test: the worker"), 120000));
     ASSERT_TRUE(oModule.analysisSucceeded());
     EXPECT_EQ(oModule.meshStep(), 2);
 
@@ -207,7 +208,7 @@ TEST(StructuredLightView, Dome_RoundAndCorrectedSurfaces_FollowTheKnownHeights)
         oModule.setSLAParams(oParams);
         ASSERT_TRUE(oModule.loadData(pDataset.get(), true));
         oModule.start();
-        ASSERT_TRUE(oModule.wait(120000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(oModule, QStringLiteral("Test: the worker"), 120000));
         ASSERT_TRUE(oModule.analysisSucceeded());
         const C3DMesh& oMesh = oModule.reconstruction()->mesh();
         ASSERT_GT(oMesh.getNumOfTriangles(), 100u);

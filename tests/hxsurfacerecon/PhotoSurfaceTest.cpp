@@ -15,6 +15,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,7 @@ TEST(PhotoSurface, Thread_SettersAndRun_LoadTheSurfaceIntoTheSceneMesh)
     C3DMesh target(QStringLiteral("Photo Surface"));
     thread.setTargetMesh(&target);
     thread.start();
-    ASSERT_TRUE(thread.wait(120000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(thread, QStringLiteral("Test: the worker"), 120000));
     // Without height maps the reconstruction gives no output mesh: nothing to load, logged.
     EXPECT_FALSE(thread.result());
     EXPECT_EQ(target.getNumOfVertices(), 0u);
@@ -239,7 +240,7 @@ TEST(PhotoSurface, Thread_SettersAndRun_LoadTheSurfaceIntoTheSceneMesh)
     ASSERT_TRUE(full.setSLComp({region0.get(), region1.get()}, {height0.get(), height1.get()}, 2));
     full.setTargetMesh(&target);
     full.start();
-    ASSERT_TRUE(full.wait(120000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(full, QStringLiteral("Test: the worker"), 120000));
     EXPECT_TRUE(full.result());
     EXPECT_GT(target.getNumOfVertices(), 200u);
 }
@@ -268,7 +269,7 @@ TEST(PhotoSurface, SetInputData_AnalysedViewModules_MasksAndDiscardFlagsGathered
         modules.back()->setSLAParams(params);
         ASSERT_TRUE(modules.back()->loadData(datasets.back().get(), true));
         modules.back()->start();
-        ASSERT_TRUE(modules.back()->wait(120000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(*modules.back(), QStringLiteral("Test: the worker"), 120000));
         ASSERT_TRUE(modules.back()->analysisSucceeded());
         list.append(modules.back().get());
     }
@@ -298,7 +299,7 @@ TEST(PhotoSurface, SetInputData_AnalysedViewModules_MasksAndDiscardFlagsGathered
     EXPECT_FLOAT_EQ(r.sensorWidth, float(modules[0]->ccdPixels() * 0.0135));
     EXPECT_FLOAT_EQ(r.axisDistance, float(modules[0]->focusLength()));
     thread.start();
-    ASSERT_TRUE(thread.wait(120000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(thread, QStringLiteral("Test: the worker"), 120000));
     EXPECT_FALSE(thread.result()); // carved and smoothed only: no mesh handed over
     EXPECT_FALSE(thread.reconstruction().vertices.empty());
 }

@@ -9,6 +9,7 @@
 #include "ViewGrids.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,7 +111,7 @@ TEST(StitchingRun, Thread_EightViewsWithVoxelRebuild_ClosedSurfaceLoadedIntoTheS
     ASSERT_TRUE(thread.setInputData(&v.grids, &v.bigGrids, &v.angles, true, 20, &target, &matrices));
     testing::internal::CaptureStdout();
     thread.start();
-    const bool bFinished = thread.wait(120000);
+    const bool bFinished = hxtoolkit::waitForWorker(thread, QStringLiteral("Test: the worker"), 120000);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(bFinished);
     ASSERT_TRUE(thread.result());
@@ -144,7 +145,7 @@ TEST(StitchingRun, Inputs_TooFewViewsUnequalListsOrMissingTargets_Refused)
     EXPECT_FALSE(thread.setInputData(&v.grids, &v.bigGrids, &v.angles, false, 20, &target, nullptr));
     // Started without accepted inputs, the thread leaves the flag false and the mesh empty.
     thread.start();
-    ASSERT_TRUE(thread.wait(10000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(thread, QStringLiteral("Test: the worker"), 10000));
     EXPECT_FALSE(thread.result());
     EXPECT_EQ(target.getNumOfVertices(), 0u);
 

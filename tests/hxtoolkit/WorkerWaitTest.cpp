@@ -1,6 +1,7 @@
 // Bounded waits for workers: a worker that ends in time, one that ignores its stop request for
 // longer than the bound (logged, and let go where it may be), and one whose owner must wait on.
 
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include "hxtest/MessageCapture.h"
@@ -29,10 +30,11 @@ private:
     hxtest::MessageCapture m_oCapture;
 };
 
-/// Runs until released, looking at its stop request only when \a bListens.
+/// Runs until released, looking at its stop request only when \a bListens. Like the program's
+/// workers it publishes its end for the owners that see it.
 class Worker : public QThread {
 public:
-    explicit Worker(bool bListens) : m_bListens(bListens) {}
+    explicit Worker(bool bListens) : m_bListens(bListens) { hxtoolkit::publishWorkerEnd(*this); }
     void requestStop() { m_bStop = true; }
     std::atomic<bool> m_bRelease{false};
 

@@ -16,6 +16,7 @@
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include "hximage/CILImage.h"
 
@@ -319,6 +320,7 @@ bool CHXSTestAnalysisPalette::reconstruct(CHXSSequenceDataset* pSequence, CHXSSe
     m_oAnalysis.start();
     while (!m_oAnalysis.wait(20))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::acceptWorkerEnd(m_oAnalysis);
     if (!m_oAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0)) {
         note(QStringLiteral("the result was not applied"));
         return false;

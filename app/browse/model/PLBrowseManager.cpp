@@ -11,6 +11,7 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLLabelDataSet.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ bool folderIdentity(const QString& strFolder, QPair<quint64, quint64>* pId)
 CPLBrowseManager::CPLBrowseManager(QObject* pEventReceiver)
     : QThread(nullptr), m_pLoadedDatasetsInBrowselist(new QStringList), m_pEventReceiver(pEventReceiver)
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 CPLBrowseManager::~CPLBrowseManager()
@@ -332,7 +334,7 @@ void CPLBrowseManager::post(QEvent* pEvent)
 {
     QMutexLocker oLock(&m_oReceiverMutex);
     if (m_pEventReceiver)
-        QCoreApplication::postEvent(m_pEventReceiver, pEvent);
+        hxtoolkit::postHandedOver(m_pEventReceiver, pEvent);
     else
         delete pEvent;
 }

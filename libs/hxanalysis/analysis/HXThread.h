@@ -3,6 +3,8 @@
 /// `requestStop()`, which its loops check through `isStopRequested()`, never by terminating the
 /// thread.
 
+#include "hxtoolkit/thread/ThreadOrder.h"
+
 #include <QThread>
 
 class HXThread : public QThread {
@@ -10,6 +12,7 @@ public:
     HXThread()
         : QThread(nullptr)
     {
+        hxtoolkit::publishWorkerEnd(*this);
     }
     ~HXThread() override = default;
 

@@ -1,4 +1,5 @@
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 CAutoProgressUpdate::CAutoProgressUpdate(const QString& strMessage)
     : m_strStatusMessage(strMessage)
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 CAutoProgressUpdate::~CAutoProgressUpdate()
@@ -46,8 +48,8 @@ void CAutoProgressUpdate::run()
     int nCycle = 0;
     for (;;) {
         // The event queue owns the event once posted (Qt drops it when there is no receiver).
-        QCoreApplication::postEvent(QCoreApplication::instance(),
-                                    new CAutoProgressEvent(statusMessage(), 0, nCycle), Qt::NormalEventPriority);
+        hxtoolkit::postHandedOver(QCoreApplication::instance(), new CAutoProgressEvent(statusMessage(), 0, nCycle),
+                                  Qt::NormalEventPriority);
         {
             QMutexLocker lock(&m_oMutex);
             if (m_nStop.load() == 0)

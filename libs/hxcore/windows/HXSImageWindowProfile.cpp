@@ -10,6 +10,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -170,6 +171,7 @@ void CHXSImageWindow::closeKineticProfileCalcThread(bool bAborted)
                 m_pProfileThread->wait(5);
             }
         }
+        hxtoolkit::acceptIfEnded(*m_pProfileThread);
         delete m_pProfileThread;
         m_pProfileThread = nullptr;
     }

@@ -5,10 +5,12 @@
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 CKineticProfileDataThread::CKineticProfileDataThread(CHXSImageWindow* pWindow)
     : m_pWindow(pWindow)
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 CKineticProfileDataThread::~CKineticProfileDataThread() = default;

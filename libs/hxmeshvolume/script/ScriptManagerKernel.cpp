@@ -8,6 +8,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +34,7 @@ ScriptLine ScriptLine::split(const QString& line)
 
 ScriptManagerKernel::ScriptManagerKernel(QWidget* parent) : QThread(nullptr)
 {
+    hxtoolkit::publishWorkerEnd(*this);
     const QList<volume_operation*> ops{new erode_3d(parent),     new dilate_3d(parent), new threshold_3d(parent),
                                        new open_3d(parent),      new close_3d(parent),  new invert_3d(parent),
                                        new label_3d(parent),     new close_hole_3d(parent),

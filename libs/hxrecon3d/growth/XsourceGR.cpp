@@ -12,6 +12,7 @@
 #include "hxmeshvolume/mesh/mesh_utils.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -848,15 +849,12 @@ void XsourceGR::update3Dview(CHXSSequenceWindow* window, bool final)
                 s->moveToThread(window->thread());
             QPointer<CHXSSequenceWindow> target(window);
             const QList<C3DSource*> copy = m_lstResults;
-            QMetaObject::invokeMethod(
-                window,
-                [target, copy]() {
-                    if (target)
-                        showInScene(target.data(), copy);
-                    else
-                        qDeleteAll(copy);
-                },
-                Qt::QueuedConnection);
+            hxtoolkit::postToThreadOf(*window, [target, copy] {
+                if (target)
+                    showInScene(target.data(), copy);
+                else
+                    qDeleteAll(copy);
+            });
         }
     }
     emit _update3Dview();

@@ -9,6 +9,7 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -66,13 +67,10 @@ void Micro_ART::update3Dview(CHXSSequenceWindow* window, const VTNT::Vector<floa
             applyToScene(window, *copy);
         } else {
             QPointer<CHXSSequenceWindow> target(window);
-            QMetaObject::invokeMethod(
-                window,
-                [target, copy]() {
-                    if (target)
-                        applyToScene(target.data(), *copy);
-                },
-                Qt::QueuedConnection);
+            hxtoolkit::postToThreadOf(*window, [target, copy] {
+                if (target)
+                    applyToScene(target.data(), *copy);
+            });
         }
     }
     emit _update3Dview();

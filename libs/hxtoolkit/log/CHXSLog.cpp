@@ -4,6 +4,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/statistics/CHXSUserStatLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
@@ -151,7 +152,7 @@ void CHXSLog::log(const QString& message, const QString& sourceFile, int line, c
     if (!now) {
         lock.unlock();
         if (QCoreApplication* app = QCoreApplication::instance())
-            QCoreApplication::postEvent(app, new CHXSLogEvent(message, sourceFile, line, time, type));
+            hxtoolkit::postHandedOver(app, new CHXSLogEvent(message, sourceFile, line, time, type));
         return;
     }
 

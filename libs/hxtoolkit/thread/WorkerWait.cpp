@@ -1,6 +1,7 @@
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,23 +20,32 @@ QString lateText(const QString& what, unsigned long boundMs)
 
 bool waitForWorker(QThread& thread, const QString& what, unsigned long boundMs)
 {
-    if (thread.wait(boundMs))
+    if (thread.wait(boundMs)) {
+        acceptWorkerEnd(thread);
         return true;
+    }
     postLogEntry(lateText(what, boundMs), 2, LogFallback::MessageHandler);
     return false;
 }
 
 bool waitOrRelease(QThread& thread, const QString& what, unsigned long boundMs, const std::function<void()>& release)
 {
-    if (thread.wait(boundMs))
+    if (thread.wait(boundMs)) {
+        acceptWorkerEnd(thread);
         return true;
+    }
     if (release)
         release();
     postLogEntry(lateText(what, boundMs) + QStringLiteral("; it is let go and ends on its own"), 2,
                  LogFallback::MessageHandler);
-    QObject::connect(&thread, &QThread::finished, &thread, &QObject::deleteLater);
+    // Queued to the thread object's own thread, after the worker published its end.
+    QThread* const pThread = &thread;
+    QObject::connect(pThread, &QThread::finished, pThread, [pThread] {
+        acceptWorkerEnd(*pThread);
+        pThread->deleteLater();
+    });
     // It may have ended before the connection: asking twice for deletion is harmless.
-    if (thread.isFinished())
+    if (acceptIfEnded(thread))
         thread.deleteLater();
     return false;
 }
@@ -61,6 +71,7 @@ void finishWorkerServingEvents(QThread& thread, const QString& what, unsigned lo
             round.restart();
         }
     }
+    acceptWorkerEnd(thread);
 }
 
 } // namespace hxtoolkit

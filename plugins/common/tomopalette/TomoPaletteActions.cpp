@@ -21,6 +21,7 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -289,6 +290,7 @@ bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop)
             stop();
         }
     }
+    hxtoolkit::acceptWorkerEnd(oThread);
     // What the run posted to this thread just before it ended (scene updates among it) is served
     // now, before the caller shows the result or puts back the one of before.
     QApplication::processEvents();

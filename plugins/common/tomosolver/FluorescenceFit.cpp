@@ -3,8 +3,8 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -73,11 +73,8 @@ C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow)
 {
     if (!pWindow)
         return nullptr;
-    if (QThread::currentThread() == pWindow->thread())
-        return pWindow->get3DScene();
     C3DScene* pScene = nullptr;
-    QMetaObject::invokeMethod(
-        pWindow, [&pScene, pWindow]() { pScene = pWindow->get3DScene(); }, Qt::BlockingQueuedConnection);
+    hxtoolkit::runOnThreadOf(*pWindow, [&pScene, pWindow] { pScene = pWindow->get3DScene(); });
     return pScene;
 }
 

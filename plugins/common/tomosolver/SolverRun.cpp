@@ -4,8 +4,8 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
-#include <QThread>
 
 namespace TomoSolver {
 
@@ -29,10 +29,7 @@ QMetaObject::Connection prepareWindow(ReconstructionBase* widget, CHXSSequenceWi
             volume->clear();
         connection = QObject::connect(widget, SIGNAL(_changeOpacity(int)), window, SLOT(onValueChange3DOpacity(int)));
     };
-    if (QThread::currentThread() == window->thread())
-        step();
-    else
-        QMetaObject::invokeMethod(window, step, Qt::BlockingQueuedConnection);
+    hxtoolkit::runOnThreadOf(*window, step);
     return connection;
 }
 

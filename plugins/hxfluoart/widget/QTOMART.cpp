@@ -6,10 +6,9 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxreconmath/sampling/Sampling.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "tomosolver/TomoSampling.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -66,10 +65,7 @@ bool QTOMART::setupGUIParamsters()
     m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
     bool bValid = false;
     const auto validate = [this, &bValid] { bValid = validateGUIParameters(); };
-    if (!QCoreApplication::instance() || QThread::currentThread() == thread())
-        validate();
-    else
-        QMetaObject::invokeMethod(this, validate, Qt::BlockingQueuedConnection);
+    hxtoolkit::runOnThreadOf(*this, validate);
     return bValid;
 }
 

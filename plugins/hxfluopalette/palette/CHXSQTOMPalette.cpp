@@ -16,6 +16,7 @@
 #include "tomopalette/CHXSWPQuantResultWindow.h"
 #include "tomopalette/TomoPaletteActions.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
@@ -144,6 +145,7 @@ void CHXSQTOMPalette::destroy()
         m_oQTOMAnalysis.requestStop();
         hxtoolkit::waitForWorker(m_oQTOMAnalysis, QStringLiteral("QTOM reconstruction"));
     }
+    hxtoolkit::acceptIfEnded(m_oQTOMAnalysis);
     // The solver widgets are pages of the palette's stack and go with it, while the application
     // still lives; their plug-ins stay loaded and make them again for another palette.
     m_pSolver = nullptr;

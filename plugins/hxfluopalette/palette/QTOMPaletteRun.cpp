@@ -25,6 +25,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QApplication>
 #include <QVariant>

@@ -8,19 +8,18 @@
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoParameters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QThread>
 
 #include <cmath>
 #include <ctime>
@@ -40,10 +39,7 @@ const QTOMParameterRow* defaultRow(const QString& strName)
 template <class F>
 void QTOMNNLS::onGuiThread(F f)
 {
-    if (!qApp || QThread::currentThread() == thread())
-        f();
-    else
-        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+    hxtoolkit::runOnThreadOf(*this, f);
 }
 
 QTOMNNLS::QTOMNNLS(QWidget* pParent, Qt::WindowFlags oFlags)

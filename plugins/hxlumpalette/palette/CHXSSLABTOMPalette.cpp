@@ -30,6 +30,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include "rules/LumPaletteRules.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
@@ -180,6 +181,7 @@ void CHXSSLABTOMPalette::destroy()
         m_oBTOMAnalysis.requestStop();
         hxtoolkit::waitForWorker(m_oBTOMAnalysis, QStringLiteral("BTOM reconstruction"));
     }
+    hxtoolkit::acceptIfEnded(m_oBTOMAnalysis);
     // The solver widgets are pages of the palette's stack and go with it, while the application
     // still lives; their plug-ins stay loaded and make them again for another palette.
     if (m_pStartMenu)

@@ -15,6 +15,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/widgets/CHXSStyledItemDelegate.h"
@@ -280,6 +281,7 @@ ESTATUS C3DMMImportDialog::browse(QString strFolderPath)
     // The scan's events, the user's input and the preview's timer are handled here meanwhile.
     while (!m_pBrowseManager->wait(50))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    hxtoolkit::acceptWorkerEnd(*m_pBrowseManager);
     QCoreApplication::sendPostedEvents(this);
     return HXS_NO_PROBLEM;
 }

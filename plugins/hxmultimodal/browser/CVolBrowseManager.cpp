@@ -13,11 +13,11 @@
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcitem.h"
 #include "dcmtk/dcmdata/dcsequen.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 namespace {
 
@@ -110,6 +110,7 @@ void describeRaw(const QString& strPath, CVolBrowserInfo& info)
 CVolBrowseManager::CVolBrowseManager(QObject* pReceiver)
     : m_pReceiver(pReceiver), m_lstNameFilters(nameFilters())
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 // Stopping and waiting is the owner's part, before it destroys the manager.
@@ -122,27 +123,27 @@ void CVolBrowseManager::setBrowseData(const QString& strPath, bool)
 
 void CVolBrowseManager::requestStop()
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     m_bAbort = true;
 }
 
 bool CVolBrowseManager::isStopRequested()
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     return m_bAbort;
 }
 
 void CVolBrowseManager::releaseReceiver()
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     m_pReceiver = nullptr;
 }
 
 void CVolBrowseManager::post(QEvent* pEvent)
 {
-    QMutexLocker lock(&m_oMutex);
+    const std::lock_guard<std::mutex> lock(m_oMutex);
     if (m_pReceiver) {
-        QCoreApplication::postEvent(m_pReceiver, pEvent);
+        hxtoolkit::postHandedOver(m_pReceiver, pEvent);
         return;
     }
     // A listed folder's record is the receiver's to free; with no receiver it goes here.
@@ -160,7 +161,7 @@ int CVolBrowseManager::loadData(const QString& strPath, bool)
 {
     post(new CVolBrowseStartEvent(QStringLiteral("Searching...")));
     {
-        QMutexLocker lock(&m_oMutex);
+        const std::lock_guard<std::mutex> lock(m_oMutex);
         m_bAbort = false;
     }
     const int nStatus = browseFolder(strPath);

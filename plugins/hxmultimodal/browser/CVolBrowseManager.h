@@ -11,10 +11,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+
+#include <mutex>
 
 /// One listed volume folder, as the import dialog's row shows it.
 class CVolBrowserInfo {
@@ -129,7 +130,8 @@ private:
     void post(QEvent* pEvent);
 
     QObject* m_pReceiver = nullptr;
-    QMutex m_oMutex;
+    // A standard mutex, which ThreadSanitizer sees: it guards the stop flag and the receiver.
+    std::mutex m_oMutex;
     bool m_bAbort = false;
     QString m_strBrowsePath;
     QStringList m_lstNameFilters;

@@ -16,6 +16,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QApplication>
@@ -441,6 +442,7 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
                 QApplication::processEvents(QEventLoop::AllEvents, 20);
                 bAborted = CHXProcess::isProcessAborted();
             }
+            hxtoolkit::acceptIfEnded(oWorker);
             if (bAborted) {
                 logEntry(tr("Surface Topography reconstruction canceled."), 16);
                 oWorker.requestStop();

@@ -2,6 +2,7 @@
 
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 VolumeHoleClosing::VolumeHoleClosing(ScalarVolume* pVolume, int nAxes, QObject* pParent)
     : QThread(pParent), m_pVolume(pVolume), m_nAxes(nAxes)
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 VolumeHoleClosing::~VolumeHoleClosing()

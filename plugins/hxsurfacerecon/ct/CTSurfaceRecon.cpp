@@ -3,6 +3,7 @@
 #include "hxmeshvolume/isosurface/CIsoSurface.h"
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <cstdio>
 #include <ctime>
@@ -19,6 +20,7 @@ double seconds(std::clock_t nTicks)
 CTSurfaceRecon::CTSurfaceRecon(ScalarVolume& oVolume, IA3D::mesh::_Point& oOrigin, double dIsoValue)
     : QThread(nullptr), m_pVolume(oVolume), m_dIsoValue(dIsoValue), m_oOrigin(oOrigin)
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 CTSurfaceRecon::~CTSurfaceRecon() = default;

@@ -21,6 +21,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
@@ -173,6 +174,7 @@ void CHXSMeshTPalette::onClickCreateMesh()
             pModule->requestStop();
             hxtoolkit::finishWorker(*pModule, QStringLiteral("Surface Topography reconstruction"));
         }
+        hxtoolkit::acceptIfEnded(*pModule);
         if (pWindow) {
             SSLAParamsTabData oUsed;
             pModule->getSLAParams(oUsed);

@@ -15,6 +15,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,7 @@ bool runWorker(Worker& oWorker, const QString& strMessage, int nSteps)
             break;
         }
     }
+    hxtoolkit::acceptIfEnded(oWorker);
     oProgress.stop();
     CHXProcess::endLongProcess(HXS_LONGPROCESS_SURFACE_MESH);
     return !bAborted;

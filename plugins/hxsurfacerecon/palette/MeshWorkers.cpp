@@ -4,12 +4,14 @@
 #include "hxmeshvolume/mesh/mesh_refine.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 MeshDecimate::MeshDecimate(C3DMesh* pMesh, int nCount)
     : m_oSource(*pMesh)
     , m_nCount(nCount)
     , m_oResult(QString())
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 void MeshDecimate::run()
@@ -51,6 +53,7 @@ MeshRefine::MeshRefine(C3DMesh* pMesh, double dAreaThreshold, double dAngle)
     , m_dAngle(dAngle)
     , m_oResult(QString())
 {
+    hxtoolkit::publishWorkerEnd(*this);
 }
 
 void MeshRefine::run()

@@ -2,6 +2,8 @@
 
 #include "photo/PhotoSurfRecon.h"
 
+#include "hxtoolkit/thread/ThreadOrder.h"
+
 #include <QList>
 #include <QThread>
 
@@ -22,7 +24,7 @@ class CSLModule;
 class CSLPhotoReconstruction : public QThread
 {
 public:
-    CSLPhotoReconstruction() : QThread(nullptr) {}
+    CSLPhotoReconstruction() : QThread(nullptr) { hxtoolkit::publishWorkerEnd(*this); }
 
     /// Gathers every input from the modules (the first gives the crop and the camera); false for
     /// an empty list, a missing module or composite, or a reconstruction already loaded.

@@ -2,6 +2,8 @@
 
 #include "stitching/Grid2Stitched.h"
 
+#include "hxtoolkit/thread/ThreadOrder.h"
+
 #include <QThread>
 
 #include <cstdint>
@@ -18,7 +20,7 @@ class C3DMesh;
 class CSLGrid2Stitched : public QThread
 {
 public:
-    CSLGrid2Stitched() : QThread(nullptr) {}
+    CSLGrid2Stitched() : QThread(nullptr) { hxtoolkit::publishWorkerEnd(*this); }
 
     /// Stores the inputs when there are at least three views with as many mesh grids and angles,
     /// a slice count above 1 and every pointer set; otherwise false (a line on standard error for

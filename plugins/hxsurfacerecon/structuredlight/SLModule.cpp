@@ -12,6 +12,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <algorithm>
@@ -53,7 +54,10 @@ CILImage* croppedCopy(const CILImage& oSource, bool bCrop, const float* pCrop)
 
 } // namespace
 
-CSLModule::CSLModule() = default;
+CSLModule::CSLModule()
+{
+    hxtoolkit::publishWorkerEnd(*this);
+}
 
 CSLModule::~CSLModule()
 {

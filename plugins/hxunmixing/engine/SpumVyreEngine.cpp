@@ -17,6 +17,7 @@
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QIcon>
@@ -35,6 +36,7 @@ const char* const kUnitNames[4] = {"Counts", "Radiance", "Radiant Efficiency", "
 
 CHXSSpumVyre::CHXSSpumVyre(QString strSequenceID) : m_strSequenceID(std::move(strSequenceID))
 {
+    hxtoolkit::publishWorkerEnd(*this);
     if (CHXSSequenceDataset* pSequence = sequence()) {
         m_nColorTable = pSequence->getImageAdjust()->nColorTable;
         m_bReverse = pSequence->getImageAdjust()->bReverse;

@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAction>
@@ -71,6 +72,7 @@ CHXSSpumVyrePalette::~CHXSSpumVyrePalette()
             pEngine->requestStop();
             hxtoolkit::finishWorker(*pEngine, QStringLiteral("Spectral unmixing"));
         }
+        hxtoolkit::acceptIfEnded(*pEngine);
         delete pEngine;
     }
     delete m_pResultsTabControl;
@@ -223,6 +225,7 @@ void CHXSSpumVyrePalette::deleteEngine(CHXSSpumVyre* pEngine)
         pEngine->requestStop();
         hxtoolkit::finishWorker(*pEngine, QStringLiteral("Spectral unmixing"));
     }
+    hxtoolkit::acceptIfEnded(*pEngine);
     delete pEngine;
 }
 

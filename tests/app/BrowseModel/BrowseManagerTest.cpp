@@ -10,6 +10,7 @@
 #include "browse/model/PLBrowseSequenceInfo.h"
 
 #include "hxformats/records/PLLabelDataSet.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ void runBrowse(CPLBrowseManager& manager, Receiver& receiver, const QString& fol
     manager.start();
     if (!manager.isFinished())
         loop.exec();
-    manager.wait(10000);
+    hxtoolkit::waitForWorker(manager, QStringLiteral("Test: the worker"), 10000);
     QCoreApplication::sendPostedEvents(&receiver);
 }
 
@@ -292,7 +293,7 @@ TEST(BrowseManager, Stop_EndsTheWalkAndSaysSo)
     plain.mutex().unlock();
     if (!plain.isFinished())
         loop.exec();
-    plain.wait(10000);
+    hxtoolkit::waitForWorker(plain, QStringLiteral("Test: the worker"), 10000);
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_TRUE(receiver.entries().isEmpty());
     EXPECT_EQ(receiver.count(BROWSE_PROGRESS_EVENT), 0);

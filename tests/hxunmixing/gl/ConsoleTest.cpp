@@ -17,6 +17,7 @@
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -524,7 +525,7 @@ TEST(UnmixingConsoleOnGeneratedSequence, ManualAndGuided_PaintedPureRegionsUnmix
         ASSERT_EQ(pEngine->m_lstSpectra.size(), 3) << "TissueAF holds no data and is not unmixed";
         EXPECT_FALSE(pConsole->isWizardMode()) << "Next leaves the wizard mode";
         pEngine->start();
-        ASSERT_TRUE(pEngine->wait(120000));
+        ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
         ASSERT_EQ(pEngine->m_nError, 0) << pEngine->getErrorMsg().toStdString();
         const VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
         ASSERT_EQ(C.num_rows(), 3);

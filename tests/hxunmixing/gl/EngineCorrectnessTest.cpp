@@ -7,6 +7,7 @@
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
 #include "windows/SpumVyreConsoleWnd.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QSignalSpy>
 
@@ -27,7 +28,7 @@ hxacqgen::SpectralSpec spec3()
 void runThread(CHXSSpumVyre* pEngine)
 {
     pEngine->start();
-    ASSERT_TRUE(pEngine->wait(120000)) << "the engine run did not end";
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000)) << "the engine run did not end";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,7 +35,7 @@ void unmix(OpenedSpectral& oData)
     pEngine->setSpectrumList(oData.trueSpectra());
     pEngine->setMethod(SD_METHOD_LIBRARY, true);
     pEngine->start();
-    ASSERT_TRUE(pEngine->wait(120000));
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
     ASSERT_EQ(pEngine->m_nError, 0);
     ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
 }
