@@ -548,16 +548,19 @@ TEST_F(SceneFixture, ExportVoxels2CSV_SevenLinesWithCentreAndNearestOrgan)
 
 namespace {
 
-/// Answers the next modal message box with \a eButton, looking again every 20 ms.
-void answerNextBox(QMessageBox::StandardButton eButton, int* pnAnswered)
+/// Answers the next modal message box with \a eButton, looking again every 20 ms; its text goes
+/// to \a pstrText when given.
+void answerNextBox(QMessageBox::StandardButton eButton, int* pnAnswered, QString* pstrText = nullptr)
 {
-    QTimer::singleShot(20, [eButton, pnAnswered] {
+    QTimer::singleShot(20, [eButton, pnAnswered, pstrText] {
         auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!pBox) {
-            answerNextBox(eButton, pnAnswered);
+            answerNextBox(eButton, pnAnswered, pstrText);
             return;
         }
         ++*pnAnswered;
+        if (pstrText)
+            *pstrText = pBox->text();
         if (QAbstractButton* pButton = pBox->button(eButton))
             pButton->click();
         else
@@ -591,9 +594,12 @@ TEST(AnalysisBase, SaveSourceVolume_WritesTheFileAndAsksBeforeReplacingIt)
 
     ASSERT_TRUE(analysistest::writeAll(strFile, "kept"));
     int nAnswered = 0;
-    answerNextBox(QMessageBox::No, &nAnswered);
+    QString strQuestion;
+    answerNextBox(QMessageBox::No, &nAnswered, &strQuestion);
     oDriver.saveSourceVolume(nullptr, oLog.folder());
     EXPECT_EQ(nAnswered, 1);
+    EXPECT_EQ(strQuestion, QStringLiteral("Souce volume file: sourcevolume.xsc already exists in the specified "
+                                          "path.\nOverwrite existing file?"));
     EXPECT_EQ(analysistest::readAll(strFile), QByteArray("kept"));
     answerNextBox(QMessageBox::Yes, &nAnswered);
     oDriver.saveSourceVolume(nullptr, oLog.folder());

@@ -374,9 +374,11 @@ void CAnalysis3DBase::saveSourceVolume(QWidget* pParent, QString strFolder)
     }
     const QString strFile = strFolder + QStringLiteral("/sourcevolume.xsc");
     if (QFileInfo::exists(strFile)) {
+        // The result files of an analysis ask with Yes and No only, never Cancel: the other files
+        // of the same result are still saved (hxdialogs::askOverwrite offers Cancel).
         const int nAnswer = CHXSMessageBox::information(
             pParent, CHXUtilityFns::getAppName(),
-            QStringLiteral("Souce volume file: ") + strFile
+            QStringLiteral("Souce volume file: ") + QFileInfo(strFile).fileName()
                 + QStringLiteral(" already exists in the specified path.\nOverwrite existing file?"),
             QMessageBox::Yes, QMessageBox::No | QMessageBox::Default);
         if (nAnswer != QMessageBox::Yes)

@@ -426,6 +426,7 @@ int CHXSTransIllumOverviewWindow::exportTo(const QString& strChosen, const QStri
         return -1;
     }
     if (QFileInfo::exists(strPath)) {
+        // The overview asks in a question box, where hxdialogs::askOverwrite shows an information box.
         const int nAnswer = CHXSMessageBox::question(
             m_pControl, CHXUtilityFns::getAppName(),
             QStringLiteral("File: ") + strName + QStringLiteral(" exists in the specified path.\nOverwrite existing file?"),

@@ -29,6 +29,8 @@ bool mayOverwriteTomoFile(QWidget* pParent, const QString& strWhat, const QStrin
 {
     if (!QFileInfo::exists(strPath))
         return true;
+    // Yes and No only, never Cancel (hxdialogs::askOverwrite offers one): a No keeps this file
+    // and the other files of the result are still saved.
     return CHXSMessageBox::information(pParent, CHXUtilityFns::getAppName(),
                                        strWhat + strShown
                                            + QStringLiteral(" already exists in the specified path.\nOverwrite existing file?"),
