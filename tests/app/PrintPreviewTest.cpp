@@ -232,13 +232,21 @@ TEST_F(PrintPreviewDialog, RotatedLargePicture_DialogStaysOnTheScreen)
             pBox->setChecked(true);
             QApplication::processEvents();
             EXPECT_EQ(oDialog.getPixmap().size(), QSize(524, 640)) << "the printed picture";
-            EXPECT_TRUE(apptest::waitFor([&] { return oScreen.contains(oDialog.frameGeometry()); }, 3000))
+            // The window manager places the resized dialog when it gets to it: on a busy machine the
+            // frame and the buttons' places arrive a little after the resize.
+            const auto onScreen = [&](const QWidget* pWidget) {
+                return oScreen.contains(QRect(pWidget->mapToGlobal(QPoint(0, 0)), pWidget->size()));
+            };
+            EXPECT_TRUE(apptest::waitFor(
+                [&] {
+                    return oScreen.contains(oDialog.frameGeometry()) && onScreen(pUi->printButton)
+                        && onScreen(pUi->closeButton);
+                },
+                3000))
                 << "dialog frame " << oDialog.frameGeometry().top() << ".." << oDialog.frameGeometry().bottom()
                 << " on a screen of " << oScreen.top() << ".." << oScreen.bottom();
-            const QRect oPrint(pUi->printButton->mapToGlobal(QPoint(0, 0)), pUi->printButton->size());
-            EXPECT_TRUE(oScreen.contains(oPrint)) << "Print is off the screen";
-            const QRect oClose(pUi->closeButton->mapToGlobal(QPoint(0, 0)), pUi->closeButton->size());
-            EXPECT_TRUE(oScreen.contains(oClose)) << "Close is off the screen";
+            EXPECT_TRUE(onScreen(pUi->printButton)) << "Print is off the screen";
+            EXPECT_TRUE(onScreen(pUi->closeButton)) << "Close is off the screen";
         }
     }
 }
