@@ -205,14 +205,14 @@ void CHXSBrowseDlgBase::destroy()
 {
     // A thread that does not answer within the limit (a folder that hangs) ends on its own.
     if (m_pBrowseManager) {
-        if (!m_pBrowseManager->isRunning() || m_pBrowseManager->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
+        if (hxtoolkit::acceptIfEnded(*m_pBrowseManager) || m_pBrowseManager->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
             delete m_pBrowseManager;
         m_pBrowseManager = nullptr;
     }
     // A scan whose end event will never be handled here.
     setCanCloseGuarded(true);
     if (m_pThumbnailLoader) {
-        if (!m_pThumbnailLoader->isRunning() || m_pThumbnailLoader->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
+        if (hxtoolkit::acceptIfEnded(*m_pThumbnailLoader) || m_pThumbnailLoader->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
             delete m_pThumbnailLoader;
         m_pThumbnailLoader = nullptr;
     }

@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QTreeView>
 
+#include <mutex>
+
 namespace {
 
 QString datasetRecordPath(CHXSDataset* pDataset)
@@ -136,7 +138,7 @@ void CHXSBrowseDlgBase::remark(const CHXSDataset* pClosing, const CHXSSequenceDa
         }
     }
     if (m_pBrowseManager) {
-        QMutexLocker oLock(&m_pBrowseManager->mutex());
+        std::lock_guard<std::recursive_mutex> oLock(m_pBrowseManager->mutex());
         QStringList* pList = m_pBrowseManager->getLoadedDatasetsInBrowselist();
         for (const QString& strPath : qAsConst(lstNotLoaded))
             pList->removeAll(strPath);

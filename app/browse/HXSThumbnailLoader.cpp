@@ -8,7 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutexLocker>
+
+#include <chrono>
 
 namespace {
 
@@ -83,14 +84,14 @@ void CHXSThumbnailLoader::loadThumbnail(QString strFolder)
     const QString strKey = key(strFolder);
     quint64 nGeneration = 0;
     {
-        QMutexLocker oLock(&m_oMutex);
+        std::lock_guard<std::mutex> oLock(m_oMutex);
         if (m_oThumbnailHash.contains(strKey))
             return;
         // The pass's list may have been dropped just before this folder was begun.
         nGeneration = QThread::currentThread() == this ? m_nPassGeneration : m_nGeneration.load();
     }
     const QString strPicture = findPicture(strKey);
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::mutex> oLock(m_oMutex);
     // A folder examined across a destroy belongs to the list that was dropped.
     if (m_nGeneration.load() == nGeneration)
         m_oThumbnailHash.insert(strKey, strPicture);
@@ -98,7 +99,7 @@ void CHXSThumbnailLoader::loadThumbnail(QString strFolder)
 
 QString CHXSThumbnailLoader::cachedPicture(const QString& strFolder, bool* pbKnown)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::mutex> oLock(m_oMutex);
     const QString strKey = key(strFolder);
     if (pbKnown)
         *pbKnown = m_oThumbnailHash.contains(strKey);
@@ -107,10 +108,10 @@ QString CHXSThumbnailLoader::cachedPicture(const QString& strFolder, bool* pbKno
 
 void CHXSThumbnailLoader::addDatasetFolders(QStringList lstFolders)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::unique_lock<std::mutex> oLock(m_oMutex);
     if (m_bPassRunning) {
         m_oPendingFolderList.append(lstFolders);
-        m_oWake.wakeAll();
+        m_oWake.notify_all();
         return;
     }
     m_oFolderList = lstFolders;
@@ -131,8 +132,8 @@ void CHXSThumbnailLoader::emitFirstThumb()
 void CHXSThumbnailLoader::stop()
 {
     m_bEmitFirstThumb.store(false);
-    QMutexLocker oLock(&m_oMutex);
-    m_oWake.wakeAll();
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_oWake.notify_all();
 }
 
 void CHXSThumbnailLoader::run()
@@ -140,7 +141,7 @@ void CHXSThumbnailLoader::run()
     for (;;) {
         QStringList lstWork;
         {
-            QMutexLocker oLock(&m_oMutex);
+            std::unique_lock<std::mutex> oLock(m_oMutex);
             for (;;) {
                 if (m_bCancel.load()) {
                     m_bPassRunning = false;
@@ -157,7 +158,7 @@ void CHXSThumbnailLoader::run()
                     return;
                 }
                 // Holding a first-picture request with nothing queued: wait for folders.
-                m_oWake.wait(&m_oMutex, 200);
+                m_oWake.wait_for(oLock, std::chrono::milliseconds(200));
             }
             lstWork = m_oFolderList;
             m_oFolderList.clear();
@@ -206,8 +207,8 @@ void CHXSThumbnailLoader::requestStop()
 {
     m_bCancel.store(true);
     m_bEmitFirstThumb.store(false);
-    QMutexLocker oLock(&m_oMutex);
-    m_oWake.wakeAll();
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_oWake.notify_all();
 }
 
 bool CHXSThumbnailLoader::stopAndRelease(unsigned long nMsecs)
@@ -222,11 +223,11 @@ void CHXSThumbnailLoader::destroy(QStringList lstKeep)
     // its list at the next folder, and what it finds in the folder at hand is not cached.
     m_bEmitFirstThumb.store(false);
     {
-        QMutexLocker oLock(&m_oMutex);
+        std::lock_guard<std::mutex> oLock(m_oMutex);
         ++m_nGeneration;
         m_oFolderList.clear();
         m_oPendingFolderList.clear();
-        m_oWake.wakeAll();
+        m_oWake.notify_all();
     }
     delete m_pThumbnailInfo;
     m_pThumbnailInfo = nullptr;
@@ -238,6 +239,6 @@ void CHXSThumbnailLoader::destroy(QStringList lstKeep)
         if (!strPicture.isNull() && QFileInfo(strPicture).path() == strFolder)
             oKept.insert(strFolder, strPicture);
     }
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::mutex> oLock(m_oMutex);
     m_oThumbnailHash = oKept;
 }

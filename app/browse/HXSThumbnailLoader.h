@@ -17,12 +17,12 @@
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 /// The picture handed to the preview: RGBA bytes in OpenGL row order (bottom row first), or none.
 struct sThumbnailInfo {
@@ -71,8 +71,8 @@ private:
     static QString key(const QString& strFolder);
     static QString findPicture(const QString& strFolder);
 
-    QMutex m_oMutex;
-    QWaitCondition m_oWake;
+    std::mutex m_oMutex;
+    std::condition_variable m_oWake;
     QStringList m_oFolderList;
     QStringList m_oPendingFolderList;
     QHash<QString, QString> m_oThumbnailHash;

@@ -196,6 +196,10 @@ protected:
     {
         oDialog.show();
         oDialog.browse(m_strRoot);
+        // A scan that ended before browse() began to wait leaves all its events queued, the start
+        // among them, with the abort button still hidden from the last scan: they are handled
+        // first, so the scan's end (which reloads the saved lists) is in before the button is read.
+        QCoreApplication::sendPostedEvents(&oDialog);
         ASSERT_TRUE(apptest::waitFor([&]() { return oDialog.abortButton()->isHidden(); }));
     }
 

@@ -5,6 +5,7 @@
 #include "browse/HXSThumbnailLoader.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,9 @@ QStringList compositeFolders(const QTemporaryDir& dir, int count)
 /// Waits (processing events) until the loader's thread has ended.
 bool waitIdle(CHXSThumbnailLoader& loader)
 {
-    return apptest::waitFor([&] { return loader.isFinished() || !loader.isRunning(); }, 10000);
+    // What the pass did (the spy's records of its signal among it) is read once it has ended.
+    return apptest::waitFor([&] { return loader.isFinished() || !loader.isRunning(); }, 10000)
+        && hxtoolkit::acceptIfEnded(loader);
 }
 
 /// The pass hangs in its first folder (as on a folder that does not answer) until released.

@@ -11,9 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace browsetext;
 
@@ -240,7 +240,7 @@ ESTATUS CPLBrowseClickInfo::loadLabelSection(const FoldedText& oText, unsigned* 
     if (!m_pManager)
         return HXS_NO_PROBLEM;
 
-    QMutexLocker oLock(&m_pManager->mutex());
+    std::lock_guard<std::recursive_mutex> oLock(m_pManager->mutex());
     if (!strName.isEmpty()) {
         if (m_pManager->isLabelDataSetPresent(strName)) {
             m_pManager->getLabelDataSetIndex(strName, &nIndex);
@@ -271,7 +271,7 @@ long CPLBrowseClickInfo::getDisplayData(QStringList* plstRow, bool bAllLabelSets
     plstRow->append(m_strClickNumber);
     plstRow->append(m_strUserID);
     if (m_pManager) {
-        QMutexLocker oLock(&m_pManager->mutex());
+        std::lock_guard<std::recursive_mutex> oLock(m_pManager->mutex());
         if (bAllLabelSets) {
             unsigned nOwn = 0;
             const bool bHasOwn = m_pManager->getLabelDataSetIndex(m_strLabelSetName, &nOwn) == HXS_NO_PROBLEM;

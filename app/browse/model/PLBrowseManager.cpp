@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -57,7 +56,7 @@ ESTATUS CPLBrowseManager::addDataSet(CPLLabelDataSet* pLabelSet)
 {
     if (!pLabelSet)
         return HXS_INVALID_POINTER;
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     m_oLabelDataSet.append(pLabelSet);
     m_oBrowseLabelSet.append(new CPLBrowseLabelSet(pLabelSet));
     ++m_nDataSetCount;
@@ -72,7 +71,7 @@ bool CPLBrowseManager::isLabelDataSetPresent(QString strName)
 
 ESTATUS CPLBrowseManager::getLabelDataSetIndex(QString strName, unsigned* pnIndex)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     for (unsigned i = 0; i < m_nDataSetCount && i < static_cast<unsigned>(m_oLabelDataSet.size()); ++i) {
         QString strSetName;
         m_oLabelDataSet.at(static_cast<int>(i))->getLabelName(&strSetName);
@@ -89,7 +88,7 @@ ESTATUS CPLBrowseManager::addBrowseDataSet(CPLBrowseInfo* pInfo, unsigned nIndex
 {
     if (!pInfo)
         return HXS_INVALID_INPUT;
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     if (nIndex >= m_nDataSetCount || m_oListedSet.contains(pInfo->getDatasetPath()))
         return HXS_INVALID_INPUT;
     return m_oBrowseLabelSet.at(static_cast<int>(nIndex))->addBrowseData(pInfo);
@@ -99,7 +98,7 @@ ESTATUS CPLBrowseManager::removeBrowseDataSet(CPLBrowseInfo* pInfo, int /*nUnuse
 {
     if (!pInfo)
         return HXS_REMOVE_FAILED;
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     const QString strPath = pInfo->getDatasetPath();
     for (CPLBrowseLabelSet* pSet : qAsConst(m_oBrowseLabelSet)) {
         if (pSet->removeBrowseData(pInfo) == HXS_MATCH_FOUND) {
@@ -114,7 +113,7 @@ ESTATUS CPLBrowseManager::removeBrowseDataSet(CPLBrowseInfo* pInfo, int /*nUnuse
 
 CPLBrowseLabelSet* CPLBrowseManager::operator[](unsigned nIndex)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     if (nIndex >= m_nDataSetCount)
         return nullptr;
     return m_oBrowseLabelSet.at(static_cast<int>(nIndex));
@@ -122,7 +121,7 @@ CPLBrowseLabelSet* CPLBrowseManager::operator[](unsigned nIndex)
 
 ESTATUS CPLBrowseManager::setActiveDataSet(unsigned nIndex)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     if (nIndex >= m_nDataSetCount)
         return HXS_INVALID_POINTER;
     m_pActiveLabelDataSet = m_oLabelDataSet.at(static_cast<int>(nIndex));
@@ -148,7 +147,7 @@ void appendHeaderTail(QStringList* plstRow)
 
 ESTATUS CPLBrowseManager::getDisplayData(unsigned nIndex, QStringList* plstRow)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     if (!plstRow || nIndex >= m_nDataSetCount)
         return HXS_INVALID_INPUT;
     appendHeaderHead(plstRow);
@@ -161,7 +160,7 @@ ESTATUS CPLBrowseManager::getDisplayData(unsigned nIndex, QStringList* plstRow)
 
 ESTATUS CPLBrowseManager::getDisplayData(QStringList* plstRow)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     if (!plstRow)
         return HXS_INVALID_INPUT;
     appendHeaderHead(plstRow);
@@ -176,7 +175,7 @@ ESTATUS CPLBrowseManager::getDisplayData(QStringList* plstRow)
 
 ESTATUS CPLBrowseManager::initialLoad()
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     auto* pSet = new CPLLabelDataSet;
     pSet->setLabelName(PLConstants::USERLABELSET_DEFAULT_SECTIONNAME);
     QStringList lstLabels;
@@ -199,7 +198,7 @@ void CPLBrowseManager::destroyRegistry()
 
 void CPLBrowseManager::clearData()
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     destroyRegistry();
     m_oListedDatasets.clear();
     m_oListedSet.clear();
@@ -208,19 +207,19 @@ void CPLBrowseManager::clearData()
 
 unsigned CPLBrowseManager::getDataSetCount()
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     return m_nDataSetCount;
 }
 
 CPLLabelDataSet* CPLBrowseManager::getActiveLabelDataSet()
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     return m_pActiveLabelDataSet;
 }
 
 CPLLabelDataSet* CPLBrowseManager::getLabelDataSet(unsigned nIndex)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     if (nIndex >= m_nDataSetCount)
         return nullptr;
     return m_oLabelDataSet.at(static_cast<int>(nIndex));
@@ -234,7 +233,7 @@ int CPLBrowseManager::getLabelCount(unsigned nIndex)
 
 bool CPLBrowseManager::isListed(const CPLBrowseInfo* pInfo)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     for (CPLBrowseLabelSet* pSet : qAsConst(m_oBrowseLabelSet)) {
         if (pSet->contains(pInfo))
             return true;
@@ -257,7 +256,7 @@ void CPLBrowseManager::setBrowseData(QString strFolder, bool bAccumulate, bool b
         return;
     // Which retained datasets are still loaded is the application's knowledge (GUI thread): ask
     // here, so the thread only reads the records that stay.
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     QStringList lstKept;
     for (const QString& strPath : qAsConst(*m_pLoadedDatasetsInBrowselist)) {
         const bool bKnownKind = strPath.contains(PLConstants::SEQUENCEINFO_FILENAME)
@@ -289,25 +288,25 @@ QStringList* CPLBrowseManager::getLoadedDatasetsInBrowselist()
 
 void CPLBrowseManager::addLoadedDataset(const QString& strPath)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     m_pLoadedDatasetsInBrowselist->append(strPath);
 }
 
 void CPLBrowseManager::removeLoadedDataset(const QString& strPath)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     m_pLoadedDatasetsInBrowselist->removeAll(strPath);
 }
 
 QStringList CPLBrowseManager::loadedDatasets()
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     return *m_pLoadedDatasetsInBrowselist;
 }
 
 bool CPLBrowseManager::isLoadedPath(const QString& strPath)
 {
-    QMutexLocker oLock(&m_oMutex);
+    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
     return m_pLoadedDatasetsInBrowselist->contains(strPath);
 }
 
@@ -320,7 +319,7 @@ bool CPLBrowseManager::stopAndRelease(unsigned long nMsecs)
 {
     requestStop();
     return hxtoolkit::waitOrRelease(*this, QStringLiteral("Browse: the folder search"), nMsecs, [this] {
-        QMutexLocker oLock(&m_oReceiverMutex);
+        std::lock_guard<std::mutex> oLock(m_oReceiverMutex);
         m_pEventReceiver = nullptr;
     });
 }
@@ -332,7 +331,7 @@ void CPLBrowseManager::run()
 
 void CPLBrowseManager::post(QEvent* pEvent)
 {
-    QMutexLocker oLock(&m_oReceiverMutex);
+    std::lock_guard<std::mutex> oLock(m_oReceiverMutex);
     if (m_pEventReceiver)
         hxtoolkit::postHandedOver(m_pEventReceiver, pEvent);
     else
@@ -350,11 +349,11 @@ ESTATUS CPLBrowseManager::loadData(QString strFolder, bool bAccumulate)
     // The records' dates are shown in local time: the zone is loaded once for the whole scan.
     tzset();
     if (bAccumulate) {
-        QMutexLocker oLock(&m_oMutex);
+        std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
         m_pLoadedDatasetsInBrowselist->clear();
     } else {
         {
-            QMutexLocker oLock(&m_oMutex);
+            std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
             clearData();
             initialLoad();
         }
@@ -452,7 +451,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
             return status;
         }
         {
-            QMutexLocker oLock(&m_oMutex);
+            std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
             m_oListedDatasets.append(pSequence->getDatasetPath());
             m_oListedSet.insert(pSequence->getDatasetPath());
         }
@@ -471,7 +470,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
                 status = pClick->loadBrowseClickInfo(QString(), nullptr);
                 if (status == HXS_NO_PROBLEM) {
                     {
-                        QMutexLocker oLock(&m_oMutex);
+                        std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
                         m_oListedDatasets.append(strPath);
                         m_oListedSet.insert(strPath);
                     }
@@ -502,7 +501,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
                 strPattern = strDigitFree;
             if (status == HXS_NO_PROBLEM) {
                 {
-                    QMutexLocker oLock(&m_oMutex);
+                    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
                     m_oListedDatasets.append(strPath);
                     m_oListedSet.insert(strPath);
                 }

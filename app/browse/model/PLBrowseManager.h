@@ -20,13 +20,12 @@
 #include "hxformats/common/HXSTypes.h"
 
 #include <QList>
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class CPLBrowseInfo;
 class CPLBrowseLabelSet;
@@ -71,7 +70,7 @@ public:
                        QStringList lstExcitation = QStringList(), QStringList lstEmission = QStringList());
     /// The loaded-record list itself; hold `mutex()` while changing it during a run.
     QStringList* getLoadedDatasetsInBrowselist();
-    QRecursiveMutex& mutex() { return m_oMutex; }
+    std::recursive_mutex& mutex() { return m_oMutex; }
     /// Thread-safe helpers over the loaded-record list.
     void addLoadedDataset(const QString& strPath);
     void removeLoadedDataset(const QString& strPath);
@@ -118,8 +117,8 @@ private:
     QStringList* m_pLoadedDatasetsInBrowselist;
     QObject* m_pEventReceiver;
     /// Held while an event is handed to the receiver and while the receiver is let go.
-    QMutex m_oReceiverMutex;
-    QRecursiveMutex m_oMutex;
+    std::mutex m_oReceiverMutex;
+    std::recursive_mutex m_oMutex;
     std::atomic<bool> m_bStopBrowsing {false};
     QString m_strBrowseFolder;
     bool m_bAccumulate = false;

@@ -10,9 +10,9 @@
 #include "hxformats/records/PLSection.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <algorithm>
+#include <mutex>
 
 bool browseFiltersMatch(const QString& strExcitation, const QString& strEmission,
                         const QList<QString>& lstExcitation, const QList<QString>& lstEmission)
@@ -163,7 +163,7 @@ ESTATUS CPLBrowseSequenceInfo::getDisplayData(QStringList* plstRow, int nNameCol
     if (bAllLabelSets && m_pManager) {
         // Every other label set gets empty cells, as in an acquisition row, so the columns line
         // up with the header of all label sets.
-        QMutexLocker oLock(&m_pManager->mutex());
+        std::lock_guard<std::recursive_mutex> oLock(m_pManager->mutex());
         unsigned nOwn = 0;
         const bool bHasOwn = m_pManager->getLabelDataSetIndex(strName, &nOwn) == HXS_NO_PROBLEM;
         const unsigned nCount = m_pManager->getDataSetCount();
