@@ -9,6 +9,8 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
+#include "hxtoolkit/thread/ThreadOrder.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -246,12 +248,14 @@ TEST(TomoRunWait, WhatTheRunPostedLastIsServedBeforeTheWaitReturns)
 {
     // The solver's last scene update, posted to the GUI thread as the run ends, must not arrive
     // after the palette has shown the result (or put back the one of before a failed run).
+    // The run posts as the solvers do, through the toolkit's queued step, and publishes its end
+    // like the program's workers.
     std::vector<int> lstServed;
     std::unique_ptr<QThread> pRun(QThread::create([&lstServed] {
         for (int i = 0; i < 3; ++i)
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [&lstServed, i] { lstServed.push_back(i); },
-                                      Qt::QueuedConnection);
+            hxtoolkit::postToThreadOf(*QCoreApplication::instance(), [&lstServed, i] { lstServed.push_back(i); });
     }));
+    hxtoolkit::publishWorkerEnd(*pRun);
     pRun->start();
     int nStops = 0;
     EXPECT_FALSE(waitForTomoRun(*pRun, [&nStops] { ++nStops; }));

@@ -15,7 +15,6 @@
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
-#include "hximage/ILRuntime.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -484,15 +483,18 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
             const DiffColor oGrey{0.6f, 0.6f, 0.6f};
             C3DMesh oOriginalMesh{QString()};
             C3DMesh oShownMesh{QString()};
-            // The two meshes (normals and render primitives, the longest part of a load) are
-            // built side by side on the worker threads; each build touches its own mesh only.
+            // The two meshes are built one after the other on this thread: the scene's vector and
+            // matrix types count their instances in shared counters, so two builds must not run
+            // side by side.
             bool bBuilt[2] = {false, !bSmooth};
-            ILRuntime::runBands(bSmooth ? 2 : 1, [&](std::size_t nMesh) {
+            for (std::size_t nMesh = 0; nMesh < (bSmooth ? 2u : 1u); ++nMesh) {
                 const MeshTexts& oTexts = nMesh == 0 ? oOriginal : oSmooth;
                 C3DMesh& oMesh = nMesh == 0 ? oOriginalMesh : oShownMesh;
                 bBuilt[nMesh] = oMesh.loadData(oTexts.vecVertices.data(), oTexts.nVertices, oTexts.vecTriangles.data(),
                                                oTexts.nTriangles, oGrey);
-            });
+                if (!bBuilt[nMesh])
+                    break;
+            }
             if (!bBuilt[0]) {
                 logEntry(QStringLiteral("Unable to read original mesh information."), 3);
                 return false;

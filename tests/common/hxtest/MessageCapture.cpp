@@ -1,16 +1,16 @@
 #include "hxtest/MessageCapture.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 namespace hxtest {
 
 namespace {
 
-// Guards the chain of live captures and their lists: workers log from their own threads.
-QMutex& captureMutex()
+// Guards the chain of live captures and their lists: workers log from their own threads. A
+// standard mutex, so that ThreadSanitizer sees the lists handed between the threads.
+std::mutex& captureMutex()
 {
-    static QMutex oMutex;
+    static std::mutex oMutex;
     return oMutex;
 }
 
@@ -20,7 +20,7 @@ MessageCapture* g_pInnermost = nullptr;
 
 MessageCapture::MessageCapture()
 {
-    QMutexLocker oLock(&captureMutex());
+    const std::lock_guard<std::mutex> oLock(captureMutex());
     m_pOuter = g_pInnermost;
     g_pInnermost = this;
     const QtMessageHandler pPrevious = qInstallMessageHandler(&MessageCapture::handler);
@@ -30,7 +30,7 @@ MessageCapture::MessageCapture()
 
 MessageCapture::~MessageCapture()
 {
-    QMutexLocker oLock(&captureMutex());
+    const std::lock_guard<std::mutex> oLock(captureMutex());
     g_pInnermost = m_pOuter;
     if (!m_pOuter)
         qInstallMessageHandler(m_pPrevious);
@@ -40,7 +40,7 @@ void MessageCapture::handler(QtMsgType eType, const QMessageLogContext& oContext
 {
     QtMessageHandler pPrevious = nullptr;
     {
-        QMutexLocker oLock(&captureMutex());
+        const std::lock_guard<std::mutex> oLock(captureMutex());
         for (MessageCapture* p = g_pInnermost; p; p = p->m_pOuter) {
             p->m_lstEntries.append(Entry{eType, strText});
             if (!p->m_pOuter)
@@ -53,7 +53,7 @@ void MessageCapture::handler(QtMsgType eType, const QMessageLogContext& oContext
 
 QList<MessageCapture::Entry> MessageCapture::entries() const
 {
-    QMutexLocker oLock(&captureMutex());
+    const std::lock_guard<std::mutex> oLock(captureMutex());
     return m_lstEntries;
 }
 
