@@ -486,20 +486,13 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
             // The two meshes are built one after the other on this thread: the scene's vector and
             // matrix types count their instances in shared counters, so two builds must not run
             // side by side.
-            bool bBuilt[2] = {false, !bSmooth};
-            for (std::size_t nMesh = 0; nMesh < (bSmooth ? 2u : 1u); ++nMesh) {
-                const MeshTexts& oTexts = nMesh == 0 ? oOriginal : oSmooth;
-                C3DMesh& oMesh = nMesh == 0 ? oOriginalMesh : oShownMesh;
-                bBuilt[nMesh] = oMesh.loadData(oTexts.vecVertices.data(), oTexts.nVertices, oTexts.vecTriangles.data(),
-                                               oTexts.nTriangles, oGrey);
-                if (!bBuilt[nMesh])
-                    break;
-            }
-            if (!bBuilt[0]) {
+            if (!oOriginalMesh.loadData(oOriginal.vecVertices.data(), oOriginal.nVertices,
+                                        oOriginal.vecTriangles.data(), oOriginal.nTriangles, oGrey)) {
                 logEntry(QStringLiteral("Unable to read original mesh information."), 3);
                 return false;
             }
-            if (!bBuilt[1]) {
+            if (bSmooth && !oShownMesh.loadData(oSmooth.vecVertices.data(), oSmooth.nVertices,
+                                                oSmooth.vecTriangles.data(), oSmooth.nTriangles, oGrey)) {
                 setStatusHint(QStringLiteral(
                     "Unable to read or process mesh information, the data may be corrupted or invalid."));
                 CHXProcess::abortProcess();
