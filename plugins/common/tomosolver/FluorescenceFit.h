@@ -7,6 +7,7 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class C3DScene;
@@ -29,6 +30,12 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
                           const std::vector<std::vector<uint64_t>>& sampled,
                           const std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& simulated,
                           bool bOnlySampled);
+
+/// The region of a fluorescence reconstruction in \a region (x, y, z ranges): x and y the extent of
+/// every image's transillumination sources widened by \a dMargin on each side, z from 0 to the
+/// top of the surface mesh. The ART core widens by 2.5 mm and the NNLS core by 7.5 mm: their rules
+/// differ. False, \a region untouched, when no image holds a source.
+bool sourceRegion(const Recon3DInfoQTOM& info, double dMargin, std::vector<std::pair<double, double>>& region);
 
 /// The window's 3D scene, asked for on the window's thread (the calling thread waits); null
 /// without a window.

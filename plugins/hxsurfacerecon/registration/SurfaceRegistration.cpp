@@ -59,24 +59,26 @@ void releasePoints()
     g_second.pPoints = nullptr;
 }
 
-RTmatrix<double> rotationX(double t)
+/// The rotation by t in the plane of axes i and j (i before j): (cos, sin) on row i, (−sin, cos) on
+/// row j.
+RTmatrix<double> planeRotation(int i, int j, double t)
 {
     RTmatrix<double> m = RTmatrix<double>::identity();
-    m.a[1][1] = std::cos(t);
-    m.a[1][2] = std::sin(t);
-    m.a[2][1] = -std::sin(t);
-    m.a[2][2] = std::cos(t);
+    m.a[i][i] = std::cos(t);
+    m.a[i][j] = std::sin(t);
+    m.a[j][i] = -std::sin(t);
+    m.a[j][j] = std::cos(t);
     return m;
+}
+
+RTmatrix<double> rotationX(double t)
+{
+    return planeRotation(1, 2, t);
 }
 
 RTmatrix<double> rotationZ(double t)
 {
-    RTmatrix<double> m = RTmatrix<double>::identity();
-    m.a[0][0] = std::cos(t);
-    m.a[0][1] = std::sin(t);
-    m.a[1][0] = -std::sin(t);
-    m.a[1][1] = std::cos(t);
-    return m;
+    return planeRotation(0, 1, t);
 }
 
 Point3D<double> meanOf(const std::vector<Point3D<double>>& points)
@@ -184,12 +186,7 @@ std::unique_lock<std::recursive_mutex> SurfaceRegistration::lockSharedState()
 
 RTmatrix<double> SurfaceRegistration::rotationY(double t)
 {
-    RTmatrix<double> m = RTmatrix<double>::identity();
-    m.a[0][0] = std::cos(t);
-    m.a[0][2] = std::sin(t);
-    m.a[2][0] = -std::sin(t);
-    m.a[2][2] = std::cos(t);
-    return m;
+    return planeRotation(0, 2, t);
 }
 
 bool getInterpolatedZref(double x, double y, double& z)

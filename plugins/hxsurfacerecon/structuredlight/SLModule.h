@@ -113,6 +113,9 @@ protected:
 private:
     void automaticCrop();
     bool readKey(const char* pszSection, const QString& strKey, QString& strValue);
+    /// readKey for a key the analysis cannot do without: a missing one is logged as an error
+    /// that names the key and its section.
+    bool readRequired(const char* pszSection, const QString& strKey, QString& strValue);
 
     bool m_bReconstruction = false;
     int m_nPathAveragingSize = 9;

@@ -34,6 +34,46 @@ QLabel* infoLabel(const QString& strText, const QString& strStyle, Qt::Alignment
     return p;
 }
 
+/// The frame of a wizard page: at the left the help text over an information label and the
+/// "< Prev" / "Next >" buttons that step through the views, at the right the page's image view.
+struct ViewPage {
+    QWizardPage* pPage = nullptr;
+    QVBoxLayout* pRight = nullptr;
+    QLabel* pInfo = nullptr;
+    QPushButton* pPrev = nullptr;
+    QPushButton* pNext = nullptr;
+};
+
+ViewPage viewPage(const QString& strHelp, CSLImageView* pView)
+{
+    ViewPage o;
+    o.pPage = new QWizardPage;
+    auto* pLayout = new QHBoxLayout(o.pPage);
+    pLayout->setSpacing(8);
+    auto* pLeft = new QVBoxLayout;
+    pLeft->setSpacing(0);
+    o.pRight = new QVBoxLayout;
+    o.pRight->setSpacing(5);
+    const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
+    pLeft->addWidget(infoLabel(strHelp, strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
+    o.pInfo = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
+    pLeft->addWidget(o.pInfo, 45);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->setSpacing(5);
+    o.pPrev = new QPushButton(QStringLiteral("< Prev"));
+    o.pNext = new QPushButton(QStringLiteral("Next >"));
+    for (QPushButton* p : {o.pPrev, o.pNext}) {
+        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        pButtons->addWidget(p);
+    }
+    pLeft->addLayout(pButtons, 10);
+    pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    o.pRight->addWidget(pView);
+    pLayout->addLayout(pLeft);
+    pLayout->addLayout(o.pRight);
+    return o;
+}
+
 } // namespace
 
 CSLWizard::CSLWizard(QList<CSLModule*>* pModules, bool, QWidget* pParent, const char* pszName)
@@ -71,44 +111,23 @@ CSLModule* CSLWizard::current() const
 
 void CSLWizard::setupCropImagePage()
 {
-    auto* pPage = new QWizardPage;
-    auto* pLayout = new QHBoxLayout(pPage);
-    pLayout->setSpacing(8);
-    auto* pLeft = new QVBoxLayout;
-    pLeft->setSpacing(0);
-    auto* pRight = new QVBoxLayout;
-    pRight->setSpacing(5);
-    const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
-    pLeft->addWidget(infoLabel(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"),
-                               strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
-    m_pCropInfoLabel = infoLabel(QString(), QStringLiteral("background-color: #808080;  color: #ffffff;"),
-                                 Qt::AlignBottom | Qt::AlignLeft);
-    pLeft->addWidget(m_pCropInfoLabel, 45);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->setSpacing(5);
-    m_pCropPrevButton = new QPushButton(QStringLiteral("< Prev"));
-    m_pCropNextButton = new QPushButton(QStringLiteral("Next >"));
-    for (QPushButton* p : {m_pCropPrevButton, m_pCropNextButton}) {
-        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        pButtons->addWidget(p);
-    }
-    pLeft->addLayout(pButtons, 10);
     auto* pView = new CSLImageView(nullptr, "Crop View");
-    pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pView->setToolTip(QStringLiteral("Crop image"));
     pView->setWhatsThis(QStringLiteral("<b>Crop image</b>"));
     m_hashViews.insert(QStringLiteral("cropView"), pView);
-    pRight->addWidget(pView);
+    const ViewPage o =
+        viewPage(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"), pView);
+    m_pCropInfoLabel = o.pInfo;
+    m_pCropPrevButton = o.pPrev;
+    m_pCropNextButton = o.pNext;
     auto* pStatus = new QHBoxLayout;
     pStatus->setSpacing(5);
     m_pCropStatusLabel = new QLabel;
     m_pCropStatusLabel->setAlignment(Qt::AlignVCenter);
     pStatus->addWidget(m_pCropStatusLabel);
-    pRight->addLayout(pStatus);
-    pLayout->addLayout(pLeft);
-    pLayout->addLayout(pRight);
-    pPage->setTitle(QStringLiteral("Crop image"));
-    setPage(0, pPage);
+    o.pRight->addLayout(pStatus);
+    o.pPage->setTitle(QStringLiteral("Crop image"));
+    setPage(0, o.pPage);
     connect(pView, SIGNAL(cropChanged(bool)), this, SLOT(validateCrop(bool)));
     connect(m_pCropPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));
     connect(m_pCropNextButton, SIGNAL(clicked()), this, SLOT(nextView()));
@@ -116,35 +135,18 @@ void CSLWizard::setupCropImagePage()
 
 void CSLWizard::setupMaskImagePage()
 {
-    auto* pPage = new QWizardPage;
-    auto* pLayout = new QHBoxLayout(pPage);
-    pLayout->setSpacing(8);
-    auto* pLeft = new QVBoxLayout;
-    pLeft->setSpacing(0);
-    auto* pRight = new QVBoxLayout;
-    pRight->setSpacing(5);
-    const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
-    pLeft->addWidget(infoLabel(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
-                                              "threshold value\nto generate a mask image )"),
-                               strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
-    m_pMaskInfoLabel = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
-    pLeft->addWidget(m_pMaskInfoLabel, 45);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->setSpacing(5);
-    m_pMaskPrevButton = new QPushButton(QStringLiteral("< Prev"));
-    m_pMaskNextButton = new QPushButton(QStringLiteral("Next >"));
-    for (QPushButton* p : {m_pMaskPrevButton, m_pMaskNextButton}) {
-        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        pButtons->addWidget(p);
-    }
-    pLeft->addLayout(pButtons, 10);
     auto* pView = new CSLImageView(nullptr, "Mask View");
-    pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pView->setImageFlipped(false);
     pView->setToolTip(QStringLiteral("Mask image"));
     pView->setWhatsThis(QStringLiteral("<b>Mask image</b>"));
     m_hashViews.insert(QStringLiteral("maskView"), pView);
-    pRight->addWidget(pView);
+    const ViewPage o = viewPage(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
+                                               "threshold value\nto generate a mask image )"),
+                                pView);
+    m_pMaskInfoLabel = o.pInfo;
+    m_pMaskPrevButton = o.pPrev;
+    m_pMaskNextButton = o.pNext;
+    QVBoxLayout* pRight = o.pRight;
     auto* pRow = new QHBoxLayout;
     pRow->setSpacing(5);
     m_pFilterCheckBox = new QCheckBox(tr("Filter"));
@@ -180,10 +182,8 @@ void CSLWizard::setupMaskImagePage()
     m_pMaskStatusLabel->hide();
     pStatus->addWidget(m_pMaskStatusLabel);
     pRight->addLayout(pStatus);
-    pLayout->addLayout(pLeft);
-    pLayout->addLayout(pRight);
-    pPage->setTitle(QStringLiteral("Threshold image"));
-    setPage(1, pPage);
+    o.pPage->setTitle(QStringLiteral("Threshold image"));
+    setPage(1, o.pPage);
     connect(m_pMaskPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));
     connect(m_pMaskNextButton, SIGNAL(clicked()), this, SLOT(nextView()));
     connect(m_pFilterCheckBox, SIGNAL(toggled(bool)), this, SLOT(onFilterCheckBox(bool)));

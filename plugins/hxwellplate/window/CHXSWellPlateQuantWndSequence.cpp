@@ -260,6 +260,34 @@ static bool openIndex(QWidget* pParent, const QString& strData, IndexLookup& o, 
     return true;
 }
 
+namespace {
+
+// The entry the index lists under a chosen name and the stored file it names.
+struct ListedResult {
+    QString strListed;
+    QString strFile;
+    QString strPath; ///< the stored file inside the XML folder; empty when it names none there
+};
+
+} // namespace
+
+/// Opens the index of \a strData and finds the entry listed under \a strName; false after the
+/// message that says why (\a strUnable, followed by the name, when the index lists no such entry).
+static bool findListedResult(QWidget* pParent, const QString& strData, const QString& strName,
+                             const QString& strUnable, IndexLookup& o, ListedResult& r)
+{
+    if (!openIndex(pParent, strData, o, false))
+        return false;
+    r.strListed = menuNameMatching(o.lstMenuNames, strName);
+    if (r.strListed.isEmpty()) {
+        QMessageBox::information(pParent, CHXUtilityFns::getAppName(), strUnable + strName);
+        return false;
+    }
+    r.strFile = o.oIndex.getStoredFileNameForMenuName(r.strListed);
+    r.strPath = resultIndex(o.strXML).confinedPath(r.strFile);
+    return true;
+}
+
 void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
 {
     if (CHXProcess::isProcessInProgress(kAcquisitionProcess))
@@ -273,16 +301,12 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
     offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"));
     locateData(&strData, nullptr, nullptr);
     IndexLookup o;
-    if (!openIndex(this, strData, o, false))
+    ListedResult r;
+    if (!findListedResult(this, strData, strName, tr("Unable to load the Well Plate Quantification result for: "), o, r))
         return;
-    const QString strListed = menuNameMatching(o.lstMenuNames, strName);
-    if (strListed.isEmpty()) {
-        QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("Unable to load the Well Plate Quantification result for: ") + strName);
-        return;
-    }
-    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
-    const QString strPath = resultIndex(o.strXML).confinedPath(strFile);
+    const QString& strListed = r.strListed;
+    const QString& strFile = r.strFile;
+    const QString& strPath = r.strPath;
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
         logEntry(tr("The index entry of ") + strListed + tr(" names no file inside the XML folder"), LogWarning);
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
@@ -313,16 +337,13 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
                       + tr(" ?")))
         return;
     IndexLookup o;
-    if (!openIndex(this, strData, o, false))
+    ListedResult r;
+    if (!findListedResult(this, strData, strName, tr("Unable to delete the Well Plate Quantification result for: "), o,
+                          r))
         return;
-    const QString strListed = menuNameMatching(o.lstMenuNames, strName);
-    if (strListed.isEmpty()) {
-        QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("Unable to delete the Well Plate Quantification result for: ") + strName);
-        return;
-    }
-    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
-    const QString strPath = resultIndex(o.strXML).confinedPath(strFile);
+    const QString& strListed = r.strListed;
+    const QString& strFile = r.strFile;
+    const QString& strPath = r.strPath;
     if (strPath.isEmpty()) {
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
                                  tr("The XML Result file :") + strFile + tr(", is not valid"));
