@@ -69,9 +69,8 @@ CSLModule::~CSLModule()
     freeMemory();
 }
 
-void CSLModule::freeMemory()
+void CSLModule::freeCropProducts()
 {
-    SLFreeImage(&m_pPhoto);
     SLFreeImage(&m_pStructureCrop);
     SLFreeImage(&m_pReferenceCrop);
     SLFreeImage(&m_pReferenceImage);
@@ -79,6 +78,12 @@ void CSLModule::freeMemory()
     m_pAnalysis = nullptr;
     SLFreeImage(&m_pAnalysisS);
     SLFreeImage(&m_pAnalysisM);
+}
+
+void CSLModule::freeMemory()
+{
+    SLFreeImage(&m_pPhoto);
+    freeCropProducts();
     delete m_pComposite;
     m_pComposite = nullptr;
     delete m_pReconstruction;
@@ -514,13 +519,7 @@ bool CSLModule::cropSLImages()
 {
     m_dCentreX = m_dSavedCentreX;
     m_dCentreY = m_dSavedCentreY;
-    SLFreeImage(&m_pStructureCrop);
-    SLFreeImage(&m_pReferenceCrop);
-    SLFreeImage(&m_pReferenceImage);
-    delete m_pAnalysis;
-    m_pAnalysis = nullptr;
-    SLFreeImage(&m_pAnalysisS);
-    SLFreeImage(&m_pAnalysisM);
+    freeCropProducts();
     delete m_pReconstruction;
     m_pReconstruction = nullptr;
     int nStatus = -1;

@@ -34,44 +34,37 @@ QLabel* infoLabel(const QString& strText, const QString& strStyle, Qt::Alignment
     return p;
 }
 
-/// The frame of a wizard page: at the left the help text over an information label and the
-/// "< Prev" / "Next >" buttons that step through the views, at the right the page's image view.
-struct ViewPage {
-    QWizardPage* pPage = nullptr;
-    QVBoxLayout* pRight = nullptr;
-    QLabel* pInfo = nullptr;
-    QPushButton* pPrev = nullptr;
-    QPushButton* pNext = nullptr;
-};
-
-ViewPage viewPage(const QString& strHelp, CSLImageView* pView)
+/// The frame of a wizard page: at the left the help text over the information label \a pInfo and
+/// the buttons \a pPrev ("< Prev") and \a pNext ("Next >") that step through the views, at the
+/// right \a pView at the top of the column \a pRight that the page fills in.
+QWizardPage* viewPage(const QString& strHelp, CSLImageView* pView, QLabel*& pInfo, QPushButton*& pPrev,
+                      QPushButton*& pNext, QVBoxLayout*& pRight)
 {
-    ViewPage o;
-    o.pPage = new QWizardPage;
-    auto* pLayout = new QHBoxLayout(o.pPage);
+    auto* pPage = new QWizardPage;
+    auto* pLayout = new QHBoxLayout(pPage);
     pLayout->setSpacing(8);
     auto* pLeft = new QVBoxLayout;
     pLeft->setSpacing(0);
-    o.pRight = new QVBoxLayout;
-    o.pRight->setSpacing(5);
+    pRight = new QVBoxLayout;
+    pRight->setSpacing(5);
     const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
     pLeft->addWidget(infoLabel(strHelp, strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
-    o.pInfo = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
-    pLeft->addWidget(o.pInfo, 45);
+    pInfo = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
+    pLeft->addWidget(pInfo, 45);
     auto* pButtons = new QHBoxLayout;
     pButtons->setSpacing(5);
-    o.pPrev = new QPushButton(QStringLiteral("< Prev"));
-    o.pNext = new QPushButton(QStringLiteral("Next >"));
-    for (QPushButton* p : {o.pPrev, o.pNext}) {
+    pPrev = new QPushButton(QStringLiteral("< Prev"));
+    pNext = new QPushButton(QStringLiteral("Next >"));
+    for (QPushButton* p : {pPrev, pNext}) {
         p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         pButtons->addWidget(p);
     }
     pLeft->addLayout(pButtons, 10);
     pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    o.pRight->addWidget(pView);
+    pRight->addWidget(pView);
     pLayout->addLayout(pLeft);
-    pLayout->addLayout(o.pRight);
-    return o;
+    pLayout->addLayout(pRight);
+    return pPage;
 }
 
 } // namespace
@@ -115,19 +108,18 @@ void CSLWizard::setupCropImagePage()
     pView->setToolTip(QStringLiteral("Crop image"));
     pView->setWhatsThis(QStringLiteral("<b>Crop image</b>"));
     m_hashViews.insert(QStringLiteral("cropView"), pView);
-    const ViewPage o =
-        viewPage(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"), pView);
-    m_pCropInfoLabel = o.pInfo;
-    m_pCropPrevButton = o.pPrev;
-    m_pCropNextButton = o.pNext;
+    QVBoxLayout* pRight = nullptr;
+    QWizardPage* pPage =
+        viewPage(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"), pView,
+                 m_pCropInfoLabel, m_pCropPrevButton, m_pCropNextButton, pRight);
     auto* pStatus = new QHBoxLayout;
     pStatus->setSpacing(5);
     m_pCropStatusLabel = new QLabel;
     m_pCropStatusLabel->setAlignment(Qt::AlignVCenter);
     pStatus->addWidget(m_pCropStatusLabel);
-    o.pRight->addLayout(pStatus);
-    o.pPage->setTitle(QStringLiteral("Crop image"));
-    setPage(0, o.pPage);
+    pRight->addLayout(pStatus);
+    pPage->setTitle(QStringLiteral("Crop image"));
+    setPage(0, pPage);
     connect(pView, SIGNAL(cropChanged(bool)), this, SLOT(validateCrop(bool)));
     connect(m_pCropPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));
     connect(m_pCropNextButton, SIGNAL(clicked()), this, SLOT(nextView()));
@@ -140,13 +132,10 @@ void CSLWizard::setupMaskImagePage()
     pView->setToolTip(QStringLiteral("Mask image"));
     pView->setWhatsThis(QStringLiteral("<b>Mask image</b>"));
     m_hashViews.insert(QStringLiteral("maskView"), pView);
-    const ViewPage o = viewPage(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
-                                               "threshold value\nto generate a mask image )"),
-                                pView);
-    m_pMaskInfoLabel = o.pInfo;
-    m_pMaskPrevButton = o.pPrev;
-    m_pMaskNextButton = o.pNext;
-    QVBoxLayout* pRight = o.pRight;
+    QVBoxLayout* pRight = nullptr;
+    QWizardPage* pPage = viewPage(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
+                                                 "threshold value\nto generate a mask image )"),
+                                  pView, m_pMaskInfoLabel, m_pMaskPrevButton, m_pMaskNextButton, pRight);
     auto* pRow = new QHBoxLayout;
     pRow->setSpacing(5);
     m_pFilterCheckBox = new QCheckBox(tr("Filter"));
@@ -182,8 +171,8 @@ void CSLWizard::setupMaskImagePage()
     m_pMaskStatusLabel->hide();
     pStatus->addWidget(m_pMaskStatusLabel);
     pRight->addLayout(pStatus);
-    o.pPage->setTitle(QStringLiteral("Threshold image"));
-    setPage(1, o.pPage);
+    pPage->setTitle(QStringLiteral("Threshold image"));
+    setPage(1, pPage);
     connect(m_pMaskPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));
     connect(m_pMaskNextButton, SIGNAL(clicked()), this, SLOT(nextView()));
     connect(m_pFilterCheckBox, SIGNAL(toggled(bool)), this, SLOT(onFilterCheckBox(bool)));

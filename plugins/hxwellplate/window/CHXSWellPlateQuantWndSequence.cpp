@@ -288,14 +288,19 @@ static bool findListedResult(QWidget* pParent, const QString& strData, const QSt
     return true;
 }
 
-void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
+QString CHXSWellPlateQuantWnd::chosenSequenceResult(QString& strData)
 {
     if (CHXProcess::isProcessInProgress(kAcquisitionProcess))
-        return;
-    QString strData;
+        return QString();
     if (!locateData(&strData, nullptr, nullptr))
-        return;
-    const QString strName = m_oForm.m_pSavedResultsCB->currentText().trimmed();
+        return QString();
+    return m_oForm.m_pSavedResultsCB->currentText().trimmed();
+}
+
+void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
+{
+    QString strData;
+    const QString strName = chosenSequenceResult(strData);
     if (strName.isEmpty())
         return;
     offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"));
@@ -304,16 +309,13 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
     ListedResult r;
     if (!findListedResult(this, strData, strName, tr("Unable to load the Well Plate Quantification result for: "), o, r))
         return;
-    const QString& strListed = r.strListed;
-    const QString& strFile = r.strFile;
-    const QString& strPath = r.strPath;
-    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
-        logEntry(tr("The index entry of ") + strListed + tr(" names no file inside the XML folder"), LogWarning);
+    if (r.strPath.isEmpty() || !QFileInfo(r.strPath).isFile()) {
+        logEntry(tr("The index entry of ") + r.strListed + tr(" names no file inside the XML folder"), LogWarning);
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("The XML Result file :") + strFile + tr(", is not valid"));
+                                 tr("The XML Result file :") + r.strFile + tr(", is not valid"));
         return;
     }
-    loadWPQuantResultDataFromXML(strPath);
+    loadWPQuantResultDataFromXML(r.strPath);
     m_pResultsTabControl->setResultModifiedFlag(false);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     m_pDBResultsTabControl->setResultModifiedFlag(true);
@@ -324,12 +326,8 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
 
 void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
 {
-    if (CHXProcess::isProcessInProgress(kAcquisitionProcess))
-        return;
     QString strData;
-    if (!locateData(&strData, nullptr, nullptr))
-        return;
-    const QString strName = m_oForm.m_pSavedResultsCB->currentText().trimmed();
+    const QString strName = chosenSequenceResult(strData);
     if (strName.isEmpty())
         return;
     if (!askYesNo(this, tr("Confirm Result Delete"),
@@ -341,16 +339,13 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
     if (!findListedResult(this, strData, strName, tr("Unable to delete the Well Plate Quantification result for: "), o,
                           r))
         return;
-    const QString& strListed = r.strListed;
-    const QString& strFile = r.strFile;
-    const QString& strPath = r.strPath;
-    if (strPath.isEmpty()) {
+    if (r.strPath.isEmpty()) {
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("The XML Result file :") + strFile + tr(", is not valid"));
+                                 tr("The XML Result file :") + r.strFile + tr(", is not valid"));
         return;
     }
     // The index drops the entry first; its file goes only once the index no longer lists it.
-    CPLSection* pSection = o.oIndex.getSectionByMenuName(strListed);
+    CPLSection* pSection = o.oIndex.getSectionByMenuName(r.strListed);
     QString strKey;
     if (pSection)
         pSection->getSectionKey(&strKey);
@@ -358,7 +353,7 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
         logEntry(tr("File could not be removed."), LogError);
         return;
     }
-    QFile::remove(strPath);
+    QFile::remove(r.strPath);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     logEntry(tr("Successfully delete the Quantification result from the ") + m_strDataKind, LogStatus);
 }
