@@ -4,6 +4,7 @@
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
 #include "hxrecon3d/model/MathFunctionLibrary.h"
+#include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 
 
@@ -26,6 +27,19 @@ IA3D::mesh_utils::viewinfo fluorescenceView(int nAngle, bool bCT, float fFovMm, 
     v.reference_height = 10.0 * double(fSubjectCm) - double(fStageOffset);
     v.mirror_offset = v.angle >= 0.0 ? double(fMirrorOffset) : -double(fMirrorOffset);
     return v;
+}
+
+int imagesPerView(const SelectedSeqInfo& seq, std::map<int, int>& counts)
+{
+    counts.clear();
+    for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
+        counts[it.key()] += seq.m_mapClicks.contains(it.value()) ? 1 : 0;
+    int nMin = -1, nMax = 0;
+    for (const auto& c : counts) {
+        nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
+        nMax = std::max(nMax, c.second);
+    }
+    return !counts.empty() && nMin != nMax ? -1 : nMax;
 }
 
 bool sourceRegion(const Recon3DInfoQTOM& info, double dMargin, std::vector<std::pair<double, double>>& region)

@@ -7,12 +7,14 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include <cstdint>
+#include <map>
 #include <utility>
 #include <vector>
 
 class C3DScene;
 class CHXSSequenceWindow;
 class fVolumeGrid;
+class SelectedSeqInfo;
 
 namespace TomoSolver {
 
@@ -30,6 +32,10 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
                           const std::vector<std::vector<uint64_t>>& sampled,
                           const std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& simulated,
                           bool bOnlySampled);
+
+/// The images of the sequence's views that it has loaded, per view angle (ascending) in \a counts,
+/// and their common number: 0 without views, -1 when the views hold different numbers.
+int imagesPerView(const SelectedSeqInfo& seq, std::map<int, int>& counts);
 
 /// The region of a fluorescence reconstruction in \a region (x, y, z ranges): x and y the extent of
 /// every image's transillumination sources widened by \a dMargin on each side, z from 0 to the

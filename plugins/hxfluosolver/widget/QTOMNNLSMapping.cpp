@@ -5,6 +5,7 @@
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "tomosolver/FluorescenceFit.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -20,16 +21,10 @@ bool QTOMNNLS::mapPhotonDensity()
         return false;
     SelectedSeqInfo& seq = m_oSelectedSeqInfo;
     std::map<int, int> counts;
-    for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
-        counts[it.key()] += seq.m_mapClicks.contains(it.value()) ? 1 : 0;
-    int nMin = -1, nMax = -1;
-    for (const auto& c : counts) {
-        nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
-        nMax = std::max(nMax, c.second);
-    }
-    if (nMin != nMax)
+    const int nImages = TomoSolver::imagesPerView(seq, counts);
+    if (nImages < 0)
         return false;
-    const size_t M = size_t(std::max(0, nMax));
+    const size_t M = size_t(nImages);
     const size_t N = pInfo->m_oMesh.points.size();
     m_vMeasuredPhotonDensity.assign(M, std::vector<float>(N, 0.0f));
     if (M == 0)
