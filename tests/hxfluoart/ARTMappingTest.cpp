@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 /// A square float image of \a n pixels over \a fovMm holding \a value everywhere.
@@ -28,51 +31,63 @@ CILImage* flatImage(int n, float value)
 
 TEST(QTOMARTMapping, MapPhotonDensity_EqualViewsMapDifferentViewsRefused)
 {
-    QTOMART w;
-    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
-    ASSERT_NE(pInfo, nullptr);
-    slab::fill(*pInfo, 4.0);
-    w.m_oIAMesh = pInfo->m_oMesh;
-    SelectedSeqInfo& seq = w.m_oSelectedSeqInfo;
-    seq.m_fFieldOfView = 100.0f;
-    seq.m_fShelfDistance = 1e6f;
-    seq.m_fSubjectSize = 2.0f;
-    seq.m_iUnit = 3;
-
-    // No view: nothing to map, an empty measurement.
-    ASSERT_TRUE(w.mapPhotonDensity());
-    EXPECT_TRUE(w.m_vMeasuredPhotonDensity.empty());
-
-    // Two clicks in the top view, a flat efficiency of 0.2 and 0.4.
-    for (int i = 0; i < 2; ++i) {
-        auto* pClick = new DataClickInfoQTOM;
-        pClick->m_pImage = flatImage(100, i == 0 ? 0.2f : 0.4f);
-        seq.m_mapClicks.insert(QStringLiteral("0%1").arg(i + 1), pClick);
-        seq.m_mapViews.insert(0, QStringLiteral("0%1").arg(i + 1));
-    }
-    ASSERT_TRUE(w.mapPhotonDensity());
-    EXPECT_EQ(pInfo->m_bNormalizeByTransmission, 1);
-    ASSERT_EQ(w.m_vMeasuredPhotonDensity.size(), 2u);
-    int nSeen = 0;
-    for (size_t k = 0; k < pInfo->m_oMesh.points.size(); ++k) {
-        const float v0 = w.m_vMeasuredPhotonDensity[0][k];
-        if (v0 > 0.0f) {
-            ++nSeen;
-            EXPECT_NEAR(v0, 0.2f, 1e-5f);
-            EXPECT_NEAR(w.m_vMeasuredPhotonDensity[1][k], 0.4f, 1e-5f);
+    struct View {
+        int angle;
+        const char* click;
+        float value; ///< the flat efficiency of the click's image; 0 for a click not loaded
+    };
+    struct Case {
+        const char* what;
+        std::vector<View> views;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"no view: nothing to map", {}, true},
+        {"two images of the top view", {{0, "01", 0.2f}, {0, "02", 0.4f}}, true},
+        {"a side view of one image against two", {{0, "01", 0.2f}, {0, "02", 0.4f}, {30, "03", 0.3f}}, false},
+        {"a side view naming a click not loaded",
+         {{0, "01", 0.2f}, {0, "02", 0.4f}, {30, "03", 0.3f}, {30, "09", 0.0f}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTOMART w;
+        auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
+        ASSERT_NE(pInfo, nullptr);
+        slab::fill(*pInfo, 4.0);
+        w.m_oIAMesh = pInfo->m_oMesh;
+        SelectedSeqInfo& seq = w.m_oSelectedSeqInfo;
+        seq.m_fFieldOfView = 100.0f;
+        seq.m_fShelfDistance = 1e6f;
+        seq.m_fSubjectSize = 2.0f;
+        seq.m_iUnit = 3;
+        for (const View& v : c.views) {
+            seq.m_mapViews.insert(v.angle, QString::fromLatin1(v.click));
+            if (v.value > 0.0f) {
+                auto* pClick = new DataClickInfoQTOM;
+                pClick->m_pImage = flatImage(100, v.value);
+                seq.m_mapClicks.insert(QString::fromLatin1(v.click), pClick);
+            }
         }
+        ASSERT_EQ(w.mapPhotonDensity(), c.mapped);
+        if (c.mapped) {
+            // One density per image of a view, the image's efficiency on every vertex it sees.
+            const size_t nImages = c.views.empty() ? 0u : 2u;
+            ASSERT_EQ(w.m_vMeasuredPhotonDensity.size(), nImages);
+            for (size_t i = 0; i < nImages; ++i) {
+                const std::vector<float>& v = w.m_vMeasuredPhotonDensity[i];
+                const long nSeen = std::count_if(v.begin(), v.end(), [](float f) { return f > 0.0f; });
+                EXPECT_GT(nSeen, 100);
+                for (float f : v) {
+                    if (f > 0.0f) {
+                        ASSERT_NEAR(f, c.views[i].value, 1e-5f);
+                    }
+                }
+            }
+            if (nImages > 0) {
+                EXPECT_EQ(pInfo->m_bNormalizeByTransmission, 1);
+            }
+        }
+        seq.clear();
     }
-    EXPECT_GT(nSeen, 100);
-
-    // A second view holding one image against the first view's two: refused.
-    auto* pSide = new DataClickInfoQTOM;
-    pSide->m_pImage = flatImage(100, 0.3f);
-    seq.m_mapClicks.insert(QStringLiteral("03"), pSide);
-    seq.m_mapViews.insert(30, QStringLiteral("03"));
-    EXPECT_FALSE(w.mapPhotonDensity());
-
-    // A view naming a click the sequence has not loaded counts no image for it.
-    seq.m_mapViews.insert(30, QStringLiteral("09"));
-    EXPECT_FALSE(w.mapPhotonDensity());
-    seq.clear();
 }
