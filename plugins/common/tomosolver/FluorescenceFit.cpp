@@ -29,7 +29,8 @@ IA3D::mesh_utils::viewinfo fluorescenceView(int nAngle, bool bCT, float fFovMm, 
     return v;
 }
 
-int imagesPerView(const SelectedSeqInfo& seq, std::map<int, int>& counts)
+int startViewMapping(const SelectedSeqInfo& seq, size_t nVertices, std::map<int, int>& counts,
+                     std::vector<std::vector<float>>& measured)
 {
     counts.clear();
     for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
@@ -39,7 +40,10 @@ int imagesPerView(const SelectedSeqInfo& seq, std::map<int, int>& counts)
         nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
         nMax = std::max(nMax, c.second);
     }
-    return !counts.empty() && nMin != nMax ? -1 : nMax;
+    if (!counts.empty() && nMin != nMax)
+        return -1;
+    measured.assign(size_t(nMax), std::vector<float>(nVertices, 0.0f));
+    return nMax;
 }
 
 bool sourceRegion(const Recon3DInfoQTOM& info, double dMargin, std::vector<std::pair<double, double>>& region)

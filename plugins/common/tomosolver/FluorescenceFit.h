@@ -33,9 +33,12 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
                           const std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& simulated,
                           bool bOnlySampled);
 
-/// The images of the sequence's views that it has loaded, per view angle (ascending) in \a counts,
-/// and their common number: 0 without views, -1 when the views hold different numbers.
-int imagesPerView(const SelectedSeqInfo& seq, std::map<int, int>& counts);
+/// The start of a mapping of the sequence's images onto the surface: the images it has loaded per
+/// view angle (ascending) in \a counts, and their common number M, returned; \a measured becomes M
+/// zero rows of \a nVertices. 0 without views; -1 (\a measured untouched) when the views hold
+/// different numbers.
+int startViewMapping(const SelectedSeqInfo& seq, size_t nVertices, std::map<int, int>& counts,
+                     std::vector<std::vector<float>>& measured);
 
 /// The region of a fluorescence reconstruction in \a region (x, y, z ranges): x and y the extent of
 /// every image's transillumination sources widened by \a dMargin on each side, z from 0 to the

@@ -17,12 +17,11 @@ bool QTOMART::mapPhotonDensity()
     SelectedSeqInfo& seq = m_oSelectedSeqInfo;
     // Images per view angle, the angles in ascending order.
     std::map<int, int> counts;
-    const int nImages = TomoSolver::imagesPerView(seq, counts);
+    const int nImages =
+        TomoSolver::startViewMapping(seq, pInfo->m_oMesh.points.size(), counts, m_vMeasuredPhotonDensity);
     if (nImages < 0)
         return false;
     const size_t M = size_t(nImages);
-    const size_t N = pInfo->m_oMesh.points.size();
-    m_vMeasuredPhotonDensity.assign(M, std::vector<float>(N, 0.0f));
     if (counts.empty())
         return true;
     const float fMirror = getGUIParameterValue(QStringLiteral("MirrorXOffset")).toFloat();

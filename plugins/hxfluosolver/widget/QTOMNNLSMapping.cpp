@@ -20,13 +20,12 @@ bool QTOMNNLS::mapPhotonDensity()
     if (!pInfo)
         return false;
     SelectedSeqInfo& seq = m_oSelectedSeqInfo;
+    const size_t N = pInfo->m_oMesh.points.size();
     std::map<int, int> counts;
-    const int nImages = TomoSolver::imagesPerView(seq, counts);
+    const int nImages = TomoSolver::startViewMapping(seq, N, counts, m_vMeasuredPhotonDensity);
     if (nImages < 0)
         return false;
     const size_t M = size_t(nImages);
-    const size_t N = pInfo->m_oMesh.points.size();
-    m_vMeasuredPhotonDensity.assign(M, std::vector<float>(N, 0.0f));
     if (M == 0)
         return true;
     if (m_bWeightApplied) {
