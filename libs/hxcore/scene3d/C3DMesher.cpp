@@ -294,28 +294,22 @@ int C3DMesher::EndInput()
     return 0;
 }
 
-void C3DMesher::unlink(Vertex* v)
-{
-    if (v->prev)
-        v->prev->next = v->next;
-    else if (v->valence >= 0 && v->valence < int(m_oBuckets.size()) && m_oBuckets[size_t(v->valence)] == v)
-        m_oBuckets[size_t(v->valence)] = v->next;
-    if (v->next)
-        v->next->prev = v->prev;
-    v->prev = v->next = nullptr;
-}
-
 void C3DMesher::pushFront(Vertex* v)
 {
     if (v->valence < 0 || v->valence >= int(m_oBuckets.size()))
         return;
-    Vertex*& head = m_oBuckets[size_t(v->valence)];
-    v->prev = nullptr;
-    v->next = head;
-    if (head)
-        head->prev = v;
-    head = v;
+    m_oBuckets[size_t(v->valence)].push_back(v);
     m_nLowestValence = std::min(m_nLowestValence, v->valence);
+}
+
+C3DMesher::Vertex* C3DMesher::bucketHead(int valence)
+{
+    if (valence <= 0 || valence >= int(m_oBuckets.size()))
+        return nullptr;
+    std::vector<Vertex*>& bucket = m_oBuckets[size_t(valence)];
+    while (!bucket.empty() && bucket.back()->valence != valence)
+        bucket.pop_back();
+    return bucket.empty() ? nullptr : bucket.back();
 }
 
 int C3DMesher::BeginOutput()
@@ -328,7 +322,7 @@ int C3DMesher::BeginOutput()
     m_nLowestValence = 2147483647;
     m_nKind = -1;
     try {
-        m_oBuckets.assign(size_t(m_nHighestValence) + 1, nullptr);
+        m_oBuckets.assign(size_t(m_nHighestValence) + 1, std::vector<Vertex*>());
     } catch (const std::bad_alloc&) {
         return fail(kNoMemory);
     }
@@ -336,7 +330,6 @@ int C3DMesher::BeginOutput()
     for (Vertex* v : m_oTable) {
         if (!v)
             continue;
-        v->prev = v->next = nullptr;
         pushFront(v);
     }
     TableIterator it;
@@ -344,7 +337,6 @@ int C3DMesher::BeginOutput()
     void* p = nullptr;
     while (tableIterate(m_pLargeNumbers, &it, nullptr, &p)) {
         Vertex* v = static_cast<Vertex*>(p);
-        v->prev = v->next = nullptr;
         pushFront(v);
     }
     return 0;
@@ -360,8 +352,8 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
     int kind = kStrip;
     if (m_nHighestValence >= m_nFanThreshold && m_nLive != 0) {
         for (; m_nHighestValence >= 0 && m_nHighestValence >= m_nLowestValence; --m_nHighestValence) {
-            if (m_oBuckets[size_t(m_nHighestValence)]) {
-                start = m_oBuckets[size_t(m_nHighestValence)];
+            if (Vertex* head = bucketHead(m_nHighestValence)) {
+                start = head;
                 kind = kFan;
                 break;
             }
@@ -371,8 +363,8 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
     }
     if (!start) {
         for (; m_nLowestValence <= m_nHighestValence; ++m_nLowestValence) {
-            if (m_nLowestValence >= 0 && m_oBuckets[size_t(m_nLowestValence)]) {
-                start = m_oBuckets[size_t(m_nLowestValence)];
+            if (Vertex* head = bucketHead(m_nLowestValence)) {
+                start = head;
                 break;
             }
         }
@@ -418,8 +410,6 @@ bool C3DMesher::removeTriangle(uint32_t a, uint32_t b, uint32_t c)
             consistent = false;
             continue;
         }
-        if (m_bOutput)
-            unlink(v);
         --v->valence;
         if (v->valence == 0) {
             erase(n);

@@ -92,8 +92,6 @@ private:
     struct Vertex {
         uint32_t number = 0;
         int valence = 0;
-        Vertex* prev = nullptr; ///< neighbours in the valence bucket
-        Vertex* next = nullptr;
         Edge* edges = nullptr; ///< the edges leaving the vertex, a run of the edge store
         uint32_t nEdges = 0;
         uint32_t nEdgeRoom = 0;
@@ -173,8 +171,10 @@ private:
     bool leaveEdge(Vertex* from, uint32_t to, uint32_t third);
     uint32_t* thirdsOf(Edge& edge);
     void pushThird(Edge& edge, uint32_t third);
-    void unlink(Vertex* v);
+    /// Puts \a v at the head of the bucket of its valence.
     void pushFront(Vertex* v);
+    /// The vertex at the head of the bucket of \a valence, or null when none is left there.
+    Vertex* bucketHead(int valence);
     /// Removes the pending triangle (a, b, c); false when the records disagree.
     bool removeTriangle(uint32_t a, uint32_t b, uint32_t c);
 
@@ -184,7 +184,11 @@ private:
     std::vector<Vertex*> m_oTable;               ///< live records by number below kTableLimit
     TableRoot* m_pLargeNumbers = nullptr;         ///< live records of larger numbers
     size_t m_nLive = 0;
-    std::vector<Vertex*> m_oBuckets;
+    /// Per valence, the vertices put into its bucket in the order they were put in: the last one
+    /// whose valence is still that of the bucket is its head. A vertex's valence only falls
+    /// while primitives are taken out, so an entry whose vertex has moved on never counts again
+    /// and is dropped once it reaches the top; nothing is taken out of the middle.
+    std::vector<std::vector<Vertex*>> m_oBuckets;
     int m_nHighestValence = 0;
     int m_nLowestValence = 0;
     int m_nKind = -1;
