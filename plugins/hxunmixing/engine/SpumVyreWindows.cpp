@@ -315,7 +315,8 @@ bool CHXSSpumVyre::showsSamePictures(const SShownPictures& oNow) const
             || !CHXSMultiImageView::palettesDrawAlike(*pForeground->getPalette(), pWas->lstPalettes.at(i)))
             return false;
     }
-    if (pWas->bUseMask && pWas->vMask != m_vMaskPixels)
+    // The composite window reads the mask pixels even without the mask in use.
+    if (pWas->vMask != m_vMaskPixels)
         return false;
     return sameDisplayedImage(*pWas->pPhoto, *m_pPhotoImage) && sameMatrix(pWas->oConcentrations, m_sResults.oConcentrations);
 }
@@ -332,13 +333,16 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
     SpumVyreConsoleWnd* pConsole = getConsoleWnd();
     CHXSDataset* pFirst = m_vClickList.isEmpty() ? nullptr : pSequence->getDataset(m_vClickList.at(0));
 
-    double dCmin = 0.0;
-    double dCmax = 0.0;
-    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
+    // The range of all concentrations, from the first one on.
+    double dCmin = C.num_cols() > 0 ? C[0][0] : 0.0;
+    double dCmax = dCmin;
+    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
+        const double* pRow = C[i];
         for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
-            dCmin = (i == 0 && j == 0) ? C[i][j] : std::min(dCmin, C[i][j]);
-            dCmax = (i == 0 && j == 0) ? C[i][j] : std::max(dCmax, C[i][j]);
+            dCmin = std::min(dCmin, pRow[j]);
+            dCmax = std::max(dCmax, pRow[j]);
         }
+    }
     const double R = dCmax - dCmin;
     double dLo = 0.0;
     double dHi = 1.0;
@@ -376,7 +380,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
         sControl.strName = pNow->lstNames.at(i);
         lstControls.append(sControl);
     }
-    const bool bKeepPictures = pFirst && showsSamePictures(*pNow);
+    const bool bKeepPictures = pFirst && !m_lstSpectra.isEmpty() && showsSamePictures(*pNow);
     if (!bKeepPictures) {
         pConsole->clearMultiImageView();
         cleanupImageList();
@@ -519,8 +523,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
         }
         // What the pictures were made from, for the next showing of the same result.
         pNow->oConcentrations = C.copy();  // a matrix assigned shares its storage
-        if (m_bUseMask)
-            pNow->vMask = m_vMaskPixels;
+        pNow->vMask = m_vMaskPixels;
         pNow->pPhoto = std::make_unique<CILImage>(*m_pPhotoImage);
         for (int i = 0; i < pView->getImageCount(); ++i) {
             CILImage* pShown = pView->getThumbnailImage(i)->pImage;
@@ -529,10 +532,11 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
         }
         m_pShownPictures = std::move(pNow);
     }
-    // The composite window starts again from the result, kept pictures or not.
+    // The composite window starts again from the result, kept pictures or not; the data are those
+    // of its previous setup when the pictures are kept, and for every set after the first.
     for (int v = 0; v < V; ++v) {
         getCompositeWnd()->SetupImageList(m_pPhotoImage, m_sResults.oConcentrations, m_eUnit, m_vMaskPixels, m_nImageWidth,
-                                          m_nImageHeight, lstControls, V);
+                                          m_nImageHeight, lstControls, V, bKeepPictures || v > 0);
         if (pFirst->getCoreImage(HXS_IMAGE_XRAY))
             getCompositeWnd()->AddXray(pFirst->getCoreImage(HXS_IMAGE_XRAY));
     }

@@ -5,6 +5,7 @@
 #include "UnmixingFixture.h"
 
 #include "windows/CHXSDistributionView.h"
+#include "windows/SpUnmixCompositeWnd.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/dataset/HXSOverlayImage.h"
@@ -12,6 +13,8 @@
 #include "hxcore/views/HXSMultiImageView.h"
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+
+#include <QListWidget>
 
 #include <algorithm>
 #include <functional>
@@ -118,9 +121,9 @@ TEST(UnmixingResultDisplay, Pictures_BlendedOnceWithTheirFinalPalettes)
     }
 }
 
-// Showing the result again keeps the pictures only while the result, the photograph and every
-// display setting are those they were made from: each change below shows what pictures made anew
-// show, and a change shows other pixels than before.
+// Showing the result again keeps the pictures (and the composite window its rendering) only while
+// the result, the photograph and every display setting are those they were made from: each change
+// below shows what pictures made anew show, and a change shows other pixels than before.
 TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInputsAreUnchanged)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
@@ -131,11 +134,31 @@ TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInpu
     const QImage oFirst = drawn(pView);
     const QList<CILImage*> lstFirst = shownImages(pView);
 
-    // The same result with the same settings: the same pictures, the same pixels.
+    SpUnmixCompositeWnd* pComposite = pEngine->getCompositeWnd();
+    const QImage oComposite = pComposite->getRGBImage();
+    ASSERT_FALSE(oComposite.isNull());
+
+    // The same result with the same settings: the same pictures, the same pixels, the same
+    // composite.
     ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
     EXPECT_EQ(shownImages(pView), lstFirst);
     EXPECT_EQ(drawn(pView), oFirst);
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
     EXPECT_EQ(drawnFromFreshPictures(oData), oFirst);
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
+
+    // The composite window starts from the result again when it is shown again: a layer switched
+    // off there, or a picture handed to it, gives way to the composite of the result.
+    pComposite->m_pImageList->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_NE(pComposite->getRGBImage(), oComposite) << "the layer switched off shows";
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+    EXPECT_EQ(pComposite->m_pImageList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
+    QImage oHanded(oComposite.size(), QImage::Format_RGB32);
+    oHanded.fill(Qt::darkCyan);
+    pComposite->setRGBImage(oHanded);
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
 
     // The last case changes no input of the engine: pictures made anew show the engine's settings
     // again, where kept pictures would show the palette the view gave them.
@@ -186,6 +209,7 @@ TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInpu
         const QImage oAfterChange = drawn(pView);
         ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
         const QImage oShown = drawn(pView);
+        const QImage oShownComposite = pComposite->getRGBImage();
         if (c.bEngineInput) {
             EXPECT_NE(oShown, oBefore) << "the change shows";
         } else {
@@ -193,6 +217,7 @@ TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInpu
             EXPECT_EQ(oShown, oBefore);
         }
         EXPECT_EQ(drawnFromFreshPictures(oData), oShown);
+        EXPECT_EQ(pComposite->getRGBImage(), oShownComposite);
         // Shown again unchanged: kept.
         const QList<CILImage*> lstShown = shownImages(pView);
         ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
