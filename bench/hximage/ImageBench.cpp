@@ -157,6 +157,14 @@ std::vector<Entry> entries()
                          benchmark::DoNotOptimize(info);
                      }
                  }, Baseline::Copy, true});
+    e.push_back({"stats (palette range)", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // The cached minimum, maximum and mean a palette's range reads after a change.
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a.RefreshImageStats();
+                         benchmark::DoNotOptimize(a.getMin());
+                     }
+                 }, Baseline::Copy, true});
     e.push_back({"histogram 512", [](benchmark::State& s, HXSDataTypes t, long n) {
                      const CILImage a = picture(t, n);
                      CILHistogram h;

@@ -88,9 +88,15 @@ void morph(T* img, long w, long h, int kw, int kh)
     }
 }
 
+/// Masks from this many pixels on are written past the caches (see wide::thresholdFloat): the
+/// mask of a 2048 x 2048 float image took 0.35 to 0.5 ms so against 0.5 to 0.8 ms through the caches
+/// on one thread (16 MB read, 4 MB written).
+constexpr std::size_t ThresholdStreamWork = std::size_t(1) << 20;
+
 template <typename T>
-void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
+void threshold(const T* src, uint8_t* dst, std::size_t n, float level, bool stream)
 {
+    (void)stream; // only the wide float kernel streams
     using V = Calc<T>;
     if constexpr (SmallUnsigned<T>) {
         // Whole numbers s lie strictly above the level exactly when they lie above its floor, so
@@ -111,7 +117,7 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
 #if HXIMAGE_WIDE_KERNELS
     if constexpr (std::is_same_v<T, float>) {
         if (useWide()) {
-            wide::thresholdFloat(src, dst, n, l);
+            wide::thresholdFloat(src, dst, n, l, stream);
             return;
         }
     }
@@ -126,11 +132,12 @@ template <typename T>
 void thresholdInBands(const T* src, uint8_t* dst, std::size_t n, float level)
 {
     const std::size_t bands = bandCount(n, BandKind::Streaming);
+    const bool stream = n >= ThresholdStreamWork;
     runBands(
         bands,
         [&](std::size_t b) {
             const std::size_t begin = bandStart(b, bands, n), end = bandStart(b + 1, bands, n);
-            threshold(src + begin, dst + begin, end - begin, level);
+            threshold(src + begin, dst + begin, end - begin, level, stream);
         },
         n, BandKind::Streaming);
 }
