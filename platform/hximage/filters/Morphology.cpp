@@ -127,7 +127,12 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level, bool stre
 }
 
 /// The threshold mask of \a n pixels in bands on large images (pixels are independent, so the
-/// split changes nothing).
+/// split changes nothing). Unlike other element-wise passes it wakes sleeping workers: measured
+/// with the benchmarks (a mask after a 2 ms pause, load 9 to 14), 2048 x 2048 took 0.26 to 0.36 ms
+/// on woken workers against 0.92 to 1.0 ms on the calling thread for float pixels and 0.22 to 0.27
+/// against 0.54 ms for 16-bit ones, 1024 x 1024 0.15 against 0.19 ms: a pass that reads four
+/// bytes and writes one per pixel runs at the speed of memory on one thread, which the other
+/// processors multiply.
 template <typename T>
 void thresholdInBands(const T* src, uint8_t* dst, std::size_t n, float level)
 {
@@ -139,7 +144,7 @@ void thresholdInBands(const T* src, uint8_t* dst, std::size_t n, float level)
             const std::size_t begin = bandStart(b, bands, n), end = bandStart(b + 1, bands, n);
             threshold(src + begin, dst + begin, end - begin, level, stream);
         },
-        n, BandKind::Streaming);
+        n, BandKind::Compute);
 }
 
 } // namespace
