@@ -17,16 +17,6 @@ using namespace hximagetest;
 
 namespace {
 
-/// The bytes of an image with its type and size.
-std::string bytesOf(const CILImage& img)
-{
-    std::string out = std::to_string(img.getDataType()) + ":" + std::to_string(img.getWidth()) + "x"
-                      + std::to_string(img.getHeight()) + ":";
-    if (img.hasData())
-        out.append(static_cast<const char*>(img.get_data()), img.getDataSize());
-    return out;
-}
-
 CILImage picture(HXSDataTypes type, long w, long h)
 {
     CILImage img;

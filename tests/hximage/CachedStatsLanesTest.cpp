@@ -20,13 +20,6 @@ using namespace hximagetest;
 
 namespace {
 
-struct WideUnits {
-    explicit WideUnits(bool allowed) { ILRuntime::setWideVectorsAllowed(allowed); }
-    ~WideUnits() { ILRuntime::setWideVectorsAllowed(true); }
-    WideUnits(const WideUnits&) = delete;
-    WideUnits& operator=(const WideUnits&) = delete;
-};
-
 /// The bits of a double, so that a zero's sign and every last bit count.
 uint64_t bits(double v)
 {
