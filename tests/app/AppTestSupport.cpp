@@ -214,15 +214,6 @@ QStringList LogCapture::messages(const QString& strLevel)
     return lstMessages;
 }
 
-QString programPath()
-{
-#ifdef HX_PROGRAM_PATH
-    return QStringLiteral(HX_PROGRAM_PATH);
-#else
-    return QString();
-#endif
-}
-
 CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QString& strClick)
 {
     hxacqgen::AcquisitionSpec spec;

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the program's tests: the suite's support root, the program's windows made
-// once, answering modal boxes, generated acquisitions and running the real program.
+// once, answering modal boxes and generated acquisitions.
 
 #include <QEvent>
 #include <QPoint>
@@ -93,9 +93,6 @@ public:
 private:
     ScopedSupportRoot m_oRoot;
 };
-
-/// The real program, for tests that start it as a process.
-QString programPath();
 
 /// Runs the activity log for the life of the object and keeps the messages it writes (posted
 /// entries are written when events are processed: call messages() after processing them).

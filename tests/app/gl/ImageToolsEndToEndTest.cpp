@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 
 #include "HXAcquisitionGenerator.h"
-#include "../hxcore/MovieTestSupport.h"
+#include "../../hxcore/MovieTestSupport.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDataset.h"
