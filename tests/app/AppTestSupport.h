@@ -2,6 +2,7 @@
 // Helpers shared by the program's tests: the suite's support root, the program's windows made
 // once, answering modal boxes and generated acquisitions.
 
+#include <QByteArray>
 #include <QEvent>
 #include <QPoint>
 #include <QString>
@@ -55,6 +56,10 @@ CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QStrin
 /// into \a strParent and opens its record as File > Open does; the sequence's window, or null.
 CHXSSequenceWindow* openGeneratedSequenceRecord(const QString& strParent, const QString& strName,
                                                 const QStringList& lstClicks, int nSize);
+
+/// Adds the line \a line after the line \a after of the record file \a strRecord (lines end in
+/// CR LF, given without it); false when the record cannot be read or written or has no such line.
+bool addRecordLine(const QString& strRecord, const QByteArray& after, const QByteArray& line);
 
 /// Picks the entry \a strText of \a pBox as a click in its list does (it becomes current and the
 /// box reports the activation); false when the box has no such entry.

@@ -20,9 +20,6 @@ namespace apptest {
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
 constexpr int kMenuLimitMs = 5000;
 constexpr int kMenuAttempts = 5;
 

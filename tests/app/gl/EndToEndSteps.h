@@ -19,6 +19,12 @@ struct AcquisitionSpec;
 
 namespace apptest {
 
+/// How long the end-to-end tests wait: for the program to start and log in, for one step's answer,
+/// and before a step that did not take is tried again.
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
+
 /// Polls \a condition every 200 ms until it holds (true) or \a nLimitMs have passed (false).
 template <class F>
 bool waitUntil(F condition, int nLimitMs)

@@ -39,8 +39,8 @@ using apptest::waitUntilSettled;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 QStringList lastLines(const QByteArray& text, int count)
 {

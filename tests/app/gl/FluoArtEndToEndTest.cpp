@@ -28,7 +28,7 @@ using apptest::logIn;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
+using apptest::kStepLimitMs;
 constexpr int kRunLimitMs = 240000;
 
 using apptest::waitUntil;

@@ -30,10 +30,10 @@ using apptest::logIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
 constexpr int kRunLimitMs = 240000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kRetryLimitMs;
 
 using apptest::waitUntil;
 using apptest::waitUntilSettled;

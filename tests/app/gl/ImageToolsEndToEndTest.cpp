@@ -43,9 +43,9 @@ using apptest::lastLines;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 /// The luminescent image of a click folder in \a eUnit, as the program calibrates it.
 CILImage calibratedOf(const QString& folder, tag_edisplayunit eUnit)

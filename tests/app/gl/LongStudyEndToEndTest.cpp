@@ -25,9 +25,9 @@ using apptest::clickIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 /// Tools > Longitudinal Study (the item after the first, Down once from the opened menu); the
 /// browser window, 0 when it does not come.

@@ -32,9 +32,9 @@ using apptest::ProgramProcess;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
+using apptest::kStepLimitMs;
 constexpr int kRunLimitMs = 300000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kRetryLimitMs;
 
 using apptest::waitUntil;
 using apptest::waitUntilSettled;
