@@ -249,6 +249,8 @@ TEST(MarchingCubes, RawBlock_SameAsCellByCellOnAnyThreadCount)
         {2, 2, 2, 0, 100, 1.0f, 1.0f, 1.0f},     {40, 3, 31, 0, 60, 1.0f, 1.0f, 1.0f},
         {12, 12, 12, 2, 1, 1.0f, 1.0f, 1.0f},    {16, 18, 70, 3, 120, 0.3f, 0.3f, 0.7f},
         {65, 47, 9, 1, 180, 1.0f, 1.0f, 1.0f},   {1, 5, 5, 0, 100, 1.0f, 1.0f, 1.0f},
+        // Rows long enough for the wide steps of the row loops, with a tail after them.
+        {131, 21, 12, 1, 120, 1.0f, 1.0f, 1.0f}, {100, 4, 4, 0, 128, 1.0f, 0.5f, 1.0f},
     };
     std::mt19937 random(3);
     for (const Case& c : cases) {

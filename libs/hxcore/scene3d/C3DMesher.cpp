@@ -60,8 +60,9 @@ void C3DMesher::erase(uint32_t number)
     Vertex* v = find(number);
     if (!v)
         return;
-    // The record itself stays in the store until MakeEmpty; only its edges' memory goes now.
-    v->edges.release();
+    // The record and its edge run stay in their stores until MakeEmpty.
+    v->edges = nullptr;
+    v->nEdges = v->nEdgeRoom = 0;
     if (number < kTableLimit)
         m_oTable[number] = nullptr;
     else
@@ -73,11 +74,80 @@ C3DMesher::Edge* C3DMesher::findEdge(Vertex* from, uint32_t to) const
 {
     if (!from)
         return nullptr;
-    for (Edge& edge : from->edges) {
-        if (edge.other == to)
-            return &edge;
+    Edge* const end = from->edges + from->nEdges;
+    for (Edge* edge = from->edges; edge != end; ++edge) {
+        if (edge->other == to)
+            return edge;
     }
     return nullptr;
+}
+
+C3DMesher::Edge* C3DMesher::appendEdge(Vertex* from, uint32_t to)
+{
+    if (from->nEdges == from->nEdgeRoom) {
+        // A first edge takes one place (a vertex of separate triangles has no other); a second
+        // makes room for the six of a grid vertex, and later runs double.
+        const uint32_t nRoom = from->nEdgeRoom == 0 ? 1u : std::max(6u, 2 * from->nEdgeRoom);
+        Edge* run = m_oEdges.take(nRoom);
+        std::copy(from->edges, from->edges + from->nEdges, run);
+        from->edges = run;
+        from->nEdgeRoom = nRoom;
+    }
+    Edge& edge = from->edges[from->nEdges++];
+    edge = Edge();
+    edge.other = to;
+    return &edge;
+}
+
+void C3DMesher::enterEdge(Vertex* from, uint32_t to, uint32_t third)
+{
+    Edge* edge = findEdge(from, to);
+    if (!edge)
+        edge = appendEdge(from, to);
+    ++edge->uses;
+    pushThird(*edge, third);
+}
+
+bool C3DMesher::leaveEdge(Vertex* from, uint32_t to, uint32_t third)
+{
+    Edge* edge = findEdge(from, to);
+    if (!edge)
+        return false;
+    bool consistent = true;
+    uint32_t* thirds = thirdsOf(*edge);
+    uint32_t* const end = thirds + edge->nThirds;
+    uint32_t* found = std::find(thirds, end, third);
+    if (found == end) {
+        consistent = false;
+    } else {
+        *found = end[-1];
+        --edge->nThirds;
+    }
+    // An edge without uses leaves the list; the last edge takes its place.
+    if (--edge->uses <= 0)
+        *edge = from->edges[--from->nEdges];
+    return consistent;
+}
+
+uint32_t* C3DMesher::thirdsOf(Edge& edge)
+{
+    return edge.spill == kNoSpill ? edge.inlineThirds : m_vecSpills[edge.spill].data();
+}
+
+void C3DMesher::pushThird(Edge& edge, uint32_t third)
+{
+    if (edge.spill == kNoSpill && edge.nThirds < 2) {
+        edge.inlineThirds[edge.nThirds++] = third;
+        return;
+    }
+    if (edge.spill == kNoSpill) {
+        m_vecSpills.emplace_back(edge.inlineThirds, edge.inlineThirds + edge.nThirds);
+        edge.spill = uint32_t(m_vecSpills.size() - 1);
+    }
+    std::vector<uint32_t>& spill = m_vecSpills[edge.spill];
+    spill.resize(edge.nThirds);
+    spill.push_back(third);
+    ++edge.nThirds;
 }
 
 int C3DMesher::Parami(int code, int value)
@@ -199,17 +269,9 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
             records[k] = v;
         }
         // Directed edges a->b (third c), b->c (third a), c->a (third b).
-        for (int k = 0; k < 3; ++k) {
-            Vertex* from = records[k];
-            const uint32_t to = corners[(k + 1) % 3];
-            Edge* edge = findEdge(from, to);
-            if (!edge) {
-                from->edges.push_back(Edge{to, 0, {}});
-                edge = &from->edges.back();
-            }
-            ++edge->uses;
-            edge->thirds.push_back(corners[(k + 2) % 3]);
-        }
+        enterEdge(records[0], b, c);
+        enterEdge(records[1], c, a);
+        enterEdge(records[2], a, b);
     } catch (const std::bad_alloc&) {
         // Allocation failed part way: take the whole triangle back.
         removeTriangle(a, b, c);
@@ -232,28 +294,22 @@ int C3DMesher::EndInput()
     return 0;
 }
 
-void C3DMesher::unlink(Vertex* v)
-{
-    if (v->prev)
-        v->prev->next = v->next;
-    else if (v->valence >= 0 && v->valence < int(m_oBuckets.size()) && m_oBuckets[size_t(v->valence)] == v)
-        m_oBuckets[size_t(v->valence)] = v->next;
-    if (v->next)
-        v->next->prev = v->prev;
-    v->prev = v->next = nullptr;
-}
-
 void C3DMesher::pushFront(Vertex* v)
 {
     if (v->valence < 0 || v->valence >= int(m_oBuckets.size()))
         return;
-    Vertex*& head = m_oBuckets[size_t(v->valence)];
-    v->prev = nullptr;
-    v->next = head;
-    if (head)
-        head->prev = v;
-    head = v;
+    m_oBuckets[size_t(v->valence)].push_back(v);
     m_nLowestValence = std::min(m_nLowestValence, v->valence);
+}
+
+C3DMesher::Vertex* C3DMesher::bucketHead(int valence)
+{
+    if (valence <= 0 || valence >= int(m_oBuckets.size()))
+        return nullptr;
+    std::vector<Vertex*>& bucket = m_oBuckets[size_t(valence)];
+    while (!bucket.empty() && bucket.back()->valence != valence)
+        bucket.pop_back();
+    return bucket.empty() ? nullptr : bucket.back();
 }
 
 int C3DMesher::BeginOutput()
@@ -266,7 +322,7 @@ int C3DMesher::BeginOutput()
     m_nLowestValence = 2147483647;
     m_nKind = -1;
     try {
-        m_oBuckets.assign(size_t(m_nHighestValence) + 1, nullptr);
+        m_oBuckets.assign(size_t(m_nHighestValence) + 1, std::vector<Vertex*>());
     } catch (const std::bad_alloc&) {
         return fail(kNoMemory);
     }
@@ -274,7 +330,6 @@ int C3DMesher::BeginOutput()
     for (Vertex* v : m_oTable) {
         if (!v)
             continue;
-        v->prev = v->next = nullptr;
         pushFront(v);
     }
     TableIterator it;
@@ -282,7 +337,6 @@ int C3DMesher::BeginOutput()
     void* p = nullptr;
     while (tableIterate(m_pLargeNumbers, &it, nullptr, &p)) {
         Vertex* v = static_cast<Vertex*>(p);
-        v->prev = v->next = nullptr;
         pushFront(v);
     }
     return 0;
@@ -298,8 +352,8 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
     int kind = kStrip;
     if (m_nHighestValence >= m_nFanThreshold && m_nLive != 0) {
         for (; m_nHighestValence >= 0 && m_nHighestValence >= m_nLowestValence; --m_nHighestValence) {
-            if (m_oBuckets[size_t(m_nHighestValence)]) {
-                start = m_oBuckets[size_t(m_nHighestValence)];
+            if (Vertex* head = bucketHead(m_nHighestValence)) {
+                start = head;
                 kind = kFan;
                 break;
             }
@@ -309,8 +363,8 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
     }
     if (!start) {
         for (; m_nLowestValence <= m_nHighestValence; ++m_nLowestValence) {
-            if (m_nLowestValence >= 0 && m_oBuckets[size_t(m_nLowestValence)]) {
-                start = m_oBuckets[size_t(m_nLowestValence)];
+            if (Vertex* head = bucketHead(m_nLowestValence)) {
+                start = head;
                 break;
             }
         }
@@ -325,11 +379,11 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
         m_nKind = -1;
         return fail(kNoPrimitiveLeft);
     }
-    if (start->edges.empty())
+    if (start->nEdges == 0)
         return fail(kInconsistent);
     m_nKind = kind;
     m_nCurrent[0] = start->number;
-    m_nCurrent[1] = start->edges.front().other;
+    m_nCurrent[1] = start->edges[0].other;
     m_nParity = 0;
     m_nEmitted = 2;
     if (first)
@@ -344,34 +398,18 @@ bool C3DMesher::removeTriangle(uint32_t a, uint32_t b, uint32_t c)
     const uint32_t corners[3] = {a, b, c};
     // The edge pass erases no record, so each corner's record is looked up once for it.
     Vertex* const records[3] = {find(a), find(b), find(c)};
-    bool consistent = true;
+    bool consistent = leaveEdge(records[0], b, c);
+    consistent = leaveEdge(records[1], c, a) && consistent;
+    consistent = leaveEdge(records[2], a, b) && consistent;
     for (int k = 0; k < 3; ++k) {
-        Vertex* from = records[k];
-        Edge* edge = findEdge(from, corners[(k + 1) % 3]);
-        if (!edge) {
-            consistent = false;
-            continue;
-        }
-        auto third = std::find(edge->thirds.begin(), edge->thirds.end(), corners[(k + 2) % 3]);
-        if (third == edge->thirds.end()) {
-            consistent = false;
-        } else {
-            *third = edge->thirds.back();
-            edge->thirds.pop_back();
-        }
-        if (--edge->uses <= 0) {
-            *edge = std::move(from->edges.back());
-            from->edges.pop_back();
-        }
-    }
-    for (uint32_t n : corners) {
-        Vertex* v = find(n);
+        const uint32_t n = corners[k];
+        // A corner named before in the triangle may have left the builder: look it up again.
+        const bool repeated = (k > 0 && n == a) || (k > 1 && n == b);
+        Vertex* v = repeated ? find(n) : records[k];
         if (!v || v->valence <= 0) {
             consistent = false;
             continue;
         }
-        if (m_bOutput)
-            unlink(v);
         --v->valence;
         if (v->valence == 0) {
             erase(n);
@@ -407,9 +445,9 @@ int C3DMesher::GetNextVert(uint32_t* next)
         edge = findEdge(second, m_nCurrent[0]);
         reversed = true;
     }
-    if (!edge || edge->thirds.empty())
+    if (!edge || edge->nThirds == 0)
         return end();
-    const uint32_t vertex = edge->thirds.back();
+    const uint32_t vertex = thirdsOf(*edge)[edge->nThirds - 1];
     const bool consistent = reversed ? removeTriangle(m_nCurrent[1], m_nCurrent[0], vertex)
                                      : removeTriangle(m_nCurrent[0], m_nCurrent[1], vertex);
     if (!consistent)
@@ -444,6 +482,8 @@ void C3DMesher::MakeEmpty()
     m_oTable.shrink_to_fit();
     tableDelete(m_pLargeNumbers, nullptr); // the entries are not owned by the table
     m_oRecords.clear();
+    m_oEdges.clear();
+    m_vecSpills.clear();
     m_nLive = 0;
     m_oBuckets.clear();
     m_bInput = false;
@@ -535,9 +575,11 @@ int C3DMesher::GetMemoryAllocation(uint64_t* pBytes) const
     uint64_t nTable = 0;
     tableGetStats(m_pLargeNumbers, &nTable, nullptr, nullptr);
     nBytes += nTable;
-    for (size_t i = 0; i < m_oRecords.size(); ++i)
-        for (const Edge& e : m_oRecords[i].edges)
-            nBytes += 24 + 8 * e.thirds.size();
+    for (size_t i = 0; i < m_oRecords.size(); ++i) {
+        const Vertex& v = m_oRecords[i];
+        for (uint32_t e = 0; e < v.nEdges; ++e)
+            nBytes += 24 + 8 * uint64_t(v.edges[e].nThirds);
+    }
     nBytes += 40 * m_oTable.size();
     if (pBytes)
         *pBytes = nBytes;

@@ -14,6 +14,7 @@
 #include "hxcore_export.h"
 #include "hxcore/scene3d/TableRoot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -77,104 +78,53 @@ public:
     bool GetIsDuringOutput() const { return m_bOutput; }
 
 private:
-    /// The third vertices of the pending triangles across one edge, in the order of a vector;
-    /// nearly every edge has one or two, which are kept in place without an allocation.
-    class Thirds {
-    public:
-        uint32_t* begin() { return m_bOnHeap ? m_vecHeap.data() : m_inline; }
-        uint32_t* end() { return begin() + m_nCount; }
-        bool empty() const { return m_nCount == 0; }
-        uint32_t size() const { return m_nCount; }
-        uint32_t& back() { return begin()[m_nCount - 1]; }
-        void push_back(uint32_t v)
-        {
-            if (!m_bOnHeap && m_nCount < 2) {
-                m_inline[m_nCount++] = v;
-                return;
-            }
-            if (!m_bOnHeap) {
-                m_vecHeap.assign(m_inline, m_inline + m_nCount);
-                m_bOnHeap = true;
-            }
-            m_vecHeap.push_back(v);
-            ++m_nCount;
-        }
-        void pop_back()
-        {
-            if (m_bOnHeap)
-                m_vecHeap.pop_back();
-            --m_nCount;
-        }
-
-    private:
-        uint32_t m_inline[2] = {0, 0};
-        uint32_t m_nCount = 0;
-        bool m_bOnHeap = false;
-        std::vector<uint32_t> m_vecHeap;
-    };
+    /// A directed edge: the other vertex, its uses and the third vertices of the pending
+    /// triangles across it in the order of a vector. Nearly every edge has one or two thirds,
+    /// kept in place; more move to a list of the builder's, which the edge names by number.
     struct Edge {
         uint32_t other = 0;
         int uses = 0;
-        Thirds thirds;
+        uint32_t nThirds = 0;
+        uint32_t inlineThirds[2] = {0, 0};
+        uint32_t spill = kNoSpill; ///< the builder's list that holds the thirds once they are more than two
     };
-    /// The edges leaving a vertex, in the order of a vector. A vertex of a mesh of separate
-    /// triangles has one, kept in place; more move to the heap with room for the six of a grid.
-    class Edges {
-    public:
-        Edge* begin() { return m_bOnHeap ? m_vecHeap.data() : &m_inline; }
-        Edge* end() { return begin() + size(); }
-        const Edge* begin() const { return m_bOnHeap ? m_vecHeap.data() : &m_inline; }
-        const Edge* end() const { return begin() + size(); }
-        size_t size() const { return m_bOnHeap ? m_vecHeap.size() : (m_bInlineUsed ? 1 : 0); }
-        bool empty() const { return size() == 0; }
-        Edge& front() { return *begin(); }
-        Edge& back() { return end()[-1]; }
-        void push_back(Edge&& edge)
-        {
-            if (!m_bOnHeap && !m_bInlineUsed) {
-                m_inline = std::move(edge);
-                m_bInlineUsed = true;
-                return;
-            }
-            if (!m_bOnHeap) {
-                m_vecHeap.reserve(6);
-                m_vecHeap.push_back(std::move(m_inline));
-                m_inline = Edge();
-                m_bInlineUsed = false;
-                m_bOnHeap = true;
-            }
-            m_vecHeap.push_back(std::move(edge));
-        }
-        void pop_back()
-        {
-            if (m_bOnHeap) {
-                m_vecHeap.pop_back();
-            } else {
-                m_inline = Edge();
-                m_bInlineUsed = false;
-            }
-        }
-        /// Empties the list and gives its memory back.
-        void release()
-        {
-            std::vector<Edge>().swap(m_vecHeap);
-            m_inline = Edge();
-            m_bInlineUsed = false;
-            m_bOnHeap = false;
-        }
-
-    private:
-        Edge m_inline;
-        bool m_bInlineUsed = false;
-        bool m_bOnHeap = false;
-        std::vector<Edge> m_vecHeap;
-    };
+    static constexpr uint32_t kNoSpill = 0xFFFFFFFFu;
     struct Vertex {
         uint32_t number = 0;
         int valence = 0;
-        Vertex* prev = nullptr; ///< neighbours in the valence bucket
-        Vertex* next = nullptr;
-        Edges edges;
+        Edge* edges = nullptr; ///< the edges leaving the vertex, a run of the edge store
+        uint32_t nEdges = 0;
+        uint32_t nEdgeRoom = 0;
+    };
+    /// Runs of edges cut from large blocks, so that a vertex's edges sit together without an
+    /// allocation of their own. A run that grows moves to a larger one; what it leaves behind and
+    /// the runs of vertices that left the builder are given back when the builder is emptied.
+    class EdgeStore {
+    public:
+        Edge* take(uint32_t nRoom)
+        {
+            if (m_nUsed + nRoom > m_nBlockRoom) {
+                // Blocks grow from a small first one, so that a small mesh takes little memory.
+                m_nBlockRoom =
+                    std::max<size_t>(std::min(kBlock, std::max<size_t>(kFirstBlock, 2 * m_nBlockRoom)), nRoom);
+                m_vecBlocks.emplace_back(new Edge[m_nBlockRoom]);
+                m_nUsed = 0;
+            }
+            Edge* p = m_vecBlocks.back().get() + m_nUsed;
+            m_nUsed += nRoom;
+            return p;
+        }
+        void clear()
+        {
+            m_vecBlocks.clear();
+            m_nUsed = m_nBlockRoom = 0;
+        }
+
+    private:
+        static constexpr size_t kFirstBlock = 256;
+        static constexpr size_t kBlock = 65536;
+        std::vector<std::unique_ptr<Edge[]>> m_vecBlocks;
+        size_t m_nUsed = 0, m_nBlockRoom = 0;
     };
     /// Vertex records in blocks: a record never moves while the store lives.
     class Records {
@@ -212,16 +162,33 @@ private:
     Vertex* insert(uint32_t number);
     void erase(uint32_t number);
     Edge* findEdge(Vertex* from, uint32_t to) const;
-    void unlink(Vertex* v);
+    /// Appends an edge to \a to with no use and no third vertex (may throw std::bad_alloc).
+    Edge* appendEdge(Vertex* from, uint32_t to);
+    /// Enters the directed edge from \a from to \a to with \a third across it.
+    void enterEdge(Vertex* from, uint32_t to, uint32_t third);
+    /// Takes one use and the third vertex \a third off the edge from \a from to \a to; false
+    /// when the records disagree.
+    bool leaveEdge(Vertex* from, uint32_t to, uint32_t third);
+    uint32_t* thirdsOf(Edge& edge);
+    void pushThird(Edge& edge, uint32_t third);
+    /// Puts \a v at the head of the bucket of its valence.
     void pushFront(Vertex* v);
+    /// The vertex at the head of the bucket of \a valence, or null when none is left there.
+    Vertex* bucketHead(int valence);
     /// Removes the pending triangle (a, b, c); false when the records disagree.
     bool removeTriangle(uint32_t a, uint32_t b, uint32_t c);
 
     Records m_oRecords;                          ///< every record made since the last MakeEmpty
+    EdgeStore m_oEdges;                          ///< the edge runs of the records
+    std::vector<std::vector<uint32_t>> m_vecSpills; ///< third vertices of edges with more than two
     std::vector<Vertex*> m_oTable;               ///< live records by number below kTableLimit
     TableRoot* m_pLargeNumbers = nullptr;         ///< live records of larger numbers
     size_t m_nLive = 0;
-    std::vector<Vertex*> m_oBuckets;
+    /// Per valence, the vertices put into its bucket in the order they were put in: the last one
+    /// whose valence is still that of the bucket is its head. A vertex's valence only falls
+    /// while primitives are taken out, so an entry whose vertex has moved on never counts again
+    /// and is dropped once it reaches the top; nothing is taken out of the middle.
+    std::vector<std::vector<Vertex*>> m_oBuckets;
     int m_nHighestValence = 0;
     int m_nLowestValence = 0;
     int m_nKind = -1;

@@ -30,6 +30,57 @@ const int cornerOffset[8][3] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0},
 const int edgeStart[12][4] = {{0, 0, 0, 1}, {0, 1, 0, 0}, {1, 0, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 1}, {0, 1, 1, 0},
                               {1, 0, 1, 1}, {0, 0, 1, 0}, {0, 0, 0, 2}, {0, 1, 0, 2}, {1, 1, 0, 2}, {1, 0, 0, 2}};
 
+// The row steps of the byte march below work on plain arrays of bytes that never overlap; as
+// separate functions with restricted pointers and their sizes in locals, the compiler keeps the
+// sizes in registers and handles sixteen bytes at a time.
+
+uint64_t word(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+/// Bytes of 0 and 1: whether each of the \a n samples is at or above \a iso.
+void insideOf(const unsigned char* __restrict p, uint64_t n, unsigned char iso, uint8_t* __restrict out)
+{
+    for (uint64_t i = 0; i < n; ++i)
+        out[i] = uint8_t(p[i] >= iso);
+}
+
+/// The table index of the \a cx cells between sample rows a (y, z), b (y + 1, z), c (y, z + 1) and
+/// d (y + 1, z + 1): corner bits 0 (0,0,0), 1 (0,1,0), 2 (1,1,0), 3 (1,0,0), and the same four
+/// one plane up.
+void cubesOfRow(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c,
+                const uint8_t* __restrict d, uint64_t cx, uint8_t* __restrict out)
+{
+    for (uint64_t x = 0; x < cx; ++x)
+        out[x] = uint8_t(a[x] | b[x] << 1 | b[x + 1] << 2 | a[x + 1] << 3 | c[x] << 4 | d[x] << 5 | d[x + 1] << 6 |
+                         c[x + 1] << 7);
+}
+
+/// The cut edges from the \a cx + 1 samples of row r (the next row is `next`, the row one plane
+/// up `above`): bit 0 along x, 1 along y, 2 along z, per sample.
+void cutsOfRow(const uint8_t* __restrict r, const uint8_t* __restrict next, const uint8_t* __restrict above,
+               uint64_t cx, uint8_t* __restrict out)
+{
+    for (uint64_t x = 0; x < cx; ++x)
+        out[x] = uint8_t((r[x] ^ r[x + 1]) | (r[x] ^ next[x]) << 1 | (r[x] ^ above[x]) << 2);
+    out[cx] = uint8_t((r[cx] ^ next[cx]) << 1 | (r[cx] ^ above[cx]) << 2);
+}
+
+/// The number of set bits in the \a n bytes of \a p, each of which holds at most bits 0 to 2.
+uint64_t bitsOf(const uint8_t* p, uint64_t n)
+{
+    uint64_t count = 0, x = 0;
+    for (; x + 8 <= n; x += 8)
+        if (const uint64_t w = word(p + x))
+            count += uint64_t(__builtin_popcountll(w));
+    for (; x < n; ++x)
+        count += uint64_t((p[x] & 1) + (p[x] >> 1 & 1) + (p[x] >> 2));
+    return count;
+}
+
 } // namespace
 
 CIsoSurface::CIsoSurface(IA3D::mesh& output) : m_oMesh(output) {}
@@ -219,23 +270,11 @@ bool CIsoSurface::marchBytes(const unsigned char* samples, unsigned char iso, co
 
     // Work on bytes of 0 and 1 (inside or not) per sample plane; most of a volume lies wholly on
     // one side, and runs of eight cells or edges of one state are passed over a word at a time.
-    auto inside = [&](uint64_t z, uint8_t* out) {
-        const unsigned char* p = samples + plane * z;
-        for (uint64_t i = 0; i < plane; ++i)
-            out[i] = uint8_t(p[i] >= iso);
-    };
-    auto word = [](const uint8_t* p) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    };
-    // The table index of the cells of row y between sample planes lo and hi: corner bits 0 (0,0,0),
-    // 1 (0,1,0), 2 (1,1,0), 3 (1,0,0), and the same four one plane up.
+    auto inside = [&](uint64_t z, uint8_t* out) { insideOf(samples + plane * z, plane, iso, out); };
+    // The table index of the cells of row y between sample planes lo and hi.
     auto cubes = [&](const uint8_t* lo, const uint8_t* hi, uint64_t y, uint8_t* out) {
-        const uint8_t *a = lo + nx * y, *b = a + nx, *c = hi + nx * y, *d = c + nx;
-        for (uint64_t x = 0; x < cx; ++x)
-            out[x] = uint8_t(a[x] | b[x] << 1 | b[x + 1] << 2 | a[x + 1] << 3 | c[x] << 4 | d[x] << 5 | d[x + 1] << 6 |
-                             c[x + 1] << 7);
+        const uint8_t *a = lo + nx * y, *c = hi + nx * y;
+        cubesOfRow(a, a + nx, c, c + nx, cx, out);
     };
     // Calls f(x) for every cell of the row that the surface crosses.
     auto crossed = [&](const uint8_t* cube, auto&& f) {
@@ -254,13 +293,9 @@ bool CIsoSurface::marchBytes(const unsigned char* samples, unsigned char iso, co
     };
     // The cut edges from the samples of row y of plane `in` (the plane above is `up`, null for the
     // last): bit 0 along x, 1 along y, 2 along z, per sample.
-    auto cutsOfRow = [&](const uint8_t* in, const uint8_t* up, uint64_t y, uint8_t* out) {
+    auto cutsOf = [&](const uint8_t* in, const uint8_t* up, uint64_t y, uint8_t* out) {
         const uint8_t* r = in + nx * y;
-        const uint8_t* next = y < cy ? r + nx : r;
-        const uint8_t* above = up ? up + nx * y : r;
-        for (uint64_t x = 0; x < cx; ++x)
-            out[x] = uint8_t((r[x] ^ r[x + 1]) | (r[x] ^ next[x]) << 1 | (r[x] ^ above[x]) << 2);
-        out[cx] = uint8_t((r[cx] ^ next[cx]) << 1 | (r[cx] ^ above[cx]) << 2);
+        cutsOfRow(r, y < cy ? r + nx : r, up ? up + nx * y : r, cx, out);
     };
     auto eachCut = [&](const uint8_t* cuts, auto&& f) {
         for (uint64_t x = 0; x <= cx;) {
@@ -292,9 +327,8 @@ bool CIsoSurface::marchBytes(const unsigned char* samples, unsigned char iso, co
             for (uint64_t y = 0; y <= cy; ++y) {
                 if (halted())
                     return;
-                cutsOfRow(lo.data(), z < cz ? hi.data() : nullptr, y, row.data());
-                for (uint64_t x = 0; x <= cx; ++x)
-                    cuts += uint64_t((row[x] & 1) + (row[x] >> 1 & 1) + (row[x] >> 2));
+                cutsOf(lo.data(), z < cz ? hi.data() : nullptr, y, row.data());
+                cuts += bitsOf(row.data(), nx);
                 if (z < cz && y < cy) {
                     cubes(lo.data(), hi.data(), y, row.data());
                     crossed(row.data(), [&](uint64_t x) { tris += uint64_t(triangleCount[row[x]]); });
@@ -339,7 +373,7 @@ bool CIsoSurface::marchBytes(const unsigned char* samples, unsigned char iso, co
     auto numberPlane = [&](uint64_t z, const uint8_t* in, const uint8_t* up, uint32_t* map, uint8_t* row, bool own) {
         uint64_t k = vertexStart[z];
         for (uint64_t y = 0; y <= cy; ++y) {
-            cutsOfRow(in, up, y, row);
+            cutsOf(in, up, y, row);
             uint32_t* m = map + 3 * nx * y;
             eachCut(row, [&](uint64_t x, uint8_t bits) {
                 for (int axis = 0; axis < 3; ++axis)

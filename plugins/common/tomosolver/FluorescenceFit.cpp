@@ -3,10 +3,13 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
+#include "hxrecon3d/model/MathFunctionLibrary.h"
+#include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace TomoSolver {
@@ -24,6 +27,45 @@ IA3D::mesh_utils::viewinfo fluorescenceView(int nAngle, bool bCT, float fFovMm, 
     v.reference_height = 10.0 * double(fSubjectCm) - double(fStageOffset);
     v.mirror_offset = v.angle >= 0.0 ? double(fMirrorOffset) : -double(fMirrorOffset);
     return v;
+}
+
+int startViewMapping(const SelectedSeqInfo& seq, size_t nVertices, std::map<int, int>& counts,
+                     std::vector<std::vector<float>>& measured)
+{
+    counts.clear();
+    for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
+        counts[it.key()] += seq.m_mapClicks.contains(it.value()) ? 1 : 0;
+    int nMin = -1, nMax = 0;
+    for (const auto& c : counts) {
+        nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
+        nMax = std::max(nMax, c.second);
+    }
+    if (!counts.empty() && nMin != nMax)
+        return -1;
+    measured.assign(size_t(nMax), std::vector<float>(nVertices, 0.0f));
+    return nMax;
+}
+
+bool sourceRegion(const Recon3DInfoQTOM& info, double dMargin, std::vector<std::pair<double, double>>& region)
+{
+    std::vector<IA3D::mesh::_Point> positions;
+    for (const QTOMImageInfo& oImage : info.m_vecImages)
+        for (const TransilluminationPositionParams& s : oImage.m_listSources)
+            positions.emplace_back(s.m_dX, s.m_dY, s.m_dZ);
+    if (positions.empty())
+        return false;
+    std::vector<std::pair<double, double>> extent;
+    MathFunctionLibrary::getPointCloudsBounds(positions, extent);
+    extent[0].first -= dMargin;
+    extent[0].second += dMargin;
+    extent[1].first -= dMargin;
+    extent[1].second += dMargin;
+    double dTop = -DBL_MAX;
+    for (const IA3D::mesh::_Point& q : info.m_oMesh.points)
+        dTop = std::max(dTop, q.z);
+    extent[2] = {0.0, dTop};
+    region = std::move(extent);
+    return true;
 }
 
 void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,

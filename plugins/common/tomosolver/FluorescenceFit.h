@@ -7,11 +7,14 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 class C3DScene;
 class CHXSSequenceWindow;
 class fVolumeGrid;
+class SelectedSeqInfo;
 
 namespace TomoSolver {
 
@@ -29,6 +32,19 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
                           const std::vector<std::vector<uint64_t>>& sampled,
                           const std::vector<std::vector<float>>& measured, std::vector<std::vector<float>>& simulated,
                           bool bOnlySampled);
+
+/// The start of a mapping of the sequence's images onto the surface: the images it has loaded per
+/// view angle (ascending) in \a counts, and their common number M, returned; \a measured becomes M
+/// zero rows of \a nVertices. 0 without views; -1 (\a measured untouched) when the views hold
+/// different numbers.
+int startViewMapping(const SelectedSeqInfo& seq, size_t nVertices, std::map<int, int>& counts,
+                     std::vector<std::vector<float>>& measured);
+
+/// The region of a fluorescence reconstruction in \a region (x, y, z ranges): x and y the extent of
+/// every image's transillumination sources widened by \a dMargin on each side, z from 0 to the
+/// top of the surface mesh. The ART core widens by 2.5 mm and the NNLS core by 7.5 mm: their rules
+/// differ. False, \a region untouched, when no image holds a source.
+bool sourceRegion(const Recon3DInfoQTOM& info, double dMargin, std::vector<std::pair<double, double>>& region);
 
 /// The window's 3D scene, asked for on the window's thread (the calling thread waits); null
 /// without a window.

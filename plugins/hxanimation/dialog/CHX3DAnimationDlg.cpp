@@ -90,6 +90,17 @@ CHXSSequenceWindow* CHX3DAnimationDlg::activeSequenceWindowWith3DScene()
     return pWindow;
 }
 
+bool CHX3DAnimationDlg::bindActiveWindow()
+{
+    if (m_bAnimating)
+        return false;
+    CHXSSequenceWindow* pWindow = activeSequenceWindowWith3DScene();
+    if (!pWindow)
+        return false;
+    m_pSequenceWindow = pWindow;
+    return true;
+}
+
 C3DScene* CHX3DAnimationDlg::boundScene()
 {
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();

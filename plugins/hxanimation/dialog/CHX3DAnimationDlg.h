@@ -100,6 +100,9 @@ private:
     void init();
     /// The active data window when it is a sequence window with a 3D scene, else null.
     static CHXSSequenceWindow* activeSequenceWindowWith3DScene();
+    /// Binds the dialog to the active sequence window with a 3D scene; false (nothing bound) while
+    /// an animation runs or when there is no such window.
+    bool bindActiveWindow();
     /// The bound window's 3D scene, held in a guarded pointer from the first time it is asked for:
     /// null once that scene is gone, even while its window still exists.
     C3DScene* boundScene();

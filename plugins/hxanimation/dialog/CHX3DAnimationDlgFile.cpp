@@ -62,12 +62,9 @@ void CHX3DAnimationDlg::onClickSaveAnimationButton()
 
 void CHX3DAnimationDlg::onClickLoadAnimationButton()
 {
-    if (m_bAnimating)
+    if (!bindActiveWindow())
         return;
-    CHXSSequenceWindow* pWindow = activeSequenceWindowWith3DScene();
-    if (!pWindow)
-        return;
-    m_pSequenceWindow = pWindow;
+    CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
     QString strPath;
     if (CHXSFileDialog::getOpenFileName(nullptr, tr("Load Key Frames"), strPath, keyFrameFilters(), true) != 0)
         return;

@@ -135,12 +135,8 @@ void CHX3DAnimationDlg::sortKeyframesByTimeStamp()
 
 void CHX3DAnimationDlg::onClickAddKeyFrameButton()
 {
-    if (m_bAnimating)
+    if (!bindActiveWindow())
         return;
-    CHXSSequenceWindow* pWindow = activeSequenceWindowWith3DScene();
-    if (!pWindow)
-        return;
-    m_pSequenceWindow = pWindow;
     if (addNewKeyFrame(getKeyFrameAttributesFromCurrent3DView()))
         adjustTimeStamps();
 }

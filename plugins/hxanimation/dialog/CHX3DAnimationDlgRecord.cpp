@@ -84,12 +84,9 @@ void CHX3DAnimationDlg::onClickRecordButton()
         m_bStopRequested = true;
         return;
     }
-    if (m_bAnimating)
+    if (!bindActiveWindow())
         return;
-    CHXSSequenceWindow* pWindow = activeSequenceWindowWith3DScene();
-    if (!pWindow)
-        return;
-    m_pSequenceWindow = pWindow;
+    CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
     m_bStopRequested = false;
     const QStringList lstFilters = CHXSMovieExporter::getFilterList();
     const QStringList lstExtensions = CHXSMovieExporter::getExtensionList();

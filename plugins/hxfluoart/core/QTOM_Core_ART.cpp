@@ -119,27 +119,12 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
         fMinMusp = std::min(fMinMusp, w.m_fMusp);
     const float fMargin = 1.0f / fMinMusp;
 
-    std::vector<IA3D::mesh::_Point> positions;
-    positions.reserve(size_t(pInfo->m_vecImages.size()) * 10);
-    for (const QTOMImageInfo& oImage : pInfo->m_vecImages)
-        for (const TransilluminationPositionParams& s : oImage.m_listSources)
-            positions.emplace_back(s.m_dX, s.m_dY, s.m_dZ);
-    if (positions.empty()) {
+    std::vector<std::pair<double, double>> extPtsRange;
+    if (!TomoSolver::sourceRegion(*pInfo, 2.5, extPtsRange)) {
         logError(QStringLiteral("No transillumination source position for QTOM reconstruction."));
         return false;
     }
-    std::vector<std::pair<double, double>> extPtsRange;
-    MathFunctionLibrary::getPointCloudsBounds(positions, extPtsRange);
-    extPtsRange.resize(3, {0.0, 0.0});
-    extPtsRange[0].first -= 2.5;
-    extPtsRange[0].second += 2.5;
-    extPtsRange[1].first -= 2.5;
-    extPtsRange[1].second += 2.5;
     IA3D::mesh& oMesh = pInfo->m_oMesh;
-    double dTop = -DBL_MAX;
-    for (const IA3D::mesh::_Point& q : oMesh.points)
-        dTop = std::max(dTop, q.z);
-    extPtsRange[2] = {0.0, dTop};
 
     fVolumeGrid& grid = *m_pVolumeGrid;
     if (!grid.generateVolumeGridwithinSurface(oMesh, 1.0f, fMargin, 0.0f, 1.0)) {

@@ -17,18 +17,11 @@ bool QTOMART::mapPhotonDensity()
     SelectedSeqInfo& seq = m_oSelectedSeqInfo;
     // Images per view angle, the angles in ascending order.
     std::map<int, int> counts;
-    for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
-        counts[it.key()] += seq.m_mapClicks.contains(it.value()) ? 1 : 0;
-    int nMin = -1, nMax = 0;
-    for (const auto& c : counts) {
-        nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
-        nMax = std::max(nMax, c.second);
-    }
-    if (!counts.empty() && nMin != nMax)
+    const int nImages =
+        TomoSolver::startViewMapping(seq, pInfo->m_oMesh.points.size(), counts, m_vMeasuredPhotonDensity);
+    if (nImages < 0)
         return false;
-    const size_t M = size_t(nMax);
-    const size_t N = pInfo->m_oMesh.points.size();
-    m_vMeasuredPhotonDensity.assign(M, std::vector<float>(N, 0.0f));
+    const size_t M = size_t(nImages);
     if (counts.empty())
         return true;
     const float fMirror = getGUIParameterValue(QStringLiteral("MirrorXOffset")).toFloat();

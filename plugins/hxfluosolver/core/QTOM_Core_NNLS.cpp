@@ -82,26 +82,13 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
         fMinMusp = std::min(fMinMusp, p.m_fMusp);
     const float fMargin = 1.0f / fMinMusp;
 
-    std::vector<IA3D::mesh::_Point> positions;
-    for (const QTOMImageInfo& oImage : pInfo->m_vecImages)
-        for (const TransilluminationPositionParams& p : oImage.m_listSources)
-            positions.emplace_back(p.m_dX, p.m_dY, p.m_dZ);
-    if (positions.empty()) {
+    std::vector<std::pair<double, double>> extPtsRange;
+    if (!TomoSolver::sourceRegion(*pInfo, 7.5, extPtsRange)) {
         logError(QStringLiteral("No transillumination source position for QTOM reconstruction."));
         disconnectScene();
         return false;
     }
-    std::vector<std::pair<double, double>> extPtsRange;
-    MathFunctionLibrary::getPointCloudsBounds(positions, extPtsRange);
-    extPtsRange[0].first -= 7.5;
-    extPtsRange[0].second += 7.5;
-    extPtsRange[1].first -= 7.5;
-    extPtsRange[1].second += 7.5;
     IA3D::mesh& oMesh = m_pReconInfo->m_oMesh;
-    double dTop = -DBL_MAX;
-    for (const IA3D::mesh::_Point& p : oMesh.points)
-        dTop = std::max(dTop, p.z);
-    extPtsRange[2] = {0.0, dTop};
 
     fVolumeGrid& grid = *m_pVolumeGrid;
     if (!grid.generateVolumeGridwithinSurface(oMesh, float(tVoxelSize), fMargin, 0.0f, 1.0)) {

@@ -5,6 +5,7 @@
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "tomosolver/FluorescenceFit.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -19,19 +20,12 @@ bool QTOMNNLS::mapPhotonDensity()
     if (!pInfo)
         return false;
     SelectedSeqInfo& seq = m_oSelectedSeqInfo;
-    std::map<int, int> counts;
-    for (auto it = seq.m_mapViews.cbegin(); it != seq.m_mapViews.cend(); ++it)
-        counts[it.key()] += seq.m_mapClicks.contains(it.value()) ? 1 : 0;
-    int nMin = -1, nMax = -1;
-    for (const auto& c : counts) {
-        nMin = nMin < 0 ? c.second : std::min(nMin, c.second);
-        nMax = std::max(nMax, c.second);
-    }
-    if (nMin != nMax)
-        return false;
-    const size_t M = size_t(std::max(0, nMax));
     const size_t N = pInfo->m_oMesh.points.size();
-    m_vMeasuredPhotonDensity.assign(M, std::vector<float>(N, 0.0f));
+    std::map<int, int> counts;
+    const int nImages = TomoSolver::startViewMapping(seq, N, counts, m_vMeasuredPhotonDensity);
+    if (nImages < 0)
+        return false;
+    const size_t M = size_t(nImages);
     if (M == 0)
         return true;
     if (m_bWeightApplied) {

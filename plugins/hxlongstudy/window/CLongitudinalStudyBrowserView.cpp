@@ -536,24 +536,35 @@ QImage CLongitudinalStudyBrowserView::getPrintImage()
 
 // ---- Picking --------------------------------------------------------------------------------
 
+namespace {
+
+/// The current model-view and projection matrices and the viewport of the GL context.
+struct GLTransform {
+    GLdouble mv[16];
+    GLdouble pr[16];
+    GLint vp[4];
+    GLTransform()
+    {
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        glGetDoublev(GL_PROJECTION_MATRIX, pr);
+        glGetIntegerv(GL_VIEWPORT, vp);
+    }
+};
+
+} // namespace
+
 void CLongitudinalStudyBrowserView::project(double x, double y, double& wx, double& wy) const
 {
-    GLdouble mv[16], pr[16], wz = 0.0;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(x, y, 0.0, mv, pr, vp, &wx, &wy, &wz);
+    const GLTransform t;
+    GLdouble wz = 0.0;
+    gluProject(x, y, 0.0, t.mv, t.pr, t.vp, &wx, &wy, &wz);
 }
 
 void CLongitudinalStudyBrowserView::unproject(double wx, double wy, double& x, double& y) const
 {
-    GLdouble mv[16], pr[16], z = 0.0;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluUnProject(wx, wy, 0.0, mv, pr, vp, &x, &y, &z);
+    const GLTransform t;
+    GLdouble z = 0.0;
+    gluUnProject(wx, wy, 0.0, t.mv, t.pr, t.vp, &x, &y, &z);
 }
 
 void CLongitudinalStudyBrowserView::pickOrtho()

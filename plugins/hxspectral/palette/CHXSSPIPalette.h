@@ -164,6 +164,9 @@ public:
     /// The ROI label of the first selected result row; empty when there is none (after the
     /// command's message).
     QString selectedResultLabel();
+    /// What a plot command shows: its window (\a pWindow), the selected result's ROI label and
+    /// that result's record; no record when the window, the label or the record is missing.
+    CSPIResultsManager::Record plotTarget(bool bLinearFit, CHXSSpectralPlotsWindow*& pWindow, QString& strLabel);
 
     QMenu* m_pROIListMenu = nullptr;
     bool m_bResultsFromFile = false;

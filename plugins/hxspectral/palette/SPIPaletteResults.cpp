@@ -179,13 +179,21 @@ QString CHXSSPIPalette::selectedResultLabel()
     return strLabel;
 }
 
+CSPIResultsManager::Record CHXSSPIPalette::plotTarget(bool bLinearFit, CHXSSpectralPlotsWindow*& pWindow,
+                                                      QString& strLabel)
+{
+    pWindow = preparePlotWindow(bLinearFit);
+    strLabel = selectedResultLabel();
+    if (strLabel.isEmpty() || !pWindow)
+        return nullptr;
+    return m_oSpectralResultsManager.getSpecInfoItem(m_strSequenceId, strLabel, nullptr, false);
+}
+
 void CHXSSPIPalette::onClickPlotLinearFit()
 {
-    CHXSSpectralPlotsWindow* pWindow = preparePlotWindow(true);
-    const QString strLabel = selectedResultLabel();
-    if (strLabel.isEmpty() || !pWindow)
-        return;
-    CSPIResultsManager::Record pRecord = m_oSpectralResultsManager.getSpecInfoItem(m_strSequenceId, strLabel, nullptr, false);
+    CHXSSpectralPlotsWindow* pWindow = nullptr;
+    QString strLabel;
+    CSPIResultsManager::Record pRecord = plotTarget(true, pWindow, strLabel);
     if (!pRecord)
         return;
     pWindow->showNormal();
@@ -228,11 +236,9 @@ void CHXSSPIPalette::onClickPlotLinearFit()
 
 void CHXSSPIPalette::onClickPlotIntensity()
 {
-    CHXSSpectralPlotsWindow* pWindow = preparePlotWindow(false);
-    const QString strLabel = selectedResultLabel();
-    if (strLabel.isEmpty() || !pWindow)
-        return;
-    CSPIResultsManager::Record pRecord = m_oSpectralResultsManager.getSpecInfoItem(m_strSequenceId, strLabel, nullptr, false);
+    CHXSSpectralPlotsWindow* pWindow = nullptr;
+    QString strLabel;
+    CSPIResultsManager::Record pRecord = plotTarget(false, pWindow, strLabel);
     if (!pRecord)
         return;
     const int n = std::min(pRecord->m_vecPlotIntensities.size(), pRecord->m_vecPlotWavelengths.size());

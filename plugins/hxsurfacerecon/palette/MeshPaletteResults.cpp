@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,14 @@ bool decodeMesh(const QString& strVertices, qulonglong nV, const QString& strTri
     oOut.nVertices = nV;
     oOut.nTriangles = nT;
     return true;
+}
+
+/// True when the two meshes hold the same bits: the same vertex and triangle arrays.
+bool sameMesh(const MeshTexts& a, const MeshTexts& b)
+{
+    return a.vecVertices.size() == b.vecVertices.size() && a.vecTriangles.size() == b.vecTriangles.size()
+           && std::memcmp(a.vecVertices.data(), b.vecVertices.data(), a.vecVertices.size() * sizeof(float)) == 0
+           && std::memcmp(a.vecTriangles.data(), b.vecTriangles.data(), a.vecTriangles.size() * sizeof(unsigned int)) == 0;
 }
 
 /// The simulated photon densities kept with the surface, one map of \a nVertices values per
@@ -491,8 +500,12 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
                 logEntry(QStringLiteral("Unable to read original mesh information."), 3);
                 return false;
             }
-            if (bSmooth && !oShownMesh.loadData(oSmooth.vecVertices.data(), oSmooth.nVertices,
-                                                oSmooth.vecTriangles.data(), oSmooth.nTriangles, oGrey)) {
+            // A surface that was never smoothed is stored twice, bit for bit the same: the shown
+            // mesh is then the original one, built once.
+            const bool bSameAsOriginal = bSmooth && sameMesh(oOriginal, oSmooth);
+            if (bSmooth && !bSameAsOriginal
+                && !oShownMesh.loadData(oSmooth.vecVertices.data(), oSmooth.nVertices,
+                                        oSmooth.vecTriangles.data(), oSmooth.nTriangles, oGrey)) {
                 setStatusHint(QStringLiteral(
                     "Unable to read or process mesh information, the data may be corrupted or invalid."));
                 CHXProcess::abortProcess();
@@ -501,7 +514,7 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
             // Everything was read and checked: only now does the scene change.
             *pMesh = oOriginalMesh;
             pSequence->setBackMesh();
-            if (bSmooth)
+            if (bSmooth && !bSameAsOriginal)
                 *pMesh = oShownMesh;
         }
         if (!readOriginalPhotonDensities(oReader, pWindow ? pWindow->get3DSGManager() : nullptr, pMesh->getNumOfVertices()))

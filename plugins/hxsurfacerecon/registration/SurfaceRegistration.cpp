@@ -59,24 +59,26 @@ void releasePoints()
     g_second.pPoints = nullptr;
 }
 
-RTmatrix<double> rotationX(double t)
+/// The rotation by t in the plane of axes i and j (i before j): (cos, sin) on row i, (−sin, cos) on
+/// row j.
+RTmatrix<double> planeRotation(int i, int j, double t)
 {
     RTmatrix<double> m = RTmatrix<double>::identity();
-    m.a[1][1] = std::cos(t);
-    m.a[1][2] = std::sin(t);
-    m.a[2][1] = -std::sin(t);
-    m.a[2][2] = std::cos(t);
+    m.a[i][i] = std::cos(t);
+    m.a[i][j] = std::sin(t);
+    m.a[j][i] = -std::sin(t);
+    m.a[j][j] = std::cos(t);
     return m;
+}
+
+RTmatrix<double> rotationX(double t)
+{
+    return planeRotation(1, 2, t);
 }
 
 RTmatrix<double> rotationZ(double t)
 {
-    RTmatrix<double> m = RTmatrix<double>::identity();
-    m.a[0][0] = std::cos(t);
-    m.a[0][1] = std::sin(t);
-    m.a[1][0] = -std::sin(t);
-    m.a[1][1] = std::cos(t);
-    return m;
+    return planeRotation(0, 1, t);
 }
 
 Point3D<double> meanOf(const std::vector<Point3D<double>>& points)
@@ -184,12 +186,7 @@ std::unique_lock<std::recursive_mutex> SurfaceRegistration::lockSharedState()
 
 RTmatrix<double> SurfaceRegistration::rotationY(double t)
 {
-    RTmatrix<double> m = RTmatrix<double>::identity();
-    m.a[0][0] = std::cos(t);
-    m.a[0][2] = std::sin(t);
-    m.a[2][0] = -std::sin(t);
-    m.a[2][2] = std::cos(t);
-    return m;
+    return planeRotation(0, 2, t);
 }
 
 bool getInterpolatedZref(double x, double y, double& z)
@@ -567,18 +564,34 @@ bool SurfaceRegistration::registerSurfaceRigidTransformation(const Grid& ref, Po
     return true;
 }
 
+namespace {
+
+using Grid = SurfaceRegistration::Grid;
+using Points = SurfaceRegistration::Points;
+using Matrix = SurfaceRegistration::Matrix;
+
+/// Installs two pairs for one joint search: the facing points of each moving grid (row band, every
+/// point) in v1 and v2, against its reference grid, each placed by its start matrix.
+void installTwoPairs(const Grid& ref1, const Grid& mov1, double a1, const Matrix& M1, const Grid& ref2,
+                     const Grid& mov2, double a2, const Matrix& M2, double normalThreshold, Points& v1, Points& v2)
+{
+    SurfaceRegistration::getValidPointsUsingNormals(mov1, v1, a1, normalThreshold, 0.0, true, 1);
+    SurfaceRegistration::getValidPointsUsingNormals(mov2, v2, a2, normalThreshold, 0.0, true, 1);
+    SurfaceRegistration::setupGlobalVariables(ref1, v1);
+    SurfaceRegistration::setup2ndGlobalVariables(ref2, v2);
+    SurfaceRegistration::initialPositioningUsingRTM(v1, M1);
+    SurfaceRegistration::initialPositioningUsingRTM(v2, M2);
+}
+
+} // namespace
+
 bool SurfaceRegistration::register2pairsOfSurfaces(const Grid& ref1, const Grid& mov1, double a1, const Matrix& M1,
                                                    const Grid& ref2, const Grid& mov2, double a2, const Matrix& M2,
                                                    Point3D<double>& t, double normalThreshold, bool useGivenStart)
 {
     auto lock = lockSharedState();
     Points v1, v2;
-    getValidPointsUsingNormals(mov1, v1, a1, normalThreshold, 0.0, true, 1);
-    getValidPointsUsingNormals(mov2, v2, a2, normalThreshold, 0.0, true, 1);
-    setupGlobalVariables(ref1, v1);
-    setup2ndGlobalVariables(ref2, v2);
-    initialPositioningUsingRTM(v1, M1);
-    initialPositioningUsingRTM(v2, M2);
+    installTwoPairs(ref1, mov1, a1, M1, ref2, mov2, a2, M2, normalThreshold, v1, v2);
     NRVec<double> p(0.0, 3);
     if (useGivenStart) {
         p[0] = t.x;
@@ -607,12 +620,7 @@ bool SurfaceRegistration::register2pairsOfSurfacesTranslateXonly(const Grid& ref
 {
     auto lock = lockSharedState();
     Points v1, v2;
-    getValidPointsUsingNormals(mov1, v1, a1, normalThreshold, 0.0, true, 1);
-    getValidPointsUsingNormals(mov2, v2, a2, normalThreshold, 0.0, true, 1);
-    setupGlobalVariables(ref1, v1);
-    setup2ndGlobalVariables(ref2, v2);
-    initialPositioningUsingRTM(v1, M1);
-    initialPositioningUsingRTM(v2, M2);
+    installTwoPairs(ref1, mov1, a1, M1, ref2, mov2, a2, M2, normalThreshold, v1, v2);
     Point3D<double> d(0, 0, 0);
     calculateCenterDifference(ref1, v1, d);
     std::cout << "centre difference " << d;

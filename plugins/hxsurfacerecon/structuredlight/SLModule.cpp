@@ -69,9 +69,8 @@ CSLModule::~CSLModule()
     freeMemory();
 }
 
-void CSLModule::freeMemory()
+void CSLModule::freeCropProducts()
 {
-    SLFreeImage(&m_pPhoto);
     SLFreeImage(&m_pStructureCrop);
     SLFreeImage(&m_pReferenceCrop);
     SLFreeImage(&m_pReferenceImage);
@@ -79,6 +78,12 @@ void CSLModule::freeMemory()
     m_pAnalysis = nullptr;
     SLFreeImage(&m_pAnalysisS);
     SLFreeImage(&m_pAnalysisM);
+}
+
+void CSLModule::freeMemory()
+{
+    SLFreeImage(&m_pPhoto);
+    freeCropProducts();
     delete m_pComposite;
     m_pComposite = nullptr;
     delete m_pReconstruction;
@@ -129,6 +134,16 @@ bool CSLModule::readKey(const char* pszSection, const QString& strKey, QString& 
 {
     CPLSection* pSection = m_pRecord ? (*m_pRecord)[QString::fromLatin1(pszSection)] : nullptr;
     return pSection && pSection->getValue(strKey, &strValue) == 0;
+}
+
+bool CSLModule::readRequired(const char* pszSection, const QString& strKey, QString& strValue)
+{
+    if (readKey(pszSection, strKey, strValue))
+        return true;
+    logError(pszSection == kStructure
+                 ? QStringLiteral("Unable to read surface topography image '") + strKey + QStringLiteral("'.")
+                 : QStringLiteral("Unable to read '") + strKey + QStringLiteral("' from camera information section."));
+    return false;
 }
 
 bool CSLModule::setSLAParams(SSLAParamsTabData& oParams)
@@ -205,19 +220,13 @@ bool CSLModule::loadData(CHXSDataset* pDataset, bool bAutoCrop)
     if (m_pRecord->isSectionPresent(QString::fromLatin1(kStructure))
         && m_pRecord->isSectionPresent(QString::fromLatin1(kCamera))) {
         QString strCcdType, strValue;
-        if (!readKey(kCamera, QStringLiteral("Camera CCD Type"), strCcdType)) {
-            logError(QStringLiteral("Unable to read 'Camera CCD Type' from camera information section."));
+        if (!readRequired(kCamera, QStringLiteral("Camera CCD Type"), strCcdType))
             return false;
-        }
-        if (!readKey(kStructure, QStringLiteral("Binning Factor"), strValue)) {
-            logError(QStringLiteral("Unable to read surface topography image 'Binning Factor'."));
+        if (!readRequired(kStructure, QStringLiteral("Binning Factor"), strValue))
             return false;
-        }
         m_dBinning = strValue.toDouble();
-        if (!readKey(kStructure, QStringLiteral("Subject size"), strValue)) {
-            logError(QStringLiteral("Unable to read surface topography image 'Subject size'."));
+        if (!readRequired(kStructure, QStringLiteral("Subject size"), strValue))
             return false;
-        }
         m_dSubjectSize = strValue.toDouble();
         QString strSystem, strCameraInfo;
         readKey(kCamera, QStringLiteral("System Configuration"), strSystem);
@@ -267,49 +276,36 @@ bool CSLModule::loadData(CHXSDataset* pDataset, bool bAutoCrop)
                 logWarning(QStringLiteral("Unable to read 'Structured Light Little L/MV Stage Distance' from camera "
                                           "information section - using fallback value of 229.0"));
             }
-            if (!readKey(kStructure, QStringLiteral("Imaging Angle"), strValue)) {
-                logError(QStringLiteral("Unable to read surface topography image 'Imaging Angle'."));
+            if (!readRequired(kStructure, QStringLiteral("Imaging Angle"), strValue))
                 return false;
-            }
             m_dAngleOfView = strValue.toDouble();
-            if (!readKey(kCamera, QStringLiteral("Structured Light Big L"), strValue)) {
-                logError(QStringLiteral("Unable to read 'Structured Light Big L' from camera information section."));
+            if (!readRequired(kCamera, QStringLiteral("Structured Light Big L"), strValue))
                 return false;
-            }
             m_dFocusLength = strValue.toDouble();
         } else {
-            if (!readKey(kStructure, QStringLiteral("Field of View"), strValue)) {
-                logError(QStringLiteral("Unable to read surface topography image 'Field of View'."));
+            if (!readRequired(kStructure, QStringLiteral("Field of View"), strValue))
                 return false;
-            }
             m_dFov = strValue.toDouble();
             m_strFovName.clear();
             getFOVName(m_pRecord, m_dFov, m_strFovName);
             QString strFrequency;
-            if (!readKey(kStructure, QStringLiteral("Structure frequency"), strFrequency)) {
-                logError(QStringLiteral("Unable to read surface topography image 'Structure frequency'."));
+            if (!readRequired(kStructure, QStringLiteral("Structure frequency"), strFrequency))
                 return false;
-            }
             const QString strFov = QString::fromLatin1(m_strFovName);
             const QString aKeys[3] = {QStringLiteral("Structured Light Frequency %1 %2").arg(strFov, strFrequency),
                                       QStringLiteral("Shelf Position %1 Galvo Distance").arg(strFov),
                                       QStringLiteral("Structured Light Big L %1").arg(strFov)};
             double* aTargets[3] = {&m_dFrequency, &m_dStage, &m_dFocusLength};
             for (int i = 0; i < 3; ++i) {
-                if (!readKey(kCamera, aKeys[i], strValue)) {
-                    logError(QStringLiteral("Unable to read '") + aKeys[i]
-                             + QStringLiteral("' from camera information section."));
+                if (!readRequired(kCamera, aKeys[i], strValue))
                     return false;
-                }
                 *aTargets[i] = strValue.toDouble();
             }
             QString aTexts[3];
             const char* aNames[3] = {"Height Reference", "Height Reference Pixel X", "Height Reference Pixel Y"};
             for (int i = 0; i < 3; ++i)
-                if (!readKey(kStructure, QString::fromLatin1(aNames[i]), aTexts[i])) {
-                    logError(QStringLiteral("Unable to read surface topography image '%1'.").arg(QString::fromLatin1(aNames[i])));
+                if (!readRequired(kStructure, QString::fromLatin1(aNames[i]), aTexts[i]))
                     return false;
-                }
             m_lstHeights.clear();
             m_lstX.clear();
             m_lstY.clear();
@@ -523,13 +519,7 @@ bool CSLModule::cropSLImages()
 {
     m_dCentreX = m_dSavedCentreX;
     m_dCentreY = m_dSavedCentreY;
-    SLFreeImage(&m_pStructureCrop);
-    SLFreeImage(&m_pReferenceCrop);
-    SLFreeImage(&m_pReferenceImage);
-    delete m_pAnalysis;
-    m_pAnalysis = nullptr;
-    SLFreeImage(&m_pAnalysisS);
-    SLFreeImage(&m_pAnalysisM);
+    freeCropProducts();
     delete m_pReconstruction;
     m_pReconstruction = nullptr;
     int nStatus = -1;

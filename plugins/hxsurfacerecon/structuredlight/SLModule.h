@@ -112,7 +112,13 @@ protected:
 
 private:
     void automaticCrop();
+    /// Frees what a crop makes and the analysis made from it: the cropped structure and reference
+    /// images, the reference image, the analysis and its two images.
+    void freeCropProducts();
     bool readKey(const char* pszSection, const QString& strKey, QString& strValue);
+    /// readKey for a key the analysis cannot do without: a missing one is logged as an error
+    /// that names the key and its section.
+    bool readRequired(const char* pszSection, const QString& strKey, QString& strValue);
 
     bool m_bReconstruction = false;
     int m_nPathAveragingSize = 9;

@@ -34,6 +34,39 @@ QLabel* infoLabel(const QString& strText, const QString& strStyle, Qt::Alignment
     return p;
 }
 
+/// The frame of a wizard page: at the left the help text over the information label \a pInfo and
+/// the buttons \a pPrev ("< Prev") and \a pNext ("Next >") that step through the views, at the
+/// right \a pView at the top of the column \a pRight that the page fills in.
+QWizardPage* viewPage(const QString& strHelp, CSLImageView* pView, QLabel*& pInfo, QPushButton*& pPrev,
+                      QPushButton*& pNext, QVBoxLayout*& pRight)
+{
+    auto* pPage = new QWizardPage;
+    auto* pLayout = new QHBoxLayout(pPage);
+    pLayout->setSpacing(8);
+    auto* pLeft = new QVBoxLayout;
+    pLeft->setSpacing(0);
+    pRight = new QVBoxLayout;
+    pRight->setSpacing(5);
+    const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
+    pLeft->addWidget(infoLabel(strHelp, strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
+    pInfo = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
+    pLeft->addWidget(pInfo, 45);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->setSpacing(5);
+    pPrev = new QPushButton(QStringLiteral("< Prev"));
+    pNext = new QPushButton(QStringLiteral("Next >"));
+    for (QPushButton* p : {pPrev, pNext}) {
+        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        pButtons->addWidget(p);
+    }
+    pLeft->addLayout(pButtons, 10);
+    pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pRight->addWidget(pView);
+    pLayout->addLayout(pLeft);
+    pLayout->addLayout(pRight);
+    return pPage;
+}
+
 } // namespace
 
 CSLWizard::CSLWizard(QList<CSLModule*>* pModules, bool, QWidget* pParent, const char* pszName)
@@ -71,42 +104,20 @@ CSLModule* CSLWizard::current() const
 
 void CSLWizard::setupCropImagePage()
 {
-    auto* pPage = new QWizardPage;
-    auto* pLayout = new QHBoxLayout(pPage);
-    pLayout->setSpacing(8);
-    auto* pLeft = new QVBoxLayout;
-    pLeft->setSpacing(0);
-    auto* pRight = new QVBoxLayout;
-    pRight->setSpacing(5);
-    const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
-    pLeft->addWidget(infoLabel(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"),
-                               strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
-    m_pCropInfoLabel = infoLabel(QString(), QStringLiteral("background-color: #808080;  color: #ffffff;"),
-                                 Qt::AlignBottom | Qt::AlignLeft);
-    pLeft->addWidget(m_pCropInfoLabel, 45);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->setSpacing(5);
-    m_pCropPrevButton = new QPushButton(QStringLiteral("< Prev"));
-    m_pCropNextButton = new QPushButton(QStringLiteral("Next >"));
-    for (QPushButton* p : {m_pCropPrevButton, m_pCropNextButton}) {
-        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        pButtons->addWidget(p);
-    }
-    pLeft->addLayout(pButtons, 10);
     auto* pView = new CSLImageView(nullptr, "Crop View");
-    pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pView->setToolTip(QStringLiteral("Crop image"));
     pView->setWhatsThis(QStringLiteral("<b>Crop image</b>"));
     m_hashViews.insert(QStringLiteral("cropView"), pView);
-    pRight->addWidget(pView);
+    QVBoxLayout* pRight = nullptr;
+    QWizardPage* pPage =
+        viewPage(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"), pView,
+                 m_pCropInfoLabel, m_pCropPrevButton, m_pCropNextButton, pRight);
     auto* pStatus = new QHBoxLayout;
     pStatus->setSpacing(5);
     m_pCropStatusLabel = new QLabel;
     m_pCropStatusLabel->setAlignment(Qt::AlignVCenter);
     pStatus->addWidget(m_pCropStatusLabel);
     pRight->addLayout(pStatus);
-    pLayout->addLayout(pLeft);
-    pLayout->addLayout(pRight);
     pPage->setTitle(QStringLiteral("Crop image"));
     setPage(0, pPage);
     connect(pView, SIGNAL(cropChanged(bool)), this, SLOT(validateCrop(bool)));
@@ -116,35 +127,15 @@ void CSLWizard::setupCropImagePage()
 
 void CSLWizard::setupMaskImagePage()
 {
-    auto* pPage = new QWizardPage;
-    auto* pLayout = new QHBoxLayout(pPage);
-    pLayout->setSpacing(8);
-    auto* pLeft = new QVBoxLayout;
-    pLeft->setSpacing(0);
-    auto* pRight = new QVBoxLayout;
-    pRight->setSpacing(5);
-    const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
-    pLeft->addWidget(infoLabel(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
-                                              "threshold value\nto generate a mask image )"),
-                               strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
-    m_pMaskInfoLabel = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
-    pLeft->addWidget(m_pMaskInfoLabel, 45);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->setSpacing(5);
-    m_pMaskPrevButton = new QPushButton(QStringLiteral("< Prev"));
-    m_pMaskNextButton = new QPushButton(QStringLiteral("Next >"));
-    for (QPushButton* p : {m_pMaskPrevButton, m_pMaskNextButton}) {
-        p->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        pButtons->addWidget(p);
-    }
-    pLeft->addLayout(pButtons, 10);
     auto* pView = new CSLImageView(nullptr, "Mask View");
-    pView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pView->setImageFlipped(false);
     pView->setToolTip(QStringLiteral("Mask image"));
     pView->setWhatsThis(QStringLiteral("<b>Mask image</b>"));
     m_hashViews.insert(QStringLiteral("maskView"), pView);
-    pRight->addWidget(pView);
+    QVBoxLayout* pRight = nullptr;
+    QWizardPage* pPage = viewPage(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
+                                                 "threshold value\nto generate a mask image )"),
+                                  pView, m_pMaskInfoLabel, m_pMaskPrevButton, m_pMaskNextButton, pRight);
     auto* pRow = new QHBoxLayout;
     pRow->setSpacing(5);
     m_pFilterCheckBox = new QCheckBox(tr("Filter"));
@@ -180,8 +171,6 @@ void CSLWizard::setupMaskImagePage()
     m_pMaskStatusLabel->hide();
     pStatus->addWidget(m_pMaskStatusLabel);
     pRight->addLayout(pStatus);
-    pLayout->addLayout(pLeft);
-    pLayout->addLayout(pRight);
     pPage->setTitle(QStringLiteral("Threshold image"));
     setPage(1, pPage);
     connect(m_pMaskPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));

@@ -17,6 +17,19 @@ constexpr VTNT::Subscript kRows = 4096;
 
 std::size_t blocksOf(VTNT::Subscript nRows) { return static_cast<std::size_t>((nRows + kRows - 1) / kRows); }
 
+/// Row i of the fit C·S into vFit (one entry a column of S), summed component after component.
+void fittedRow(const VTNT::Matrix<double>& C, const VTNT::Matrix<double>& S, VTNT::Subscript i, std::vector<double>& vFit)
+{
+    const VTNT::Subscript nK = C.num_cols(), nN = S.num_cols();
+    std::fill(vFit.begin(), vFit.end(), 0.0);
+    for (VTNT::Subscript c = 0; c < nK; ++c) {
+        const double a = C[i][c];
+        const double* row = S[c];
+        for (VTNT::Subscript j = 0; j < nN; ++j)
+            vFit[static_cast<std::size_t>(j)] += a * row[j];
+    }
+}
+
 /// The Cholesky factor L (lower, row by row in \a L, n × n) of the n × n matrix \a M; false when a
 /// pivot is not positive.
 bool cholesky(const double* M, int n, double* L)
@@ -373,20 +386,14 @@ VTNT::Matrix<double> rightDivide(const VTNT::Matrix<double>& A, const VTNT::Matr
 void residuals(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, const VTNT::Matrix<double>& S,
                const VTNT::Matrix<double>& D, VTNT::Matrix<double>& oResidual, VTNT::Matrix<double>& oRaw)
 {
-    const VTNT::Subscript m = R.num_rows(), nK = C.num_cols(), nN = S.num_cols();
+    const VTNT::Subscript m = R.num_rows(), nN = S.num_cols();
     oResidual = VTNT::Matrix<double>(m, nN);
     oRaw = VTNT::Matrix<double>(m, nN);
     ILRuntime::runBands(blocksOf(m), [&](std::size_t b) {
         std::vector<double> vFit(static_cast<std::size_t>(nN));
         const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
         for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
-            std::fill(vFit.begin(), vFit.end(), 0.0);
-            for (VTNT::Subscript c = 0; c < nK; ++c) {
-                const double a = C[i][c];
-                const double* row = S[c];
-                for (VTNT::Subscript j = 0; j < nN; ++j)
-                    vFit[static_cast<std::size_t>(j)] += a * row[j];
-            }
+            fittedRow(C, S, i, vFit);
             const double* r = R[i];
             const double* d = D[i];
             double* e = oResidual[i];
@@ -401,7 +408,7 @@ void residuals(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, con
 
 double residualSumOfSquares(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, const VTNT::Matrix<double>& S)
 {
-    const VTNT::Subscript nK = C.num_cols(), nN = S.num_cols();
+    const VTNT::Subscript nN = S.num_cols();
     const std::size_t nBlocks = blocksOf(C.num_rows());
     std::vector<double> vPartial(nBlocks, 0.0);
     ILRuntime::runBands(nBlocks, [&](std::size_t b) {
@@ -409,13 +416,7 @@ double residualSumOfSquares(const VTNT::Matrix<double>& R, const VTNT::Matrix<do
         double s = 0.0;
         const VTNT::Subscript i1 = std::min(C.num_rows(), static_cast<VTNT::Subscript>(b + 1) * kRows);
         for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
-            std::fill(vFit.begin(), vFit.end(), 0.0);
-            for (VTNT::Subscript c = 0; c < nK; ++c) {
-                const double a = C[i][c];
-                const double* row = S[c];
-                for (VTNT::Subscript j = 0; j < nN; ++j)
-                    vFit[static_cast<std::size_t>(j)] += a * row[j];
-            }
+            fittedRow(C, S, i, vFit);
             const double* r = R[i];
             for (VTNT::Subscript j = 0; j < nN; ++j) {
                 const double d = r[j] - vFit[static_cast<std::size_t>(j)];

@@ -1,6 +1,7 @@
 #include "plugin/CHXWellPlateQuantPlugin.h"
 
 #include "window/CHXSWellPlateQuantWnd.h"
+#include "window/WellPlateSupport_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -14,17 +15,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+using hxwellplate::clickNumberOf;
+
 namespace {
 const QString kItem = QStringLiteral("Well Plate Quantification");
 const QString kWindowName = QStringLiteral("Well Plate Quantification Window");
-
-QString clickNumberOf(CHXSDataset* pDataset)
-{
-    QString strClick;
-    if (pDataset)
-        pDataset->getClickInfo()->getClickNumber(&strClick);
-    return strClick;
-}
 } // namespace
 
 CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin()

@@ -26,18 +26,6 @@
 
 using namespace hxwellplate;
 
-namespace {
-
-QString clickNumberOf(CHXSDataset* pDataset)
-{
-    QString strClick;
-    if (pDataset)
-        pDataset->getClickInfo()->getClickNumber(&strClick);
-    return strClick;
-}
-
-} // namespace
-
 // The form's icons live in the plug-in's own resource collection, compiled into its static core.
 static void initWellPlateResources()
 {

@@ -137,6 +137,9 @@ private:
     QString measurementType() const;
     // The folder of the bound data ("" when never saved), and whether the data is loaded.
     bool locateData(QString* pFolder, CHXSSequenceDataset** ppSequence, CHXSDataset** ppDataset);
+    /// The name in the saved-results box, with the data folder of the window's sequence in
+    /// \a strData; empty while an acquisition runs or when the window has no data.
+    QString chosenSequenceResult(QString& strData);
     QString archiveEntryName(const QString& strName) const;
     // Writes the archive with the files of \a strFolder; false after its warning.
     bool packArchive(const QString& strArchive, const QString& strFolder);

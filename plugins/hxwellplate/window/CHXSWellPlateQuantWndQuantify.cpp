@@ -36,14 +36,6 @@ using namespace hxwellplate;
 
 namespace {
 
-QString clickOf(CHXSDataset* pDataset)
-{
-    QString strClick;
-    if (pDataset)
-        pDataset->getClickInfo()->getClickNumber(&strClick);
-    return strClick;
-}
-
 QString sectionValue(CPLSection* pSection, const QString& strKey)
 {
     QString strValue;
@@ -151,7 +143,7 @@ bool CHXSWellPlateQuantWnd::measureGrid(CHXSDataset* pDataset)
         pManager->getROIByLabelName(m_strGridROILabel, pGrid);
     if (!pGrid) {
         information(tr("Unable to find the required Grid ROI: ") + m_strGridROILabel + tr(" for the image: ")
-                    + clickOf(pDataset) + tr("\n\nPlease try again"));
+                    + clickNumberOf(pDataset) + tr("\n\nPlease try again"));
         return false;
     }
     pManager->selectROI(pGrid, false);
@@ -224,7 +216,7 @@ bool CHXSWellPlateQuantWnd::quantifySequence()
 
 bool CHXSWellPlateQuantWnd::quantifyImage(CHXSDataset* pDataset, bool bBrightness, SQuantifyInfo& oInfo)
 {
-    const QString strClick = clickOf(pDataset);
+    const QString strClick = clickNumberOf(pDataset);
     int nType = static_cast<int>(pDataset->getActiveImage());
     if (nType == 13 || nType == 14 || nType == 17)
         nType = 1;

@@ -260,36 +260,62 @@ static bool openIndex(QWidget* pParent, const QString& strData, IndexLookup& o, 
     return true;
 }
 
-void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
+namespace {
+
+// The entry the index lists under a chosen name and the stored file it names.
+struct ListedResult {
+    QString strListed;
+    QString strFile;
+    QString strPath; ///< the stored file inside the XML folder; empty when it names none there
+};
+
+} // namespace
+
+/// Opens the index of \a strData and finds the entry listed under \a strName; false after the
+/// message that says why (\a strUnable, followed by the name, when the index lists no such entry).
+static bool findListedResult(QWidget* pParent, const QString& strData, const QString& strName,
+                             const QString& strUnable, IndexLookup& o, ListedResult& r)
+{
+    if (!openIndex(pParent, strData, o, false))
+        return false;
+    r.strListed = menuNameMatching(o.lstMenuNames, strName);
+    if (r.strListed.isEmpty()) {
+        QMessageBox::information(pParent, CHXUtilityFns::getAppName(), strUnable + strName);
+        return false;
+    }
+    r.strFile = o.oIndex.getStoredFileNameForMenuName(r.strListed);
+    r.strPath = resultIndex(o.strXML).confinedPath(r.strFile);
+    return true;
+}
+
+QString CHXSWellPlateQuantWnd::chosenSequenceResult(QString& strData)
 {
     if (CHXProcess::isProcessInProgress(kAcquisitionProcess))
-        return;
-    QString strData;
+        return QString();
     if (!locateData(&strData, nullptr, nullptr))
-        return;
-    const QString strName = m_oForm.m_pSavedResultsCB->currentText().trimmed();
+        return QString();
+    return m_oForm.m_pSavedResultsCB->currentText().trimmed();
+}
+
+void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
+{
+    QString strData;
+    const QString strName = chosenSequenceResult(strData);
     if (strName.isEmpty())
         return;
     offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"));
     locateData(&strData, nullptr, nullptr);
     IndexLookup o;
-    if (!openIndex(this, strData, o, false))
+    ListedResult r;
+    if (!findListedResult(this, strData, strName, tr("Unable to load the Well Plate Quantification result for: "), o, r))
         return;
-    const QString strListed = menuNameMatching(o.lstMenuNames, strName);
-    if (strListed.isEmpty()) {
+    if (r.strPath.isEmpty() || !QFileInfo(r.strPath).isFile()) {
+        logEntry(tr("The index entry of ") + r.strListed + tr(" names no file inside the XML folder"), LogWarning);
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("Unable to load the Well Plate Quantification result for: ") + strName);
+                                 tr("The XML Result file :") + r.strFile + tr(", is not valid"));
         return;
     }
-    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
-    const QString strPath = resultIndex(o.strXML).confinedPath(strFile);
-    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
-        logEntry(tr("The index entry of ") + strListed + tr(" names no file inside the XML folder"), LogWarning);
-        QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("The XML Result file :") + strFile + tr(", is not valid"));
-        return;
-    }
-    loadWPQuantResultDataFromXML(strPath);
+    loadWPQuantResultDataFromXML(r.strPath);
     m_pResultsTabControl->setResultModifiedFlag(false);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     m_pDBResultsTabControl->setResultModifiedFlag(true);
@@ -300,12 +326,8 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
 
 void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
 {
-    if (CHXProcess::isProcessInProgress(kAcquisitionProcess))
-        return;
     QString strData;
-    if (!locateData(&strData, nullptr, nullptr))
-        return;
-    const QString strName = m_oForm.m_pSavedResultsCB->currentText().trimmed();
+    const QString strName = chosenSequenceResult(strData);
     if (strName.isEmpty())
         return;
     if (!askYesNo(this, tr("Confirm Result Delete"),
@@ -313,23 +335,17 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
                       + tr(" ?")))
         return;
     IndexLookup o;
-    if (!openIndex(this, strData, o, false))
+    ListedResult r;
+    if (!findListedResult(this, strData, strName, tr("Unable to delete the Well Plate Quantification result for: "), o,
+                          r))
         return;
-    const QString strListed = menuNameMatching(o.lstMenuNames, strName);
-    if (strListed.isEmpty()) {
+    if (r.strPath.isEmpty()) {
         QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("Unable to delete the Well Plate Quantification result for: ") + strName);
-        return;
-    }
-    const QString strFile = o.oIndex.getStoredFileNameForMenuName(strListed);
-    const QString strPath = resultIndex(o.strXML).confinedPath(strFile);
-    if (strPath.isEmpty()) {
-        QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                 tr("The XML Result file :") + strFile + tr(", is not valid"));
+                                 tr("The XML Result file :") + r.strFile + tr(", is not valid"));
         return;
     }
     // The index drops the entry first; its file goes only once the index no longer lists it.
-    CPLSection* pSection = o.oIndex.getSectionByMenuName(strListed);
+    CPLSection* pSection = o.oIndex.getSectionByMenuName(r.strListed);
     QString strKey;
     if (pSection)
         pSection->getSectionKey(&strKey);
@@ -337,7 +353,7 @@ void CHXSWellPlateQuantWnd::onClickDeleteResultFromSequence()
         logEntry(tr("File could not be removed."), LogError);
         return;
     }
-    QFile::remove(strPath);
+    QFile::remove(r.strPath);
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strTitleID);
     logEntry(tr("Successfully delete the Quantification result from the ") + m_strDataKind, LogStatus);
 }

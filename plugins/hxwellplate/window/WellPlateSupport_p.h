@@ -1,7 +1,9 @@
 #pragma once
-// Small helpers of the well-plate window's source files: log entries, message boxes and the
-// scoped cursor and close block.
+// Small helpers of the well-plate plug-in's source files: log entries, message boxes, the scoped
+// cursor and close block, and a dataset's click number.
 
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
@@ -46,6 +48,15 @@ public:
 private:
     bool m_bReleased = false;
 };
+
+/// The click number of \a pDataset's record; empty without a dataset.
+inline QString clickNumberOf(CHXSDataset* pDataset)
+{
+    QString strClick;
+    if (pDataset)
+        pDataset->getClickInfo()->getClickNumber(&strClick);
+    return strClick;
+}
 
 inline bool askYesNo(QWidget* pParent, const QString& strTitle, const QString& strText)
 {

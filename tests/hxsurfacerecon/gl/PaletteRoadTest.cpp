@@ -265,6 +265,32 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
 
+namespace {
+
+/// The loaded mesh is the one built from the same arrays: vertices, normals, triangles and
+/// render primitives.
+void expectSameMesh(const C3DMesh& oGot, const C3DMesh& oWant, const char* pszWhich)
+{
+    SCOPED_TRACE(pszWhich);
+    EXPECT_EQ(oGot.vertices(), oWant.vertices());
+    EXPECT_EQ(oGot.normals(), oWant.normals());
+    ASSERT_EQ(oGot.faceSets().size(), 1);
+    ASSERT_EQ(oWant.faceSets().size(), 1);
+    const S3DMeshFaceSet& a = oGot.faceSets().first();
+    const S3DMeshFaceSet& b = oWant.faceSets().first();
+    ASSERT_EQ(a.vecTriangles.size(), b.vecTriangles.size());
+    for (size_t t = 0; t < a.vecTriangles.size(); ++t)
+        ASSERT_TRUE(a.vecTriangles[t].v0 == b.vecTriangles[t].v0 && a.vecTriangles[t].v1 == b.vecTriangles[t].v1
+                    && a.vecTriangles[t].v2 == b.vecTriangles[t].v2)
+            << "triangle " << t;
+    EXPECT_EQ(a.nPrimitives, b.nPrimitives);
+    EXPECT_EQ(a.vecPrimitiveKinds, b.vecPrimitiveKinds);
+    EXPECT_EQ(a.vecPrimitiveLengths, b.vecPrimitiveLengths);
+    EXPECT_EQ(a.vecPrimitiveIndices, b.vecPrimitiveIndices);
+}
+
+} // namespace
+
 // A surface whose shown mesh differs from its original one, large enough for the arrays to cross
 // the writer's buffer: saved, replaced and loaded back, the scene holds both meshes as they were
 // (vertices, triangles, normals and render primitives of a mesh built from the same arrays), and
@@ -325,27 +351,66 @@ TEST(SurfacePaletteRoad, SaveLoad_OriginalAndShownMeshesComeBackAsBuilt)
     oData.sequence()->setBackMesh();
     ASSERT_TRUE(pPalette->loadMeshDataFromXML(strPath));
 
-    const auto expectSame = [](const C3DMesh& oGot, const C3DMesh& oWant, const char* pszWhich) {
-        SCOPED_TRACE(pszWhich);
-        EXPECT_EQ(oGot.vertices(), oWant.vertices());
-        EXPECT_EQ(oGot.normals(), oWant.normals());
-        ASSERT_EQ(oGot.faceSets().size(), 1);
-        ASSERT_EQ(oWant.faceSets().size(), 1);
-        const S3DMeshFaceSet& a = oGot.faceSets().first();
-        const S3DMeshFaceSet& b = oWant.faceSets().first();
-        ASSERT_EQ(a.vecTriangles.size(), b.vecTriangles.size());
-        for (size_t t = 0; t < a.vecTriangles.size(); ++t)
-            ASSERT_TRUE(a.vecTriangles[t].v0 == b.vecTriangles[t].v0 && a.vecTriangles[t].v1 == b.vecTriangles[t].v1
-                        && a.vecTriangles[t].v2 == b.vecTriangles[t].v2)
-                << "triangle " << t;
-        EXPECT_EQ(a.nPrimitives, b.nPrimitives);
-        EXPECT_EQ(a.vecPrimitiveKinds, b.vecPrimitiveKinds);
-        EXPECT_EQ(a.vecPrimitiveLengths, b.vecPrimitiveLengths);
-        EXPECT_EQ(a.vecPrimitiveIndices, b.vecPrimitiveIndices);
-    };
-    expectSame(*oData.sequence()->get3DMesh(), oWantShown, "shown");
+    expectSameMesh(*oData.sequence()->get3DMesh(), oWantShown, "shown");
     ASSERT_TRUE(oData.sequence()->getBackMesh());
-    expectSame(*oData.sequence()->getBackMesh(), oWantOriginal, "original");
+    expectSameMesh(*oData.sequence()->getBackMesh(), oWantOriginal, "original");
+}
+
+// A surface never smoothed holds the same mesh twice; both come back as built from the arrays,
+// and a later load of a file whose two meshes differ in one vertex gives each its own.
+TEST(SurfacePaletteRoad, SaveLoad_UnsmoothedSurfaceComesBackAsBothMeshes)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    const int nx = 90, ny = 70;
+    std::vector<float> vecVertices;
+    std::vector<unsigned int> vecGrid;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const float x = 0.2f * float(i), y = 0.2f * float(j);
+            vecVertices.insert(vecVertices.end(), {x, y, std::sin(0.1f * x) * std::cos(0.15f * y)});
+        }
+    for (int j = 0; j + 1 < ny; ++j)
+        for (int i = 0; i + 1 < nx; ++i) {
+            const unsigned a = unsigned(j * nx + i);
+            vecGrid.insert(vecGrid.end(), {a, a + 1, a + unsigned(nx) + 1, a, a + unsigned(nx) + 1, a + unsigned(nx)});
+        }
+    // The same surface with its first height negated as zero: the same values, other bits.
+    std::vector<float> vecOtherBits = vecVertices;
+    ASSERT_EQ(vecOtherBits[2], 0.0f);
+    vecOtherBits[2] = -0.0f;
+    const DiffColor oGrey{0.6f, 0.6f, 0.6f};
+    C3DMesh oWant{QString()}, oWantOtherBits{QString()};
+    ASSERT_TRUE(oWant.loadData(vecVertices.data(), vecVertices.size() / 3, vecGrid.data(), vecGrid.size() / 3, oGrey));
+    ASSERT_TRUE(oWantOtherBits.loadData(vecOtherBits.data(), vecOtherBits.size() / 3, vecGrid.data(), vecGrid.size() / 3,
+                                        oGrey));
+    QDir().mkpath(oData.xml());
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh);
+
+    struct Case {
+        const char* pszName;
+        const C3DMesh* pShown;
+    };
+    for (const Case& c : {Case{"the same mesh twice", &oWant}, Case{"a shown mesh of other bits", &oWantOtherBits}}) {
+        SCOPED_TRACE(c.pszName);
+        *pMesh = oWant;
+        oData.sequence()->setBackMesh();
+        *pMesh = *c.pShown;
+        const QString strPath = oData.xml() + QStringLiteral("/unsmoothed.xml");
+        ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+        ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+        oData.sequence()->setBackMesh();
+        ASSERT_TRUE(pPalette->loadMeshDataFromXML(strPath));
+        expectSameMesh(*oData.sequence()->get3DMesh(), *c.pShown, "shown");
+        ASSERT_TRUE(oData.sequence()->getBackMesh());
+        expectSameMesh(*oData.sequence()->getBackMesh(), oWant, "original");
+        // -0 and 0 compare equal: the shown mesh must hold the bits of its own array.
+        EXPECT_EQ(std::signbit(oData.sequence()->get3DMesh()->vertices()[2]), std::signbit(c.pShown->vertices()[2]));
+    }
 }
 
 TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSections)
