@@ -2,7 +2,7 @@
 // slots the host connects by text, the dialog it makes once, and the rules by which it enables
 // its command, hides its dialog and clears the bound sequence's key frames.
 
-#include "SequenceFixture.h"
+#include "ShownSequences.h"
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
@@ -66,16 +66,7 @@ protected:
     }
     CHXSSequenceWindow* open(const QString& strID)
     {
-        SequenceSpec spec;
-        spec.strID = strID;
-        spec.lstClicks.append(makeClick(DatasetKind::LuminescentWithPhoto, strID + QStringLiteral("01")));
-        auto opened = std::make_unique<OpenedSequence>();
-        EXPECT_EQ(opened->open(writeSequenceFolder(m_dir.path(), spec)), HXS_NO_PROBLEM);
-        CHXSSequenceWindow* pWindow = opened->pWindow;
-        pWindow->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow));
-        m_lstOpened.push_back(std::move(opened));
-        return pWindow;
+        return openShownSequence(m_dir.path(), strID, m_lstOpened);
     }
     /// The last validity the plug-in reported for its action.
     static bool lastValidity(const QSignalSpy& spy)

@@ -65,6 +65,24 @@ void writeText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+/// Writes the tree \a root through the Inventor writer into a file named \a name and reads the
+/// file back into \a text; the tree's nodes are gone afterwards. Call through
+/// ASSERT_NO_FATAL_FAILURE.
+void writtenText(C3DSeparatorNode& root, const QString& name, QByteArray& text)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    FILE* pFile = std::fopen(QFile::encodeName(path).constData(), "w");
+    ASSERT_TRUE(pFile);
+    EXPECT_TRUE(CPLIVParser().ivWrite(pFile, &root, true));
+    std::fclose(pFile);
+    root.deleteNodes();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    text = file.readAll();
+}
+
 } // namespace
 
 TEST(Inventor, Nodes_GettersCopyAndSeparatorInfoDropsAFinalIv)
@@ -216,17 +234,8 @@ TEST(Inventor, Writer_FixedLayoutAndRoundTrip)
     pFaces->addFace(0, 1, 2);
     pSeparator->addChild(pFaces);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("scène.iv"));
-    FILE* pFile = std::fopen(QFile::encodeName(path).constData(), "w");
-    ASSERT_TRUE(pFile);
-    EXPECT_TRUE(CPLIVParser().ivWrite(pFile, &root, true));
-    std::fclose(pFile);
-    root.deleteNodes();
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    ASSERT_NO_FATAL_FAILURE(writtenText(root, QStringLiteral("scène.iv"), text));
     EXPECT_TRUE(text.startsWith("#Inventor V2.1 ascii\n\nSeparator {\n  Separator {\n    Info {\n"));
     EXPECT_TRUE(text.contains("        1.500000 0.000000 0.000000,\n"));
     EXPECT_TRUE(text.contains("        0, 1, 2, -1,\n"));
@@ -276,17 +285,8 @@ TEST(Inventor, Writer_NumbersReadAsPrintfWritesThem)
     pFaces->addFace(0, 99, 4294967295u);
     root.addChild(pFaces);
 
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("numbers.iv"));
-    FILE* pFile = std::fopen(QFile::encodeName(path).constData(), "w");
-    ASSERT_TRUE(pFile);
-    EXPECT_TRUE(CPLIVParser().ivWrite(pFile, &root, true));
-    std::fclose(pFile);
-    root.deleteNodes();
-
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
+    QByteArray text;
+    ASSERT_NO_FATAL_FAILURE(writtenText(root, QStringLiteral("numbers.iv"), text));
     EXPECT_TRUE(text.contains("    Coordinate3 {\n      point [\n" + expected + "      ]\n    }\n"));
     EXPECT_TRUE(text.contains(QString::asprintf("        %f %f %f,\n", double(0.1f), double(0.7f), double(1.0f / 3.0f))
                                   .toLatin1()));

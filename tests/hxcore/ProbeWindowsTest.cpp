@@ -4,6 +4,7 @@
 
 #include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
 
+#include "AOIFilterLibrary.h"
 #include "CorrectionDatasetFixture.h"
 
 #include "hxcore/corrections/HXSAOICorrection.h"
@@ -38,35 +39,8 @@ namespace {
 // The 640 nm filter table (pass band 610 ... 640) and an 8 x 8 angle image of 0, 1 and 2 degrees.
 void writeAOILibrary(const QString& scratch)
 {
-    QString text;
-    const double percent[13] = {100, 50, 25, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-    for (int k = 0; k < 13; ++k)
-        text += QStringLiteral("%1Angle\t%2").arg(k == 0 ? QString() : QStringLiteral("\t")).arg(2 * k);
-    text += QLatin1Char('\n');
-    for (int nm = 600; nm <= 660; nm += 10) {
-        for (int k = 0; k < 13; ++k)
-            text += QStringLiteral("%1%2\t%3")
-                        .arg(k == 0 ? QString() : QStringLiteral("\t"))
-                        .arg(nm)
-                        .arg(nm >= 610 && nm <= 640 ? percent[k] : 0.0);
-        text += QLatin1Char('\n');
-    }
-    const QString entry = scratch + QStringLiteral("/TAVO-0205.txt");
-    hxtest::writeFile(entry, text.toLatin1());
-    QDir().mkpath(getHXPath(HX_DATABASE_PATH, true));
-    CHXSDatabaseFileWriter writer;
-    writer.addFile(entry);
-    ASSERT_TRUE(writer.openFile(getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("FilterSpectra.hxz")));
-    ASSERT_TRUE(writer.writeCompressedBuffers());
-    ASSERT_TRUE(writer.closeFile());
-    CILImage angles = filledImage(HXS_DT_FLOAT, 8, 8, 0.0);
-    for (long x = 0; x < 8; ++x) {
-        angles.setValue(2L, x, 1.0);
-        angles.setValue(3L, x, 2.0);
-    }
-    QDir().mkpath(getHXPath(HX_AOICORRDB_PATH, true));
-    ASSERT_TRUE(angles.saveAsTIFF(
-        (getHXPath(HX_AOICORRDB_PATH, true) + QStringLiteral("Tray_2_FOV-C.tiff")).toLatin1().constData()));
+    ASSERT_NO_FATAL_FAILURE(writeFilterLibrary(scratch));
+    writeAngleImage();
 }
 
 // A loaded, registered fluorescent acquisition with the given luminescent keys.

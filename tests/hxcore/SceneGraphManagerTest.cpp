@@ -16,6 +16,8 @@
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtest/MessageCapture.h"
 
+#include "BoxMeshes.h"
+
 #include <gtest/gtest.h>
 
 #include <QDataStream>
@@ -29,17 +31,7 @@
 
 namespace {
 
-/// A closed box mesh from \a lo to \a hi (12 triangles).
-void loadBox(C3DMesh& mesh, const Coord3d& lo, const Coord3d& hi)
-{
-    const float v[8][3] = {{float(lo.x), float(lo.y), float(lo.z)}, {float(hi.x), float(lo.y), float(lo.z)},
-                           {float(hi.x), float(hi.y), float(lo.z)}, {float(lo.x), float(hi.y), float(lo.z)},
-                           {float(lo.x), float(lo.y), float(hi.z)}, {float(hi.x), float(lo.y), float(hi.z)},
-                           {float(hi.x), float(hi.y), float(hi.z)}, {float(lo.x), float(hi.y), float(hi.z)}};
-    const unsigned int t[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    ASSERT_TRUE(mesh.loadData(&v[0][0], 8, &t[0][0], 12, DiffColor{0.5f, 0.5f, 0.5f}));
-}
+using hxtest::loadBox;
 
 /// Binary STL bytes of a box.
 QByteArray boxStl(const Coord3d& lo, const Coord3d& hi)

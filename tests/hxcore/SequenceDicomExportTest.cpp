@@ -2,9 +2,7 @@
 // back by DCMTK, a folder already named like the sequence taken as it is, the overlay files of
 // every member, and cancelled or refused exports that write nothing and move no folder.
 
-#include "SequenceFixture.h"
-
-#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "SequenceFoldersFixture.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
@@ -27,27 +25,12 @@ bool readDicom(const QString& strFile, Uint16& nRows, Uint16& nColumns)
            && file.getDataset()->findAndGetUint16(DCM_Columns, nColumns).good();
 }
 
-class SequenceDicomExport : public ::testing::Test {
+class SequenceDicomExport : public SequenceFoldersFixture {
 protected:
     void SetUp() override
     {
-        SequenceSpec spec;
-        spec.strID = QStringLiteral("DCM_SEQ");
-        spec.lstClicks = {makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("D01")),
-                          makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("D02"))};
-        QDir().mkpath(m_oDir.path() + QStringLiteral("/source"));
-        m_strFolder = writeSequenceFolder(m_oDir.path() + QStringLiteral("/source"), spec);
-        QDir().mkpath(m_strFolder + QStringLiteral("CT Data"));
-        writeFile(m_strFolder + QStringLiteral("CT Data/volume.raw"), "voxels");
-        ASSERT_EQ(m_oOpened.open(m_strFolder), HXS_NO_PROBLEM);
-        m_strTarget = m_oDir.path() + QStringLiteral("/target");
-        QDir().mkpath(m_strTarget);
-    }
-    void TearDown() override { CHXSFileDialog::setExistingDirectoryAnswer(nullptr); }
-
-    void answerFolder(const QString& strFolder)
-    {
-        CHXSFileDialog::setExistingDirectoryAnswer([strFolder](const QString&) { return strFolder; });
+        ASSERT_NO_FATAL_FAILURE(openSequence(QStringLiteral("DCM_SEQ"), QStringLiteral("D01"), QStringLiteral("D02"),
+                                             QStringLiteral("CT Data/volume.raw"), "voxels"));
     }
     /// The folders of the sequence and its members, which no export may change.
     QStringList modelFolders() const
@@ -57,11 +40,6 @@ protected:
             folders.append(member->getFolderPath());
         return folders;
     }
-
-    QTemporaryDir m_oDir;
-    QString m_strFolder;
-    QString m_strTarget;
-    OpenedSequence m_oOpened;
 };
 
 } // namespace

@@ -2,9 +2,7 @@
 // folders, names already taken, saves in place that report their failures and leave the files
 // as they were, and acquired sequences whose acquisition folder goes only after a good save.
 
-#include "SequenceFixture.h"
-
-#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "SequenceFoldersFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +12,13 @@ using namespace hxtest;
 
 namespace {
 
-class SequenceSave : public ::testing::Test {
+class SequenceSave : public SequenceFoldersFixture {
 protected:
     void SetUp() override
     {
-        SequenceSpec spec;
-        spec.strID = QStringLiteral("SAVE_SEQ");
-        spec.lstClicks = {makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("S01")),
-                          makeClick(DatasetKind::LuminescentWithPhoto, QStringLiteral("S02"))};
-        QDir().mkpath(m_oDir.path() + QStringLiteral("/source"));
-        m_strFolder = writeSequenceFolder(m_oDir.path() + QStringLiteral("/source"), spec);
-        QDir().mkpath(m_strFolder + QStringLiteral("XML"));
-        writeFile(m_strFolder + QStringLiteral("XML/result.xml"), "<result/>");
-        ASSERT_EQ(m_oOpened.open(m_strFolder), HXS_NO_PROBLEM);
-        m_strTarget = m_oDir.path() + QStringLiteral("/target");
-        QDir().mkpath(m_strTarget);
+        ASSERT_NO_FATAL_FAILURE(openSequence(QStringLiteral("SAVE_SEQ"), QStringLiteral("S01"), QStringLiteral("S02"),
+                                             QStringLiteral("XML/result.xml"), "<result/>"));
     }
-    void TearDown() override { CHXSFileDialog::setExistingDirectoryAnswer(nullptr); }
-
-    void answerFolder(const QString& strFolder)
-    {
-        CHXSFileDialog::setExistingDirectoryAnswer([strFolder](const QString&) { return strFolder; });
-    }
-
-    QTemporaryDir m_oDir;
-    QString m_strFolder;
-    QString m_strTarget;
-    OpenedSequence m_oOpened;
 };
 
 } // namespace

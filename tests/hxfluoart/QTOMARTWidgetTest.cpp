@@ -3,6 +3,7 @@
 // element, and the plug-in module loaded as the palette loads it.
 
 #include "ParamFormChecks.h"
+#include "ParameterRecordFile.h"
 #include "SlabFixture.h"
 
 #include "widget/QTOMART.h"
@@ -270,17 +271,9 @@ TEST(QTOMARTWidget, ParameterElement_RoundTripAndRefusal)
         w.findChild<QComboBox*>(QStringLiteral("Ordering method:"))->setCurrentIndex(2);
         w.findChild<QCheckBox*>(QStringLiteral("Inequality constraints:"))->setChecked(true);
         ASSERT_TRUE(w.validateGUIParameters());
-        QFile oFile(strPath);
-        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-        CPLXMLWriter oWriter(&oFile);
-        oWriter.writeOpenTag(QStringLiteral("HX3.0.Root"));
-        oWriter.writeOpenTag(QStringLiteral("HX3.0.QTOM.Data"));
-        oWriter.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"));
-        w.saveAnalysisParamsToXML(&oWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters"));
-        oWriter.writeCloseTag(QStringLiteral("HX3.0.QTOM.Parameters"));
-        oWriter.writeCloseTag(QStringLiteral("HX3.0.QTOM.Data"));
-        oWriter.writeCloseTag(QStringLiteral("HX3.0.Root"));
-        EXPECT_FALSE(oWriter.hasWriteError());
+        ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
+            strPath, QStringLiteral("HX3.0.Root"), QStringLiteral("QTOM"), AttrMap(),
+            [&w](CPLXMLWriter* pWriter) { w.saveAnalysisParamsToXML(pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters")); }));
     }
     QFile oSaved(strPath);
     ASSERT_TRUE(oSaved.open(QIODevice::ReadOnly));

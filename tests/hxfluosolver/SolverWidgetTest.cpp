@@ -3,6 +3,7 @@
 // element, and the plug-in module loaded as the palette loads it.
 
 #include "ParamFormChecks.h"
+#include "ParameterRecordFile.h"
 #include "SlabFixture.h"
 
 #include "widget/QTOMNNLS.h"
@@ -203,17 +204,9 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
         // Texts the table refuses, as a damaged or foreign file may hold them.
         w.m_mapParameters[QStringLiteral("NRefine")].m_strValue = QStringLiteral("7");
         w.m_mapParameters[QStringLiteral("StartVsize")].m_strValue = QStringLiteral("abc");
-        QFile oFile(strPath);
-        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
-        CPLXMLWriter oWriter(&oFile);
-        oWriter.writeOpenTag(QStringLiteral("HX3.0.Root"));
-        oWriter.writeOpenTag(QStringLiteral("HX3.0.QTOM.Data"));
-        oWriter.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"));
-        w.saveAnalysisParamsToXML(&oWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters"));
-        oWriter.writeCloseTag(QStringLiteral("HX3.0.QTOM.Parameters"));
-        oWriter.writeCloseTag(QStringLiteral("HX3.0.QTOM.Data"));
-        oWriter.writeCloseTag(QStringLiteral("HX3.0.Root"));
-        EXPECT_FALSE(oWriter.hasWriteError());
+        ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
+            strPath, QStringLiteral("HX3.0.Root"), QStringLiteral("QTOM"), AttrMap(),
+            [&w](CPLXMLWriter* pWriter) { w.saveAnalysisParamsToXML(pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters")); }));
     }
     QTOMNNLS r;
     CPLXMLReader oReader;

@@ -2,6 +2,8 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLIASetupInfo.h"
 #include "hxformats/records/PLSection.h"
+
+#include "ClickInfoSections.h"
 #include "hxformats/util/PLUtility.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +13,7 @@
 
 namespace {
 
-QStringList sectionOrder(CPLClickInfo& record)
-{
-    QStringList keys;
-    int count = 0;
-    record.getSectionCount(&count);
-    for (int i = 0; i < count; ++i) {
-        QString key;
-        record[i]->getSectionKey(&key);
-        keys << key;
-    }
-    return keys;
-}
+using recordtest::sectionOrder;
 
 QStringList keysOf(CPLSection* section)
 {

@@ -2,6 +2,9 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 
+#include "ClickInfoSections.h"
+
+#include "hxtest/FolderTest.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -26,29 +29,9 @@ const QByteArray kRecord = "*** ClickNumber:\tABC20240305070809\n"
                            "Binning Factor:\t4\n"
                            "\n";
 
-class ClickInfoFiles : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        hxtest::writeFile(path(name), bytes);
-        return path(name);
-    }
-    QTemporaryDir m_dir;
-};
+class ClickInfoFiles : public hxtest::FolderTest {};
 
-QStringList sectionOrder(CPLClickInfo& record)
-{
-    QStringList keys;
-    int count = 0;
-    record.getSectionCount(&count);
-    for (int i = 0; i < count; ++i) {
-        QString key;
-        record[i]->getSectionKey(&key);
-        keys << key;
-    }
-    return keys;
-}
+using recordtest::sectionOrder;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
 
+#include "hxtest/FolderTest.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +30,7 @@ const QByteArray kSequence = "*** Sequence:\tMy Set # note\r\n"
                              "\n"
                              "\r\n\r\n";
 
-class SequenceFiles : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        hxtest::writeFile(path(name), bytes);
-        return path(name);
-    }
-    QTemporaryDir m_dir;
-};
+class SequenceFiles : public hxtest::FolderTest {};
 
 QStringList sectionOrder(CPLSequenceInfo& record)
 {

@@ -6,7 +6,9 @@
 #include "palette/CHXSSPIPalette.h"
 #include "plugin/CHXSSPIPalettePlugin.h"
 #include "window/CHXSSpectralPlotsWindow.h"
+#include "hxtest/FileSizeLimit.h"
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/HxTest.h"
 #include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
@@ -82,35 +84,7 @@ private:
     QStringList m_texts;
 };
 
-// Limits the size of files this process writes while it lives; a write past it fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t nBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = nBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using hxtest::FileSizeLimit;
 
 // Every file below \a folder with its bytes.
 QMap<QString, QByteArray> snapshot(const QString& folder)
@@ -119,7 +93,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(path, readAll(path));
+        files.insert(path, hxtest::readFile(path));
     }
     return files;
 }
@@ -422,7 +396,7 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
 
     m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Tumour(new)"));
     EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
-    const QByteArray index = readAll(xml() + QStringLiteral("/SpIm.txt"));
+    const QByteArray index = hxtest::readFile(xml() + QStringLiteral("/SpIm.txt"));
     EXPECT_TRUE(index.contains("MenuName:\tTumour\n")) << index.toStdString();
     const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
@@ -460,7 +434,7 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
         BoxAnswer answer(QMessageBox::Yes);
         EXPECT_EQ(m_palette->onClickDeleteSavedResults(), HXS_NO_PROBLEM);
     }
-    EXPECT_FALSE(readAll(xml() + QStringLiteral("/SpIm.txt")).contains("Tumour"));
+    EXPECT_FALSE(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")).contains("Tumour"));
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
 }
 
@@ -495,7 +469,7 @@ TEST_F(SpectralPaletteTest, Load_TissueAndSourceOfTheResult_SelectedOrReportedMi
     EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
     EXPECT_EQ(m_palette->m_plblSourceType->text(), QStringLiteral("Source: <i>%1</i>").arg(source));
 
-    QString content = QString::fromUtf8(readAll(file));
+    QString content = QString::fromUtf8(hxtest::readFile(file));
     content.replace(QRegularExpression(QStringLiteral("Tissue\\.Property=\"[^\"]*\"")),
                     QStringLiteral("Tissue.Property=\"Zzqx\""));
     content.replace(QRegularExpression(QStringLiteral("Source\\.Model=\"[^\"]*\"")),
@@ -617,7 +591,7 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     const QString plotFile = out.filePath(QStringLiteral("fit"));
     CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return plotFile; });
     intensity->onClickExportBtn();
-    const QByteArray plot = readAll(plotFile + QStringLiteral(".csv"));
+    const QByteArray plot = hxtest::readFile(plotFile + QStringLiteral(".csv"));
     EXPECT_TRUE(plot.startsWith("Intensity vs Lambda Plot for ROI 1: Source Spectrum\nX Values,Y Values\n")) << plot.toStdString();
     EXPECT_TRUE(plot.contains("\n600,")) << plot.toStdString();
 
@@ -637,7 +611,7 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
         intensity->onClickExportBtn();
         EXPECT_EQ(answer.texts(), QStringList({question}));
     }
-    EXPECT_EQ(readAll(existing), kept);
+    EXPECT_EQ(hxtest::readFile(existing), kept);
     const QList<QToolButton*> buttons = intensity->findChildren<QToolButton*>();
     EXPECT_TRUE(std::all_of(buttons.begin(), buttons.end(), [](QToolButton* b) { return b->isEnabled(); }))
         << "Cancel gives the export button back";
@@ -648,22 +622,22 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
         BoxAnswer answer(QMessageBox::No);
         intensity->onClickExportBtn();
         EXPECT_EQ(asked, 2) << "No asks for another name";
-        EXPECT_EQ(readAll(existing), kept);
-        EXPECT_TRUE(readAll(other).startsWith("Intensity vs Lambda Plot")) << readAll(other).toStdString();
+        EXPECT_EQ(hxtest::readFile(existing), kept);
+        EXPECT_TRUE(hxtest::readFile(other).startsWith("Intensity vs Lambda Plot")) << hxtest::readFile(other).toStdString();
     }
     {
         CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return existing; });
         BoxAnswer answer(QMessageBox::Yes);
         intensity->onClickExportBtn();
         EXPECT_EQ(answer.texts(), QStringList({question}));
-        EXPECT_EQ(readAll(existing), plot);
+        EXPECT_EQ(hxtest::readFile(existing), plot);
     }
 
     // The table as CSV: quoted headers, the flux cell as shown.
     const QString tableFile = out.filePath(QStringLiteral("table.csv"));
     CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return tableFile; });
     m_palette->exportSpectralResults();
-    const QList<QByteArray> lines = readAll(tableFile).split('\n');
+    const QList<QByteArray> lines = hxtest::readFile(tableFile).split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.at(0).startsWith("\"ROI\",\"Depth(mm)\",\"Total Flux ( phot/s)\",")) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).startsWith("ROI 1,")) << lines.at(1).toStdString();
@@ -699,11 +673,11 @@ TEST_F(SpectralApplyToSequenceTest, AnalyseAndSave_CopiesNumberedOn_ResultSavedU
     const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     QDomDocument document;
-    ASSERT_TRUE(document.setContent(readAll(xml() + QStringLiteral("/SpImResults/") + files.first())));
+    ASSERT_TRUE(document.setContent(hxtest::readFile(xml() + QStringLiteral("/SpImResults/") + files.first())));
     const QDomElement depth =
         document.elementsByTagName(QStringLiteral("HX3.0.SpectralAnalysis.Results.Depth")).item(0).toElement();
     EXPECT_NEAR(depth.attribute(QStringLiteral("Average.Depth")).toDouble(), m_truth.dDepth, 0.02);
-    EXPECT_TRUE(readAll(xml() + QStringLiteral("/SpImResults/") + files.first()).contains("ROI 1"));
+    EXPECT_TRUE(hxtest::readFile(xml() + QStringLiteral("/SpImResults/") + files.first()).contains("ROI 1"));
 }
 
 class SpectralStoredROITest : public SpectralPaletteTest {

@@ -20,7 +20,9 @@
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hximage/CILImage.h"
 
+#include "hxtest/FileSizeLimit.h"
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
@@ -85,33 +87,7 @@ private:
     QStringList m_texts;
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Limits the size of files this process writes for its lifetime; a write past it fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t nBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = nBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using hxtest::FileSizeLimit;
 
 QString firstFileOf(const QString& folder)
 {
@@ -299,7 +275,7 @@ TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
     f.m_pSavedResultsCB->setEditText(QStringLiteral("Run A"));
     m_window->onClickSaveResultToSequence();
     const QString xml = m_folder + QStringLiteral("/XML");
-    const QByteArray index = readAll(xml + QStringLiteral("/WpQuant.txt"));
+    const QByteArray index = hxtest::readFile(xml + QStringLiteral("/WpQuant.txt"));
     ASSERT_FALSE(index.isEmpty());
     EXPECT_TRUE(index.contains("*** WPQUANT 1:")) << index.toStdString();
     EXPECT_TRUE(index.contains("MenuName:\tRun A\nFileName:\tWpQuantResults/WpQuant--")) << index.toStdString();
@@ -323,7 +299,7 @@ TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
     second->form().m_pSavedResultsCB->setEditText(QStringLiteral("Run A"));
     second->onClickLoadResultFromSequence();
     ASSERT_EQ(second->quantResults().size(), 1) << answer.texts().join(QStringLiteral(" | ")).toStdString()
-                                                << readAll(xml + QStringLiteral("/WpQuant.txt")).toStdString();
+                                                << hxtest::readFile(xml + QStringLiteral("/WpQuant.txt")).toStdString();
     const SQuantifyInfo back = second->quantResults().first();
     EXPECT_EQ(back.m_strVersion, QStringLiteral("4.8.4"));
     EXPECT_EQ(back.m_vecDilutionValues, first.m_vecDilutionValues);
@@ -335,7 +311,7 @@ TEST_F(WellPlateWindowTest, Quantify_SaveWithDataThenLoad_SameRecords)
     // Delete: the index entry goes first, then the file.
     second->onClickDeleteResultFromSequence();
     EXPECT_TRUE(QDir(xml + QStringLiteral("/WpQuantResults")).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(readAll(xml + QStringLiteral("/WpQuant.txt")).contains("Run A"));
+    EXPECT_FALSE(hxtest::readFile(xml + QStringLiteral("/WpQuant.txt")).contains("Run A"));
 }
 
 TEST_F(WellPlateWindowTest, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
@@ -411,7 +387,7 @@ TEST_F(WellPlateWindowTest, Archive_SaveLoadDelete_EntriesOfTheKind)
     EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), QStringList({QStringLiteral("Run1")}));
 
     // The exact-case lookup of Load misses "run1"; "Run1" loads the row back.
-    const QByteArray before = readAll(archive);
+    const QByteArray before = hxtest::readFile(archive);
     f.m_pSavedDBResultsCB->setEditText(QStringLiteral("run1"));
     m_window->onClickLoadResultFromDatabase();
     EXPECT_TRUE(answer.texts().last().startsWith(QStringLiteral("Unable to load")));
@@ -421,12 +397,12 @@ TEST_F(WellPlateWindowTest, Archive_SaveLoadDelete_EntriesOfTheKind)
     EXPECT_EQ(f.m_pResultTableTitleLB->text(), QStringLiteral("Database : Run1"));
     ASSERT_EQ(f.m_pResultTW->rowCount(), 1);
     EXPECT_EQ(f.m_pResultTW->item(0, 1)->text().toFloat(), shown.toFloat());
-    EXPECT_EQ(readAll(archive), before);
+    EXPECT_EQ(hxtest::readFile(archive), before);
 
     // A name with a path character is refused before any repack.
     f.m_pSavedDBResultsCB->setEditText(QStringLiteral("a/b"));
     m_window->onClickDeleteResultFromDatabase();
-    EXPECT_EQ(readAll(archive), before);
+    EXPECT_EQ(hxtest::readFile(archive), before);
 
     f.m_pSavedDBResultsCB->setEditText(QStringLiteral("Run1"));
     m_window->onClickDeleteResultFromDatabase();
@@ -475,7 +451,7 @@ TEST_F(WellPlateWindowTest, ResultTable_ExportAndCopy_HeaderAndRows)
         }
         const QString expected = "Emission [nm]" + c.sep + "Total Flux/cell [p/s/cell]" + c.sep + "\n" + emission + c.sep
             + flux + c.sep + "\n\n";
-        EXPECT_EQ(QString::fromUtf8(readAll(c.written)), expected) << c.written.toStdString();
+        EXPECT_EQ(QString::fromUtf8(hxtest::readFile(c.written)), expected) << c.written.toStdString();
     }
 
     // Copy after Select All: the tab-separated block with one empty line after it.
@@ -489,7 +465,7 @@ TEST_F(WellPlateWindowTest, ResultTable_ExportAndCopy_HeaderAndRows)
     CHXSFileDialog::setSaveFileAnswer([&plotFile](const QString&, const QString&, QString*) { return plotFile; });
     m_window->onClickExportData();
     CHXSFileDialog::setSaveFileAnswer(nullptr);
-    const QString plot = QString::fromUtf8(readAll(plotFile));
+    const QString plot = QString::fromUtf8(hxtest::readFile(plotFile));
     EXPECT_TRUE(plot.contains(QStringLiteral("ROI vs well-plate population, \nX Values, Y Values, \n1000, "))) << plot.toStdString();
     EXPECT_TRUE(plot.contains(QStringLiteral("Linear Fit, "))) << plot.toStdString();
     EXPECT_TRUE(m_window->form().m_pExportQuantPlotsTB->isEnabled());
@@ -509,7 +485,7 @@ TEST_F(WellPlateWindowTest, Close_UnsavedResults_SavedOrDeclined)
         EXPECT_EQ(answer.count(), 1);
     }
     EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
-    EXPECT_TRUE(readAll(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("MenuName:\tWPQUANT_1"));
+    EXPECT_TRUE(hxtest::readFile(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("MenuName:\tWPQUANT_1"));
 
     // No leaves the unsaved state cleared without a file.
     m_window->show();
@@ -523,7 +499,7 @@ TEST_F(WellPlateWindowTest, Close_UnsavedResults_SavedOrDeclined)
         m_window->close();
     }
     EXPECT_FALSE(m_window->resultsTabControl()->getResultModifiedFlag());
-    EXPECT_FALSE(readAll(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("WPQUANT_2"));
+    EXPECT_FALSE(hxtest::readFile(m_folder + QStringLiteral("/XML/WpQuant.txt")).contains("WPQUANT_2"));
 }
 
 TEST_F(WellPlateWindowTest, Rename_ReturnAfterTyping_IndexOnly)
@@ -536,15 +512,15 @@ TEST_F(WellPlateWindowTest, Rename_ReturnAfterTyping_IndexOnly)
     const int index = f.m_pSavedResultsCB->findText(QStringLiteral("First"));
     ASSERT_GE(index, 0);
     f.m_pSavedResultsCB->setCurrentIndex(index);
-    const QByteArray file = readAll(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults")));
+    const QByteArray file = hxtest::readFile(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults")));
     f.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(m_window.get(), &ret);
-    const QByteArray index2 = readAll(m_folder + QStringLiteral("/XML/WpQuant.txt"));
+    const QByteArray index2 = hxtest::readFile(m_folder + QStringLiteral("/XML/WpQuant.txt"));
     EXPECT_TRUE(index2.contains("MenuName:\tSecond")) << index2.toStdString();
     EXPECT_FALSE(index2.contains("First"));
     // The result file keeps its name and its own result name.
-    EXPECT_EQ(readAll(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults"))), file);
+    EXPECT_EQ(hxtest::readFile(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults"))), file);
     EXPECT_TRUE(file.contains("Measurement.Name=\"First\""));
 }
 
@@ -557,7 +533,7 @@ TEST_F(WellPlateWindowTest, Archive_UnwritableArchive_LeftByteIdentical)
     m_window->onClickSaveResultToDatabase();
     const QString folder = getHXPath(HX_DATABASE_PATH, true);
     const QString archive = folder + QStringLiteral("WPQuant.hxz");
-    const QByteArray before = readAll(archive);
+    const QByteArray before = hxtest::readFile(archive);
     ASSERT_FALSE(before.isEmpty());
     // Files may not grow past the old archive's size: the entries unpack, the new archive does
     // not fit (this holds for every user, unlike folder permissions).
@@ -569,7 +545,7 @@ TEST_F(WellPlateWindowTest, Archive_UnwritableArchive_LeftByteIdentical)
         m_window->onClickSaveResultToDatabase();
     }
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(readAll(archive), before);
+    EXPECT_EQ(hxtest::readFile(archive), before);
     ASSERT_FALSE(answer.texts().isEmpty());
     EXPECT_TRUE(answer.texts().last().contains(QStringLiteral("File open error"))) << answer.texts().last().toStdString();
     EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), QStringList({QStringLiteral("Kept")}));

@@ -3,6 +3,8 @@
 
 #include "tomosolver/TomoParameters.h"
 
+#include "ParameterRecordFile.h"
+
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
 
@@ -218,19 +220,13 @@ TEST(TomoParameterElement, SaveThenRead_RestoresValuesAndEditors)
         form.editor<QComboBox>("SamplingMethod")->setCurrentIndex(3);
         form.editor<QCheckBox>("ReuseSamples")->setChecked(true);
         ASSERT_TRUE(TomoSolver::validateParameters(form.map));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        CPLXMLWriter writer(&file);
-        writer.writeOpenTag(QStringLiteral("Root"));
-        writer.writeOpenTag(QStringLiteral("HX3.0.BTOM.Data"));
-        writer.writeOpenTag(QStringLiteral("HX3.0.BTOM.Parameters"), AttrMap(QStringLiteral("PluginName"), QStringLiteral("NNLS")));
         AttrMap fixed;
         fixed.insert(QStringLiteral("Index.Of.Refraction"), QStringLiteral("1.4"));
-        TomoSolver::saveParameterElement(&writer, QStringLiteral("HX3.0.BTOM.Input.Parameters"), fixed, form.map);
-        writer.writeCloseTag(QStringLiteral("HX3.0.BTOM.Parameters"));
-        writer.writeCloseTag(QStringLiteral("HX3.0.BTOM.Data"));
-        writer.writeCloseTag(QStringLiteral("Root"));
-        ASSERT_FALSE(writer.hasWriteError());
+        ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
+            path, QStringLiteral("Root"), QStringLiteral("BTOM"), AttrMap(QStringLiteral("PluginName"), QStringLiteral("NNLS")),
+            [&](CPLXMLWriter* pWriter) {
+                TomoSolver::saveParameterElement(pWriter, QStringLiteral("HX3.0.BTOM.Input.Parameters"), fixed, form.map);
+            }));
     }
     Form form;
     CPLXMLReader reader;

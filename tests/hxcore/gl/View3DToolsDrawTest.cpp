@@ -3,6 +3,7 @@
 // the crop status in the hint strip that Tab switches; the trackball's rim and constraint guides.
 
 #include "GlTestSupport.h"
+#include "../BoxMeshes.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -42,14 +43,7 @@ bool isCross(const QColor& c)
     return c.red() > 100 && c.green() > 60 && c.blue() < 60;
 }
 
-void loadBox(C3DMesh& mesh, float h)
-{
-    const float v[8][3] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
-                           {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
-    const unsigned int t[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    ASSERT_TRUE(mesh.loadData(&v[0][0], 8, &t[0][0], 12, DiffColor{0.5f, 0.5f, 0.5f}));
-}
+using hxtest::loadBox;
 
 /// The crop box around the 40 mm box of "3DMesh", seen from the top in a 400 x 300 scene on a
 /// black ground; the surface itself is hidden so that only the tool draws.

@@ -2,16 +2,13 @@
 // inside the box's projection, maximum intensity projection shows the brightest voxel, another
 // pass's GL_EQUAL alpha test leaves it undrawn, and the resource probe refuses oversized blocks.
 
-#include "GlewSupport.h"
+#include "FrameBufferDrawing.h"
 
 #include "rendering/CGLVolume.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <qopengl.h>
 
 #include <memory>
@@ -25,12 +22,7 @@ class VolumeRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        ASSERT_TRUE(glewsupport::initInCurrentContext());
-        fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
-        ASSERT_TRUE(fbo->bind());
+        ASSERT_NO_FATAL_FAILURE(gl.begin(kSize));
         // A 16³ block, 1 mm voxels, of value 60 with a bright 4³ core of 250.
         voxels.assign(16 * 16 * 16, 60);
         for (int z = 6; z < 10; ++z)
@@ -51,31 +43,20 @@ protected:
     void TearDown() override
     {
         node.reset(); // with the context current
-        fbo.reset();
-        context.doneCurrent();
+        gl.end();
     }
     /// Draws the node looking down −z at a 40 × 40 mm window (the box spans −8..8).
     QImage draw()
     {
-        glViewport(0, 0, kSize, kSize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-20, 20, -20, 20, -50, 50);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.lookDownZ(20, 50);
         // As the 3D view draws: faint fragments go to the far plane and still show.
         glDepthFunc(GL_LEQUAL);
         node->render(GLenum(GL_RENDER));
-        glFinish();
-        return fbo->toImage();
+        return gl.frame();
     }
     static int grey(const QImage& image, int x, int y) { return qRed(image.pixel(x, y)); }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    gltest::FrameBufferDrawing gl;
     std::vector<unsigned char> voxels;
     std::unique_ptr<CGLVolume> node;
 };

@@ -1,7 +1,7 @@
 // The volume node's flat views: the cut polygon, the crop planes and the slab quads from tables,
 // and single slices and thick slabs drawn into a frame buffer under the X server and read back.
 
-#include "GlewSupport.h"
+#include "FrameBufferDrawing.h"
 
 #include "rendering/CGLVolume.h"
 #include "rendering/VolumeSliceGeometry.h"
@@ -11,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <qopengl.h>
 
 #include <cmath>
@@ -178,12 +175,7 @@ class VolumeSliceDraw : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        surface.create();
-        ASSERT_TRUE(context.create());
-        ASSERT_TRUE(context.makeCurrent(&surface));
-        ASSERT_TRUE(glewsupport::initInCurrentContext());
-        fbo = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
-        ASSERT_TRUE(fbo->bind());
+        ASSERT_NO_FATAL_FAILURE(gl.begin(kSize));
         voxels.assign(16 * 16 * 16, 0);
         for (int z = 0; z < 16; ++z)
             for (int y = 0; y < 16; ++y)
@@ -214,34 +206,20 @@ protected:
     void TearDown() override
     {
         node.reset();
-        fbo.reset();
-        context.doneCurrent();
+        gl.end();
     }
-    void begin()
-    {
-        glViewport(0, 0, kSize, kSize);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-8, 8, -8, 8, -50, 50);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
+    void begin() { gl.lookDownZ(8, 50); }
     QImage slice(double z = 0.0)
     {
         begin();
         GLdouble plane[4] = {0, 0, 1, z};
         node->renderSlice(plane, GLuint(-1));
-        glFinish();
-        return fbo->toImage();
+        return gl.frame();
     }
     /// Pixel column of the middle of voxel column \a x (the box spans the whole frame).
     static int column(int x) { return x * 4 + 2; }
 
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    gltest::FrameBufferDrawing gl;
     std::vector<unsigned char> voxels;
     unsigned char sliceTable[1024];
     std::unique_ptr<CGLVolume> node;
@@ -345,8 +323,7 @@ TEST_F(VolumeSliceDraw, RenderThickSlice_MaximumProjection_BrightestInsideTheSla
     auto draw = [&](GLenum eEquation, double dPosition) {
         begin();
         node->renderThickSlice(Z_AXIS_BIT, dPosition, 4.0, eEquation, false);
-        glFinish();
-        return fbo->toImage();
+        return gl.frame();
     };
     const QImage mip = draw(GL_MAX, 0.0);
     EXPECT_NEAR(qRed(mip.pixel(32, 32)), 150, 8);
@@ -371,6 +348,5 @@ TEST_F(VolumeSliceDraw, RenderThickSlice_MaximumProjection_BrightestInsideTheSla
     glAlphaFunc(GL_EQUAL, 0.5f);
     node->renderThickSlice(Z_AXIS_BIT, 0.0, 4.0, GL_MAX, false);
     glAlphaFunc(GL_ALWAYS, 0.0f);
-    glFinish();
-    EXPECT_EQ(fbo->toImage().pixel(32, 32), qRgb(0, 0, 0));
+    EXPECT_EQ(gl.frame().pixel(32, 32), qRgb(0, 0, 0));
 }

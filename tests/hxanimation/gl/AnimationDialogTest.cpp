@@ -8,7 +8,7 @@
 #include "rules/HXAnimationRules.h"
 
 #include "MovieTestSupport.h"
-#include "SequenceFixture.h"
+#include "ShownSequences.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -98,20 +98,11 @@ protected:
     /// A shown window over a generated sequence whose "3D View" shows a box.
     CHXSSequenceWindow* open(const QString& strID)
     {
-        SequenceSpec spec;
-        spec.strID = strID;
-        spec.lstClicks.append(makeClick(DatasetKind::LuminescentWithPhoto, strID + QStringLiteral("01")));
-        auto opened = std::make_unique<OpenedSequence>();
-        EXPECT_EQ(opened->open(writeSequenceFolder(m_dir.path(), spec)), HXS_NO_PROBLEM);
-        CHXSSequenceWindow* pWindow = opened->pWindow;
-        pWindow->resize(1200, 900);
-        pWindow->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow));
+        CHXSSequenceWindow* pWindow = openShownSequence(m_dir.path(), strID, m_lstOpened, QSize(1200, 900));
         pWindow->show3DView();
         loadBox(*pWindow->get3DMesh());
         pWindow->get3DScene()->updateBBox(true);
         QApplication::processEvents();
-        m_lstOpened.push_back(std::move(opened));
         return pWindow;
     }
     void preset(const QString& strText)

@@ -4,7 +4,7 @@
 // the palette's editor reaching the volume node and its picture drawn under the X server; ".tfn"
 // files saved and read back; the information table copied and exported.
 
-#include "GlewSupport.h"
+#include "FrameBufferDrawing.h"
 #include "VolumeFixtures.h"
 
 #include "palette/CHXVolumeVizPalette.h"
@@ -29,9 +29,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -439,9 +436,7 @@ namespace {
 /// A palette with a loaded 16 × 16 × 8 CT volume whose values rise with the slice, and a GL
 /// context current for drawing the node.
 struct PaletteFixture {
-    QOffscreenSurface surface;
-    QOpenGLContext context;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    gltest::FrameBufferDrawing gl;
     QTemporaryDir data;
     QTemporaryDir seqFolder;
     std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
@@ -451,11 +446,9 @@ struct PaletteFixture {
 
     PaletteFixture()
     {
-        surface.create();
-        if (!context.create() || !context.makeCurrent(&surface) || !glewsupport::initInCurrentContext())
+        gl.begin(64);
+        if (!gl.fbo)
             return;
-        fbo = std::make_unique<QOpenGLFramebufferObject>(64, 64, QOpenGLFramebufferObject::Depth);
-        fbo->bind();
         sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("TFN20250101_SEQ"));
         sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
         CHXSSequenceDataset::addDataset(sequence.get());
@@ -473,11 +466,10 @@ struct PaletteFixture {
     }
     ~PaletteFixture()
     {
-        context.makeCurrent(&surface);
+        gl.context.makeCurrent(&gl.surface);
         palette.reset();
         sequence.reset(); // the node goes with a context current
-        fbo.reset();
-        context.doneCurrent();
+        gl.end();
     }
     CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
     CTransferFunction1DWidget* editor() const { return palette->transferFunctionWidget(); }
@@ -487,18 +479,10 @@ struct PaletteFixture {
         Coord3d lo, hi;
         node()->getBBox(lo, hi);
         const double r = 1.5 * std::max({std::abs(lo.x), std::abs(hi.x), std::abs(lo.y), std::abs(hi.y), 1.0});
-        glViewport(0, 0, 64, 64);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-r, r, -r, r, -100, 100);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.lookDownZ(r, 100);
         glDepthFunc(GL_LEQUAL);
         node()->render(GLenum(GL_RENDER));
-        glFinish();
-        return fbo->toImage();
+        return gl.frame();
     }
     static long brightness(const QImage& image)
     {
