@@ -6,6 +6,7 @@
 #include "window/CHXSTableWidget.h"
 #include "window/CHXSWellPlateQuantWnd.h"
 #include "hxtest/TestMain.h"
+#include "WellPlateWindowAccess.h"
 
 #include "HXAcquisitionGenerator.h"
 
@@ -42,19 +43,6 @@
 #include <memory>
 
 #include <sys/resource.h>
-
-// Reaches the window's plate state as the plate-type menu leaves it, without an image window.
-class WellPlateWindowAccess {
-public:
-    static void setPlate(CHXSWellPlateQuantWnd& w, const QString& label, const QString& type, int orientation, int rows,
-                         int columns)
-    {
-        w.m_strGridROILabel = label;
-        w.m_strGridType = type;
-        w.m_iPlateOrientation = orientation;
-        w.setupWellPlateTable(rows, columns);
-    }
-};
 
 namespace {
 

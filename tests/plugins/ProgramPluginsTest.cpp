@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -193,7 +195,8 @@ TEST(ProgramPluginsTest, EveryModule_ProgramPluginFolders_MetadataInterfaceEntry
 }
 
 // The tools that work on the active window's sequence refuse it while it still loads, with the
-// message naming the tool; image math and overlay also refuse a sequence of one image.
+// message naming the tool; image math and overlay also refuse a sequence of one image, and a
+// request with no active data window.
 TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithTheirMessage)
 {
     apptest::ensureProgramWindows();
@@ -253,6 +256,26 @@ TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithT
         EXPECT_FALSE(pTool->createObject());
         EXPECT_EQ(strShown, strID + QStringLiteral(" contains only one image.\nNeed at least two image sets to use ")
                                 + QLatin1String(c.tool) + QStringLiteral(".\n"));
+
+        // With no active data window there is nothing to open on: refused, with no message, and
+        // no window is made.
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        bool bHanded = false;
+        QObject oListening;
+        QObject::connect(pTool, &CHXToolPluginBase::addWidgetToWorkspace, &oListening,
+                         [&bHanded](QWidget*) { bHanded = true; });
+        bool bAsked = false;
+        QTimer::singleShot(0, [&bAsked] {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                bAsked = true;
+                pModal->close();
+            }
+        });
+        EXPECT_FALSE(pTool->createObject());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bAsked);
+        EXPECT_FALSE(bHanded);
+        pTool->show();
     }
     apptest::closeAllDataWindows();
 }

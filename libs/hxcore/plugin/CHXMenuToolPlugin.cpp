@@ -26,7 +26,24 @@ CHXMenuToolPlugin::CHXMenuToolPlugin(int nMenu, QString strItem, QString strBefo
 {
 }
 
-CHXMenuToolPlugin::~CHXMenuToolPlugin() = default;
+CHXMenuToolPlugin::~CHXMenuToolPlugin()
+{
+    delete m_pToolWindow.data();
+}
+
+void CHXMenuToolPlugin::init()
+{
+    m_pToolWindow = nullptr;
+    m_bVisible = false;
+}
+
+void CHXMenuToolPlugin::show()
+{
+    if (!m_pToolWindow)
+        return;
+    m_pToolWindow->showNormal();
+    m_pToolWindow->move(0, 70);
+}
 
 int CHXMenuToolPlugin::pluginMenu()
 {
@@ -116,4 +133,20 @@ bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const 
                                 + QStringLiteral(".\n"),
                             QStringLiteral("&OK"));
     return true;
+}
+
+CHXSSequenceDataset* CHXMenuToolPlugin::sequenceForTwoImageTool(const QString& strTool, bool& bAnswer)
+{
+    bAnswer = false;
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (!pActive)
+        return nullptr;
+    CHXSSequenceDataset* pSequence = sequenceOf(pActive);
+    if (!pSequence) {
+        bAnswer = true;
+        return nullptr;
+    }
+    if (refuseWhileLoading(pSequence, strTool) || refuseSingleImage(pSequence, strTool))
+        return nullptr;
+    return pSequence;
 }

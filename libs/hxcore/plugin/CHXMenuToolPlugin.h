@@ -5,10 +5,13 @@
 ///
 /// A root class derives from this class instead of `CHXToolPluginBase` directly and still declares
 /// `Q_INTERFACES(CHXToolPluginBase)` and its own `Q_PLUGIN_METADATA`; it gives its menu entry to
-/// the constructor and writes only what its tool does (`init`, `show`, `createObject` and the
-/// notices it follows).
+/// the constructor and writes only what its tool does (`createObject` and the notices it follows,
+/// `init` and `show` where the tool has no one window of its own).
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
+
+#include <QPointer>
+#include <QWidget>
 
 class CHXSChildWindow;
 
@@ -25,6 +28,10 @@ public:
 
     ~CHXMenuToolPlugin() override;
 
+    /// Forgets the tool window and clears the visible flag.
+    void init() override;
+    /// Brings the tool window, when there is one, up normal at (0, 70).
+    void show() override;
     int pluginMenu() override;
     /// The action, made on the first call (none for a menu of its own, code 5); its parent is the
     /// root object.
@@ -52,9 +59,23 @@ protected:
     /// True, after the warning, when fewer than two images of \a pSequence are loaded: the tool
     /// \a strTool combines two.
     static bool refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool);
+    /// The sequence of the active data window on which the tool \a strTool, which combines two of
+    /// its images, may open its window. Null when it may not, with \a bAnswer what `createObject`
+    /// then answers: false with no active window or after a refusal, true when the window shows no
+    /// sequence.
+    static CHXSSequenceDataset* sequenceForTwoImageTool(const QString& strTool, bool& bAnswer);
+
+    /// The tool's one window, the root's type \a T of it.
+    template <class T>
+    T* toolWindow() const
+    {
+        return static_cast<T*>(m_pToolWindow.data());
+    }
 
     bool m_bVisible = false;
     QAction* m_pAction = nullptr;
+    /// The tool's one window, when the tool has one: deleted with the root.
+    QPointer<QWidget> m_pToolWindow;
 
 private:
     const int m_nMenu;

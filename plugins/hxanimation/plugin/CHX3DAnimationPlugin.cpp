@@ -18,49 +18,39 @@ CHX3DAnimationPlugin::CHX3DAnimationPlugin()
 {
 }
 
-CHX3DAnimationPlugin::~CHX3DAnimationPlugin()
-{
-    delete m_pAnimationDlg.data();
-}
-
-void CHX3DAnimationPlugin::init()
-{
-    m_pAnimationDlg = nullptr;
-    m_bVisible = false;
-}
+CHX3DAnimationPlugin::~CHX3DAnimationPlugin() = default;
 
 void CHX3DAnimationPlugin::show()
 {
-    if (!m_pAnimationDlg)
-        return;
-    m_pAnimationDlg->showNormal();
-    m_pAnimationDlg->move(0, 70);
-    m_pAnimationDlg->activateWindow();
-    m_pAnimationDlg->raise();
+    CHXMenuToolPlugin::show();
+    if (CHX3DAnimationDlg* pDialog = getAnimationDlg()) {
+        pDialog->activateWindow();
+        pDialog->raise();
+    }
 }
 
 bool CHX3DAnimationPlugin::createObject()
 {
-    return m_pAnimationDlg ? true : createAnimationDlg();
+    return getAnimationDlg() ? true : createAnimationDlg();
 }
 
 bool CHX3DAnimationPlugin::createAnimationDlg()
 {
-    if (m_pAnimationDlg)
+    if (getAnimationDlg())
         return true;
-    m_pAnimationDlg = new CHX3DAnimationDlg(QApplication::activeWindow(), Qt::WindowFlags());
-    if (m_pAnimationDlg) {
-        signalAddWidgetToWorkspace(m_pAnimationDlg);
-        m_pAnimationDlg->setWindowFlags((m_pAnimationDlg->windowFlags() | Qt::CustomizeWindowHint)
-                                        & ~Qt::WindowMaximizeButtonHint);
-        m_pAnimationDlg->setFixedSize(270, 450);
+    auto* pDialog = new CHX3DAnimationDlg(QApplication::activeWindow(), Qt::WindowFlags());
+    m_pToolWindow = pDialog;
+    if (m_pToolWindow) {
+        signalAddWidgetToWorkspace(pDialog);
+        pDialog->setWindowFlags((pDialog->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowMaximizeButtonHint);
+        pDialog->setFixedSize(270, 450);
     }
     return true;
 }
 
 CHX3DAnimationDlg* CHX3DAnimationPlugin::getAnimationDlg() const
 {
-    return m_pAnimationDlg.data();
+    return toolWindow<CHX3DAnimationDlg>();
 }
 
 void CHX3DAnimationPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
@@ -75,19 +65,20 @@ void CHX3DAnimationPlugin::updateValidity(bool bValid)
 
 bool CHX3DAnimationPlugin::hideOpenDialog()
 {
-    if (!m_pAnimationDlg)
+    CHX3DAnimationDlg* pDialog = getAnimationDlg();
+    if (!pDialog)
         return false;
-    if (!m_pAnimationDlg->isVisible() && m_pAnimationDlg->windowState() != Qt::WindowMinimized)
+    if (!pDialog->isVisible() && pDialog->windowState() != Qt::WindowMinimized)
         return false;
-    m_pAnimationDlg->hide();
+    pDialog->hide();
     return true;
 }
 
 void CHX3DAnimationPlugin::onSignalDatasetChanged(CHXSDataset*)
 {
     updateValidity(false);
-    if (m_pAnimationDlg)
-        m_pAnimationDlg->setSequenceWindow(nullptr);
+    if (getAnimationDlg())
+        getAnimationDlg()->setSequenceWindow(nullptr);
     hideOpenDialog();
 }
 
@@ -97,8 +88,8 @@ void CHX3DAnimationPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequenc
     if (!pWindow)
         return;
     const QString strTab = pWindow->getCurrentTabName();
-    if (m_pAnimationDlg)
-        m_pAnimationDlg->setSequenceWindow(pWindow);
+    if (getAnimationDlg())
+        getAnimationDlg()->setSequenceWindow(pWindow);
     if (strTab.compare(k3DView, Qt::CaseInsensitive) == 0) {
         updateValidity(true);
     } else {
@@ -131,13 +122,14 @@ void CHX3DAnimationPlugin::onSignalUpdatePluginPalette(QString strTabName)
 
 void CHX3DAnimationPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
-    if (!m_pAnimationDlg)
+    CHX3DAnimationDlg* pDialog = getAnimationDlg();
+    if (!pDialog)
         return;
-    m_pAnimationDlg->onSequenceRemoved(pSequence);
-    if (m_pAnimationDlg->isVisible() || m_pAnimationDlg->windowState() == Qt::WindowMinimized) {
-        m_pAnimationDlg->setWindowState(m_pAnimationDlg->windowState()
-                                        & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-        m_pAnimationDlg->hide();
+    pDialog->onSequenceRemoved(pSequence);
+    if (pDialog->isVisible() || pDialog->windowState() == Qt::WindowMinimized) {
+        pDialog->setWindowState(pDialog->windowState()
+                                & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+        pDialog->hide();
         m_bVisible = true;
     }
 }
@@ -159,9 +151,10 @@ void CHX3DAnimationPlugin::onSignalupdateROIList()
 
 void CHX3DAnimationPlugin::onSignalPlugin3DViewChanged(bool)
 {
-    if (!m_pAnimationDlg)
+    CHX3DAnimationDlg* pDialog = getAnimationDlg();
+    if (!pDialog)
         return;
-    if (!m_pAnimationDlg->isIgnoring3DViewChange())
-        m_pAnimationDlg->clearDialogUI();
-    m_pAnimationDlg->setIgnore3DViewChange(false);
+    if (!pDialog->isIgnoring3DViewChange())
+        pDialog->clearDialogUI();
+    pDialog->setIgnore3DViewChange(false);
 }

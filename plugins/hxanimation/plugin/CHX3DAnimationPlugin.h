@@ -17,7 +17,6 @@ public:
     CHX3DAnimationPlugin();
     ~CHX3DAnimationPlugin() override;
 
-    void init() override;
     void show() override;
     bool createObject() override;
 
@@ -41,6 +40,4 @@ private:
     void updateValidity(bool bValid);
     /// Hides the dialog when it is shown or minimised.
     bool hideOpenDialog();
-
-    QPointer<CHX3DAnimationDlg> m_pAnimationDlg;
 };

@@ -21,24 +21,15 @@ CHXDicom3DExporterPlugin::CHXDicom3DExporterPlugin()
 {
 }
 
-CHXDicom3DExporterPlugin::~CHXDicom3DExporterPlugin()
-{
-    delete m_pDialog.data();
-    m_pDialog = nullptr;
-}
-
-void CHXDicom3DExporterPlugin::init()
-{
-    m_pDialog = nullptr;
-    m_bVisible = false;
-}
+CHXDicom3DExporterPlugin::~CHXDicom3DExporterPlugin() = default;
 
 void CHXDicom3DExporterPlugin::show()
 {
-    if (!m_pDialog)
+    CHX3DDicomExporterDialog* pDialog = get3DDicomExporterWnd();
+    if (!pDialog)
         return;
-    m_pDialog->setWindowModality(Qt::ApplicationModal);
-    m_pDialog->show();
+    pDialog->setWindowModality(Qt::ApplicationModal);
+    pDialog->show();
 }
 
 void CHXDicom3DExporterPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
@@ -48,23 +39,22 @@ void CHXDicom3DExporterPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
 
 CHX3DDicomExporterDialog* CHXDicom3DExporterPlugin::get3DDicomExporterWnd() const
 {
-    return m_pDialog;
+    return toolWindow<CHX3DDicomExporterDialog>();
 }
 
 CHX3DDicomExporterDialog* CHXDicom3DExporterPlugin::init3DDicomExporterWnd()
 {
-    m_pDialog = new CHX3DDicomExporterDialog(nullptr, "3D DICOM Exporter", Qt::Dialog);
-    m_pDialog->setWindowTitle(tr("3D Scene Exporter"));
-    m_pDialog->hide();
-    return m_pDialog;
+    auto* pDialog = new CHX3DDicomExporterDialog(nullptr, "3D DICOM Exporter", Qt::Dialog);
+    m_pToolWindow = pDialog;
+    pDialog->setWindowTitle(tr("3D Scene Exporter"));
+    pDialog->hide();
+    return get3DDicomExporterWnd();
 }
 
 bool CHXDicom3DExporterPlugin::createObject()
 {
-    if (!m_pDialog) {
-        init3DDicomExporterWnd();
-        m_pDialog->hide();
-    }
+    if (!get3DDicomExporterWnd())
+        init3DDicomExporterWnd()->hide();
     return initializeDICOMExporterWnd();
 }
 
@@ -94,14 +84,14 @@ bool CHXDicom3DExporterPlugin::initializeDICOMExporterWnd()
     const bool bMesh = pMesh && pMesh->isValid() && pMesh->isDisplayed();
     const bool bVolume = pVolume && pVolume->isValid() && pVolume->isDisplayed();
     if (bMesh || bVolume) {
-        m_pDialog->setSequenceID(strID);
-        m_pDialog->initializeUIParams();
+        get3DDicomExporterWnd()->setSequenceID(strID);
+        get3DDicomExporterWnd()->initializeUIParams();
         return true;
     }
     const QString strText = pMesh && pMesh->isValid() ? strID + tr(" does not contain any visible surface.\n")
                                                       : strID + tr(" does not contain any valid surface.\n");
     CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strText, tr("&OK"), QString(), QString(), 0, -1);
-    m_pDialog->close();
+    get3DDicomExporterWnd()->close();
     return false;
 }
 

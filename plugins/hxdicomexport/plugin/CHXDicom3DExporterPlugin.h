@@ -18,7 +18,6 @@ public:
     CHXDicom3DExporterPlugin();
     ~CHXDicom3DExporterPlugin() override;
 
-    void init() override;
     void show() override;
     bool createObject() override;
 
@@ -44,5 +43,4 @@ private:
     /// The active window's sequence (a sequence window's own, an image window's dataset's).
     static CHXSSequenceDataset* activeSequence();
 
-    QPointer<CHX3DDicomExporterDialog> m_pDialog;
 };

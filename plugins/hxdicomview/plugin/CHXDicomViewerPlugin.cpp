@@ -13,28 +13,19 @@ CHXDicomViewerPlugin::CHXDicomViewerPlugin()
 {
 }
 
-CHXDicomViewerPlugin::~CHXDicomViewerPlugin()
-{
-    delete m_pWindow.data();
-}
-
-void CHXDicomViewerPlugin::init()
-{
-    m_pWindow = nullptr;
-    m_bVisible = false;
-}
+CHXDicomViewerPlugin::~CHXDicomViewerPlugin() = default;
 
 void CHXDicomViewerPlugin::show()
 {
-    if (!m_pWindow)
+    CDicomViewerWindow* pWindow = getDicomViewerWnd();
+    if (!pWindow)
         return;
-    if (m_pWindow->isVisible()) {
-        m_pWindow->hide();
+    if (pWindow->isVisible()) {
+        pWindow->hide();
         if (m_pAction)
             m_pAction->setChecked(false);
     } else {
-        m_pWindow->showNormal();
-        m_pWindow->move(0, 70);
+        CHXMenuToolPlugin::show();
         if (m_pAction)
             m_pAction->setChecked(true);
     }
@@ -42,23 +33,24 @@ void CHXDicomViewerPlugin::show()
 
 CDicomViewerWindow* CHXDicomViewerPlugin::getDicomViewerWnd() const
 {
-    return m_pWindow.data();
+    return toolWindow<CDicomViewerWindow>();
 }
 
 CDicomViewerWindow* CHXDicomViewerPlugin::initDicomViewerWnd()
 {
-    m_pWindow = new CDicomViewerWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                                    | Qt::WindowMinimizeButtonHint);
-    m_pWindow->setWindowTitle(tr("Volume Data Viewer"));
-    m_pWindow->setObjectName(QStringLiteral("Volume Data Viewer"));
-    signalAddWidgetToWorkspace(m_pWindow);
-    m_pWindow->hide();
-    return m_pWindow;
+    auto* pWindow = new CDicomViewerWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                        | Qt::WindowMinimizeButtonHint);
+    m_pToolWindow = pWindow;
+    pWindow->setWindowTitle(tr("Volume Data Viewer"));
+    pWindow->setObjectName(QStringLiteral("Volume Data Viewer"));
+    signalAddWidgetToWorkspace(pWindow);
+    pWindow->hide();
+    return getDicomViewerWnd();
 }
 
 bool CHXDicomViewerPlugin::createObject()
 {
-    if (!m_pWindow)
+    if (!getDicomViewerWnd())
         initDicomViewerWnd();
     return true;
 }

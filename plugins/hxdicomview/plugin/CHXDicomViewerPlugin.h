@@ -17,7 +17,6 @@ public:
     CHXDicomViewerPlugin();
     ~CHXDicomViewerPlugin() override;
 
-    void init() override;
     void show() override;
     bool createObject() override;
     bool defaultVisibilityForPluggin() override;
@@ -30,5 +29,4 @@ public slots:
     void onAdvancedOptionChanged(bool bEnable) override;
 
 private:
-    QPointer<CDicomViewerWindow> m_pWindow;
 };

@@ -20,58 +20,39 @@ CHXImageMathPlugin::CHXImageMathPlugin()
 {
 }
 
-CHXImageMathPlugin::~CHXImageMathPlugin()
-{
-    delete m_pImageMathWnd.data();
-}
-
-void CHXImageMathPlugin::init()
-{
-    m_pImageMathWnd = nullptr;
-    m_bVisible = false;
-}
-
-void CHXImageMathPlugin::show()
-{
-    if (!m_pImageMathWnd)
-        return;
-    m_pImageMathWnd->showNormal();
-    m_pImageMathWnd->move(0, 70);
-}
+CHXImageMathPlugin::~CHXImageMathPlugin() = default;
 
 bool CHXImageMathPlugin::createObject()
 {
     const bool bCreated = createImageMathWnd();
     // Each window is connected once, so each request of the window loads the result once.
-    if (bCreated && m_pImageMathWnd && !m_pImageMathWnd->isVisible())
-        connect(m_pImageMathWnd, SIGNAL(signalLoadImageMathReuslt(QString, bool, ESTATUS*, downloaded_save_data*)), this,
+    CHXSImageMathWnd* pWindow = getImageMathWnd();
+    if (bCreated && pWindow && !pWindow->isVisible())
+        connect(pWindow, SIGNAL(signalLoadImageMathReuslt(QString, bool, ESTATUS*, downloaded_save_data*)), this,
                 SLOT(onSignalLoadImageMathResult(QString, bool, ESTATUS*, downloaded_save_data*)), Qt::UniqueConnection);
     return bCreated;
 }
 
 bool CHXImageMathPlugin::createImageMathWnd()
 {
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-    if (!pActive)
-        return false;
-    CHXSSequenceDataset* pSequence = sequenceOf(pActive);
+    bool bAnswer = false;
+    CHXSSequenceDataset* pSequence = sequenceForTwoImageTool(kItem, bAnswer);
     if (!pSequence)
-        return true;
-    if (refuseWhileLoading(pSequence, kItem) || refuseSingleImage(pSequence, kItem))
-        return false;
+        return bAnswer;
     const QString strSequenceID = pSequence->getSequenceID();
-    if (m_pImageMathWnd && m_pImageMathWnd->getSequenceID() == strSequenceID && m_pImageMathWnd->isVisible()) {
-        m_pImageMathWnd->activateWindow();
-        m_pImageMathWnd->raise();
-        m_pImageMathWnd->showNormal();
-        m_pImageMathWnd->move(0, 70);
+    CHXSImageMathWnd* pHeld = getImageMathWnd();
+    if (pHeld && pHeld->getSequenceID() == strSequenceID && pHeld->isVisible()) {
+        pHeld->activateWindow();
+        pHeld->raise();
+        pHeld->showNormal();
+        pHeld->move(0, 70);
         m_bVisible = true;
-        m_pImageMathWnd->setFocus(Qt::OtherFocusReason);
+        pHeld->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    if (m_pImageMathWnd) {
-        m_pImageMathWnd->hide();
-        delete m_pImageMathWnd.data();
+    if (pHeld) {
+        pHeld->hide();
+        delete pHeld;
     }
     CHXSImageMathWnd* pWindow = initImageMathWnd();
     if (!pWindow) {
@@ -88,13 +69,14 @@ bool CHXImageMathPlugin::createImageMathWnd()
 
 CHXSImageMathWnd* CHXImageMathPlugin::initImageMathWnd()
 {
-    m_pImageMathWnd = new CHXSImageMathWnd(nullptr, "Image Math Window",
-                                           Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                               | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    m_pImageMathWnd->setWindowTitle(kWindowName);
-    m_pImageMathWnd->setObjectName(kWindowName);
-    signalAddWidgetToWorkspace(m_pImageMathWnd);
-    return m_pImageMathWnd;
+    auto* pWindow = new CHXSImageMathWnd(nullptr, "Image Math Window",
+                                         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                             | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    m_pToolWindow = pWindow;
+    pWindow->setWindowTitle(kWindowName);
+    pWindow->setObjectName(kWindowName);
+    signalAddWidgetToWorkspace(pWindow);
+    return getImageMathWnd();
 }
 
 void CHXImageMathPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
@@ -122,11 +104,11 @@ void CHXImageMathPlugin::onSignalSequenceAdded(CHXSSequenceDataset*)
 
 void CHXImageMathPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
-    if (!m_pImageMathWnd || !pSequence)
+    CHXSImageMathWnd* pWindow = getImageMathWnd();
+    if (!pWindow || !pSequence)
         return;
-    if (m_pImageMathWnd->getSequenceID() == pSequence->getSequenceID()
-        && (m_pImageMathWnd->isVisible() || m_pImageMathWnd->isMinimized())) {
-        m_pImageMathWnd->hide();
+    if (pWindow->getSequenceID() == pSequence->getSequenceID() && (pWindow->isVisible() || pWindow->isMinimized())) {
+        pWindow->hide();
         m_bVisible = false;
     }
 }
@@ -148,8 +130,9 @@ void CHXImageMathPlugin::onSignalupdateROIList()
 
 void CHXImageMathPlugin::onSignalCopyToClipboard(QString strObjectName)
 {
-    if (m_pImageMathWnd && m_pImageMathWnd->objectName().toLower() == strObjectName.toLower())
-        m_pImageMathWnd->copyToClipBoard();
+    CHXSImageMathWnd* pWindow = getImageMathWnd();
+    if (pWindow && pWindow->objectName().toLower() == strObjectName.toLower())
+        pWindow->copyToClipBoard();
 }
 
 void CHXImageMathPlugin::onSignalLoadImageMathResult(QString strPath, bool bFlag, ESTATUS* pStatus, downloaded_save_data*)
@@ -159,5 +142,5 @@ void CHXImageMathPlugin::onSignalLoadImageMathResult(QString strPath, bool bFlag
 
 CHXSImageMathWnd* CHXImageMathPlugin::getImageMathWnd() const
 {
-    return m_pImageMathWnd;
+    return toolWindow<CHXSImageMathWnd>();
 }

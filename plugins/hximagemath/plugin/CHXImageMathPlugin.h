@@ -4,8 +4,6 @@
 
 #include "hxcore/plugin/CHXMenuToolPlugin.h"
 
-#include <QPointer>
-
 class CHXSImageMathWnd;
 
 class CHXImageMathPlugin : public CHXMenuToolPlugin {
@@ -17,8 +15,6 @@ public:
     CHXImageMathPlugin();
     ~CHXImageMathPlugin() override;
 
-    void init() override;
-    void show() override;
     bool createObject() override;
 
     bool createImageMathWnd();
@@ -37,7 +33,4 @@ public slots:
     void onSignalCopyToClipboard(QString strObjectName) override;
     void onSignalLoadImageMathResult(QString strPath, bool bFlag, ESTATUS* pStatus,
                                      downloaded_save_data* pDownloadData = nullptr);
-
-private:
-    QPointer<CHXSImageMathWnd> m_pImageMathWnd;
 };

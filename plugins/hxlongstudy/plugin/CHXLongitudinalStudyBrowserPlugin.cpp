@@ -23,49 +23,41 @@ CHXLongitudinalStudyBrowserPlugin::CHXLongitudinalStudyBrowserPlugin()
 {
 }
 
-CHXLongitudinalStudyBrowserPlugin::~CHXLongitudinalStudyBrowserPlugin()
-{
-    delete m_pWindow.data();
-}
+CHXLongitudinalStudyBrowserPlugin::~CHXLongitudinalStudyBrowserPlugin() = default;
 
 CLongitudinalStudyBrowserWnd* CHXLongitudinalStudyBrowserPlugin::window() const
 {
-    return m_pWindow.data();
-}
-
-void CHXLongitudinalStudyBrowserPlugin::init()
-{
-    m_pWindow = nullptr;
-    m_bVisible = false;
+    return toolWindow<CLongitudinalStudyBrowserWnd>();
 }
 
 void CHXLongitudinalStudyBrowserPlugin::show()
 {
-    if (!m_pWindow)
+    CLongitudinalStudyBrowserWnd* pWindow = window();
+    if (!pWindow)
         return;
-    m_pWindow->onInitialUpdate();
-    m_pWindow->showNormal();
-    m_pWindow->move(0, 70);
-    m_pWindow->activateWindow();
+    pWindow->onInitialUpdate();
+    CHXMenuToolPlugin::show();
+    pWindow->activateWindow();
 }
 
 bool CHXLongitudinalStudyBrowserPlugin::createObject()
 {
-    if (m_pWindow) {
+    if (window()) {
         show();
-        m_pWindow->updateUIControls();
+        window()->updateUIControls();
         return true;
     }
-    m_pWindow = new CLongitudinalStudyBrowserWnd();
-    if (!m_pWindow)
+    auto* pWindow = new CLongitudinalStudyBrowserWnd();
+    m_pToolWindow = pWindow;
+    if (!m_pToolWindow)
         return false;
-    signalAddWidgetToWorkspace(m_pWindow);
-    m_pWindow->move(0, 70);
-    m_pWindow->resize(m_pWindow->frameGeometry().width() + 15, m_pWindow->frameGeometry().height() + 40);
+    signalAddWidgetToWorkspace(pWindow);
+    pWindow->move(0, 70);
+    pWindow->resize(pWindow->frameGeometry().width() + 15, pWindow->frameGeometry().height() + 40);
     for (const QString& strID : m_oBTOMSequenceIDs)
-        m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("BTOM"));
+        pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("BTOM"));
     for (const QString& strID : m_oQTOMSequenceIDs)
-        m_pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("QTOM"));
+        pWindow->addSequence(strID, m_oSequenceFolders.value(strID), QStringLiteral("QTOM"));
     return true;
 }
 
@@ -112,9 +104,9 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalDatasetRemoved(CHXSDataset*)
 void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequence)
 {
     const int nKind = tomographyKindOf(pSequence);
-    if (m_pWindow) {
+    if (window()) {
         if (nKind >= 0)
-            m_pWindow->addSequence(pSequence->getSequenceID(), folderOf(pSequence),
+            window()->addSequence(pSequence->getSequenceID(), folderOf(pSequence),
                                    nKind == 0 ? QStringLiteral("BTOM") : QStringLiteral("QTOM"));
     } else if (nKind >= 0) {
         QStringList& lstIDs = nKind == 0 ? m_oBTOMSequenceIDs : m_oQTOMSequenceIDs;
@@ -130,7 +122,7 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDatase
 void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
     // Once the window lists a sequence it stays listed: its results are read from its folder.
-    if (m_pWindow || !pSequence)
+    if (window() || !pSequence)
         return;
     const QString strID = pSequence->getSequenceID();
     if (m_oBTOMSequenceIDs.contains(strID))
@@ -160,15 +152,17 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalupdateROIList()
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjectName)
 {
-    if (m_pWindow && m_pWindow->objectName().toLower() == strObjectName.toLower())
-        m_pWindow->copyToClipboard();
+    CLongitudinalStudyBrowserWnd* pWindow = window();
+    if (pWindow && pWindow->objectName().toLower() == strObjectName.toLower())
+        pWindow->copyToClipboard();
 }
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalToolsMenuLongiStudyUpdate()
 {
-    if (!m_pWindow)
+    CLongitudinalStudyBrowserWnd* pWindow = window();
+    if (!pWindow)
         return;
-    m_pWindow->clearViews();
-    m_pWindow->hide();
-    m_pWindow->clearSequenceLists();
+    pWindow->clearViews();
+    pWindow->hide();
+    pWindow->clearSequenceLists();
 }

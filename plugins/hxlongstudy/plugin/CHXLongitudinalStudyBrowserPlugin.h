@@ -22,7 +22,6 @@ public:
     CHXLongitudinalStudyBrowserPlugin();
     ~CHXLongitudinalStudyBrowserPlugin() override;
 
-    void init() override;
     void show() override;
     bool createObject() override;
     bool defaultVisibilityForPluggin() override;
@@ -51,7 +50,6 @@ public slots:
 private:
     void updateValidity();
 
-    QPointer<CLongitudinalStudyBrowserWnd> m_pWindow;
     QStringList m_oBTOMSequenceIDs;
     QStringList m_oQTOMSequenceIDs;
     /// The folder of each collected sequence.

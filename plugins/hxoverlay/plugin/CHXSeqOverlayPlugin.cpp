@@ -21,24 +21,7 @@ CHXSeqOverlayPlugin::CHXSeqOverlayPlugin()
 {
 }
 
-CHXSeqOverlayPlugin::~CHXSeqOverlayPlugin()
-{
-    delete m_pOverlayWnd.data();
-}
-
-void CHXSeqOverlayPlugin::init()
-{
-    m_pOverlayWnd = nullptr;
-    m_bVisible = false;
-}
-
-void CHXSeqOverlayPlugin::show()
-{
-    if (!m_pOverlayWnd)
-        return;
-    m_pOverlayWnd->showNormal();
-    m_pOverlayWnd->move(0, 70);
-}
+CHXSeqOverlayPlugin::~CHXSeqOverlayPlugin() = default;
 
 bool CHXSeqOverlayPlugin::createObject()
 {
@@ -57,52 +40,50 @@ void CHXSeqOverlayPlugin::updateValidity(bool bValid)
 
 bool CHXSeqOverlayPlugin::createSeqOverlayWnd()
 {
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
-    if (!pActive)
-        return false;
-    CHXSSequenceDataset* pSequence = sequenceOf(pActive);
+    bool bAnswer = false;
+    CHXSSequenceDataset* pSequence = sequenceForTwoImageTool(kItem, bAnswer);
     if (!pSequence)
-        return true;
-    if (refuseWhileLoading(pSequence, kItem) || refuseSingleImage(pSequence, kItem))
-        return false;
+        return bAnswer;
     const QString strSequenceID = pSequence->getSequenceID();
-    if (m_pOverlayWnd) {
-        if (m_pOverlayWnd->getSequenceID() == strSequenceID && m_pOverlayWnd->isVisible()) {
-            m_pOverlayWnd->setWindowState(m_pOverlayWnd->windowState() | Qt::WindowActive);
-            m_pOverlayWnd->setFocus(Qt::ActiveWindowFocusReason);
+    if (CHXSSeqOverlayImageWnd* pHeld = getSeqOverlayWnd()) {
+        if (pHeld->getSequenceID() == strSequenceID && pHeld->isVisible()) {
+            pHeld->setWindowState(pHeld->windowState() | Qt::WindowActive);
+            pHeld->setFocus(Qt::ActiveWindowFocusReason);
             return true;
         }
-        m_pOverlayWnd->close();
-        delete m_pOverlayWnd.data();
+        pHeld->close();
+        delete pHeld;
     }
     CHXSSeqOverlayImageWnd* pWindow = initSeqOverlayWnd();
     if (!pWindow) {
         CHXSErrorHandler::errorMessage(nullptr, HXS_OUT_OF_MEMORY, QString());
         return false;
     }
+    // Binding the overlay window asks nothing and cannot fail (unlike the image math window's,
+    // which may ask to save the sequence), so the new window is always kept.
     pWindow->initWindow(strSequenceID);
-    m_pOverlayWnd = pWindow;
+    m_pToolWindow = pWindow;
     m_bVisible = true;
     return true;
 }
 
 CHXSSeqOverlayImageWnd* CHXSeqOverlayPlugin::initSeqOverlayWnd()
 {
-    m_pOverlayWnd = new CHXSSeqOverlayImageWnd(nullptr, "Image Overlay Window",
+    m_pToolWindow = new CHXSSeqOverlayImageWnd(nullptr, "Image Overlay Window",
                                                Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                                    | Qt::WindowMinimizeButtonHint);
-    m_pOverlayWnd->setWindowTitle(kWindowName);
-    m_pOverlayWnd->move(100, 100);
-    m_pOverlayWnd->hide();
-    signalAddWidgetToWorkspace(m_pOverlayWnd);
-    if (m_pOverlayWnd)
-        m_pOverlayWnd->setObjectName(kWindowName);
-    return m_pOverlayWnd;
+    m_pToolWindow->setWindowTitle(kWindowName);
+    m_pToolWindow->move(100, 100);
+    m_pToolWindow->hide();
+    signalAddWidgetToWorkspace(m_pToolWindow);
+    if (m_pToolWindow)
+        m_pToolWindow->setObjectName(kWindowName);
+    return getSeqOverlayWnd();
 }
 
 CHXSSeqOverlayImageWnd* CHXSeqOverlayPlugin::getSeqOverlayWnd() const
 {
-    return m_pOverlayWnd;
+    return toolWindow<CHXSSeqOverlayImageWnd>();
 }
 
 void CHXSeqOverlayPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
@@ -118,11 +99,11 @@ void CHXSeqOverlayPlugin::onSignalSequenceAdded(CHXSSequenceDataset*)
 
 void CHXSeqOverlayPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
-    if (!m_pOverlayWnd || !pSequence)
+    CHXSSeqOverlayImageWnd* pWindow = getSeqOverlayWnd();
+    if (!pWindow || !pSequence)
         return;
-    if (m_pOverlayWnd->getSequenceID() == pSequence->getSequenceID()
-        && (m_pOverlayWnd->isVisible() || m_pOverlayWnd->isMinimized())) {
-        m_pOverlayWnd->close();
+    if (pWindow->getSequenceID() == pSequence->getSequenceID() && (pWindow->isVisible() || pWindow->isMinimized())) {
+        pWindow->close();
         m_bVisible = false;
     }
 }
@@ -139,6 +120,7 @@ void CHXSeqOverlayPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
 
 void CHXSeqOverlayPlugin::onSignalCopyToClipboard(QString strObjectName)
 {
-    if (m_pOverlayWnd && m_pOverlayWnd->objectName().toLower() == strObjectName.toLower())
-        m_pOverlayWnd->onClickCopyToClipboardButton();
+    CHXSSeqOverlayImageWnd* pWindow = getSeqOverlayWnd();
+    if (pWindow && pWindow->objectName().toLower() == strObjectName.toLower())
+        pWindow->onClickCopyToClipboardButton();
 }

@@ -4,8 +4,6 @@
 
 #include "hxcore/plugin/CHXMenuToolPlugin.h"
 
-#include <QPointer>
-
 class CHXSSeqOverlayImageWnd;
 
 class CHXSeqOverlayPlugin : public CHXMenuToolPlugin {
@@ -17,8 +15,6 @@ public:
     CHXSeqOverlayPlugin();
     ~CHXSeqOverlayPlugin() override;
 
-    void init() override;
-    void show() override;
     bool createObject() override;
 
     bool createSeqOverlayWnd();
@@ -36,6 +32,4 @@ public slots:
 
 private:
     void updateValidity(bool bValid);
-
-    QPointer<CHXSSeqOverlayImageWnd> m_pOverlayWnd;
 };

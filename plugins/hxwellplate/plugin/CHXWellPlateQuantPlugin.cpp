@@ -27,24 +27,7 @@ CHXWellPlateQuantPlugin::CHXWellPlateQuantPlugin()
 {
 }
 
-CHXWellPlateQuantPlugin::~CHXWellPlateQuantPlugin()
-{
-    delete m_pWindow.data();
-}
-
-void CHXWellPlateQuantPlugin::init()
-{
-    m_bVisible = false;
-    m_pWindow = nullptr;
-}
-
-void CHXWellPlateQuantPlugin::show()
-{
-    if (!m_pWindow)
-        return;
-    m_pWindow->showNormal();
-    m_pWindow->move(0, 70);
-}
+CHXWellPlateQuantPlugin::~CHXWellPlateQuantPlugin() = default;
 
 bool CHXWellPlateQuantPlugin::createObject()
 {
@@ -53,13 +36,13 @@ bool CHXWellPlateQuantPlugin::createObject()
 
 CHXSWellPlateQuantWnd* CHXWellPlateQuantPlugin::getWellPlateQuantWnd() const
 {
-    return m_pWindow;
+    return toolWindow<CHXSWellPlateQuantWnd>();
 }
 
 void CHXWellPlateQuantPlugin::setWellPlateQuantWnd(CHXSWellPlateQuantWnd* pWindow)
 {
     if (pWindow)
-        m_pWindow = pWindow;
+        m_pToolWindow = pWindow;
 }
 
 bool CHXWellPlateQuantPlugin::createWellPlateQuantWnd()
@@ -87,21 +70,21 @@ bool CHXWellPlateQuantPlugin::createWellPlateQuantWnd()
             return false;
         strID = pSequence->getSequenceID();
     }
-    if (m_pWindow) {
-        if (m_pWindow->getTitleID() == strID && m_pWindow->isVisible()) {
+    if (CHXSWellPlateQuantWnd* pHeld = getWellPlateQuantWnd()) {
+        if (pHeld->getTitleID() == strID && pHeld->isVisible()) {
             m_bVisible = true;
             if (pSequence) {
-                m_pWindow->setFocus(Qt::OtherFocusReason);
-                m_pWindow->activateWindow();
+                pHeld->setFocus(Qt::OtherFocusReason);
+                pHeld->activateWindow();
             }
             return true;
         }
         // A window bound to other data (or closed) is replaced; closing it first lets it offer to
         // save results not saved yet.
-        if (m_pWindow->isVisible())
-            m_pWindow->close();
-        m_pWindow->hide();
-        delete m_pWindow.data();
+        if (pHeld->isVisible())
+            pHeld->close();
+        pHeld->hide();
+        delete pHeld;
     }
     CHXSWellPlateQuantWnd* pWindow = initWellPlateQuantWnd();
     if (!pWindow) {
@@ -165,21 +148,23 @@ void CHXWellPlateQuantPlugin::onSignalSequenceAdded(CHXSSequenceDataset* pSequen
 
 void CHXWellPlateQuantPlugin::onSignalDatasetRemoved(CHXSDataset* pDataset)
 {
-    if (!m_pWindow || !pDataset)
+    CHXSWellPlateQuantWnd* pWindow = getWellPlateQuantWnd();
+    if (!pWindow || !pDataset)
         return;
-    if (m_pWindow->getActiveDatasetClickNumber() == clickNumberOf(pDataset)
-        && (m_pWindow->isVisible() || m_pWindow->isMinimized())) {
-        m_pWindow->close();
+    if (pWindow->getActiveDatasetClickNumber() == clickNumberOf(pDataset)
+        && (pWindow->isVisible() || pWindow->isMinimized())) {
+        pWindow->close();
         m_bVisible = false;
     }
 }
 
 void CHXWellPlateQuantPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
-    if (!m_pWindow || !pSequence)
+    CHXSWellPlateQuantWnd* pWindow = getWellPlateQuantWnd();
+    if (!pWindow || !pSequence)
         return;
-    if (m_pWindow->getTitleID() == pSequence->getSequenceID() && (m_pWindow->isVisible() || m_pWindow->isMinimized())) {
-        m_pWindow->close();
+    if (pWindow->getTitleID() == pSequence->getSequenceID() && (pWindow->isVisible() || pWindow->isMinimized())) {
+        pWindow->close();
         m_bVisible = false;
     }
 }
@@ -201,6 +186,7 @@ void CHXWellPlateQuantPlugin::onSignalupdateROIList()
 
 void CHXWellPlateQuantPlugin::onSignalCopyToClipboard(QString strObjectName)
 {
-    if (m_pWindow && m_pWindow->objectName().toLower() == strObjectName.toLower())
-        m_pWindow->onClickCopyToClipboard();
+    CHXSWellPlateQuantWnd* pWindow = getWellPlateQuantWnd();
+    if (pWindow && pWindow->objectName().toLower() == strObjectName.toLower())
+        pWindow->onClickCopyToClipboard();
 }

@@ -6,8 +6,6 @@
 
 #include "hxcore/plugin/CHXMenuToolPlugin.h"
 
-#include <QPointer>
-
 class CHXSWellPlateQuantWnd;
 
 class CHXWellPlateQuantPlugin : public CHXMenuToolPlugin {
@@ -19,8 +17,6 @@ public:
     CHXWellPlateQuantPlugin();
     ~CHXWellPlateQuantPlugin() override;
 
-    void init() override;
-    void show() override;
     bool createObject() override;
 
     bool createWellPlateQuantWnd();
@@ -40,7 +36,4 @@ public slots:
     void signalAddWidgetToWorkspace(QWidget* pWidget) override;
     virtual void signalDatabaseChanged();
     void onSignalCopyToClipboard(QString strObjectName) override;
-
-private:
-    QPointer<CHXSWellPlateQuantWnd> m_pWindow;
 };

@@ -124,6 +124,8 @@ private:
 
     // Plate type selection shared by the four menu slots.
     void choosePlateType(int nLayout);
+    // Takes back the chosen sample and background wells, the well volume and "Apply to Sequence".
+    void clearWellChoice();
     // Resets the measurement controls to the "plate chosen" state.
     void resetMeasurementControls();
     // One image's quantification; false after its message.

@@ -91,7 +91,7 @@ void CHXSWellPlateQuantWnd::choosePlateType(int nLayout)
     }
 }
 
-void CHXSWellPlateQuantWnd::resetMeasurementControls()
+void CHXSWellPlateQuantWnd::clearWellChoice()
 {
     Ui_CHXSWellPlateQuantWnd& f = m_oForm;
     f.m_pBkgCorrPosLE->clear();
@@ -103,6 +103,11 @@ void CHXSWellPlateQuantWnd::resetMeasurementControls()
     f.m_pApplyToSeqCB->setChecked(false);
     f.m_pApplyToSeqCB->setEnabled(false);
     f.m_pMeaPositionLE->clear();
+}
+
+void CHXSWellPlateQuantWnd::resetMeasurementControls()
+{
+    clearWellChoice();
     setEnableMeaPositionDisplay(true);
 }
 
@@ -214,15 +219,7 @@ void CHXSWellPlateQuantWnd::onClickMeasSetPosition()
         return;
     }
     if (ranges.size() != 1) {
-        f.m_pBkgCorrPosLE->clear();
-        f.m_pBkgCorrCB->setChecked(false);
-        f.m_pBkgCorrCB->setEnabled(false);
-        setEnableBkgCorrPosDisplay(false);
-        f.m_pWellVolumeLB->setEnabled(false);
-        f.m_pWellVolumeTE->setEnabled(false);
-        f.m_pApplyToSeqCB->setChecked(false);
-        f.m_pApplyToSeqCB->setEnabled(false);
-        f.m_pMeaPositionLE->clear();
+        clearWellChoice();
         m_pPlateTable->setSelectionRectRed(QPoint(-1, -1), QPoint(-1, -1));
         m_pPlateTable->setSelectionRectBlue(QPoint(-1, -1), QPoint(-1, -1));
     }
