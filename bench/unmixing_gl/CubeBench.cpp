@@ -119,6 +119,11 @@ void BM_BuildImageCube(benchmark::State& state)
 
 } // namespace
 
+void hxunmixbench::releaseCubeFixtures()
+{
+    mapLoaded.clear();
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {

@@ -81,6 +81,10 @@ struct LoadedSequence : hxbench::SequenceWindow {
     }
 };
 
+/// Closes the sequences the cube benchmarks keep open. The generated sequences of every size share
+/// their sequence and dataset names, so an engine made while one of them is still open could find
+/// the other size's datasets.
+void releaseCubeFixtures();
 /// Registers the benchmarks of the result display, the palette's run bracket and the result
 /// file round trip.
 void registerResultBenchmarks();

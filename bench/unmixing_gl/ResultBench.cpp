@@ -1,7 +1,8 @@
 // Showing, running and storing an unmixing result on loaded generated sequences:
 // - the result display: updateUIWithUnmixingResults with the console's view drawn, three
 //   components at 512², against uploading the same three images into a plain multi-image view
-//   and drawing it (target at most 3×);
+//   and drawing it (target at most 3×); shown again (the pictures of the same result kept) and
+//   with the pictures made anew each time (as after a new result);
 // - the palette's run bracket: onRunUnmixing around a direct unmixing at 512², against the
 //   engine's thread run alone (target at most 1.1×), with the GUI thread's processor time during
 //   the bracket to show that the wait does not spin;
@@ -96,6 +97,7 @@ public:
 
 void BM_ResultDisplay_BaselinePlainView(benchmark::State& state)
 {
+    hxunmixbench::releaseCubeFixtures();
     LoadedSequence oData(512);
     if (!unmixOnce(state, oData))
         return;
@@ -128,8 +130,11 @@ void BM_ResultDisplay_BaselinePlainView(benchmark::State& state)
     state.counters["pixels"] = static_cast<double>(nWidth) * nHeight;
 }
 
-void BM_ResultDisplay_Console(benchmark::State& state)
+/// Shows the result in the console and draws its view each iteration; with \a bFreshPictures the
+/// pictures shown are dropped first, so that every showing makes them anew.
+void resultDisplay(benchmark::State& state, bool bFreshPictures)
 {
+    hxunmixbench::releaseCubeFixtures();
     LoadedSequence oData(512);
     if (!unmixOnce(state, oData))
         return;
@@ -141,6 +146,10 @@ void BM_ResultDisplay_Console(benchmark::State& state)
     CHXSDistributionView* pView = pEngine->getConsoleWnd()->getMultiImageView();
     pView->grabFramebuffer();
     for (auto _ : state) {
+        if (bFreshPictures) {
+            pEngine->getConsoleWnd()->clearMultiImageView();
+            pEngine->cleanupImageList();
+        }
         if (!pEngine->updateUIWithUnmixingResults(true)) {
             state.SkipWithError("updateUIWithUnmixingResults failed");
             break;
@@ -150,6 +159,16 @@ void BM_ResultDisplay_Console(benchmark::State& state)
     }
     state.counters["pictures"] = pView->getImageCount();
     state.counters["pixels"] = static_cast<double>(pEngine->m_nImageWidth) * pEngine->m_nImageHeight;
+}
+
+void BM_ResultDisplay_Console(benchmark::State& state)
+{
+    resultDisplay(state, false);
+}
+
+void BM_ResultDisplay_ConsoleFreshPictures(benchmark::State& state)
+{
+    resultDisplay(state, true);
 }
 
 // ---- run bracket ----------------------------------------------------------------------------
@@ -163,6 +182,7 @@ void recordGuiShare(benchmark::State& state, double dCpu, double dWall)
 
 void BM_RunBracket_BaselineEngineRun(benchmark::State& state)
 {
+    hxunmixbench::releaseCubeFixtures();
     LoadedSequence oData(512);
     if (!unmixOnce(state, oData))
         return;
@@ -182,6 +202,7 @@ void BM_RunBracket_BaselineEngineRun(benchmark::State& state)
 
 void BM_RunBracket_Palette(benchmark::State& state)
 {
+    hxunmixbench::releaseCubeFixtures();
     LoadedSequence oData(512);
     if (!oData.pEngine) {
         state.SkipWithError("the sequence did not load");
@@ -279,8 +300,10 @@ std::unique_ptr<MaskedResult> g_pMasked;
 
 MaskedResult* maskedResult()
 {
-    if (!g_pMasked)
+    if (!g_pMasked) {
+        hxunmixbench::releaseCubeFixtures();
         g_pMasked = std::make_unique<MaskedResult>();
+    }
     return g_pMasked.get();
 }
 
@@ -404,6 +427,7 @@ void registerResultBenchmarks()
     const Case aCases[] = {
         {"ResultDisplay_BaselinePlainView", BM_ResultDisplay_BaselinePlainView, 20},
         {"ResultDisplay_Console", BM_ResultDisplay_Console, 20},
+        {"ResultDisplay_ConsoleFreshPictures", BM_ResultDisplay_ConsoleFreshPictures, 20},
         {"RunBracket_BaselineEngineRun", BM_RunBracket_BaselineEngineRun, 8},
         {"RunBracket_Palette", BM_RunBracket_Palette, 8},
         {"ResultFile_BaselineDirectUnmixing", BM_ResultFile_BaselineDirectUnmixing, 3},
@@ -424,6 +448,8 @@ void printResultRatios(const std::map<std::string, double>& timesMs)
         times[oEntry.first] = oEntry.second / 1e3;
     hxbench::printRatio(times, "result display (console / plain view)", "ResultDisplay_Console",
                         "ResultDisplay_BaselinePlainView", 3.0);
+    hxbench::printRatio(times, "result display, pictures made anew (console / plain view)",
+                        "ResultDisplay_ConsoleFreshPictures", "ResultDisplay_BaselinePlainView", 3.0);
     hxbench::printRatio(times, "run bracket (onRunUnmixing / engine run)", "RunBracket_Palette",
                         "RunBracket_BaselineEngineRun", 1.1);
     hxbench::printRatio(times, "result file round trip (save+load / direct)", "ResultFile_SaveAndLoad",

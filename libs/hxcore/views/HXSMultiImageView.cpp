@@ -54,8 +54,9 @@ bool sameColour(const IL_PALRGB& a, const IL_PALRGB& b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-// Whether two palettes map every value to the same colour with the same settings.
-bool drawsAlike(const CILPalette& a, const CILPalette& b)
+} // namespace
+
+bool CHXSMultiImageView::palettesDrawAlike(const CILPalette& a, const CILPalette& b)
 {
     if (a.colorTableType() != b.colorTableType() || a.getColorTableLow() != b.getColorTableLow()
         || a.getColorTableHigh() != b.getColorTableHigh() || a.colorTableScale() != b.colorTableScale()
@@ -69,11 +70,13 @@ bool drawsAlike(const CILPalette& a, const CILPalette& b)
     return std::equal(a.getColorEntries(), a.getColorEntries() + a.getColorCount(), b.getColorEntries(), sameColour);
 }
 
+namespace {
+
 // Gives the image the palette. An equal palette keeps the image's display buffer (and the
 // overlays drawn from it) as it is, so settings applied again redraw nothing.
 void applyPalette(CILImage* pTarget, const CILPalette& palette)
 {
-    if (!drawsAlike(*pTarget->getPalette(), palette))
+    if (!CHXSMultiImageView::palettesDrawAlike(*pTarget->getPalette(), palette))
         pTarget->setPalette(palette);
 }
 

@@ -138,6 +138,9 @@ public:
     void setColorTable(int nTable);
     void doOverlayForAll(SImageAdjust* pAdjust, bool bProgress);
     static void findMinMax(float* pLows, float* pHighs, int nCount, float& fMin, float& fMax);
+    /// Whether two palettes map every value to the same colour with the same settings (the view
+    /// keeps an image's display buffer when a setting gives it an equal palette).
+    static bool palettesDrawAlike(const CILPalette& a, const CILPalette& b);
 
     // ---- colour bars, units, texts -------------------------------------------------------------------
     void addColorbar(SColorbar* pBar) { m_lstColorbars.append(pBar); }

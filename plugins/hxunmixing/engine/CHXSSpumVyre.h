@@ -252,6 +252,14 @@ private:
     bool buildImageCubeOnce(int nUnit, bool bUnitFixed, int& nLowered);
     void addTab(QWidget* pWidget, QWidget* pToolbar, const QString& strName);
 
+    /// What the shown result pictures were made from, and the pictures as the console's view
+    /// holds them (null once the pictures are gone).
+    struct SShownPictures;
+    /// True when the pictures in the console's view were made from the same result, photograph
+    /// and display settings as \a oNow and still draw as they were made.
+    bool showsSamePictures(const SShownPictures& oNow) const;
+    std::unique_ptr<SShownPictures> m_pShownPictures;
+
     std::atomic<bool> m_bStop{false};
     std::ostream* m_pDiagnostics = nullptr;
     QString m_strResultBase;

@@ -4,6 +4,7 @@
 #include "engine/CHXSSpumVyre.h"
 
 #include "engine/SpumVyreLog_p.h"
+#include "engine/SpumVyrePictures_p.h"
 #include "numerics/MCR.h"
 #include "numerics/PCA.h"
 #include "numerics/PerPixelUnmixing.h"
@@ -78,6 +79,7 @@ void CHXSSpumVyre::requestStop()
 
 void CHXSSpumVyre::cleanupImageList()
 {
+    m_pShownPictures.reset();
     qDeleteAll(m_lstImages);
     m_lstImages.clear();
 }

@@ -4,6 +4,7 @@
 #include "engine/CHXSSpumVyre.h"
 
 #include "engine/SpumVyreLog_p.h"
+#include "engine/SpumVyrePictures_p.h"
 #include "windows/CHXSDistributionView.h"
 #include "windows/SpUnmixCompositeWnd.h"
 #include "windows/SpUnmixWizardWnd.h"
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -251,6 +253,74 @@ void CHXSSpumVyre::onAutoScaleClicked(bool bIndividual)
     getConsoleWnd()->getMultiImageView()->update();
 }
 
+namespace {
+
+// Whether two images draw the same display pixels: the same pixels, palette, gamma and format.
+bool sameDisplayedImage(const CILImage& a, const CILImage& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || a.getDataType() != b.getDataType()
+        || a.getGamma() != b.getGamma() || a.getGLFormat() != b.getGLFormat() || a.getDataSize() != b.getDataSize()
+        || !CHXSMultiImageView::palettesDrawAlike(*const_cast<CILImage&>(a).getPalette(), *const_cast<CILImage&>(b).getPalette()))
+        return false;
+    if (a.getDataSize() == 0)
+        return a.get_data() == nullptr && b.get_data() == nullptr;
+    return a.get_data() && b.get_data() && std::memcmp(a.get_data(), b.get_data(), a.getDataSize()) == 0;
+}
+
+bool sameMatrix(const VTNT::Matrix<double>& a, const VTNT::Matrix<double>& b)
+{
+    if (a.num_rows() != b.num_rows() || a.num_cols() != b.num_cols())
+        return false;
+    for (VTNT::Subscript i = 0; i < a.num_rows(); ++i)
+        if (std::memcmp(a[i], b[i], sizeof(double) * static_cast<std::size_t>(a.num_cols())) != 0)
+            return false;
+    return true;
+}
+
+// The image whose palette a picture's blend reads (the overlay's foreground).
+CILImage* pictureForeground(CILImage* pImage)
+{
+    auto* pOverlay = pImage && pImage->isOverlay() ? static_cast<CHXSOverlayImage*>(pImage) : nullptr;
+    return pOverlay ? pOverlay->getForegroundImage() : nullptr;
+}
+
+} // namespace
+
+bool CHXSSpumVyre::showsSamePictures(const SShownPictures& oNow) const
+{
+    const SShownPictures* pWas = m_pShownPictures.get();
+    if (!pWas || !pWas->pPhoto || !m_pPhotoImage || !m_pConsoleWnd)
+        return false;
+    if (pWas->nWidth != oNow.nWidth || pWas->nHeight != oNow.nHeight || pWas->nSets != oNow.nSets
+        || pWas->bUseMask != oNow.bUseMask || pWas->lstNames != oNow.lstNames || pWas->lstColours != oNow.lstColours
+        || pWas->dLow != oNow.dLow || pWas->dHigh != oNow.dHigh || pWas->nColorTable != oNow.nColorTable
+        || pWas->bIndividualScale != oNow.bIndividualScale || pWas->bReverse != oNow.bReverse
+        || pWas->bLogScale != oNow.bLogScale || pWas->nOverlayLevel != oNow.nOverlayLevel
+        || pWas->lstRanges.size() != oNow.lstRanges.size())
+        return false;
+    for (int i = 0; i < oNow.lstRanges.size(); ++i) {
+        const SImageMinMaxControl& a = pWas->lstRanges.at(i);
+        const SImageMinMaxControl& b = oNow.lstRanges.at(i);
+        if (a.MinRatio != b.MinRatio || a.MaxRatio != b.MaxRatio || a.dThird != b.dThird)
+            return false;
+    }
+    // The view still holds exactly the pictures made, and nothing has given them other palettes.
+    CHXSMultiImageView* pView = m_pConsoleWnd->getMultiImageView();
+    if (!pView || pView->getImageCount() != pWas->lstShown.size())
+        return false;
+    for (int i = 0; i < pWas->lstShown.size(); ++i) {
+        tagSThumbnailImage* pRecord = pView->getThumbnailImage(i);
+        CILImage* pForeground = pRecord ? pictureForeground(pRecord->pImage) : nullptr;
+        if (!pRecord || pRecord->pImage != pWas->lstShown.at(i) || !pForeground
+            || !CHXSMultiImageView::palettesDrawAlike(*pForeground->getPalette(), pWas->lstPalettes.at(i)))
+            return false;
+    }
+    // The composite window reads the mask pixels even without the mask in use.
+    if (pWas->vMask != m_vMaskPixels)
+        return false;
+    return sameDisplayedImage(*pWas->pPhoto, *m_pPhotoImage) && sameMatrix(pWas->oConcentrations, m_sResults.oConcentrations);
+}
+
 bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
 {
     const VTNT::Matrix<double>& C = m_sResults.oConcentrations;
@@ -261,162 +331,222 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
     const int V = m_lstTransSpots.size() >= 2 ? m_lstTransSpots.size() : 1;
     const long P = m_bUseMask ? static_cast<long>(m_vMaskPixels.size()) : static_cast<long>(m_nImageWidth) * m_nImageHeight;
     SpumVyreConsoleWnd* pConsole = getConsoleWnd();
-    pConsole->clearMultiImageView();
-    cleanupImageList();
     CHXSDataset* pFirst = m_vClickList.isEmpty() ? nullptr : pSequence->getDataset(m_vClickList.at(0));
+
+    // The range of all concentrations, from the first one on.
+    double dCmin = C.num_cols() > 0 ? C[0][0] : 0.0;
+    double dCmax = dCmin;
+    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
+        const double* pRow = C[i];
+        for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
+            dCmin = std::min(dCmin, pRow[j]);
+            dCmax = std::max(dCmax, pRow[j]);
+        }
+    }
+    const double R = dCmax - dCmin;
+    double dLo = 0.0;
+    double dHi = 1.0;
+    pConsole->getDataRange(dLo, dHi);
+    const int nColorTable = pSequence->getImageAdjust()->nColorTable;
+
+    // The inputs of the pictures; the same inputs as the shown pictures' keep those.
+    auto pNow = std::make_unique<SShownPictures>();
+    pNow->bUseMask = m_bUseMask;
+    pNow->nWidth = m_nImageWidth;
+    pNow->nHeight = m_nImageHeight;
+    pNow->nSets = V;
+    for (int i = 0; i < N; ++i) {
+        const SpectrumPlotParams oSpectrum = m_lstSpectra.value(i);
+        pNow->lstNames << oSpectrum.Ctrl.strName;
+        pNow->lstColours << oSpectrum.Ctrl.strColor;
+    }
+    pNow->lstRanges = m_lstImageControls;
+    pNow->dLow = dLo;
+    pNow->dHigh = dHi;
+    pNow->nColorTable = nColorTable;
+    pNow->bIndividualScale = m_bIndividualScale;
+    pNow->bReverse = m_bReverse;
+    pNow->bLogScale = m_bLogScale;
+    pNow->nOverlayLevel = m_nOverlayLevel;
+    // The composite window's layers: per component its range, colour and name.
+    QList<SCompositeImageControl> lstControls;
+    for (int i = 0; i < N && i < m_lstImageControls.size(); ++i) {
+        const SImageMinMaxControl& sRange = m_lstImageControls.at(i);
+        SCompositeImageControl sControl;
+        sControl.MinRatio = sRange.MinRatio;
+        sControl.MaxRatio = sRange.MaxRatio;
+        sControl.dThird = sRange.dThird;
+        sControl.oColor = QColor(pNow->lstColours.at(i));
+        sControl.strName = pNow->lstNames.at(i);
+        lstControls.append(sControl);
+    }
+    const bool bKeepPictures = pFirst && !m_lstSpectra.isEmpty() && showsSamePictures(*pNow);
+    if (!bKeepPictures) {
+        pConsole->clearMultiImageView();
+        cleanupImageList();
+    }
     if (!pFirst) {
         hxunmix::logEntry(QStringLiteral("SpumVyre: Unable to locate the required dataset. It looks like the first image "
                                          "has been retired. Please close and restart. "),
                           hxunmix::LogError);
         return false;
     }
-    // Result pictures need one concentration column per pixel of every image set, and mask
-    // entries inside the image: a damaged or edited result must not make them read elsewhere.
-    const long nPixels = static_cast<long>(m_nImageWidth) * m_nImageHeight;
-    if (C.num_cols() != V * P || nPixels <= 0)
-        return false;
-    if (m_bUseMask)
-        for (int p : m_vMaskPixels)
-            if (p < 0 || p >= nPixels)
-                return false;
-    if (!m_pPhotoImage)
-        return false;
-    auto* pBackground = new CILImage(*m_pPhotoImage);
-    m_lstImages.append(pBackground);
-    pBackground->setGLFormat(HX_GL_RGB);
-    pBackground->getPalette()->setAlphaMode(0, 0.0);
-    if (m_lstSpectra.isEmpty()) {
-        hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
-        return false;
+    CHXSMultiImageView* pView = pConsole->getMultiImageView();
+    if (bKeepPictures) {
+        m_nColorTable = nColorTable;
+        pConsole->setColorPalette(static_cast<tag_edisplayunit>(m_eUnit), m_eDataKind == 2,
+                                  static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
+                                  m_bReverse, m_bLogScale);
+        pView->setHideColorBar(m_bIndividualScale);
+    } else {
+        // Result pictures need one concentration column per pixel of every image set, and mask
+        // entries inside the image: a damaged or edited result must not make them read elsewhere.
+        const long nPixels = static_cast<long>(m_nImageWidth) * m_nImageHeight;
+        if (C.num_cols() != V * P || nPixels <= 0)
+            return false;
+        if (m_bUseMask)
+            for (int p : m_vMaskPixels)
+                if (p < 0 || p >= nPixels)
+                    return false;
+        if (!m_pPhotoImage)
+            return false;
+        auto* pBackground = new CILImage(*m_pPhotoImage);
+        m_lstImages.append(pBackground);
+        pBackground->setGLFormat(HX_GL_RGB);
+        pBackground->getPalette()->setAlphaMode(0, 0.0);
+        if (m_lstSpectra.isEmpty()) {
+            hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
+            return false;
+        }
+        m_nColorTable = nColorTable;
+        pConsole->setColorPalette(static_cast<tag_edisplayunit>(m_eUnit), m_eDataKind == 2,
+                                  static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
+                                  m_bReverse, m_bLogScale);
+        pView->setHideColorBar(m_bIndividualScale);
+        // Attaching a background marks its display pixels as changed, so the blends run after every
+        // overlay of the image set has its sources: the shared photograph is then drawn once per set
+        // instead of once per overlay. Each blend reads only its own sources, which are ready by then.
+        QList<QPair<CHXSOverlayImage*, float>> lstBlends;
+        QList<QPair<CHXSOverlayImage*, QString>> lstPictures;
+        for (int v = 0; v < V; ++v) {
+            lstBlends.clear();
+            lstPictures.clear();
+            auto* pComposite = new CHXSOverlayImage();
+            m_lstImages.append(pComposite);
+            pComposite->setBackground(pBackground);
+            CILImage* pAccumulated = pBackground;
+            for (int i = 0; i < N; ++i) {
+                if (m_lstImageControls.size() < N) {
+                    hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
+                    return false;
+                }
+                auto* pComponent = new CILImage();
+                m_lstImages.append(pComponent);
+                pComponent->InitWithType(HXS_DT_DOUBLE, m_nImageWidth, m_nImageHeight);
+                auto* pValues = static_cast<double*>(pComponent->get_data());
+                for (long k = 0; k < P; ++k) {
+                    const long p = m_bUseMask ? m_vMaskPixels[static_cast<std::size_t>(k)] : k;
+                    pValues[p] = C[i][v * P + k];
+                }
+                pComponent->RefreshImageStats();
+                const double dMin = pComponent->Min();
+                const double r = pComponent->Max() - dMin;
+                const SImageMinMaxControl& sRange = m_lstImageControls.at(i);
+                const double lo = m_bIndividualScale ? sRange.MinRatio * r + dMin : dLo * R + dCmin;
+                const double hi = m_bIndividualScale ? sRange.MaxRatio * r + dMin : dHi * R + dCmin;
+                pComponent->setColorTable(static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), lo, hi);
+                pComponent->getPalette()->setReversed(m_bReverse);
+                pComponent->getPalette()->setLogScale(m_bLogScale);
+                pComponent->setGLFormat(HX_GL_RGBA);
+
+                auto* pPicture = new CHXSOverlayImage();
+                m_lstImages.append(pPicture);
+                pPicture->setBackground(pBackground);
+                pPicture->setForeground(pComponent);
+                lstBlends.append(qMakePair(pPicture, static_cast<float>(m_nOverlayLevel / 100.0)));
+
+                const QString& strSpectrum = pNow->lstNames.at(i);
+                QColor oDraw = lstControls.at(i).oColor;
+                if (strSpectrum.contains(QLatin1String("TissueAF")) && pNow->lstColours.at(i) == QLatin1String("lime"))
+                    oDraw = QColor(0, 76, 0, 255);
+
+                // The composite layer: the component in its own colour, clipped to its own range.
+                auto* pLayer = new CILImage(*pComponent);
+                m_lstImages.append(pLayer);
+                const double loI = sRange.MinRatio * r + dMin;
+                const double hiI = sRange.MaxRatio * r + dMin;
+                auto* pLayerValues = static_cast<double*>(pLayer->get_data());
+                for (long p = 0; p < nPixels; ++p)
+                    pLayerValues[p] = std::min(std::max(pLayerValues[p], loI), hiI) - loI;
+                pLayer->RefreshImageStats();
+                SColorTable sTable{};
+                sTable.nColors = 256;
+                for (int c = 0; c < 256; ++c) {
+                    sTable.rgb[c][0] = static_cast<unsigned char>(oDraw.red() * c / 255);
+                    sTable.rgb[c][1] = static_cast<unsigned char>(oDraw.green() * c / 255);
+                    sTable.rgb[c][2] = static_cast<unsigned char>(oDraw.blue() * c / 255);
+                }
+                pLayer->setCustomColorTable(sTable);
+                pLayer->getPalette()->setReversed(0);
+                pLayer->getPalette()->setLogScale(0);
+                pLayer->setGLFormat(HX_GL_RGBA);
+                auto* pBlend = new CHXSOverlayImage();
+                m_lstImages.append(pBlend);
+                pBlend->setBackground(pAccumulated);
+                pBlend->setForeground(pLayer);
+                lstBlends.append(qMakePair(pBlend, 1.0f / static_cast<float>(i + 1)));
+                pAccumulated = pBlend;
+
+                const QString strName = V == 1 ? strSpectrum : strSpectrum + QLatin1Char('_') + QString::number(1001 + v).right(3);
+                lstPictures.append(qMakePair(pPicture, strName));
+            }
+            auto* pPhotoLayer = new CILImage(*pBackground);
+            m_lstImages.append(pPhotoLayer);
+            pPhotoLayer->ChangeType(HXS_DT_DOUBLE);
+            pPhotoLayer->setGLFormat(HX_GL_RGBA);
+            pComposite->setBackground(pAccumulated);
+            pComposite->setForeground(pPhotoLayer);
+            lstBlends.append(qMakePair(pComposite, static_cast<float>((m_nOverlayLevel + 1) * 0.15 / 100.0)));
+            for (const auto& oPicture : lstPictures)
+                pConsole->addImageToMultiImageView(oPicture.first, oPicture.second);
+            pConsole->addImageToMultiImageView(pComposite, V == 1 ? QStringLiteral("Composite")
+                                                                  : QStringLiteral("Composite_") + QString::number(1001 + v).right(3));
+            // The view's colour table and reversal go onto the set's pictures before they are blended:
+            // set after the blend, they would change the pictures' foregrounds and every picture would
+            // be blended a second time when the view is drawn.
+            for (int nRecord = pView->getImageCount() - N - 1; nRecord < pView->getImageCount(); ++nRecord) {
+                pView->setColorTable(pView->getThumbnailImage(nRecord), m_nColorTable);
+                pView->setReversed(pView->getThumbnailImage(nRecord), m_bReverse);
+            }
+            for (const auto& oBlend : lstBlends)
+                oBlend.first->blend(oBlend.second, 0);
+        }
+        // What the pictures were made from, for the next showing of the same result.
+        pNow->oConcentrations = C.copy();  // a matrix assigned shares its storage
+        pNow->vMask = m_vMaskPixels;
+        pNow->pPhoto = std::make_unique<CILImage>(*m_pPhotoImage);
+        for (int i = 0; i < pView->getImageCount(); ++i) {
+            CILImage* pShown = pView->getThumbnailImage(i)->pImage;
+            pNow->lstShown << pShown;
+            pNow->lstPalettes << *pictureForeground(pShown)->getPalette();
+        }
+        m_pShownPictures = std::move(pNow);
     }
-    double dCmin = 0.0;
-    double dCmax = 0.0;
-    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
-        for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
-            dCmin = (i == 0 && j == 0) ? C[i][j] : std::min(dCmin, C[i][j]);
-            dCmax = (i == 0 && j == 0) ? C[i][j] : std::max(dCmax, C[i][j]);
-        }
-    const double R = dCmax - dCmin;
-    double dLo = 0.0;
-    double dHi = 1.0;
-    pConsole->getDataRange(dLo, dHi);
-    m_nColorTable = pSequence->getImageAdjust()->nColorTable;
-    pConsole->setColorPalette(static_cast<tag_edisplayunit>(m_eUnit), m_eDataKind == 2,
-                              static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
-                              m_bReverse, m_bLogScale);
-    pConsole->getMultiImageView()->setHideColorBar(m_bIndividualScale);
-    QList<SCompositeImageControl> lstControls;
-    // Attaching a background marks its display pixels as changed, so the blends run after every
-    // overlay of the image set has its sources: the shared photograph is then drawn once per set
-    // instead of once per overlay. Each blend reads only its own sources, which are ready by then.
-    QList<QPair<CHXSOverlayImage*, float>> lstBlends;
-    QList<QPair<CHXSOverlayImage*, QString>> lstPictures;
+    // The composite window starts again from the result, kept pictures or not; the data are those
+    // of its previous setup when the pictures are kept, and for every set after the first.
     for (int v = 0; v < V; ++v) {
-        lstBlends.clear();
-        lstPictures.clear();
-        auto* pComposite = new CHXSOverlayImage();
-        m_lstImages.append(pComposite);
-        pComposite->setBackground(pBackground);
-        CILImage* pAccumulated = pBackground;
-        lstControls.clear();
-        for (int i = 0; i < N; ++i) {
-            if (m_lstImageControls.size() < N) {
-                hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
-                return false;
-            }
-            auto* pComponent = new CILImage();
-            m_lstImages.append(pComponent);
-            pComponent->InitWithType(HXS_DT_DOUBLE, m_nImageWidth, m_nImageHeight);
-            auto* pValues = static_cast<double*>(pComponent->get_data());
-            for (long k = 0; k < P; ++k) {
-                const long p = m_bUseMask ? m_vMaskPixels[static_cast<std::size_t>(k)] : k;
-                pValues[p] = C[i][v * P + k];
-            }
-            pComponent->RefreshImageStats();
-            const double dMin = pComponent->Min();
-            const double r = pComponent->Max() - dMin;
-            const SImageMinMaxControl& sRange = m_lstImageControls.at(i);
-            const double lo = m_bIndividualScale ? sRange.MinRatio * r + dMin : dLo * R + dCmin;
-            const double hi = m_bIndividualScale ? sRange.MaxRatio * r + dMin : dHi * R + dCmin;
-            pComponent->setColorTable(static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), lo, hi);
-            pComponent->getPalette()->setReversed(m_bReverse);
-            pComponent->getPalette()->setLogScale(m_bLogScale);
-            pComponent->setGLFormat(HX_GL_RGBA);
-
-            auto* pPicture = new CHXSOverlayImage();
-            m_lstImages.append(pPicture);
-            pPicture->setBackground(pBackground);
-            pPicture->setForeground(pComponent);
-            lstBlends.append(qMakePair(pPicture, static_cast<float>(m_nOverlayLevel / 100.0)));
-
-            const SpectrumPlotParams oSpectrum = m_lstSpectra.value(i);
-            SCompositeImageControl sControl;
-            sControl.MinRatio = sRange.MinRatio;
-            sControl.MaxRatio = sRange.MaxRatio;
-            sControl.dThird = sRange.dThird;
-            sControl.oColor = QColor(oSpectrum.Ctrl.strColor);
-            sControl.strName = oSpectrum.Ctrl.strName;
-            lstControls.append(sControl);
-            QColor oDraw = sControl.oColor;
-            if (oSpectrum.Ctrl.strName.contains(QLatin1String("TissueAF")) && oSpectrum.Ctrl.strColor == QLatin1String("lime"))
-                oDraw = QColor(0, 76, 0, 255);
-
-            // The composite layer: the component in its own colour, clipped to its own range.
-            auto* pLayer = new CILImage(*pComponent);
-            m_lstImages.append(pLayer);
-            const double loI = sRange.MinRatio * r + dMin;
-            const double hiI = sRange.MaxRatio * r + dMin;
-            auto* pLayerValues = static_cast<double*>(pLayer->get_data());
-            for (long p = 0; p < nPixels; ++p)
-                pLayerValues[p] = std::min(std::max(pLayerValues[p], loI), hiI) - loI;
-            pLayer->RefreshImageStats();
-            SColorTable sTable{};
-            sTable.nColors = 256;
-            for (int c = 0; c < 256; ++c) {
-                sTable.rgb[c][0] = static_cast<unsigned char>(oDraw.red() * c / 255);
-                sTable.rgb[c][1] = static_cast<unsigned char>(oDraw.green() * c / 255);
-                sTable.rgb[c][2] = static_cast<unsigned char>(oDraw.blue() * c / 255);
-            }
-            pLayer->setCustomColorTable(sTable);
-            pLayer->getPalette()->setReversed(0);
-            pLayer->getPalette()->setLogScale(0);
-            pLayer->setGLFormat(HX_GL_RGBA);
-            auto* pBlend = new CHXSOverlayImage();
-            m_lstImages.append(pBlend);
-            pBlend->setBackground(pAccumulated);
-            pBlend->setForeground(pLayer);
-            lstBlends.append(qMakePair(pBlend, 1.0f / static_cast<float>(i + 1)));
-            pAccumulated = pBlend;
-
-            const QString strName = V == 1 ? oSpectrum.Ctrl.strName
-                                           : oSpectrum.Ctrl.strName + QLatin1Char('_') + QString::number(1001 + v).right(3);
-            lstPictures.append(qMakePair(pPicture, strName));
-        }
-        auto* pPhotoLayer = new CILImage(*pBackground);
-        m_lstImages.append(pPhotoLayer);
-        pPhotoLayer->ChangeType(HXS_DT_DOUBLE);
-        pPhotoLayer->setGLFormat(HX_GL_RGBA);
-        pComposite->setBackground(pAccumulated);
-        pComposite->setForeground(pPhotoLayer);
-        lstBlends.append(qMakePair(pComposite, static_cast<float>((m_nOverlayLevel + 1) * 0.15 / 100.0)));
-        for (const auto& oBlend : lstBlends)
-            oBlend.first->blend(oBlend.second, 0);
-        for (const auto& oPicture : lstPictures)
-            pConsole->addImageToMultiImageView(oPicture.first, oPicture.second);
-        pConsole->addImageToMultiImageView(pComposite, V == 1 ? QStringLiteral("Composite")
-                                                              : QStringLiteral("Composite_") + QString::number(1001 + v).right(3));
-        getCompositeWnd()->SetupImageList(m_pPhotoImage, m_sResults.oConcentrations, m_eUnit, m_vMaskPixels,
-                                          m_nImageWidth, m_nImageHeight, lstControls, V);
+        getCompositeWnd()->SetupImageList(m_pPhotoImage, m_sResults.oConcentrations, m_eUnit, m_vMaskPixels, m_nImageWidth,
+                                          m_nImageHeight, lstControls, V, bKeepPictures || v > 0);
         if (pFirst->getCoreImage(HXS_IMAGE_XRAY))
             getCompositeWnd()->AddXray(pFirst->getCoreImage(HXS_IMAGE_XRAY));
     }
     if (CHXSSequenceWindow* pWindow = sequenceWindow())
         if (!pWindow->isTabPresent(QStringLiteral("Unmixing")))
             addTab(pConsole, pConsole->m_pToolbar, QStringLiteral("Unmixing"));
-    pConsole->getMultiImageView()->setColorTable(m_nColorTable);
-    pConsole->getMultiImageView()->setReversed(m_bReverse);
+    pView->setColorTable(m_nColorTable);
+    pView->setReversed(m_bReverse);
     pConsole->setColorBarAndMinMaxTagPositons();
-    pConsole->getMultiImageView()->update();
+    pView->update();
     pConsole->focusImageCubeTab(false);
     if (bMarkUnmodified)
         pConsole->setModified(false);

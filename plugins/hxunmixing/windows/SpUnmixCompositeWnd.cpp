@@ -342,9 +342,30 @@ void SpUnmixCompositeWnd::languageChange()
 
 // ---- feeding -----------------------------------------------------------------------------------
 
+namespace {
+
+bool sameLayers(const QList<SCompositeImageControl>& a, const QList<SCompositeImageControl>& b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](const SCompositeImageControl& x, const SCompositeImageControl& y) {
+                  return x.MinRatio == y.MinRatio && x.MaxRatio == y.MaxRatio && x.dThird == y.dThird
+                         && x.oColor == y.oColor && x.bFlag == y.bFlag && x.strName == y.strName;
+              });
+}
+
+// Whether two renderings read the same layers, ranges, switches, view and size (their data
+// pointers aside).
+bool sameRendering(const hxunmix::CompositeInput& a, const hxunmix::CompositeInput& b)
+{
+    return a.nWidth == b.nWidth && a.nHeight == b.nHeight && a.nView == b.nView && a.lstRanges == b.lstRanges
+           && a.lstChecked == b.lstChecked && sameLayers(a.lstControls, b.lstControls);
+}
+
+} // namespace
+
 void SpUnmixCompositeWnd::SetupImageList(CILImage* pPhoto, VTNT::Matrix<double>& oConcentrations, int nUnit,
                                          std::vector<int> vMask, int nWidth, int nHeight,
-                                         QList<SCompositeImageControl> lstControls, int nSets)
+                                         QList<SCompositeImageControl> lstControls, int nSets, bool bSameData)
 {
     const QSignalBlocker oBlockList(m_pImageList);
     const long P = vMask.empty() ? static_cast<long>(nWidth) * nHeight : static_cast<long>(vMask.size());
@@ -404,6 +425,9 @@ void SpUnmixCompositeWnd::SetupImageList(CILImage* pPhoto, VTNT::Matrix<double>&
     m_dataRanges.append(qMakePair(dMin, dMax));
     m_pImageList->blockSignals(false);
     m_pImageList->setCurrentRow(0);
+    // The same data with the layers as they were rendered: the composite shown is that rendering.
+    if (bSameData && m_bRendered && sameRendering(renderingInput(), m_oRendered))
+        return;
     updateCompositeView();
 }
 
@@ -433,24 +457,33 @@ void SpUnmixCompositeWnd::setCurrentView(int nView)
 
 // ---- rendering ---------------------------------------------------------------------------------
 
+hxunmix::CompositeInput SpUnmixCompositeWnd::renderingInput() const
+{
+    hxunmix::CompositeInput oInput;
+    oInput.pConcentrations = &m_concentrations;
+    oInput.pMask = &m_maskIndexes;
+    oInput.nWidth = m_nWidth;
+    oInput.nHeight = m_nHeight;
+    oInput.nView = m_nCurrentView;
+    oInput.lstControls = m_controls;
+    oInput.lstRanges = m_dataRanges;
+    for (int i = 0; i < m_pImageList->count(); ++i)
+        oInput.lstChecked.append(m_pImageList->item(i)->checkState() != Qt::Unchecked);
+    oInput.pBackground = &m_backgroundImage;
+    return oInput;
+}
+
 void SpUnmixCompositeWnd::updateCompositeView()
 {
     if (m_controls.isEmpty() || !m_pCompositeView)
         return;
     setEnabled(false);
+    m_bRendered = false;
     try {
-        hxunmix::CompositeInput oInput;
-        oInput.pConcentrations = &m_concentrations;
-        oInput.pMask = &m_maskIndexes;
-        oInput.nWidth = m_nWidth;
-        oInput.nHeight = m_nHeight;
-        oInput.nView = m_nCurrentView;
-        oInput.lstControls = m_controls;
-        oInput.lstRanges = m_dataRanges;
-        for (int i = 0; i < m_pImageList->count(); ++i)
-            oInput.lstChecked.append(m_pImageList->item(i)->checkState() != Qt::Unchecked);
-        oInput.pBackground = &m_backgroundImage;
+        const hxunmix::CompositeInput oInput = renderingInput();
         m_compositeImage = hxunmix::renderComposite(oInput);
+        m_oRendered = oInput;
+        m_bRendered = true;
     } catch (const std::bad_alloc&) {
         hxunmix::logEntry(QStringLiteral("SpUnmixCompositeWnd: low memory"), hxunmix::LogWarning);
         setEnabled(true);
@@ -765,6 +798,7 @@ void SpUnmixCompositeWnd::onTransferCompositeImage()
 void SpUnmixCompositeWnd::setRGBImage(const QImage& oImage)
 {
     m_compositeImage = oImage;
+    m_bRendered = false;  // the picture kept is no longer the rendering
     emit updateImageCubeRGB();
 }
 

@@ -79,9 +79,13 @@ public:
     SpUnmixCompositeWnd(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags eFlags);
     ~SpUnmixCompositeWnd() override;
 
-    /// Loads a new result and renders it; a size mismatch is logged and changes nothing.
+    /// Loads a new result and renders it; a size mismatch is logged and changes nothing. With
+    /// \a bSameData the caller states that the photograph, the concentrations and the mask hold
+    /// what they held at the previous call: the composite shown is then kept when the window's
+    /// layers, ranges and choices after the reset are those it was rendered with.
     void SetupImageList(CILImage* pPhoto, VTNT::Matrix<double>& oConcentrations, int nUnit, std::vector<int> vMask,
-                        int nWidth, int nHeight, QList<SCompositeImageControl> lstControls, int nSets);
+                        int nWidth, int nHeight, QList<SCompositeImageControl> lstControls, int nSets,
+                        bool bSameData = false);
     /// Offers a copy of \a pXray as second background; null is ignored.
     void AddXray(CILImage* pXray);
     void setCurrentView(int nView);
@@ -134,6 +138,8 @@ protected:
 
 private:
     void populateBackgroundList();
+    /// What a rendering of the window's present layers, ranges and switches reads.
+    hxunmix::CompositeInput renderingInput() const;
     /// The current row when it names a layer, else -1.
     int currentLayer() const;
 
@@ -154,6 +160,10 @@ private:
     QPointer<CHXSPaintQImageView> m_pCompositeView;
     QList<QPair<double, double>> m_dataRanges;
     QImage m_compositeImage;
+    /// The layers, ranges, switches, view and size the shown composite was rendered with (its
+    /// data pointers unused); m_bRendered false when no rendering is shown.
+    hxunmix::CompositeInput m_oRendered;
+    bool m_bRendered = false;
     bool m_bHasXray = false;
     int m_nWidth = 0;
     int m_nHeight = 0;

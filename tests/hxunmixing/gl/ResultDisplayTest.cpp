@@ -1,0 +1,228 @@
+// The result pictures as the console's view draws them, read back from its frame buffer: blended
+// once with their final palettes, equal to pictures blended afresh from their sources, and, when
+// the same result is shown again, kept only while nothing they were made from has changed.
+
+#include "UnmixingFixture.h"
+
+#include "windows/CHXSDistributionView.h"
+#include "windows/SpUnmixCompositeWnd.h"
+#include "windows/SpumVyreConsoleWnd.h"
+
+#include "hxcore/dataset/HXSOverlayImage.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/views/HXSMultiImageView.h"
+#include "hximage/CILPalette.h"
+#include "hxtoolkit/thread/WorkerWait.h"
+
+#include <QListWidget>
+
+#include <algorithm>
+#include <functional>
+
+using namespace hxunmixtest;
+
+namespace {
+
+/// A finished Library unmixing with the true spectra and its pictures shown in the console.
+void unmixAndShow(OpenedSpectral& oData)
+{
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setSpectrumList(oData.trueSpectra());
+    pEngine->setMethod(SD_METHOD_LIBRARY, true);
+    pEngine->start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
+    ASSERT_EQ(pEngine->m_nError, 0);
+    // Sized first: a resized view draws at once, and the pictures are looked at before any drawing.
+    pEngine->getConsoleWnd()->getMultiImageView()->resize(640, 480);
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+}
+
+CHXSMultiImageView* viewOf(OpenedSpectral& oData)
+{
+    return oData.engine()->getConsoleWnd()->getMultiImageView();
+}
+
+/// The view drawn now, read back from its frame buffer.
+QImage drawn(CHXSMultiImageView* pView)
+{
+    pView->update();
+    return pView->grabFramebuffer();
+}
+
+/// The images the view's records show, in their order.
+QList<CILImage*> shownImages(CHXSMultiImageView* pView)
+{
+    QList<CILImage*> lst;
+    for (int i = 0; i < pView->getImageCount(); ++i)
+        lst << pView->getThumbnailImage(i)->pImage;
+    return lst;
+}
+
+/// Attaches an overlay's sources again (its background chain blended again first), so that the
+/// view's next drawing blends it from sources drawn afresh with the palettes they have now.
+void reattachSources(CHXSOverlayImage* pOverlay)
+{
+    CILImage* pBackground = pOverlay->getBackgroundImage();
+    if (pBackground && pBackground->isOverlay()) {
+        auto* pInner = static_cast<CHXSOverlayImage*>(pBackground);
+        reattachSources(pInner);
+        pInner->blend(pInner->getBlendFraction(), 0);
+    }
+    pOverlay->setBackground(pBackground);
+    pOverlay->setForeground(pOverlay->getForegroundImage());
+}
+
+/// The view drawn from pictures that are all made anew from the engine's present inputs.
+QImage drawnFromFreshPictures(OpenedSpectral& oData)
+{
+    SpumVyreConsoleWnd* pConsole = oData.engine()->getConsoleWnd();
+    pConsole->clearMultiImageView();
+    oData.engine()->cleanupImageList();
+    EXPECT_TRUE(oData.engine()->updateUIWithUnmixingResults(false));
+    return drawn(viewOf(oData));
+}
+
+} // namespace
+
+// Every picture takes the view's colour table and reversal before its blend: none is left to be
+// blended again when the view is drawn, and the view draws what blends made afresh from the
+// sources with their final palettes draw.
+TEST(UnmixingResultDisplay, Pictures_BlendedOnceWithTheirFinalPalettes)
+{
+    struct Case {
+        const char* what;
+        int nColorTable;
+        bool bReverse;
+        bool bIndividualScale;
+    };
+    const Case aCases[] = {{"sequence's table, reversed, own scales", -1, true, true},
+                           {"another table, not reversed, one scale", 3, false, false}};
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.what);
+        OpenedSpectral oData{hxacqgen::SpectralSpec()};
+        ASSERT_TRUE(oData.ok());
+        if (c.nColorTable >= 0)
+            oData.sequence()->getImageAdjust()->nColorTable = c.nColorTable;
+        oData.engine()->m_bReverse = c.bReverse;
+        oData.engine()->m_bIndividualScale = c.bIndividualScale;
+        unmixAndShow(oData);
+        CHXSMultiImageView* pView = viewOf(oData);
+        ASSERT_EQ(pView->getImageCount(), 4);
+        for (CILImage* pImage : shownImages(pView)) {
+            ASSERT_TRUE(pImage->isOverlay());
+            EXPECT_FALSE(pImage->isGLBufferDirty()) << "a picture would be blended again when drawn";
+        }
+        const QImage oShown = drawn(pView);
+        ASSERT_FALSE(oShown.isNull());
+        for (CILImage* pImage : shownImages(pView))
+            reattachSources(static_cast<CHXSOverlayImage*>(pImage));
+        EXPECT_EQ(drawn(pView), oShown);
+    }
+}
+
+// Showing the result again keeps the pictures (and the composite window its rendering) only while
+// the result, the photograph and every display setting are those they were made from: each change
+// below shows what pictures made anew show, and a change shows other pixels than before.
+TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInputsAreUnchanged)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmixAndShow(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    CHXSMultiImageView* pView = viewOf(oData);
+    const QImage oFirst = drawn(pView);
+    const QList<CILImage*> lstFirst = shownImages(pView);
+
+    SpUnmixCompositeWnd* pComposite = pEngine->getCompositeWnd();
+    const QImage oComposite = pComposite->getRGBImage();
+    ASSERT_FALSE(oComposite.isNull());
+
+    // The same result with the same settings: the same pictures, the same pixels, the same
+    // composite.
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+    EXPECT_EQ(shownImages(pView), lstFirst);
+    EXPECT_EQ(drawn(pView), oFirst);
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
+    EXPECT_EQ(drawnFromFreshPictures(oData), oFirst);
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
+
+    // The composite window starts from the result again when it is shown again: a layer switched
+    // off there, or a picture handed to it, gives way to the composite of the result.
+    pComposite->m_pImageList->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_NE(pComposite->getRGBImage(), oComposite) << "the layer switched off shows";
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+    EXPECT_EQ(pComposite->m_pImageList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
+    QImage oHanded(oComposite.size(), QImage::Format_RGB32);
+    oHanded.fill(Qt::darkCyan);
+    pComposite->setRGBImage(oHanded);
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+    EXPECT_EQ(pComposite->getRGBImage(), oComposite);
+
+    // The last case changes no input of the engine: pictures made anew show the engine's settings
+    // again, where kept pictures would show the palette the view gave them.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool bEngineInput;
+    };
+    VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
+    const int W = pEngine->m_nImageWidth;
+    const Case aCases[] = {
+        {"a concentration",
+         [&] {
+             double dPeak = 0.0;
+             for (VTNT::Subscript j = 0; j < C.num_cols(); ++j)
+                 dPeak = std::max(dPeak, C[0][j]);
+             for (int y = W / 2 - 8; y < W / 2 + 8; ++y)
+                 for (int x = W / 2 - 8; x < W / 2 + 8; ++x)
+                     C[0][y * W + x] = y % 2 ? dPeak : 0.0;
+         }, true},
+        {"a component's range", [&] { pEngine->m_lstImageControls[1].MaxRatio = 0.5; }, true},
+        {"one scale for all", [&] { pEngine->m_bIndividualScale = false; }, true},
+        {"the reversal", [&] { pEngine->m_bReverse = !pEngine->m_bReverse; }, true},
+        {"the log scale", [&] { pEngine->m_bLogScale = !pEngine->m_bLogScale; }, true},
+        {"the overlay level", [&] { pEngine->m_nOverlayLevel = 40; }, true},
+        {"the sequence's colour table", [&] { oData.sequence()->getImageAdjust()->nColorTable = 5; }, true},
+        {"a spectrum's colour", [&] { pEngine->m_lstSpectra[2].Ctrl.strColor = QStringLiteral("yellow"); }, true},
+        {"the photograph's display range",
+         [&] {
+             CILPalette* pPalette = pEngine->m_pPhotoImage->getPalette();
+             pPalette->SetImageMinMax(pPalette->getDisplayMin(), 0.5 * (pPalette->getDisplayMin() + pPalette->getDisplayMax()));
+         },
+         true},
+        {"the photograph's pixels",
+         [&] {
+             auto* p = static_cast<unsigned char*>(pEngine->m_pPhotoImage->get_data());
+             for (std::size_t i = 0; i < pEngine->m_pPhotoImage->getDataSize() / 2; ++i)
+                 p[i] = static_cast<unsigned char>(255 - p[i]);
+             pEngine->m_pPhotoImage->setGLBufferDirty();
+         },
+         true},
+        {"a palette the view gave the pictures", [&] { pView->setLogScale(!pEngine->m_bLogScale); }, false},
+    };
+    QImage oBefore = oFirst;
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const QImage oAfterChange = drawn(pView);
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+        const QImage oShown = drawn(pView);
+        const QImage oShownComposite = pComposite->getRGBImage();
+        if (c.bEngineInput) {
+            EXPECT_NE(oShown, oBefore) << "the change shows";
+        } else {
+            EXPECT_NE(oAfterChange, oBefore) << "the view showed its palette";
+            EXPECT_EQ(oShown, oBefore);
+        }
+        EXPECT_EQ(drawnFromFreshPictures(oData), oShown);
+        EXPECT_EQ(pComposite->getRGBImage(), oShownComposite);
+        // Shown again unchanged: kept.
+        const QList<CILImage*> lstShown = shownImages(pView);
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+        EXPECT_EQ(shownImages(pView), lstShown);
+        EXPECT_EQ(drawn(pView), oShown);
+        oBefore = oShown;
+    }
+}
