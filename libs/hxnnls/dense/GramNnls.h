@@ -22,6 +22,9 @@
 /// when the iteration limit of 3·n is reached, or when the final point fails the Kuhn–Tucker
 /// conditions checked on A itself; the caller then solves with `nnls`. On success x is the
 /// solution and rnorm = ‖b − A·x‖₂ formed from A. a is column-major m × n (m ≥ n), not changed.
+///
+/// AᵀA is formed on the BLAS threads; the pivoting steps after it run their BLAS calls on one
+/// thread (OpenBLAS's count lowered to 1 and restored when the last call in the process ends).
 
 #include "hxnnls_export.h"
 
