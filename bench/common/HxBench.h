@@ -81,17 +81,23 @@ inline std::unique_ptr<BusyLoad> takeBusyOption(int& argc, char** argv)
     return busy > 0 ? std::make_unique<BusyLoad>(busy) : nullptr;
 }
 
-/// Prints the runs like the console reporter and keeps each benchmark's time (the median when
-/// repetitions are asked for) by name, without the argument suffix.
+/// Prints the runs like the console reporter and keeps each benchmark's real and processor time
+/// (the median when repetitions are asked for) by the name it was registered under, without the
+/// argument suffix.
 class TimeCollector : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // The registered name: the full name of a median row also carries "_median", which would
+        // file the median apart from the repetitions of a benchmark without arguments.
         for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median") {
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                cpuTimes[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
