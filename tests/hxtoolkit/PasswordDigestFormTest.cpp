@@ -52,7 +52,8 @@ TEST(PasswordDigestFormTest, IsWellFormed_StoredForms_AgreesWithVerify)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isWellFormedPasswordDigest(c.stored), c.wellFormed) << qPrintable(c.stored);
-        if (!c.legacy)
+        if (!c.legacy) {
             EXPECT_EQ(verifyPassword(QStringLiteral("abc"), c.stored), c.wellFormed) << qPrintable(c.stored);
+        }
     }
 }

@@ -4,13 +4,13 @@
 
 #include "hxtoolkit/dialogs/CHXSPreference.h"
 #include "hxtoolkit/dialogs/CHXSPreferenceRules.h"
+#include "hxtoolkit/dialogs/PreferenceUserToSave.h"
 
 #include "ui_CHXSPreference.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
-#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -44,12 +44,6 @@ void fillPresets(QComboBox* pCombo)
     pCombo->clear();
     for (const QString& strPreset : g_strPresetColors)
         pCombo->addItem(strPreset);
-}
-
-void log(const QString& strText, long nType)
-{
-    if (CHXSLog* pLog = getLogObject())
-        pLog->log(strText, QString(), 0, QString(), nType, false);
 }
 
 } // namespace
@@ -385,18 +379,9 @@ bool CHXSPreference::save3DViewSettings()
     S3DViewSettings oStored;
     if (CHXPreference::get3DViewPreferencesFromFile(oStored) && hxprefs::same3DViewSettings(oStored, s))
         return true;
-    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
-    if (!pUser) {
-        log(tr("No active user to save the settings."), 2);
+    CPLPreferenceUser* pUser = hxprefs::activeUserToSave(this, tr("Saving 3D View preferences"));
+    if (!pUser)
         return false;
-    }
-    QString strUser;
-    if (pUser->getUserName(&strUser) != HXS_NO_PROBLEM) {
-        CHXSMessageBox::information(this, tr("Saving 3D View preferences"),
-                                    tr("Unable to get the active user name to save the settings...."), QMessageBox::Ok);
-        log(tr("Unable to get the active user name to save the settings..."), 3);
-        return false;
-    }
     CPLSection* pSection = nullptr;
     if (pUser->getCustomSettingsSection(k3DSection, &pSection) != HXS_NO_PROBLEM || !pSection) {
         pSection = new CPLSection(k3DSection, QString());
