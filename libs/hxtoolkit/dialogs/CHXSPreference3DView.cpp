@@ -78,14 +78,8 @@ void CHXSPreference::init3DViewPage()
     m_p3DVolumePixmapView = new CHXSPalettePixmapView(u.m_p3DVolumeColorTableFrame);
     pLayout->addWidget(m_p3DVolumePixmapView, 1);
 
-    u.m_pSolidRB->setChecked(m_s3DViewSettings.m_bBkgColorType);
-    u.m_pGradientRB->setChecked(!m_s3DViewSettings.m_bBkgColorType);
-    setSwatchColor(u.m_pSolidColorLabel, m_s3DViewSettings.m_oBkgSolidColor);
-    setSwatchColor(u.m_pGradientTopColorLabel, m_s3DViewSettings.m_oBkgGradientTopColor);
-    setSwatchColor(u.m_pGradientBottomColorLabel, m_s3DViewSettings.m_oBkgGradientBottomColor);
-    // Without an active user no theme loading painted these two before.
-    setSwatchColor(u.m_p3DTextColorLabel, m_s3DViewSettings.m_o3DViewTextColor);
-    setSwatchColor(u.m_p3DSurfaceColorLabel, m_s3DViewSettings.m_o3DSurfaceColor);
+    // Without an active user no theme loading painted the text and surface swatches before.
+    show3DBackgroundAndSwatches();
     u.m_p3DVolumeReverseCB->setChecked(m_s3DViewSettings.m_b3DVolumeReverse);
     onClick3DViewRadioButtons();
 
@@ -113,12 +107,9 @@ void CHXSPreference::init3DViewPage()
     connect(u.m_p3DTextSizeCB, SIGNAL(currentIndexChanged(int)), this, SLOT(onChange3DTextSizeCombo(int)));
 }
 
-void CHXSPreference::show3DViewRecord(bool)
+void CHXSPreference::show3DBackgroundAndSwatches()
 {
     Ui::CHXSPreference& u = *m_pUi;
-    // Before construction filled the 3D page's lists nothing is there to show.
-    if (u.m_p3DPresetColorsCB->count() == 0)
-        return;
     u.m_pSolidRB->setChecked(m_s3DViewSettings.m_bBkgColorType);
     u.m_pGradientRB->setChecked(!m_s3DViewSettings.m_bBkgColorType);
     setSwatchColor(u.m_pSolidColorLabel, m_s3DViewSettings.m_oBkgSolidColor);
@@ -126,6 +117,15 @@ void CHXSPreference::show3DViewRecord(bool)
     setSwatchColor(u.m_pGradientBottomColorLabel, m_s3DViewSettings.m_oBkgGradientBottomColor);
     setSwatchColor(u.m_p3DTextColorLabel, m_s3DViewSettings.m_o3DViewTextColor);
     setSwatchColor(u.m_p3DSurfaceColorLabel, m_s3DViewSettings.m_o3DSurfaceColor);
+}
+
+void CHXSPreference::show3DViewRecord(bool)
+{
+    Ui::CHXSPreference& u = *m_pUi;
+    // Before construction filled the 3D page's lists nothing is there to show.
+    if (u.m_p3DPresetColorsCB->count() == 0)
+        return;
+    show3DBackgroundAndSwatches();
     // Showing a stored record is no user change: the preset box and the boxes that mark stay quiet.
     const QSignalBlocker oPresets(u.m_p3DPresetColorsCB);
     const QSignalBlocker oVolume(u.m_p3DVmColorTableCB);
