@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
 
@@ -45,15 +46,20 @@ TEST(ClickPaletteSections, AllSectionsCheckedThenCleared_EveryRecordSectionThenT
     ASSERT_GT(nChosen, 0);
     ASSERT_LT(nChosen, nSections) << "the record holds sections the chosen list leaves out";
 
-    palette.onCheckAllSections(Qt::Checked);
+    QCheckBox* pAll = palette.allSectionsCheckBox();
+    pAll->setChecked(true);
     EXPECT_EQ(palette.sectionTable()->rowCount(), nSections);
-    palette.onCheckAllSections(Qt::Unchecked);
+    // Choosing the click again keeps every section listed while the box is ticked.
+    palette.onActivatedClickCB(nIndex);
+    EXPECT_EQ(palette.sectionTable()->rowCount(), nSections);
+    pAll->setChecked(false);
     EXPECT_EQ(palette.sectionTable()->rowCount(), nChosen);
 
     // A click number that is not loaded lists nothing.
     palette.clickCombo()->addItem(QStringLiteral("CLKSEC000000000099"));
     palette.clickCombo()->setCurrentIndex(palette.clickCombo()->count() - 1);
-    palette.onCheckAllSections(Qt::Unchecked);
+    pAll->setChecked(true);
+    pAll->setChecked(false);
     EXPECT_EQ(palette.sectionTable()->rowCount(), 0);
 
     apptest::closeAllDataWindows();

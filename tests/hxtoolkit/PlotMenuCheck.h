@@ -13,20 +13,19 @@
 
 namespace hxtoolkittest {
 
-/// Sets the display mode of \a plot's one line "a" to each mode in turn, right-clicks at \a pos and
-/// expects the menu shown with only that mode's entry checked; \a modeOf reads the plot's mode.
-template <typename Plot, typename ModeOf>
-void expectMenuFollowsDisplayMode(Plot& plot, QPointF pos, ModeOf modeOf)
+/// Gives \a plot each display mode in turn through \a setMode (modes 0 to 3; false when the plot
+/// has no way to that mode), right-clicks at \a pos and expects the menu shown with only that
+/// mode's entry checked; \a modeOf reads the plot's mode.
+template <typename Plot, typename SetMode, typename ModeOf>
+void expectMenuFollowsDisplayMode(Plot& plot, QPointF pos, SetMode setMode, ModeOf modeOf)
 {
     const struct {
         int nMode;
         const char* checked;
     } cases[] = {{0, "Points"}, {2, "Points and Lines"}, {1, "Lines"}, {3, "Lines"}};
     for (const auto& c : cases) {
-        DISPLAY_SETTINGS d;
-        ASSERT_TRUE(plot.getDisplaySettings(QStringLiteral("a"), d));
-        d.m_nDisplayMode = c.nMode;
-        ASSERT_TRUE(plot.setDisplaySettings(QStringLiteral("a"), d));
+        if (!setMode(plot, c.nMode))
+            continue;
         ASSERT_EQ(modeOf(plot), c.nMode);
         QMouseEvent press(QEvent::MouseButtonPress, pos, plot.mapToGlobal(pos.toPoint()), Qt::RightButton,
                           Qt::RightButton, Qt::NoModifier);

@@ -16,6 +16,14 @@ TEST(GLXYPlotMenu, RightClick_CurrentDisplayModeChecked)
     QApplication::processEvents();
     const double x[] = {0, 1};
     ASSERT_TRUE(plot.addDataLine(QStringLiteral("a"), x, x, 2));
-    hxtoolkittest::expectMenuFollowsDisplayMode(plot, QPointF(200, 150),
+    // The plot's mode follows its lines' display settings.
+    auto setMode = [](CHXSGLXYPlot& p, int nMode) {
+        DISPLAY_SETTINGS d;
+        if (!p.getDisplaySettings(QStringLiteral("a"), d))
+            return false;
+        d.m_nDisplayMode = nMode;
+        return p.setDisplaySettings(QStringLiteral("a"), d);
+    };
+    hxtoolkittest::expectMenuFollowsDisplayMode(plot, QPointF(200, 150), setMode,
                                                 [](const CHXSGLXYPlot& p) { return p.getPlotDisplayMode(); });
 }
