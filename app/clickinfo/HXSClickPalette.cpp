@@ -320,11 +320,19 @@ void CHXSClickPalette::onCheckAllSections(int nState)
     }
 }
 
+namespace {
+
+/// The loaded dataset of \a strClickNumber; null for no click number or one not loaded.
+CHXSDataset* loadedDataset(const QString& strClickNumber)
+{
+    return strClickNumber.isEmpty() ? nullptr : CHXSDataset::getDataset(strClickNumber);
+}
+
+} // namespace
+
 void CHXSClickPalette::listFiltered(const QString& strClickNumber)
 {
-    if (strClickNumber.isEmpty())
-        return;
-    CHXSDataset* pDataset = CHXSDataset::getDataset(strClickNumber);
+    CHXSDataset* pDataset = loadedDataset(strClickNumber);
     if (!pDataset)
         return;
     CPLClickInfo* pRecord = pDataset->getClickInfo();
@@ -353,9 +361,7 @@ void CHXSClickPalette::listFiltered(const QString& strClickNumber)
 
 void CHXSClickPalette::listAll(const QString& strClickNumber)
 {
-    if (strClickNumber.isEmpty())
-        return;
-    CHXSDataset* pDataset = CHXSDataset::getDataset(strClickNumber);
+    CHXSDataset* pDataset = loadedDataset(strClickNumber);
     if (!pDataset)
         return;
     CPLClickInfo* pRecord = pDataset->getClickInfo();

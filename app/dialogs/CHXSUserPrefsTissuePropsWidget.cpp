@@ -5,6 +5,7 @@
 #include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/camera/HXCameraChoices.h"
+#include "hxtoolkit/dialogs/PreferenceUserToSave.h"
 #include "hxtoolkit/datalibrary/SPITextFileReader.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
@@ -158,18 +159,9 @@ void CHXSUserPrefsTissuePropsWidget::restoreDefaults()
 bool CHXSUserPrefsTissuePropsWidget::savePreferences()
 {
     Ui::CHXSUserPrefsTissuePropsWidget& u = *m_pUi;
-    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
-    if (!pUser) {
-        log(tr("No active user to save the settings."), 2);
+    CPLPreferenceUser* pUser = hxprefs::activeUserToSave(this, tr("Saving user preferences"));
+    if (!pUser)
         return false;
-    }
-    QString strUser;
-    if (pUser->getUserName(&strUser) != HXS_NO_PROBLEM) {
-        CHXSMessageBox::information(this, tr("Saving user preferences"),
-                                    tr("Unable to get the active user name to save the settings...."), QMessageBox::Ok);
-        log(tr("Unable to get the active user name to save the settings..."), 3);
-        return false;
-    }
     CPLSection* pSection = userSection(pUser);
     const bool bNew = !pSection;
     if (bNew)

@@ -443,10 +443,8 @@ void CHXSHistogramWindow::updateHistogramData()
         CHXSErrorHandler::errorMessage(nullptr, static_cast<ESTATUS>(status), QString());
 }
 
-void CHXSHistogramWindow::onValueChangedMinSpinBox(double dValue)
+void CHXSHistogramWindow::rangeBoxEdited()
 {
-    if (m_bSelfUpdate || dValue > m_pMaxSpinBox->value())
-        return;
     if (m_pFullButton->isChecked()) {
         m_pFullButton->setChecked(false);
         m_pFullButton->setEnabled(true);
@@ -456,17 +454,18 @@ void CHXSHistogramWindow::onValueChangedMinSpinBox(double dValue)
     m_bSelfUpdate = false;
 }
 
+void CHXSHistogramWindow::onValueChangedMinSpinBox(double dValue)
+{
+    if (m_bSelfUpdate || dValue > m_pMaxSpinBox->value())
+        return;
+    rangeBoxEdited();
+}
+
 void CHXSHistogramWindow::onValueChangedMaxSpinBox(double dValue)
 {
     if (m_bSelfUpdate || dValue < m_pMinSpinBox->value())
         return;
-    if (m_pFullButton->isChecked()) {
-        m_pFullButton->setChecked(false);
-        m_pFullButton->setEnabled(true);
-    }
-    m_bSelfUpdate = true;
-    updateHistogramData();
-    m_bSelfUpdate = false;
+    rangeBoxEdited();
 }
 
 void CHXSHistogramWindow::onValueChangedBinSpinBox(int nValue)

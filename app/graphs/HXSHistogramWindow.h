@@ -80,6 +80,10 @@ private:
     void updateHistogramData();
     void setSpinBoxLimitsAfterOwnUpdate(int unit);
 
+    /// A range box was edited by hand: a checked Full button is released and the histogram is
+    /// counted again over the boxes' range.
+    void rangeBoxEdited();
+
     CHXSAnalyseView1* m_pHistogramView = nullptr;
     bool m_bSelfUpdate = false;
     QString m_strROIName;

@@ -29,6 +29,20 @@ constexpr int kAcquisitionKind = 4096;
 /// A pending request is tried again after this many milliseconds.
 constexpr int kRetryMs = 100;
 
+/// The default settings: no background offset, adding to the ROIs there are; \a bWidgetFlag as
+/// the caller wants it.
+tagAutoROIInfo defaultSettings(bool bWidgetFlag)
+{
+    tagAutoROIInfo oDefaults;
+    oDefaults.dThresholdPercent = kDefaultThreshold;
+    oDefaults.dLowerLimitMultiple = kDefaultLowerLimit;
+    oDefaults.dMinSize = kDefaultMinSize;
+    oDefaults.bUseBkgOffset = false;
+    oDefaults.bReplaceROIs = false;
+    oDefaults.bWidgetFlag = bWidgetFlag;
+    return oDefaults;
+}
+
 /// Two stacked chevrons, 10 x 10, black on transparent; pointing up or down.
 QPixmap arrowPixmap(bool bUp)
 {
@@ -78,13 +92,7 @@ void MeasAutoROISettingsWidget::init()
     m_pSavedSetsControl->setResultModifiedFlag(false);
     m_pSavedSetsControl->updateStatusOfButtons();
 
-    tagAutoROIInfo oDefaults;
-    oDefaults.dThresholdPercent = kDefaultThreshold;
-    oDefaults.dLowerLimitMultiple = kDefaultLowerLimit;
-    oDefaults.dMinSize = kDefaultMinSize;
-    oDefaults.bUseBkgOffset = false;
-    oDefaults.bReplaceROIs = false;
-    oDefaults.bWidgetFlag = false;
+    tagAutoROIInfo oDefaults = defaultSettings(false);
     setMeasROISettings(&oDefaults);
     m_bParamsModified = false;
     m_pRemoveRoisChkBox->setChecked(false);
@@ -257,13 +265,7 @@ void MeasAutoROISettingsWidget::onClickRestoreDefaults()
         && m_pMinRoiSizeCombo->intValue() == static_cast<int>(kDefaultMinSize) && !m_pRemoveRoisChkBox->isChecked()
         && !m_pUseBkgOffsetChkBox->isChecked())
         return;
-    tagAutoROIInfo oDefaults;
-    oDefaults.dThresholdPercent = kDefaultThreshold;
-    oDefaults.dLowerLimitMultiple = kDefaultLowerLimit;
-    oDefaults.dMinSize = kDefaultMinSize;
-    oDefaults.bReplaceROIs = false;
-    oDefaults.bUseBkgOffset = false;
-    oDefaults.bWidgetFlag = true;
+    tagAutoROIInfo oDefaults = defaultSettings(true);
     setMeasROISettings(&oDefaults);
     if (m_pAutoPreviewChkBox->isChecked())
         emit computeAutoROI();

@@ -55,6 +55,21 @@ bool isSubjectCode(long long nCode)
     return (nCode & 0x0F0F0000LL) == kAutoSubjectCode;
 }
 
+/// The settings an automatic ROI request runs with: the measurement settings of \a pWidget for a
+/// measurement request; otherwise the defaults, adding to the ROIs there are and without the
+/// settings widget's flag.
+tagAutoROIInfo autoRoiRequestSettings(MeasAutoROISettingsWidget* pWidget, bool bMeasurement)
+{
+    tagAutoROIInfo oSettings;
+    if (bMeasurement) {
+        pWidget->getMeasROISettings(&oSettings);
+    } else {
+        oSettings.bReplaceROIs = false;
+        oSettings.bWidgetFlag = false;
+    }
+    return oSettings;
+}
+
 void logWarning(const QString& strText)
 {
     if (CHXSLog* pLog = getLogObject())
@@ -212,13 +227,7 @@ bool CHXSROIToolsMain::createAutoROIs(long long nRequest)
         return true;
 
     const bool bMeasurement = isMeasurementCode(nRequest);
-    tagAutoROIInfo oSettings;
-    if (bMeasurement) {
-        autoRoiSettings()->getMeasROISettings(&oSettings);
-    } else {
-        oSettings.bReplaceROIs = false;
-        oSettings.bWidgetFlag = false;
-    }
+    tagAutoROIInfo oSettings = autoRoiRequestSettings(autoRoiSettings(), bMeasurement);
     const long lCode = static_cast<long>(nRequest | m_nAutoShape);
     const tag_eimagetype eRequired = bMeasurement ? HXS_IMAGE_WORKING_LUMINESCENT : HXS_IMAGE_PHOTOGRAPHIC;
     CROIAuto oMaker;
@@ -438,13 +447,7 @@ void CHXSROIToolsMain::createKineticAutoROI(long long nRequest)
         pSelected->getCenterPos(dStartX, dStartY);
 
     const bool bMeasurement = isMeasurementCode(nRequest);
-    tagAutoROIInfo oSettings;
-    if (bMeasurement) {
-        autoRoiSettings()->getMeasROISettings(&oSettings);
-    } else {
-        oSettings.bReplaceROIs = false;
-        oSettings.bWidgetFlag = false;
-    }
+    tagAutoROIInfo oSettings = autoRoiRequestSettings(autoRoiSettings(), bMeasurement);
     const long lCode = static_cast<long>(nRequest | m_nAutoShape);
     CROIAuto oMaker;
     bool bContinue = true;

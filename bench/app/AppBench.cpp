@@ -458,18 +458,6 @@ int loaderChild(int argc, char** argv)
     _exit(0);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -512,7 +500,7 @@ int main(int argc, char** argv)
         ->Iterations(5);
     benchmark::RegisterBenchmark("StartUpEmptyFolder", BM_StartUpEmptyFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const auto ratio = [&](const char* name, const char* base, double divide, const char* target) {

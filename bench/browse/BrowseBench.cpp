@@ -44,22 +44,6 @@
 
 namespace {
 
-std::map<std::string, double> g_times;
-
-void record(benchmark::State& state, const std::string& name, double seconds)
-{
-    if (state.iterations() > 0)
-        g_times[name] = seconds / double(state.iterations());
-}
-
-template <typename F>
-double timed(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -109,7 +93,7 @@ void BM_ScanBaseline(benchmark::State& state)
     const QString root = scanTree().path();
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             qint64 bytes = 0;
             QDirIterator it(root, {QStringLiteral("ClickInfo.txt")}, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -120,7 +104,7 @@ void BM_ScanBaseline(benchmark::State& state)
             benchmark::DoNotOptimize(bytes);
         });
     }
-    record(state, "scan baseline", total);
+    hxbench::recordManualTime(state, "scan baseline", total);
 }
 
 void BM_Scan(benchmark::State& state)
@@ -130,7 +114,7 @@ void BM_Scan(benchmark::State& state)
     CPLBrowseManager manager(&receiver);
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             receiver.entries = 0;
             manager.setBrowseData(root, false);
             QEventLoop loop;
@@ -144,7 +128,7 @@ void BM_Scan(benchmark::State& state)
         if (receiver.entries != 1000)
             state.SkipWithError("not every entry arrived");
     }
-    record(state, "scan", total);
+    hxbench::recordManualTime(state, "scan", total);
 }
 
 const QTemporaryDir& thumbTree(QStringList* folders)
@@ -173,7 +157,7 @@ void BM_ThumbBaseline(benchmark::State& state)
     thumbTree(&folders);
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             for (int i = 0; i < folders.size(); ++i) {
                 const QString file = folders.at(i) + (i % 2 ? QStringLiteral("/Composite.PNG")
                                                              : QStringLiteral("/c%1.PNG").arg(i));
@@ -182,7 +166,7 @@ void BM_ThumbBaseline(benchmark::State& state)
             }
         });
     }
-    record(state, "thumb baseline", total);
+    hxbench::recordManualTime(state, "thumb baseline", total);
 }
 
 void BM_Thumbs(benchmark::State& state)
@@ -194,7 +178,7 @@ void BM_Thumbs(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         CHXSThumbnailLoader loader;
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             loader.addDatasetFolders(folders);
             loader.wait();
             for (const QString& folder : folders) {
@@ -205,7 +189,7 @@ void BM_Thumbs(benchmark::State& state)
             }
         });
     }
-    record(state, "thumbs", total);
+    hxbench::recordManualTime(state, "thumbs", total);
 }
 
 void fillStore()
@@ -258,7 +242,7 @@ void BM_TableBaseline(benchmark::State& state)
     const QList<int> ids = measShownColumnIds();
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             QStringList cells;
             cells.reserve(10000 * ids.size());
             const auto rows = store->getMeasurementInfoListForDisplay();
@@ -272,7 +256,7 @@ void BM_TableBaseline(benchmark::State& state)
             benchmark::DoNotOptimize(cells.size());
         });
     }
-    record(state, "table baseline", total);
+    hxbench::recordManualTime(state, "table baseline", total);
 }
 
 QTableWidget& filledTable()
@@ -293,8 +277,8 @@ void BM_Table(benchmark::State& state)
     measLoadColumns(&table);
     double total = 0;
     for (auto _ : state)
-        total += timed([&] { measLoadRows(&table, CRoiMeasurementManager::getRoiMeasurementManager(), false); });
-    record(state, "table", total);
+        total += hxbench::timedSeconds([&] { measLoadRows(&table, CRoiMeasurementManager::getRoiMeasurementManager(), false); });
+    hxbench::recordManualTime(state, "table", total);
 }
 
 void BM_SortColumn(benchmark::State& state)
@@ -309,9 +293,9 @@ void BM_SortColumn(benchmark::State& state)
     bool descending = false;
     for (auto _ : state) {
         descending = !descending;
-        total += timed([&] { table.sortItems(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder); });
+        total += hxbench::timedSeconds([&] { table.sortItems(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder); });
     }
-    record(state, state.range(0) ? "sort date" : "sort number", total);
+    hxbench::recordManualTime(state, state.range(0) ? "sort date" : "sort number", total);
 }
 
 void BM_ExportBaseline(benchmark::State& state)
@@ -323,14 +307,14 @@ void BM_ExportBaseline(benchmark::State& state)
     QTemporaryDir dir;
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             QSaveFile file(dir.filePath("plain.csv"));
             file.open(QIODevice::WriteOnly);
             file.write(bytes);
             file.commit();
         });
     }
-    record(state, "export baseline", total);
+    hxbench::recordManualTime(state, "export baseline", total);
 }
 
 void BM_Export(benchmark::State& state)
@@ -339,9 +323,9 @@ void BM_Export(benchmark::State& state)
     QTemporaryDir dir;
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] { measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results"), "Csv(*.csv)"); });
+        total += hxbench::timedSeconds([&] { measExportTable(&table, EMeasLayout::Catalogue, dir.filePath("results"), "Csv(*.csv)"); });
     }
-    record(state, "export", total);
+    hxbench::recordManualTime(state, "export", total);
 }
 
 BENCHMARK(BM_ScanBaseline)->Unit(benchmark::kMillisecond);
@@ -354,11 +338,6 @@ BENCHMARK(BM_SortColumn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 
-void printRatio(const char* what, const std::string& a, const std::string& b, double target)
-{
-    hxbench::printRatio(g_times, what, a, b, target);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -370,10 +349,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nRatios to the same-run baselines:\n");
-    printRatio("folder scan, 1,000 clicks", "scan", "scan baseline", 4.0);
-    printRatio("thumbnails of 200 clicks", "thumbs", "thumb baseline", 1.5);
-    printRatio("table of 10,000 rows", "table", "table baseline", 3.0);
-    printRatio("sort by Date and Time vs numeric", "sort date", "sort number", 2.0);
-    printRatio("CSV export vs QSaveFile of the bytes", "export", "export baseline", 1.5);
+    hxbench::printManualRatio("folder scan, 1,000 clicks", "scan", "scan baseline", 4.0);
+    hxbench::printManualRatio("thumbnails of 200 clicks", "thumbs", "thumb baseline", 1.5);
+    hxbench::printManualRatio("table of 10,000 rows", "table", "table baseline", 3.0);
+    hxbench::printManualRatio("sort by Date and Time vs numeric", "sort date", "sort number", 2.0);
+    hxbench::printManualRatio("CSV export vs QSaveFile of the bytes", "export", "export baseline", 1.5);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -81,17 +82,23 @@ inline std::unique_ptr<BusyLoad> takeBusyOption(int& argc, char** argv)
     return busy > 0 ? std::make_unique<BusyLoad>(busy) : nullptr;
 }
 
-/// Prints the runs like the console reporter and keeps each benchmark's time (the median when
-/// repetitions are asked for) by name, without the argument suffix.
+/// Prints the runs like the console reporter and keeps each benchmark's real and processor time
+/// (the median when repetitions are asked for) by the name it was registered under, without the
+/// argument suffix.
 class TimeCollector : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // The registered name: the full name of a median row also carries "_median", which would
+        // file the median apart from the repetitions of a benchmark without arguments.
         for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median") {
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                cpuTimes[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -132,6 +139,35 @@ inline void printRatio(const std::map<std::string, double>& times, const char* w
     const double ratio = itA->second / itB->second;
     std::printf("%-44s %8.2fx  (target <= %gx: %s)  %.2f ms\n", what, ratio, target, ratio <= target ? "met" : "NOT met",
                 itA->second * 1e3);
+}
+
+/// Mean seconds per iteration, by name, of the benchmarks that time their own work.
+inline std::map<std::string, double>& manualTimes()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+
+/// Keeps \a seconds spent over \a state's iterations as the mean time of \a name.
+inline void recordManualTime(benchmark::State& state, const std::string& name, double seconds)
+{
+    if (state.iterations() > 0)
+        manualTimes()[name] = seconds / double(state.iterations());
+}
+
+/// The seconds \a f takes.
+template <typename F>
+double timedSeconds(F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// printRatio over the manually timed benchmarks.
+inline void printManualRatio(const char* what, const std::string& a, const std::string& b, double target)
+{
+    printRatio(manualTimes(), what, a, b, target);
 }
 
 /// Registers every entry (milliseconds, at least half a second each), runs the benchmarks the

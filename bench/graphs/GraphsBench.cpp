@@ -45,14 +45,6 @@
 
 namespace {
 
-std::map<std::string, double> g_times; // mean seconds per iteration, by benchmark name
-
-void record(benchmark::State& state, const std::string& name, double seconds)
-{
-    if (state.iterations() > 0)
-        g_times[name] = seconds / double(state.iterations());
-}
-
 CILImage& bigImage()
 {
     static CILImage image = [] {
@@ -78,23 +70,15 @@ CILLineProfile freeLine()
     return profile;
 }
 
-template <typename F>
-double timed(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_ProfileBaseline(benchmark::State& state)
 {
     double total = 0;
     for (auto _ : state) {
         CILLineProfile profile = freeLine();
-        total += timed([&] { bigImage().lineProfile(profile); });
+        total += hxbench::timedSeconds([&] { bigImage().lineProfile(profile); });
         benchmark::DoNotOptimize(profile.numPoints());
     }
-    record(state, "profile baseline", total);
+    hxbench::recordManualTime(state, "profile baseline", total);
 }
 
 void BM_ProfileWindowDrag(benchmark::State& state)
@@ -114,7 +98,7 @@ void BM_ProfileWindowDrag(benchmark::State& state)
     window.setProfileData(&first, true);
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             CILLineProfile profile = freeLine();
             bigImage().lineProfile(profile);
             profile.setRelatedData(&info);
@@ -123,7 +107,7 @@ void BM_ProfileWindowDrag(benchmark::State& state)
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    record(state, "profile drag", total);
+    hxbench::recordManualTime(state, "profile drag", total);
 }
 
 void BM_HistogramBaseline(benchmark::State& state)
@@ -135,9 +119,9 @@ void BM_HistogramBaseline(benchmark::State& state)
         h.setMaxBins(bins);
         h.setImageMin(0);
         h.setImageMax(1100);
-        total += timed([&] { bigImage().Histogram(h); });
+        total += hxbench::timedSeconds([&] { bigImage().Histogram(h); });
     }
-    record(state, "histogram baseline " + std::to_string(bins), total);
+    hxbench::recordManualTime(state, "histogram baseline " + std::to_string(bins), total);
 }
 
 void BM_HistogramWindowUpdate(benchmark::State& state)
@@ -182,7 +166,7 @@ void BM_HistogramWindowUpdate(benchmark::State& state)
     }
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             CILHistogram h;
             h.setMaxBins(bins);
             h.setImageMin(0);
@@ -197,7 +181,7 @@ void BM_HistogramWindowUpdate(benchmark::State& state)
         });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    record(state, std::string("histogram update ") + (rois ? "rois " : "") + std::to_string(bins), total);
+    hxbench::recordManualTime(state, std::string("histogram update ") + (rois ? "rois " : "") + std::to_string(bins), total);
 }
 
 void BM_VertexWriteBaseline(benchmark::State& state)
@@ -206,7 +190,7 @@ void BM_VertexWriteBaseline(benchmark::State& state)
     std::vector<float> vertices(3 * n);
     double total = 0;
     for (auto _ : state) {
-        total += timed([&] {
+        total += hxbench::timedSeconds([&] {
             for (size_t i = 0; i < n; ++i) {
                 vertices[3 * i] = float(i >> 9);
                 vertices[3 * i + 1] = float(i & 511);
@@ -216,7 +200,7 @@ void BM_VertexWriteBaseline(benchmark::State& state)
             benchmark::ClobberMemory();
         });
     }
-    record(state, "vertex write", total);
+    hxbench::recordManualTime(state, "vertex write", total);
 }
 
 void BM_PlotMesh(benchmark::State& state)
@@ -251,12 +235,12 @@ void BM_PlotMesh(benchmark::State& state)
         CROIGrid copy(grid);
         if (which == 3)
             input.rois = {&copy};
-        total += timed([&] { status = hxgraph::build3DPlotMesh(input, &manager).status; });
+        total += hxbench::timedSeconds([&] { status = hxgraph::build3DPlotMesh(input, &manager).status; });
     }
     if (status != 1)
         state.SkipWithError("the mesh was not built");
     static const char* names[] = {"mesh a", "mesh b", "mesh c", "mesh d"};
-    record(state, names[which], total);
+    hxbench::recordManualTime(state, names[which], total);
 }
 
 BENCHMARK(BM_ProfileBaseline)->Unit(benchmark::kMillisecond);
@@ -265,11 +249,6 @@ BENCHMARK(BM_HistogramBaseline)->Arg(512)->Arg(65535)->Unit(benchmark::kMillisec
 BENCHMARK(BM_HistogramWindowUpdate)->Args({512, 0})->Args({65535, 0})->Args({512, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexWriteBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotMesh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-
-void printRatio(const char* what, const std::string& a, const std::string& b, double target)
-{
-    hxbench::printRatio(g_times, what, a, b, target);
-}
 
 } // namespace
 
@@ -283,16 +262,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nRatios to the same-run baselines:\n");
-    printRatio("histogram, whole image, 512 bins", "histogram update 512", "histogram baseline 512", 2.5);
-    printRatio("histogram, 10 circle ROIs, 512 bins", "histogram update rois 512", "histogram baseline 512", 5.0);
-    printRatio("histogram, whole image, 65535 bins", "histogram update 65535", "histogram baseline 65535", 25.0);
-    printRatio("profile during a drag", "profile drag", "profile baseline", 100.0);
-    printRatio("3D surface (a) 512^2 at binning 4", "mesh a", "vertex write", 150.0);
-    printRatio("3D surface (b) 2048^2 down-sampled", "mesh b", "vertex write", 200.0);
-    printRatio("3D surface (c) (a) reusing the mesh", "mesh c", "vertex write", 5.0);
-    printRatio("3D surface (d) (a) in a 48 x 32 grid ROI", "mesh d", "mesh a", 1.5);
-    if (g_times.count("profile drag"))
-        std::printf("profile update: %.2f ms (target <= 16 ms: %s)\n", g_times["profile drag"] * 1e3,
-                    g_times["profile drag"] <= 0.016 ? "met" : "NOT met");
+    hxbench::printManualRatio("histogram, whole image, 512 bins", "histogram update 512", "histogram baseline 512", 2.5);
+    hxbench::printManualRatio("histogram, 10 circle ROIs, 512 bins", "histogram update rois 512", "histogram baseline 512", 5.0);
+    hxbench::printManualRatio("histogram, whole image, 65535 bins", "histogram update 65535", "histogram baseline 65535", 25.0);
+    hxbench::printManualRatio("profile during a drag", "profile drag", "profile baseline", 100.0);
+    hxbench::printManualRatio("3D surface (a) 512^2 at binning 4", "mesh a", "vertex write", 150.0);
+    hxbench::printManualRatio("3D surface (b) 2048^2 down-sampled", "mesh b", "vertex write", 200.0);
+    hxbench::printManualRatio("3D surface (c) (a) reusing the mesh", "mesh c", "vertex write", 5.0);
+    hxbench::printManualRatio("3D surface (d) (a) in a 48 x 32 grid ROI", "mesh d", "mesh a", 1.5);
+    std::map<std::string, double>& times = hxbench::manualTimes();
+    if (times.count("profile drag"))
+        std::printf("profile update: %.2f ms (target <= 16 ms: %s)\n", times["profile drag"] * 1e3,
+                    times["profile drag"] <= 0.016 ? "met" : "NOT met");
     return 0;
 }

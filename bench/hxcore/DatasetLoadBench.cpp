@@ -9,6 +9,7 @@
 // machine disturb far less than the elapsed time. With --hx_busy=N the loads and their baselines
 // run while N threads spin.
 
+#include "BenchPictures.h"
 #include "HxBench.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -45,18 +46,6 @@ const ImageFile kImages[] = {
     {"readbias image", "readbias.TIF", 1, 500.0},
 };
 
-CILImage picture(double base)
-{
-    CILImage img;
-    img.InitWithType(HXS_DT_UINT16, kSize, kSize);
-    auto* p = static_cast<uint16_t*>(img.get_data());
-    for (long y = 0; y < kSize; ++y)
-        for (long x = 0; x < kSize; ++x)
-            p[y * kSize + x] = static_cast<uint16_t>(base + 300.0 * std::sin(x * 0.01) * std::cos(y * 0.013) + (x * 7 + y * 13) % 97);
-    img.RefreshImageStats();
-    return img;
-}
-
 // The generated click folder, made once; \a bCorrections false adds graph controls choosing none.
 QString makeClickFolder(const QString& name, bool bCorrections)
 {
@@ -73,7 +62,7 @@ QString makeClickFolder(const QString& name, bool bCorrections)
     for (const ImageFile& f : kImages) {
         text += QByteArray("*** ") + f.section + ":\t" + f.file + "\r\nBinning Factor:\t" + QByteArray::number(f.binning)
                 + "\nField of View:\t12.5\nf Number:\t2\nLuminescent Exposure (Seconds):\t1\n\n";
-        picture(f.base).saveAsTIFF(QString(folder + QLatin1String(f.file)).toLatin1().constData());
+        hxbench::wavyPicture(kSize, f.base).saveAsTIFF(QString(folder + QLatin1String(f.file)).toLatin1().constData());
     }
     if (!bCorrections)
         text += "*** Graph Controls:\t\r\nOverlay:\tOverlay\nBackground:\t0\nCosmic:\t0\nFlat Field:\t0\n\n";
@@ -171,22 +160,6 @@ void BM_TiffReadBaselineKept(benchmark::State& state)
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    std::map<std::string, double> cpuTimes;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median") {
-                const std::string name = r.benchmark_name().substr(0, r.benchmark_name().find('/'));
-                times[name] = r.GetAdjustedRealTime();
-                cpuTimes[name] = r.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,7 +184,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%d busy threads added\n", busy ? busy->threads() : 0);
     const char* loads[] = {"DatasetLoad", "DatasetLoadNoCorrections", "DatasetLoadOneThread",

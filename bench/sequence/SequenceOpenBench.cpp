@@ -4,6 +4,7 @@
 // with CHXSDataset::loadDataset one by one, all kept, in the same run. The ratio is printed.
 
 #include "ClickLoadBench.h"
+#include "BenchPictures.h"
 #include "HxBench.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -29,18 +30,6 @@ namespace {
 constexpr long kSize = 1024;
 constexpr int kClicks = 20;
 
-CILImage picture(double base)
-{
-    CILImage img;
-    img.InitWithType(HXS_DT_UINT16, kSize, kSize);
-    auto* p = static_cast<uint16_t*>(img.get_data());
-    for (long y = 0; y < kSize; ++y)
-        for (long x = 0; x < kSize; ++x)
-            p[y * kSize + x] = static_cast<uint16_t>(base + 300.0 * std::sin(x * 0.01) * std::cos(y * 0.013) + (x * 7 + y * 13) % 97);
-    img.RefreshImageStats();
-    return img;
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -60,8 +49,8 @@ const QString& sequenceFolder()
     static const QString folder = [] {
         const QString root = dir.path() + QStringLiteral("/SEQBENCH/");
         QDir().mkpath(root);
-        const CILImage photo = picture(2000.0);
-        const CILImage lumin = picture(600.0);
+        const CILImage photo = hxbench::wavyPicture(kSize, 2000.0);
+        const CILImage lumin = hxbench::wavyPicture(kSize, 600.0);
         QByteArray clicks;
         for (int i = 0; i < kClicks; ++i) {
             const QString click = clickName(i);
@@ -126,18 +115,6 @@ void BM_LoadClicksBaseline(benchmark::State& state)
     hxbench::loadClicksKept(state, records);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +125,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("OpenSequenceModel", BM_OpenSequenceModel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("LoadClicksBaseline", BM_LoadClicksBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.times["LoadClicksBaseline"];
     if (baseline > 0)

@@ -92,18 +92,6 @@ void BM_SwscaleBaseline(benchmark::State& state)
     sws_freeContext(ctx);
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,7 +104,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("MovieRecording", BM_MovieRecording)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::RegisterBenchmark("SwscaleBaseline", BM_SwscaleBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double baseline = reporter.times["SwscaleBaseline"];
     const double movie = reporter.times["MovieRecording"];

@@ -128,18 +128,6 @@ void BM_RecalibrationBaseline(benchmark::State& state)
     delete pDataset;
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,7 +140,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("DisplaySwitchWithoutDrawing", BM_DisplaySwitchWithoutDrawing)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RecalibrationBaseline", BM_RecalibrationBaseline)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double dBaseline = reporter.times["RecalibrationBaseline"];
     for (const char* pName : {"DisplaySwitchToLuminescent", "DisplaySwitchWithoutDrawing"}) {

@@ -244,19 +244,7 @@ void BM_ExtractionWriteBaseline(benchmark::State& state)
     }
 }
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void printRatio(Collector& reporter, const char* pWork, const char* pBaseline)
+void printRatio(hxbench::TimeCollector& reporter, const char* pWork, const char* pBaseline)
 {
     const double dWork = reporter.times[pWork];
     const double dBaseline = reporter.times[pBaseline];
@@ -282,7 +270,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("KineticExtraction", BM_KineticExtraction)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ExtractionWriteBaseline", BM_ExtractionWriteBaseline)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
+    hxbench::TimeCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatio(reporter, "KineticProfile", "KineticProfileReadBaseline");
     printRatio(reporter, "PreviewStep", "PreviewReadBaseline");

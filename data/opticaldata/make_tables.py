@@ -126,38 +126,38 @@ def write_tissue(folder, t):
     write(folder, "OptProp-%s.txt" % t["name"], lines)
 
 
+# The index of refraction of soft tissue and fat, and the tissues whose blood, water and scattering
+# all come from the mouse fits.
+BOLIN = "(F. P. Bolin et al., Appl. Opt. 28:2297 (1989))."
+SOFT_TISSUE_INDEX = "%.2f, soft tissue " + BOLIN
+ALEXANDRAKIS_FIT = ["Blood, water and scattering parameters: " + ALEXANDRAKIS]
+
 TISSUES = [
     dict(name="Muscle", title="Mouse muscle (listed to users as Mouse Tissue)", B=0.07, S=0.8, W=0.5,
          scatter="power_nm_mm", a=4.0e7, b=2.82, n=1.37,
-         n_source="1.37, soft tissue (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         n_source=SOFT_TISSUE_INDEX % 1.37, sources=ALEXANDRAKIS_FIT),
     dict(name="Liver", title="Mouse liver", B=0.3, S=0.75, W=0.7,
          scatter="power_nm_mm", a=629.0, b=1.05, n=1.37,
-         n_source="1.37, soft tissue (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         n_source=SOFT_TISSUE_INDEX % 1.37, sources=ALEXANDRAKIS_FIT),
     dict(name="Kidney", title="Mouse kidney", B=0.056, S=0.75, W=0.8,
          scatter="power_nm_mm", a=41700.0, b=1.51, n=1.37,
-         n_source="1.37, soft tissue (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         n_source=SOFT_TISSUE_INDEX % 1.37, sources=ALEXANDRAKIS_FIT),
     dict(name="Lung", title="Mouse lung", B=0.15, S=0.85, W=0.85,
          scatter="power_nm_mm", a=68.4, b=0.53, n=1.37,
-         n_source="1.37, soft tissue (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         n_source=SOFT_TISSUE_INDEX % 1.37, sources=ALEXANDRAKIS_FIT),
     dict(name="Stomach", title="Mouse stomach", B=0.012, S=0.7, W=0.6,
          scatter="power_nm_mm", a=792.0, b=0.97, n=1.37,
-         n_source="1.37, soft tissue (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         n_source=SOFT_TISSUE_INDEX % 1.37, sources=ALEXANDRAKIS_FIT),
     dict(name="Adipose", title="Mouse adipose tissue", B=0.0033, S=0.7, W=0.5,
          scatter="power_nm_mm", a=38.0, b=0.53, n=1.46,
-         n_source="1.46, fat (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         n_source="1.46, fat " + BOLIN, sources=ALEXANDRAKIS_FIT),
     dict(name="Bone", title="Mouse bone", B=0.049, S=0.8, W=0.15,
          scatter="power_nm_mm", a=35600.0, b=1.47, n=1.55,
          n_source="1.55, estimated from hydroxyapatite (1.63) and collagen (1.43) in bone's proportions.",
-         sources=["Blood, water and scattering parameters: " + ALEXANDRAKIS]),
+         sources=ALEXANDRAKIS_FIT),
     dict(name="Heart", title="Mouse heart", B=0.056, S=0.75, W=0.8,
          scatter="power_500_cm", a=18.9, b=1.286, n=1.38,
-         n_source="1.38, soft tissue (F. P. Bolin et al., Appl. Opt. 28:2297 (1989)).",
+         n_source=SOFT_TISSUE_INDEX % 1.38,
          sources=["Blood and water fractions assumed equal to the kidney's values of " + ALEXANDRAKIS,
                   "Scattering: the fit for other soft tissues of " + REVIEW]),
     dict(name="Brain", title="Mouse brain", B=0.045, S=0.65, W=0.78,

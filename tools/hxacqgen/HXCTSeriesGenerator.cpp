@@ -81,6 +81,31 @@ void ctSlice(const CTSeriesSpec& s, int z, Uint16* pixels)
             pixels[size_t(y) * size_t(s.nSize) + size_t(x)] = Uint16(Sint16(ctValue(s, x, y, z) + 1024));
 }
 
+/// The tags every generated CT image carries: modality, maker and subject, the voxel spacing, the
+/// rescale to Hounsfield units and the 16-bit signed pixel layout.
+void putCTImageTags(DcmDataset* ds, const CTSeriesSpec& s)
+{
+    ds->putAndInsertString(DCM_Modality, "CT");
+    ds->putAndInsertString(DCM_Manufacturer, s.strManufacturer.toLatin1().constData());
+    ds->putAndInsertString(DCM_PatientName, "Phantom^CT");
+    ds->putAndInsertString(DCM_PatientID, "PHANTOM");
+    ds->putAndInsertString(DCM_PatientPosition, "HFS");
+    const QByteArray pixel = QByteArray::number(s.dPixel);
+    ds->putAndInsertString(DCM_PixelSpacing, (pixel + '\\' + pixel).constData());
+    ds->putAndInsertString(DCM_SliceThickness, QByteArray::number(s.dSpacing).constData());
+    ds->putAndInsertString(DCM_SpacingBetweenSlices, QByteArray::number(s.dSpacing).constData());
+    ds->putAndInsertString(DCM_RescaleIntercept, "-1024");
+    ds->putAndInsertString(DCM_RescaleSlope, "1");
+    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    ds->putAndInsertUint16(DCM_Rows, Uint16(s.nSize));
+    ds->putAndInsertUint16(DCM_Columns, Uint16(s.nSize));
+    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
+    ds->putAndInsertUint16(DCM_BitsStored, 16);
+    ds->putAndInsertUint16(DCM_HighBit, 15);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, 1);
+}
+
 } // namespace
 
 int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
@@ -102,32 +127,14 @@ int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
         ds->putAndInsertString(DCM_StudyInstanceUID, study);
         ds->putAndInsertString(DCM_SeriesInstanceUID, series);
         ds->putAndInsertString(DCM_FrameOfReferenceUID, frame);
-        ds->putAndInsertString(DCM_Modality, "CT");
-        ds->putAndInsertString(DCM_Manufacturer, s.strManufacturer.toLatin1().constData());
-        ds->putAndInsertString(DCM_PatientName, "Phantom^CT");
-        ds->putAndInsertString(DCM_PatientID, "PHANTOM");
+        putCTImageTags(ds, s);
         ds->putAndInsertString(DCM_StudyDate, "20250505");
-        ds->putAndInsertString(DCM_PatientPosition, "HFS");
         ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
         ds->putAndInsertString(DCM_InstanceNumber, QByteArray::number(z + 1).constData());
-        const QByteArray pixel = QByteArray::number(s.dPixel);
-        ds->putAndInsertString(DCM_PixelSpacing, (pixel + '\\' + pixel).constData());
-        ds->putAndInsertString(DCM_SliceThickness, QByteArray::number(s.dSpacing).constData());
-        ds->putAndInsertString(DCM_SpacingBetweenSlices, QByteArray::number(s.dSpacing).constData());
         const QByteArray position = QByteArray::number(z * s.dSpacing);
         ds->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + position).constData());
         ds->putAndInsertString(DCM_SliceLocation, position.constData());
         ds->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
-        ds->putAndInsertString(DCM_RescaleIntercept, "-1024");
-        ds->putAndInsertString(DCM_RescaleSlope, "1");
-        ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-        ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-        ds->putAndInsertUint16(DCM_Rows, Uint16(s.nSize));
-        ds->putAndInsertUint16(DCM_Columns, Uint16(s.nSize));
-        ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-        ds->putAndInsertUint16(DCM_BitsStored, 16);
-        ds->putAndInsertUint16(DCM_HighBit, 15);
-        ds->putAndInsertUint16(DCM_PixelRepresentation, 1);
         if (ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad())
             return 0;
         const QString path = strFolder + QStringLiteral("/CT%1.dcm").arg(z + 1, 4, 10, QLatin1Char('0'));
@@ -165,26 +172,8 @@ QString writeCTSequence(const QString& strParent, const QString& strName, const 
     ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
     ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
     ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-    ds->putAndInsertString(DCM_Modality, "CT");
-    ds->putAndInsertString(DCM_Manufacturer, s.strManufacturer.toLatin1().constData());
-    ds->putAndInsertString(DCM_PatientName, "Phantom^CT");
-    ds->putAndInsertString(DCM_PatientID, "PHANTOM");
-    ds->putAndInsertString(DCM_PatientPosition, "HFS");
-    const QByteArray pixel = QByteArray::number(s.dPixel);
-    ds->putAndInsertString(DCM_PixelSpacing, (pixel + '\\' + pixel).constData());
-    ds->putAndInsertString(DCM_SliceThickness, QByteArray::number(s.dSpacing).constData());
-    ds->putAndInsertString(DCM_SpacingBetweenSlices, QByteArray::number(s.dSpacing).constData());
+    putCTImageTags(ds, s);
     ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(s.nSlices).constData());
-    ds->putAndInsertString(DCM_RescaleIntercept, "-1024");
-    ds->putAndInsertString(DCM_RescaleSlope, "1");
-    ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    ds->putAndInsertUint16(DCM_Rows, Uint16(s.nSize));
-    ds->putAndInsertUint16(DCM_Columns, Uint16(s.nSize));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-    ds->putAndInsertUint16(DCM_BitsStored, 16);
-    ds->putAndInsertUint16(DCM_HighBit, 15);
-    ds->putAndInsertUint16(DCM_PixelRepresentation, 1);
     const QString path = strFolder + QStringLiteral("/CT Data/CT.dcm");
     if (ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad()
         || file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())

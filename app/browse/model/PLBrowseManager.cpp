@@ -343,6 +343,16 @@ void CPLBrowseManager::postEntry(CPLBrowseInfo* pInfo)
     post(new CHXSBrowseOneFileCompltdEvent(pInfo));
 }
 
+void CPLBrowseManager::postListed(const QString& strPath, CPLBrowseInfo* pInfo)
+{
+    {
+        std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
+        m_oListedDatasets.append(strPath);
+        m_oListedSet.insert(strPath);
+    }
+    postEntry(pInfo);
+}
+
 ESTATUS CPLBrowseManager::loadData(QString strFolder, bool bAccumulate)
 {
     post(new CHXSBrowseStartEvent(QStringLiteral("Searching...")));
@@ -450,12 +460,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
             delete pSequence;
             return status;
         }
-        {
-            std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
-            m_oListedDatasets.append(pSequence->getDatasetPath());
-            m_oListedSet.insert(pSequence->getDatasetPath());
-        }
-        postEntry(pSequence);
+        postListed(pSequence->getDatasetPath(), pSequence);
         // A sequence's sub-folders are its members: never walked on their own.
         return HXS_NO_PROBLEM;
     }
@@ -469,12 +474,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
                 pClick->setFolderFiles(lstFiles);
                 status = pClick->loadBrowseClickInfo(QString(), nullptr);
                 if (status == HXS_NO_PROBLEM) {
-                    {
-                        std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
-                        m_oListedDatasets.append(strPath);
-                        m_oListedSet.insert(strPath);
-                    }
-                    postEntry(pClick);
+                    postListed(strPath, pClick);
                 } else {
                     delete pClick;
                 }
@@ -500,12 +500,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
             if (status == HXS_OPEN_FAILED && strPattern.isNull())
                 strPattern = strDigitFree;
             if (status == HXS_NO_PROBLEM) {
-                {
-                    std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
-                    m_oListedDatasets.append(strPath);
-                    m_oListedSet.insert(strPath);
-                }
-                postEntry(pClick);
+                postListed(strPath, pClick);
             } else {
                 delete pClick;
             }

@@ -103,6 +103,8 @@ protected:
 private:
     ESTATUS walk(const QString& strFolder, int nDepth);
     void postEntry(CPLBrowseInfo* pInfo);
+    /// Notes \a strPath as listed by this scan, then posts its entry.
+    void postListed(const QString& strPath, CPLBrowseInfo* pInfo);
     bool isLoadedPath(const QString& strPath);
     void destroyRegistry();
 

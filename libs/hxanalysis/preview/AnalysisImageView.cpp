@@ -420,18 +420,24 @@ int AnalysisImageView::doAutoLuminescentMinMax(QPair<QString, float>& oImage, re
             nStatus = nRange;
             // A dynamic range of 0 or below is no range: the one computed here is used.
             const float fRange = oImage.second > 0.0f ? oImage.second : fComputed;
-            m_oSaveMin[strClick] = float(dAutoMin);
-            m_oSaveThreshold[strClick] = float(dAutoMax / fRange);
-            m_oSaveMax[strClick] = float(dAutoMax);
-            dMin = m_oSaveThreshold.value(strClick);
-            dMax = dAutoMax;
-            if (bEfficiency)
-                efficiencyRange(pDataset, strClick, dMin, dMax);
+            keepAutoRange(pDataset, strClick, dAutoMin, dAutoMax, fRange, bEfficiency, dMin, dMax);
         }
         applyRange(pRecord, pShown, dMin, dMax);
     }
     doOverlayForAll(pSequence->getImageAdjust(), false);
     return nStatus;
+}
+
+void AnalysisImageView::keepAutoRange(CHXSDataset* pDataset, const QString& strClick, double dAutoMin,
+                                      double dAutoMax, float fRange, bool bEfficiency, double& dMin, double& dMax)
+{
+    m_oSaveMin[strClick] = float(dAutoMin);
+    m_oSaveThreshold[strClick] = float(dAutoMax / fRange);
+    m_oSaveMax[strClick] = float(dAutoMax);
+    dMin = m_oSaveThreshold.value(strClick);
+    dMax = dAutoMax;
+    if (bEfficiency)
+        efficiencyRange(pDataset, strClick, dMin, dMax);
 }
 
 int AnalysisImageView::doAutoLuminescentMinMax(QHash<QString, float>& oWanted, recontype eType,
@@ -482,13 +488,7 @@ int AnalysisImageView::doAutoLuminescentMinMax(QHash<QString, float>& oWanted, r
             const float fRange = fWanted > 0.0f ? fWanted : fComputed;
             if (pUsed)
                 pUsed->insert(strClick, fRange);
-            m_oSaveMin[strClick] = float(dAutoMin);
-            m_oSaveThreshold[strClick] = float(dAutoMax / fRange);
-            m_oSaveMax[strClick] = float(dAutoMax);
-            dMin = m_oSaveThreshold.value(strClick);
-            dMax = dAutoMax;
-            if (bEfficiency)
-                efficiencyRange(pDataset, strClick, dMin, dMax);
+            keepAutoRange(pDataset, strClick, dAutoMin, dAutoMax, fRange, bEfficiency, dMin, dMax);
         }
         applyRange(pRecord, pShown, dMin, dMax);
         doOverlay(pRecord, adjustFraction(pSequence));

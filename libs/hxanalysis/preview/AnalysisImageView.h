@@ -105,6 +105,10 @@ protected:
     void applyRange(tagSThumbnailImage* pRecord, CILImage* pImage, double dMin, double dMax);
     /// The efficiency display range: the positive range of the efficiency image.
     void efficiencyRange(CHXSDataset* pDataset, const QString& strClick, double& dMin, double& dMax) const;
+    /// Keeps a fresh automatic range of a click number (its threshold at \a dAutoMax / \a fRange)
+    /// and gives the range to show: threshold to maximum, or the efficiency range in efficiency.
+    void keepAutoRange(CHXSDataset* pDataset, const QString& strClick, double dAutoMin, double dAutoMax,
+                       float fRange, bool bEfficiency, double& dMin, double& dMax);
 };
 
 /// The thumbnail view of the point-source preview: transmission images, dynamic range 20 by default.

@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -227,6 +228,14 @@ protected:
     std::unique_ptr<CILImage> clearForRebuild();
     /// Takes one image out: its thumbnail, stored copy, radiance slot, record and median size.
     void removeIndexedImage(int nIndex, CHXSDataset* pDataset);
+    /// Adds the image of \a oRecord at \a nIndex (through \a fnAdd, given the dataset and its click
+    /// number) or takes it out when it is shown, then redraws the preview for it. With
+    /// \a bShareRadiance the view is handed this preview's radiance slots, as the radiance preview
+    /// does after every image; the transmission preview leaves the view's table as its last
+    /// rebuild set it.
+    void toggleIndexedImage(int nIndex, ImageData& oRecord,
+                            const std::function<void(CHXSDataset*, const QString&)>& fnAdd,
+                            bool bShareRadiance = true);
 
     QMap<int, ImageData> m_oIndexedSelection;
     QHash<QString, CILImage*> m_oRadianceImages;

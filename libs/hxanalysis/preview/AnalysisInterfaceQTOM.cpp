@@ -96,6 +96,24 @@ void CHXSAnalysisUserQTOMInterface::onWavelgSelectionChanged(CHXSSequenceWindow*
 
 void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
 {
+    toggleIndexedImage(nIndex, oRecord, [this](CHXSDataset* pDataset, const QString& strClick) {
+        CILImage oImage;
+        if (calibratedImage(pDataset, m_pImageView->m_eDisplayUnit, oImage) != 0)
+            return;
+        tagSThumbnailImage* pRecord = m_pImageView->addThumbnailImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
+        if (pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC))
+            dressThumbnail(pRecord, oImage);
+        delete m_oLumnImages.take(strClick);
+        m_oLumnImages.insert(strClick, new CILImage(oImage));
+        if (!m_oRadianceImages.contains(strClick))
+            m_oRadianceImages.insert(strClick, nullptr);
+    });
+}
+
+void CHXSAnalysisUserQTOMInterface::toggleIndexedImage(int nIndex, ImageData& oRecord,
+                                                       const std::function<void(CHXSDataset*, const QString&)>& fnAdd,
+                                                       bool bShareRadiance)
+{
     CHXSDataset* pDataset = oRecord.m_pDataset;
     if (!pDataset)
         return;
@@ -104,20 +122,12 @@ void CHXSAnalysisUserQTOMInterface::UpdateDataPreview(int nIndex, ImageData& oRe
     if (m_oIndexedSelection.contains(nIndex)) {
         removeIndexedImage(nIndex, pDataset);
     } else {
-        CILImage oImage;
-        if (calibratedImage(pDataset, m_pImageView->m_eDisplayUnit, oImage) == 0) {
-            tagSThumbnailImage* pRecord = m_pImageView->addThumbnailImage(pDataset, HXS_IMAGE_WORKING_LUMINESCENT);
-            if (pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC))
-                dressThumbnail(pRecord, oImage);
-            delete m_oLumnImages.take(strClick);
-            m_oLumnImages.insert(strClick, new CILImage(oImage));
-            if (!m_oRadianceImages.contains(strClick))
-                m_oRadianceImages.insert(strClick, nullptr);
-        }
+        fnAdd(pDataset, strClick);
         m_oIndexedSelection.insert(nIndex, oRecord);
         fDynamicRange = oRecord.m_fDynamicRange;
     }
-    m_pImageView->m_pRadianceImages = &m_oRadianceImages;
+    if (bShareRadiance)
+        m_pImageView->m_pRadianceImages = &m_oRadianceImages;
     finishOneImage(pDataset, strClick, fDynamicRange);
 }
 
@@ -236,14 +246,7 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
 
 void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRecord)
 {
-    CHXSDataset* pDataset = oRecord.m_pDataset;
-    if (!pDataset)
-        return;
-    const QString strClick = previewClickNumber(pDataset);
-    float fDynamicRange = 0.0f;
-    if (m_oIndexedSelection.contains(nIndex)) {
-        removeIndexedImage(nIndex, pDataset);
-    } else {
+    toggleIndexedImage(nIndex, oRecord, [this](CHXSDataset* pDataset, const QString& strClick) {
         auto* pTransmission = new CILImage;
         if (getTransmissionImage(pDataset, pTransmission) != 0) {
             delete pTransmission;
@@ -268,22 +271,7 @@ void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRec
                 && pActive->m_pFreeDrawImage->Max() > 0.0)
                 applyMask(*pTransmission, *pActive->m_pFreeDrawImage);
         }
-        m_oIndexedSelection.insert(nIndex, oRecord);
-        fDynamicRange = oRecord.m_fDynamicRange;
-    }
-    applySequenceColors();
-    if (!m_oImageDynamicRanges.contains(strClick))
-        m_oImageDynamicRanges.insert(strClick, fDynamicRange);
-    else
-        m_oImageDynamicRanges.remove(strClick);
-    m_pImageView->m_pLumnImages = &m_oLumnImages;
-    QPair<QString, float> oImage(strClick, fDynamicRange);
-    m_pImageView->doAutoLuminescentMinMax(oImage, m_eReconType);
-    applyMedianFilter(pDataset, m_pMedianFilterchkBox->isChecked());
-    onCheckSelectAll(false);
-    m_pImageView->onMouseClickImage(0);
-    const QSignalBlocker oBlock(m_pSelectAllchkBox);
-    m_pSelectAllchkBox->setChecked(false);
+    }, false);
 }
 
 bool CHXSAnalysisUserPTSInterface::filterThumbnail(tagSThumbnailImage* pRecord, bool bOn, bool bOneImage)

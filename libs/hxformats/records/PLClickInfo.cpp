@@ -82,18 +82,25 @@ ESTATUS CPLClickInfo::readRecordText(const QString& strPath, QString& strText)
     return HXS_NO_PROBLEM;
 }
 
+ESTATUS CPLClickInfo::loadFileText(const QString& strText)
+{
+    if (!strText.isEmpty())
+        collectHeaderLines(strText);
+    const ESTATUS status = loadTextBuffer(strText);
+    if (status != HXS_NO_PROBLEM)
+        return status;
+    m_nFileSectionCount = m_nSectionCount;
+    return HXS_NO_PROBLEM;
+}
+
 ESTATUS CPLClickInfo::loadClickInfo(QString strPath, bool bAppendUserSections)
 {
     QString text;
     const ESTATUS readStatus = readRecordText(strPath, text);
     if (readStatus != HXS_NO_PROBLEM)
         return readStatus;
-    if (!text.isEmpty())
-        collectHeaderLines(text);
-    const ESTATUS status = loadTextBuffer(text);
-    if (status != HXS_NO_PROBLEM)
+    if (const ESTATUS status = loadFileText(text); status != HXS_NO_PROBLEM)
         return status;
-    m_nFileSectionCount = m_nSectionCount;
     if (bAppendUserSections)
         return appendUserSpecificSections(false);
     return HXS_NO_PROBLEM;
@@ -110,12 +117,8 @@ ESTATUS CPLClickInfo::loadClickInfoDcm(char* pBuffer, int nLength)
     m_lstSectionOrder.clear();
     m_nSectionCount = 0;
     m_nFileSectionCount = 0;
-    if (!text.isEmpty())
-        collectHeaderLines(text);
-    const ESTATUS status = loadTextBuffer(text);
-    if (status != HXS_NO_PROBLEM)
+    if (const ESTATUS status = loadFileText(text); status != HXS_NO_PROBLEM)
         return status;
-    m_nFileSectionCount = m_nSectionCount;
     return appendUserSpecificSections(false);
 }
 

@@ -112,6 +112,9 @@ protected:
     ESTATUS readRecordText(const QString& strPath, QString& strText);
     /// Collects the lines before the first section head line as header lines.
     void collectHeaderLines(const QString& strText);
+    /// Loads a whole record file's text: its header lines, then its sections, which then count as
+    /// the file's own.
+    ESTATUS loadFileText(const QString& strText);
     /// True when the record holds exactly this section object.
     bool holdsSection(CPLSection* pSection) const;
 

@@ -42,6 +42,19 @@ bool readLibraryEntry(const QString& containerName, const QString& name, QString
     return true;
 }
 
+/// Reads entry \a name of container \a containerName into \a text and readies \a record for its
+/// rows. HXS_NO_PROBLEM, or the status a record reader returns: no record, or no container.
+template <typename Record>
+ESTATUS openRecord(const QString& containerName, const QString& name, Record* record, QString& text)
+{
+    if (!record)
+        return HXS_INVALID_POINTER;
+    if (!readLibraryEntry(containerName, name, text))
+        return HXS_READ_FAILED;
+    record->allocate();
+    return HXS_NO_PROBLEM;
+}
+
 /// The line handling shared by the tissue, spectrum, colour-sensor and radionuclide tables.
 /// Returns false for lines that carry nothing (empty lines and comment lines); otherwise \a cut is
 /// the simplified line with any trailing "#" comment removed.
@@ -292,13 +305,9 @@ QStringList CSPITextFileReader::getColorSensorList()
 
 ESTATUS CSPITextFileReader::readTissuePropertyFile(const QString& name, sTissuePropFileParameters* record)
 {
-    if (!record)
-        return HXS_INVALID_POINTER;
     QString text;
-    if (!readLibraryEntry(kOpticalContainer, name, text))
-        return HXS_READ_FAILED;
-
-    record->allocate();
+    if (const ESTATUS opened = openRecord(kOpticalContainer, name, record, text); opened != HXS_NO_PROBLEM)
+        return opened;
     record->m_bUnitsCm = false;
     record->m_fIndexOfRefraction = kDefaultTableIndexOfRefraction;
 
@@ -391,24 +400,18 @@ ESTATUS CSPITextFileReader::readTissuePropertyFile(const QString& name, sTissueP
 
 ESTATUS CSPITextFileReader::readSourceModelFile(const QString& name, sSourceSpecFileParameters* record)
 {
-    if (!record)
-        return HXS_INVALID_POINTER;
     QString text;
-    if (!readLibraryEntry(kOpticalContainer, name, text))
-        return HXS_READ_FAILED;
-    record->allocate();
+    if (const ESTATUS opened = openRecord(kOpticalContainer, name, record, text); opened != HXS_NO_PROBLEM)
+        return opened;
     double* const arrays[] = {record->m_pdWavelength, record->m_pdIntensity};
     return parseColumns(text, 2, arrays, record->m_nCount);
 }
 
 ESTATUS CSPITextFileReader::readColorSensorFile(const QString& name, sColorSensorRGBspecFileParameters* record)
 {
-    if (!record)
-        return HXS_INVALID_POINTER;
     QString text;
-    if (!readLibraryEntry(kColorSensorContainer, name, text))
-        return HXS_READ_FAILED;
-    record->allocate();
+    if (const ESTATUS opened = openRecord(kColorSensorContainer, name, record, text); opened != HXS_NO_PROBLEM)
+        return opened;
     double* const arrays[] = {record->m_pdWavelength, record->m_pdRed, record->m_pdGreen, record->m_pdBlue};
     return parseColumns(text, 4, arrays, record->m_nCount);
 }

@@ -139,6 +139,8 @@ private:
     void init3DViewPage();
     /// Shows the 3D record on the 3D View page (theme loading).
     void show3DViewRecord(bool bAtConstruction);
+    /// Shows the 3D record's background kind and its five colour swatches.
+    void show3DBackgroundAndSwatches();
     /// Appends the customised mark to the current preset item.
     void markPreset();
     /// Opens the colour chooser on \a pSwatch; true when a colour was chosen (and painted).

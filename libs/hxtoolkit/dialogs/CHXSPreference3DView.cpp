@@ -4,13 +4,13 @@
 
 #include "hxtoolkit/dialogs/CHXSPreference.h"
 #include "hxtoolkit/dialogs/CHXSPreferenceRules.h"
+#include "hxtoolkit/dialogs/PreferenceUserToSave.h"
 
 #include "ui_CHXSPreference.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
-#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -46,12 +46,6 @@ void fillPresets(QComboBox* pCombo)
         pCombo->addItem(strPreset);
 }
 
-void log(const QString& strText, long nType)
-{
-    if (CHXSLog* pLog = getLogObject())
-        pLog->log(strText, QString(), 0, QString(), nType, false);
-}
-
 } // namespace
 
 void CHXSPreference::init3DViewPage()
@@ -84,14 +78,8 @@ void CHXSPreference::init3DViewPage()
     m_p3DVolumePixmapView = new CHXSPalettePixmapView(u.m_p3DVolumeColorTableFrame);
     pLayout->addWidget(m_p3DVolumePixmapView, 1);
 
-    u.m_pSolidRB->setChecked(m_s3DViewSettings.m_bBkgColorType);
-    u.m_pGradientRB->setChecked(!m_s3DViewSettings.m_bBkgColorType);
-    setSwatchColor(u.m_pSolidColorLabel, m_s3DViewSettings.m_oBkgSolidColor);
-    setSwatchColor(u.m_pGradientTopColorLabel, m_s3DViewSettings.m_oBkgGradientTopColor);
-    setSwatchColor(u.m_pGradientBottomColorLabel, m_s3DViewSettings.m_oBkgGradientBottomColor);
-    // Without an active user no theme loading painted these two before.
-    setSwatchColor(u.m_p3DTextColorLabel, m_s3DViewSettings.m_o3DViewTextColor);
-    setSwatchColor(u.m_p3DSurfaceColorLabel, m_s3DViewSettings.m_o3DSurfaceColor);
+    // Without an active user no theme loading painted the text and surface swatches before.
+    show3DBackgroundAndSwatches();
     u.m_p3DVolumeReverseCB->setChecked(m_s3DViewSettings.m_b3DVolumeReverse);
     onClick3DViewRadioButtons();
 
@@ -119,12 +107,9 @@ void CHXSPreference::init3DViewPage()
     connect(u.m_p3DTextSizeCB, SIGNAL(currentIndexChanged(int)), this, SLOT(onChange3DTextSizeCombo(int)));
 }
 
-void CHXSPreference::show3DViewRecord(bool)
+void CHXSPreference::show3DBackgroundAndSwatches()
 {
     Ui::CHXSPreference& u = *m_pUi;
-    // Before construction filled the 3D page's lists nothing is there to show.
-    if (u.m_p3DPresetColorsCB->count() == 0)
-        return;
     u.m_pSolidRB->setChecked(m_s3DViewSettings.m_bBkgColorType);
     u.m_pGradientRB->setChecked(!m_s3DViewSettings.m_bBkgColorType);
     setSwatchColor(u.m_pSolidColorLabel, m_s3DViewSettings.m_oBkgSolidColor);
@@ -132,6 +117,15 @@ void CHXSPreference::show3DViewRecord(bool)
     setSwatchColor(u.m_pGradientBottomColorLabel, m_s3DViewSettings.m_oBkgGradientBottomColor);
     setSwatchColor(u.m_p3DTextColorLabel, m_s3DViewSettings.m_o3DViewTextColor);
     setSwatchColor(u.m_p3DSurfaceColorLabel, m_s3DViewSettings.m_o3DSurfaceColor);
+}
+
+void CHXSPreference::show3DViewRecord(bool)
+{
+    Ui::CHXSPreference& u = *m_pUi;
+    // Before construction filled the 3D page's lists nothing is there to show.
+    if (u.m_p3DPresetColorsCB->count() == 0)
+        return;
+    show3DBackgroundAndSwatches();
     // Showing a stored record is no user change: the preset box and the boxes that mark stay quiet.
     const QSignalBlocker oPresets(u.m_p3DPresetColorsCB);
     const QSignalBlocker oVolume(u.m_p3DVmColorTableCB);
@@ -385,18 +379,9 @@ bool CHXSPreference::save3DViewSettings()
     S3DViewSettings oStored;
     if (CHXPreference::get3DViewPreferencesFromFile(oStored) && hxprefs::same3DViewSettings(oStored, s))
         return true;
-    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
-    if (!pUser) {
-        log(tr("No active user to save the settings."), 2);
+    CPLPreferenceUser* pUser = hxprefs::activeUserToSave(this, tr("Saving 3D View preferences"));
+    if (!pUser)
         return false;
-    }
-    QString strUser;
-    if (pUser->getUserName(&strUser) != HXS_NO_PROBLEM) {
-        CHXSMessageBox::information(this, tr("Saving 3D View preferences"),
-                                    tr("Unable to get the active user name to save the settings...."), QMessageBox::Ok);
-        log(tr("Unable to get the active user name to save the settings..."), 3);
-        return false;
-    }
     CPLSection* pSection = nullptr;
     if (pUser->getCustomSettingsSection(k3DSection, &pSection) != HXS_NO_PROBLEM || !pSection) {
         pSection = new CPLSection(k3DSection, QString());

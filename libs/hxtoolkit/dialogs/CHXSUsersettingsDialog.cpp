@@ -243,6 +243,24 @@ int CHXSUsersettingsDialog::verifyLater(const QString& strTyped, const QString& 
     return -1;
 }
 
+bool CHXSUsersettingsDialog::showMasterPasswordCheck(const QString& strMaster)
+{
+    if (strMaster.isEmpty()) {
+        setStatusText(tr("Enter master password"), Qt::red);
+        return false;
+    }
+    const int nMaster = m_bUnusable ? 0 : verifyLater(strMaster, m_strMasterDigest);
+    if (nMaster < 0) {
+        setStatusText(QString(), Qt::black);
+        return false;
+    }
+    if (nMaster == 0) {
+        setStatusText(tr("Incorrect master password"), Qt::red);
+        return false;
+    }
+    return true;
+}
+
 void CHXSUsersettingsDialog::runCurrentValidation()
 {
     // The pause came: verify what the fields hold now, then show the result.
@@ -476,19 +494,8 @@ void CHXSUsersettingsDialog::validatePassChangeTabControls()
         return;
     }
     if (bNeedMaster) {
-        if (strMaster.isEmpty()) {
-            setStatusText(tr("Enter master password"), Qt::red);
+        if (!showMasterPasswordCheck(strMaster))
             return;
-        }
-        const int nMaster = m_bUnusable ? 0 : verifyLater(strMaster, m_strMasterDigest);
-        if (nMaster < 0) {
-            setStatusText(QString(), Qt::black);
-            return;
-        }
-        if (nMaster == 0) {
-            setStatusText(tr("Incorrect master password"), Qt::red);
-            return;
-        }
     } else {
         const int nOld = verifyLater(strOld, userDigest(strId));
         if (nOld < 0) {
@@ -563,20 +570,8 @@ void CHXSUsersettingsDialog::validateDeleteUserTabControls()
     u.m_pMasterPassLineEdit_2->setVisible(m_bLocked);
     u.m_pClearBtn_2->setVisible(m_bLocked);
     if (m_bLocked) {
-        const QString strMaster = u.m_pMasterPassLineEdit_2->text();
-        if (strMaster.isEmpty()) {
-            setStatusText(tr("Enter master password"), Qt::red);
+        if (!showMasterPasswordCheck(u.m_pMasterPassLineEdit_2->text()))
             return;
-        }
-        const int nMaster = m_bUnusable ? 0 : verifyLater(strMaster, m_strMasterDigest);
-        if (nMaster < 0) {
-            setStatusText(QString(), Qt::black);
-            return;
-        }
-        if (nMaster == 0) {
-            setStatusText(tr("Incorrect master password"), Qt::red);
-            return;
-        }
     }
     setStatusText(QString(), Qt::black);
     u.m_pDeleteUserBtn_2->setEnabled(!u.m_pDeleteUserName_2->currentText().isEmpty());

@@ -105,6 +105,10 @@ private:
     /// The memoised result, or -1 when the text has not been verified yet (a verification is then
     /// scheduled after the typing pause).
     int verifyLater(const QString& strTyped, const QString& strDigest);
+    /// Shows what the master password field \a strMaster holds (nothing typed, a check still to
+    /// run, a wrong password) in the tab's status; true, with the status left alone, when it is the
+    /// master password.
+    bool showMasterPasswordCheck(const QString& strMaster);
     /// The stored digest of the user \a strId (empty when none).
     QString userDigest(const QString& strId) const;
     bool userHasPassword(const QString& strId);

@@ -364,20 +364,7 @@ void CHXSGLXYPlot::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton)
         return;
-    QString wanted = QStringLiteral("Lines");
-    if (m_nPlotDisplayMode == 0)
-        wanted = QStringLiteral("Points");
-    else if (m_nPlotDisplayMode == 2)
-        wanted = QStringLiteral("Points and Lines");
-    const QList<QAction*> actions = m_pPopupMenu->actions();
-    for (QAction* action : actions)
-        action->setChecked(false);
-    for (QAction* action : actions) {
-        if (action->text().toLower() == wanted.toLower()) {
-            action->setChecked(true);
-            break;
-        }
-    }
+    hxplot::checkDisplayModeEntry(m_pPopupMenu, m_nPlotDisplayMode);
     m_pPopupMenu->popup(event->globalPos());
 }
 

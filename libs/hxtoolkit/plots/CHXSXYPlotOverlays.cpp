@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
+#include "hxtoolkit/plots/PlotLines_p.h"
 #include "hxtoolkit/plots/PlotRules.h"
 
 #include <QAction>
@@ -423,22 +424,7 @@ void CHXSXYPlot::placeReferenceLines(const QPoint& position)
 void CHXSXYPlot::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        QString wanted = QStringLiteral("Lines");
-        if (m_nDisplayMode == 2)
-            wanted = QStringLiteral("Points and Lines");
-        else if (m_nDisplayMode == 0)
-            wanted = QStringLiteral("Points");
-        const QList<QAction*> actions = m_pPopupMenu->actions();
-        for (QAction* action : actions) {
-            if (action->isCheckable())
-                action->setChecked(false);
-        }
-        for (QAction* action : actions) {
-            if (action->text().toLower() == wanted.toLower()) {
-                action->setChecked(true);
-                break;
-            }
-        }
+        hxplot::checkDisplayModeEntry(m_pPopupMenu, m_nDisplayMode);
         m_pPopupMenu->popup(event->globalPos());
         return;
     }

@@ -5,14 +5,34 @@
 #include "hxtoolkit/plots/HXSPlotSettings.h"
 #include "hxtoolkit/plots/PlotRules.h"
 
+#include <QAction>
 #include <QColor>
-
 #include <QHash>
+#include <QMenu>
 #include <QString>
 
 #include <vector>
 
 namespace hxplot {
+
+/// Checks the entry of display mode \a nMode (0 points, 2 points and lines, else lines) in the
+/// plot's pop-up menu \a pMenu and unchecks every other one.
+inline void checkDisplayModeEntry(QMenu* pMenu, int nMode)
+{
+    const QString wanted = nMode == 0 ? QStringLiteral("Points")
+                                      : (nMode == 2 ? QStringLiteral("Points and Lines") : QStringLiteral("Lines"));
+    const QList<QAction*> actions = pMenu->actions();
+    for (QAction* action : actions) {
+        if (action->isCheckable())
+            action->setChecked(false);
+    }
+    for (QAction* action : actions) {
+        if (action->text().compare(wanted, Qt::CaseInsensitive) == 0) {
+            action->setChecked(true);
+            break;
+        }
+    }
+}
 
 /// Every named record of \a map as an export line; \a hasErrors(record, hasX, hasY) says which
 /// error columns the line gets.

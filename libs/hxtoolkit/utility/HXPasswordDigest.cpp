@@ -46,6 +46,22 @@ bool isLegacyMd5(const QString& stored)
     return hex32.match(stored).hasMatch();
 }
 
+/// Splits a salted digest "scheme$iterations$salt$key" into its parts; false unless the scheme is
+/// ours, the count lies in the accepted band, the salt is not empty and the key has our length.
+bool parseSalted(const QString& stored, int& iterations, QByteArray& salt, QByteArray& key)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != kScheme)
+        return false;
+    bool ok = false;
+    iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < kMinStoredIterations || iterations > kMaxStoredIterations)
+        return false;
+    salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    key = QByteArray::fromHex(parts.at(3).toLatin1());
+    return !salt.isEmpty() && key.size() == kKeyBytes;
+}
+
 } // namespace
 
 QString makePasswordDigest(const QString& password)
@@ -68,16 +84,10 @@ bool verifyPassword(const QString& password, const QString& storedDigest)
         const QByteArray typed = getMD5String(password).toLatin1();
         return constantTimeEquals(typed, storedDigest.toLower().toLatin1());
     }
-    const QStringList parts = storedDigest.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts.at(0) != kScheme)
-        return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < kMinStoredIterations || iterations > kMaxStoredIterations)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
-    const QByteArray key = QByteArray::fromHex(parts.at(3).toLatin1());
-    if (salt.isEmpty() || key.size() != kKeyBytes)
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+    if (!parseSalted(storedDigest, iterations, salt, key))
         return false;
     return constantTimeEquals(derive(password, salt, iterations), key);
 }
@@ -86,16 +96,10 @@ bool isWellFormedPasswordDigest(const QString& storedDigest)
 {
     if (isLegacyMd5(storedDigest))
         return true;
-    const QStringList parts = storedDigest.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts.at(0) != kScheme)
-        return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < kMinStoredIterations || iterations > kMaxStoredIterations)
-        return false;
-    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
-    const QByteArray key = QByteArray::fromHex(parts.at(3).toLatin1());
-    return !salt.isEmpty() && key.size() == kKeyBytes;
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray key;
+    return parseSalted(storedDigest, iterations, salt, key);
 }
 
 bool isLegacyPasswordDigest(const QString& storedDigest)
