@@ -92,7 +92,7 @@ std::string firstDifference(const QImage& a, const QImage& b)
 }
 
 enum class Fill { Zero, Float, Counts };
-enum class Special { None, NegativeAndNaN, Infinite, NaNInCube, Overflow };
+enum class Special { None, NegativeAndNaN, Infinite, NaNInCube, NaNAfterFirstPixel, Overflow };
 
 struct PictureCase
 {
@@ -147,6 +147,13 @@ void fillCube(CImageCube& oCube, const PictureCase& c, std::mt19937& oRandom)
     }
     const long nRows = oCube.m_oData.num_rows();
     // A cube can carry values its fill never writes (a decay correction sets it whole).
+    // Not-a-number after the first pixel, on the first row of every run of 1024 (the starts of
+    // the bands of rows, whatever their length) and a few rows more: the range of the mean
+    // picture passes over them, where a first pixel of NaN is the whole range.
+    if (c.eSpecial == Special::NaNAfterFirstPixel)
+        for (long i = 1; i < nRows; ++i)
+            if (i % 1024 == 0 || i % 1024 == 1 || i % 977 == 5)
+                oCube.m_oData[i][i % c.nSlices] = std::numeric_limits<double>::quiet_NaN();
     for (long i = 0; i < nRows; i += 13) {
         if (c.eSpecial == Special::NaNInCube)
             oCube.m_oData[i][i % c.nSlices] = std::numeric_limits<double>::quiet_NaN();
@@ -212,6 +219,8 @@ TEST(ImageCubePicture, BandedPictureIsThePixelByPixelPicture_AnyThreadCount)
         {"infinite measurements, mask", 163, 89, 2, 5, 2, Fill::Float, Special::Infinite, false},
         {"not-a-number in the cube", 163, 89, 1, 5, 0, Fill::Float, Special::NaNInCube, false},
         {"not-a-number in the cube, mask", 163, 89, 1, 5, 3, Fill::Float, Special::NaNInCube, true},
+        {"not-a-number after the first pixel", 301, 233, 1, 6, 0, Fill::Float, Special::NaNAfterFirstPixel, false},
+        {"not-a-number after the first pixel, two layers", 301, 233, 2, 6, 0, Fill::Float, Special::NaNAfterFirstPixel, true},
         {"product overflows", 163, 89, 1, 4, 0, Fill::Float, Special::Overflow, false},
         {"no signal", 53, 41, 1, 3, 0, Fill::Zero, Special::None, false},
         {"no signal, mask", 53, 41, 1, 3, 2, Fill::Zero, Special::None, false},

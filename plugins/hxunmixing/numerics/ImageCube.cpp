@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 CImageCube::~CImageCube() = default;
 
@@ -136,18 +138,25 @@ namespace {
 // it to a thread, and bands enough to keep every thread busy on a 512² cube.
 constexpr long kColorRows = 8192;
 
-/// Runs \a fn(first, end) over [0, nRows) in bands of kColorRows rows and returns the largest of
-/// the values the bands return, never less than 0 (as a running std::max from 0, which passes over
-/// NaN, gives it in any order).
-template <class Fn>
-double forColorBands(long nRows, Fn fn)
+std::size_t colorBands(long nRows)
 {
-    const std::size_t nBands = static_cast<std::size_t>((nRows + kColorRows - 1) / kColorRows);
-    std::vector<double> vMax(nBands, 0.0);
-    ILRuntime::runBands(nBands, [&](std::size_t b) {
+    return static_cast<std::size_t>((nRows + kColorRows - 1) / kColorRows);
+}
+
+/// Runs \a fn(band, first, end) over [0, nRows) in bands of kColorRows rows on the worker threads.
+template <class Fn>
+void runColorBands(long nRows, Fn fn)
+{
+    ILRuntime::runBands(colorBands(nRows), [&](std::size_t b) {
         const long nFirst = static_cast<long>(b) * kColorRows;
-        vMax[b] = fn(nFirst, std::min(nRows, nFirst + kColorRows));
+        fn(b, nFirst, std::min(nRows, nFirst + kColorRows));
     });
+}
+
+/// The largest of the bands' maxima, never less than 0: a running std::max from 0 passes over NaN,
+/// so that it gives the same in any order.
+double largest(const std::vector<double>& vMax)
+{
     double dMax = 0.0;
     for (double d : vMax)
         dMax = std::max(dMax, d);
@@ -165,11 +174,23 @@ double maxOfRow(double dMax, const double* pRow)
 /// NaN (a channel of an infinite measurement) show black.
 int colorLevel(double v, double dLog11)
 {
+    // log10(1) is 0: the removed background needs no logarithm.
+    if (v == 0.0)
+        return 0;
     const double d = 255.0 * std::log10(10.0 * v + 1.0) / dLog11;
     if (!(d > 0.0))
         return 0;
     return d >= 255.0 ? 255 : static_cast<int>(d);
 }
+
+/// The first smallest and first largest value of a band as std::min_element and std::max_element
+/// find them over the band's values from its first number on, and whether the band has one.
+struct BandRange
+{
+    double dMin = 0.0;
+    double dMax = 0.0;
+    bool bAny = false;
+};
 
 } // namespace
 
@@ -189,10 +210,11 @@ bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
     for (int k = 0; k < nSlices; ++k)
         for (int c = 0; c < 3; ++c)
             vResponse[static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(c)] = oResponse[k][c];
-    std::vector<double> vColors(static_cast<std::size_t>(nRows) * 3);
-    double* const pColors = vColors.data();
+    const std::unique_ptr<double[]> pColorStore(new double[static_cast<std::size_t>(nRows) * 3]);
+    double* const pColors = pColorStore.get();
     const double* const pResponse = vResponse.data();
-    const double dFirstMax = forColorBands(nRows, [&](long nFirst, long nEnd) {
+    std::vector<double> vBandMax(colorBands(nRows), 0.0);
+    runColorBands(nRows, [&](std::size_t nBand, long nFirst, long nEnd) {
         double dMax = 0.0;
         for (long i = nFirst; i < nEnd; ++i) {
             const double* pRow = m_oData[i];
@@ -210,42 +232,68 @@ bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
             pOut[2] = b;
             dMax = maxOfRow(dMax, pOut);
         }
-        return dMax;
+        vBandMax[nBand] = dMax;
     });
-    // A cube without signal stays black instead of dividing by zero.
+    // The colours are divided by their largest value (a cube without signal stays black instead of
+    // dividing by zero). Unmasked, the background under the grey level that splits the mean
+    // picture goes first: the normalised colours are lowered by that level and normalised again.
+    const double dFirstMax = largest(vBandMax);
     double dLastMax = dFirstMax;
     if (!m_bMasked && nPerLayer > 0) {
-        // Unmasked, the background under the grey level that splits the mean picture goes: the
-        // colours are normalised, lowered by that level and normalised again.
-        std::vector<double> vMean(static_cast<std::size_t>(nPerLayer));
-        forColorBands(nRows, [&](long nFirst, long nEnd) {
+        CILImage oMean;
+        if (!oMean.InitWithType(HXS_DT_DOUBLE, m_nWidth, m_nHeight))
+            throw std::bad_alloc();
+        double* const pMean = static_cast<double*>(oMean.get_data());
+        std::vector<BandRange> vRanges(colorBands(nPerLayer));
+        runColorBands(nPerLayer, [&](std::size_t nBand, long nFirst, long nEnd) {
+            BandRange& o = vRanges[nBand];
+            for (long i = nFirst; i < nEnd; ++i) {
+                const double* p = pColors + 3 * i;
+                const double m = dFirstMax > 0.0 ? (p[0] / dFirstMax + p[1] / dFirstMax + p[2] / dFirstMax) / 3.0
+                                                 : (p[0] + p[1] + p[2]) / 3.0;
+                pMean[i] = m;
+                if (!o.bAny) {
+                    // Only the picture's first value answers for everything when it is NaN.
+                    if (std::isnan(m) && i > 0)
+                        continue;
+                    o = BandRange{m, m, true};
+                } else {
+                    if (m < o.dMin)
+                        o.dMin = m;
+                    if (o.dMax < m)
+                        o.dMax = m;
+                }
+            }
+        });
+        // Taken in band order with the same comparisons, the bands give what one pass over the
+        // whole picture gives: NaN when the first value is NaN (nothing compares below or above
+        // it), else the first smallest and largest of the numbers.
+        double dMin = vRanges.front().dMin;
+        double dMax = vRanges.front().dMax;
+        for (std::size_t b = 1; b < vRanges.size(); ++b)
+            if (vRanges[b].bAny) {
+                if (vRanges[b].dMin < dMin)
+                    dMin = vRanges[b].dMin;
+                if (dMax < vRanges[b].dMax)
+                    dMax = vRanges[b].dMax;
+            }
+        const double dPercent = CSLComposite::AutomaticThresholdBimodal(&oMean);
+        const double t = dMin + dPercent / 100.0 * (dMax - dMin);
+        runColorBands(nRows, [&](std::size_t nBand, long nFirst, long nEnd) {
+            double dBandMax = 0.0;
             for (long i = nFirst; i < nEnd; ++i) {
                 double* p = pColors + 3 * i;
                 if (dFirstMax > 0.0)
                     for (int c = 0; c < 3; ++c)
                         p[c] /= dFirstMax;
                 if (i < nPerLayer)
-                    vMean[static_cast<std::size_t>(i)] = (p[0] + p[1] + p[2]) / 3.0;
-            }
-            return 0.0;
-        });
-        CILImage oMean;
-        oMean.initWithData(HXS_DT_DOUBLE, m_nWidth, m_nHeight, vMean.data());
-        const double dMin = *std::min_element(vMean.begin(), vMean.end());
-        const double dMax = *std::max_element(vMean.begin(), vMean.end());
-        const double dPercent = CSLComposite::AutomaticThresholdBimodal(&oMean);
-        const double t = dMin + dPercent / 100.0 * (dMax - dMin);
-        dLastMax = forColorBands(nRows, [&](long nFirst, long nEnd) {
-            double dBandMax = 0.0;
-            for (long i = nFirst; i < nEnd; ++i) {
-                double* p = pColors + 3 * i;
-                if (i < nPerLayer)
                     for (int c = 0; c < 3; ++c)
                         p[c] = p[c] >= t ? p[c] - t : 0.0;
                 dBandMax = maxOfRow(dBandMax, p);
             }
-            return dBandMax;
+            vBandMax[nBand] = dBandMax;
         });
+        dLastMax = largest(vBandMax);
     }
     QImage oImage(m_nWidth, m_nHeight, QImage::Format_RGB32);
     if (m_bMasked)
@@ -258,7 +306,7 @@ bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
         const long nWidth = m_nWidth;
         const int* const pMask = m_bMasked ? m_vMask.data() : nullptr;
         const double dLog11 = static_cast<double>(static_cast<float>(std::log10(11.0)));
-        forColorBands(nPerLayer, [&](long nFirst, long nEnd) {
+        runColorBands(nPerLayer, [&](std::size_t, long nFirst, long nEnd) {
             for (long i = nFirst; i < nEnd; ++i) {
                 const double* p = pColors + 3 * i;
                 int aLevel[3];
@@ -268,7 +316,6 @@ bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
                 reinterpret_cast<QRgb*>(pBits + (nPixel / nWidth) * nLine)[nPixel % nWidth]
                     = qRgb(aLevel[0], aLevel[1], aLevel[2]);
             }
-            return 0.0;
         });
     }
     m_oColorImage = oImage;
