@@ -217,12 +217,14 @@ function(hx_header_test lib)
   target_link_libraries(headertest_${lib} PRIVATE ${lib})
 endfunction()
 
-# hx_add_test(<name> [GUI|GL] [LINKS ...] [SOURCES_DIR dir])
+# hx_add_test(<name> [GUI|GL] [LINKS ...] [SOURCES_DIR dir] [SOURCES ...])
 # One test executable test_<name> from every *.cpp of the folder (not its sub-folders).
 # GUI tests get a QApplication on the offscreen platform, GL tests one on an X server of their own (started
 # for each test program); the others a QCoreApplication.
+# SOURCES adds files kept elsewhere (a suite's main and helpers that its GL suite shares); their
+# folders are searched for includes too.
 function(hx_add_test name)
-  cmake_parse_arguments(ARG "GUI;GL" "SOURCES_DIR" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GL" "SOURCES_DIR" "LINKS;SOURCES" ${ARGN})
   if(ARG_SOURCES_DIR)
     set(dir "${ARG_SOURCES_DIR}")
   else()
@@ -236,7 +238,7 @@ function(hx_add_test name)
   endif()
   _hx_existing_links(links ${exe} ${ARG_LINKS})
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
-  add_executable(${exe} ${srcs})
+  add_executable(${exe} ${srcs} ${ARG_SOURCES})
   _hx_refresh_autogen(${exe})
   if(ARG_GL)
     target_link_libraries(${exe} PRIVATE hxtest_gl)
@@ -250,6 +252,10 @@ function(hx_add_test name)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_LINKS} GTest::gmock GTest::gtest)
   target_include_directories(${exe} PRIVATE "${dir}")
+  foreach(extra IN LISTS ARG_SOURCES)
+    get_filename_component(extra_dir "${extra}" DIRECTORY)
+    target_include_directories(${exe} PRIVATE "${extra_dir}")
+  endforeach()
   target_compile_definitions(${exe} PRIVATE HX_TEST_SOURCE_DIR="${dir}")
   # The program's content folder (share/Helvix with the packed data library), which tests install
   # into their own support root through hxtest::installProgramData().

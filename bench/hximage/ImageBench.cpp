@@ -146,6 +146,19 @@ std::vector<Entry> entries()
                          benchmark::DoNotOptimize(target.get_data());
                      }
                  }});
+    e.push_back({"Threshold after idle", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // One mask after a pause, as a user's threshold meets threads that sleep.
+                     const CILImage a = picture(t, n);
+                     CILImage target;
+                     a.Threshold(2000.f, target);
+                     for (auto _ : s) {
+                         s.PauseTiming();
+                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                         s.ResumeTiming();
+                         a.Threshold(2000.f, target);
+                         benchmark::DoNotOptimize(target.get_data());
+                     }
+                 }, Baseline::Copy, true});
     e.push_back({"stats over mask", [](benchmark::State& s, HXSDataTypes t, long n) {
                      const CILImage a = picture(t, n);
                      std::vector<char> mask(static_cast<std::size_t>(n * n));
@@ -155,6 +168,14 @@ std::vector<Entry> entries()
                      for (auto _ : s) {
                          a.imageStats(&info, false, mask.data(), 0, 0);
                          benchmark::DoNotOptimize(info);
+                     }
+                 }, Baseline::Copy, true});
+    e.push_back({"stats (palette range)", [](benchmark::State& s, HXSDataTypes t, long n) {
+                     // The cached minimum, maximum and mean a palette's range reads after a change.
+                     CILImage a = picture(t, n);
+                     for (auto _ : s) {
+                         a.RefreshImageStats();
+                         benchmark::DoNotOptimize(a.getMin());
                      }
                  }, Baseline::Copy, true});
     e.push_back({"histogram 512", [](benchmark::State& s, HXSDataTypes t, long n) {

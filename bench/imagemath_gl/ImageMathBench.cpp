@@ -1,5 +1,8 @@
 // The image math recompute (calculateResultForChange): after a change of list, operation or k the
 // window calibrates A and B, brings B to A's binning, combines them and shows the three images.
+// After a new operation or k the operands are kept when the clicks' working images did not change
+// (Recompute); NewOperands times the recompute whose operands are made afresh, as after another
+// pair or a change of a working image (A's working image is marked changed before each one).
 // Two clicks of N² (N 1024 and 2048), B at binning 2 and half the size; each operation 0 to 4
 // apart. Baselines in the same run: the three getCalibratedLuminImage calls of the recompute alone
 // (A and B in the sequence's unit, B in counts), and one pass of the same operation on the same
@@ -76,13 +79,22 @@ Fixture& fixture(int nSide)
     return *slot;
 }
 
-void recompute(benchmark::State& state, int nSide, int nOperation)
+void recompute(benchmark::State& state, int nSide, int nOperation, bool bNewOperands)
 {
     Fixture& f = fixture(nSide);
     const bool bBlocked = f.window->m_pOperationCB->blockSignals(true);
     f.window->m_pOperationCB->setCurrentIndex(nOperation);
     f.window->m_pOperationCB->blockSignals(bBlocked);
+    CHXSDataset* pA = f.sequence.pSequence->getDataset(clickA(nSide));
+    CILImage* pWorkingA = pA ? pA->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+    if (!pWorkingA) {
+        state.SkipWithError("A has no working image");
+        return;
+    }
+    f.window->calculateResultForChange();
     for (auto _ : state) {
+        if (bNewOperands)
+            pWorkingA->RefreshImageStats(); // a new change stamp, no pass over the pixels
         f.window->calculateResultForChange();
         benchmark::DoNotOptimize(f.window->resultImage().get_data());
     }
@@ -172,7 +184,11 @@ int main(int argc, char** argv)
                 ->Unit(ms)
                 ->MinTime(0.5);
             benchmark::RegisterBenchmark(("Recompute_" + size + "_op" + std::to_string(nOperation)).c_str(), recompute,
-                                         nSide, nOperation)
+                                         nSide, nOperation, false)
+                ->Unit(ms)
+                ->MinTime(1.0);
+            benchmark::RegisterBenchmark(("NewOperands_" + size + "_op" + std::to_string(nOperation)).c_str(), recompute,
+                                         nSide, nOperation, true)
                 ->Unit(ms)
                 ->MinTime(1.0);
         }
@@ -191,6 +207,9 @@ int main(int argc, char** argv)
             hxbench::printRatio(seconds, (name + " / calibrations").c_str(), name, "Calibrations_" + size,
                                 nOperation == 4 ? 2.0 : 1.3);
             hxbench::printRatio(seconds, (name + " / one pass").c_str(), name,
+                                "OnePass_" + size + "_op" + std::to_string(nOperation), 3.0);
+            const std::string fresh = "NewOperands_" + size + "_op" + std::to_string(nOperation);
+            hxbench::printRatio(seconds, (fresh + " / one pass").c_str(), fresh,
                                 "OnePass_" + size + "_op" + std::to_string(nOperation), 3.0);
         }
     }

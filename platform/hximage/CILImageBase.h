@@ -181,6 +181,14 @@ public:
     /// them over the pixels and the statistics mask as they are then.
     void RefreshImageStats();
 
+    /// A number for the pixels, size, type and statistics mask as they are now: every change that
+    /// discards the cached statistics (any library operation that changes them, RefreshImageStats)
+    /// gives the image a number never given before in this process, and a copy or an assignment
+    /// takes its source's number with its pixels. Equal numbers therefore mean equal pixels, so
+    /// that a caller may keep what it computed from an image until the number changes (like the
+    /// statistics cache, it does not see pixels written directly without RefreshImageStats).
+    uint64_t changeStamp() const { return m_stats.stamp(); }
+
     /// Fills fields 1 to 10 of \a info from the pixels where \a mask (an image of the same size,
     /// any type) equals 1, or, without a mask image, from the statistics mask's pixels (all pixels
     /// without one). Returns 0; 1 for a null record, no pixels or a mask of another size; 2 when no
@@ -245,7 +253,12 @@ protected:
                 copyFrom(other);
             return *this;
         }
-        void invalidate() { m_valid.store(false, std::memory_order_relaxed); }
+        void invalidate()
+        {
+            m_valid.store(false, std::memory_order_relaxed);
+            m_stamp = newChangeStamp();
+        }
+        uint64_t stamp() const { return m_stamp; }
         /// The cached value into \a out when the cache is filled; false (out unchanged) otherwise.
         bool peek(Stats& out) const
         {
@@ -275,12 +288,16 @@ protected:
             if (valid)
                 m_value = other.m_value;
             m_valid.store(valid, std::memory_order_relaxed);
+            m_stamp = other.m_stamp;
         }
         mutable std::mutex m_lock;
+        uint64_t m_stamp = newChangeStamp();
         mutable std::atomic<bool> m_valid{false};
         mutable Stats m_value;
     };
 
+    /// A change stamp never given before (see changeStamp).
+    static uint64_t newChangeStamp();
     /// Cached statistics, recomputed when invalid.
     Stats stats() const;
     /// stats().max: from the cache when it is filled, else (8- and 16-bit pixels) from a pass that

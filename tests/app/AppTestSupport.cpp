@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -214,13 +215,18 @@ QStringList LogCapture::messages(const QString& strLevel)
     return lstMessages;
 }
 
-QString programPath()
+bool addRecordLine(const QString& strRecord, const QByteArray& after, const QByteArray& line)
 {
-#ifdef HX_PROGRAM_PATH
-    return QStringLiteral(HX_PROGRAM_PATH);
-#else
-    return QString();
-#endif
+    QFile record(strRecord);
+    if (!record.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = record.readAll();
+    record.close();
+    const QByteArray found = after + "\r\n";
+    if (!text.contains(found))
+        return false;
+    text.replace(found, found + line + "\r\n");
+    return record.open(QIODevice::WriteOnly | QIODevice::Truncate) && record.write(text) == text.size();
 }
 
 CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QString& strClick)

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the program's tests: the suite's support root, the program's windows made
-// once, answering modal boxes, generated acquisitions and running the real program.
+// once, answering modal boxes and generated acquisitions.
 
+#include <QByteArray>
 #include <QEvent>
 #include <QPoint>
 #include <QString>
@@ -56,6 +57,10 @@ CHXSSequenceWindow* openGeneratedSequence(const QString& strParent, const QStrin
 CHXSSequenceWindow* openGeneratedSequenceRecord(const QString& strParent, const QString& strName,
                                                 const QStringList& lstClicks, int nSize);
 
+/// Adds the line \a line after the line \a after of the record file \a strRecord (lines end in
+/// CR LF, given without it); false when the record cannot be read or written or has no such line.
+bool addRecordLine(const QString& strRecord, const QByteArray& after, const QByteArray& line);
+
 /// Picks the entry \a strText of \a pBox as a click in its list does (it becomes current and the
 /// box reports the activation); false when the box has no such entry.
 bool chooseEntry(QComboBox* pBox, const QString& strText);
@@ -93,9 +98,6 @@ public:
 private:
     ScopedSupportRoot m_oRoot;
 };
-
-/// The real program, for tests that start it as a process.
-QString programPath();
 
 /// Runs the activity log for the life of the object and keeps the messages it writes (posted
 /// entries are written when events are processed: call messages() after processing them).

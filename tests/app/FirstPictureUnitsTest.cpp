@@ -73,14 +73,8 @@ protected:
         const QString strFolder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
         EXPECT_FALSE(strFolder.isEmpty());
         if (bCalibrated) {
-            QFile record(strFolder + QStringLiteral("/ClickInfo.txt"));
-            EXPECT_TRUE(record.open(QIODevice::ReadOnly));
-            QByteArray text = record.readAll();
-            record.close();
-            text.replace("Camera Model:\tGenerated\r\n",
-                         "Camera Model:\tGenerated\r\nCoef C-ccd at FOV 12.5, f1:\t3200000\r\n");
-            EXPECT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            record.write(text);
+            EXPECT_TRUE(apptest::addRecordLine(strFolder + QStringLiteral("/ClickInfo.txt"), "Camera Model:\tGenerated",
+                                               "Coef C-ccd at FOV 12.5, f1:\t3200000"));
         }
         const ESTATUS eStatus = getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr);
         EXPECT_EQ(eStatus, HXS_NO_PROBLEM);

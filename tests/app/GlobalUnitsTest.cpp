@@ -75,14 +75,8 @@ protected:
         spec.nSize = 16;
         const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
         if (bImageMath) {
-            QFile record(folder + QStringLiteral("/ClickInfo.txt"));
-            ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-            QByteArray text = record.readAll();
-            record.close();
-            text.replace("*** luminescent image:\tluminescent.tif\r\n",
-                         "*** luminescent image:\tluminescent.tif\r\nImage Math Operation:\tA - B\r\n");
-            ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            record.write(text);
+            ASSERT_TRUE(apptest::addRecordLine(folder + QStringLiteral("/ClickInfo.txt"), "*** luminescent image:\tluminescent.tif",
+                                               "Image Math Operation:\tA - B"));
         }
         ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
                   HXS_NO_PROBLEM);

@@ -79,6 +79,16 @@ protected:
     {
         widget.m_pSavedMeasROISettingsCB->setEditText(strName);
     }
+
+    /// Chooses the saved set \a strName and presses Load; the settings the widget shows then.
+    static tagAutoROIInfo load(MeasAutoROISettingsWidget& widget, const QString& strName)
+    {
+        choose(widget, strName);
+        widget.onClickLoad();
+        tagAutoROIInfo loaded;
+        widget.getMeasROISettings(&loaded);
+        return loaded;
+    }
 };
 
 } // namespace
@@ -143,10 +153,7 @@ TEST_F(MeasAutoRoiSavedSets, SaveOverwriteLoadDelete_ThroughTheUsersPreferences)
     other.dMinSize = 10.0;
     other.bReplaceROIs = true;
     widget.setMeasROISettings(&other);
-    choose(widget, QStringLiteral("bright"));
-    widget.onClickLoad();
-    tagAutoROIInfo loaded;
-    widget.getMeasROISettings(&loaded);
+    const tagAutoROIInfo loaded = load(widget, QStringLiteral("bright"));
     EXPECT_DOUBLE_EQ(loaded.dThresholdPercent, 30.0);
     EXPECT_NEAR(loaded.dLowerLimitMultiple, 1.1, 1e-6);
     EXPECT_DOUBLE_EQ(loaded.dMinSize, 45.0);
@@ -198,10 +205,7 @@ TEST_F(MeasAutoRoiSavedSets, Load_ClampsAndDefaultsMissingEntries)
         other.dMinSize = 70.0;
         other.bUseBkgOffset = true;
         widget.setMeasROISettings(&other);
-        choose(widget, QString::fromLatin1(c.name));
-        widget.onClickLoad();
-        tagAutoROIInfo loaded;
-        widget.getMeasROISettings(&loaded);
+        const tagAutoROIInfo loaded = load(widget, QString::fromLatin1(c.name));
         EXPECT_DOUBLE_EQ(loaded.dThresholdPercent, c.threshold);
         EXPECT_DOUBLE_EQ(loaded.dLowerLimitMultiple, c.lower);
         EXPECT_DOUBLE_EQ(loaded.dMinSize, c.minSize);
@@ -256,10 +260,7 @@ TEST_F(MeasAutoRoiSavedSets, SaveThenReload_TheSetComesBackFromTheFileAndMistake
     MeasAutoROISettingsWidget widget;
     CHXPreference::getSignalHandler()->signalUserChanged();
     ASSERT_TRUE(entries(widget.m_pSavedMeasROISettingsCB).contains(QStringLiteral("Kept")));
-    choose(widget, QStringLiteral("Kept"));
-    widget.onClickLoad();
-    tagAutoROIInfo loaded;
-    widget.getMeasROISettings(&loaded);
+    const tagAutoROIInfo loaded = load(widget, QStringLiteral("Kept"));
     EXPECT_DOUBLE_EQ(loaded.dThresholdPercent, 42.0);
     EXPECT_NEAR(loaded.dLowerLimitMultiple, 2.5, 1e-6);
     EXPECT_DOUBLE_EQ(loaded.dMinSize, 12.0);

@@ -2,6 +2,7 @@
 // exported as a spreadsheet reads them.
 
 #include "AppTestSupport.h"
+#include "MeasurementStoreSupport.h"
 
 #include "measconfig/HXSMeasConfigCatalogue.h"
 #include "measurements/HXSMeasurementAttributes.h"
@@ -34,31 +35,12 @@ protected:
         resetRoiMeasurementCatalogue();
     }
 
-    void addClick(const QString& click, bool multiView)
-    {
-        auto* rec = new CClickInfoRecForMeasurement;
-        rec->m_strClickNumber = click;
-        rec->m_strUserID = QStringLiteral("JD");
-        rec->m_bHasMultiViewAngle = multiView;
-        m_store->addClickInfoForMeasurement(rec, nullptr);
-    }
+    void addClick(const QString& click, bool multiView) { addMeasuredClick(m_store, click, QStringLiteral("JD"), multiView); }
 
     void addRoi(const QString& click, const QString& roi, double total, const QString& shape = QStringLiteral("Circle"),
                 const QString& label = QString())
     {
-        auto* rec = new CRoiMeasurementInfo;
-        rec->m_strROIName = label.isEmpty() ? roi : label;
-        rec->m_strShape = shape;
-        rec->m_sStats.eUnit = 0;
-        rec->m_sStats.dTotal = total;
-        rec->m_sStats.nPixels = 10;
-        int index = -1;
-        m_store->addRoiMeasurementInfo(rec, &index);
-        auto* row = new CMeasurementInfoForDisplay;
-        row->m_strClickNumber = click;
-        row->m_strROIName = roi;
-        row->m_iRoiMeasurementListIndex = index;
-        m_store->addMeasurementRecord(row, false);
+        addMeasuredRoi(m_store, click, roi, total, shape, label);
     }
 
     CRoiMeasurementManager* m_store = nullptr;

@@ -3,6 +3,7 @@
 // lists, tab changes, and export and copy of tables filled from the real measurement store.
 
 #include "AppTestSupport.h"
+#include "MeasurementStoreSupport.h"
 #include "MeasurementWindowSupport.h"
 
 #include "application/HXSApplication.h"
@@ -59,30 +60,11 @@ protected:
         resetRoiMeasurementCatalogue();
     }
 
-    void addClick(const QString& click, bool multiView)
-    {
-        auto* rec = new CClickInfoRecForMeasurement;
-        rec->m_strClickNumber = click;
-        rec->m_strUserID = QStringLiteral("MWU");
-        rec->m_bHasMultiViewAngle = multiView;
-        m_store->addClickInfoForMeasurement(rec, nullptr);
-    }
+    void addClick(const QString& click, bool multiView) { addMeasuredClick(m_store, click, QStringLiteral("MWU"), multiView); }
 
     void addRoi(const QString& click, const QString& roi, double total, const QString& shape = QStringLiteral("Circle"))
     {
-        auto* rec = new CRoiMeasurementInfo;
-        rec->m_strROIName = roi;
-        rec->m_strShape = shape;
-        rec->m_sStats.eUnit = 0;
-        rec->m_sStats.dTotal = total;
-        rec->m_sStats.nPixels = 10;
-        int index = -1;
-        m_store->addRoiMeasurementInfo(rec, &index);
-        auto* row = new CMeasurementInfoForDisplay;
-        row->m_strClickNumber = click;
-        row->m_strROIName = roi;
-        row->m_iRoiMeasurementListIndex = index;
-        m_store->addMeasurementRecord(row, false);
+        addMeasuredRoi(m_store, click, roi, total, shape);
     }
 
     /// Three measured ROIs of two ordinary acquisitions and one of a multi-view acquisition.

@@ -101,6 +101,22 @@ protected:
         return oLog.messages(QStringLiteral("Warning")) + oLog.messages(QStringLiteral("Error"));
     }
 
+    /// Writes the generated 32 x 32 acquisition \a pszClick (a fluorescent one when
+    /// \a bFluorescent) and opens it, expecting no complaint; its dataset, null when it did not load.
+    CHXSDataset* openGeneratedClick(const char* pszClick, bool bFluorescent)
+    {
+        hxacqgen::AcquisitionSpec oSpec;
+        oSpec.strClickNumber = QLatin1String(pszClick);
+        oSpec.nSize = 32;
+        oSpec.bFluorescent = bFluorescent;
+        const QString strFolder = hxacqgen::writeAcquisition(m_dir.path(), oSpec);
+        EXPECT_FALSE(strFolder.isEmpty());
+        if (strFolder.isEmpty())
+            return nullptr;
+        EXPECT_EQ(openAndComplaints(strFolder + QStringLiteral("/ClickInfo.txt")), QStringList());
+        return CHXSDataset::getDataset(oSpec.strClickNumber);
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -287,14 +303,7 @@ TEST_F(SampleGenerator, Acquisitions_OpenWithoutWarningsAndOfferTheCalibratedUni
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.click);
-        hxacqgen::AcquisitionSpec oSpec;
-        oSpec.strClickNumber = QLatin1String(c.click);
-        oSpec.nSize = 32;
-        oSpec.bFluorescent = c.fluorescent;
-        const QString strFolder = hxacqgen::writeAcquisition(m_dir.path(), oSpec);
-        ASSERT_FALSE(strFolder.isEmpty());
-        EXPECT_EQ(openAndComplaints(strFolder + QStringLiteral("/ClickInfo.txt")), QStringList());
-        CHXSDataset* pDataset = CHXSDataset::getDataset(oSpec.strClickNumber);
+        CHXSDataset* pDataset = openGeneratedClick(c.click, c.fluorescent);
         ASSERT_NE(pDataset, nullptr);
         QStringList lstUnits = pDataset->getApplicableConvUnits();
         for (QString& strUnit : lstUnits)
@@ -419,14 +428,7 @@ TEST_F(SampleGenerator, Acquisitions_CalibratedUnitsSubtractTheReadBias)
     } cases[] = {{"SMBL20250101100000", false, HXS_UNIT_RADIANCE}, {"SMBF20250101100000", true, HXS_UNIT_RADIANT_EFFICIENCY}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.click);
-        hxacqgen::AcquisitionSpec oSpec;
-        oSpec.strClickNumber = QLatin1String(c.click);
-        oSpec.nSize = 32;
-        oSpec.bFluorescent = c.fluorescent;
-        const QString strFolder = hxacqgen::writeAcquisition(m_dir.path(), oSpec);
-        ASSERT_FALSE(strFolder.isEmpty());
-        EXPECT_EQ(openAndComplaints(strFolder + QStringLiteral("/ClickInfo.txt")), QStringList());
-        CHXSDataset* pDataset = CHXSDataset::getDataset(oSpec.strClickNumber);
+        CHXSDataset* pDataset = openGeneratedClick(c.click, c.fluorescent);
         ASSERT_NE(pDataset, nullptr);
         CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
         ASSERT_NE(pWindow, nullptr);

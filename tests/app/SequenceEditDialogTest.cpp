@@ -126,6 +126,15 @@ protected:
         }
     }
 
+    /// The click numbers \a pszPrefix followed by 0000000000001 to 0000000000003.
+    static QStringList threeClicks(const char* pszPrefix)
+    {
+        QStringList clicks;
+        for (int i = 1; i <= 3; ++i)
+            clicks << QLatin1String(pszPrefix) + QStringLiteral("000000000000%1").arg(i);
+        return clicks;
+    }
+
     QString m_strFolder;
 };
 
@@ -133,8 +142,7 @@ protected:
 // is no longer fully loaded; reactivating puts it back at its place and the flag comes back.
 TEST_F(SequenceEditDialog, RetireAndReactivate_ClickReturnsToItsPlace)
 {
-    const QStringList clicks{QStringLiteral("EDT0000000000001"), QStringLiteral("EDT0000000000002"),
-                             QStringLiteral("EDT0000000000003")};
+    const QStringList clicks = threeClicks("EDT");
     CHXSSequenceWindow* pWindow = openSequence(clicks);
     ASSERT_NE(pWindow, nullptr);
     CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
@@ -188,8 +196,7 @@ TEST_F(SequenceEditDialog, RetireAndReactivate_ClickReturnsToItsPlace)
 // With every row selected one click stays; a single click cannot be retired at all.
 TEST_F(SequenceEditDialog, RetireEverything_FirstOfSelectionStays)
 {
-    const QStringList clicks{QStringLiteral("EDA0000000000001"), QStringLiteral("EDA0000000000002"),
-                             QStringLiteral("EDA0000000000003")};
+    const QStringList clicks = threeClicks("EDA");
     CHXSSequenceWindow* pWindow = openSequence(clicks);
     ASSERT_NE(pWindow, nullptr);
     CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
@@ -213,8 +220,7 @@ TEST_F(SequenceEditDialog, RetireEverything_FirstOfSelectionStays)
 // Move Up and Move Down change the list and the sequence's order; the ends disable their button.
 TEST_F(SequenceEditDialog, MoveButtons_ReorderSequence)
 {
-    const QStringList clicks{QStringLiteral("EDM0000000000001"), QStringLiteral("EDM0000000000002"),
-                             QStringLiteral("EDM0000000000003")};
+    const QStringList clicks = threeClicks("EDM");
     CHXSSequenceWindow* pWindow = openSequence(clicks);
     ASSERT_NE(pWindow, nullptr);
     CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
@@ -302,8 +308,7 @@ namespace {
 // pressed while the first one lets the window repaint does nothing, and one click stays.
 TEST_F(SequenceEditDialog, UnsafeCopyAndNestedRetire_Refused)
 {
-    const QStringList clicks{QStringLiteral("EDS0000000000001"), QStringLiteral("EDS0000000000002"),
-                             QStringLiteral("EDS0000000000003")};
+    const QStringList clicks = threeClicks("EDS");
     CHXSSequenceWindow* pWindow = openSequence(clicks);
     ASSERT_NE(pWindow, nullptr);
     CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();

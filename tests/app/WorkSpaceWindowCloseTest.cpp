@@ -8,6 +8,7 @@
 #include "mainmenu/HXSMainMenu.h"
 
 #include "AppTestSupport.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -22,23 +23,14 @@
 
 namespace {
 
-class WorkSpaceWindowClose : public ::testing::Test {
+class WorkSpaceWindowClose : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     static CHXSWorkSpace* workspace() { return getApp()->getWorkSpace(); }
 
     CHXSImageWindow* load(const QString& strClick)
     {
         return apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 16, true);
     }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace

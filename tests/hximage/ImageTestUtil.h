@@ -2,10 +2,12 @@
 // Small helpers shared by the image tests: building images from value lists and reading them back.
 
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace hximagetest {
@@ -62,6 +64,24 @@ inline double total(const CILImage& img)
         s += v;
     return s;
 }
+
+/// The bytes of an image's pixels with its type and size in front.
+inline std::string bytesOf(const CILImage& img)
+{
+    std::string out = std::to_string(img.getDataType()) + ":" + std::to_string(img.getWidth()) + "x"
+                      + std::to_string(img.getHeight()) + ":";
+    if (img.hasData())
+        out.append(static_cast<const char*>(img.get_data()), img.getDataSize());
+    return out;
+}
+
+/// Allows or forbids the wide vector units for its lifetime; allowed again afterwards.
+struct WideUnits {
+    explicit WideUnits(bool allowed) { ILRuntime::setWideVectorsAllowed(allowed); }
+    ~WideUnits() { ILRuntime::setWideVectorsAllowed(true); }
+    WideUnits(const WideUnits&) = delete;
+    WideUnits& operator=(const WideUnits&) = delete;
+};
 
 constexpr HXSDataTypes AllTypes[] = {HXS_DT_UINT8, HXS_DT_UINT16, HXS_DT_INT64, HXS_DT_FLOAT, HXS_DT_DOUBLE};
 

@@ -27,16 +27,6 @@ struct ThreadLimit {
     ThreadLimit& operator=(const ThreadLimit&) = delete;
 };
 
-/// The bytes of an image's pixels with its type and size in front.
-std::string bytesOf(const CILImage& img)
-{
-    std::string out = std::to_string(img.getDataType()) + ":" + std::to_string(img.getWidth()) + "x"
-                      + std::to_string(img.getHeight()) + ":";
-    if (img.hasData())
-        out.append(static_cast<const char*>(img.get_data()), img.getDataSize());
-    return out;
-}
-
 /// A picture of 1031 x 1029 pixels (above every split size, odd sizes so that the bands are
 /// uneven) with texture, values 0..about 5000.
 CILImage bigPicture(HXSDataTypes type)

@@ -20,14 +20,6 @@ using namespace hximagetest;
 
 namespace {
 
-/// Allows or forbids the wide units for its lifetime; allowed again afterwards.
-struct WideUnits {
-    explicit WideUnits(bool allowed) { ILRuntime::setWideVectorsAllowed(allowed); }
-    ~WideUnits() { ILRuntime::setWideVectorsAllowed(true); }
-    WideUnits(const WideUnits&) = delete;
-    WideUnits& operator=(const WideUnits&) = delete;
-};
-
 struct Size {
     long w, h;
 };
@@ -63,15 +55,6 @@ CILImage floatPicture(Size s)
     for (std::size_t i = 0; i < n; ++i)
         p[i] = i % 3 == 0 ? special[(i / 3) % std::size(special)] : static_cast<float>((i * 7919) % 140000) * 0.5f - 2000.0f;
     return img;
-}
-
-std::string bytesOf(const CILImage& img)
-{
-    std::string out = std::to_string(img.getDataType()) + ":" + std::to_string(img.getWidth()) + "x"
-                      + std::to_string(img.getHeight()) + ":";
-    if (img.hasData())
-        out.append(static_cast<const char*>(img.get_data()), img.getDataSize());
-    return out;
 }
 
 /// \a op applied to a copy of \a source with the wide units forbidden and allowed: the bytes.

@@ -395,6 +395,12 @@ double CILImageBase::statsMax() const
     return counted ? max : 0.0;
 }
 
+uint64_t CILImageBase::newChangeStamp()
+{
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void CILImageBase::RefreshImageStats()
 {
     // The next read recomputes them: a refresh that is never read (for example the one that puts

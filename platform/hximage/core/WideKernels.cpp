@@ -9,6 +9,9 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace hximage_impl::wide {
 
 namespace {
@@ -146,24 +149,130 @@ HX_AVX2 void u16ToFloat(const uint16_t* s, float* d, std::size_t n)
         d[i] = static_cast<float>(s[i]);
 }
 
-HX_AVX2 void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level)
+namespace {
+
+/// 32 mask bytes of the 32 floats at s: 1 where s[i] > l.
+HX_AVX2 inline __m256i thresholdBytes(const float* s, __m256 l)
 {
-    const __m256 l = _mm256_set1_ps(level);
     const __m256i one = _mm256_set1_epi8(1);
     // The packs work within 128-bit halves: the permutation restores the order of the 32 bytes.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i a = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s), l, _CMP_GT_OQ));
+    const __m256i b = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + 8), l, _CMP_GT_OQ));
+    const __m256i c = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + 16), l, _CMP_GT_OQ));
+    const __m256i e = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + 24), l, _CMP_GT_OQ));
+    const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, e));
+    return _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), one);
+}
+
+/// The extremes and counts of the cache pass for eight pixels \a x, counted where \a use is set.
+HX_AVX2 inline void cacheStep(__m256 x, __m256 use, __m256& lo, __m256& hi, __m256& nzLo, __m256& nzHi, __m256i& count,
+                              __m256i& nzCount)
+{
+    const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 minf = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    const __m256 useNz = _mm256_and_ps(use, _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+    lo = _mm256_min_ps(_mm256_blendv_ps(inf, x, use), lo);
+    hi = _mm256_max_ps(_mm256_blendv_ps(minf, x, use), hi);
+    nzLo = _mm256_min_ps(_mm256_blendv_ps(inf, x, useNz), nzLo);
+    nzHi = _mm256_max_ps(_mm256_blendv_ps(minf, x, useNz), nzHi);
+    count = _mm256_sub_epi32(count, _mm256_castps_si256(use));
+    nzCount = _mm256_sub_epi32(nzCount, _mm256_castps_si256(useNz));
+}
+
+} // namespace
+
+HX_AVX2 void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level, bool stream)
+{
+    const __m256 l = _mm256_set1_ps(level);
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m256i a = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i), l, _CMP_GT_OQ));
-        const __m256i b = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i + 8), l, _CMP_GT_OQ));
-        const __m256i c = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i + 16), l, _CMP_GT_OQ));
-        const __m256i e = _mm256_castps_si256(_mm256_cmp_ps(_mm256_loadu_ps(s + i + 24), l, _CMP_GT_OQ));
-        const __m256i bytes = _mm256_packs_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, e));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                            _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), one));
+    if (stream) {
+        // Streaming stores need 32-byte aligned destinations: the bytes before the first such
+        // place are written one by one.
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 31) != 0; ++i)
+            d[i] = s[i] > level ? 1 : 0;
+        for (; i + 32 <= n; i += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), thresholdBytes(s + i, l));
+        _mm_sfence();
     }
+    for (; i + 32 <= n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), thresholdBytes(s + i, l));
     for (; i < n; ++i)
         d[i] = s[i] > level ? 1 : 0;
+}
+
+HX_AVX2 void cacheBlockFloat(const float* q, std::size_t m, float& lo, float& hi, float& nzLo, float& nzHi,
+                             float& sum, int32_t& count, int32_t& nzCount)
+{
+    const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 minf = _mm256_set1_ps(-std::numeric_limits<float>::infinity());
+    __m256 vlo = inf, vhi = minf, vnlo = inf, vnhi = minf;
+    __m256i vc = _mm256_setzero_si256(), vnz = _mm256_setzero_si256();
+    // The sum keeps the four lanes of the plain loop: the low half of eight pixels goes in first,
+    // then the high half, so lane l still adds the pixels 4k + l in order.
+    __m128 lanes = _mm_setzero_ps();
+    std::size_t i = 0;
+    for (; i + 8 <= m; i += 8) {
+        const __m256 x = _mm256_loadu_ps(q + i);
+        const __m256 use = _mm256_cmp_ps(x, x, _CMP_EQ_OQ);
+        cacheStep(x, use, vlo, vhi, vnlo, vnhi, vc, vnz);
+        const __m256 v = _mm256_and_ps(x, use);
+        lanes = _mm_add_ps(lanes, _mm256_castps256_ps128(v));
+        lanes = _mm_add_ps(lanes, _mm256_extractf128_ps(v, 1));
+    }
+    if (i + 4 <= m) {
+        // Four more pixels: the low half of a vector whose high half counts nothing.
+        const __m128 x4 = _mm_loadu_ps(q + i);
+        const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(x4), _mm_set1_ps(std::numeric_limits<float>::quiet_NaN()), 1);
+        const __m256 use = _mm256_cmp_ps(x, x, _CMP_EQ_OQ);
+        cacheStep(x, use, vlo, vhi, vnlo, vnhi, vc, vnz);
+        lanes = _mm_add_ps(lanes, _mm_and_ps(x4, _mm256_castps256_ps128(use)));
+        i += 4;
+    }
+    alignas(32) float l[8], h[8], nl[8], nh[8];
+    alignas(32) int32_t c[8], nz[8];
+    alignas(16) float s[4];
+    _mm256_store_ps(l, vlo);
+    _mm256_store_ps(h, vhi);
+    _mm256_store_ps(nl, vnlo);
+    _mm256_store_ps(nh, vnhi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c), vc);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(nz), vnz);
+    _mm_store_ps(s, lanes);
+    float blo = l[0], bhi = h[0], bnlo = nl[0], bnhi = nh[0];
+    int32_t bc = c[0], bnz = nz[0];
+    for (int k = 1; k < 8; ++k) {
+        blo = l[k] < blo ? l[k] : blo;
+        bhi = h[k] > bhi ? h[k] : bhi;
+        bnlo = nl[k] < bnlo ? nl[k] : bnlo;
+        bnhi = nh[k] > bnhi ? nh[k] : bnhi;
+        bc += c[k];
+        bnz += nz[k];
+    }
+    // The last pixels, fewer than four, go to lane 0 as in the plain loop.
+    for (; i < m; ++i) {
+        const float x = q[i];
+        const bool use = x == x;
+        const bool useNz = use & (x != 0.0f);
+        if (use) {
+            blo = x < blo ? x : blo;
+            bhi = x > bhi ? x : bhi;
+            ++bc;
+        }
+        if (useNz) {
+            bnlo = x < bnlo ? x : bnlo;
+            bnhi = x > bnhi ? x : bnhi;
+            ++bnz;
+        }
+        s[0] += use ? x : 0.0f;
+    }
+    lo = blo;
+    hi = bhi;
+    nzLo = bnlo;
+    nzHi = bnhi;
+    sum = 0.0f + s[0] + s[1] + s[2] + s[3];
+    count = bc;
+    nzCount = bnz;
 }
 
 void floatToU16(const float* s, uint16_t* d, std::size_t n, U16Store mode)

@@ -54,8 +54,16 @@ void blendU16(const float* a, const float* b, float w0, float w1, uint16_t* d, s
 void pairsByGroups(const float* s, const long* base, const int32_t* index, const float* wa, const float* wb,
                    float* out, std::size_t groups);
 
-/// d[i] = 1 when s[i] > level, else 0 (NaN pixels 0).
-void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level);
+/// d[i] = 1 when s[i] > level, else 0 (NaN pixels 0). With \a stream the mask bytes are written
+/// past the caches (for masks larger than the caches hold alongside their source: the processor
+/// then neither reads the old bytes before writing them nor pushes the source out for them).
+void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level, bool stream);
+
+/// The cache pass over one block of float pixels q[0, m) as cacheBlockFloatPlain (StatsKernels_p.h)
+/// computes it: extremes and non-zero extremes of the pixels that are not NaN (+-inf when none;
+/// of equal zeros either sign), the sum in the same four lanes in the same order, and the counts.
+void cacheBlockFloat(const float* q, std::size_t m, float& lo, float& hi, float& nzLo, float& nzHi, float& sum,
+                     int32_t& count, int32_t& nzCount);
 
 /// The counter slots of a 16-bit histogram by value (see valueSlots in Histogram.cpp): value - lo
 /// for a selected pixel in [lo, lo + span), else span; whole chunks of 16 unselected pixels are

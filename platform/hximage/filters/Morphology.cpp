@@ -88,9 +88,15 @@ void morph(T* img, long w, long h, int kw, int kh)
     }
 }
 
+/// Masks from this many pixels on are written past the caches (see wide::thresholdFloat): the
+/// mask of a 2048 x 2048 float image took 0.35 to 0.5 ms so against 0.5 to 0.8 ms through the caches
+/// on one thread (16 MB read, 4 MB written).
+constexpr std::size_t ThresholdStreamWork = std::size_t(1) << 20;
+
 template <typename T>
-void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
+void threshold(const T* src, uint8_t* dst, std::size_t n, float level, bool stream)
 {
+    (void)stream; // only the wide float kernel streams
     using V = Calc<T>;
     if constexpr (SmallUnsigned<T>) {
         // Whole numbers s lie strictly above the level exactly when they lie above its floor, so
@@ -111,7 +117,7 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
 #if HXIMAGE_WIDE_KERNELS
     if constexpr (std::is_same_v<T, float>) {
         if (useWide()) {
-            wide::thresholdFloat(src, dst, n, l);
+            wide::thresholdFloat(src, dst, n, l, stream);
             return;
         }
     }
@@ -121,18 +127,24 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level)
 }
 
 /// The threshold mask of \a n pixels in bands on large images (pixels are independent, so the
-/// split changes nothing).
+/// split changes nothing). Unlike other element-wise passes it wakes sleeping workers: measured
+/// with the benchmarks (a mask after a 2 ms pause, load 9 to 14), 2048 x 2048 took 0.26 to 0.36 ms
+/// on woken workers against 0.92 to 1.0 ms on the calling thread for float pixels and 0.22 to 0.27
+/// against 0.54 ms for 16-bit ones, 1024 x 1024 0.15 against 0.19 ms: a pass that reads four
+/// bytes and writes one per pixel runs at the speed of memory on one thread, which the other
+/// processors multiply.
 template <typename T>
 void thresholdInBands(const T* src, uint8_t* dst, std::size_t n, float level)
 {
     const std::size_t bands = bandCount(n, BandKind::Streaming);
+    const bool stream = n >= ThresholdStreamWork;
     runBands(
         bands,
         [&](std::size_t b) {
             const std::size_t begin = bandStart(b, bands, n), end = bandStart(b + 1, bands, n);
-            threshold(src + begin, dst + begin, end - begin, level);
+            threshold(src + begin, dst + begin, end - begin, level, stream);
         },
-        n, BandKind::Streaming);
+        n, BandKind::Compute);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -540,14 +541,32 @@ void nearest(const T* src, long sw, long sh, T* dst, long dw, long dh)
 }
 
 /// Whole-number blocks of \a f x \a f pixels from (stype, src) into \a dst of type dtype (see blocks).
+/// Output rows depend on their own source rows only: large images are split into bands of rows,
+/// which changes no pixel. Throws std::bad_alloc without memory for a band's row sums.
 void blocksInto(HXSDataTypes stype, const void* src, long sw, HXSDataTypes dtype, void* dst, long dw, long dh, long f,
                 bool average)
 {
+    const std::size_t work = static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * static_cast<std::size_t>(f * f);
+    const std::size_t bands = std::min(static_cast<std::size_t>(dh), bandCount(work, BandKind::Compute));
     dispatchPixel(stype, [&](auto s) {
         using S = decltype(s);
         dispatchPixel(dtype, [&](auto d) {
             using D = decltype(d);
-            blocks(static_cast<const S*>(src), sw, static_cast<D*>(dst), dw, dh, f, average);
+            const S* from = static_cast<const S*>(src);
+            D* to = static_cast<D*>(dst);
+            std::atomic<bool> shortOfMemory{false};
+            runBands(bands, [&](std::size_t band) {
+                const long y0 = static_cast<long>(bandStart(band, bands, static_cast<std::size_t>(dh)));
+                const long y1 = static_cast<long>(bandStart(band + 1, bands, static_cast<std::size_t>(dh)));
+                try {
+                    blocks(from + static_cast<std::size_t>(y0 * f) * static_cast<std::size_t>(sw), sw,
+                           to + static_cast<std::size_t>(y0) * static_cast<std::size_t>(dw), dw, y1 - y0, f, average);
+                } catch (const std::bad_alloc&) {
+                    shortOfMemory.store(true, std::memory_order_relaxed);
+                }
+            });
+            if (shortOfMemory.load(std::memory_order_relaxed))
+                throw std::bad_alloc();
         });
     });
 }

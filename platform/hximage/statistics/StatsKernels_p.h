@@ -4,6 +4,7 @@
 // reassociating floating-point sums.
 
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
 
 #include <algorithm>
@@ -320,12 +321,56 @@ bool finishCache(CacheReduction& out, std::size_t count, std::size_t nzCount, V 
     return true;
 }
 
+/// The parts of one block of the cache pass: extremes, sum and counts.
+template <typename V>
+struct CacheParts {
+    V lo, hi, nlo, nhi, s;
+    int32_t count, nzCount;
+};
+
+/// The cache pass over one block of float pixels, [0, m) of \a q (m at most BlockSize), with the
+/// sum in four lanes written out: lane l adds the pixels 4k + l in order, the pixels after the last
+/// whole group of four go to lane 0, and the block sum is 0 + lane 0 + lane 1 + lane 2 + lane 3.
+/// That is the order the vectorised loop of 128-bit lanes used, now the same in every build (an
+/// unoptimised build added the pixels one after the other) and for the wide kernel, which computes
+/// the same sum (see wide::cacheBlockFloat). Extremes and counts do not depend on the order; a zero
+/// extreme's sign is set by the caller.
+inline CacheParts<float> cacheBlockFloatPlain(const float* q, std::size_t m)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    float blo = inf, bhi = -inf, bnlo = inf, bnhi = -inf;
+    int32_t bc = 0, bnz = 0;
+    float lanes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::size_t whole = m / 4 * 4;
+    for (std::size_t i = 0; i < m; ++i) {
+        const float x = q[i];
+        const bool use = x == x;
+        const bool useNz = use & (x != 0.0f);
+        const float a = use ? x : inf;
+        const float c = use ? x : -inf;
+        const float d = useNz ? x : inf;
+        const float f = useNz ? x : -inf;
+        blo = a < blo ? a : blo;
+        bhi = c > bhi ? c : bhi;
+        bnlo = d < bnlo ? d : bnlo;
+        bnhi = f > bnhi ? f : bnhi;
+        lanes[i < whole ? i % 4 : 0] += use ? x : 0.0f;
+        bc += use ? 1 : 0;
+        bnz += useNz ? 1 : 0;
+    }
+    float s = 0.0f;
+    for (float lane : lanes)
+        s += lane;
+    return {blo, bhi, bnlo, bnhi, s, bc, bnz};
+}
+
 /// One block of the cache pass on its own, pixels [b, e) (at most BlockSize), with the results of
 /// reduceCacheInOrder's loop for that block started afresh. It only runs without a mask. The loop
 /// runs in vector lanes: the choices are written with & and selects (no branch), so that the
 /// compiler keeps several lanes of extremes and sums; the block sum then adds its values in lanes
-/// rather than one after the other. A zero extreme takes the sign of the block's first zero, as the
-/// loop in order keeps the first of equal values.
+/// rather than one after the other. Float pixels take the block with the lanes of the sum written
+/// out (cacheBlockFloatPlain, or its wide kernel). A zero extreme takes the sign of the block's
+/// first zero, as the loop in order keeps the first of equal values.
 template <typename T, MaskRule R>
 struct CacheBlock {
     using V = Calc<T>;
@@ -336,12 +381,48 @@ struct CacheBlock {
     {
         static_assert(R == MaskRule::None, "masked images take the pass in order");
         (void)mask;
+        const T* q = p + b;
+        const std::size_t m = e - b;
+        CacheParts<V> r;
+        if constexpr (std::is_same_v<T, float>)
+            r = floatBlock(q, m);
+        else
+            r = lanes(q, m);
+        if (r.lo == V(0) || r.hi == V(0)) {
+            std::size_t i = 0;
+            while (i < m && static_cast<V>(q[i]) != V(0))
+                ++i;
+            const V zero = i < m ? static_cast<V>(q[i]) : V(0);
+            if (r.lo == V(0))
+                r.lo = zero;
+            if (r.hi == V(0))
+                r.hi = zero;
+        }
+        lo = r.lo; hi = r.hi; nlo = r.nlo; nhi = r.nhi;
+        s = r.s;
+        count = r.count;
+        nzCount = r.nzCount;
+    }
+
+private:
+    static CacheParts<float> floatBlock(const float* q, std::size_t m)
+    {
+#if HXIMAGE_WIDE_KERNELS
+        if (useWide()) {
+            CacheParts<float> r;
+            wide::cacheBlockFloat(q, m, r.lo, r.hi, r.nlo, r.nhi, r.s, r.count, r.nzCount);
+            return r;
+        }
+#endif
+        return cacheBlockFloatPlain(q, m);
+    }
+
+    static CacheParts<V> lanes(const T* q, std::size_t m)
+    {
         constexpr V inf = std::numeric_limits<V>::infinity();
         using Lane = std::conditional_t<sizeof(V) == 8, int64_t, int32_t>;
         V blo = inf, bhi = -inf, bnlo = inf, bnhi = -inf, bs = 0;
         Lane bc = 0, bnz = 0;
-        const T* q = p + b;
-        const std::size_t m = e - b;
 #pragma omp simd reduction(min : blo, bnlo) reduction(max : bhi, bnhi) reduction(+ : bs, bc, bnz)
         for (std::size_t i = 0; i < m; ++i) {
             const V x = static_cast<V>(q[i]);
@@ -359,20 +440,7 @@ struct CacheBlock {
             bc += use ? Lane(1) : Lane(0);
             bnz += useNz ? Lane(1) : Lane(0);
         }
-        if (blo == V(0) || bhi == V(0)) {
-            std::size_t i = 0;
-            while (i < m && static_cast<V>(q[i]) != V(0))
-                ++i;
-            const V zero = i < m ? static_cast<V>(q[i]) : V(0);
-            if (blo == V(0))
-                blo = zero;
-            if (bhi == V(0))
-                bhi = zero;
-        }
-        lo = blo; hi = bhi; nlo = bnlo; nhi = bnhi;
-        s = bs;
-        count = static_cast<int32_t>(bc);
-        nzCount = static_cast<int32_t>(bnz);
+        return {blo, bhi, bnlo, bnhi, bs, static_cast<int32_t>(bc), static_cast<int32_t>(bnz)};
     }
 };
 

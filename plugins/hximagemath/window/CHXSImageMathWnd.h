@@ -147,6 +147,24 @@ private:
     CHXSImageMathView* m_pImageView = nullptr;
     CILImage m_oImageB;
     CILImage m_oResultImage;
+    /// B in counts, at the binning of the combination (operation 4).
+    CILImage m_oCountsB;
+    /// What A, B and B's counts were last made from (see calculateResultForChange); no source
+    /// when they cannot be kept.
+    struct OperandKey {
+        QString strA, strB;
+        tag_edisplayunit eUnit = HXS_UNIT_COUNTS;
+        CHXSDataset* pSource[2] = {nullptr, nullptr};
+        uint64_t nStamp[2] = {0, 0};
+        bool operator==(const OperandKey& o) const
+        {
+            return strA == o.strA && strB == o.strB && eUnit == o.eUnit && pSource[0] == o.pSource[0]
+                   && pSource[1] == o.pSource[1] && nStamp[0] == o.nStamp[0] && nStamp[1] == o.nStamp[1];
+        }
+    };
+    OperandKey m_oOperandKey;
+    /// Whether m_oImageA, m_oImageB and m_oCountsB are the operands m_oOperandKey names.
+    bool m_bOperandsPrepared = false;
     CILImage m_oMaskSource; ///< the photograph pixels m_oPhotoMask was cut from
     CILImage m_oPhotoMask;
     bool m_bPhotoMaskValid = false;

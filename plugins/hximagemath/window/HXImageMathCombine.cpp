@@ -5,6 +5,7 @@
 
 #include "rules/HXImageMathRules.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/plugin/CSLComposite.h"
@@ -14,6 +15,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILPalette.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QDir>
@@ -52,7 +54,10 @@ void CHXSImageMathWnd::calculateResultForChange()
     for (CHXSTextTag* pTag : {m_pImageATextTag, m_pImageBTextTag, m_pResultTextTag})
         pTag->m_bVisible = false;
     m_lstImages = {nullptr, nullptr, nullptr};
-    CILImage oCountsB;
+    // The operands as the last combination left them, when nothing they are made from has changed.
+    const bool bWasPrepared = m_bOperandsPrepared;
+    m_bOperandsPrepared = false;
+    CILImage& oCountsB = m_oCountsB;
     QString strA, strB;
     if (m_pListBoxA->currentItem() && m_pListBoxB->currentItem()) {
         strA = m_pListBoxA->currentItem()->text();
@@ -71,10 +76,13 @@ void CHXSImageMathWnd::calculateResultForChange()
     const bool bHasB = getImageTypeFromClickNumber(strB, HXS_IMAGE_LUMINESCENT);
     m_bCannotCombine = false;
 
-    const auto buildImage = [&](CHXSDataset* pDataset, const QString& strClick, CILImage& oTarget, int nEntry,
-                                const QString& strFailure) {
+    const auto flatField = [](CHXSDataset* pDataset) {
         if (pDataset && pDataset->getUnit() == HXS_UNIT_RADIANCE && !pDataset->isLuminFlatFieldCorrected())
             pDataset->doFlatFieldCorrection(true);
+    };
+    const auto buildImage = [&](CHXSDataset* pDataset, const QString& strClick, CILImage& oTarget, int nEntry,
+                                const QString& strFailure) {
+        flatField(pDataset);
         CHXSDataset* pSource = m_pSequence->getDataset(strClick);
         CILImage oImage;
         if (pSource && pSource->getCalibratedLuminImage(eUnit, &oImage, QStringLiteral("Image Math")) == HXS_NO_PROBLEM) {
@@ -86,10 +94,48 @@ void CHXSImageMathWnd::calculateResultForChange()
     };
     const auto buildB = [&]() {
         buildImage(m_pDatasetB, strB, m_oImageB, 1, QStringLiteral("Image B could not be replaced."));
+        oCountsB = CILImage();
         if (CHXSDataset* pSource = m_pSequence->getDataset(strB))
             pSource->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oCountsB, QStringLiteral("Image Math"));
     };
+    // What the operands are made from: the two clicks' datasets and their working luminescent
+    // images as they are (after the flat-field correction a radiance needs). Only operands that are
+    // the working images themselves can be kept: the working image is already in the unit asked
+    // for (the calibration then hands out a plain copy, whatever else the records say), in the
+    // shown unit for A and B and in counts for B's counts. Any other calibration reads factors from
+    // the records, so those operands are made afresh every time. A null key when they cannot be kept.
+    const auto operandKey = [&]() {
+        OperandKey oKey;
+        oKey.strA = strA;
+        oKey.strB = strB;
+        oKey.eUnit = eUnit;
+        const auto inUnit = [](CHXSDataset* pSource, tag_edisplayunit eAsked) {
+            return eAsked >= HXS_UNIT_COUNTS && eAsked <= HXS_UNIT_RADIANCE
+                   && HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pSource)
+                              .compare(PLConstants::strIntensityCalibrationValues[eAsked], Qt::CaseInsensitive)
+                          == 0;
+        };
+        int nEntry = 0;
+        for (const QString& strClick : {strA, strB}) {
+            CHXSDataset* pSource = m_pSequence->getDataset(strClick);
+            CILImage* pWorking = pSource ? pSource->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+            if (!pWorking || !pWorking->hasData() || !inUnit(pSource, eUnit)
+                || (nEntry == 1 && eUnit != HXS_UNIT_COUNTS))
+                return OperandKey();
+            oKey.pSource[nEntry] = pSource;
+            oKey.nStamp[nEntry] = pWorking->changeStamp();
+            ++nEntry;
+        }
+        return oKey;
+    };
 
+    bool bReuse = false;
+    if (bHasA && bHasB) {
+        flatField(m_pDatasetA);
+        flatField(m_pDatasetB);
+        bReuse = bWasPrepared && m_oImageA.hasData() && m_oImageB.hasData() && m_oOperandKey.pSource[0]
+                 && operandKey() == m_oOperandKey;
+    }
     if (!bHasA || !bHasB) {
         m_bCannotCombine = true;
         m_lstMessages << tr("Need two images.");
@@ -99,8 +145,15 @@ void CHXSImageMathWnd::calculateResultForChange()
         if (bHasB)
             buildB();
     } else {
-        buildImage(m_pDatasetA, strA, m_oImageA, 0, QStringLiteral("Image A could not be replaced."));
-        buildB();
+        if (bReuse) {
+            // Nothing the operands are made from changed (a new operation or k): A, B and B's
+            // counts stay as they were brought to one binning, with their cached statistics.
+            m_lstImages[0] = &m_oImageA;
+            m_lstImages[1] = &m_oImageB;
+        } else {
+            buildImage(m_pDatasetA, strA, m_oImageA, 0, QStringLiteral("Image A could not be replaced."));
+            buildB();
+        }
         CHXSDataset* pSourceA = m_pSequence->getDataset(strA);
         CHXSDataset* pSourceB = m_pSequence->getDataset(strB);
         const double dFovA = pSourceA ? pSourceA->getFOVForImage(HXS_IMAGE_LUMINESCENT) : 0.0;
@@ -116,7 +169,13 @@ void CHXSImageMathWnd::calculateResultForChange()
                 m_lstMessages << tr(qPrintable(strReason));
             m_pDisplayBtn->setEnabled(false);
         } else {
-            hximagemath::matchBinning(m_oImageA, m_oImageB, &oCountsB, eUnit);
+            if (bReuse) {
+                m_bOperandsPrepared = true;
+            } else {
+                m_bOperandsPrepared = hximagemath::matchBinning(m_oImageA, m_oImageB, &oCountsB, eUnit)
+                                      && m_lstImages[0] == &m_oImageA && m_lstImages[1] == &m_oImageB;
+                m_oOperandKey = m_bOperandsPrepared ? operandKey() : OperandKey();
+            }
             m_bCannotCombine = false;
             m_pDisplayBtn->setEnabled(true);
         }

@@ -6,12 +6,24 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
+namespace hxacqgen {
+struct AcquisitionSpec;
+}
+
 namespace apptest {
+
+/// How long the end-to-end tests wait: for the program to start and log in, for one step's answer,
+/// and before a step that did not take is tried again.
+constexpr int kStartLimitMs = 90000;
+constexpr int kStepLimitMs = 30000;
+constexpr int kRetryLimitMs = 10000;
 
 /// Polls \a condition every 200 ms until it holds (true) or \a nLimitMs have passed (false).
 template <class F>
@@ -81,6 +93,19 @@ struct OpenedRecord {
 /// windows 0: callers stop on a 0 window.
 OpenedRecord startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern, int nLimitMs = 30000);
 
+/// A program run with a generated sequence open.
+struct OpenedSequence : OpenedRecord {
+    /// The sequence's folder; empty when it could not be written.
+    QString folder;
+};
+
+/// Writes the sequence \a name of the generated acquisitions \a clicks among the acquisitions of
+/// \a program's home, then starts the program, logs in and opens the sequence as startAndOpen
+/// does, waiting for the window titled \a name. A sequence that cannot be written fails the
+/// running test and the program is not started.
+OpenedSequence startWithSequence(ProgramProcess& program, const QString& name,
+                                 const QList<hxacqgen::AcquisitionSpec>& clicks, int nLimitMs = 30000);
+
 /// Types \a path into the file dialog \a dialog (named by the pattern \a title) and presses Return,
 /// again over a path that came out wrong; true once the dialog is gone.
 bool typeIntoFileDialog(ProgramProcess& program, unsigned long dialog, qint64 pid, const QString& title, const QString& path);
@@ -133,6 +158,24 @@ bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nL
 /// menu and the analysis palettes show) and the activity bar for warnings and errors; \a extra
 /// adds lines ("Key:\tValue\r\n") to those settings.
 void advancedUser(ProgramProcess& program, const QString& strID, const QByteArray& extra = QByteArray());
+
+/// A program run with a tomography sequence open, the sequence's surface imported by
+/// File > Import > 3D Surface and the reconstruction palette open in the tool palette.
+struct TomographyPaletteRun : OpenedRecord {
+    /// The tool palette; 0 when the surface, the palette or its opening did not come (the running
+    /// test has failed then, saying which).
+    unsigned long palette = 0;
+};
+
+/// Starts the program, opens \a folder's "SequenceInfo.txt" (its window titled by \a pattern),
+/// imports \a folder's "surface.xmh" and opens the palette section \a name by a click on its
+/// caption at \a caption of the tool palette; waits at most \a nLimitMs for each step.
+TomographyPaletteRun openTomographyPalette(ProgramProcess& program, const QString& folder, const QString& pattern,
+                                           const QPoint& caption, const QString& name, int nLimitMs);
+
+/// The text of the file \a path (records and the activity log are Latin-1), empty when it cannot
+/// be read.
+QString fileText(const QString& path);
 
 /// The last \a count lines of the text file \a path (the activity log, for failure texts); empty
 /// when it cannot be read.

@@ -28,17 +28,13 @@ using apptest::logIn;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
+using apptest::kStepLimitMs;
 constexpr int kRunLimitMs = 240000;
 
 using apptest::waitUntil;
 using apptest::waitUntilSettled;
 
-QString fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
+using apptest::fileText;
 
 /// The palette's pixels that differ between two grabs inside the rows [y0, y1).
 long changedPixels(const QImage& before, const QImage& after, int y0, int y1)
@@ -74,28 +70,17 @@ TEST(FluoArtEndToEndTest, Program_ARTChosenInThePaletteReconstructs_SourceShownA
     ASSERT_FALSE(folder.isEmpty());
     const QString index = folder + QStringLiteral("/XML/QTOM.txt");
 
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, folder + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("QTOMART"), kStepLimitMs);
+    // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
+    // caption opens it with the nine images.
+    const apptest::TomographyPaletteRun run = apptest::openTomographyPalette(
+        program, folder, QStringLiteral("QTOMART"), kPaletteCaption, QStringLiteral("QTOM"), kStepLimitMs);
     ASSERT_NE(run.window, 0u);
+    ASSERT_NE(run.palette, 0u);
     QProcess* process = run.process;
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
     const unsigned long window = run.window;
-    waitUntilSettled(program, window);
-    ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
-        << "File > Import > 3D Surface did not take the mesh file";
-    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
-    ASSERT_NE(palette, 0u);
-
-    // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
-    // caption opens it with the nine images.
-    waitUntilSettled(program, palette);
-    const int nClosed = program.grab(palette).height();
-    ASSERT_TRUE(apptest::clickIn(program, palette, kPaletteCaption.x(), kPaletteCaption.y()));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
-        << "the QTOM palette did not open";
-    waitUntilSettled(program, palette);
+    const unsigned long palette = run.palette;
 
     // The method list: a click opens it, "A" goes to "ART" and Return takes it. The list then
     // shows another name than the default "NNLS".

@@ -30,9 +30,9 @@ using apptest::waitUntilSettled;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 // The palette's tab bar in the tool palette: "Volume", "Process", "Slice", "Results", "Operations".
 constexpr int kTabY = 93;
 constexpr int kProcessTabX = 90;

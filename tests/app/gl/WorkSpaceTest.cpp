@@ -10,6 +10,7 @@
 #include "mainmenu/HXSMainMenu.h"
 
 #include "AppTestSupport.h"
+#include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -49,15 +50,8 @@ public:
     }
 };
 
-class WorkSpace : public ::testing::Test {
+class WorkSpace : public apptest::ProgramWindowsTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ensureProgramWindows();
-        apptest::closeAllDataWindows();
-    }
-    void TearDown() override { apptest::closeAllDataWindows(); }
-
     static CHXSWorkSpace* workspace() { return getApp()->getWorkSpace(); }
 
     /// Loads a generated acquisition without showing it; its image window.
@@ -75,8 +69,6 @@ protected:
         EXPECT_EQ(workspace()->createChildWindow(pSequence), HXS_NO_PROBLEM);
         return CHXSSequenceWindow::getSequenceWindow(pSequence);
     }
-
-    QTemporaryDir m_oDir;
 };
 
 } // namespace

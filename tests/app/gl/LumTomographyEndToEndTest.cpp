@@ -10,6 +10,7 @@
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
+#include "hxtest/HxTest.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/TestMain.h"
 
@@ -31,23 +32,15 @@ using apptest::ProgramProcess;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
+using apptest::kStepLimitMs;
 constexpr int kRunLimitMs = 300000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kRetryLimitMs;
 
 using apptest::waitUntil;
 using apptest::waitUntilSettled;
 
-QByteArray fileBytes(const QString& strPath)
-{
-    QFile oFile(strPath);
-    return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
-}
-
-QString fileText(const QString& strPath)
-{
-    return QString::fromLatin1(fileBytes(strPath));
-}
+using apptest::fileText;
+using hxtest::readFile;
 
 /// How often \a strText stands in the activity log.
 int logCount(ProgramProcess& program, const QString& strText)
@@ -77,27 +70,17 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
     QByteArray oSavedBytes;
     QImage rows[2];
     for (int nRun = 0; nRun < 2; ++nRun) {
-        const apptest::OpenedRecord run = apptest::startAndOpen(
-            program, strFolder + QStringLiteral("/SequenceInfo.txt"),
-            QStringLiteral("Mouse1_SEQ"), kStepLimitMs);
+        // "BTOM 3D Reconstruction" is the tool palette's last caption for this sequence; a click
+        // on it opens it with the filter list.
+        const apptest::TomographyPaletteRun run = apptest::openTomographyPalette(
+            program, strFolder, QStringLiteral("Mouse1_SEQ"), QPoint(100, 153), QStringLiteral("BTOM"), kStepLimitMs);
         ASSERT_NE(run.window, 0u);
+        ASSERT_NE(run.palette, 0u);
         QProcess* process = run.process;
         const qint64 pid = run.pid;
         const unsigned long main = run.main;
         const unsigned long window = run.window;
-        waitUntilSettled(program, window);
-        ASSERT_TRUE(apptest::importSurface(program, main, pid, strFolder + QStringLiteral("/surface.xmh")))
-            << "File > Import > 3D Surface did not take the mesh file";
-        const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
-        ASSERT_NE(palette, 0u);
-        waitUntilSettled(program, palette);
-        // "BTOM 3D Reconstruction" is the tool palette's last caption for this sequence; a click
-        // on it opens it with the filter list.
-        const int nClosed = program.grab(palette).height();
-        ASSERT_TRUE(apptest::clickIn(program, palette, 100, 153));
-        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
-            << "the BTOM palette did not open";
-        waitUntilSettled(program, palette);
+        const unsigned long palette = run.palette;
         if (nRun == 0) {
             // Reconstruct (NNLS, the default method; right of the Batch button): the run ends with
             // the status "BTOM reconstruction successful.".
@@ -119,14 +102,14 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
                 QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
             ASSERT_EQ(lstFiles.size(), 1) << lstFiles.join(QLatin1Char(',')).toStdString();
             strResultFile = strFolder + QStringLiteral("/XML/BTOMResults/") + lstFiles.first();
-            oSavedBytes = fileBytes(strResultFile);
+            oSavedBytes = readFile(strResultFile);
             ASSERT_FALSE(oSavedBytes.isEmpty());
         } else {
             ASSERT_TRUE(apptest::clickIn(program, palette, 154, 521));
             ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM Analysis loaded successfully.")) > 0; },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
-            EXPECT_EQ(fileBytes(strResultFile), oSavedBytes) << "loading rewrote the result file";
+            EXPECT_EQ(readFile(strResultFile), oSavedBytes) << "loading rewrote the result file";
         }
         // The rows of the result table: the loaded result shows the saved one's (the version row
         // that a load adds comes last, below the shown part). The table is read once it has
@@ -169,5 +152,5 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         }
     }
     EXPECT_EQ(rows[0], rows[1]) << "the loaded rows differ from the saved ones";
-    EXPECT_EQ(fileBytes(strResultFile), oSavedBytes);
+    EXPECT_EQ(readFile(strResultFile), oSavedBytes);
 }

@@ -39,8 +39,8 @@ using apptest::waitUntilSettled;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 QStringList lastLines(const QByteArray& text, int count)
 {
@@ -264,29 +264,55 @@ SurfacePixels surfacePixels(const QImage& picture, const QRect& area = QRect())
     return found;
 }
 
+/// An advanced user whose pictures export as PNG, with the generated 3D-scene sequence
+/// "ABC20250505_SEQ" among the acquisitions; the sequence's folder, empty when it was not written.
+QString writeSceneForAdvancedUser(ProgramProcess& program)
+{
+    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
+    return hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
+}
+
+/// The program run with the 3D-scene sequence of \a folder opened, and the picture of its window
+/// once settled: the "3D View" with the three slice views, still empty. A window that does not come
+/// or a picture that cannot be taken fails the running test.
+struct OpenedScene {
+    apptest::OpenedRecord opened;
+    QImage empty;
+};
+
+OpenedScene openScene(ProgramProcess& program, const QString& folder)
+{
+    OpenedScene scene;
+    scene.opened = apptest::startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"),
+                                         QStringLiteral("^ABC20250505_SEQ.*$"), kStepLimitMs);
+    EXPECT_NE(scene.opened.window, 0u);
+    if (scene.opened.window == 0)
+        return scene;
+    waitUntilSettled(program, scene.opened.window);
+    scene.empty = program.grab(scene.opened.window);
+    EXPECT_FALSE(scene.empty.isNull());
+    return scene;
+}
+
 } // namespace
 
 TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackTheSame)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
-    const QString folder =
-        hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
+    const QString folder = writeSceneForAdvancedUser(program);
     ASSERT_FALSE(folder.isEmpty());
     const QString surface = program.home() + QStringLiteral("/box.iv");
     hxtest::writeFile(surface, inventorBox());
 
-    const apptest::OpenedRecord opened = apptest::startAndOpen(
-        program, folder + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250505_SEQ.*$"), kStepLimitMs);
-    ASSERT_NE(opened.window, 0u);
+    // The 3D-scene sequence opens on its "3D View" with the three slice views, still empty.
+    const OpenedScene scene = openScene(program, folder);
+    ASSERT_NE(scene.opened.window, 0u);
+    ASSERT_FALSE(scene.empty.isNull());
+    const apptest::OpenedRecord& opened = scene.opened;
     const qint64 pid = opened.pid;
     const unsigned long window = opened.window;
-    // The 3D-scene sequence opens on its "3D View" with the three slice views, still empty.
-    waitUntilSettled(program, window);
-    const QImage empty = program.grab(window);
-    ASSERT_FALSE(empty.isNull());
+    const QImage& empty = scene.empty;
 
     // File > Import > 3D Surface... of the Inventor box.
     ASSERT_TRUE(apptest::importSurface(program, opened.main, pid, surface)) << "File > Import > 3D Surface did not take the mesh file";
@@ -732,9 +758,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
-    apptest::advancedUser(program, QStringLiteral("ABC"), "ImageExportFormat:\tpng\r\n");
-    const QString folder =
-        hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250505_SEQ"));
+    const QString folder = writeSceneForAdvancedUser(program);
     ASSERT_FALSE(folder.isEmpty());
     hxacqgen::CTSeriesSpec ct;
     ct.nSize = 48;
@@ -742,14 +766,12 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const QString series = program.home() + QStringLiteral("/ct/series");
     ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
 
-    const apptest::OpenedRecord opened = apptest::startAndOpen(
-        program, folder + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250505_SEQ.*$"), kStepLimitMs);
-    ASSERT_NE(opened.window, 0u);
+    const OpenedScene scene = openScene(program, folder);
+    ASSERT_NE(scene.opened.window, 0u);
+    ASSERT_FALSE(scene.empty.isNull());
+    const apptest::OpenedRecord& opened = scene.opened;
     const qint64 pid = opened.pid;
-    waitUntilSettled(program, opened.window);
-    const QImage empty = program.grab(opened.window);
-    ASSERT_FALSE(empty.isNull());
+    const QImage& empty = scene.empty;
 
     // File > Browse 3D Volumetric data... asks for a folder; the browser scans it.
     unsigned long chooser = 0;

@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 
 #include "HXAcquisitionGenerator.h"
-#include "../hxcore/MovieTestSupport.h"
+#include "../../hxcore/MovieTestSupport.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDataset.h"
@@ -43,9 +43,9 @@ using apptest::lastLines;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 /// The luminescent image of a click folder in \a eUnit, as the program calibrates it.
 CILImage calibratedOf(const QString& folder, tag_edisplayunit eUnit)
@@ -69,14 +69,11 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     first.strClickNumber = QStringLiteral("ABC20250303140509");
     hxacqgen::AcquisitionSpec second;
     second.strClickNumber = QStringLiteral("ABC20250303141012");
-    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                     QStringLiteral("ABC20250303_SEQ"), {first, second});
-    ASSERT_FALSE(sequence.isEmpty());
-
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250303_SEQ$"), kStepLimitMs);
+    const apptest::OpenedSequence run =
+        apptest::startWithSequence(program, QStringLiteral("ABC20250303_SEQ"), {first, second}, kStepLimitMs);
+    ASSERT_FALSE(run.folder.isEmpty());
     ASSERT_NE(run.window, 0u);
+    const QString& sequence = run.folder;
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
 
@@ -148,14 +145,11 @@ TEST(ImageToolsEndToEndTest, TransIllumination_TwoFilterPairs_OverviewSequenceOf
         spec.strCalibrationCoefficient = QStringLiteral("3200000");
         clicks << spec;
     }
-    const QString sequence =
-        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250404_SEQ"), clicks);
-    ASSERT_FALSE(sequence.isEmpty());
-
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250404_SEQ$"), kStepLimitMs);
+    const apptest::OpenedSequence run =
+        apptest::startWithSequence(program, QStringLiteral("ABC20250404_SEQ"), clicks, kStepLimitMs);
+    ASSERT_FALSE(run.folder.isEmpty());
     ASSERT_NE(run.window, 0u);
+    const QString& sequence = run.folder;
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
 
@@ -221,14 +215,11 @@ TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsT
     hxacqgen::AcquisitionSpec second;
     second.strClickNumber = QStringLiteral("ABC20250505100500");
     second.bSaturated = true;
-    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                     QStringLiteral("ABC20250505_SEQ"), {first, second});
-    ASSERT_FALSE(sequence.isEmpty());
-
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250505_SEQ$"), kStepLimitMs);
+    const apptest::OpenedSequence run =
+        apptest::startWithSequence(program, QStringLiteral("ABC20250505_SEQ"), {first, second}, kStepLimitMs);
+    ASSERT_FALSE(run.folder.isEmpty());
     ASSERT_NE(run.window, 0u);
+    const QString& sequence = run.folder;
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
     // The saturated member brings the "Saturated Image" box, which holds the keyboard until it
@@ -336,14 +327,11 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
         spec.nSize = 32;
         clicks << spec;
     }
-    const QString sequence =
-        hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250707_SEQ"), clicks);
-    ASSERT_FALSE(sequence.isEmpty());
-
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs);
+    const apptest::OpenedSequence run =
+        apptest::startWithSequence(program, QStringLiteral("ABC20250707_SEQ"), clicks, kStepLimitMs);
+    ASSERT_FALSE(run.folder.isEmpty());
     ASSERT_NE(run.window, 0u);
+    const QString& sequence = run.folder;
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
     const unsigned long window = run.window;

@@ -37,9 +37,9 @@ using apptest::clickIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 using apptest::waitUntil;
 using apptest::waitUntilChangedAndSettled;
@@ -93,10 +93,45 @@ long colourCount(const QImage& picture, const QRect& region, const QColor& colou
     return n;
 }
 
-QString fileText(const QString& path)
+using apptest::fileText;
+
+/// Waits at most \a nLimitMs until \a window shows the three component pictures, each bright
+/// somewhere, and the composite without the colour table's top; \a pSpots holds the last look.
+/// The sequence view's thumbnails are bright in all four places: the console's pictures are there
+/// when the fourth, the composite, is not.
+bool waitForComponentPictures(ProgramProcess& program, unsigned long window, int nLimitMs, QList<BrightSpot>* pSpots)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const QList<QRect> pictures = unmixedPictures();
+    return waitUntil(
+        [&] {
+            const QImage picture = program.grab(window);
+            pSpots->clear();
+            for (const QRect& region : pictures)
+                pSpots->append(brightSpot(picture, region));
+            return pSpots->at(0).nPixels > 200 && pSpots->at(1).nPixels > 200 && pSpots->at(2).nPixels > 200
+                   && pSpots->at(3).nPixels < 50;
+        },
+        nLimitMs);
+}
+
+/// Each component bright over its own region: three different places.
+void expectComponentsApart(const QList<BrightSpot>& spots)
+{
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
+                << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+}
+
+/// Results → Save of the unmixing palette \a palette: the Save row sits 50 pixels above the
+/// palette's lower edge, however tall the palette is with the other tool palettes of the program.
+/// True once the index of \a folder has the result's entry.
+bool saveResult(ProgramProcess& program, unsigned long palette, const QString& folder)
+{
+    if (!clickIn(program, palette, 252, program.grab(palette).height() - 50))
+        return false;
+    const QString index = folder + QStringLiteral("/XML/SPUM.txt");
+    return waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs);
 }
 
 /// The program started on a fresh account with a generated sequence of three components at
@@ -189,35 +224,15 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
 
     // The "Unmixing" tab: three component pictures and the composite in a 2 × 2 grid, each
     // component bright over its own region (three different places), the composite not.
-    const QList<QRect> pictures = unmixedPictures();
-    QImage picture;
     QList<BrightSpot> spots;
-    const bool shown = waitUntil(
-        [&] {
-            picture = program.grab(window);
-            spots.clear();
-            for (const QRect& region : pictures)
-                spots.append(brightSpot(picture, region));
-            // The sequence view's thumbnails are bright in all four places: the console's
-            // pictures are there when the fourth, the composite, is not.
-            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
-                   && spots.at(3).nPixels < 50;
-        },
-        kStepLimitMs);
-    ASSERT_TRUE(shown) << "no component pictures in the sequence window";
+    ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots))
+        << "no component pictures in the sequence window";
     EXPECT_LT(spots.at(3).nPixels, 50) << "the composite shows the colour table's top";
-    for (int a = 0; a < 3; ++a)
-        for (int b = a + 1; b < 3; ++b)
-            EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
-                << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+    expectComponentsApart(spots);
 
     // Results → Save writes the index and the document of three components.
-    // The Save row sits 50 pixels above the palette's lower edge, however tall the palette is
-    // with the other tool palettes of the program.
-    ASSERT_TRUE(clickIn(program, palette, 252, program.grab(palette).height() - 50));
+    ASSERT_TRUE(saveResult(program, palette, folder)) << "Save wrote no index entry";
     const QString index = folder + QStringLiteral("/XML/SPUM.txt");
-    ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
-        << "Save wrote no index entry";
     const QString indexText = fileText(index);
     EXPECT_TRUE(indexText.contains(QLatin1String("SPUM 1"))) << indexText.toStdString();
     EXPECT_TRUE(indexText.contains(QLatin1String("MenuName:\tSPUM_1"))) << indexText.toStdString();
@@ -322,27 +337,11 @@ TEST(UnmixingEndToEndTest, Program_ManualAndGuidedThroughTheConsole_PaintedRegio
         // place.
         ASSERT_TRUE(clickIn(program, window, 633, 592));
         QList<BrightSpot> spots;
-        const bool shown = waitUntil(
-            [&] {
-                const QImage picture = program.grab(window);
-                spots.clear();
-                for (const QRect& region : unmixedPictures())
-                    spots.append(brightSpot(picture, region));
-                return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
-                       && spots.at(3).nPixels < 50;
-            },
-            kStepLimitMs);
-        ASSERT_TRUE(shown) << "no component pictures in the console";
-        for (int a = 0; a < 3; ++a)
-            for (int b = a + 1; b < 3; ++b)
-                EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
-                    << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+        ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots)) << "no component pictures in the console";
+        expectComponentsApart(spots);
 
         // Results → Save keeps the result, so that File > Exit asks nothing.
-        ASSERT_TRUE(clickIn(program, opened.palette, 252, program.grab(opened.palette).height() - 50));
-        const QString index = opened.folder + QStringLiteral("/XML/SPUM.txt");
-        ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
-            << "Save wrote no index entry";
+        ASSERT_TRUE(saveResult(program, opened.palette, opened.folder)) << "Save wrote no index entry";
         EXPECT_EQ(opened.exit(), 0);
     }
 }
@@ -390,27 +389,11 @@ TEST(UnmixingEndToEndTest, Program_AutomaticThroughTheWizard_ThreeComponentsAtTh
     // Finish unmixes: three component pictures, each bright at its own place.
     ASSERT_TRUE(clickIn(program, window, 632, 592));
     QList<BrightSpot> spots;
-    const bool shown = waitUntil(
-        [&] {
-            const QImage picture = program.grab(window);
-            spots.clear();
-            for (const QRect& region : unmixedPictures())
-                spots.append(brightSpot(picture, region));
-            return spots.at(0).nPixels > 200 && spots.at(1).nPixels > 200 && spots.at(2).nPixels > 200
-                   && spots.at(3).nPixels < 50;
-        },
-        kStepLimitMs * 2);
-    ASSERT_TRUE(shown) << "no component pictures after Finish";
-    for (int a = 0; a < 3; ++a)
-        for (int b = a + 1; b < 3; ++b)
-            EXPECT_GT(QLineF(spots.at(a).oCentre, spots.at(b).oCentre).length(), 40.0)
-                << "components " << a + 1 << " and " << b + 1 << " are bright at the same place";
+    ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs * 2, &spots)) << "no component pictures after Finish";
+    expectComponentsApart(spots);
 
     // Results → Save keeps the result, so that File > Exit asks nothing.
-    ASSERT_TRUE(clickIn(program, opened.palette, 252, program.grab(opened.palette).height() - 50));
-    const QString index = opened.folder + QStringLiteral("/XML/SPUM.txt");
-    ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SpecUnmix/")); }, kStepLimitMs))
-        << "Save wrote no index entry";
+    ASSERT_TRUE(saveResult(program, opened.palette, opened.folder)) << "Save wrote no index entry";
     const QStringList documents =
         QDir(opened.folder + QStringLiteral("/XML/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
     ASSERT_EQ(documents.size(), 1);

@@ -27,9 +27,9 @@ using apptest::ProgramProcess;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 /// Logs on the only user (no password) and answers the main window.
 unsigned long logOn(ProgramProcess& program, qint64 nPid)

@@ -21,8 +21,8 @@ using apptest::ProgramProcess;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 bool running(QProcess* pProcess)
 {

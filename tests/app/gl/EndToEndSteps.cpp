@@ -2,6 +2,8 @@
 
 #include "hxtest/HxTest.h"
 
+#include "HXAcquisitionGenerator.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,9 +20,6 @@ namespace apptest {
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
 constexpr int kMenuLimitMs = 5000;
 constexpr int kMenuAttempts = 5;
 
@@ -323,6 +322,57 @@ void advancedUser(ProgramProcess& program, const QString& strID, const QByteArra
                           + "\r\n\r\n*** General User Setting:\t\r\nShow Activity Bar:\tWarnings / Errors\r\n"
                             "Advanced Option:\tYes\r\n"
                           + extra + "\r\n");
+}
+
+OpenedSequence startWithSequence(ProgramProcess& program, const QString& name,
+                                 const QList<hxacqgen::AcquisitionSpec>& clicks, int nLimitMs)
+{
+    OpenedSequence run;
+    run.folder = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), name, clicks);
+    if (run.folder.isEmpty()) {
+        ADD_FAILURE() << "the sequence " << name.toStdString() << " was not written";
+        return run;
+    }
+    static_cast<OpenedRecord&>(run) = startAndOpen(program, run.folder + QStringLiteral("/SequenceInfo.txt"),
+                                                   QLatin1Char('^') + name + QLatin1Char('$'), nLimitMs);
+    return run;
+}
+
+TomographyPaletteRun openTomographyPalette(ProgramProcess& program, const QString& folder, const QString& pattern,
+                                           const QPoint& caption, const QString& name, int nLimitMs)
+{
+    TomographyPaletteRun run;
+    static_cast<OpenedRecord&>(run) = startAndOpen(program, folder + QStringLiteral("/SequenceInfo.txt"), pattern, nLimitMs);
+    if (run.window == 0)
+        return run;
+    waitUntilSettled(program, run.window);
+    if (!importSurface(program, run.main, run.pid, folder + QStringLiteral("/surface.xmh"))) {
+        ADD_FAILURE() << "File > Import > 3D Surface did not take the mesh file";
+        return run;
+    }
+    const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), nLimitMs, run.pid);
+    if (palette == 0) {
+        ADD_FAILURE() << "no tool palette";
+        return run;
+    }
+    waitUntilSettled(program, palette);
+    const int nClosed = program.grab(palette).height();
+    if (!clickIn(program, palette, caption.x(), caption.y())) {
+        ADD_FAILURE() << "no click on the " << name.toStdString() << " caption";
+        return run;
+    }
+    if (!waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, nLimitMs)) {
+        ADD_FAILURE() << "the " << name.toStdString() << " palette did not open";
+        return run;
+    }
+    waitUntilSettled(program, palette);
+    run.palette = palette;
+    return run;
+}
+
+QString fileText(const QString& path)
+{
+    return QString::fromLatin1(hxtest::readFile(path));
 }
 
 QString lastLines(const QString& path, int count)

@@ -9,7 +9,7 @@
 
 #include "SequenceProgramSupport.h"
 
-#include "../hxcore/gl/WindowTestSupport.h"
+#include "../../hxcore/gl/WindowTestSupport.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSExportOptionDialog.h"

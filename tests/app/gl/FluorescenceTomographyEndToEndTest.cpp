@@ -30,24 +30,19 @@ using apptest::logIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
 constexpr int kRunLimitMs = 240000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kRetryLimitMs;
 
 using apptest::waitUntil;
 using apptest::waitUntilSettled;
 
-QString fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
+using apptest::fileText;
 
 bool clickAt(ProgramProcess& program, unsigned long window, const QPoint& at)
 {
-    return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                            QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return apptest::clickIn(program, window, at.x(), at.y());
 }
 
 } // namespace
@@ -66,28 +61,17 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
     QString resultFile, savedBytes;
     QPointF centres[2];
     for (int nRun = 0; nRun < 2; ++nRun) {
-        const apptest::OpenedRecord run = apptest::startAndOpen(
-            program, folder + QStringLiteral("/SequenceInfo.txt"),
-            QStringLiteral("QTOMSEQ"), kStepLimitMs);
+        // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
+        // caption opens it with the nine images.
+        const apptest::TomographyPaletteRun run = apptest::openTomographyPalette(
+            program, folder, QStringLiteral("QTOMSEQ"), QPoint(100, 129), QStringLiteral("QTOM"), kStepLimitMs);
         ASSERT_NE(run.window, 0u);
+        ASSERT_NE(run.palette, 0u);
         QProcess* process = run.process;
         const qint64 pid = run.pid;
         const unsigned long main = run.main;
         const unsigned long window = run.window;
-        waitUntilSettled(program, window);
-        ASSERT_TRUE(apptest::importSurface(program, main, pid, folder + QStringLiteral("/surface.xmh")))
-            << "File > Import > 3D Surface did not take the mesh file";
-        const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
-        ASSERT_NE(palette, 0u);
-
-        // "QTOM 3D Reconstruction" joins the tool palette below the image palettes; a click on its
-        // caption opens it with the nine images.
-        waitUntilSettled(program, palette);
-        const int nClosed = program.grab(palette).height();
-        ASSERT_TRUE(clickAt(program, palette, QPoint(100, 129)));
-        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, kStepLimitMs))
-            << "the QTOM palette did not open";
-        waitUntilSettled(program, palette);
+        const unsigned long palette = run.palette;
         if (nRun == 0) {
             // Reconstruct: the data preview opens in the sequence window with the images and, in
             // one-click mode, starts the run with its median filter; the run ends with the status

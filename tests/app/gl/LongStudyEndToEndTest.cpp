@@ -25,9 +25,9 @@ using apptest::clickIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 /// Tools > Longitudinal Study (the item after the first, Down once from the opened menu); the
 /// browser window, 0 when it does not come.
@@ -118,6 +118,46 @@ QList<QPair<int, int>> leftLists(const QImage& before)
     return lists;
 }
 
+/// The browser of a program run with the sequence \a name opened, before anything is loaded:
+/// its window, its picture once it has its final size, the result view (the black area) and the
+/// two lists of the left column (its white areas: the sequences above the results).
+struct OpenedBrowser {
+    unsigned long tool = 0;
+    QImage before;
+    QRect view;
+    QList<QPair<int, int>> lists;
+};
+
+/// Starts the program, opens \a sequence's "SequenceInfo.txt" (its window titled \a name) and
+/// Tools > Longitudinal Study; with HX_LONGSTUDY_E2E_DUMP set, the picture is saved there as
+/// \a dumpName when one is given. A step that does not come fails the running test and leaves
+/// the later members empty.
+OpenedBrowser openBrowserOn(ProgramProcess& program, const QString& sequence, const QString& name, const QString& dumpName)
+{
+    OpenedBrowser browser;
+    const apptest::OpenedRecord run = apptest::startAndOpen(
+        program, sequence + QStringLiteral("/SequenceInfo.txt"), QLatin1Char('^') + name + QLatin1Char('$'), kStepLimitMs);
+    EXPECT_NE(run.window, 0u);
+    if (run.window == 0)
+        return browser;
+    browser.tool = openBrowser(program, run.main, run.pid);
+    EXPECT_NE(browser.tool, 0u) << "Tools > Longitudinal Study did not open the browser";
+    if (browser.tool == 0)
+        return browser;
+    // (Once the window has its final size: two grabs a moment apart agree.)
+    browser.before = settledPicture(program, browser.tool);
+    EXPECT_FALSE(browser.before.isNull());
+    if (browser.before.isNull())
+        return browser;
+    if (!dumpName.isEmpty() && !qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
+        browser.before.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QLatin1Char('/') + dumpName);
+    browser.view = resultView(browser.before);
+    EXPECT_GT(browser.view.width(), 300) << "no result view in the window";
+    browser.lists = leftLists(browser.before);
+    EXPECT_GE(browser.lists.size(), 2) << "the sequence and result lists were not found";
+    return browser;
+}
+
 } // namespace
 
 TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
@@ -127,13 +167,9 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
     program.addUser(QStringLiteral("ABC"));
     hxacqgen::AcquisitionSpec click;
     click.strClickNumber = QStringLiteral("ABC20250707120000");
-    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                     QStringLiteral("ABC20250707_SEQ"), {click});
-    ASSERT_FALSE(sequence.isEmpty());
-
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250707_SEQ$"), kStepLimitMs);
+    const apptest::OpenedSequence run =
+        apptest::startWithSequence(program, QStringLiteral("ABC20250707_SEQ"), {click}, kStepLimitMs);
+    ASSERT_FALSE(run.folder.isEmpty());
     ASSERT_NE(run.window, 0u);
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
@@ -168,27 +204,15 @@ TEST(LongStudyEndToEndTest, Program_TwoSavedResults_LoadedSideBySideWithTheColou
         ASSERT_TRUE(hxacqgen::writeSavedTomographyResult(sequence, QStringLiteral("MOUSE1_SEQ"), result));
     }
 
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^MOUSE1_SEQ$"), kStepLimitMs);
-    ASSERT_NE(run.window, 0u);
-    const qint64 pid = run.pid;
-    const unsigned long main = run.main;
-
-    const unsigned long tool = openBrowser(program, main, pid);
-    ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
-    // The result view is the black area of the window before anything is loaded.
-    // (Once the window has its final size: two grabs a moment apart agree.)
-    const QImage before = settledPicture(program, tool);
-    ASSERT_FALSE(before.isNull());
-    if (!qEnvironmentVariableIsEmpty("HX_LONGSTUDY_E2E_DUMP"))
-        before.save(qEnvironmentVariable("HX_LONGSTUDY_E2E_DUMP") + QStringLiteral("/before.png"));
-    QRect view = resultView(before);
-    ASSERT_GT(view.width(), 300) << "no result view in the window";
-
-    // The two lists of the left column are its white areas: the sequences above the results.
-    const QList<QPair<int, int>> lists = leftLists(before);
-    ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
+    // The result view is the black area of the window before anything is loaded; the two lists
+    // of the left column are its white areas: the sequences above the results.
+    const OpenedBrowser browser = openBrowserOn(program, sequence, QStringLiteral("MOUSE1_SEQ"), QStringLiteral("before.png"));
+    ASSERT_FALSE(browser.before.isNull());
+    ASSERT_GT(browser.view.width(), 300);
+    ASSERT_GE(browser.lists.size(), 2);
+    const unsigned long tool = browser.tool;
+    const QRect view = browser.view;
+    const QList<QPair<int, int>>& lists = browser.lists;
 
     // The sequence, then both of its results, then Load below the result list; each step waits
     // until the browser has drawn its answer.
@@ -250,21 +274,14 @@ TEST(LongStudyEndToEndTest, Program_UniformResult_VoxelsTakeTheirScaleColour)
     result.fVoxelSize = 0.4f;
     ASSERT_TRUE(hxacqgen::writeSavedTomographyResult(sequence, QStringLiteral("MOUSE2_SEQ"), result));
 
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^MOUSE2_SEQ$"), kStepLimitMs);
-    ASSERT_NE(run.window, 0u);
-    const qint64 pid = run.pid;
-    const unsigned long main = run.main;
-    const unsigned long tool = openBrowser(program, main, pid);
-    ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
-
-    const QImage before = settledPicture(program, tool);
-    ASSERT_FALSE(before.isNull());
-    QRect view = resultView(before);
-    ASSERT_GT(view.width(), 300) << "no result view in the window";
-    const QList<QPair<int, int>> lists = leftLists(before);
-    ASSERT_GE(lists.size(), 2) << "the sequence and result lists were not found";
+    const OpenedBrowser browser = openBrowserOn(program, sequence, QStringLiteral("MOUSE2_SEQ"), QString());
+    ASSERT_FALSE(browser.before.isNull());
+    ASSERT_GT(browser.view.width(), 300);
+    ASSERT_GE(browser.lists.size(), 2);
+    const unsigned long tool = browser.tool;
+    const QImage& before = browser.before;
+    QRect view = browser.view;
+    const QList<QPair<int, int>>& lists = browser.lists;
     // The sequence, its one result, Load.
     ASSERT_TRUE(clickAndSettle(program, tool, 70, lists[0].first + 9));
     ASSERT_TRUE(clickAndSettle(program, tool, 60, lists[1].first + 8));

@@ -69,6 +69,22 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(menu(), pszSlot, Qt::DirectConnection)) << pszSlot;
     }
 
+    /// The overlay DICOM export of the active window into the new folder "overlay" of the test's
+    /// folder, chosen in its folder dialog; the file it writes for \a strClick, empty when the
+    /// folder could not be made.
+    QString exportOverlayDicom(const QString& strClick)
+    {
+        const QString strTarget = m_oDir.path() + QStringLiteral("/overlay");
+        EXPECT_TRUE(QDir().mkpath(strTarget));
+        if (!QFileInfo(strTarget).isDir())
+            return QString();
+        graphtest::ModalScript script;
+        script.saveAs(strTarget, QString());
+        run("overlayDcm");
+        EXPECT_TRUE(script.done());
+        return strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral("Overlay.dcm");
+    }
+
     QTemporaryDir m_oDir;
 };
 
@@ -179,16 +195,8 @@ TEST_F(MainMenuSave, OverlayDicom_WritesOverlayFileAndKeepsTheDatasetFolder)
     const QString strFolder = acquisition(m_oDir.path(), strClick);
     CHXSImageWindow* pWindow = open(strFolder, strClick);
     ASSERT_NE(pWindow, nullptr);
-    const QString strTarget = m_oDir.path() + QStringLiteral("/overlay");
-    ASSERT_TRUE(QDir().mkpath(strTarget));
-
-    graphtest::ModalScript script;
-    script.saveAs(strTarget, QString());
-    run("overlayDcm");
-    EXPECT_TRUE(script.done());
-
-    const QString strFile =
-        strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral("Overlay.dcm");
+    const QString strFile = exportOverlayDicom(strClick);
+    ASSERT_FALSE(strFile.isEmpty());
     ASSERT_TRUE(QFileInfo::exists(strFile)) << strFile.toStdString();
     EXPECT_TRUE(isHelvixDicom(strFile));
     EXPECT_EQ(QDir(pWindow->getDataset()->getFolderPath()), QDir(strFolder));
@@ -210,18 +218,10 @@ TEST_F(MainMenuSave, OverlayDicom_PixelsReadBack_GreyPhotographTopRowFirstAndCol
     ASSERT_TRUE(oPhoto.saveAsTIFF(strFolder + QStringLiteral("/photograph.tif")));
     CHXSImageWindow* pWindow = open(strFolder, strClick);
     ASSERT_NE(pWindow, nullptr);
-    const QString strTarget = m_oDir.path() + QStringLiteral("/overlay");
-    ASSERT_TRUE(QDir().mkpath(strTarget));
-    {
-        graphtest::ModalScript script;
-        script.saveAs(strTarget, QString());
-        run("overlayDcm");
-        EXPECT_TRUE(script.done());
-    }
+    const QString strFile = exportOverlayDicom(strClick);
+    ASSERT_FALSE(strFile.isEmpty());
 
     DcmFileFormat file;
-    const QString strFile =
-        strTarget + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral("Overlay.dcm");
     ASSERT_TRUE(file.loadFile(QFile::encodeName(strFile).constData()).good());
     DcmDataset* pData = file.getDataset();
     Uint16 nRows = 0, nColumns = 0, nSamples = 0;

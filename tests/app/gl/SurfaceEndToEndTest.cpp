@@ -39,9 +39,9 @@ using apptest::exitAnsweringNo;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 constexpr int kSurfaceLimitMs = 180000;
 
 using apptest::waitUntil;

@@ -23,7 +23,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
-#include "../hxcore/DatasetFixture.h"
+#include "../../hxcore/DatasetFixture.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
 
 #include <gtest/gtest.h>

@@ -39,6 +39,15 @@ QString startServer(QProcess& oServer)
 
 } // namespace
 
+QString programPath()
+{
+#ifdef HX_PROGRAM_PATH
+    return QStringLiteral(HX_PROGRAM_PATH);
+#else
+    return QString();
+#endif
+}
+
 ProgramProcess::ProgramProcess()
 {
     QDir().mkpath(dataHome());

@@ -18,7 +18,7 @@ using apptest::ProgramProcess;
 
 namespace {
 
-constexpr int kStepLimitMs = 30000;
+using apptest::kStepLimitMs;
 
 // Points on the window's two tabs, in the window's own coordinates.
 constexpr int kTabRow = 28;

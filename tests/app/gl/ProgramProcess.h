@@ -18,6 +18,9 @@ class QImage;
 
 namespace apptest {
 
+/// The real program, for tests that start it as a process.
+QString programPath();
+
 class ProgramProcess {
 public:
     ProgramProcess();

@@ -33,9 +33,9 @@ using apptest::firstFile;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 } // namespace
 
@@ -48,14 +48,11 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     plate.strClickNumber = QStringLiteral("ABC20250606120000");
     plate.nSize = 96;
     plate.nPlateColumns = 6;
-    const QString sequence = hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"),
-                                                     QStringLiteral("ABC20250606_SEQ"), {plate});
-    ASSERT_FALSE(sequence.isEmpty());
-
-    const apptest::OpenedRecord run = apptest::startAndOpen(
-        program, sequence + QStringLiteral("/SequenceInfo.txt"),
-        QStringLiteral("^ABC20250606_SEQ$"), kStepLimitMs);
+    const apptest::OpenedSequence run =
+        apptest::startWithSequence(program, QStringLiteral("ABC20250606_SEQ"), {plate}, kStepLimitMs);
+    ASSERT_FALSE(run.folder.isEmpty());
     ASSERT_NE(run.window, 0u);
+    const QString& sequence = run.folder;
     QProcess* process = run.process;
     const qint64 pid = run.pid;
     const unsigned long main = run.main;

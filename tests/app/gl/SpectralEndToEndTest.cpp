@@ -28,9 +28,9 @@ using apptest::clickIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
-constexpr int kRetryLimitMs = 10000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
+using apptest::kRetryLimitMs;
 
 using apptest::waitUntil;
 using apptest::waitUntilChangedAndSettled;

@@ -32,8 +32,8 @@ using apptest::logIn;
 
 namespace {
 
-constexpr int kStartLimitMs = 90000;
-constexpr int kStepLimitMs = 30000;
+using apptest::kStartLimitMs;
+using apptest::kStepLimitMs;
 
 /// A dome over the middle of the field of view: radius 30 mm, 15 mm high, its rim at z = 0.
 bool writeDome(const QString& strPath)

@@ -1,0 +1,234 @@
+// The image math window keeps A, B and B's counts, brought to one binning, from one combination to
+// the next while the clicks and their working luminescent images stay the same (a new operation
+// or k): every result, operand and displayed range must be the one a window opened afresh computes,
+// and a change of a working image's pixels (by a library operation, or written directly and
+// refreshed) must be combined anew.
+
+#include "window/CHXSImageMathWnd.h"
+
+#include "CorrectionTestSupport.h"
+#include "SequenceFixture.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace hxtest;
+
+namespace {
+
+const QString kClickA = QStringLiteral("ABD20250101120000");
+const QString kClickB = QStringLiteral("ABD20250101120500");
+
+/// The bytes of an image with its type and size, empty without one.
+std::string bytesOf(const CILImage* pImage)
+{
+    if (!pImage || !pImage->hasData())
+        return std::string();
+    std::string out = std::to_string(pImage->getDataType()) + ":" + std::to_string(pImage->getWidth()) + "x"
+                      + std::to_string(pImage->getHeight()) + ":";
+    out.append(static_cast<const char*>(pImage->get_data()), pImage->getDataSize());
+    return out;
+}
+
+/// What the window shows of one combination: the three images' pixels and their ranges.
+struct Shown {
+    std::string a, b, result;
+    double aMin = 0, aMax = 0, bMin = 0, bMax = 0, rMin = 0, rMax = 0, rMean = 0;
+    bool cannotCombine = false;
+};
+
+class ImageMathOperandReuseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SequenceSpec spec;
+        spec.strID = QStringLiteral("ABD20250101_SEQ");
+        ClickSpec a = makeClick(DatasetKind::LuminescentWithPhoto, kClickA, 64);
+        ClickSpec b = makeClick(DatasetKind::LuminescentWithPhoto, kClickB, 64);
+        a.lstImages[1].nBinning = 1;
+        // B's luminescent image and read bias at binning 2: A is brought to B's binning.
+        for (int i : {1, 2}) {
+            b.lstImages[i].nWidth = b.lstImages[i].nHeight = 32;
+            b.lstImages[i].nBinning = 2;
+        }
+        b.lstImages[1].nSpot = 2000;
+        b.lstImages[1].nBase = 300;
+        spec.lstClicks = {a, b};
+        m_strFolder = writeSequenceFolder(m_oDir.path(), spec);
+        ASSERT_EQ(m_oSequence.open(m_strFolder), HXS_NO_PROBLEM);
+        ASSERT_EQ(m_oSequence.pSequence->getDatasets().size(), 2);
+        m_oWindow = openWindow();
+        ASSERT_NE(m_oWindow, nullptr);
+    }
+    void TearDown() override
+    {
+        m_oWindow.reset();
+        for (CHXSDataset* pDataset : m_oSequence.pSequence ? m_oSequence.pSequence->getDatasets() : QList<CHXSDataset*>())
+            pDataset->setModified(false);
+        for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+            CHXSDataset::removeDataset(pDataset);
+            delete pDataset;
+        }
+    }
+    std::unique_ptr<CHXSImageMathWnd> openWindow()
+    {
+        auto pWindow = std::make_unique<CHXSImageMathWnd>(nullptr, "Image Math Window");
+        if (!pWindow->initWindow(m_oSequence.pSequence->getSequenceID()))
+            return nullptr;
+        pWindow->show();
+        return pWindow;
+    }
+    /// Sets the operation and k in \a window and combines.
+    static void combine(CHXSImageMathWnd& window, int nOperation, const QString& strK)
+    {
+        const bool bBlocked = window.m_pOperationCB->blockSignals(true);
+        window.m_pOperationCB->setCurrentIndex(nOperation);
+        window.m_pOperationCB->blockSignals(bBlocked);
+        window.m_pKLineEdit->setText(strK);
+        window.onChangeValueK();
+        window.calculateResultForChange();
+    }
+    static Shown shown(CHXSImageMathWnd& window)
+    {
+        Shown s;
+        const QList<CILImage*>& images = window.images();
+        s.a = bytesOf(images.value(0));
+        s.b = bytesOf(images.value(1));
+        s.result = bytesOf(images.value(2));
+        if (CILImage* p = images.value(0)) {
+            s.aMin = p->getMin();
+            s.aMax = p->getMax();
+        }
+        if (CILImage* p = images.value(1)) {
+            s.bMin = p->getMin();
+            s.bMax = p->getMax();
+        }
+        if (CILImage* p = images.value(2)) {
+            s.rMin = p->getMin();
+            s.rMax = p->getMax();
+            s.rMean = p->Mean();
+        }
+        s.cannotCombine = window.cannotCombine();
+        return s;
+    }
+    /// The combination as a window opened now computes it.
+    Shown fresh(int nOperation, const QString& strK)
+    {
+        auto pWindow = openWindow();
+        EXPECT_NE(pWindow, nullptr);
+        if (!pWindow)
+            return Shown();
+        combine(*pWindow, nOperation, strK);
+        return shown(*pWindow);
+    }
+    static void expectSame(const Shown& got, const Shown& want)
+    {
+        EXPECT_FALSE(got.cannotCombine);
+        EXPECT_EQ(got.cannotCombine, want.cannotCombine);
+        EXPECT_FALSE(got.result.empty());
+        EXPECT_TRUE(got.a == want.a);
+        EXPECT_TRUE(got.b == want.b);
+        EXPECT_TRUE(got.result == want.result);
+        EXPECT_EQ(got.aMin, want.aMin);
+        EXPECT_EQ(got.aMax, want.aMax);
+        EXPECT_EQ(got.bMin, want.bMin);
+        EXPECT_EQ(got.bMax, want.bMax);
+        EXPECT_EQ(got.rMin, want.rMin);
+        EXPECT_EQ(got.rMax, want.rMax);
+        EXPECT_EQ(got.rMean, want.rMean);
+    }
+    CILImage* working(const QString& strClick)
+    {
+        CHXSDataset* pDataset = m_oSequence.pSequence->getDataset(strClick);
+        return pDataset ? pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+    }
+
+    corrtest::LogCapture m_oLog; // also the program-data root of the result folders
+    QTemporaryDir m_oDir;
+    QString m_strFolder;
+    OpenedSequence m_oSequence;
+    std::unique_ptr<CHXSImageMathWnd> m_oWindow;
+};
+
+} // namespace
+
+TEST_F(ImageMathOperandReuseTest, NewOperationsAndK_SameAsAWindowOpenedAfresh)
+{
+    ASSERT_EQ(m_oWindow->m_pListBoxA->currentItem()->text(), kClickA);
+    ASSERT_EQ(m_oWindow->m_pListBoxB->currentItem()->text(), kClickB);
+    // The operands of the first combination are the ones every later combination works on: A,
+    // brought to B's binning, keeps the pixels (and so the change stamp) it was made with.
+    combine(*m_oWindow, 0, QStringLiteral("1"));
+    ASSERT_NE(m_oWindow->images().value(0), nullptr);
+    EXPECT_EQ(m_oWindow->images().value(0)->getWidth(), 32);
+    const uint64_t nPrepared = m_oWindow->images().value(0)->changeStamp();
+    for (const QString& strK : {QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("1e3"), QStringLiteral("-0.5")}) {
+        for (int nOperation = 0; nOperation <= 4; ++nOperation) {
+            SCOPED_TRACE("operation " + std::to_string(nOperation) + ", k " + strK.toStdString());
+            combine(*m_oWindow, nOperation, strK);
+            const Shown got = shown(*m_oWindow);
+            // Once more without any change: the same again.
+            m_oWindow->calculateResultForChange();
+            expectSame(shown(*m_oWindow), got);
+            expectSame(got, fresh(nOperation, strK));
+            ASSERT_NE(m_oWindow->images().value(0), nullptr);
+            EXPECT_EQ(m_oWindow->images().value(0)->changeStamp(), nPrepared) << "A was made again";
+        }
+    }
+}
+
+TEST_F(ImageMathOperandReuseTest, WorkingImageChanged_CombinedAnew)
+{
+    combine(*m_oWindow, 2, QStringLiteral("1"));
+    const Shown before = shown(*m_oWindow);
+    ASSERT_NE(m_oWindow->images().value(0), nullptr);
+    const uint64_t nPrepared = m_oWindow->images().value(0)->changeStamp();
+    CILImage* pA = working(kClickA);
+    CILImage* pB = working(kClickB);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+
+    // A library operation on B's working image.
+    *pB *= 3.0;
+    m_oWindow->calculateResultForChange();
+    const Shown afterB = shown(*m_oWindow);
+    EXPECT_NE(m_oWindow->images().value(0)->changeStamp(), nPrepared) << "A and B were kept";
+    EXPECT_FALSE(afterB.b == before.b);
+    EXPECT_FALSE(afterB.result == before.result);
+    expectSame(afterB, fresh(2, QStringLiteral("1")));
+
+    // Pixels of A written directly, then refreshed as the library asks.
+    ASSERT_EQ(pA->getDataType(), HXS_DT_UINT16);
+    static_cast<uint16_t*>(pA->get_data())[0] = 60000;
+    pA->RefreshImageStats();
+    combine(*m_oWindow, 2, QStringLiteral("1"));
+    const Shown afterA = shown(*m_oWindow);
+    EXPECT_FALSE(afterA.a == afterB.a);
+    EXPECT_FALSE(afterA.result == afterB.result);
+    expectSame(afterA, fresh(2, QStringLiteral("1")));
+}
+
+TEST_F(ImageMathOperandReuseTest, OtherPairChosen_CombinedFromTheNewPair)
+{
+    combine(*m_oWindow, 0, QStringLiteral("1"));
+    const Shown pair = shown(*m_oWindow);
+    // A against itself: the operands change although both clicks stay loaded and unchanged.
+    m_oWindow->m_pListBoxB->setCurrentRow(0);
+    m_oWindow->calculateResultForChange();
+    const Shown same = shown(*m_oWindow);
+    EXPECT_FALSE(same.cannotCombine);
+    EXPECT_TRUE(same.a == same.b);
+    EXPECT_FALSE(same.result == pair.result);
+    // And back: the first pair's combination again.
+    m_oWindow->m_pListBoxB->setCurrentRow(1);
+    m_oWindow->calculateResultForChange();
+    expectSame(shown(*m_oWindow), pair);
+}
