@@ -2,7 +2,9 @@
 // buildImageCube (calibration of every selected image, unit choice, copy into the cube) against
 // loading the same 20 images from their TIFF files and calibrating them in the unit of the cube
 // (target at most 1.5×), with the peak memory of the process. Opening the sequence read the same
-// files, so the baseline reads them from the file cache, not from the shared disk.
+// files, so the baseline reads them from the file cache, not from the shared disk. The cube's
+// pseudo-colour picture (the cube times the colour response, the background step, the picture's
+// pixels), on every thread and on one.
 
 #include "LoadedSpectralSequence.h"
 
@@ -13,6 +15,7 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +120,29 @@ void BM_BuildImageCube(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+/// The pseudo-colour picture of the built cube; the second argument limits the threads (0: all).
+void BM_PseudoColorPicture(benchmark::State& state)
+{
+    LoadedSequence* p = loaded(static_cast<int>(state.range(0)));
+    if (!p->pEngine) {
+        state.SkipWithError("the sequence did not load");
+        return;
+    }
+    p->pEngine->m_bCubeValid = false;
+    VTNT::Matrix<double> oColors;
+    if (!p->pEngine->buildImageCube() || !p->pEngine->getColorResponseMatrix(oColors)) {
+        state.SkipWithError("the cube or its colour response was not made");
+        return;
+    }
+    ILRuntime::setThreadLimit(static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        if (!p->pEngine->m_oImageCube.renderColorImage(oColors))
+            state.SkipWithError("renderColorImage failed");
+    ILRuntime::setThreadLimit(0);
+    state.counters["threads"] = state.range(1) ? static_cast<double>(state.range(1)) : ILRuntime::threadCount();
+    state.counters["slices"] = p->pEngine->m_oImageCube.m_nSlices;
+}
+
 } // namespace
 
 void hxunmixbench::releaseCubeFixtures()
@@ -141,6 +167,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(50);
         benchmark::RegisterBenchmark(("BuildImageCube_" + strSize).c_str(), BM_BuildImageCube)->Arg(nSize)->Unit(benchmark::kMillisecond)->Iterations(50);
+        for (int nThreads : {0, 1})
+            benchmark::RegisterBenchmark(("PseudoColorPicture_" + strSize + (nThreads ? "_OneThread" : "")).c_str(), BM_PseudoColorPicture)
+                ->Args({nSize, nThreads})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20)
+                ->UseRealTime();
     }
     hxunmixbench::registerResultBenchmarks();
     hxbench::TimeCollector oReporter;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 CImageCube::~CImageCube() = default;
 
@@ -130,50 +132,191 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
     return true;
 }
 
+namespace {
+
+// Cube rows per band of the picture's parallel passes: enough work per band to outweigh handing
+// it to a thread, and bands enough to keep every thread busy on a 512² cube.
+constexpr long kColorRows = 8192;
+
+std::size_t colorBands(long nRows)
+{
+    return static_cast<std::size_t>((nRows + kColorRows - 1) / kColorRows);
+}
+
+/// Runs \a fn(band, first, end) over [0, nRows) in bands of kColorRows rows on the worker threads.
+template <class Fn>
+void runColorBands(long nRows, Fn fn)
+{
+    ILRuntime::runBands(colorBands(nRows), [&](std::size_t b) {
+        const long nFirst = static_cast<long>(b) * kColorRows;
+        fn(b, nFirst, std::min(nRows, nFirst + kColorRows));
+    });
+}
+
+/// The largest of the bands' maxima, never less than 0: a running std::max from 0 passes over NaN,
+/// so that it gives the same in any order.
+double largest(const std::vector<double>& vMax)
+{
+    double dMax = 0.0;
+    for (double d : vMax)
+        dMax = std::max(dMax, d);
+    return dMax;
+}
+
+double maxOfRow(double dMax, const double* pRow)
+{
+    for (int c = 0; c < 3; ++c)
+        dMax = std::max(dMax, pRow[c]);
+    return dMax;
+}
+
+/// The display level of a normalised value on the picture's log scale. Values at or below 0 and
+/// NaN (a channel of an infinite measurement) show black.
+int colorLevel(double v, double dLog11)
+{
+    // log10(1) is 0: the removed background needs no logarithm.
+    if (v == 0.0)
+        return 0;
+    const double d = 255.0 * std::log10(10.0 * v + 1.0) / dLog11;
+    if (!(d > 0.0))
+        return 0;
+    return d >= 255.0 ? 255 : static_cast<int>(d);
+}
+
+/// The first smallest and first largest value of a band as std::min_element and std::max_element
+/// find them over the band's values from its first number on, and whether the band has one.
+struct BandRange
+{
+    double dMin = 0.0;
+    double dMax = 0.0;
+    bool bAny = false;
+};
+
+} // namespace
+
 bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
 {
     if (oResponse.num_rows() != m_nSlices || oResponse.num_cols() != 3 || m_nSlices == 0)
         return false;
-    VTNT::Matrix<double> P = VTNT::mult(m_oData, oResponse);
     const long nPerLayer = pixelsPerLayer();
-    auto normalise = [&P]() {
+    const long nRows = m_oData.num_rows();
+    if (m_oData.num_cols() != m_nSlices || nRows < nPerLayer)
+        return false;
+    const int nSlices = m_nSlices;
+    // The cube times the response, (red, green, blue) per row; every layer counts in the maxima.
+    // Each channel sums its products from 0 in slice order, as the matrix product does, so the
+    // picture does not depend on the bands.
+    std::vector<double> vResponse(static_cast<std::size_t>(nSlices) * 3);
+    for (int k = 0; k < nSlices; ++k)
+        for (int c = 0; c < 3; ++c)
+            vResponse[static_cast<std::size_t>(k) * 3 + static_cast<std::size_t>(c)] = oResponse[k][c];
+    const std::unique_ptr<double[]> pColorStore(new double[static_cast<std::size_t>(nRows) * 3]);
+    double* const pColors = pColorStore.get();
+    const double* const pResponse = vResponse.data();
+    std::vector<double> vBandMax(colorBands(nRows), 0.0);
+    runColorBands(nRows, [&](std::size_t nBand, long nFirst, long nEnd) {
         double dMax = 0.0;
-        for (VTNT::Subscript i = 0; i < P.num_rows(); ++i)
-            for (int c = 0; c < 3; ++c)
-                dMax = std::max(dMax, P[i][c]);
-        // A cube without signal stays black instead of dividing by zero.
-        if (dMax > 0.0)
-            for (VTNT::Subscript i = 0; i < P.num_rows(); ++i)
-                for (int c = 0; c < 3; ++c)
-                    P[i][c] /= dMax;
-    };
-    normalise();
+        for (long i = nFirst; i < nEnd; ++i) {
+            const double* pRow = m_oData[i];
+            double r = 0.0, g = 0.0, b = 0.0;
+            for (int k = 0; k < nSlices; ++k) {
+                const double a = pRow[k];
+                const double* w = pResponse + 3 * k;
+                r += a * w[0];
+                g += a * w[1];
+                b += a * w[2];
+            }
+            double* pOut = pColors + 3 * i;
+            pOut[0] = r;
+            pOut[1] = g;
+            pOut[2] = b;
+            dMax = maxOfRow(dMax, pOut);
+        }
+        vBandMax[nBand] = dMax;
+    });
+    // The colours are divided by their largest value (a cube without signal stays black instead of
+    // dividing by zero). Unmasked, the background under the grey level that splits the mean
+    // picture goes first: the normalised colours are lowered by that level and normalised again.
+    const double dFirstMax = largest(vBandMax);
+    double dLastMax = dFirstMax;
     if (!m_bMasked && nPerLayer > 0) {
-        std::vector<double> vMean(static_cast<std::size_t>(nPerLayer));
-        for (long i = 0; i < nPerLayer; ++i)
-            vMean[static_cast<std::size_t>(i)] = (P[i][0] + P[i][1] + P[i][2]) / 3.0;
         CILImage oMean;
-        oMean.initWithData(HXS_DT_DOUBLE, m_nWidth, m_nHeight, vMean.data());
-        const double dMin = *std::min_element(vMean.begin(), vMean.end());
-        const double dMax = *std::max_element(vMean.begin(), vMean.end());
+        if (!oMean.InitWithType(HXS_DT_DOUBLE, m_nWidth, m_nHeight))
+            throw std::bad_alloc();
+        double* const pMean = static_cast<double*>(oMean.get_data());
+        std::vector<BandRange> vRanges(colorBands(nPerLayer));
+        runColorBands(nPerLayer, [&](std::size_t nBand, long nFirst, long nEnd) {
+            BandRange& o = vRanges[nBand];
+            for (long i = nFirst; i < nEnd; ++i) {
+                const double* p = pColors + 3 * i;
+                const double m = dFirstMax > 0.0 ? (p[0] / dFirstMax + p[1] / dFirstMax + p[2] / dFirstMax) / 3.0
+                                                 : (p[0] + p[1] + p[2]) / 3.0;
+                pMean[i] = m;
+                if (!o.bAny) {
+                    // Only the picture's first value answers for everything when it is NaN.
+                    if (std::isnan(m) && i > 0)
+                        continue;
+                    o = BandRange{m, m, true};
+                } else {
+                    if (m < o.dMin)
+                        o.dMin = m;
+                    if (o.dMax < m)
+                        o.dMax = m;
+                }
+            }
+        });
+        // Taken in band order with the same comparisons, the bands give what one pass over the
+        // whole picture gives: NaN when the first value is NaN (nothing compares below or above
+        // it), else the first smallest and largest of the numbers.
+        double dMin = vRanges.front().dMin;
+        double dMax = vRanges.front().dMax;
+        for (std::size_t b = 1; b < vRanges.size(); ++b)
+            if (vRanges[b].bAny) {
+                if (vRanges[b].dMin < dMin)
+                    dMin = vRanges[b].dMin;
+                if (dMax < vRanges[b].dMax)
+                    dMax = vRanges[b].dMax;
+            }
         const double dPercent = CSLComposite::AutomaticThresholdBimodal(&oMean);
         const double t = dMin + dPercent / 100.0 * (dMax - dMin);
-        for (long i = 0; i < nPerLayer; ++i)
-            for (int c = 0; c < 3; ++c)
-                P[i][c] = P[i][c] >= t ? P[i][c] - t : 0.0;
-        normalise();
+        runColorBands(nRows, [&](std::size_t nBand, long nFirst, long nEnd) {
+            double dBandMax = 0.0;
+            for (long i = nFirst; i < nEnd; ++i) {
+                double* p = pColors + 3 * i;
+                if (dFirstMax > 0.0)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] /= dFirstMax;
+                if (i < nPerLayer)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = p[c] >= t ? p[c] - t : 0.0;
+                dBandMax = maxOfRow(dBandMax, p);
+            }
+            vBandMax[nBand] = dBandMax;
+        });
+        dLastMax = largest(vBandMax);
     }
     QImage oImage(m_nWidth, m_nHeight, QImage::Format_RGB32);
-    oImage.fill(Qt::black);
-    const double dLog11 = static_cast<double>(static_cast<float>(std::log10(11.0)));
-    auto level = [dLog11](double v) {
-        const double d = 255.0 * std::log10(10.0 * v + 1.0) / dLog11;
-        return std::clamp(static_cast<int>(d), 0, 255);
-    };
-    for (long i = 0; i < nPerLayer; ++i) {
-        const long p = m_bMasked ? m_vMask[static_cast<std::size_t>(i)] : i;
-        oImage.setPixel(static_cast<int>(p % m_nWidth), static_cast<int>(p / m_nWidth),
-                        qRgba(level(P[i][0]), level(P[i][1]), level(P[i][2]), 255));
+    if (m_bMasked)
+        oImage.fill(Qt::black);
+    if (!oImage.isNull() && nPerLayer > 0) {
+        // Rows of the picture are written straight into its storage; bands write apart (the mask
+        // is sorted and distinct).
+        uchar* const pBits = oImage.bits();
+        const long nLine = oImage.bytesPerLine();
+        const long nWidth = m_nWidth;
+        const int* const pMask = m_bMasked ? m_vMask.data() : nullptr;
+        const double dLog11 = static_cast<double>(static_cast<float>(std::log10(11.0)));
+        runColorBands(nPerLayer, [&](std::size_t, long nFirst, long nEnd) {
+            for (long i = nFirst; i < nEnd; ++i) {
+                const double* p = pColors + 3 * i;
+                int aLevel[3];
+                for (int c = 0; c < 3; ++c)
+                    aLevel[c] = colorLevel(dLastMax > 0.0 ? p[c] / dLastMax : p[c], dLog11);
+                const long nPixel = pMask ? pMask[i] : i;
+                reinterpret_cast<QRgb*>(pBits + (nPixel / nWidth) * nLine)[nPixel % nWidth]
+                    = qRgb(aLevel[0], aLevel[1], aLevel[2]);
+            }
+        });
     }
     m_oColorImage = oImage;
     return true;

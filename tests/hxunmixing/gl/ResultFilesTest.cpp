@@ -83,8 +83,8 @@ void blendAlone(CHXSOverlayImage* pOverlay)
 }
 
 // The component pictures and the composite's layers are blended after all of their sources are
-// attached: each shows the pixels it shows when blended alone from sources drawn afresh. (The
-// composite itself takes the view's colour table after its blend, so its layers are compared.)
+// attached: each shows the pixels it shows when blended alone from sources drawn afresh. (Of the
+// composite, the picture of its layers is compared.)
 TEST(UnmixingResults, Pictures_SameAsEachBlendedAloneFromFreshSources)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
