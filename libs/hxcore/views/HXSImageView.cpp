@@ -492,6 +492,8 @@ void CHXSImageView::renderGLContents()
     glFlush();
 }
 
+// Not the base view's renderRulers: this view's side strip is s + 3 higher, its image rectangle
+// comes from the view ratio and its top ruler starts at the image viewport, not at the strip.
 void CHXSImageView::renderDatasetRulers()
 {
     const S3DViewSettings prefs = viewPreferences();
