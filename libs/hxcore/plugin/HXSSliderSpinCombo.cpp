@@ -74,38 +74,22 @@ void CHXSSliderSpinCombo::setSpinBoxControl(QDoubleSpinBoxEx* pSpinBox)
 
 void CHXSSliderSpinCombo::setIntRange(int nMin, int nMax)
 {
-    m_eUsageMode = HXS_USERMODE_INT;
-    m_nMin = nMin;
-    m_nMax = nMax;
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_INT, nMin, nMax, true);
 }
 
 void CHXSSliderSpinCombo::setExpRange(int nMin, int nMax)
 {
-    m_eUsageMode = HXS_USERMODE_EXP;
-    m_nMin = nMin;
-    m_nMax = nMax;
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_EXP, nMin, nMax, true);
 }
 
 void CHXSSliderSpinCombo::setFloatRange(float fMin, float fMax)
 {
-    m_eUsageMode = HXS_USERMODE_FLOAT;
-    m_fMin = fMin;
-    m_fMax = fMax;
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_FLOAT, fMin, fMax, true);
 }
 
 void CHXSSliderSpinCombo::setPercentRange(float fMin, float fMax)
 {
-    m_eUsageMode = HXS_USERMODE_PERCENT;
-    m_fMin = fMin;
-    m_fMax = fMax;
-    updateScaleFactors();
-    clampStoredValue();
+    setModeAndRange(HXS_USERMODE_PERCENT, fMin, fMax, true);
 }
 
 void CHXSSliderSpinCombo::setIntRangeWithUpdateStats(int nMin, int nMax, bool bUpdate)
@@ -392,8 +376,12 @@ void CHXSSliderSpinCombo::onReturnPress()
 {
     if (m_bSpinBoxBeingSet || !m_pSpinBox)
         return;
+    commitSpinText(m_pSpinBox->text(), m_nFloatPrecision, true);
+}
+
+void CHXSSliderSpinCombo::commitSpinText(QString strText, int nDecimals, bool bUpdateSlider)
+{
     const QLocale oLocale = m_pSpinBox->locale();
-    QString strText = m_pSpinBox->text();
     int nPos = 0;
     if (isIntMode()) {
         QIntValidator oValidator(m_nMin, m_nMax);
@@ -403,17 +391,17 @@ void CHXSSliderSpinCombo::onReturnPress()
             const int nValue = oLocale.toInt(strText, &bOk);
             if (!bOk)
                 return;
-            setValueInternal(static_cast<float>(nValue), true, true, true);
+            setValueInternal(static_cast<float>(nValue), true, true, bUpdateSlider);
             emit intValueChanged(m_nValue);
             return;
         }
     } else if (isFloatMode()) {
-        QDoubleValidator oValidator(m_fMin, m_fMax, m_nFloatPrecision);
+        QDoubleValidator oValidator(m_fMin, m_fMax, nDecimals);
         oValidator.setLocale(oLocale);
         const QValidator::State eState = oValidator.validate(strText, nPos);
         if (eState == QValidator::Acceptable || eState == QValidator::Intermediate) {
             const float fValue = oLocale.toFloat(strText);
-            setValueInternal(fValue, true, true, true);
+            setValueInternal(fValue, true, true, bUpdateSlider);
             emit floatValueChanged(fValue);
             return;
         }

@@ -143,6 +143,10 @@ protected:
     void clampStoredValue();
     /// Switches to \a eMode, takes the range when \a bTakeRange, then rescales and clamps.
     void setModeAndRange(eUserMode eMode, double dMin, double dMax, bool bTakeRange);
+    /// Commits a typed text under the current mode (\a nDecimals for the float check) and sends the
+    /// value; the slider follows when \a bUpdateSlider. A text the range does not accept takes the
+    /// slider's value back. Needs the spin box.
+    void commitSpinText(QString strText, int nDecimals, bool bUpdateSlider);
 
     bool m_bSliderPressed = false;
     bool m_bSliderDragging = false;

@@ -627,14 +627,19 @@ bool CPLResultXMLWrapper::ReadCurrentName_Properity(int nStep, QString& strName,
     return true;
 }
 
-bool CPLResultXMLWrapper::getVertexCount(unsigned int* pnCount)
+bool CPLResultXMLWrapper::findMeshData(QDomElement& oMesh)
 {
     if (!m_bLoaded)
         return false;
     // The mesh must be the root's first child.
     const QDomElement oSla = m_oReader.getFirstChild(m_oReader.getRootElement());
+    return sameName(oSla, kSlaData) && findChild(oSla, kMeshData, oMesh);
+}
+
+bool CPLResultXMLWrapper::getVertexCount(unsigned int* pnCount)
+{
     QDomElement oMesh;
-    if (!sameName(oSla, kSlaData) || !findChild(oSla, kMeshData, oMesh))
+    if (!findMeshData(oMesh))
         return false;
     HX_READ_ONE((oElement = m_oReader.getFirstChild(oMesh), sameName(oElement, kVertexData)),
                 if (pnCount) *pnCount = attribute(oElement, QStringLiteral("No.of.Vertices")).toUInt());
@@ -642,11 +647,8 @@ bool CPLResultXMLWrapper::getVertexCount(unsigned int* pnCount)
 
 bool CPLResultXMLWrapper::getTriangleCount(unsigned int* pnCount)
 {
-    if (!m_bLoaded)
-        return false;
-    const QDomElement oSla = m_oReader.getFirstChild(m_oReader.getRootElement());
     QDomElement oMesh;
-    if (!sameName(oSla, kSlaData) || !findChild(oSla, kMeshData, oMesh))
+    if (!findMeshData(oMesh))
         return false;
     HX_READ_ONE((oElement = m_oReader.getLastChild(oMesh), sameName(oElement, kTriangleData)),
                 if (pnCount) *pnCount = attribute(oElement, QStringLiteral("No.of.Triangles")).toUInt());

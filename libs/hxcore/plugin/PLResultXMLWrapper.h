@@ -150,6 +150,8 @@ private:
     QDomElement step(int nStep);
     bool findRootChild(const QString& strTag, QDomElement& oFound);
     bool findChild(QDomElement oParent, const QString& strTag, QDomElement& oFound);
+    /// The mesh element under the loaded file's first root child; false when there is none.
+    bool findMeshData(QDomElement& oMesh);
     bool findSecond(const QString& strTag1, const QString& strTag2, QDomElement& oFound);
     bool findThird(const QString& strTag1, const QString& strTag2, const QString& strTag3, int nIndex,
                    QDomElement& oFound);

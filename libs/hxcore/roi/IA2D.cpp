@@ -68,6 +68,19 @@ int find_label(int nFirst, int nLast, RunBoundaries& vecPrevious, int& nNext, st
     return nCandidate;
 }
 
+int number_roots(std::vector<int>& vecTable, int nNext, std::vector<int>& vecNumber)
+{
+    vecNumber.assign(static_cast<size_t>(nNext), 0);
+    int k = 0;
+    for (int i = 1; i < nNext; ++i) {
+        const int root = rootOf(vecTable, i);
+        if (vecNumber[static_cast<size_t>(root)] == 0)
+            vecNumber[static_cast<size_t>(root)] = ++k;
+        vecNumber[static_cast<size_t>(i)] = vecNumber[static_cast<size_t>(root)];
+    }
+    return k;
+}
+
 int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bNarrow)
 {
     const int W = static_cast<int>(oInput.get_width()), H = static_cast<int>(oInput.get_height());
@@ -101,15 +114,8 @@ int label(const matrix<int>& oInput, matrix<int>& oLabels, bool bNarrow)
         }
         previous.swap(current);
     }
-    // Each region takes the number of its root, counted 1 to k in the order the roots appear.
-    std::vector<int> number(static_cast<size_t>(nNext), 0);
-    int k = 0;
-    for (int i = 1; i < nNext; ++i) {
-        const int root = rootOf(table, i);
-        if (number[static_cast<size_t>(root)] == 0)
-            number[static_cast<size_t>(root)] = ++k;
-        number[static_cast<size_t>(i)] = number[static_cast<size_t>(root)];
-    }
+    std::vector<int> number;
+    const int k = number_roots(table, nNext, number);
     for (int r = 0; r < H; ++r)
         for (int x = 0; x < W; ++x)
             if (oInput.at(r, x) != 0)

@@ -127,6 +127,11 @@ using RunBoundaries = std::vector<std::pair<int, int>>;
 /// label it was merged into; it grows as labels are handed out.
 HXCORE_EXPORT int find_label(int nFirst, int nLast, RunBoundaries& vecPrevious, int& nNext, std::vector<int>& vecTable);
 
+/// The final numbers of labels 1 to \a nNext - 1 of \a vecTable (as find_label left it): each
+/// label takes the number of its root, the roots counted 1 to k in the order they appear.
+/// \a vecNumber gets \a nNext entries (entry 0 stays 0); k is returned.
+HXCORE_EXPORT int number_roots(std::vector<int>& vecTable, int nNext, std::vector<int>& vecNumber);
+
 /// Labels the non-zero elements of \a oInput into \a oLabels (same size, zero-filled by the
 /// caller): regions numbered 1 to k in the order they are first met, background left as it is.
 /// \a bNarrow selects four-connected regions, otherwise eight-connected ones. The number of

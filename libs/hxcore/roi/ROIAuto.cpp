@@ -300,6 +300,31 @@ struct AutoRunScope {
     }
 };
 
+/// The start of an "Auto All" run: a run of its own starts its long process of \a nSteps (the
+/// scope ends it); a run inside a sequence run uses the sequence's. True, with \a pbContinue
+/// cleared and the scope's end text set, when the user has already cancelled.
+bool cancelledAtStart(AutoRunScope& scope, bool bSequenceRun, int nSteps, const QString& strCancel,
+                      const QString& strFirst, bool* pbContinue)
+{
+    if (!bSequenceRun) {
+        CHXProcess::startLongProcess(nSteps, HXS_LONGPROCESS_AUTO_ROI, true, strCancel);
+        scope.bActive = true;
+    }
+    bool bAborted = false;
+    CHXProcess::setProcessMessage(strFirst, 0, nSteps, &bAborted);
+    if (!bAborted && !CHXProcess::isProcessAborted())
+        return false;
+    if (pbContinue)
+        *pbContinue = false;
+    if (bSequenceRun)
+        CHXProcess::setProcessMessage(QStringLiteral("Auto ROI creation aborted by user... Found 0 ROIs"), 0, nSteps,
+                                      &bAborted);
+    scope.strText = QStringLiteral("Auto ROI creation aborted by user...");
+    scope.nStep = 2000;
+    scope.eKind = HXS_LONGPROCESS_GENERAL;
+    return true;
+}
+
 } // namespace
 
 CROIAuto::CROIAuto() = default;
@@ -738,23 +763,12 @@ int CROIAuto::createAutoAllMeasROIs(CHXSDataset* pDataset, tagAutoROIInfo* pSett
     AutoRunScope scope;
     if (!bSequenceRun) {
         pDataset->resetWindows(false);
-        CHXProcess::startLongProcess(100, HXS_LONGPROCESS_AUTO_ROI, true, QStringLiteral("Starting Auto ROI creation..."));
         scope.pDataset = pDataset;
-        scope.bActive = true;
     }
     bool bAborted = false;
-    CHXProcess::setProcessMessage(QString(), 0, 100, &bAborted);
-    if (bAborted || CHXProcess::isProcessAborted()) {
-        if (pbContinue)
-            *pbContinue = false;
-        if (bSequenceRun)
-            CHXProcess::setProcessMessage(QStringLiteral("Auto ROI creation aborted by user... Found 0 ROIs"), 0, 100,
-                                          &bAborted);
-        scope.strText = QStringLiteral("Auto ROI creation aborted by user...");
-        scope.nStep = 2000;
-        scope.eKind = HXS_LONGPROCESS_GENERAL;
+    if (cancelledAtStart(scope, bSequenceRun, 100, QStringLiteral("Starting Auto ROI creation..."), QString(),
+                         pbContinue))
         return nFinalStatus;
-    }
     CROIManager* pManager = pDataset->roiManager();
     int nFound = 0, nLastStep = 0;
     bool bFinishedByLimit = false;
@@ -821,23 +835,10 @@ int CROIAuto::createAutoAllMeasROIs(CHXSDataset* pDataset, tagAutoROIInfo* pSett
 int CROIAuto::createAutoAllSubjectROIs(CHXSDataset* pDataset, long lType, bool* pbContinue, bool bSequenceRun)
 {
     AutoRunScope scope;
-    if (!bSequenceRun) {
-        CHXProcess::startLongProcess(1, HXS_LONGPROCESS_AUTO_ROI, true, QStringLiteral("Stopping Auto ROI creation..."));
-        scope.bActive = true;
-    }
     bool bAborted = false;
-    CHXProcess::setProcessMessage(QStringLiteral("Creating Auto ROIs..."), 0, 1, &bAborted);
-    if (bAborted || CHXProcess::isProcessAborted()) {
-        if (pbContinue)
-            *pbContinue = false;
-        if (bSequenceRun)
-            CHXProcess::setProcessMessage(QStringLiteral("Auto ROI creation aborted by user... Found 0 ROIs"), 0, 1,
-                                          &bAborted);
-        scope.strText = QStringLiteral("Auto ROI creation aborted by user...");
-        scope.nStep = 2000;
-        scope.eKind = HXS_LONGPROCESS_GENERAL;
+    if (cancelledAtStart(scope, bSequenceRun, 1, QStringLiteral("Stopping Auto ROI creation..."),
+                         QStringLiteral("Creating Auto ROIs..."), pbContinue))
         return HXS_ABORTED_BY_USER;
-    }
     if (!pDataset || !pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
         if (pbContinue)
             *pbContinue = false;

@@ -6,7 +6,7 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
 #include "hxcore/views/HXSSimpleImageView.h"
-#include "hxtoolkit/gl/Singleton.h"
+#include "hxtoolkit/gl/GlProjection.h"
 
 #include <GL/glu.h>
 
@@ -62,18 +62,12 @@ void restoreView(const HXSCORD& sViewport, const HXSCORD& sZoom)
 
 void CROILabel::createGlOrtho(float fLeft, float fRight, float fBottom, float fTop)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(fLeft, fRight, fBottom, fTop, -1.0, 1.0);
-    Singleton::getInstance()->glOrtho(fLeft, fRight, fBottom, fTop, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hxgl::setRecordedOrtho(fLeft, fRight, fBottom, fTop);
 }
 
 void CROILabel::createGlViewport(int x, int y, int nWidth, int nHeight)
 {
-    glViewport(x, y, nWidth, nHeight);
-    Singleton::getInstance()->glViewport(x, y, nWidth, nHeight);
+    hxgl::setRecordedViewport(x, y, nWidth, nHeight);
 }
 
 void CROILabel::transformObjectToWindowCoords(float fX, float fY, double& dWX, double& dWY)

@@ -277,6 +277,9 @@ public:
     /// the ROI keeps with a zero-size placeholder.
     void deleteROIFromKineticDataset(CROIBase* pROI, bool bWhole);
     void deleteROIsInSequence(QStringList lstNames);
+    /// Takes one ROI out of the dataset: out of every frame of kinetic data (the view redrawn),
+    /// otherwise out of the list and the same-named ROIs of the sequence's other members.
+    void takeOutROI(CROIBase* pROI);
     void signalROIDeleteEvent();
     CROIBase* replaceROIObject(CROIBase* pOld, CROIBase* pNew);
     void removeAllROIObjects();

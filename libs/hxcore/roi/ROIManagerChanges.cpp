@@ -301,6 +301,17 @@ void CROIManager::signalROIDeleteEvent()
     flushRemovedROIs();
 }
 
+void CROIManager::takeOutROI(CROIBase* pROI)
+{
+    if (m_pDataset->IsKineticData()) {
+        deleteROIFromKineticDataset(pROI, true);
+        refreshView(m_pImageView);
+    } else {
+        deleteROIsInSequence(QStringList{pROI->getROIName()});
+        removeROI(pROI);
+    }
+}
+
 void CROIManager::removeROIObject()
 {
     if (!m_pSelectedROI || !m_pDataset)
@@ -310,13 +321,7 @@ void CROIManager::removeROIObject()
         return;
     CROIBase* pROI = m_pSelectedROI;
     const int p = m_oROIObjectList.indexOf(pROI);
-    if (m_pDataset->IsKineticData()) {
-        deleteROIFromKineticDataset(pROI, true);
-        refreshView(m_pImageView);
-    } else {
-        deleteROIsInSequence(QStringList{pROI->getROIName()});
-        removeROI(pROI);
-    }
+    takeOutROI(pROI);
     m_pSelectedROI = nullptr;
     if (m_pImageView && m_pDataset->IsKineticData())
         showHideAuto1CrossHair(m_pImageView, false);
@@ -337,13 +342,7 @@ void CROIManager::removeROIObject(QString* pstrName, bool bSelected)
             m_pSelectedROI = nullptr;
             bCurrentGone = true;
         }
-        if (m_pDataset->IsKineticData()) {
-            deleteROIFromKineticDataset(pROI, true);
-            refreshView(m_pImageView);
-        } else {
-            deleteROIsInSequence(QStringList{pROI->getROIName()});
-            removeROI(pROI);
-        }
+        takeOutROI(pROI);
         bRemoved = true;
     };
     if (!bSelected) {

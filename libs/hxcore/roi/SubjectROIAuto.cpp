@@ -54,13 +54,6 @@ struct Run {
     int y, s, e, n;
 };
 
-int rootOf(std::vector<int>& table, int n)
-{
-    while (table[static_cast<size_t>(n)] != n)
-        n = table[static_cast<size_t>(n)];
-    return n;
-}
-
 // Labels the pixels of \a image for which \a isSet holds exactly as IA2D::label does with narrow
 // connection (the same run search, the same numbering 1 .. k in the order the roots appear), but
 // keeps the result as runs instead of two integer images of the whole size. Returns k.
@@ -92,14 +85,8 @@ int labelRuns(const image8& image, IsSet isSet, std::vector<Run>& runs)
         }
         previous.swap(current);
     }
-    std::vector<int> number(static_cast<size_t>(nNext), 0);
-    int k = 0;
-    for (int i = 1; i < nNext; ++i) {
-        const int root = rootOf(table, i);
-        if (number[static_cast<size_t>(root)] == 0)
-            number[static_cast<size_t>(root)] = ++k;
-        number[static_cast<size_t>(i)] = number[static_cast<size_t>(root)];
-    }
+    std::vector<int> number;
+    const int k = IA2D::number_roots(table, nNext, number);
     for (Run& r : runs)
         r.n = number[static_cast<size_t>(r.n)];
     return k;

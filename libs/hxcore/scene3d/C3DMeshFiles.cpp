@@ -6,6 +6,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 
 #include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/scene3d/WordReader_p.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QByteArray>
@@ -83,36 +84,7 @@ void printLine(const QByteArray& oText)
     std::fflush(stdout);
 }
 
-// Whitespace-separated words of a text, read one after the other.
-class WordReader {
-public:
-    explicit WordReader(const QByteArray& oText)
-        : m_lstWords(oText.simplified().split(' '))
-    {
-        if (oText.simplified().isEmpty())
-            m_lstWords.clear();
-    }
-    bool readDouble(double& dValue)
-    {
-        if (m_nNext >= m_lstWords.size())
-            return false;
-        bool bOk = false;
-        dValue = m_lstWords.at(m_nNext++).toDouble(&bOk);
-        return bOk;
-    }
-    bool readLong(long long& nValue)
-    {
-        if (m_nNext >= m_lstWords.size())
-            return false;
-        bool bOk = false;
-        nValue = m_lstWords.at(m_nNext++).toLongLong(&bOk);
-        return bOk;
-    }
-
-private:
-    QList<QByteArray> m_lstWords;
-    int m_nNext = 0;
-};
+using hxscene::WordReader;
 
 // A binary STL coordinate is 0 or a normal finite float.
 bool isStlCoordinate(float fValue)

@@ -9,6 +9,7 @@
 
 #include "hxcore/plugin/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DSGNode.h"
+#include "hxcore/scene3d/WordReader_p.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,41 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-// The words of a text, read one after the other as numbers.
-class NumberReader {
-public:
-    explicit NumberReader(const QByteArray& oText)
-        : m_lstWords(oText.simplified().split(' '))
-    {
-        if (m_lstWords.size() == 1 && m_lstWords.first().isEmpty())
-            m_lstWords.clear();
-    }
-    bool atEnd() const { return m_nNext >= m_lstWords.size(); }
-    bool readFloat(float& fValue)
-    {
-        if (atEnd())
-            return false;
-        bool bOk = false;
-        fValue = m_lstWords.at(m_nNext++).toFloat(&bOk);
-        return bOk;
-    }
-    bool readInt(long long& nValue)
-    {
-        if (atEnd())
-            return false;
-        bool bOk = false;
-        nValue = m_lstWords.at(m_nNext++).toLongLong(&bOk);
-        return bOk;
-    }
-
-private:
-    QList<QByteArray> m_lstWords;
-    int m_nNext = 0;
-};
-
-} // namespace
+using hxscene::WordReader;
 
 bool C3DVolume::saveData(const char* pszPath)
 {
@@ -78,11 +45,11 @@ bool C3DVolume::loadData(const char* pszPath)
     QFile file(QFile::decodeName(pszPath));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    NumberReader reader(file.readAll());
+    WordReader reader(file.readAll());
     file.close();
     long long nCount = 0;
     float fSize = 0.0f;
-    if (!reader.readInt(nCount) || !reader.readFloat(fSize) || nCount < 1 || !(fSize > 0.0f))
+    if (!reader.readLong(nCount) || !reader.readFloat(fSize) || nCount < 1 || !(fSize > 0.0f))
         return false;
     std::vector<Voxel> vecVoxels;
     for (long long i = 0; i < nCount; ++i) {

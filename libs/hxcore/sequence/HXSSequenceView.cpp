@@ -14,6 +14,7 @@
 #include "hxcore/views/HXSTextTag.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxcore/views/ViewDrawing_p.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -23,16 +24,11 @@
 
 #include <algorithm>
 
+using hxviews::viewPreferences;
+
 void (*CHXSSequenceView::s_pfnPopupHook)(QMenu* pMenu) = nullptr;
 
 namespace {
-
-S3DViewSettings viewPreferences()
-{
-    S3DViewSettings settings;
-    CHXPreference::get3DViewPreferences(settings);
-    return settings;
-}
 
 QString sectionValue(CPLSection* pSection, const char* pszKey)
 {

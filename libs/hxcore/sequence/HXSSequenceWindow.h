@@ -587,8 +587,12 @@ private:
     void switchColorScaleItem(bool SLayoutControl::*pFlag, bool bShow);
     bool isTransIlluminationLocationShown() const;
     QStringList createTimeSortedClickNumbersList();
+    /// Makes the unit (an index of the units box) the sequence's: the thumbnails get the range
+    /// \a fLow to \a fHigh when \a bCommonRange, their overlays and number format follow, and a
+    /// manual scale turns back to automatic.
+    void showUnitInThumbnails(int nIndex, SImageAdjust* pAdjust, bool bCommonRange, float fLow, float fHigh);
     /// The folder dialog and the checks shared by save as and the exports: the target folder
-    /// (chosen folder + sequence name + "/"), created.
+    /// (chosen folder + sequence name + "/"), created; HXS_OUT_OF_MEMORY without a sequence.
     enum ETargetKind { SaveAsTarget = 0, DicomTarget = 1, OverlayTarget = 2 };
     ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).

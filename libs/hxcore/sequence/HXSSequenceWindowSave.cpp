@@ -69,6 +69,8 @@ bool copyResultFolder(const QString& strSource, const QString& strTarget, const 
 
 ESTATUS CHXSSequenceWindow::chooseTargetFolder(int nKind, QString& strTarget)
 {
+    if (!m_pSequence)
+        return HXS_OUT_OF_MEMORY;
     const bool bSaveAs = nKind == SaveAsTarget;
     const QString strName = m_pSequence->getSequenceName();
     const QString strVerb = bSaveAs ? QStringLiteral("Saving ") : QStringLiteral("Exporting ");
@@ -200,8 +202,6 @@ ESTATUS CHXSSequenceWindow::saveDataset()
 
 ESTATUS CHXSSequenceWindow::saveDatasetAs()
 {
-    if (!m_pSequence)
-        return HXS_OUT_OF_MEMORY;
     QString strTarget;
     const ESTATUS eChosen = chooseTargetFolder(SaveAsTarget, strTarget);
     if (eChosen != HXS_NO_PROBLEM)
@@ -330,8 +330,6 @@ ESTATUS exportMembersAsDicom(CHXSProgressBar& progress, const QString& strSequen
 
 ESTATUS CHXSSequenceWindow::exportDicom()
 {
-    if (!m_pSequence)
-        return HXS_OUT_OF_MEMORY;
     QString strTarget;
     const ESTATUS eChosen = chooseTargetFolder(DicomTarget, strTarget);
     if (eChosen != HXS_NO_PROBLEM)
@@ -371,8 +369,6 @@ ESTATUS CHXSSequenceWindow::exportDicom()
 
 ESTATUS CHXSSequenceWindow::overlayDicom()
 {
-    if (!m_pSequence)
-        return HXS_OUT_OF_MEMORY;
     QString strTarget;
     const ESTATUS eChosen = chooseTargetFolder(OverlayTarget, strTarget);
     if (eChosen != HXS_NO_PROBLEM)

@@ -92,6 +92,30 @@ void CHXSSequenceWindow::thumbnailRangesForUnit(bool bFull, bool bOverlayLumines
     CHXSMultiImageView::findMinMax(lows.data(), highs.data(), int(lows.size()), fLow, fHigh);
 }
 
+void CHXSSequenceWindow::showUnitInThumbnails(int nIndex, SImageAdjust* pAdjust, bool bCommonRange, float fLow,
+                                              float fHigh)
+{
+    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
+    if (m_pSequenceView) {
+        if (bCommonRange) {
+            m_pSequenceView->applyMinMax(fLow, fHigh);
+            m_pSequenceView->updateColorBar(fLow, fHigh, m_pSequence->getActiveUnit());
+        }
+        if (!m_bUnitsUpdating)
+            m_pSequenceView->doOverlayForAll(pAdjust, false);
+        m_pSequenceView->m_bIntegerRange = nIndex == 0;
+        m_pSequenceView->m_bExponentRange = nIndex != 0;
+    }
+    if (!CHXPreference::isSequenceLoading(m_pSequence))
+        updateSequenceView();
+    pAdjust->bFloatData = nIndex != 0;
+    if (pAdjust->bManualScale) {
+        pAdjust->bManualScale = false;
+        pAdjust->bFullScale = false;
+        pAdjust->bAutoScale = true;
+    }
+}
+
 void CHXSSequenceWindow::changeDatasetUnit(tag_edisplayunit eUnit, CHXSDataset* pDataset)
 {
     const int nUnit = int(eUnit);
@@ -126,27 +150,10 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
 
     float fLow = 0.0f, fHigh = 0.0f;
     thumbnailRangesForUnit(pAdjust->bFullScale, true, fLow, fHigh);
-    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
     const bool bCommon = !pAdjust->bIndividualScale;
-    if (m_pSequenceView) {
-        if (bCommon) {
-            m_pSequenceView->applyMinMax(fLow, fHigh);
-            m_pSequenceView->updateColorBar(fLow, fHigh, m_pSequence->getActiveUnit());
-        }
-        if (!m_bUnitsUpdating)
-            m_pSequenceView->doOverlayForAll(pAdjust, false);
-        m_pSequenceView->m_bIntegerRange = nIndex == 0;
-        m_pSequenceView->m_bExponentRange = nIndex != 0;
-    }
-    if (!CHXPreference::isSequenceLoading(m_pSequence))
-        updateSequenceView();
+    showUnitInThumbnails(nIndex, pAdjust, bCommon, fLow, fHigh);
+    // A member's own unit change sets the binning base; the whole sequence's keeps it.
     pAdjust->nAcqBinning = 4;
-    pAdjust->bFloatData = nIndex != 0;
-    if (pAdjust->bManualScale) {
-        pAdjust->bManualScale = false;
-        pAdjust->bFullScale = false;
-        pAdjust->bAutoScale = true;
-    }
     pAdjust->dScaleMin = bCommon ? fLow : 0.0;
     pAdjust->dScaleMax = bCommon ? fHigh : 0.0;
     emit updateAdjustTools(pAdjust);
@@ -190,27 +197,10 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
     // Every thumbnail takes its dataset's core image in the new unit.
     float fLow = 0.0f, fHigh = 0.0f;
     thumbnailRangesForUnit(pAdjust->bFullScale, false, fLow, fHigh);
-    m_pSequence->setActiveUnit(tag_edisplayunit(nIndex));
     const bool bCommon = !pAdjust->bIndividualScale;
     const bool bImageMath = m_pSequence->isImageMathResultSequence();
-    if (m_pSequenceView) {
-        if (bCommon && !bImageMath) {
-            m_pSequenceView->applyMinMax(fLow, fHigh);
-            m_pSequenceView->updateColorBar(fLow, fHigh, m_pSequence->getActiveUnit());
-        }
-        if (!m_bUnitsUpdating)
-            m_pSequenceView->doOverlayForAll(pAdjust, false);
-        m_pSequenceView->m_bIntegerRange = nIndex == 0;
-        m_pSequenceView->m_bExponentRange = nIndex != 0;
-    }
-    if (!CHXPreference::isSequenceLoading(m_pSequence))
-        updateSequenceView();
-    pAdjust->bFloatData = nIndex != 0;
-    if (pAdjust->bManualScale) {
-        pAdjust->bManualScale = false;
-        pAdjust->bFullScale = false;
-        pAdjust->bAutoScale = true;
-    }
+    // An image-math result takes its common range from the aggregate below.
+    showUnitInThumbnails(nIndex, pAdjust, bCommon && !bImageMath, fLow, fHigh);
     if (!bCommon) {
         pAdjust->dScaleMin = 0.0;
         pAdjust->dScaleMax = 0.0;

@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "GLText_p.h"
+#include "ViewDrawing_p.h"
 
 using namespace hxviews;
 
@@ -48,18 +49,6 @@ int colorBarPanelTextWidth(const QFontMetrics& metrics, int nMargin)
                        + metrics.horizontalAdvance(QStringLiteral("x10")) + 1 + metrics.horizontalAdvance(QStringLiteral("-88"));
     // Two pixels of room at the right: the outline and the glyphs' own overhang.
     return nMargin + std::max({nNames, nBox, nPower}) + 2;
-}
-
-S3DViewSettings viewPreferences()
-{
-    S3DViewSettings settings;
-    CHXPreference::get3DViewPreferences(settings);
-    return settings;
-}
-
-void setGLColor(const QColor& color)
-{
-    glColor3f(color.redF(), color.greenF(), color.blueF());
 }
 
 QFont sizedApplicationFont(int nPointSize)
@@ -387,16 +376,6 @@ void CHXSImageView::initializeGL()
     initGlewForContext();
 }
 
-void CHXSImageView::resizeGL(int w, int h)
-{
-    m_nWidth = w;
-    m_nHeight = h;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    onLayoutChange();
-    update();
-}
-
 void CHXSImageView::paintGL()
 {
     makeCurrent();
@@ -513,6 +492,8 @@ void CHXSImageView::renderGLContents()
     glFlush();
 }
 
+// Not the base view's renderRulers: this view's side strip is s + 3 higher, its image rectangle
+// comes from the view ratio and its top ruler starts at the image viewport, not at the strip.
 void CHXSImageView::renderDatasetRulers()
 {
     const S3DViewSettings prefs = viewPreferences();

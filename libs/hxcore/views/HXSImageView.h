@@ -187,7 +187,6 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
     void initializeGL() override;
-    void resizeGL(int w, int h) override;
     void paintGL() override;
 
     // ---- drawing pieces -----------------------------------------------------------------------------
@@ -227,6 +226,8 @@ protected:
 
     // ---- tags ---------------------------------------------------------------------------------------
     void setPlainTagTexts(CHXSTag* pTag);
+    /// setPlainTagTexts, then the tag sized to its texts; \a tw and \a th get the text's size.
+    void setPlainTagTextsAndSize(CHXSTag* pTag, int& tw, int& th);
     void insertTagAtRightClick();
     void insertCommentAtRightClick();
     void removePickedTag();

@@ -17,41 +17,22 @@
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include "ViewDrawing_p.h"
+
 #include <QApplication>
 #include <QSet>
 
 #include <cmath>
 
+using hxviews::setGLColor;
+using hxviews::viewPreferences;
+
 namespace {
-
-S3DViewSettings viewPreferences()
-{
-    S3DViewSettings settings;
-    CHXPreference::get3DViewPreferences(settings);
-    return settings;
-}
-
-void setGLColor(const QColor& color)
-{
-    glColor3f(color.redF(), color.greenF(), color.blueF());
-}
 
 QString exponentText(double value)
 {
     QString text = QString::asprintf("%.2e", value);
     return QDoubleSpinBoxEx::adjustExponentialValue(text);
-}
-
-void outline(float x1, float y1, float x2, float y2)
-{
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glBegin(GL_QUADS);
-    glVertex2f(x1, y1);
-    glVertex2f(x2, y1);
-    glVertex2f(x2, y2);
-    glVertex2f(x1, y2);
-    glEnd();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 QString kindName(int k)
@@ -252,7 +233,7 @@ void CHXSImageView::renderImageMinMax(float x, float y)
         int w = 0;
         for (const QString& t : texts)
             w = std::max(w, metrics.horizontalAdvance(t));
-        outline(x, y + 5, x + w + 7, yMax + 2 * h + h);
+        hxviews::outlinedQuad(x, y + 5, x + w + 7, yMax + 2 * h + h);
     }
     m_oTextColor = QColor(0, 0, 0, 0);
 }
@@ -270,7 +251,7 @@ void CHXSImageView::renderColorMinMax(float x, float y)
         int w = 0;
         for (const QString& t : texts)
             w = std::max(w, metrics.horizontalAdvance(t));
-        outline(x, y - 3 * h - 7, x + w + 7, y);
+        hxviews::outlinedQuad(x, y - 3 * h - 7, x + w + 7, y);
     }
     m_oTextColor = QColor(0, 0, 0, 0);
 }
@@ -426,7 +407,7 @@ void CHXSImageView::renderColorBar(CILPalette* pPalette, RenderTextWidget* pWidg
     setGLColor(prefs.m_o3DViewTextColor);
     glLineWidth(1.0f);
     const float xm = x + fWidth / 2.0f;
-    outline(x, y, xm, y + fHeight);
+    hxviews::outlinedQuad(x, y, xm, y + fHeight);
     glBegin(GL_LINES);
     for (const tag_hxscord& t : qAsConst(ticks)) {
         glVertex2f(t.x1, t.y1);

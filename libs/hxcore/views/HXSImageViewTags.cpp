@@ -19,29 +19,32 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <iterator>
 
 using namespace hxviews;
 
 namespace {
 constexpr int kDefaultTagWidth = 46;
 
+// How a comment is stored: each character and its stored form, escaped in this order and read
+// back in the reverse one. Line breaks are stored as "++", so every "+" of the text is escaped: a
+// single "+" next to a line break would otherwise read back as a second line break.
+const struct {
+    const char* pszPlain;
+    const char* pszStored;
+} kCommentEscapes[] = {{"%", "%25"}, {";", "%3B"}, {"+", "%2B"}, {"\n", "++"}};
+
 QString escapeComment(QString text)
 {
-    // Line breaks are stored as "++", so every "+" of the text is escaped: a single "+" next to a
-    // line break would otherwise read back as a second line break.
-    text.replace(QLatin1String("%"), QLatin1String("%25"));
-    text.replace(QLatin1String(";"), QLatin1String("%3B"));
-    text.replace(QLatin1String("+"), QLatin1String("%2B"));
-    text.replace(QLatin1String("\n"), QLatin1String("++"));
+    for (const auto& e : kCommentEscapes)
+        text.replace(QLatin1String(e.pszPlain), QLatin1String(e.pszStored));
     return text;
 }
 
 QString unescapeComment(QString text)
 {
-    text.replace(QLatin1String("++"), QLatin1String("\n"));
-    text.replace(QLatin1String("%2B"), QLatin1String("+"));
-    text.replace(QLatin1String("%3B"), QLatin1String(";"));
-    text.replace(QLatin1String("%25"), QLatin1String("%"));
+    for (auto it = std::rbegin(kCommentEscapes); it != std::rend(kCommentEscapes); ++it)
+        text.replace(QLatin1String(it->pszStored), QLatin1String(it->pszPlain));
     return text;
 }
 
@@ -80,13 +83,8 @@ void CHXSImageView::insertTagAtRightClick()
     p.x = x;
     p.y = y;
     pTag->setCoordinates(p);
-    setPlainTagTexts(pTag);
-    QString strText = pTag->getPixel();
     int tw = 0, th = 0;
-    calculateTagWidthAndHeight(tw, th, strText);
-    if (tw > kDefaultTagWidth)
-        pTag->setWidth(tw);
-    pTag->setHeight(th);
+    setPlainTagTextsAndSize(pTag, tw, th);
     tag_hxspt box = p;
     if (x + tw / m_fZoomFactorX > m_zoomRect.x2)
         box.x = float(x - double(tw) / m_fZoomFactorX);
@@ -246,6 +244,17 @@ void CHXSImageView::openEditorOnPickedTag()
     }
 }
 
+void CHXSImageView::setPlainTagTextsAndSize(CHXSTag* pTag, int& tw, int& th)
+{
+    setPlainTagTexts(pTag);
+    QString strText = pTag->getPixel();
+    calculateTagWidthAndHeight(tw, th, strText);
+    // A text wider than the default tag width widens the tag; the height is the text's.
+    if (tw > kDefaultTagWidth)
+        pTag->setWidth(tw);
+    pTag->setHeight(th);
+}
+
 void CHXSImageView::updateTagValues()
 {
     m_bTexturesStale = true;
@@ -284,13 +293,8 @@ void CHXSImageView::getSavedTagInfo()
         const QMap<QString, QString> f = fields(it.value());
         auto* pTag = new CHXSTag;
         place(pTag, f.value(QStringLiteral("startx")).toFloat(), f.value(QStringLiteral("starty")).toFloat());
-        setPlainTagTexts(pTag);
-        QString strText = pTag->getPixel();
         int tw = 0, th = 0;
-        calculateTagWidthAndHeight(tw, th, strText);
-        if (tw > kDefaultTagWidth)
-            pTag->setWidth(tw);
-        pTag->setHeight(th);
+        setPlainTagTextsAndSize(pTag, tw, th);
         m_pRemoveAllTagsItem->setEnabled(true);
         m_lstTags.append(pTag);
         pTag->setName(++m_nTagCounter);

@@ -33,6 +33,38 @@ CILPalette* rangePalette(tagSThumbnailImage* pRecord)
         return nullptr;
     return pRecord->pImage->getPalette(); // an overlay answers with its foreground's palette
 }
+
+// The label of a thumbnail or of the large picture in the box (x, y, w, h), drawn by \a render at
+// its text position. With the range shown a label of four or more characters is centred above the
+// bottom edge (true is returned); otherwise it sits at the top left. A label wider than the box is
+// left out.
+template <typename Render>
+bool drawBoxLabel(const QFontMetrics& oMetrics, bool bShowMinMax, const QString& strLabel, int nTextColor, float x,
+                  float y, float w, float h, Render render)
+{
+    const float lw = float(oMetrics.horizontalAdvance(strLabel));
+    if (bShowMinMax && strLabel.length() >= 4) {
+        if (!(lw < w))
+            return false;
+        const float tx = x + (w - lw) / 2, ty = y + h - 15;
+        white();
+        if (nTextColor == 0) {
+            filledRect(tx, ty, tx + lw, ty - 9);
+            black();
+        }
+        render(tx, ty);
+        return true;
+    }
+    const float tx = x + 2;
+    if (nTextColor == 0) {
+        black();
+        filledRect(tx, y + 2, tx + lw, y + 11);
+    }
+    white();
+    if (lw < w)
+        render(tx, y + 2);
+    return false;
+}
 } // namespace
 
 QString CHXSMultiImageView::rangeText(double dValue) const
@@ -249,28 +281,9 @@ void CHXSMultiImageView::drawCellAnnotations(tagSThumbnailImage* pRecord, float 
 
 void CHXSMultiImageView::drawStripAnnotations(tagSThumbnailImage* pRecord, float x, float ys, float tw, float th)
 {
-    const float lw = float(m_oFontMetrics.horizontalAdvance(pRecord->strLabel));
     const int h = m_oFontMetrics.height();
-    if (m_bShowMinMax && pRecord->strLabel.length() >= 4) {
-        if (lw < tw) {
-            const float tx = x + (tw - lw) / 2, ty = ys + th - 15;
-            white();
-            if (pRecord->nTextColor == 0) {
-                filledRect(tx, ty, tx + lw, ty - 9);
-                black();
-            }
-            renderText(tx, ty, 0.0, pRecord->strLabel, m_oFont, 2000);
-        }
-    } else {
-        const float tx = x + 2;
-        if (pRecord->nTextColor == 0) {
-            black();
-            filledRect(tx, ys + 2, tx + lw, ys + 11);
-        }
-        white();
-        if (lw < tw)
-            renderText(tx, ys + 2, 0.0, pRecord->strLabel, m_oFont, 2000);
-    }
+    drawBoxLabel(m_oFontMetrics, m_bShowMinMax, pRecord->strLabel, pRecord->nTextColor, x, ys, tw, th,
+                 [this, pRecord](float tx, float ty) { renderText(tx, ty, 0.0, pRecord->strLabel, m_oFont, 2000); });
     if (!m_bShowMinMax)
         return;
     CILPalette* pPalette = rangePalette(pRecord);
@@ -294,29 +307,11 @@ void CHXSMultiImageView::drawStripAnnotations(tagSThumbnailImage* pRecord, float
 
 void CHXSMultiImageView::drawLargeAnnotations(tagSThumbnailImage* pRecord, float bx, float by, float S)
 {
-    const float lw = float(m_oFontMetrics.horizontalAdvance(pRecord->strLabel));
-    float offset = 0.0f;
-    if (m_bShowMinMax && pRecord->strLabel.length() >= 4) {
-        if (lw < S) {
-            const float tx = bx + (S - lw) / 2, ty = by + S - 15;
-            white();
-            if (pRecord->nTextColor == 0) {
-                filledRect(tx, ty, tx + lw, ty - 9);
-                black();
-            }
-            renderText(tx, ty, 0.0, pRecord->strLabel, m_oFont, 2000);
-            offset = 18.0f;
-        }
-    } else {
-        const float tx = bx + 2;
-        if (pRecord->nTextColor == 0) {
-            black();
-            filledRect(tx, by + 2, tx + lw, by + 11);
-        }
-        white();
-        if (lw < S)
-            renderText(tx, by + 2, 0.0, pRecord->strLabel, m_oFont, 2000);
-    }
+    // A centred label pushes the warning and the information lines up.
+    const bool bCentred =
+        drawBoxLabel(m_oFontMetrics, m_bShowMinMax, pRecord->strLabel, pRecord->nTextColor, bx, by, S, S,
+                     [this, pRecord](float tx, float ty) { renderText(tx, ty, 0.0, pRecord->strLabel, m_oFont, 2000); });
+    float offset = bCentred ? 18.0f : 0.0f;
     if (pRecord->pDataset) {
         red();
         offset += 9.0f;

@@ -8,7 +8,6 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/gl/GlProjection.h"
-#include "hxtoolkit/gl/Singleton.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <QAction>
@@ -281,18 +280,12 @@ void CHXSSimpleImageView::updateDistanceOrCropCoords()
 
 void CHXSSimpleImageView::createGlViewport(int x, int y, int nWidth, int nHeight)
 {
-    glViewport(x, y, nWidth, nHeight);
-    Singleton::getInstance()->glViewport(x, y, nWidth, nHeight);
+    hxgl::setRecordedViewport(x, y, nWidth, nHeight);
 }
 
 void CHXSSimpleImageView::createGlOrtho(float fLeft, float fRight, float fBottom, float fTop)
 {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(fLeft, fRight, fBottom, fTop, -1.0, 1.0);
-    Singleton::getInstance()->glOrtho(fLeft, fRight, fBottom, fTop, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    hxgl::setRecordedOrtho(fLeft, fRight, fBottom, fTop);
 }
 
 void CHXSSimpleImageView::transformPoints(float fWX, float fWY, double& dX, double& dY)

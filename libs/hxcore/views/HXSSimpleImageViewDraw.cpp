@@ -11,24 +11,17 @@
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include "ViewDrawing_p.h"
 #include "GLText_p.h"
 
 #include <QAction>
 
+using hxviews::setGLColor;
+using hxviews::viewPreferences;
+
 namespace {
 constexpr int kMessageMargin = 5;
 
-void setGLColor(const QColor& color)
-{
-    glColor3f(color.redF(), color.greenF(), color.blueF());
-}
-
-S3DViewSettings viewPreferences()
-{
-    S3DViewSettings settings;
-    CHXPreference::get3DViewPreferences(settings);
-    return settings;
-}
 } // namespace
 
 void CHXSSimpleImageView::scissorToImage()
@@ -220,19 +213,6 @@ void CHXSSimpleImageView::renderVerticalGridLines(float)
     glDisable(GL_LINE_STIPPLE);
 }
 
-namespace {
-void outlinedQuad(float x1, float y1, float x2, float y2)
-{
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glBegin(GL_QUADS);
-    glVertex2f(x1, y1);
-    glVertex2f(x2, y1);
-    glVertex2f(x2, y2);
-    glVertex2f(x1, y2);
-    glEnd();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-}
-} // namespace
 
 void CHXSSimpleImageView::renderImageMinMax(float x, float fHeight)
 {
@@ -247,7 +227,7 @@ void CHXSSimpleImageView::renderImageMinMax(float x, float fHeight)
     renderText2(x + 3, base + 3 * lh, 0.0, strImage, m_oLegendFont);
     const int m = std::max(metrics.horizontalAdvance(strImage),
                            std::max(metrics.horizontalAdvance(strMax), metrics.horizontalAdvance(strMin)) + 2);
-    outlinedQuad(x, 0.75f * fHeight + lh, x + m + 2, base + 4 * lh);
+    hxviews::outlinedQuad(x, 0.75f * fHeight + lh, x + m + 2, base + 4 * lh);
 }
 
 void CHXSSimpleImageView::renderImageUnits(float x, float fHeight)
@@ -271,7 +251,7 @@ void CHXSSimpleImageView::renderColorMinMax(float x, float fHeight)
     renderText2(x + 3, b - 3 * lh, 0.0, strMax, m_oLegendFont);
     const int m = std::max(metrics.horizontalAdvance(strTitle),
                            std::max(metrics.horizontalAdvance(strMin), metrics.horizontalAdvance(strMax)));
-    outlinedQuad(x, b - 3 * lh - 5, x + m + 5, b);
+    hxviews::outlinedQuad(x, b - 3 * lh - 5, x + m + 5, b);
 }
 
 // ---- Image message -------------------------------------------------------------------------------
