@@ -3,36 +3,27 @@
 ///
 /// A threaded BLAS keeps its workers spinning for a while after a call; for small solves and for
 /// products bound by memory they compete for the cores with the program's own worker threads
-/// instead of helping. The previous thread count comes back when the object goes. Without
-/// OpenBLAS (the weak symbols are null) it does nothing.
+/// instead of helping. The thread count belongs to the whole process: guards on several threads
+/// share one lowering, and the count the first one found comes back when the last one goes.
+/// Without OpenBLAS it does nothing.
 
-extern "C" {
-void openblas_set_num_threads(int) __attribute__((weak));
-int openblas_get_num_threads(void) __attribute__((weak));
-}
+#include "hxcore_export.h"
+
+#include <memory>
 
 namespace hxcore {
 
-class SingleThreadedBlas
+class HXCORE_EXPORT SingleThreadedBlas
 {
 public:
-    SingleThreadedBlas()
-    {
-        if (openblas_get_num_threads && openblas_set_num_threads) {
-            m_previous = openblas_get_num_threads();
-            openblas_set_num_threads(1);
-        }
-    }
-    ~SingleThreadedBlas()
-    {
-        if (m_previous > 0)
-            openblas_set_num_threads(m_previous);
-    }
+    SingleThreadedBlas();
+    ~SingleThreadedBlas();
     SingleThreadedBlas(const SingleThreadedBlas&) = delete;
     SingleThreadedBlas& operator=(const SingleThreadedBlas&) = delete;
 
 private:
-    int m_previous = 0;
+    struct Guard;
+    std::unique_ptr<Guard> m_pGuard;
 };
 
 } // namespace hxcore

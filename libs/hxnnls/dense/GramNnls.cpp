@@ -1,11 +1,11 @@
 #include "hxnnls/dense/GramNnls.h"
 
+#include "hxreconmath/blas/OneBlasThread.h"
 #include "hxreconmath/nnls/nnls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -20,9 +20,6 @@ void dtrsv_(const char* uplo, const char* trans, const char* diag, const int* n,
 void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uploLength);
 void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda, double* b,
              const int* ldb, int* info, std::size_t uploLength);
-// OpenBLAS's thread count; null with another BLAS.
-void openblas_set_num_threads(int) __attribute__((weak));
-int openblas_get_num_threads(void) __attribute__((weak));
 }
 
 namespace {
@@ -51,52 +48,6 @@ constexpr int kBlockBackups = 3;
 
 // Rounds of refinement of the block solution with the residual formed from A.
 constexpr int kRefinements = 3;
-
-// Runs the BLAS calls of the pivoting steps on one thread while it lives. The steps make many
-// small calls (triangular solves, products with AᵀA, factorisations of the positive block) where
-// waking the OpenBLAS workers and their spinning between calls cost more than they share out; on
-// a loaded machine several times the work itself. The thread count is process-wide, so calls on
-// several threads share one lowering: the first in saves the count, the last out restores it.
-class StepsOnOneBlasThread {
-public:
-    StepsOnOneBlasThread()
-    {
-        if (!openblas_get_num_threads || !openblas_set_num_threads)
-            return;
-        const std::lock_guard<std::mutex> lock(mutex());
-        if (depth()++ == 0) {
-            saved() = openblas_get_num_threads();
-            openblas_set_num_threads(1);
-        }
-    }
-    ~StepsOnOneBlasThread()
-    {
-        if (!openblas_get_num_threads || !openblas_set_num_threads)
-            return;
-        const std::lock_guard<std::mutex> lock(mutex());
-        if (--depth() == 0 && saved() > 0)
-            openblas_set_num_threads(saved());
-    }
-    StepsOnOneBlasThread(const StepsOnOneBlasThread&) = delete;
-    StepsOnOneBlasThread& operator=(const StepsOnOneBlasThread&) = delete;
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static int& depth()
-    {
-        static int d = 0;
-        return d;
-    }
-    static int& saved()
-    {
-        static int n = 0;
-        return n;
-    }
-};
 
 inline double dot(const double* x, const double* y, Index n)
 {
@@ -448,8 +399,11 @@ bool GramSolver::run(double* rnorm, int blockStart)
         for (Index i = j + 1; i < n; ++i)
             m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
     dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
-    // The rank-k update above is the one large product and keeps the BLAS threads.
-    const StepsOnOneBlasThread oneThread;
+    // The rank-k update above is the one large product and keeps the BLAS threads. The pivoting
+    // steps make many small calls (triangular solves, products with AᵀA, factorisations of the
+    // positive block), where waking the workers and their spinning between calls cost more than
+    // they share out: on a loaded machine several times the work itself.
+    const hxreconmath::OneBlasThread oneThread;
     for (Index j = 0; j < n; ++j) {
         m_x[j] = 0.0;
         m_index[size(j)] = static_cast<int>(j);
