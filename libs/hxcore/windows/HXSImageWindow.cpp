@@ -409,12 +409,17 @@ CHXSToolInfo* CHXSImageWindow::getToolInfo()
 
 C3DSGManager* CHXSImageWindow::get3DSGManager()
 {
+    // A closing window has let go of its dataset while the palettes' signals can still reach it.
+    if (!m_pDataset)
+        return nullptr;
     CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset();
     return pSequence ? pSequence->get3DSGManager() : nullptr;
 }
 
 C3DMesh* CHXSImageWindow::get3DMesh()
 {
+    if (!m_pDataset)
+        return nullptr;
     CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset();
     return pSequence ? pSequence->get3DMesh() : nullptr;
 }
