@@ -12,6 +12,7 @@
 #include "windows/SpUnmixWizardWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 
@@ -148,6 +149,19 @@ inline MapFit fitMap(const VTNT::Matrix<double>& C, int nRow, const hxacqgen::Sp
     oFit.dMaxError = dMax / dPeak;
     oFit.dRmsError = std::sqrt(dSum / std::max<long>(1, P)) / dPeak;
     return oFit;
+}
+
+/// A finished Library unmixing of \a oData with the generator's true spectra (the run waited for,
+/// bounded); the pictures are left to the caller.
+inline void runLibraryWithTrueSpectra(OpenedSpectral& oData)
+{
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setSpectrumList(oData.trueSpectra());
+    pEngine->setMethod(SD_METHOD_LIBRARY, true);
+    pEngine->start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
+    ASSERT_EQ(pEngine->m_nError, 0);
 }
 
 } // namespace hxunmixtest

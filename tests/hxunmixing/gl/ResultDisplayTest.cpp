@@ -26,13 +26,10 @@ namespace {
 /// A finished Library unmixing with the true spectra and its pictures shown in the console.
 void unmixAndShow(OpenedSpectral& oData)
 {
+    runLibraryWithTrueSpectra(oData);
+    if (::testing::Test::HasFatalFailure())
+        return;
     CHXSSpumVyre* pEngine = oData.engine();
-    ASSERT_TRUE(pEngine->buildDatasetInfo());
-    pEngine->setSpectrumList(oData.trueSpectra());
-    pEngine->setMethod(SD_METHOD_LIBRARY, true);
-    pEngine->start();
-    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
-    ASSERT_EQ(pEngine->m_nError, 0);
     // Sized first: a resized view draws at once, and the pictures are looked at before any drawing.
     pEngine->getConsoleWnd()->getMultiImageView()->resize(640, 480);
     ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));

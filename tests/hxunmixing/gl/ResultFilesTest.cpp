@@ -30,14 +30,10 @@ namespace {
 /// saved.
 void unmix(OpenedSpectral& oData)
 {
-    CHXSSpumVyre* pEngine = oData.engine();
-    ASSERT_TRUE(pEngine->buildDatasetInfo());
-    pEngine->setSpectrumList(oData.trueSpectra());
-    pEngine->setMethod(SD_METHOD_LIBRARY, true);
-    pEngine->start();
-    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
-    ASSERT_EQ(pEngine->m_nError, 0);
-    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+    runLibraryWithTrueSpectra(oData);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(oData.engine()->updateUIWithUnmixingResults(true));
 }
 
 } // namespace
