@@ -36,6 +36,9 @@ class CPLSection;
 /// failed efficiency reference or a division that is not defined. The image is unchanged on failure.
 HXCORE_EXPORT ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, CILImage* pImage,
                                                  QString strFromUnit, QString strLabel);
+/// True when the luminescent image of \a pDataset is recorded in \a pszUnit: a conversion into that
+/// unit (HX_getCalibratedLuminImage from the recorded unit) leaves the image as it is.
+HXCORE_EXPORT bool HX_isLuminImageInUnit(CHXSDataset* pDataset, const char* pszUnit);
 /// Converts the dataset's working image into \a pszUnit and records the unit under "Intensity
 /// Calibration" of the section "luminescent image" (without a working image the unit is recorded
 /// only). 24 without that section; a failed conversion is returned and nothing is recorded.

@@ -274,6 +274,13 @@ double HX_CalibrateIntensityWithFilterTrans(tag_eimagetype eImageType, CHXSDatas
     return ratio;
 }
 
+bool HX_isLuminImageInUnit(CHXSDataset* pDataset, const char* pszUnit)
+{
+    return pDataset
+           && hxcorr::sameUnit(HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pDataset),
+                               QString::fromLatin1(pszUnit ? pszUnit : ""));
+}
+
 ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, CILImage* pImage, QString strFromUnit,
                                    QString strLabel)
 {
@@ -287,7 +294,8 @@ ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, C
         return HXS_INVALID_POINTER;
     const bool trans = pDataset->hasTransIlluminationSource();
     QString from = strFromUnit.isEmpty() ? HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pDataset) : strFromUnit;
-    if (from.compare(unit, Qt::CaseInsensitive) == 0)
+    // Already in the unit asked for (from the recorded unit: HX_isLuminImageInUnit).
+    if (hxcorr::sameUnit(from, unit))
         return HXS_NO_PROBLEM;
     // Without a calibration coefficient no physical unit can be computed: only counts are possible,
     // and an image must not be labelled with a unit its pixels are not in.

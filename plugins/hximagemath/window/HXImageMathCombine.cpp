@@ -111,9 +111,7 @@ void CHXSImageMathWnd::calculateResultForChange()
         oKey.eUnit = eUnit;
         const auto inUnit = [](CHXSDataset* pSource, tag_edisplayunit eAsked) {
             return eAsked >= HXS_UNIT_COUNTS && eAsked <= HXS_UNIT_RADIANCE
-                   && HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pSource)
-                              .compare(PLConstants::strIntensityCalibrationValues[eAsked], Qt::CaseInsensitive)
-                          == 0;
+                   && HX_isLuminImageInUnit(pSource, PLConstants::strIntensityCalibrationValues[eAsked].toLatin1().constData());
         };
         int nEntry = 0;
         for (const QString& strClick : {strA, strB}) {
