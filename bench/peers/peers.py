@@ -141,7 +141,11 @@ def decimation(times, values):
         check = "triangles %d / %d, distance mean %.4f / %.4f, max %.4f / %.4f: %s" % (
             n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1],
             "same count, error within" if ok else "count or error NOT within")
-        row("decimation 100k to 50%", times["Decimate100k"], name, t, 2.0, check)
+        # VTK's filters run on one thread: the algorithms are compared on one thread, and the
+        # target holds for the program's default threads too.
+        for threads, key in (("1 thread", "Decimate100k/1 thread"), ("default threads", "Decimate100k")):
+            if key in times:
+                row("decimation 100k to 50%%, %s" % threads, times[key], name, t, 2.0, check)
 
 
 def smoothing(times, values):
