@@ -136,11 +136,14 @@ def decimation(times, values):
             return f.GetOutput()
         t, out = timed(run, 3)
         err = distance_to(source, out)
-        ok = abs(out.GetNumberOfPolys() - n_ours) <= max(2, n_ours // 1000) and ours_err[0] <= err[0] and \
-            ours_err[1] <= err[1]
+        # Both sides by the same measure: the distance of every point of the input to the
+        # decimated surface (not to its points).
+        same_count = abs(out.GetNumberOfPolys() - n_ours) <= max(2, n_ours // 1000)
+        verdicts = ["same count" if same_count else "count NOT the same",
+                    "mean within" if ours_err[0] <= err[0] else "mean NOT within",
+                    "max within" if ours_err[1] <= err[1] else "max NOT within"]
         check = "triangles %d / %d, distance mean %.4f / %.4f, max %.4f / %.4f: %s" % (
-            n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1],
-            "same count, error within" if ok else "count or error NOT within")
+            n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1], ", ".join(verdicts))
         # VTK's filters run on one thread: the algorithms are compared on one thread, and the
         # target holds for the program's default threads too.
         for threads, key in (("1 thread", "Decimate100k/1 thread"), ("default threads", "Decimate100k")):
