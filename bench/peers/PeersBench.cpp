@@ -72,6 +72,7 @@ class Collector : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;  ///< the calling thread's processor time, milliseconds
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
@@ -84,6 +85,7 @@ public:
                     name.erase(cut);
             }
             times[name] = r.GetAdjustedRealTime();
+            cpuTimes[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -474,6 +476,8 @@ int main(int argc, char** argv)
         std::ofstream tsv(g_peerDir + "/ours.tsv");
         for (const auto& t : reporter.times)
             tsv << "ms " << t.first << '\t' << t.second << '\n';
+        for (const auto& t : reporter.cpuTimes)
+            tsv << "cpu " << t.first << '\t' << t.second << '\n';
         for (const auto& v : g_values)
             tsv << v.first << '\t' << v.second << '\n';
         tsv << "threads\t" << ILRuntime::processorCount() << '\n';
