@@ -7,6 +7,8 @@
 #include "hxmeshvolume/mesh/mesh_erode.h"
 #include "hxmeshvolume/mesh/mesh_refine.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +157,29 @@ TEST(Decimate, ContractCopiedRecord_ListRenamedThenDecimateGoesOn)
     EXPECT_TRUE(da.pairs[static_cast<std::size_t>(k)].removed);
     da.decimate(100);
     db.decimate(100);
+    expectSameRecords(da, db);
+    expectSame(a, b);
+}
+
+// The set-up and the writing of the records run in parallel on a mesh of this size: one thread
+// and the default threads give the same records and the same mesh.
+TEST(Decimate, OneThreadAndDefaultThreads_SameRecordsAndMesh)
+{
+    struct ThreadLimit {
+        explicit ThreadLimit(int threads) { ILRuntime::setThreadLimit(threads); }
+        ~ThreadLimit() { ILRuntime::setThreadLimit(0); }
+    };
+    const mesh source = meshfixtures::mouse(12000);
+    mesh a = source, b = source;
+    IA3D::mesh_decimate da(a, false), db(b, false);
+    {
+        const ThreadLimit one(1);
+        prepare(da, 0.0);
+        da.decimate(3000);
+    }
+    prepare(db, 0.0);
+    db.decimate(3000);
+    ASSERT_GT(db.pairs.size(), 16384u); // enough pairs for the parallel loops
     expectSameRecords(da, db);
     expectSame(a, b);
 }

@@ -102,7 +102,10 @@ struct mesh_decimate::Index {
     /// Each point's pairs: a run of `pool` per point, moved to the end of the pool when it outgrows
     /// its room.
     std::vector<int> pool;
-    std::vector<uint32_t> first, count, room;
+    struct Run {
+        uint32_t first, count, room;
+    };
+    std::vector<Run> runs;  ///< each point's run, its three numbers side by side
 
     /// Each pair's two ends, kept here beside the records: a step reads them for every pair of
     /// its two points, and a record spans three cache lines.
@@ -123,7 +126,7 @@ struct mesh_decimate::Index {
     std::vector<int> collapsed;               ///< the pairs whose ends met in a step
 
     bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
-    bool listed(std::size_t pointCount) const { return !first.empty() && first.size() == pointCount; }
+    bool listed(std::size_t pointCount) const { return !runs.empty() && runs.size() == pointCount; }
 
     Entry* entries() { return groups.front().entries + 3; }
 
@@ -206,20 +209,20 @@ struct mesh_decimate::Index {
             move(static_cast<std::size_t>(at), entries()[size]);
     }
 
-    int* list(int p) { return pool.data() + first[static_cast<std::size_t>(p)]; }
+    int* list(int p) { return pool.data() + runs[static_cast<std::size_t>(p)].first; }
     /// Appends \a k to point p's pairs.
     void append(int p, int k)
     {
-        const std::size_t i = static_cast<std::size_t>(p);
-        if (count[i] == room[i]) {
-            const uint32_t grown = std::max<uint32_t>(4, 2 * room[i]);
+        Run& r = runs[static_cast<std::size_t>(p)];
+        if (r.count == r.room) {
+            const uint32_t grown = std::max<uint32_t>(4, 2 * r.room);
             const std::size_t at = pool.size();
             pool.resize(at + grown);
-            std::copy(pool.begin() + first[i], pool.begin() + first[i] + count[i], pool.begin() + static_cast<std::ptrdiff_t>(at));
-            first[i] = static_cast<uint32_t>(at);
-            room[i] = grown;
+            std::copy(pool.begin() + r.first, pool.begin() + r.first + r.count, pool.begin() + static_cast<std::ptrdiff_t>(at));
+            r.first = static_cast<uint32_t>(at);
+            r.room = grown;
         }
-        pool[first[i] + count[i]++] = k;
+        pool[r.first + r.count++] = k;
     }
 };
 
@@ -387,76 +390,106 @@ void mesh_decimate::select_pairs(double t)
             if (finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6)
                 cells[cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z))].push_back(static_cast<int>(i));
         }
-    // A closed surface has about three edges per point.
-    x.ends.reserve(3 * std::min(n, surface.triangles.size()) + 16);
-    std::vector<int> perPoint(n, 0);
-    std::vector<int> cand;
-    for (std::size_t i = 0; i < n; ++i) {
-        cand.clear();
-        if (i < point_data.size())
-            for (int ti : point_data[i].incident) {
-                const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
-                for (int32_t j : {tr.t1, tr.t2, tr.t3})
-                    if (j > static_cast<int32_t>(i))
-                        cand.push_back(j);
-            }
-        const mesh::_Point& p = surface.points[i];
-        if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
-            const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
-            for (long dz = -1; dz <= 1; ++dz)
-                for (long dy = -1; dy <= 1; ++dy)
-                    for (long dx = -1; dx <= 1; ++dx) {
-                        auto it = cells.find(cellKey(cx + dx, cy + dy, cz + dz));
-                        if (it == cells.end())
-                            continue;
-                        for (int j : it->second) {
-                            if (j <= static_cast<int>(i))
+    // The pairs of each stretch of points are found apart (in parallel), then joined in order.
+    const std::size_t stretches = std::min<std::size_t>(n, 64);
+    std::vector<std::vector<Index::Ends>> found(stretches);
+    auto stretchStart = [&](std::size_t c) { return n / stretches * c + std::min(c, n % stretches); };
+    // Each stretch's pairs in order: by first point, then second point.
+    auto findPairs = [&](std::size_t c, std::vector<int>& cand) {
+        std::vector<Index::Ends>& out = found[c];
+        // A closed surface has about three edges per point.
+        out.reserve(3 * (stretchStart(c + 1) - stretchStart(c)) + 16);
+        for (std::size_t i = stretchStart(c); i < stretchStart(c + 1); ++i) {
+            cand.clear();
+            if (i < point_data.size())
+                for (int ti : point_data[i].incident) {
+                    const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
+                    for (int32_t j : {tr.t1, tr.t2, tr.t3})
+                        if (j > static_cast<int32_t>(i))
+                            cand.push_back(j);
+                }
+            const mesh::_Point& p = surface.points[i];
+            if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
+                const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+                for (long dz = -1; dz <= 1; ++dz)
+                    for (long dy = -1; dy <= 1; ++dy)
+                        for (long dx = -1; dx <= 1; ++dx) {
+                            auto it = cells.find(cellKey(cx + dx, cy + dy, cz + dz));
+                            if (it == cells.end())
                                 continue;
-                            const mesh::_Point& q = surface.points[static_cast<std::size_t>(j)];
-                            const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
-                            if (d2 < t * t)
-                                cand.push_back(j);
+                            for (int j : it->second) {
+                                if (j <= static_cast<int>(i))
+                                    continue;
+                                const mesh::_Point& q = surface.points[static_cast<std::size_t>(j)];
+                                const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+                                if (d2 < t * t)
+                                    cand.push_back(j);
+                            }
                         }
-                    }
+            }
+            std::sort(cand.begin(), cand.end());
+            cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+            for (int j : cand)
+                out.push_back(Index::Ends{static_cast<int>(i), j});
         }
-        std::sort(cand.begin(), cand.end());
-        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-        for (int j : cand) {
-            x.ends.push_back(Index::Ends{static_cast<int>(i), j});
-            ++perPoint[i];
-            ++perPoint[static_cast<std::size_t>(j)];
-        }
+    };
+    detail::for_ranges(stretches, 1, [&](std::size_t c0, std::size_t c1) {
+        std::vector<int> cand;
+        for (std::size_t c = c0; c < c1; ++c)
+            findPairs(c, cand);
+    });
+    std::size_t total = 0;
+    for (const auto& f : found)
+        total += f.size();
+    x.ends.reserve(total);
+    for (auto& f : found) {
+        x.ends.insert(x.ends.end(), f.begin(), f.end());
+        std::vector<Index::Ends>().swap(f);
     }
-    x.first.resize(n);
-    x.count.assign(n, 0);
-    x.room.resize(n);
+    std::vector<int> perPoint(n, 0);
+    for (const Index::Ends& e : x.ends) {
+        ++perPoint[static_cast<std::size_t>(e.p1)];
+        ++perPoint[static_cast<std::size_t>(e.p2)];
+    }
+    x.runs.assign(n, Index::Run{0, 0, 0});
     uint32_t at = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        x.first[i] = at;
-        x.room[i] = static_cast<uint32_t>(perPoint[i]);
-        at += x.room[i];
+        x.runs[i].first = at;
+        x.runs[i].room = static_cast<uint32_t>(perPoint[i]);
+        at += x.runs[i].room;
     }
     x.pool.resize(at);
     x.moved.assign(n, 0);
     const std::size_t np = x.ends.size();
     for (std::size_t k = 0; k < np; ++k) {
         const Index::Ends e = x.ends[k];
-        x.pool[x.first[static_cast<std::size_t>(e.p1)] + x.count[static_cast<std::size_t>(e.p1)]++] = static_cast<int>(k);
-        x.pool[x.first[static_cast<std::size_t>(e.p2)] + x.count[static_cast<std::size_t>(e.p2)]++] = static_cast<int>(k);
+        x.pool[x.runs[static_cast<std::size_t>(e.p1)].first + x.runs[static_cast<std::size_t>(e.p1)].count++] = static_cast<int>(k);
+        x.pool[x.runs[static_cast<std::size_t>(e.p2)].first + x.runs[static_cast<std::size_t>(e.p2)].count++] = static_cast<int>(k);
     }
     x.dead.assign(np, 0);
     x.from.assign(np, -1);
-    // Every pair is live: the heap starts as the list itself, then is ordered. Each record is
-    // written once, whole.
+    // Every pair is live: the heap starts as the list itself, then is ordered. On one thread
+    // each record is written once, whole; on several the records are made first, then filled in
+    // parallel.
     x.start(np);
-    pairs.reserve(np);
-    for (std::size_t k = 0; k < np; ++k) {
-        pairs.emplace_back();
-        _PairData& pr = pairs.back();
+    auto fill = [&](_PairData& pr, std::size_t k) {
         pr.p1 = x.ends[k].p1;
         pr.p2 = x.ends[k].p2;
         pair_data(pr, point_data, surface.points);
         x.entries()[k] = Index::Entry{heap_cost(pr.cost), static_cast<int>(k)};
+    };
+    if (ILRuntime::threadCount() > 1) {
+        pairs.resize(np);
+        detail::for_ranges(np, 8192, [&](std::size_t k0, std::size_t k1) {
+            for (std::size_t k = k0; k < k1; ++k)
+                fill(pairs[k], k);
+        });
+    } else {
+        pairs.reserve(np);
+        for (std::size_t k = 0; k < np; ++k) {
+            pairs.emplace_back();
+            fill(pairs.back(), k);
+        }
     }
     x.order();
 }
@@ -531,7 +564,7 @@ void mesh_decimate::contractIndexed(int k)
     const int b = x.ends[static_cast<std::size_t>(k)].p1, a = x.ends[static_cast<std::size_t>(k)].p2;
     // The records this step reads lie apart in memory: their loads are started together.
     for (int p : {a, b})
-        for (const int *q = x.list(p), *end = q + x.count[static_cast<std::size_t>(p)]; q != end; ++q)
+        for (const int *q = x.list(p), *end = q + x.runs[static_cast<std::size_t>(p)].count; q != end; ++q)
             prefetch(&x.ends[static_cast<std::size_t>(*q)]);
     for (int ti : point_data[static_cast<std::size_t>(a)].incident)
         prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
@@ -548,8 +581,8 @@ void mesh_decimate::contractIndexed(int k)
     moveAndMerge(a, b, pair.new_position, pair.Q.data());
     // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
     // pair that b's list holds too: another pair of a and b).
-    const uint32_t na = x.count[static_cast<std::size_t>(a)];
-    x.count[static_cast<std::size_t>(a)] = 0;
+    const uint32_t na = x.runs[static_cast<std::size_t>(a)].count;
+    x.runs[static_cast<std::size_t>(a)].count = 0;
     for (uint32_t i = 0; i < na; ++i) {
         const int q = x.list(a)[i];
         Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
@@ -570,11 +603,11 @@ void mesh_decimate::contractIndexed(int k)
             x.append(b, q);
     }
     int* lb = x.list(b);
-    int* end = std::remove_if(lb, lb + x.count[static_cast<std::size_t>(b)],
+    int* end = std::remove_if(lb, lb + x.runs[static_cast<std::size_t>(b)].count,
                               [&](int q) { return x.dead[static_cast<std::size_t>(q)] != 0; });
     std::sort(lb, end);
     end = std::unique(lb, end);
-    x.count[static_cast<std::size_t>(b)] = static_cast<uint32_t>(end - lb);
+    x.runs[static_cast<std::size_t>(b)].count = static_cast<uint32_t>(end - lb);
     // Pairs of b that join it to the same point (a's pair to a common neighbour and b's own) keep
     // equal data for as long as they live, and the earliest of them always comes first: only it
     // stays in the heap and is refreshed; the others follow it.
@@ -615,7 +648,7 @@ void mesh_decimate::publish(int k)
     // The list of the kept point holds every live pair the step renamed or refreshed, in list
     // order (a leader before the pairs that follow it); the pairs whose ends met left it.
     const int b = pairs[static_cast<std::size_t>(k)].p1;
-    for (const int *q = x.list(b), *end = q + x.count[static_cast<std::size_t>(b)]; q != end; ++q)
+    for (const int *q = x.list(b), *end = q + x.runs[static_cast<std::size_t>(b)].count; q != end; ++q)
         publishPair(*q);
     for (int q : x.collapsed)
         publishPair(q);
