@@ -603,7 +603,7 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
 TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
 {
     // 600 columns of which about 540 end positive: the one-column steps hand over at a quarter of
-    // the columns (the default from 1024 columns on), and a few block exchanges (each one
+    // the columns (the default from 256 columns on), and a few block exchanges (each one
     // Cholesky factorisation) finish the solve.
     std::mt19937 gen(91);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -628,7 +628,8 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     double rnorm = 0.0;
     GramNnlsSteps steps;
     const int blockStart = n / 4;
-    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, blockStart, &steps));
+    EXPECT_EQ(gramNnlsBlockStart(n), blockStart);
+    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, &steps));
     EXPECT_GE(steps.columnSteps, blockStart);
     EXPECT_LT(steps.columnSteps, n / 2);
     EXPECT_GT(steps.blockSteps, 0);
@@ -639,6 +640,27 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     for (const double v : x)
         positive += v > 0.0 ? 1 : 0;
     EXPECT_GT(positive, n * 3 / 4);
+
+    // The single-precision solver takes the same road on the rounded system and stays within
+    // its rounding of the reference.
+    VTNT::Matrix<float> A(m, n);
+    VTNT::Vector<float> bf(m);
+    for (int i = 0; i < m; ++i) {
+        bf[i] = static_cast<float>(b[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < n; ++j)
+            A[i][j] = static_cast<float>(a[static_cast<std::size_t>(i + j * m)]);
+    }
+    NNLSSolverSingle single(A, bf, 0);
+    ASSERT_TRUE(single.solve());
+    const VTNT::Vector<float> xs = single.getResult();
+    ASSERT_EQ(xs.dim(), n);
+    double scale = 0.0;
+    for (const double v : ref.x)
+        scale = std::max(scale, std::fabs(v));
+    for (int j = 0; j < n; ++j) {
+        EXPECT_GE(xs[j], 0.0f) << j;
+        EXPECT_NEAR(xs[j], ref.x[static_cast<std::size_t>(j)], 1e-5 * scale) << j;
+    }
 }
 
 TEST(NnlsSolvers, GramRoutine_UnusableShapes_GivesUp)

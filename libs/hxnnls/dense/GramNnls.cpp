@@ -533,12 +533,15 @@ bool GramSolver::run(double* rnorm, int blockStart)
 
 // A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
 // on the squared condition, end with fewer positive coefficients and stay with the one-column
-// steps, which are cheap while the set is small. Below 1024 columns the one-column steps take
-// a few hundred milliseconds at most, where the factorisations, handed to the BLAS threads,
-// cost as much in waiting for the threads on a busy machine as they save.
+// steps, which are cheap while the set is small. Once the set holds a quarter of the columns,
+// every further step forms the dual from AᵀA over the whole set (O(n·k) reads of an n × n
+// matrix that no longer fits the cache); from 256 columns on, the factorisations of the block
+// stage, on the same one thread, cost less than those steps (a 717-column system that ends
+// with 472 positive: 870 steps, 60 ms, against 239 steps and 15 exchanges, 30 ms). Below that
+// the whole solve takes a few milliseconds either way.
 int gramNnlsBlockStart(int n)
 {
-    return n >= 1024 ? n / 4 : -1;
+    return n >= 256 ? n / 4 : -1;
 }
 
 bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,

@@ -42,7 +42,7 @@ struct GramNnlsSteps {
 constexpr int kGramNnlsDefaultBlockStart = -2;
 
 /// Size of the positive set from which the block stage takes over by default: a quarter of the
-/// columns from 1024 columns on; −1 (never) for smaller systems.
+/// columns from 256 columns on; −1 (never) for smaller systems.
 HXNNLS_EXPORT int gramNnlsBlockStart(int n);
 
 HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
