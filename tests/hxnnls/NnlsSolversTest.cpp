@@ -663,6 +663,48 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     }
 }
 
+TEST(NnlsSolvers, GramRoutine_SparseTailRows_SameSolutionAsTheRankKUpdate)
+{
+    // Data rows over a mostly positive source, then coupling rows of neighbouring columns (a
+    // coefficient and its two neighbours, as the correlation damping couples voxels) with a few
+    // non-zero targets: the tail's share of AᵀA and Aᵀb summed from its non-zeros, in full, in
+    // part or not at all, gives the reference's solution.
+    std::mt19937 gen(17);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int rows = 500, n = 300, m = rows + n;
+    std::vector<double> a(static_cast<std::size_t>(m) * n, 0.0), b(static_cast<std::size_t>(m), 0.0);
+    std::vector<double> xTrue(static_cast<std::size_t>(n));
+    for (double& v : xTrue)
+        v = u(gen) < 0.2 ? 0.0 : 0.5 + u(gen);
+    const double coupling = 1e-2;
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < rows; ++i)
+            a[static_cast<std::size_t>(i + j * m)] = u(gen);
+        a[static_cast<std::size_t>(rows + j + j * m)] = 2.0 * coupling;
+        if (j > 0)
+            a[static_cast<std::size_t>(rows + j + (j - 1) * m)] = -coupling;
+        if (j + 1 < n)
+            a[static_cast<std::size_t>(rows + j + (j + 1) * m)] = -coupling;
+        if (j % 7 == 0)
+            b[static_cast<std::size_t>(rows + j)] = 0.5 * coupling;
+    }
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < n; ++j)
+            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
+        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
+    }
+    const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
+    ASSERT_EQ(ref.mode, 1);
+    for (const int sparseRows : {0, n, n / 2, 1}) {
+        SCOPED_TRACE(sparseRows);
+        std::vector<double> x(static_cast<std::size_t>(n), -1.0);
+        double rnorm = -1.0;
+        ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, nullptr, sparseRows));
+        EXPECT_LE(relativeDifference(x, ref.x), 1e-9);
+        EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm);
+    }
+}
+
 TEST(NnlsSolvers, GramRoutine_UnusableShapes_GivesUp)
 {
     std::vector<double> a(6, 1.0), b(2, 1.0), x(3, 0.0);

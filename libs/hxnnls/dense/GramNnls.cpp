@@ -60,8 +60,8 @@ inline double dot(const double* x, const double* y, Index n)
 
 class GramSolver {
 public:
-    GramSolver(const double* a, int m, int n, const double* b, double* x, GramNnlsSteps* steps)
-        : m_a(a), m_m(m), m_n(n), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
+    GramSolver(const double* a, int m, int n, const double* b, double* x, int sparseRows, GramNnlsSteps* steps)
+        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
           m_r(size(n) * size(n)), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
           m_index(size(n)), m_steps(steps)
     {
@@ -74,6 +74,7 @@ private:
     double* rcol(Index k) { return m_r.data() + k * static_cast<Index>(m_n); }
     double G(Index i, Index j) const { return m_gram[size(i + j * static_cast<Index>(m_n))]; }
 
+    void addSparseRows(int first);
     void formDual();
     void solveTriangular();
     void removeFromSet(Index k);
@@ -85,6 +86,7 @@ private:
     const double* m_a;
     int m_m;
     int m_n;
+    int m_sparseRows;
     const double* m_b;
     double* m_x;
     std::vector<double> m_gram; // AᵀA, both triangles
@@ -389,16 +391,67 @@ bool GramSolver::blockPivot(double* rnorm)
     }
 }
 
+// Adds the rows from \a first on to the upper triangle of AᵀA and to Aᵀb, row by row from the
+// products of each row's non-zeros.
+void GramSolver::addSparseRows(int first)
+{
+    const Index n = m_n;
+    const Index count = m_m - first;
+    if (count <= 0)
+        return;
+    // The tail's non-zeros row by row (columns ascending), gathered down the columns of A.
+    std::vector<Index> start(size(count) + 1, 0);
+    for (Index j = 0; j < n; ++j) {
+        const double* column = m_a + j * m_m + first;
+        for (Index r = 0; r < count; ++r)
+            if (column[r] != 0.0)
+                ++start[size(r + 1)];
+    }
+    for (Index r = 0; r < count; ++r)
+        start[size(r + 1)] += start[size(r)];
+    std::vector<Index> fill(start.begin(), start.end() - 1);
+    std::vector<int> columns(size(start.back()));
+    std::vector<double> values(size(start.back()));
+    for (Index j = 0; j < n; ++j) {
+        const double* column = m_a + j * m_m + first;
+        for (Index r = 0; r < count; ++r)
+            if (column[r] != 0.0) {
+                const Index k = fill[size(r)]++;
+                columns[size(k)] = static_cast<int>(j);
+                values[size(k)] = column[r];
+            }
+    }
+    for (Index r = 0; r < count; ++r) {
+        const double br = m_b[first + r];
+        for (Index p = start[size(r)]; p < start[size(r + 1)]; ++p) {
+            const Index jp = columns[size(p)];
+            const double vp = values[size(p)];
+            m_atb[size(jp)] += vp * br;
+            for (Index q = p; q < start[size(r + 1)]; ++q)
+                m_gram[size(jp + columns[size(q)] * n)] += vp * values[size(q)];
+        }
+    }
+}
+
 bool GramSolver::run(double* rnorm, int blockStart)
 {
     const Index n = m_n;
     const int one = 1;
     const double plus = 1.0, zero = 0.0;
-    dsyrk_("U", "T", &m_n, &m_m, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
+    // The rows above the sparse tail go through the rank-k update and one product; the tail's
+    // rows add their few products of non-zeros.
+    const int dense = m_m - m_sparseRows;
+    if (dense > 0) {
+        dsyrk_("U", "T", &m_n, &dense, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
+        dgemv_("T", &dense, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
+    } else {
+        std::fill(m_gram.begin(), m_gram.end(), 0.0);
+        std::fill(m_atb.begin(), m_atb.end(), 0.0);
+    }
+    addSparseRows(dense);
     for (Index j = 0; j < n; ++j)
         for (Index i = j + 1; i < n; ++i)
             m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
-    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
     // The rank-k update above is the one large product and keeps the BLAS threads. The pivoting
     // steps make many small calls (triangular solves, products with AᵀA, factorisations of the
     // positive block), where waking the workers and their spinning between calls cost more than
@@ -545,12 +598,12 @@ int gramNnlsBlockStart(int n)
 }
 
 bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,
-              GramNnlsSteps* steps)
+              GramNnlsSteps* steps, int sparseRows)
 {
     if (m < n || n <= 0)
         return false;
     if (steps)
         *steps = GramNnlsSteps{};
-    GramSolver solver(a, m, n, b, x, steps);
+    GramSolver solver(a, m, n, b, x, std::max(0, std::min(sparseRows, m)), steps);
     return solver.run(rnorm, blockStart == kGramNnlsDefaultBlockStart ? gramNnlsBlockStart(n) : blockStart);
 }

@@ -45,5 +45,10 @@ constexpr int kGramNnlsDefaultBlockStart = -2;
 /// columns from 256 columns on; −1 (never) for smaller systems.
 HXNNLS_EXPORT int gramNnlsBlockStart(int n);
 
+/// The last \a sparseRows rows of A may be declared sparse (damping rows appended below the data,
+/// a few non-zeros each): their share of AᵀA and Aᵀb is summed from their non-zeros, and only the
+/// rows above them go through the rank-k update. The sums then run in another order: the
+/// solution agrees with the one of sparseRows 0 to the round-off of the normal equations.
 HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
-                            int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr);
+                            int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr,
+                            int sparseRows = 0);

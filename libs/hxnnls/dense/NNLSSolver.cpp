@@ -24,6 +24,10 @@ bool usable(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b)
 // Below this many columns the Householder routine is as fast as forming AᵀA.
 constexpr long long kGramColumns = 64;
 
+// Rows with at most this many non-zeros at the foot of A (damping rows, one or a voxel and its
+// neighbours each) add to AᵀA from their non-zeros instead of through the rank-k update.
+constexpr int kSparseRowNonZeros = 32;
+
 // Solves on double copies; false when A or b holds a value that is not finite. With
 // normalEquations, a large system is first solved on AᵀA (the same pivot rules, then block
 // exchanges once many coefficients are positive; round-off of the squared condition), falling
@@ -39,6 +43,7 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t cols = static_cast<std::size_t>(n);
     std::vector<double> a(rows * cols);
+    std::vector<int> nonZeros(rows, 0);
     // Row-major to column-major in runs of rows: each column receives a run's values one after
     // the other, and the run's rows stay in the cache while their columns are read.
     constexpr std::size_t run = 64;
@@ -51,9 +56,13 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
                 if (!std::isfinite(v))
                     return false;
                 column[i] = v;
+                nonZeros[i] += v != 0.0 ? 1 : 0;
             }
         }
     }
+    int sparseRows = 0;
+    while (sparseRows < m && nonZeros[rows - 1 - static_cast<std::size_t>(sparseRows)] <= kSparseRowNonZeros)
+        ++sparseRows;
     std::vector<double> rhs(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         rhs[i] = static_cast<double>(b[static_cast<int>(i)]);
@@ -62,7 +71,8 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     }
     x.assign(cols, 0.0);
     if (normalEquations && n >= kGramColumns &&
-        gramNnls(a.data(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm))
+        gramNnls(a.data(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+                 kGramNnlsDefaultBlockStart, nullptr, sparseRows))
         return true;
     std::vector<double> w(cols);
     std::vector<double> zz(rows);
