@@ -634,6 +634,9 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     EXPECT_LT(steps.columnSteps, n / 2);
     EXPECT_GT(steps.blockSteps, 0);
     EXPECT_LT(steps.blockSteps, 30);
+    // The last exchanges change few members: their factor is updated, not factored anew.
+    EXPECT_GT(steps.factorUpdates, 0);
+    EXPECT_LT(steps.factorUpdates, steps.blockSteps);
     EXPECT_LE(relativeDifference(x, ref.x), 1e-9);
     EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm);
     int positive = 0;

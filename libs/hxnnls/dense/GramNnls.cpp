@@ -49,6 +49,11 @@ constexpr int kBlockBackups = 3;
 // Rounds of refinement of the block solution with the residual formed from A.
 constexpr int kRefinements = 3;
 
+// An exchange of at most this share of the positive block's size updates its Cholesky factor
+// (a column out: Givens rotations, about 3·(k − p)² operations; a column in: one triangular
+// solve, k²) instead of factoring the block anew (k³/3).
+constexpr int kUpdateShare = 16;
+
 inline double dot(const double* x, const double* y, Index n)
 {
     double s = 0.0;
@@ -82,6 +87,8 @@ private:
     double exactDual(const double* x, double* w, double* rnorm) const;
     bool blockPivot(double* rnorm);
     bool factorBlock(const std::vector<int>& set, std::vector<double>& factor) const;
+    bool appendToFactor(std::vector<int>& set, std::vector<double>& factor, int j) const;
+    void removeFromFactor(std::vector<int>& set, std::vector<double>& factor, Index p) const;
 
     const double* m_a;
     int m_m;
@@ -230,31 +237,81 @@ bool GramSolver::formExactDual(double* rnorm, bool& ok)
     return ok && enter;
 }
 
-// Cholesky factor (upper, k × k) of AᵀA restricted to the ascending index list set; false when
-// LAPACK finds the block not positive definite or a column of it is nearly dependent on the
-// columns before it (its squared diagonal below kDependentShare of its squared norm).
+// Cholesky factor (upper, k × k, leading dimension n) of AᵀA restricted to the index list set
+// (in its order); false when LAPACK finds the block not positive definite or a column of it is
+// nearly dependent on the columns before it (its squared diagonal below kDependentShare of its
+// squared norm).
 bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& factor) const
 {
     const int k = static_cast<int>(set.size());
-    factor.resize(size(k) * size(k));
+    const Index n = m_n;
+    factor.resize(size(n) * size(n));
     for (Index c = 0; c < k; ++c) {
-        const double* g = m_gram.data() + static_cast<Index>(set[size(c)]) * m_n;
-        double* f = factor.data() + c * k;
+        const double* g = m_gram.data() + static_cast<Index>(set[size(c)]) * n;
+        double* f = factor.data() + c * n;
         for (Index r = 0; r <= c; ++r)
             f[r] = g[set[size(r)]];
     }
     if (k == 0)
         return true;
     int info = 0;
-    dpotrf_("U", &k, factor.data(), &k, &info, 1);
+    dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
     if (info != 0)
         return false;
     for (Index c = 0; c < k; ++c) {
-        const double d = factor[size(c + c * k)];
+        const double d = factor[size(c + c * n)];
         if (!(d * d > kDependentShare * G(set[size(c)], set[size(c)])))
             return false;
     }
     return true;
+}
+
+// Appends column j to the set and its factor: R's new column is R⁻ᵀ·(AᵀA)(set, j) over the
+// diagonal of the part orthogonal to the set. False (nothing changed) when that part is below
+// kDependentShare of the column's squared norm.
+bool GramSolver::appendToFactor(std::vector<int>& set, std::vector<double>& factor, int j) const
+{
+    const Index n = m_n;
+    const int k = static_cast<int>(set.size());
+    double* f = factor.data() + static_cast<Index>(k) * n;
+    for (Index r = 0; r < k; ++r)
+        f[r] = G(set[size(r)], j);
+    if (k > 0) {
+        const int one = 1;
+        dtrsv_("U", "T", "N", &k, factor.data(), &m_n, f, &one, 1, 1, 1);
+    }
+    const double gjj = G(j, j);
+    const double d2 = gjj - dot(f, f, k);
+    if (!(d2 > kDependentShare * gjj))
+        return false;
+    f[k] = std::sqrt(d2);
+    set.push_back(j);
+    return true;
+}
+
+// Deletes the member at position p from the set and its factor: the columns after it move one
+// place down and Givens rotations of rows q, q + 1 restore the triangle, applied column by
+// column so that each column is read once.
+void GramSolver::removeFromFactor(std::vector<int>& set, std::vector<double>& factor, Index p) const
+{
+    const Index n = m_n;
+    const Index k = static_cast<Index>(set.size());
+    std::vector<double> cs(size(k)), sn(size(k));
+    for (Index c = p; c + 1 < k; ++c) {
+        // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one
+        // below the diagonal.
+        double* f = factor.data() + c * n;
+        const double* from = factor.data() + (c + 1) * n;
+        std::copy(from, from + c + 2, f);
+        for (Index q = p; q < c; ++q) {
+            const double top = f[q];
+            f[q] = cs[size(q)] * top + sn[size(q)] * f[q + 1];
+            f[q + 1] = -sn[size(q)] * top + cs[size(q)] * f[q + 1];
+        }
+        g1(&f[c], &f[c + 1], &cs[size(c)], &sn[size(c)], &f[c]);
+        f[c + 1] = 0.0;
+    }
+    set.erase(set.begin() + p);
 }
 
 // Block principal pivoting from the present point (positive set and x): every infeasible
@@ -306,14 +363,48 @@ bool GramSolver::blockPivot(double* rnorm)
             xf[size(r)] = v[size(set[size(r)])];
         int info = 0;
         if (k > 0)
-            dpotrs_("U", &k, &one, factor.data(), &k, xf.data(), &k, &info, 1);
+            dpotrs_("U", &k, &one, factor.data(), &m_n, xf.data(), &k, &info, 1);
         return static_cast<Index>(k);
+    };
+    bool factored = false;
+    // The factor of the new set: updated from the present one when few members change (those
+    // leaving deleted, those entering appended in ascending order), else factored anew over the
+    // ascending set, as also when an entering column is nearly dependent on the set.
+    auto updateOrFactor = [&]() {
+        if (factored) {
+            std::vector<Index> leaving;
+            for (Index r = 0; r < static_cast<Index>(set.size()); ++r)
+                if (!inSet[size(set[size(r)])])
+                    leaving.push_back(r);
+            std::vector<char> member(size(n), 0);
+            for (const int j : set)
+                member[size(j)] = 1;
+            std::vector<int> entering;
+            for (Index j = 0; j < n; ++j)
+                if (inSet[size(j)] && !member[size(j)])
+                    entering.push_back(static_cast<int>(j));
+            const Index changes = static_cast<Index>(leaving.size() + entering.size());
+            if (changes * kUpdateShare <= static_cast<Index>(set.size())) {
+                for (auto r = leaving.rbegin(); r != leaving.rend(); ++r)
+                    removeFromFactor(set, factor, *r);
+                bool appended = true;
+                for (const int j : entering)
+                    if (!(appended = appendToFactor(set, factor, j)))
+                        break;
+                if (appended) {
+                    if (m_steps)
+                        ++m_steps->factorUpdates;
+                    return true;
+                }
+            }
+        }
+        collectSet();
+        return factorBlock(set, factor);
     };
     double tolY = gradient();
     Index fewest = n + 1;
     int backups = kBlockBackups;
     int exchanges = 0;
-    bool factored = false;
     std::vector<Index> infeasible;
     for (int round = 0;; ++round) {
         for (;;) {
@@ -341,8 +432,7 @@ bool GramSolver::blockPivot(double* rnorm)
                 inSet[size(infeasible.back())] ^= 1;
             }
             std::fill(enter.begin(), enter.end(), 0);
-            collectSet();
-            if (!factorBlock(set, factor))
+            if (!updateOrFactor())
                 return false;
             const Index k = solveSet(m_atb);
             std::fill(x.begin(), x.end(), 0.0);

@@ -30,12 +30,14 @@
 
 #include <cstddef>
 
-/// What a call did: one-column steps, block exchanges (one Cholesky factorisation each) and
-/// refinements of a block solution.
+/// What a call did: one-column steps, block exchanges (each a Cholesky factorisation of the
+/// positive block, or an update of the last one where few members change: factorUpdates of
+/// them) and refinements of a block solution.
 struct GramNnlsSteps {
     long columnSteps = 0;
     long blockSteps = 0;
     long refinements = 0;
+    long factorUpdates = 0;
 };
 
 /// blockStart value choosing `gramNnlsBlockStart(n)`.

@@ -47,12 +47,15 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     // Row-major to column-major in runs of rows: each column receives a run's values one after
     // the other, and the run's rows stay in the cache while their columns are read.
     constexpr std::size_t run = 64;
+    const T* rowOf[run];
     for (std::size_t i0 = 0; i0 < rows; i0 += run) {
         const std::size_t i1 = std::min(rows, i0 + run);
+        for (std::size_t i = i0; i < i1; ++i)
+            rowOf[i - i0] = A[static_cast<int>(i)];
         for (std::size_t j = 0; j < cols; ++j) {
             double* column = a.data() + j * rows;
             for (std::size_t i = i0; i < i1; ++i) {
-                const double v = static_cast<double>(A[static_cast<int>(i)][j]);
+                const double v = static_cast<double>(rowOf[i - i0][j]);
                 if (!std::isfinite(v))
                     return false;
                 column[i] = v;
