@@ -2,7 +2,7 @@
 // fluorophore at (0, 0, 10) mm, forward-model data), each against a baseline of the same shape in
 // the same run:
 // - BM_EnsemblePipeline: `QTOM_Core_NNLS::run_Reconstruction` with 10 images, "NRefine" 3,
-//   "ExcSkip" 0 (3 solves) or 1 (23 solves), against BM_Gemm, one (m × n)·(n × n) product of
+//   "ExcSkip" 0 (2 solves) or 1 (22 solves), against BM_Gemm, one (m × n)·(n × n) product of
 //   the final full augmented pass's shape (counters rows, cols, solves, ms_per_solve, and the
 //   final pass alone: final_pass_ms from its ensemble set-up to its solution, final_pass_x_gemm
 //   its ratio to the product, target at most 6).
