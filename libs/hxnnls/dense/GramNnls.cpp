@@ -539,9 +539,13 @@ bool GramSolver::run(double* rnorm, int blockStart)
         std::fill(m_atb.begin(), m_atb.end(), 0.0);
     }
     addSparseRows(dense);
-    for (Index j = 0; j < n; ++j)
-        for (Index i = j + 1; i < n; ++i)
-            m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
+    // The lower triangle from the upper one, in tiles that stay in the cache on both sides.
+    constexpr Index tile = 64;
+    for (Index j0 = 0; j0 < n; j0 += tile)
+        for (Index i0 = j0; i0 < n; i0 += tile)
+            for (Index j = j0; j < std::min(n, j0 + tile); ++j)
+                for (Index i = std::max(i0, j + 1); i < std::min(n, i0 + tile); ++i)
+                    m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
     // The rank-k update above is the one large product and keeps the BLAS threads. The pivoting
     // steps make many small calls (triangular solves, products with AᵀA, factorisations of the
     // positive block), where waking the workers and their spinning between calls cost more than

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -42,7 +43,8 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
         throw std::runtime_error("matrix is too large for nnls solver.");
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t cols = static_cast<std::size_t>(n);
-    std::vector<double> a(rows * cols);
+    // Every element is written below: no zero fill first (a pass over m·n doubles).
+    const std::unique_ptr<double[]> a(new double[rows * cols]);
     std::vector<int> nonZeros(rows, 0);
     // Row-major to column-major in runs of rows: each column receives a run's values one after
     // the other, and the run's rows stay in the cache while their columns are read.
@@ -53,7 +55,7 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
         for (std::size_t i = i0; i < i1; ++i)
             rowOf[i - i0] = A[static_cast<int>(i)];
         for (std::size_t j = 0; j < cols; ++j) {
-            double* column = a.data() + j * rows;
+            double* column = a.get() + j * rows;
             for (std::size_t i = i0; i < i1; ++i) {
                 const double v = static_cast<double>(rowOf[i - i0][j]);
                 if (!std::isfinite(v))
@@ -74,7 +76,7 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     }
     x.assign(cols, 0.0);
     if (normalEquations && n >= kGramColumns &&
-        gramNnls(a.data(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+        gramNnls(a.get(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
                  kGramNnlsDefaultBlockStart, nullptr, sparseRows))
         return true;
     std::vector<double> w(cols);
@@ -82,7 +84,7 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     std::vector<int> index(cols + 1);
     int mode = 0;
     rnorm = 0.0;
-    nnls(a.data(), static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+    nnls(a.get(), static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
          w.data(), zz.data(), index.data(), &mode);
     return true;
 }
