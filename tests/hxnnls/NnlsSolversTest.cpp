@@ -209,6 +209,28 @@ std::vector<double> gradient(const std::vector<double>& a, int m, int n, const s
     return y;
 }
 
+// The data rows of a damped test system (column-major m × n; the rows from `rows` on are left to
+// the caller): uniform entries, rounded to float when asked, and b = A·xTrue with ±0.1 % noise,
+// where xTrue is 0 with probability zeroShare, else 0.5…1.5.
+void positiveSourceRows(std::mt19937& gen, int rows, int m, int n, double zeroShare, bool floatEntries,
+                        std::vector<double>& a, std::vector<double>& b)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    a.assign(static_cast<std::size_t>(m) * n, 0.0);
+    b.assign(static_cast<std::size_t>(m), 0.0);
+    std::vector<double> xTrue(static_cast<std::size_t>(n));
+    for (double& v : xTrue)
+        v = u(gen) < zeroShare ? 0.0 : 0.5 + u(gen);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < rows; ++i)
+            a[static_cast<std::size_t>(i + j * m)] = floatEntries ? static_cast<float>(u(gen)) : u(gen);
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < n; ++j)
+            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
+        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
+    }
+}
+
 } // namespace
 
 TEST(NnlsSolvers, Solve_TableOfProblems_EverySolverAgrees)
@@ -606,22 +628,11 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     // the columns (the default from 256 columns on), and a few block exchanges (each one
     // Cholesky factorisation) finish the solve.
     std::mt19937 gen(91);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
     const int rows = 1200, n = 600, m = rows + n;
-    std::vector<double> a(static_cast<std::size_t>(m) * n, 0.0), b(static_cast<std::size_t>(m), 0.0);
-    std::vector<double> xTrue(static_cast<std::size_t>(n));
-    for (double& v : xTrue)
-        v = u(gen) < 0.1 ? 0.0 : 0.5 + u(gen);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < rows; ++i)
-            a[static_cast<std::size_t>(i + j * m)] = static_cast<float>(u(gen));
+    std::vector<double> a, b;
+    positiveSourceRows(gen, rows, m, n, 0.1, true, a, b);
+    for (int j = 0; j < n; ++j)
         a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
-    }
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < n; ++j)
-            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
-        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
-    }
     const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
     ASSERT_EQ(ref.mode, 1);
     std::vector<double> x(static_cast<std::size_t>(n));
@@ -673,16 +684,11 @@ TEST(NnlsSolvers, GramRoutine_SparseTailRows_SameSolutionAsTheRankKUpdate)
     // non-zero targets: the tail's share of AᵀA and Aᵀb summed from its non-zeros, in full, in
     // part or not at all, gives the reference's solution.
     std::mt19937 gen(17);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
     const int rows = 500, n = 300, m = rows + n;
-    std::vector<double> a(static_cast<std::size_t>(m) * n, 0.0), b(static_cast<std::size_t>(m), 0.0);
-    std::vector<double> xTrue(static_cast<std::size_t>(n));
-    for (double& v : xTrue)
-        v = u(gen) < 0.2 ? 0.0 : 0.5 + u(gen);
+    std::vector<double> a, b;
+    positiveSourceRows(gen, rows, m, n, 0.2, false, a, b);
     const double coupling = 1e-2;
     for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < rows; ++i)
-            a[static_cast<std::size_t>(i + j * m)] = u(gen);
         a[static_cast<std::size_t>(rows + j + j * m)] = 2.0 * coupling;
         if (j > 0)
             a[static_cast<std::size_t>(rows + j + (j - 1) * m)] = -coupling;
@@ -690,11 +696,6 @@ TEST(NnlsSolvers, GramRoutine_SparseTailRows_SameSolutionAsTheRankKUpdate)
             a[static_cast<std::size_t>(rows + j + (j + 1) * m)] = -coupling;
         if (j % 7 == 0)
             b[static_cast<std::size_t>(rows + j)] = 0.5 * coupling;
-    }
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < n; ++j)
-            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
-        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
     }
     const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
     ASSERT_EQ(ref.mode, 1);
