@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <vector>
 
 using namespace hxunmixtest;
@@ -269,5 +271,50 @@ TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInpu
         EXPECT_EQ(shownImages(pView), lstShown);
         EXPECT_EQ(drawn(pView), oShown);
         oBefore = oShown;
+    }
+}
+
+// The colour bar spans the range of all concentrations as taken in order from the first one: a NaN
+// among them is passed over, zeros of both signs give a minimum of zero, and a value among the
+// last few of a row counts.
+TEST(UnmixingResultDisplay, ColourBarRange_AllConcentrationsInOrder)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmixAndShow(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
+    ASSERT_GE(C.num_cols(), 64);
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> first;  ///< values put into the first row
+        double dMin;                                ///< the minimum expected
+    };
+    const Case aCases[] = {
+        {"a NaN passed over", {{1, kNaN}, {5, 0.25}}, 0.25},
+        {"a zero, then a negative zero", {{2, 0.0}, {5, -0.0}}, 0.0},
+        {"a negative zero, then a zero", {{2, -0.0}, {5, 0.0}}, 0.0},
+        {"a negative value in the last few", {{C.num_cols() - 1, -3.5}}, -3.5},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.what);
+        double dLargest = 0.0;
+        for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
+            for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
+                C[i][j] = 1.0 + std::fabs(C[i][j]);  // every value positive, none NaN
+                dLargest = std::max(dLargest, C[i][j]);
+            }
+        for (const auto& oValue : c.first)
+            C[0][oValue.first] = oValue.second;
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+        // The bar shows the part of that range the console's data range slider picks.
+        double dLo = 0.0, dHi = 1.0;
+        pEngine->getConsoleWnd()->getDataRange(dLo, dHi);
+        const double R = dLargest - c.dMin;
+        const CILPalette* pBar = pEngine->getConsoleWnd()->getColorbar()->pPalette;
+        // (The bar keeps its ends in single precision.)
+        EXPECT_NEAR(pBar->getDisplayMin(), dLo * R + c.dMin, 1e-6 * R);
+        EXPECT_NEAR(pBar->getDisplayMax(), dHi * R + c.dMin, 1e-6 * R);
     }
 }
