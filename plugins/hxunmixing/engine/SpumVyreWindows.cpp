@@ -288,25 +288,14 @@ CILImage* pictureForeground(CILImage* pImage)
 
 // The range of all concentrations as std::min and std::max give it going through them in order
 // from the first one on (NaNs passed over unless the first is one). The pass keeps four running
-// extremes, each starting from the first value: a range that is not zero is the same value either
-// way, and one that is zero (whose sign the order decides) is taken in order.
+// extremes, each starting from the first value: an extreme that is not zero is the same value
+// either way; one that is zero is the first zero met in order (an equal value does not replace
+// it), whose sign the order decides.
 void concentrationRange(const VTNT::Matrix<double>& C, double& dMin, double& dMax)
 {
     const double dFirst = C.num_rows() > 0 && C.num_cols() > 0 ? C[0][0] : 0.0;
-    auto inOrder = [&] {
-        double lo = dFirst, hi = dFirst;
-        for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
-            const double* pRow = C[i];
-            for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
-                lo = std::min(lo, pRow[j]);
-                hi = std::max(hi, pRow[j]);
-            }
-        }
-        dMin = lo;
-        dMax = hi;
-    };
     if (std::isnan(dFirst)) {
-        inOrder();
+        dMin = dMax = dFirst;  // nothing compares below or above it
         return;
     }
     double lo[4] = {dFirst, dFirst, dFirst, dFirst};
@@ -326,17 +315,26 @@ void concentrationRange(const VTNT::Matrix<double>& C, double& dMin, double& dMa
             hi[0] = hi[0] < pRow[j] ? pRow[j] : hi[0];
         }
     }
-    double dLo = lo[0], dHi = hi[0];
+    dMin = lo[0];
+    dMax = hi[0];
     for (int k = 1; k < 4; ++k) {
-        dLo = std::min(dLo, lo[k]);
-        dHi = std::max(dHi, hi[k]);
+        dMin = std::min(dMin, lo[k]);
+        dMax = std::max(dMax, hi[k]);
     }
-    if (dLo == 0.0 || dHi == 0.0) {
-        inOrder();
+    if (dMin != 0.0 && dMax != 0.0)
         return;
-    }
-    dMin = dLo;
-    dMax = dHi;
+    auto firstZero = [&] {
+        for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
+            for (VTNT::Subscript j = 0; j < n; ++j)
+                if (C[i][j] == 0.0)
+                    return C[i][j];
+        return 0.0;
+    };
+    const double dZero = firstZero();
+    if (dMin == 0.0)
+        dMin = dZero;
+    if (dMax == 0.0)
+        dMax = dZero;
 }
 
 } // namespace
