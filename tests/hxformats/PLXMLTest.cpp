@@ -377,65 +377,6 @@ PlainParse plainParse(const QByteArray& oBytes)
 
 } // namespace
 
-TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
-{
-    const QByteArray a = longHex('A'), b = longHex('7'), c = longHex('f', 4096), shortHex = longHex('1', 4095);
-    const QByteArray blanks = QByteArray(6000, ' ') + "x";
-    const QByteArray utf16 = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1("<R Q=\"" + a + "\"/>"));
-    struct Case {
-        const char* name;
-        QByteArray text;
-    } cases[] = {
-        {"file frame", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n"
-                       "<HX3.0.Analysis.Data Version=\"2.0\" Date.Time=\"1/2/26, 3:04 AM\">\n"
-                       "    <HX3.0.BTOM.Data>\n        <HX3.0.BTOM.Values Text.Data=\"" + a + "\"/>\n"
-                       "        <HX3.0.BTOM.Values Text.Data=\"" + b + "\"/>\n    </HX3.0.BTOM.Data>\n"
-                       "</HX3.0.Analysis.Data>\n"},
-        {"root, several in one element, single quotes, blanks around =",
-         "<R T='" + a + "' U = \"" + b + "\" v=\"1\"><E  W\n=\t'" + c + "' X=\"" + a + "\"/></R>"},
-        {"nested after text, comments, instructions and sections that look like tags",
-         "<R><!-- <E Text.Data=\"" + a + "\"/> --><?pi <E Q=\"" + b + "\"?>"
-         "<![CDATA[<E Q=\"" + c + "\"/>]]>text &amp; more<A><B><C Q=\"" + b + "\">x</C></B></A><D Q=\"" + a + "\"/></R>"},
-        {"values that are not long hexadecimal stay where they are",
-         "<R S=\"" + shortHex + "\" N=\"" + blanks + "\" M=\"" + a + "&#65;\" L=\"" + a + "g\"/>"},
-        {"a document type with an internal subset", "<!DOCTYPE R [<!ENTITY e \"x\">]><R Q=\"" + a + "\">&e;</R>"},
-        {"a document type with a quoted identifier", "<!DOCTYPE R SYSTEM \"a>b\"><R Q=\"" + a + "\"/>"},
-        {"the marker text already in the file", "<R Q=\"" + a + "\" M=\"hx-lifted-value-0\"/>"},
-        {"an unterminated value", "<R Q=\"" + a + "\"><E Q=\"" + b},
-        {"a broken element after a long value", "<R Q=\"" + a + "\"><E></R>"},
-        {"a duplicated long attribute", "<R Q=\"" + a + "\" Q=\"" + b + "\"/>"},
-        {"an element left open", "<R><E Q=\"" + a + "\"/>"},
-        {"UTF-16 with its byte-order mark", utf16},
-    };
-    for (const Case& o : cases) {
-        const PlainParse oPlain = plainParse(o.text);
-        CPLXMLReader reader;
-        QString strMessage;
-        int nLine = 0, nColumn = 0;
-        EXPECT_EQ(reader.createXMLDocumentFormFile(write(o.text), &strMessage, &nLine, &nColumn), oPlain.bParsed) << o.name;
-        if (oPlain.bParsed) {
-            reader.setRootElement();
-            EXPECT_EQ(reader.getRootElement().ownerDocument().toString(-1), oPlain.strDocument) << o.name;
-        } else {
-            EXPECT_EQ(strMessage, oPlain.strMessage) << o.name;
-            EXPECT_EQ(nLine, oPlain.nLine) << o.name;
-            EXPECT_EQ(nColumn, oPlain.nColumn) << o.name;
-        }
-    }
-
-    // The values come back whole, and the cursor walks the same elements.
-    CPLXMLReader reader;
-    ASSERT_TRUE(reader.createXMLDocumentFormFile(write(cases[1].text)));
-    reader.setRootElement();
-    const QDomElement oRoot = reader.getRootElement();
-    EXPECT_EQ(reader.getAttributeValue(oRoot, "T"), QString::fromLatin1(a));
-    EXPECT_EQ(reader.getAttributeValue(oRoot, "U"), QString::fromLatin1(b));
-    EXPECT_EQ(reader.getAttributeValue(oRoot, "v"), "1");
-    EXPECT_EQ(reader.getCurrentElementTag(), "E");
-    EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "W"), QString::fromLatin1(c));
-    EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "X"), QString::fromLatin1(a));
-}
-
 namespace {
 
 /// Every attribute of \a oPlain's elements, in document order, read from the same element of
@@ -462,45 +403,80 @@ void expectSameValues(CPLXMLReader& reader, const QDomElement& oPlain, const QDo
 
 } // namespace
 
-TEST_F(XMLFiles, Reader_LongHexKeptInText_SameValuesAsAPlainParse)
+TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
 {
-    const QByteArray a = longHex('A'), b = longHex('7'), c = longHex('f', 4096);
-    const struct Case {
+    const QByteArray a = longHex('A'), b = longHex('7'), c = longHex('f', 4096), shortHex = longHex('1', 4095);
+    const QByteArray blanks = QByteArray(6000, ' ') + "x";
+    const QByteArray utf16 = QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1("<R Q=\"" + a + "\"/>"));
+    struct Case {
         const char* name;
         QByteArray text;
     } cases[] = {
         {"file frame", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HX3.0.Analysis.Data>\n"
-                       "<HX3.0.Analysis.Data Version=\"2.0\">\n    <HX3.0.BTOM.Data>\n"
-                       "        <HX3.0.BTOM.Values Text.Data=\"" + a + "\"/>\n"
+                       "<HX3.0.Analysis.Data Version=\"2.0\" Date.Time=\"1/2/26, 3:04 AM\">\n"
+                       "    <HX3.0.BTOM.Data>\n        <HX3.0.BTOM.Values Text.Data=\"" + a + "\"/>\n"
                        "        <HX3.0.BTOM.Values Text.Data=\"" + b + "\"/>\n    </HX3.0.BTOM.Data>\n"
                        "</HX3.0.Analysis.Data>\n"},
-        {"several in one element, single quotes, blanks around =",
+        {"root, several in one element, single quotes, blanks around =",
          "<R T='" + a + "' U = \"" + b + "\" v=\"1\"><E  W\n=\t'" + c + "' X=\"" + a + "\"/></R>"},
-        {"nested after comments and sections that look like tags",
-         "<R><!-- <E Text.Data=\"" + a + "\"/> --><![CDATA[<E Q=\"" + c + "\"/>]]><A><B><C Q=\"" + b + "\">x</C></B></A>"
-         "<D Q=\"" + a + "\"/></R>"},
+        {"nested after text, comments, instructions and sections that look like tags",
+         "<R><!-- <E Text.Data=\"" + a + "\"/> --><?pi <E Q=\"" + b + "\"?>"
+         "<![CDATA[<E Q=\"" + c + "\"/>]]>text &amp; more<A><B><C Q=\"" + b + "\">x</C></B></A><D Q=\"" + a + "\"/></R>"},
+        {"values that are not long hexadecimal stay where they are",
+         "<R S=\"" + shortHex + "\" N=\"" + blanks + "\" M=\"" + a + "&#65;\" L=\"" + a + "g\"/>"},
+        {"a document type with an internal subset", "<!DOCTYPE R [<!ENTITY e \"x\">]><R Q=\"" + a + "\">&e;</R>"},
+        {"a document type with a quoted identifier", "<!DOCTYPE R SYSTEM \"a>b\"><R Q=\"" + a + "\"/>"},
+        {"the marker text already in the file", "<R Q=\"" + a + "\" M=\"hx-lifted-value-0\"/>"},
         // A value of an earlier element that reads like the marker through a character reference
         // is a value of its own: the long value belongs to the element it was written in.
         {"a marker look-alike through a character reference, in an earlier element",
          "<R><E Q=\"hx&#45;lifted-value-0\"/><E Q=\"" + a + "\"/></R>"},
-        {"the marker text already in the file", "<R Q=\"" + a + "\" M=\"hx-lifted-value-0\"/>"},
+        {"an unterminated value", "<R Q=\"" + a + "\"><E Q=\"" + b},
+        {"a broken element after a long value", "<R Q=\"" + a + "\"><E></R>"},
+        {"a duplicated long attribute", "<R Q=\"" + a + "\" Q=\"" + b + "\"/>"},
+        {"an element left open", "<R><E Q=\"" + a + "\"/>"},
+        {"UTF-16 with its byte-order mark", utf16},
     };
     for (const Case& o : cases) {
-        QDomDocument oPlain;
-        ASSERT_TRUE(oPlain.setContent(o.text, false)) << o.name;
-        const QString strPath = write(o.text);
-        // The document a reader holds its values in is the plain one too.
-        CPLXMLReader plain;
-        ASSERT_TRUE(plain.createXMLDocumentFormFile(strPath)) << o.name;
-        plain.setRootElement();
-        EXPECT_EQ(plain.getRootElement().ownerDocument().toString(-1), oPlain.toString(-1)) << o.name;
-
+        const PlainParse oPlain = plainParse(o.text);
+        CPLXMLReader reader;
+        QString strMessage;
+        int nLine = 0, nColumn = 0;
+        EXPECT_EQ(reader.createXMLDocumentFormFile(write(o.text), &strMessage, &nLine, &nColumn), oPlain.bParsed) << o.name;
+        if (oPlain.bParsed) {
+            reader.setRootElement();
+            EXPECT_EQ(reader.getRootElement().ownerDocument().toString(-1), oPlain.strDocument) << o.name;
+        } else {
+            EXPECT_EQ(strMessage, oPlain.strMessage) << o.name;
+            EXPECT_EQ(nLine, oPlain.nLine) << o.name;
+            EXPECT_EQ(nColumn, oPlain.nColumn) << o.name;
+        }
+        // Kept in the file's text, the values read back through the reader are a plain parse's.
         CPLXMLReader kept;
         kept.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
-        ASSERT_TRUE(kept.createXMLDocumentFormFile(strPath)) << o.name;
-        kept.setRootElement();
-        expectSameValues(kept, oPlain.documentElement(), kept.getRootElement(), o.name);
+        strMessage.clear();
+        EXPECT_EQ(kept.createXMLDocumentFormFile(write(o.text), &strMessage, &nLine, &nColumn), oPlain.bParsed) << o.name;
+        if (oPlain.bParsed) {
+            QDomDocument oDocument;
+            ASSERT_TRUE(oDocument.setContent(o.text, false)) << o.name;
+            kept.setRootElement();
+            expectSameValues(kept, oDocument.documentElement(), kept.getRootElement(), o.name);
+        } else {
+            EXPECT_EQ(strMessage, oPlain.strMessage) << o.name;
+        }
     }
+
+    // The values come back whole, and the cursor walks the same elements.
+    CPLXMLReader reader;
+    ASSERT_TRUE(reader.createXMLDocumentFormFile(write(cases[1].text)));
+    reader.setRootElement();
+    const QDomElement oRoot = reader.getRootElement();
+    EXPECT_EQ(reader.getAttributeValue(oRoot, "T"), QString::fromLatin1(a));
+    EXPECT_EQ(reader.getAttributeValue(oRoot, "U"), QString::fromLatin1(b));
+    EXPECT_EQ(reader.getAttributeValue(oRoot, "v"), "1");
+    EXPECT_EQ(reader.getCurrentElementTag(), "E");
+    EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "W"), QString::fromLatin1(c));
+    EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "X"), QString::fromLatin1(a));
 }
 
 TEST_F(XMLFiles, AttributeText_DecodeWords_ExactLengthAndDigitsElseAClearError)
