@@ -3,7 +3,7 @@
 // give as many key frames.
 #include "common_input.h"
 
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // it from a sequence folder, with the folder scan that lists sequences with results.
 #include "common_app.h"
 
-#include "LongStudyResults.h"
+#include "analysis/LongStudyResults.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 
 #include <QDir>

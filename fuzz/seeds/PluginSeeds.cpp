@@ -4,9 +4,9 @@
 
 #include "common_input.h"
 
-#include "HXAnimationRules.h"
+#include "rules/HXAnimationRules.h"
 #include "HXCTSeriesGenerator.h"
-#include "HXWellPlateRules.h"
+#include "rules/HXWellPlateRules.h"
 #include "files/SpumVyreDatabase.h"
 #include "files/SpumVyreXmlReader.h"
 

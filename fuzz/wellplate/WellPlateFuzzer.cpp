@@ -4,9 +4,9 @@
 // again.
 #include "common_app.h"
 
-#include "CHXSWellPlateQuantWnd.h"
+#include "window/CHXSWellPlateQuantWnd.h"
 #include "HXAcquisitionGenerator.h"
-#include "HXWellPlateRules.h"
+#include "rules/HXWellPlateRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 
