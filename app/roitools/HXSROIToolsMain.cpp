@@ -270,7 +270,7 @@ void CHXSROIToolsMain::init()
 void CHXSROIToolsMain::buildMenus()
 {
     Ui::CHXSROIToolsMain& u = *m_pUi;
-    auto fillShapeMenu = [this](QMenu* pMenu) {
+    auto fillShapeMenu = [](QMenu* pMenu) {
         for (int n = 1; n <= 5; ++n)
             pMenu->addAction(QString::asprintf("%d", n));
         pMenu->addAction(tr("Auto All"));

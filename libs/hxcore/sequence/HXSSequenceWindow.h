@@ -139,7 +139,7 @@ public:
     C3DSGManager* get3DSGManager() override;
     C3DMesh* get3DMesh() override;
     C3DVolume* get3DVolume() override;
-    QString getWindowCaption();
+    QString getWindowCaption() override;
     /// The sequence's flag (false without a sequence).
     void set3DSceneOnlySequence(bool bOnly);
     bool is3DSceneOnlySequence() const;
@@ -170,9 +170,9 @@ public:
     /// the members; no menu (a click exports the graphics) in the film-strip layout or without
     /// subject ROIs.
     void populateExportMenu();
-    void updateSequenceView();
+    void updateSequenceView() override;
     /// An image-math result in radiant efficiency switches the window to that unit.
-    void updateSequenceUnit();
+    void updateSequenceUnit() override;
     /// Hands the sequence's ROI-tools record to the palette.
     void setROIToolStates();
     void updateDatabase() { emit signalUpdateDatabase(); }
@@ -375,10 +375,10 @@ public:
     // ---- Saving (HXSSequenceWindowSave.cpp) ------------------------------------------------------
     /// Saves the record when modified and every modified member; a new or just-acquired sequence
     /// goes through saveDatasetAs. The first failing status, 0 when all was written.
-    ESTATUS saveDataset();
+    ESTATUS saveDataset() override;
     /// Writes the sequence into a folder the user chooses (57 cancelled, 60 folder not made, 64
     /// not writable); only a complete save moves the sequence there.
-    ESTATUS saveDatasetAs();
+    ESTATUS saveDatasetAs() override;
     /// Writes the record, every member and the result folders into \a strFolder; the first
     /// failing status (31 without members).
     ESTATUS saveSequenceDatasets(QString strFolder);
@@ -450,7 +450,7 @@ public:
     void setMeasurments(QString strUnit, QString strImageType, int nState, bool bEnable) override;
     /// The import button: enabled by subject ROIs, shown on an acquisition machine for tray data of
     /// the instrument that scans chips (the last dataset decides).
-    void updateForScannedIDDataset();
+    void updateForScannedIDDataset() override;
     /// The automatic subject-ROI button: enabled with datasets, a photograph and no subject ROI.
     void updateAutoSubjectROIButton();
     QToolButton* getImportIDsButton() const { return m_pImportIDsButton; }

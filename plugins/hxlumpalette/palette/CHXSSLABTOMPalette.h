@@ -118,8 +118,8 @@ public slots:
     void onClickRun() override;
     void onClickGetConfigTab() override;
     void sendSelectedWaveToInterface();
-    void deleteUniversalAnalysisInterface(QString& strSequenceId);
-    void removeUniversalAnalysisInterface(QString& strSequenceId);
+    void deleteUniversalAnalysisInterface(QString& strSequenceId) override;
+    void removeUniversalAnalysisInterface(QString& strSequenceId) override;
     void onClickStartRecon(QAction* pAction) override;
     void onDatasetChanged(CHXSDataset* pDataset) override;
     void onSequenceChanged(CHXSSequenceDataset* pSequence) override;

@@ -499,7 +499,7 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
             m_bLoadingResults = false;
         }
     }
-    auto fail = [this](ESTATUS eStatus) {
+    auto fail = [](ESTATUS eStatus) {
         QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Error. Couldn't load file."));
         return eStatus;
     };
