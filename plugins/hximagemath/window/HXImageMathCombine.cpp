@@ -104,15 +104,15 @@ void CHXSImageMathWnd::calculateResultForChange()
     // for (the calibration then hands out a plain copy, whatever else the records say), in the
     // shown unit for A and B and in counts for B's counts. Any other calibration reads factors from
     // the records, so those operands are made afresh every time. A null key when they cannot be kept.
+    const auto inUnit = [](CHXSDataset* pSource, tag_edisplayunit eAsked) {
+        return eAsked >= HXS_UNIT_COUNTS && eAsked <= HXS_UNIT_RADIANCE
+               && HX_isLuminImageInUnit(pSource, PLConstants::strIntensityCalibrationValues[eAsked].toLatin1().constData());
+    };
     const auto operandKey = [&]() {
         OperandKey oKey;
         oKey.strA = strA;
         oKey.strB = strB;
         oKey.eUnit = eUnit;
-        const auto inUnit = [](CHXSDataset* pSource, tag_edisplayunit eAsked) {
-            return eAsked >= HXS_UNIT_COUNTS && eAsked <= HXS_UNIT_RADIANCE
-                   && HX_isLuminImageInUnit(pSource, PLConstants::strIntensityCalibrationValues[eAsked].toLatin1().constData());
-        };
         int nEntry = 0;
         for (const QString& strClick : {strA, strB}) {
             CHXSDataset* pSource = m_pSequence->getDataset(strClick);
@@ -125,6 +125,39 @@ void CHXSImageMathWnd::calculateResultForChange()
             ++nEntry;
         }
         return oKey;
+    };
+
+    // A and B straight from the working images when both are in the shown unit (the calibration
+    // would hand out plain copies) and the pair can be combined: the operand that is brought to
+    // the other's binning is read once from its working image instead of being copied first, and
+    // B's counts, when counts are shown, are B itself. Any other pair is made by the calibration
+    // and matchBinning below, which also give the messages of a pair that cannot be combined.
+    const auto buildFromWorking = [&]() {
+        CHXSDataset* pSourceA = m_pSequence->getDataset(strA);
+        CHXSDataset* pSourceB = m_pSequence->getDataset(strB);
+        const CILImage* pWorkingA = pSourceA ? pSourceA->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+        const CILImage* pWorkingB = pSourceB ? pSourceB->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+        if (!pWorkingA || !pWorkingB || !pWorkingA->hasData() || !pWorkingB->hasData() || !inUnit(pSourceA, eUnit)
+            || !inUnit(pSourceB, eUnit)
+            || pSourceA->getFOVForImage(HXS_IMAGE_LUMINESCENT) != pSourceB->getFOVForImage(HXS_IMAGE_LUMINESCENT)
+            || !hximagemath::canCombineExtents(*pWorkingA, *pWorkingB, nullptr))
+            return false;
+        const bool bCountsAreB = eUnit == HXS_UNIT_COUNTS;
+        oCountsB = CILImage();
+        if (!bCountsAreB)
+            pSourceB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oCountsB, QStringLiteral("Image Math"));
+        if (!hximagemath::matchBinningFrom(*pWorkingA, *pWorkingB, m_oImageA, m_oImageB, bCountsAreB ? nullptr : &oCountsB,
+                                           eUnit))
+            return false;
+        if (bCountsAreB) {
+            // Converted before the copy (as below, where it is then already done), so that the
+            // copy goes into the float memory the counts kept from the last combination.
+            m_oImageB.ChangeType(HXS_DT_FLOAT);
+            oCountsB = m_oImageB;
+        }
+        m_lstImages[0] = &m_oImageA;
+        m_lstImages[1] = &m_oImageB;
+        return true;
     };
 
     bool bReuse = false;
@@ -148,7 +181,7 @@ void CHXSImageMathWnd::calculateResultForChange()
             // counts stay as they were brought to one binning, with their cached statistics.
             m_lstImages[0] = &m_oImageA;
             m_lstImages[1] = &m_oImageB;
-        } else {
+        } else if (!buildFromWorking()) {
             buildImage(m_pDatasetA, strA, m_oImageA, 0, QStringLiteral("Image A could not be replaced."));
             buildB();
         }
