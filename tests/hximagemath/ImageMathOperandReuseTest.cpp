@@ -17,6 +17,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
+#include "hximage/CILROIObject.h"
 
 #include <gtest/gtest.h>
 
@@ -415,4 +416,53 @@ TEST_F(ImageMathOperandReuseTest, PairsFromWorkingImages_SameAsCopiesBroughtToOn
         for (CHXSDataset* pDataset : pSequence->getDatasets())
             pDataset->setModified(false);
     }
+}
+
+// The photograph mask of "A/B if Counts(B)>k" is kept while B's photograph stays as it was, and cut
+// anew after its pixels change (written directly and refreshed, or by a library operation) and
+// after a statistics mask is put on it, which moves the extremes the threshold is taken between.
+TEST_F(ImageMathOperandReuseTest, PhotographChanged_MaskCutAnew)
+{
+    CHXSDataset* pB = m_oSequence.pSequence->getDataset(kClickB);
+    ASSERT_NE(pB, nullptr);
+    CILImage* pPhoto = pB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC);
+    ASSERT_NE(pPhoto, nullptr);
+    ASSERT_EQ(pPhoto->getDataType(), HXS_DT_UINT16);
+    const long nWidth = pPhoto->getWidth();
+    const long nHeight = pPhoto->getHeight();
+    const auto expectAsReference = [&](const char* pszStep) {
+        SCOPED_TRACE(pszStep);
+        combine(*m_oWindow, hximagemath::OpMaskedDivide, QStringLiteral("1"));
+        Reference r;
+        ASSERT_TRUE(makeReference(m_oSequence.pSequence, kClickA, kClickB, hximagemath::OpMaskedDivide,
+                                  m_oWindow->kValue(), r));
+        expectSame(shown(*m_oWindow), shownOf(r));
+    };
+    expectAsReference("first");
+    const Shown first = shown(*m_oWindow);
+    expectAsReference("unchanged");
+
+    // A bright block over the top left quarter, written directly and refreshed.
+    auto* pPixels = static_cast<uint16_t*>(pPhoto->get_data());
+    for (long y = 0; y < nHeight / 2; ++y) {
+        for (long x = 0; x < nWidth / 2; ++x)
+            pPixels[y * nWidth + x] = 40000;
+    }
+    pPhoto->RefreshImageStats();
+    expectAsReference("pixels written");
+    const Shown written = shown(*m_oWindow);
+    EXPECT_FALSE(written.result == first.result) << "the mask was not cut again";
+
+    // Statistics over the bottom right quarter only: other extremes, another threshold.
+    auto* pMask = new CILROIObject;
+    ASSERT_TRUE(pMask->initMask(1, nWidth, nHeight, 0));
+    pMask->AddMaskRect(nWidth / 2, nHeight / 2, nWidth - 1, nHeight - 1, 1);
+    pPhoto->setStatsMask(pMask);
+    expectAsReference("statistics mask");
+    EXPECT_FALSE(shown(*m_oWindow).result == written.result) << "the mask was not cut again";
+
+    // A library operation.
+    pPhoto->setStatsMask(nullptr);
+    *pPhoto *= 0.5;
+    expectAsReference("halved");
 }

@@ -125,8 +125,9 @@ private:
     void showInvalidPair();
     bool photographIncluded() const;
     /// The mask of photograph \a oPhoto at \a nWidth x \a nHeight (see hximagemath::photographMask,
-    /// at the photograph's Otsu threshold), or null when none can be cut. The mask is kept with a
-    /// copy of the pixels it was cut from and cut again only when they or the size change.
+    /// at the photograph's Otsu threshold), or null when none can be cut. The mask is kept with the
+    /// photograph's change stamp and cut again only when the photograph (its pixels, type, size or
+    /// statistics mask) or the size asked for changes.
     const CILImage* photographMaskFor(const CILImage& oPhoto, long nWidth, long nHeight);
     QString versionText() const;
 
@@ -165,7 +166,7 @@ private:
     OperandKey m_oOperandKey;
     /// Whether m_oImageA, m_oImageB and m_oCountsB are the operands m_oOperandKey names.
     bool m_bOperandsPrepared = false;
-    CILImage m_oMaskSource; ///< the photograph pixels m_oPhotoMask was cut from
+    uint64_t m_nMaskSourceStamp = 0; ///< the change stamp of the photograph m_oPhotoMask was cut from
     CILImage m_oPhotoMask;
     bool m_bPhotoMaskValid = false;
     CHXSTextTag* m_pImageATextTag = nullptr;

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -270,23 +269,22 @@ void CHXSImageMathWnd::calculateResultForChange()
 
 const CILImage* CHXSImageMathWnd::photographMaskFor(const CILImage& oPhoto, long nWidth, long nHeight)
 {
+    // The photograph's change stamp names its pixels, size, type and statistics mask, which are
+    // all the mask is made from: an equal stamp is the same photograph, without comparing pixels.
     const bool bSame = m_bPhotoMaskValid && m_oPhotoMask.getWidth() == nWidth && m_oPhotoMask.getHeight() == nHeight
-                       && m_oMaskSource.getDataType() == oPhoto.getDataType()
-                       && m_oMaskSource.getWidth() == oPhoto.getWidth() && m_oMaskSource.getHeight() == oPhoto.getHeight()
-                       && m_oMaskSource.getDataSize() == oPhoto.getDataSize()
-                       && std::memcmp(m_oMaskSource.get_data(), oPhoto.get_data(), oPhoto.getDataSize()) == 0;
+                       && m_nMaskSourceStamp == oPhoto.changeStamp();
     if (bSame)
         return &m_oPhotoMask;
     m_bPhotoMaskValid = false;
     if (!oPhoto.hasData())
         return nullptr;
-    // The threshold turns its image into doubles: it works on a copy, which is kept as the source
-    // of the mask. The mask is cut from the photograph itself, which holds the same values.
-    m_oMaskSource = oPhoto;
+    // The threshold turns its image into doubles: it works on a copy. The mask is cut from the
+    // photograph itself, which holds the same values.
     CILImage oCopy(oPhoto);
     const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oCopy);
     if (!hximagemath::photographMask(oPhoto, fOtsu, nWidth, nHeight, m_oPhotoMask))
         return nullptr;
+    m_nMaskSourceStamp = oPhoto.changeStamp();
     m_bPhotoMaskValid = true;
     return &m_oPhotoMask;
 }
