@@ -148,8 +148,10 @@ private:
     CHXSImageMathView* m_pImageView = nullptr;
     CILImage m_oImageB;
     CILImage m_oResultImage;
-    /// B in counts, at the binning of the combination (operation 4).
+    /// B in counts, at the binning of the combination (operation 4); empty while m_bCountsAreB.
     CILImage m_oCountsB;
+    /// Whether B's counts are B itself (counts shown, B's working image in counts).
+    bool m_bCountsAreB = false;
     /// What A, B and B's counts were last made from (see calculateResultForChange); no source
     /// when they cannot be kept.
     struct OperandKey {

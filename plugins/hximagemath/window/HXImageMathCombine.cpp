@@ -92,6 +92,7 @@ void CHXSImageMathWnd::calculateResultForChange()
             postLogEntry(strFailure, kLogError);
     };
     const auto buildB = [&]() {
+        m_bCountsAreB = false;
         buildImage(m_pDatasetB, strB, m_oImageB, 1, QStringLiteral("Image B could not be replaced."));
         oCountsB = CILImage();
         if (CHXSDataset* pSource = m_pSequence->getDataset(strB))
@@ -129,8 +130,9 @@ void CHXSImageMathWnd::calculateResultForChange()
     // A and B straight from the working images when both are in the shown unit (the calibration
     // would hand out plain copies) and the pair can be combined: the operand that is brought to
     // the other's binning is read once from its working image instead of being copied first, and
-    // B's counts, when counts are shown, are B itself. Any other pair is made by the calibration
-    // and matchBinning below, which also give the messages of a pair that cannot be combined.
+    // B's counts, when counts are shown, are B itself (the same calibration: m_bCountsAreB). Any
+    // other pair is made by the calibration and matchBinning below, which also give the messages
+    // of a pair that cannot be combined.
     const auto buildFromWorking = [&]() {
         CHXSDataset* pSourceA = m_pSequence->getDataset(strA);
         CHXSDataset* pSourceB = m_pSequence->getDataset(strB);
@@ -148,12 +150,7 @@ void CHXSImageMathWnd::calculateResultForChange()
         if (!hximagemath::matchBinningFrom(*pWorkingA, *pWorkingB, m_oImageA, m_oImageB, bCountsAreB ? nullptr : &oCountsB,
                                            eUnit))
             return false;
-        if (bCountsAreB) {
-            // Converted before the copy (as below, where it is then already done), so that the
-            // copy goes into the float memory the counts kept from the last combination.
-            m_oImageB.ChangeType(HXS_DT_FLOAT);
-            oCountsB = m_oImageB;
-        }
+        m_bCountsAreB = bCountsAreB;
         m_lstImages[0] = &m_oImageA;
         m_lstImages[1] = &m_oImageB;
         return true;
@@ -250,7 +247,8 @@ void CHXSImageMathWnd::calculateResultForChange()
                 pMask = photographMaskFor(*pPhoto, m_oImageA.getWidth(), m_oImageA.getHeight());
         }
         CILImage oResult;
-        if (hximagemath::combine(m_oImageA, m_oImageB, oCountsB, nOperation, m_fK, dLevelFactor, pMask, oResult))
+        if (hximagemath::combine(m_oImageA, m_oImageB, m_bCountsAreB ? m_oImageB : oCountsB, nOperation, m_fK,
+                                 dLevelFactor, pMask, oResult))
             m_oResultImage = std::move(oResult);
         else
             m_oResultImage = CILImage();
