@@ -4,8 +4,9 @@
 // (Recompute); NewOperands times the recompute whose operands are made afresh, as after another
 // pair or a change of a working image (A's working image is marked changed before each one).
 // Two clicks of N² (N 1024 and 2048), B at binning 2 and half the size; each operation 0 to 4
-// apart. Baselines in the same run: the three getCalibratedLuminImage calls of the recompute alone
-// (A and B in the sequence's unit, B in counts), and one pass of the same operation on the same
+// apart. Baselines in the same run: the three getCalibratedLuminImage calls that make the operands
+// the plain way (A and B in the sequence's unit, B in counts; the window reads working images that
+// are already in the unit directly instead), and one pass of the same operation on the same
 // operands once they are calibrated and at one binning (hximagemath::combine alone).
 
 #include "window/CHXSImageMathWnd.h"

@@ -236,23 +236,93 @@ bool reduce(CILImage& oImage, int nFactor, IL_RESAMPLEMODES eMode)
     return true;
 }
 
+/// Whether reduce() on a copy of \a oSource comes down to the whole blocks that the library's
+/// rebinning reads straight from the source, with the same sums in the same order: blocks that
+/// tile the image, a whole binning, and pixels that reduce() takes as they are (8- and 16-bit or
+/// float pixels for sums, float pixels for averages; the average of integer pixels goes through
+/// a float copy first).
+bool reducesByBlocks(const CILImage& oSource, int nFactor, IL_RESAMPLEMODES eMode)
+{
+    const HXSDataTypes eType = oSource.getDataType();
+    const bool bType = eMode == IL_RESAMPLE_SUM
+                           ? eType == HXS_DT_UINT8 || eType == HXS_DT_UINT16 || eType == HXS_DT_FLOAT
+                           : eMode == IL_RESAMPLE_AVERAGE && eType == HXS_DT_FLOAT;
+    const float fBinning = oSource.binningFactor();
+    return bType && nFactor >= 2 && oSource.getWidth() % nFactor == 0 && oSource.getHeight() % nFactor == 0
+           && fBinning >= 1.0f && fBinning <= 65536.0f && std::floor(fBinning) == fBinning;
+}
+
+/// \a oTarget becomes \a oSource reduced by \a nFactor as reduce() leaves a copy of it. Whole
+/// blocks are read from the source itself into the target's memory (kept from its last use when
+/// the size is the same), without the copy.
+bool reduceFrom(const CILImage& oSource, int nFactor, IL_RESAMPLEMODES eMode, CILImage& oTarget)
+{
+    if (!reducesByBlocks(oSource, nFactor, eMode)) {
+        oTarget = oSource;
+        return reduce(oTarget, nFactor, eMode);
+    }
+    const int nBinning = static_cast<int>(oSource.binningFactor()) * nFactor;
+    const int nStatus = eMode == IL_RESAMPLE_SUM ? oSource.changeBinning(nBinning, oTarget)
+                                                 : oSource.changeBinningAvg(nBinning, oTarget);
+    return nStatus == 0;
+}
+
+/// The operand matchBinning reduces (0 for A, 1 for B, -1 for none) and by what factor.
+struct Reduction {
+    int nOperand = -1;
+    int nFactor = 1;
+};
+
+Reduction reductionFor(float fBinA, float fBinB)
+{
+    Reduction oReduction;
+    if (fBinA == fBinB)
+        return oReduction;
+    oReduction.nOperand = fBinB > fBinA ? 0 : 1;
+    oReduction.nFactor = static_cast<int>(fBinB > fBinA ? fBinB / fBinA : fBinA / fBinB);
+    return oReduction;
+}
+
+/// Counts keep their total when blocks are summed; calibrated units are levels per area and keep
+/// their value only when blocks are averaged.
+IL_RESAMPLEMODES reductionMode(tag_edisplayunit eUnit)
+{
+    return eUnit == HXS_UNIT_COUNTS ? IL_RESAMPLE_SUM : IL_RESAMPLE_AVERAGE;
+}
+
 } // namespace
 
 bool matchBinning(CILImage& oA, CILImage& oB, CILImage* pCountsB, tag_edisplayunit eUnit)
 {
-    const float fBinA = oA.binningFactor();
-    const float fBinB = oB.binningFactor();
-    if (fBinA == fBinB)
+    const Reduction oReduction = reductionFor(oA.binningFactor(), oB.binningFactor());
+    const IL_RESAMPLEMODES eMode = reductionMode(eUnit);
+    if (oReduction.nOperand < 0)
         return true;
-    // Counts keep their total when blocks are summed; calibrated units are levels per area and
-    // keep their value only when blocks are averaged.
-    const IL_RESAMPLEMODES eMode = eUnit == HXS_UNIT_COUNTS ? IL_RESAMPLE_SUM : IL_RESAMPLE_AVERAGE;
-    if (fBinB > fBinA)
-        return reduce(oA, static_cast<int>(fBinB / fBinA), eMode);
-    const int nFactor = static_cast<int>(fBinA / fBinB);
-    if (!reduce(oB, nFactor, eMode))
+    if (oReduction.nOperand == 0)
+        return reduce(oA, oReduction.nFactor, eMode);
+    if (!reduce(oB, oReduction.nFactor, eMode))
         return false;
-    return !pCountsB || reduce(*pCountsB, nFactor, IL_RESAMPLE_SUM);
+    return !pCountsB || reduce(*pCountsB, oReduction.nFactor, IL_RESAMPLE_SUM);
+}
+
+bool matchBinningFrom(const CILImage& oSourceA, const CILImage& oSourceB, CILImage& oA, CILImage& oB,
+                      CILImage* pCountsB, tag_edisplayunit eUnit)
+{
+    const Reduction oReduction = reductionFor(oSourceA.binningFactor(), oSourceB.binningFactor());
+    const IL_RESAMPLEMODES eMode = reductionMode(eUnit);
+    if (oReduction.nOperand == 0) {
+        if (!reduceFrom(oSourceA, oReduction.nFactor, eMode, oA))
+            return false;
+    } else {
+        oA = oSourceA;
+    }
+    if (oReduction.nOperand == 1) {
+        if (!reduceFrom(oSourceB, oReduction.nFactor, eMode, oB))
+            return false;
+        return !pCountsB || reduce(*pCountsB, oReduction.nFactor, IL_RESAMPLE_SUM);
+    }
+    oB = oSourceB;
+    return true;
 }
 
 bool photographMask(const CILImage& oPhotograph, float fOtsuPercent, long nWidth, long nHeight, CILImage& oMask)

@@ -62,6 +62,13 @@ bool canCombineExtents(const CILImage& oA, const CILImage& oB, QStringList* plst
 /// Brings the operand of the smaller binning to the binning of the other, reducing counts by area
 /// sum and calibrated units by area average; \a pCountsB follows B. False when a reduction failed.
 bool matchBinning(CILImage& oA, CILImage& oB, CILImage* pCountsB, tag_edisplayunit eUnit);
+/// \a oA and \a oB become \a oSourceA and \a oSourceB brought to one binning: the pixels, sizes,
+/// types and binnings that copies of the sources given to matchBinning come out with. A source
+/// reduced by whole blocks is read directly, without the copy, into the target's memory (kept when
+/// the target already has that size and type). \a pCountsB (B's counts, made by the caller) is
+/// reduced in place when B is. False when a reduction failed (the targets are then undefined).
+bool matchBinningFrom(const CILImage& oSourceA, const CILImage& oSourceB, CILImage& oA, CILImage& oB,
+                      CILImage* pCountsB, tag_edisplayunit eUnit);
 /// The photograph mask of operation 4: Otsu threshold, 3 x 3 erosion and dilation, brought to
 /// \a nWidth x \a nHeight as float pixels. False when the photograph has no pixels.
 bool photographMask(const CILImage& oPhotograph, float fOtsuPercent, long nWidth, long nHeight, CILImage& oMask);

@@ -125,8 +125,9 @@ private:
     void showInvalidPair();
     bool photographIncluded() const;
     /// The mask of photograph \a oPhoto at \a nWidth x \a nHeight (see hximagemath::photographMask,
-    /// at the photograph's Otsu threshold), or null when none can be cut. The mask is kept with a
-    /// copy of the pixels it was cut from and cut again only when they or the size change.
+    /// at the photograph's Otsu threshold), or null when none can be cut. The mask is kept with the
+    /// photograph's change stamp and cut again only when the photograph (its pixels, type, size or
+    /// statistics mask) or the size asked for changes.
     const CILImage* photographMaskFor(const CILImage& oPhoto, long nWidth, long nHeight);
     QString versionText() const;
 
@@ -147,8 +148,10 @@ private:
     CHXSImageMathView* m_pImageView = nullptr;
     CILImage m_oImageB;
     CILImage m_oResultImage;
-    /// B in counts, at the binning of the combination (operation 4).
+    /// B in counts, at the binning of the combination (operation 4); empty while m_bCountsAreB.
     CILImage m_oCountsB;
+    /// Whether B's counts are B itself (counts shown, B's working image in counts).
+    bool m_bCountsAreB = false;
     /// What A, B and B's counts were last made from (see calculateResultForChange); no source
     /// when they cannot be kept.
     struct OperandKey {
@@ -165,7 +168,7 @@ private:
     OperandKey m_oOperandKey;
     /// Whether m_oImageA, m_oImageB and m_oCountsB are the operands m_oOperandKey names.
     bool m_bOperandsPrepared = false;
-    CILImage m_oMaskSource; ///< the photograph pixels m_oPhotoMask was cut from
+    uint64_t m_nMaskSourceStamp = 0; ///< the change stamp of the photograph m_oPhotoMask was cut from
     CILImage m_oPhotoMask;
     bool m_bPhotoMaskValid = false;
     CHXSTextTag* m_pImageATextTag = nullptr;

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -93,6 +92,7 @@ void CHXSImageMathWnd::calculateResultForChange()
             postLogEntry(strFailure, kLogError);
     };
     const auto buildB = [&]() {
+        m_bCountsAreB = false;
         buildImage(m_pDatasetB, strB, m_oImageB, 1, QStringLiteral("Image B could not be replaced."));
         oCountsB = CILImage();
         if (CHXSDataset* pSource = m_pSequence->getDataset(strB))
@@ -104,15 +104,15 @@ void CHXSImageMathWnd::calculateResultForChange()
     // for (the calibration then hands out a plain copy, whatever else the records say), in the
     // shown unit for A and B and in counts for B's counts. Any other calibration reads factors from
     // the records, so those operands are made afresh every time. A null key when they cannot be kept.
+    const auto inUnit = [](CHXSDataset* pSource, tag_edisplayunit eAsked) {
+        return eAsked >= HXS_UNIT_COUNTS && eAsked <= HXS_UNIT_RADIANCE
+               && HX_isLuminImageInUnit(pSource, PLConstants::strIntensityCalibrationValues[eAsked].toLatin1().constData());
+    };
     const auto operandKey = [&]() {
         OperandKey oKey;
         oKey.strA = strA;
         oKey.strB = strB;
         oKey.eUnit = eUnit;
-        const auto inUnit = [](CHXSDataset* pSource, tag_edisplayunit eAsked) {
-            return eAsked >= HXS_UNIT_COUNTS && eAsked <= HXS_UNIT_RADIANCE
-                   && HX_isLuminImageInUnit(pSource, PLConstants::strIntensityCalibrationValues[eAsked].toLatin1().constData());
-        };
         int nEntry = 0;
         for (const QString& strClick : {strA, strB}) {
             CHXSDataset* pSource = m_pSequence->getDataset(strClick);
@@ -125,6 +125,35 @@ void CHXSImageMathWnd::calculateResultForChange()
             ++nEntry;
         }
         return oKey;
+    };
+
+    // A and B straight from the working images when both are in the shown unit (the calibration
+    // would hand out plain copies) and the pair can be combined: the operand that is brought to
+    // the other's binning is read once from its working image instead of being copied first, and
+    // B's counts, when counts are shown, are B itself (the same calibration: m_bCountsAreB). Any
+    // other pair is made by the calibration and matchBinning below, which also give the messages
+    // of a pair that cannot be combined.
+    const auto buildFromWorking = [&]() {
+        CHXSDataset* pSourceA = m_pSequence->getDataset(strA);
+        CHXSDataset* pSourceB = m_pSequence->getDataset(strB);
+        const CILImage* pWorkingA = pSourceA ? pSourceA->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+        const CILImage* pWorkingB = pSourceB ? pSourceB->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
+        if (!pWorkingA || !pWorkingB || !pWorkingA->hasData() || !pWorkingB->hasData() || !inUnit(pSourceA, eUnit)
+            || !inUnit(pSourceB, eUnit)
+            || pSourceA->getFOVForImage(HXS_IMAGE_LUMINESCENT) != pSourceB->getFOVForImage(HXS_IMAGE_LUMINESCENT)
+            || !hximagemath::canCombineExtents(*pWorkingA, *pWorkingB, nullptr))
+            return false;
+        const bool bCountsAreB = eUnit == HXS_UNIT_COUNTS;
+        oCountsB = CILImage();
+        if (!bCountsAreB)
+            pSourceB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oCountsB, QStringLiteral("Image Math"));
+        if (!hximagemath::matchBinningFrom(*pWorkingA, *pWorkingB, m_oImageA, m_oImageB, bCountsAreB ? nullptr : &oCountsB,
+                                           eUnit))
+            return false;
+        m_bCountsAreB = bCountsAreB;
+        m_lstImages[0] = &m_oImageA;
+        m_lstImages[1] = &m_oImageB;
+        return true;
     };
 
     bool bReuse = false;
@@ -148,7 +177,7 @@ void CHXSImageMathWnd::calculateResultForChange()
             // counts stay as they were brought to one binning, with their cached statistics.
             m_lstImages[0] = &m_oImageA;
             m_lstImages[1] = &m_oImageB;
-        } else {
+        } else if (!buildFromWorking()) {
             buildImage(m_pDatasetA, strA, m_oImageA, 0, QStringLiteral("Image A could not be replaced."));
             buildB();
         }
@@ -218,7 +247,8 @@ void CHXSImageMathWnd::calculateResultForChange()
                 pMask = photographMaskFor(*pPhoto, m_oImageA.getWidth(), m_oImageA.getHeight());
         }
         CILImage oResult;
-        if (hximagemath::combine(m_oImageA, m_oImageB, oCountsB, nOperation, m_fK, dLevelFactor, pMask, oResult))
+        if (hximagemath::combine(m_oImageA, m_oImageB, m_bCountsAreB ? m_oImageB : oCountsB, nOperation, m_fK,
+                                 dLevelFactor, pMask, oResult))
             m_oResultImage = std::move(oResult);
         else
             m_oResultImage = CILImage();
@@ -237,23 +267,22 @@ void CHXSImageMathWnd::calculateResultForChange()
 
 const CILImage* CHXSImageMathWnd::photographMaskFor(const CILImage& oPhoto, long nWidth, long nHeight)
 {
+    // The photograph's change stamp names its pixels, size, type and statistics mask, which are
+    // all the mask is made from: an equal stamp is the same photograph, without comparing pixels.
     const bool bSame = m_bPhotoMaskValid && m_oPhotoMask.getWidth() == nWidth && m_oPhotoMask.getHeight() == nHeight
-                       && m_oMaskSource.getDataType() == oPhoto.getDataType()
-                       && m_oMaskSource.getWidth() == oPhoto.getWidth() && m_oMaskSource.getHeight() == oPhoto.getHeight()
-                       && m_oMaskSource.getDataSize() == oPhoto.getDataSize()
-                       && std::memcmp(m_oMaskSource.get_data(), oPhoto.get_data(), oPhoto.getDataSize()) == 0;
+                       && m_nMaskSourceStamp == oPhoto.changeStamp();
     if (bSame)
         return &m_oPhotoMask;
     m_bPhotoMaskValid = false;
     if (!oPhoto.hasData())
         return nullptr;
-    // The threshold turns its image into doubles: it works on a copy, which is kept as the source
-    // of the mask. The mask is cut from the photograph itself, which holds the same values.
-    m_oMaskSource = oPhoto;
+    // The threshold turns its image into doubles: it works on a copy. The mask is cut from the
+    // photograph itself, which holds the same values.
     CILImage oCopy(oPhoto);
     const float fOtsu = CSLComposite::AutomaticThresholdOtsu(&oCopy);
     if (!hximagemath::photographMask(oPhoto, fOtsu, nWidth, nHeight, m_oPhotoMask))
         return nullptr;
+    m_nMaskSourceStamp = oPhoto.changeStamp();
     m_bPhotoMaskValid = true;
     return &m_oPhotoMask;
 }
