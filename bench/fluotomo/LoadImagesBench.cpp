@@ -30,8 +30,15 @@
 
 namespace {
 
+/// The run's folder (the generated sequence and the support root). The run itself stays alive
+/// to the end of the program, as its windows and palette do; the folder is removed at exit.
+QTemporaryDir& runFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
 struct LoadedRun {
-    QTemporaryDir dir;
     hxbench::SequenceWindow sequence;
     std::unique_ptr<CHXSQTOMPalette> palette;
     DataPreviewToReconParams params;
@@ -43,18 +50,19 @@ LoadedRun& loadedRun()
 {
     static LoadedRun* p = [] {
         fluobench::ensureGuiApplication();
+        const QString strRoot = runFolder().path();
         auto* r = new LoadedRun;
         // The palette reads its tissue and spectrum tables from the program's data library: the
         // build's defaults go into a support root of the run's own, as the program's first start
         // puts them into the user's.
-        hxformats::setApplicationSupportRoot(r->dir.path() + QStringLiteral("/support"));
+        hxformats::setApplicationSupportRoot(strRoot + QStringLiteral("/support"));
         if (!hxtoolkit::installProgramData(QCoreApplication::applicationDirPath())) {
             std::fprintf(stderr, "the program data of the build (share/Helvix) is missing\n");
             return r;
         }
         hxacqgen::FluorescenceTomographySpec oSpec;
         oSpec.nSize = 512;
-        const QString strFolder = hxacqgen::writeFluorescenceTomography(r->dir.path(), QStringLiteral("QTOMBENCH"), oSpec);
+        const QString strFolder = hxacqgen::writeFluorescenceTomography(strRoot, QStringLiteral("QTOMBENCH"), oSpec);
         if (strFolder.isEmpty() || !r->sequence.open(strFolder)) {
             std::fprintf(stderr, "the generated sequence did not open\n");
             return r;

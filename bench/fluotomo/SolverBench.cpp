@@ -2,10 +2,11 @@
 // fluorophore at (0, 0, 10) mm, forward-model data), each against a baseline of the same shape in
 // the same run:
 // - BM_EnsemblePipeline: `QTOM_Core_NNLS::run_Reconstruction` with 10 images, "NRefine" 3,
-//   "ExcSkip" 0 (3 solves) or 1 (23 solves), against BM_Gemm, one (m × n)·(n × n) product of
-//   the final full augmented pass's shape (counters rows, cols, solves, ms_per_solve, and the
-//   final pass alone: final_pass_ms from its ensemble set-up to its solution, final_pass_x_gemm
-//   its ratio to the product, target at most 6).
+//   "ExcSkip" 0 (2 solves) or 1 (22 solves), against BM_Gemm and BM_Dgemm, one (m × n)·(n × n)
+//   product of the final full augmented pass's shape in single and in double precision (counters
+//   rows, cols, solves, ms_per_solve, and the final pass alone: final_pass_ms from its ensemble
+//   set-up to its solution, final_pass_x_gemm and final_pass_x_dgemm its ratios to the products,
+//   target at most 6).
 // - BM_CorrDampMatrix: `qtomCorrDampMatrix` at V = 4,000 against BM_WriteVxV, one pass writing
 //   the V × V floats.
 // - BM_ARTSweeps: 10 ART sweeps over a 4,000 × 17,500 forward matrix against BM_BuildG, which
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <map>
+#include <type_traits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -116,11 +118,11 @@ Pipeline& pipeline(int nSamples, int nStartTenths, int nSkip)
     return cache.emplace(key, std::move(p)).first->second;
 }
 
-/// The product's milliseconds by pipeline shape, kept by BM_Gemm (which runs first).
-std::map<std::vector<int64_t>, double>& gemmMilliseconds()
+/// The product's milliseconds by pipeline shape, kept by BM_Gemm and BM_Dgemm (which run first).
+std::map<std::vector<int64_t>, double>& gemmMilliseconds(bool bDouble)
 {
-    static std::map<std::vector<int64_t>, double> times;
-    return times;
+    static std::map<std::vector<int64_t>, double> single, twice;
+    return bDouble ? twice : single;
 }
 
 void BM_EnsemblePipeline(benchmark::State& state)
@@ -141,31 +143,50 @@ void BM_EnsemblePipeline(benchmark::State& state)
         dFinal = core.lastPassSeconds();
     }
     state.counters["final_pass_ms"] = 1e3 * dFinal;
-    const auto gemm = gemmMilliseconds().find({state.range(0), state.range(1), state.range(2)});
-    if (gemm != gemmMilliseconds().end() && gemm->second > 0)
-        state.counters["final_pass_x_gemm"] = 1e3 * dFinal / gemm->second;
+    // The solver's matrix is single precision (sgemm); the normal equations are formed in double,
+    // so the ratio to a dgemm of the same shape is given beside it.
+    for (const bool bDouble : {false, true}) {
+        const auto& times = gemmMilliseconds(bDouble);
+        const auto gemm = times.find({state.range(0), state.range(1), state.range(2)});
+        if (gemm != times.end() && gemm->second > 0)
+            state.counters[bDouble ? "final_pass_x_dgemm" : "final_pass_x_gemm"] = 1e3 * dFinal / gemm->second;
+    }
     state.counters["rows"] = p.rows;
     state.counters["cols"] = p.cols;
     state.counters["solves"] = solves;
     state.counters["ms_per_solve"] = 1e3 * dSeconds / double(std::max<int64_t>(1, state.iterations()) * std::max(1, solves));
 }
 
-void BM_Gemm(benchmark::State& state)
+template <typename T>
+void gemmOfThePassShape(benchmark::State& state)
 {
     const Pipeline& p = pipeline(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     const int m = p.rows, n = p.cols;
-    std::vector<float> A(size_t(m) * n, 0.5f), B(size_t(n) * n, 1.0f / float(n)), C(size_t(m) * n);
+    std::vector<T> A(size_t(m) * n, T(0.5)), B(size_t(n) * n, T(1) / T(n)), C(size_t(m) * n);
     double dSeconds = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, m, n, n, 1.0f, A.data(), n, B.data(), n, 0.0f, C.data(), n);
+        if constexpr (std::is_same_v<T, float>)
+            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, m, n, n, 1.0f, A.data(), n, B.data(), n, 0.0f, C.data(), n);
+        else
+            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, m, n, n, 1.0, A.data(), n, B.data(), n, 0.0, C.data(), n);
         benchmark::DoNotOptimize(C.data());
         dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    gemmMilliseconds()[{state.range(0), state.range(1), state.range(2)}] =
+    gemmMilliseconds(std::is_same_v<T, double>)[{state.range(0), state.range(1), state.range(2)}] =
         1e3 * dSeconds / double(std::max<int64_t>(1, state.iterations()));
     state.counters["rows"] = m;
     state.counters["cols"] = n;
+}
+
+void BM_Gemm(benchmark::State& state)
+{
+    gemmOfThePassShape<float>(state);
+}
+
+void BM_Dgemm(benchmark::State& state)
+{
+    gemmOfThePassShape<double>(state);
 }
 
 /// A 1 mm grid of nx × ny × nz active voxels, first centre at (x0, y0, z0).
@@ -291,6 +312,7 @@ void pipelineShapes(benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK(BM_Gemm)->Apply(pipelineShapes);
+BENCHMARK(BM_Dgemm)->Apply(pipelineShapes);
 BENCHMARK(BM_EnsemblePipeline)->Apply(pipelineShapes)->Iterations(1);
 BENCHMARK(BM_WriteVxV)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CorrDampMatrix)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -11,7 +11,7 @@
 // BM_ResultHexBaseline: a result file of 4 simulated and 4 measured maps
 // of 100,000 vertices, its surface (100,000 vertices, 200,000 triangles) and 10,000 voxels written
 // through the result container as the palette's writer writes them, then read back as its reader
-// does (the container's document, every text decoded); against QByteArray::toHex of
+// does (the container's document, every text decoded straight from the file's bytes); against QByteArray::toHex of
 // the same bytes.
 
 #include "SameBytes.h"
@@ -285,20 +285,22 @@ bool writeResult(const QString& strPath, const ResultArrays& a)
 size_t readResult(const QString& strPath)
 {
     AnalysisResultXMLWrapper w;
+    w.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     if (!w.loadXMLFile(strPath))
         return 0;
     size_t nValues = 0;
+    const auto text = [&](const QDomElement& e) { return w.m_oReader.getAttributeText(e, QStringLiteral("Text.Data")); };
     const auto decode = [&](const QDomElement& e, size_t n) {
         std::vector<float> v;
-        if (HXHexText::decode(e.attribute(QStringLiteral("Text.Data")), n, v))
+        if (HXHexText::decode(text(e), n, v))
             nValues += v.size();
     };
     const QDomElement oRoot = w.m_oReader.getRootElement();
     const QDomElement oMesh = oRoot.firstChildElement(QStringLiteral("HX3.0.SLA.Data")).firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Data"));
     decode(oMesh.firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Vertices")), 3 * kVertices);
     std::vector<unsigned int> vecTriangles;
-    if (HXHexText::decode(oMesh.firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Triangles")).attribute(QStringLiteral("Text.Data")),
-                          3 * kTriangles, vecTriangles))
+    if (HXHexText::decode(text(oMesh.firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Triangles"))), 3 * kTriangles,
+                          vecTriangles))
         nValues += vecTriangles.size();
     const QDomElement oData = oRoot.firstChildElement(QStringLiteral("HX3.0.BTOM.Data"));
     for (const char* pszBlock : {"HX3.0.BTOM.Simulated.Photon.Density", "HX3.0.BTOM.Measured.Photon.Density"}) {

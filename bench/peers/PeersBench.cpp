@@ -72,6 +72,7 @@ class Collector : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;  ///< the calling thread's processor time, milliseconds
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
@@ -84,6 +85,7 @@ public:
                     name.erase(cut);
             }
             times[name] = r.GetAdjustedRealTime();
+            cpuTimes[name] = r.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -178,10 +180,12 @@ const IA3D::mesh& surface100k()
 /// Quadric decimation to half the triangles (two per contraction on a closed surface), as VTK's
 /// quadric filter does it: without the palette's noise (which only breaks ties on scanned grids),
 /// then the clean-up of the contracted triangles and points, normals and box. The counters give
-/// the milliseconds of each phase in the last run.
-void BM_Decimate100k(benchmark::State& state)
+/// the milliseconds of each phase in the last run. On one thread or on the default threads (the
+/// set-up and clean-up run in parallel, the contractions one after the other).
+void decimate100k(benchmark::State& state, int threads)
 {
     const IA3D::mesh& source = surface100k();
+    ILRuntime::setThreadLimit(threads);
     IA3D::mesh m;
     double setup = 0, contract = 0, cleanup = 0;
     using Clock = std::chrono::steady_clock;
@@ -215,7 +219,9 @@ void BM_Decimate100k(benchmark::State& state)
     state.counters["setup_ms"] = setup;
     state.counters["contract_ms"] = contract;
     state.counters["cleanup_ms"] = cleanup;
-    writeMesh("decimated", m);
+    ILRuntime::setThreadLimit(0);
+    if (threads == 0)
+        writeMesh("decimated", m);
 }
 
 constexpr int kSmoothIterations = 25;
@@ -435,12 +441,14 @@ int main(int argc, char** argv)
     // The peer script times VTK's decimation by the median of three runs and NumPy's threshold by
     // the median of up to fifty calls; these two are timed by the same statistic here (on a loaded
     // machine a mean over many calls carries the scheduler's stalls that a median leaves out).
-    benchmark::RegisterBenchmark("Decimate100k", BM_Decimate100k)
-        ->Unit(ms)
-        ->Iterations(1)
-        ->Repetitions(3)
-        ->ReportAggregatesOnly(true)
-        ->UseRealTime();
+    for (int threads : {1, 0})
+        benchmark::RegisterBenchmark(threads ? "Decimate100k/1 thread" : "Decimate100k",
+                                     [threads](benchmark::State& s) { decimate100k(s, threads); })
+            ->Unit(ms)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime();
     benchmark::RegisterBenchmark("Smooth100k", BM_Smooth100k)->Unit(ms)->MinTime(1.0)->UseRealTime();
     benchmark::RegisterBenchmark("McrEngineDefaults512", BM_McrEngineDefaults512)->Unit(ms)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("Direct512", BM_Direct512)->Unit(ms)->MinTime(1.0)->UseRealTime();
@@ -468,6 +476,8 @@ int main(int argc, char** argv)
         std::ofstream tsv(g_peerDir + "/ours.tsv");
         for (const auto& t : reporter.times)
             tsv << "ms " << t.first << '\t' << t.second << '\n';
+        for (const auto& t : reporter.cpuTimes)
+            tsv << "cpu " << t.first << '\t' << t.second << '\n';
         for (const auto& v : g_values)
             tsv << v.first << '\t' << v.second << '\n';
         tsv << "threads\t" << ILRuntime::processorCount() << '\n';

@@ -35,16 +35,20 @@ def read_ours():
     return times, values
 
 
-def timed(fn, repeats=3, budget=20.0):
-    """The median wall time of fn over up to `repeats` runs (fewer when a run is long)."""
-    runs, result = [], None
+def timed(fn, repeats=3, budget=20.0, cpu=None):
+    """The median wall time of fn over up to `repeats` runs (fewer when a run is long); with a
+    list `cpu`, the median processor time of the process is appended to it."""
+    runs, cpus, result = [], [], None
     start = time.perf_counter()
     for _ in range(repeats):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         result = fn()
         runs.append(time.perf_counter() - t0)
+        cpus.append(time.process_time() - c0)
         if time.perf_counter() - start > budget:
             break
+    if cpu is not None:
+        cpu.append(float(np.median(cpus)))
     return float(np.median(runs)), result
 
 
@@ -134,14 +138,28 @@ def decimation(times, values):
             f.SetTargetReduction(0.5)
             f.Update()
             return f.GetOutput()
-        t, out = timed(run, 3)
+        cpu = []
+        t, out = timed(run, 3, cpu=cpu)
         err = distance_to(source, out)
-        ok = abs(out.GetNumberOfPolys() - n_ours) <= max(2, n_ours // 1000) and ours_err[0] <= err[0] and \
-            ours_err[1] <= err[1]
+        # Both sides by the same measure: the distance of every point of the input to the
+        # decimated surface (not to its points).
+        same_count = abs(out.GetNumberOfPolys() - n_ours) <= max(2, n_ours // 1000)
+        verdicts = ["same count" if same_count else "count NOT the same",
+                    "mean within" if ours_err[0] <= err[0] else "mean NOT within",
+                    "max within" if ours_err[1] <= err[1] else "max NOT within"]
         check = "triangles %d / %d, distance mean %.4f / %.4f, max %.4f / %.4f: %s" % (
-            n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1],
-            "same count, error within" if ok else "count or error NOT within")
-        row("decimation 100k to 50%", times["Decimate100k"], name, t, 2.0, check)
+            n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1], ", ".join(verdicts))
+        # VTK's filters run on one thread: the algorithms are compared on one thread, and the
+        # target holds for the program's default threads too.
+        # On a machine with more runnable threads than processors either side may wait for a
+        # processor; on one thread the processor times compare the work itself.
+        for threads, key in (("1 thread", "Decimate100k/1 thread"), ("default threads", "Decimate100k")):
+            if key in times:
+                note = check
+                ours_cpu = values.get("cpu " + key, 0.0) / 1e3
+                if threads == "1 thread" and ours_cpu > 0:
+                    note += "; processor time %.2f / %.2f ms, %.2fx" % (ours_cpu * 1e3, cpu[0] * 1e3, cpu[0] / ours_cpu)
+                row("decimation 100k to 50%%, %s" % threads, times[key], name, t, 2.0, note)
 
 
 def smoothing(times, values):

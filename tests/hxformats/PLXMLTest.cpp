@@ -1,3 +1,4 @@
+#include "hxformats/xml/PLAttributeText.h"
 #include "hxformats/xml/PLHexWords.h"
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDomNamedNodeMap>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -375,6 +377,32 @@ PlainParse plainParse(const QByteArray& oBytes)
 
 } // namespace
 
+namespace {
+
+/// Every attribute of \a oPlain's elements, in document order, read from the same element of
+/// \a reader's document through its value calls: the same texts.
+void expectSameValues(CPLXMLReader& reader, const QDomElement& oPlain, const QDomElement& oKept, const char* pszCase)
+{
+    ASSERT_EQ(oPlain.tagName(), oKept.tagName()) << pszCase;
+    const QDomNamedNodeMap oAttributes = oPlain.attributes();
+    ASSERT_EQ(oAttributes.count(), oKept.attributes().count()) << pszCase;
+    for (int i = 0; i < oAttributes.count(); ++i) {
+        const QString strName = oAttributes.item(i).nodeName();
+        const QString strWant = oPlain.attribute(strName);
+        EXPECT_EQ(reader.getAttributeValue(oKept, strName), strWant) << pszCase << " " << strName.toStdString();
+        const CPLAttributeText oText = reader.getAttributeText(oKept, strName);
+        EXPECT_EQ(oText.toString(), strWant) << pszCase << " " << strName.toStdString();
+        EXPECT_EQ(oText.size(), size_t(strWant.size())) << pszCase;
+        EXPECT_TRUE(oText == CPLAttributeText(strWant)) << pszCase;
+    }
+    QDomElement a = oPlain.firstChildElement(), b = oKept.firstChildElement();
+    for (; !a.isNull() && !b.isNull(); a = a.nextSiblingElement(), b = b.nextSiblingElement())
+        expectSameValues(reader, a, b, pszCase);
+    EXPECT_EQ(a.isNull(), b.isNull()) << pszCase;
+}
+
+} // namespace
+
 TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
 {
     const QByteArray a = longHex('A'), b = longHex('7'), c = longHex('f', 4096), shortHex = longHex('1', 4095);
@@ -399,6 +427,10 @@ TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
         {"a document type with an internal subset", "<!DOCTYPE R [<!ENTITY e \"x\">]><R Q=\"" + a + "\">&e;</R>"},
         {"a document type with a quoted identifier", "<!DOCTYPE R SYSTEM \"a>b\"><R Q=\"" + a + "\"/>"},
         {"the marker text already in the file", "<R Q=\"" + a + "\" M=\"hx-lifted-value-0\"/>"},
+        // A value of an earlier element that reads like the marker through a character reference
+        // is a value of its own: the long value belongs to the element it was written in.
+        {"a marker look-alike through a character reference, in an earlier element",
+         "<R><E Q=\"hx&#45;lifted-value-0\"/><E Q=\"" + a + "\"/></R>"},
         {"an unterminated value", "<R Q=\"" + a + "\"><E Q=\"" + b},
         {"a broken element after a long value", "<R Q=\"" + a + "\"><E></R>"},
         {"a duplicated long attribute", "<R Q=\"" + a + "\" Q=\"" + b + "\"/>"},
@@ -419,6 +451,19 @@ TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
             EXPECT_EQ(nLine, oPlain.nLine) << o.name;
             EXPECT_EQ(nColumn, oPlain.nColumn) << o.name;
         }
+        // Kept in the file's text, the values read back through the reader are a plain parse's.
+        CPLXMLReader kept;
+        kept.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
+        strMessage.clear();
+        EXPECT_EQ(kept.createXMLDocumentFormFile(write(o.text), &strMessage, &nLine, &nColumn), oPlain.bParsed) << o.name;
+        if (oPlain.bParsed) {
+            QDomDocument oDocument;
+            ASSERT_TRUE(oDocument.setContent(o.text, false)) << o.name;
+            kept.setRootElement();
+            expectSameValues(kept, oDocument.documentElement(), kept.getRootElement(), o.name);
+        } else {
+            EXPECT_EQ(strMessage, oPlain.strMessage) << o.name;
+        }
     }
 
     // The values come back whole, and the cursor walks the same elements.
@@ -432,4 +477,89 @@ TEST_F(XMLFiles, Reader_LongHexValues_SameDocumentAsAPlainParse)
     EXPECT_EQ(reader.getCurrentElementTag(), "E");
     EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "W"), QString::fromLatin1(c));
     EXPECT_EQ(reader.getAttributeValue(reader.getCurrentElement(), "X"), QString::fromLatin1(a));
+}
+
+TEST_F(XMLFiles, AttributeText_DecodeWords_ExactLengthAndDigitsElseAClearError)
+{
+    // Two words: 0x04030201 and 0x0DF0ADDE (bytes least significant first).
+    const QByteArray oTwoWords = "01020304DEADF00D";
+    QByteArray oLong;
+    for (int i = 0; i < 1000; ++i)
+        oLong += oTwoWords;
+    const QString strPath = write("<R L=\"" + oLong + "\" S=\"" + oTwoWords + "\" O=\"" + oLong + "123\" B=\"" + oLong.left(7000)
+                                  + "x" + oLong.mid(7001) + "\" E=\"\" W=\"0102030G\"/>");
+    CPLXMLReader reader;
+    reader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
+    ASSERT_TRUE(reader.createXMLDocumentFormFile(strPath));
+    reader.setRootElement();
+    const QDomElement oRoot = reader.getRootElement();
+    // The long value stays in the file's text: the document holds only a marker for it.
+    EXPECT_NE(oRoot.attribute("L"), QString::fromLatin1(oLong));
+    const CPLAttributeText oKept = reader.getAttributeText(oRoot, "L");
+    const CPLAttributeText oShort = reader.getAttributeText(oRoot, "S");
+
+    std::vector<uint32_t> vecWords(2000, 0);
+    QString strError;
+    ASSERT_TRUE(oKept.decodeWords(2000, vecWords.data(), &strError)) << strError.toStdString();
+    EXPECT_EQ(vecWords[0], 0x04030201u);
+    EXPECT_EQ(vecWords[1999], 0x0DF0ADDEu);
+    ASSERT_TRUE(oShort.decodeWords(2, vecWords.data()));
+    EXPECT_EQ(vecWords[1], 0x0DF0ADDEu);
+
+    struct Refusal {
+        const char* name;
+        CPLAttributeText oText;
+        size_t nCount;
+        const char* pszError;
+    };
+    const Refusal refusals[] = {
+        {"a length that is no whole number of words", reader.getAttributeText(oRoot, "O"), 2000, "characters"},
+        {"a count one word too many", oKept, 2001, "characters"},
+        {"a count one word too few", oKept, 1999, "characters"},
+        {"a count whose text length wraps around", oKept, size_t(-1) / 4, "characters"},
+        {"a character that is no digit in a long value", reader.getAttributeText(oRoot, "B"), 2000, "hexadecimal"},
+        {"a character that is no digit in a short value", reader.getAttributeText(oRoot, "W"), 1, "hexadecimal"},
+        {"an empty text for one word", reader.getAttributeText(oRoot, "E"), 1, "characters"},
+        {"a missing attribute", reader.getAttributeText(oRoot, "absent"), 1, "characters"},
+    };
+    for (const Refusal& r : refusals) {
+        strError.clear();
+        EXPECT_FALSE(r.oText.decodeWords(r.nCount, vecWords.data(), &strError)) << r.name;
+        EXPECT_TRUE(strError.contains(QLatin1String(r.pszError))) << r.name << ": " << strError.toStdString();
+        EXPECT_FALSE(r.oText.decodeWords(r.nCount, vecWords.data())) << r.name << " (no error asked for)";
+    }
+    // An empty text holds zero words.
+    EXPECT_TRUE(reader.getAttributeText(oRoot, "E").decodeWords(0, nullptr));
+
+    // Equal texts compare equal whether they come from the file or from the document.
+    EXPECT_TRUE(oKept == CPLAttributeText(QString::fromLatin1(oLong)));
+    EXPECT_TRUE(oKept == reader.getAttributeText(oRoot, "L"));
+    EXPECT_FALSE(oKept == reader.getAttributeText(oRoot, "B"));
+    EXPECT_FALSE(oKept == oShort);
+
+    // The text shares the file's bytes: it outlives the reader and the next document.
+    ASSERT_TRUE(reader.createXMLDocumentFormFile(write("<R/>")));
+    std::fill(vecWords.begin(), vecWords.end(), 0u);
+    ASSERT_TRUE(oKept.decodeWords(2000, vecWords.data()));
+    EXPECT_EQ(vecWords[1998], 0x04030201u);
+}
+
+TEST_F(XMLFiles, Reader_LongHexKeptInText_TruncatedOrBrokenFileRefusedAsAPlainParse)
+{
+    const QByteArray a = longHex('A');
+    const QByteArray oWhole = "<R><E Q=\"" + a + "\"/><E Q=\"" + a + "\"/></R>";
+    for (const int nCut : {12, 9 + 3000, int(oWhole.size()) - 5, int(oWhole.size()) - 1}) {
+        const QByteArray oCut = oWhole.left(nCut);
+        const PlainParse oPlain = plainParse(oCut);
+        ASSERT_FALSE(oPlain.bParsed);
+        CPLXMLReader reader;
+        reader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
+        QString strMessage;
+        int nLine = 0, nColumn = 0;
+        EXPECT_FALSE(reader.createXMLDocumentFormFile(write(oCut), &strMessage, &nLine, &nColumn)) << nCut;
+        EXPECT_EQ(strMessage, oPlain.strMessage) << nCut;
+        EXPECT_EQ(nColumn, oPlain.nColumn) << nCut;
+        reader.setRootElement();
+        EXPECT_TRUE(reader.getAttributeText(reader.getRootElement(), "Q").isEmpty()) << nCut;
+    }
 }

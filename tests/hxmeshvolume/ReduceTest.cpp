@@ -7,6 +7,8 @@
 #include "hxmeshvolume/mesh/mesh_erode.h"
 #include "hxmeshvolume/mesh/mesh_refine.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,12 +18,18 @@ namespace {
 using IA3D::mesh;
 using P = mesh::_Point;
 
-void decimate(mesh& m, double t, int n, bool noise = false)
+/// The calling order up to the pairs with threshold t.
+void prepare(IA3D::mesh_decimate& md, double t)
 {
-    IA3D::mesh_decimate md(m, noise);
     md.find_neighbours();
     md.calculateQ();
     md.select_pairs(t);
+}
+
+void decimate(mesh& m, double t, int n, bool noise = false)
+{
+    IA3D::mesh_decimate md(m, noise);
+    prepare(md, t);
     md.decimate(n);
 }
 
@@ -38,6 +46,30 @@ void expectSame(const mesh& a, const mesh& b)
         ASSERT_EQ(a.triangles[i].t1, b.triangles[i].t1) << i;
         ASSERT_EQ(a.triangles[i].t2, b.triangles[i].t2) << i;
         ASSERT_EQ(a.triangles[i].t3, b.triangles[i].t3) << i;
+    }
+}
+
+void expectSameRecords(const IA3D::mesh_decimate& da, const IA3D::mesh_decimate& db)
+{
+    ASSERT_EQ(da.point_data.size(), db.point_data.size());
+    for (std::size_t i = 0; i < da.point_data.size(); ++i) {
+        EXPECT_EQ(da.point_data[i].incident, db.point_data[i].incident) << "point " << i;
+        EXPECT_EQ(da.point_data[i].Q, db.point_data[i].Q) << "point " << i;
+    }
+    ASSERT_EQ(da.pairs.size(), db.pairs.size());
+    for (std::size_t k = 0; k < da.pairs.size(); ++k) {
+        const auto& x = da.pairs[k];
+        const auto& y = db.pairs[k];
+        ASSERT_EQ(x.removed, y.removed) << "pair " << k;
+        if (!x.removed) {
+            EXPECT_EQ(x.p1, y.p1) << "pair " << k;
+            EXPECT_EQ(x.p2, y.p2) << "pair " << k;
+        }
+        EXPECT_EQ(x.cost, y.cost) << "pair " << k;
+        EXPECT_EQ(x.Q, y.Q) << "pair " << k;
+        EXPECT_EQ(x.new_position.x, y.new_position.x) << "pair " << k;
+        EXPECT_EQ(x.new_position.y, y.new_position.y) << "pair " << k;
+        EXPECT_EQ(x.new_position.z, y.new_position.z) << "pair " << k;
     }
 }
 
@@ -60,36 +92,96 @@ TEST(Decimate, IndexedAgainstLiteral_SamePointAndPairRecords)
     for (double t : {0.0, 3.0}) {
         mesh a = meshfixtures::mouse(1200), b = a;
         IA3D::mesh_decimate da(a, false), db(b, false);
-        da.find_neighbours();
-        da.calculateQ();
-        da.select_pairs(t);
+        prepare(da, t);
         da.decimate(450);
         literal::decimate(db, b, t, 450);
-        ASSERT_EQ(da.point_data.size(), db.point_data.size());
-        for (std::size_t i = 0; i < da.point_data.size(); ++i) {
-            EXPECT_EQ(da.point_data[i].incident, db.point_data[i].incident) << "point " << i;
-            EXPECT_EQ(da.point_data[i].Q, db.point_data[i].Q) << "point " << i;
-        }
-        ASSERT_EQ(da.pairs.size(), db.pairs.size());
+        expectSameRecords(da, db);
         std::size_t removed = 0;
-        for (std::size_t k = 0; k < da.pairs.size(); ++k) {
-            const auto& x = da.pairs[k];
-            const auto& y = db.pairs[k];
-            ASSERT_EQ(x.removed, y.removed) << "pair " << k;
+        for (const auto& x : da.pairs)
             removed += x.removed ? 1 : 0;
-            if (!x.removed) {
-                EXPECT_EQ(x.p1, y.p1) << "pair " << k;
-                EXPECT_EQ(x.p2, y.p2) << "pair " << k;
-            }
-            EXPECT_EQ(x.cost, y.cost) << "pair " << k;
-            EXPECT_EQ(x.Q, y.Q) << "pair " << k;
-            EXPECT_EQ(x.new_position.x, y.new_position.x) << "pair " << k;
-            EXPECT_EQ(x.new_position.y, y.new_position.y) << "pair " << k;
-            EXPECT_EQ(x.new_position.z, y.new_position.z) << "pair " << k;
-        }
         // more pairs left the list than were contracted: pairs of the same two points collapsed
         EXPECT_GT(removed, 450u) << t;
     }
+}
+
+/// The position of the first live pair of least cost, by a scan of the records.
+int cheapest(const IA3D::mesh_decimate& md)
+{
+    int best = -1;
+    for (std::size_t k = 0; k < md.pairs.size(); ++k)
+        if (!md.pairs[k].removed && (best < 0 || md.pairs[k].cost < md.pairs[static_cast<std::size_t>(best)].cost))
+            best = static_cast<int>(k);
+    return best;
+}
+
+// A caller that picks the pairs itself from the records and contracts them one by one after
+// select_pairs reads after every step the records that the literal form has: the records are
+// current between steps, not only when decimate ends.
+TEST(Decimate, ContractPairStepByStep_RecordsCurrentAfterEveryStep)
+{
+    for (double t : {0.0, 3.0}) {
+        mesh a = meshfixtures::mouse(1200), b = a;
+        IA3D::mesh_decimate da(a, false), db(b, false);
+        prepare(da, t);
+        literal::decimate(db, b, t, 0);
+        for (int step = 0; step < 200; ++step) {
+            const int k = cheapest(da);
+            ASSERT_EQ(k, cheapest(db)) << "step " << step;
+            ASSERT_GE(k, 0);
+            da.contract_pair(da.pairs[static_cast<std::size_t>(k)]);
+            db.contract_pair(db.pairs[static_cast<std::size_t>(k)]);
+        }
+        expectSameRecords(da, db);
+        // decimate then goes on from the same state (db, without the index, by scans)
+        da.decimate(150);
+        db.decimate(150);
+        expectSameRecords(da, db);
+        expectSame(a, b);
+    }
+}
+
+// A record given from outside the list (a copy) is contracted as the rule reads: every pair of
+// the list is renamed, so the listed pair of the same two points collapses, and decimate goes on
+// with the pairs as they now are.
+TEST(Decimate, ContractCopiedRecord_ListRenamedThenDecimateGoesOn)
+{
+    mesh a = meshfixtures::mouse(1200), b = a;
+    IA3D::mesh_decimate da(a, false), db(b, false);
+    prepare(da, 0.0);
+    literal::decimate(db, b, 0.0, 0);
+    const int k = cheapest(da);
+    ASSERT_GE(k, 0);
+    IA3D::mesh_decimate::_PairData ca = da.pairs[static_cast<std::size_t>(k)], cb = db.pairs[static_cast<std::size_t>(k)];
+    da.contract_pair(ca);
+    db.contract_pair(cb);
+    EXPECT_TRUE(da.pairs[static_cast<std::size_t>(k)].removed);
+    da.decimate(100);
+    db.decimate(100);
+    expectSameRecords(da, db);
+    expectSame(a, b);
+}
+
+// The set-up and the writing of the records run in parallel on a mesh of this size: one thread
+// and the default threads give the same records and the same mesh.
+TEST(Decimate, OneThreadAndDefaultThreads_SameRecordsAndMesh)
+{
+    struct ThreadLimit {
+        explicit ThreadLimit(int threads) { ILRuntime::setThreadLimit(threads); }
+        ~ThreadLimit() { ILRuntime::setThreadLimit(0); }
+    };
+    const mesh source = meshfixtures::mouse(12000);
+    mesh a = source, b = source;
+    IA3D::mesh_decimate da(a, false), db(b, false);
+    {
+        const ThreadLimit one(1);
+        prepare(da, 0.0);
+        da.decimate(3000);
+    }
+    prepare(db, 0.0);
+    db.decimate(3000);
+    ASSERT_GT(db.pairs.size(), 16384u); // enough pairs for the parallel loops
+    expectSameRecords(da, db);
+    expectSame(a, b);
 }
 
 TEST(Decimate, EmptyCountsAndExhaustion_NothingOrStops)

@@ -209,6 +209,28 @@ std::vector<double> gradient(const std::vector<double>& a, int m, int n, const s
     return y;
 }
 
+// The data rows of a damped test system (column-major m × n; the rows from `rows` on are left to
+// the caller): uniform entries, rounded to float when asked, and b = A·xTrue with ±0.1 % noise,
+// where xTrue is 0 with probability zeroShare, else 0.5…1.5.
+void positiveSourceRows(std::mt19937& gen, int rows, int m, int n, double zeroShare, bool floatEntries,
+                        std::vector<double>& a, std::vector<double>& b)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    a.assign(static_cast<std::size_t>(m) * n, 0.0);
+    b.assign(static_cast<std::size_t>(m), 0.0);
+    std::vector<double> xTrue(static_cast<std::size_t>(n));
+    for (double& v : xTrue)
+        v = u(gen) < zeroShare ? 0.0 : 0.5 + u(gen);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < rows; ++i)
+            a[static_cast<std::size_t>(i + j * m)] = floatEntries ? static_cast<float>(u(gen)) : u(gen);
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < n; ++j)
+            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
+        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
+    }
+}
+
 } // namespace
 
 TEST(NnlsSolvers, Solve_TableOfProblems_EverySolverAgrees)
@@ -603,42 +625,88 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
 TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
 {
     // 600 columns of which about 540 end positive: the one-column steps hand over at a quarter of
-    // the columns (the default from 1024 columns on), and a few block exchanges (each one
+    // the columns (the default from 256 columns on), and a few block exchanges (each one
     // Cholesky factorisation) finish the solve.
     std::mt19937 gen(91);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
     const int rows = 1200, n = 600, m = rows + n;
-    std::vector<double> a(static_cast<std::size_t>(m) * n, 0.0), b(static_cast<std::size_t>(m), 0.0);
-    std::vector<double> xTrue(static_cast<std::size_t>(n));
-    for (double& v : xTrue)
-        v = u(gen) < 0.1 ? 0.0 : 0.5 + u(gen);
-    for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < rows; ++i)
-            a[static_cast<std::size_t>(i + j * m)] = static_cast<float>(u(gen));
+    std::vector<double> a, b;
+    positiveSourceRows(gen, rows, m, n, 0.1, true, a, b);
+    for (int j = 0; j < n; ++j)
         a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
-    }
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < n; ++j)
-            b[static_cast<std::size_t>(i)] += a[static_cast<std::size_t>(i + j * m)] * xTrue[static_cast<std::size_t>(j)];
-        b[static_cast<std::size_t>(i)] *= 1.0 + 0.002 * (u(gen) - 0.5);
-    }
     const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
     ASSERT_EQ(ref.mode, 1);
     std::vector<double> x(static_cast<std::size_t>(n));
     double rnorm = 0.0;
     GramNnlsSteps steps;
     const int blockStart = n / 4;
-    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, blockStart, &steps));
+    EXPECT_EQ(gramNnlsBlockStart(n), blockStart);
+    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, &steps));
     EXPECT_GE(steps.columnSteps, blockStart);
     EXPECT_LT(steps.columnSteps, n / 2);
     EXPECT_GT(steps.blockSteps, 0);
     EXPECT_LT(steps.blockSteps, 30);
+    // The last exchanges change few members: their factor is updated, not factored anew.
+    EXPECT_GT(steps.factorUpdates, 0);
+    EXPECT_LT(steps.factorUpdates, steps.blockSteps);
     EXPECT_LE(relativeDifference(x, ref.x), 1e-9);
     EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm);
     int positive = 0;
     for (const double v : x)
         positive += v > 0.0 ? 1 : 0;
     EXPECT_GT(positive, n * 3 / 4);
+
+    // The single-precision solver takes the same road on the rounded system and stays within
+    // its rounding of the reference.
+    VTNT::Matrix<float> A(m, n);
+    VTNT::Vector<float> bf(m);
+    for (int i = 0; i < m; ++i) {
+        bf[i] = static_cast<float>(b[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < n; ++j)
+            A[i][j] = static_cast<float>(a[static_cast<std::size_t>(i + j * m)]);
+    }
+    NNLSSolverSingle single(A, bf, 0);
+    ASSERT_TRUE(single.solve());
+    const VTNT::Vector<float> xs = single.getResult();
+    ASSERT_EQ(xs.dim(), n);
+    double scale = 0.0;
+    for (const double v : ref.x)
+        scale = std::max(scale, std::fabs(v));
+    for (int j = 0; j < n; ++j) {
+        EXPECT_GE(xs[j], 0.0f) << j;
+        EXPECT_NEAR(xs[j], ref.x[static_cast<std::size_t>(j)], 1e-5 * scale) << j;
+    }
+}
+
+TEST(NnlsSolvers, GramRoutine_SparseTailRows_SameSolutionAsTheRankKUpdate)
+{
+    // Data rows over a mostly positive source, then coupling rows of neighbouring columns (a
+    // coefficient and its two neighbours, as the correlation damping couples voxels) with a few
+    // non-zero targets: the tail's share of AᵀA and Aᵀb summed from its non-zeros, in full, in
+    // part or not at all, gives the reference's solution.
+    std::mt19937 gen(17);
+    const int rows = 500, n = 300, m = rows + n;
+    std::vector<double> a, b;
+    positiveSourceRows(gen, rows, m, n, 0.2, false, a, b);
+    const double coupling = 1e-2;
+    for (int j = 0; j < n; ++j) {
+        a[static_cast<std::size_t>(rows + j + j * m)] = 2.0 * coupling;
+        if (j > 0)
+            a[static_cast<std::size_t>(rows + j + (j - 1) * m)] = -coupling;
+        if (j + 1 < n)
+            a[static_cast<std::size_t>(rows + j + (j + 1) * m)] = -coupling;
+        if (j % 7 == 0)
+            b[static_cast<std::size_t>(rows + j)] = 0.5 * coupling;
+    }
+    const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
+    ASSERT_EQ(ref.mode, 1);
+    for (const int sparseRows : {0, n, n / 2, 1}) {
+        SCOPED_TRACE(sparseRows);
+        std::vector<double> x(static_cast<std::size_t>(n), -1.0);
+        double rnorm = -1.0;
+        ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, nullptr, sparseRows));
+        EXPECT_LE(relativeDifference(x, ref.x), 1e-9);
+        EXPECT_NEAR(rnorm, ref.rnorm, 1e-9 * ref.rnorm);
+    }
 }
 
 TEST(NnlsSolvers, GramRoutine_UnusableShapes_GivesUp)

@@ -25,17 +25,16 @@ QString encodeWordsText(const Value* pValues, std::size_t nCount)
     return strText;
 }
 
-// Each word's bits go straight into a value of the output's own type.
+// Each word's bits go straight into a value of the output's own type; the text's length is
+// checked against the count before anything is sized.
 template <typename Value>
-bool decodeWords(const QString& strText, std::size_t nCount, std::vector<Value>& vecWords)
+bool decodeWords(const CPLAttributeText& oText, std::size_t nCount, std::vector<Value>& vecWords, QString* pstrError)
 {
     static_assert(sizeof(Value) == sizeof(uint32_t), "32-bit values");
-    // The count is checked before it is multiplied: a damaged count must not wrap around.
-    const std::size_t nLength = static_cast<std::size_t>(strText.size());
-    if (nCount > nLength / 8 || nLength != nCount * 8)
-        return false;
+    if (nCount > oText.size() / 8 || oText.size() != nCount * 8)
+        return oText.decodeWords(nCount, nullptr, pstrError);
     std::vector<Value> vecOut(nCount);
-    if (!hxformats::wordsOfHex(reinterpret_cast<const char16_t*>(strText.utf16()), nCount, vecOut.data()))
+    if (!oText.decodeWords(nCount, vecOut.data(), pstrError))
         return false;
     vecWords.swap(vecOut);
     return true;
@@ -67,12 +66,22 @@ QString encodeText(const unsigned int* pValues, std::size_t nCount)
 
 bool decode(const QString& strText, std::size_t nCount, std::vector<float>& vecValues)
 {
-    return decodeWords(strText, nCount, vecValues);
+    return decodeWords(CPLAttributeText(strText), nCount, vecValues, nullptr);
 }
 
 bool decode(const QString& strText, std::size_t nCount, std::vector<unsigned int>& vecValues)
 {
-    return decodeWords(strText, nCount, vecValues);
+    return decodeWords(CPLAttributeText(strText), nCount, vecValues, nullptr);
+}
+
+bool decode(const CPLAttributeText& oText, std::size_t nCount, std::vector<float>& vecValues, QString* pstrError)
+{
+    return decodeWords(oText, nCount, vecValues, pstrError);
+}
+
+bool decode(const CPLAttributeText& oText, std::size_t nCount, std::vector<unsigned int>& vecValues, QString* pstrError)
+{
+    return decodeWords(oText, nCount, vecValues, pstrError);
 }
 
 } // namespace HXHexText

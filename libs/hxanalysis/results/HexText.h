@@ -7,6 +7,7 @@
 /// exactly 8 characters per value or holds another character.
 
 #include "hxanalysis_export.h"
+#include "hxformats/xml/PLAttributeText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,5 +27,11 @@ HXANALYSIS_EXPORT QString encodeText(const unsigned int* pValues, std::size_t nC
 /// characters long or holds a character that is no hexadecimal digit.
 HXANALYSIS_EXPORT bool decode(const QString& strText, std::size_t nCount, std::vector<float>& vecValues);
 HXANALYSIS_EXPORT bool decode(const QString& strText, std::size_t nCount, std::vector<unsigned int>& vecValues);
+/// The same from the text as the XML reader holds it (a long value straight from the file's
+/// bytes); the reason of a refusal into \a pstrError when it is given.
+HXANALYSIS_EXPORT bool decode(const CPLAttributeText& oText, std::size_t nCount, std::vector<float>& vecValues,
+                              QString* pstrError = nullptr);
+HXANALYSIS_EXPORT bool decode(const CPLAttributeText& oText, std::size_t nCount, std::vector<unsigned int>& vecValues,
+                              QString* pstrError = nullptr);
 
 } // namespace HXHexText

@@ -80,8 +80,8 @@ void writeArray(CPLResultXMLWrapper& oWrapper, const QString& strTag, const Valu
 /// Decodes a vertex and a triangle text of the given counts and loads them into \a oMesh as one
 /// face set of \a oColor. False, mesh unchanged, when the texts do not match the counts or a
 /// triangle names a missing vertex.
-bool loadMeshTexts(C3DMesh& oMesh, const QString& strVertices, qulonglong nV, const QString& strTriangles,
-                   qulonglong nT, const DiffColor& oColor)
+bool loadMeshTexts(C3DMesh& oMesh, const CPLAttributeText& strVertices, qulonglong nV,
+                   const CPLAttributeText& strTriangles, qulonglong nT, const DiffColor& oColor)
 {
     std::vector<float> vecVertices;
     std::vector<unsigned int> vecTriangles;
@@ -127,13 +127,14 @@ bool CHXSBasePalette::readMesh(CPLResultXMLWrapper& oWrapper, SAnalysisBase* pRe
         return false;
     oWrapper.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.SLA.Mesh.Data"),
                                  QStringLiteral("Total.Triangles"), strT);
-    QString strVertices, strTriangles;
+    // The texts as the reader holds them: straight from the file's bytes where it kept them there.
+    CPLAttributeText strVertices, strTriangles;
     qulonglong nV = 0, nT = 0;
     const bool bRead =
-        oWrapper.ReadCurrentKeyValues(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"), strVertices)
+        oWrapper.ReadCurrentKeyText(0, QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("Text.Data"), strVertices)
         && !strVertices.isEmpty()
-        && oWrapper.ReadNextKeyValues(QStringLiteral("HX3.0.SLA.Mesh.Vertices"), QStringLiteral("HX3.0.SLA.Mesh.Triangles"),
-                                      QStringLiteral("Text.Data"), strTriangles)
+        && oWrapper.ReadCurrentKeyText(1, QStringLiteral("HX3.0.SLA.Mesh.Triangles"), QStringLiteral("Text.Data"),
+                                       strTriangles)
         && !strTriangles.isEmpty() && readCount(strV, g_nMaxVertices, nV) && readCount(strT, g_nMaxTriangles, nT);
     if (!bRead || !loadMeshTexts(pRecord->m_oMesh, strVertices, nV, strTriangles, nT, DiffColor{0.6f, 0.6f, 0.6f})) {
         setStatusHint(g_strMeshHint);
@@ -170,14 +171,15 @@ bool CHXSBasePalette::readVolumeData(CPLResultXMLWrapper& oWrapper, SAnalysisBas
 {
     if (!pRecord)
         return false;
-    QString strCount, strSize, strText;
+    QString strCount, strSize;
+    CPLAttributeText strText;
     const QString strData = tagOf(strType, ".Data");
     const QString strVolumeData = tagOf(strType, ".Volume.Data");
     if (!oWrapper.Read2ndTagKeyValues(strData, strVolumeData, QStringLiteral("Total.Voxels"), strCount)
         || !oWrapper.Read2ndTagKeyValues(strData, strVolumeData, QStringLiteral("Voxel.Size"), strSize)
         || strCount.isEmpty() || strSize.isEmpty())
         return false;
-    if (!oWrapper.ReadCurrentKeyValues(tagOf(strType, ".Volume"), QStringLiteral("Text.Data"), strText))
+    if (!oWrapper.ReadCurrentKeyText(0, tagOf(strType, ".Volume"), QStringLiteral("Text.Data"), strText))
         return false;
     bool bOk = false;
     const double dCount = strCount.trimmed().toDouble(&bOk);
@@ -280,12 +282,12 @@ bool CHXSBasePalette::readSourceMeshes(CPLResultXMLWrapper& oWrapper, SAnalysisB
             return bOk ? f : 0.6f;
         };
         qulonglong nV = 0, nT = 0;
-        QString strVertices, strTriangles;
+        CPLAttributeText strVertices, strTriangles;
         const bool bRead =
             readCount(value("Total.Vertices"), g_nMaxVertices, nV) && readCount(value("Total.Triangles"), g_nMaxTriangles, nT)
-            && oWrapper.ReadCurrentKeyValues(strTag + QStringLiteral(".Vertices"), QStringLiteral("Text.Data"), strVertices)
-            && oWrapper.ReadNextKeyValues(strTag + QStringLiteral(".Vertices"), strTag + QStringLiteral(".Triangles"),
-                                          QStringLiteral("Text.Data"), strTriangles);
+            && oWrapper.ReadCurrentKeyText(0, strTag + QStringLiteral(".Vertices"), QStringLiteral("Text.Data"), strVertices)
+            && oWrapper.ReadCurrentKeyText(1, strTag + QStringLiteral(".Triangles"), QStringLiteral("Text.Data"),
+                                           strTriangles);
         auto* pSource = new C3DSource(QStringLiteral("SRC%1").arg(i));
         if (!bRead
             || !loadMeshTexts(*pSource, strVertices, nV, strTriangles, nT,

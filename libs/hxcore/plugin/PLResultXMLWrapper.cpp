@@ -578,6 +578,12 @@ bool CPLResultXMLWrapper::ReadCurrentKeyValues(int nStep, const QString& strTag,
                 fValue = attribute(oElement, strName).toFloat());
 }
 
+bool CPLResultXMLWrapper::ReadCurrentKeyText(int nStep, const QString& strTag, const QString& strName,
+                                             CPLAttributeText& oText)
+{
+    HX_READ_ONE((oElement = step(nStep), sameName(oElement, strTag)), oText = m_oReader.getAttributeText(oElement, strName));
+}
+
 bool CPLResultXMLWrapper::ReadCurrentKeyValues(int nStep, const QString& strTag, QStringList& lstNames,
                                                QStringList& lstValues)
 {

@@ -121,6 +121,9 @@ public:
     /// sibling (one sibling whatever the value), a negative step fails without moving.
     bool ReadCurrentKeyValues(int nStep, const QString& strTag, const QString& strName, QString& strValue);
     bool ReadCurrentKeyValues(int nStep, const QString& strTag, const QString& strName, float& fValue);
+    /// The same step, the value as the reader holds it: a long hexadecimal value the reader kept
+    /// in the file's text (CPLXMLReader::setLongHexValues) is not copied.
+    bool ReadCurrentKeyText(int nStep, const QString& strTag, const QString& strName, CPLAttributeText& oText);
     bool ReadCurrentKeyValues(int nStep, const QString& strTag, QStringList& lstNames, QStringList& lstValues);
     bool ReadCurrentKeyValues(int nStep, const QString& strTag, QStringList& lstNames, std::vector<int>& vecValues);
     bool ReadCurrentName_Properity(int nStep, QString& strName, QString& strAttribute, int& nValue);

@@ -146,27 +146,41 @@ bool C3DMesh::computeNormals()
     m_vecNormals.assign(3 * m_nVertexCount, 0.0f);
     std::vector<double> sums(3 * m_nVertexCount, 0.0);
     std::vector<int> counts(m_nVertexCount, 0);
-    auto vertex = [this](uint32_t i) {
-        return Vec3f(m_vecVertices[3 * i], m_vecVertices[3 * i + 1], m_vecVertices[3 * i + 2]);
-    };
+    // The arithmetic of the scene's vector type (double components, its cross product and
+    // length) in plain doubles: one triangle at a time makes no vector objects, which count
+    // themselves.
+    const float* p = m_vecVertices.data();
     for (const S3DMeshFaceSet& faceSet : qAsConst(m_lstFaceSets)) {
         for (const triangle& t : faceSet.vecTriangles) {
-            const Vec3f e1 = vertex(t.v2) - vertex(t.v0);
-            const Vec3f e2 = vertex(t.v1) - vertex(t.v0);
-            Vec3f n;
-            if (!(e1 == Vec3f()) && !(e2 == Vec3f()) && !(e1 == e2)) {
-                n = e1 ^ e2;
-                const double dLength = n.length();
+            const float* a = p + 3 * size_t(t.v0);
+            const float* b = p + 3 * size_t(t.v1);
+            const float* c = p + 3 * size_t(t.v2);
+            const double e1x = double(c[0]) - double(a[0]), e1y = double(c[1]) - double(a[1]),
+                         e1z = double(c[2]) - double(a[2]);
+            const double e2x = double(b[0]) - double(a[0]), e2y = double(b[1]) - double(a[1]),
+                         e2z = double(b[2]) - double(a[2]);
+            double nx = 0.0, ny = 0.0, nz = 0.0;
+            const bool bZero1 = e1x == 0.0 && e1y == 0.0 && e1z == 0.0;
+            const bool bZero2 = e2x == 0.0 && e2y == 0.0 && e2z == 0.0;
+            const bool bSame = e1x == e2x && e1y == e2y && e1z == e2z;
+            if (!bZero1 && !bZero2 && !bSame) {
+                nx = e1y * e2z - e1z * e2y;
+                ny = e1z * e2x - e1x * e2z;
+                nz = e1x * e2y - e1y * e2x;
+                const double dLength = std::sqrt(nx * nx + ny * ny + nz * nz);
                 if (dLength != 0.0) {
                     if (dLength <= 1e-12)
                         return false;
-                    n = n * (1.0 / dLength);
+                    const double dScale = 1.0 / dLength;
+                    nx = nx * dScale;
+                    ny = ny * dScale;
+                    nz = nz * dScale;
                 }
             }
             for (uint32_t v : {t.v0, t.v1, t.v2}) {
-                sums[3 * v] += n.x;
-                sums[3 * v + 1] += n.y;
-                sums[3 * v + 2] += n.z;
+                sums[3 * v] += nx;
+                sums[3 * v + 1] += ny;
+                sums[3 * v + 2] += nz;
                 ++counts[v];
             }
         }

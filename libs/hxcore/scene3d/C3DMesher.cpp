@@ -29,7 +29,7 @@ int C3DMesher::GetError()
     return error;
 }
 
-C3DMesher::Vertex* C3DMesher::find(uint32_t number) const
+inline C3DMesher::Vertex* C3DMesher::find(uint32_t number) const
 {
     if (number < kTableLimit)
         return number < m_oTable.size() ? m_oTable[number] : nullptr;
@@ -70,7 +70,7 @@ void C3DMesher::erase(uint32_t number)
     --m_nLive;
 }
 
-C3DMesher::Edge* C3DMesher::findEdge(Vertex* from, uint32_t to) const
+inline C3DMesher::Edge* C3DMesher::findEdge(Vertex* from, uint32_t to) const
 {
     if (!from)
         return nullptr;
@@ -82,7 +82,7 @@ C3DMesher::Edge* C3DMesher::findEdge(Vertex* from, uint32_t to) const
     return nullptr;
 }
 
-C3DMesher::Edge* C3DMesher::appendEdge(Vertex* from, uint32_t to)
+inline C3DMesher::Edge* C3DMesher::appendEdge(Vertex* from, uint32_t to)
 {
     if (from->nEdges == from->nEdgeRoom) {
         // A first edge takes one place (a vertex of separate triangles has no other); a second
@@ -99,7 +99,7 @@ C3DMesher::Edge* C3DMesher::appendEdge(Vertex* from, uint32_t to)
     return &edge;
 }
 
-void C3DMesher::enterEdge(Vertex* from, uint32_t to, uint32_t third)
+inline void C3DMesher::enterEdge(Vertex* from, uint32_t to, uint32_t third)
 {
     Edge* edge = findEdge(from, to);
     if (!edge)
@@ -108,9 +108,13 @@ void C3DMesher::enterEdge(Vertex* from, uint32_t to, uint32_t third)
     pushThird(*edge, third);
 }
 
-bool C3DMesher::leaveEdge(Vertex* from, uint32_t to, uint32_t third)
+inline bool C3DMesher::leaveEdge(Vertex* from, uint32_t to, uint32_t third)
 {
-    Edge* edge = findEdge(from, to);
+    return leaveFoundEdge(from, findEdge(from, to), third);
+}
+
+inline bool C3DMesher::leaveFoundEdge(Vertex* from, Edge* edge, uint32_t third)
+{
     if (!edge)
         return false;
     bool consistent = true;
@@ -123,18 +127,22 @@ bool C3DMesher::leaveEdge(Vertex* from, uint32_t to, uint32_t third)
         *found = end[-1];
         --edge->nThirds;
     }
-    // An edge without uses leaves the list; the last edge takes its place.
-    if (--edge->uses <= 0)
-        *edge = from->edges[--from->nEdges];
+    // An edge without uses leaves the list; the last edge takes its place (the last one itself is
+    // not copied onto itself: that would read back what was just written to it, and wait for it).
+    if (--edge->uses <= 0) {
+        const Edge* last = from->edges + --from->nEdges;
+        if (edge != last)
+            *edge = *last;
+    }
     return consistent;
 }
 
-uint32_t* C3DMesher::thirdsOf(Edge& edge)
+inline uint32_t* C3DMesher::thirdsOf(Edge& edge)
 {
     return edge.spill == kNoSpill ? edge.inlineThirds : m_vecSpills[edge.spill].data();
 }
 
-void C3DMesher::pushThird(Edge& edge, uint32_t third)
+inline void C3DMesher::pushThird(Edge& edge, uint32_t third)
 {
     if (edge.spill == kNoSpill && edge.nThirds < 2) {
         edge.inlineThirds[edge.nThirds++] = third;
@@ -294,7 +302,7 @@ int C3DMesher::EndInput()
     return 0;
 }
 
-void C3DMesher::pushFront(Vertex* v)
+inline void C3DMesher::pushFront(Vertex* v)
 {
     if (v->valence < 0 || v->valence >= int(m_oBuckets.size()))
         return;
@@ -302,7 +310,7 @@ void C3DMesher::pushFront(Vertex* v)
     m_nLowestValence = std::min(m_nLowestValence, v->valence);
 }
 
-C3DMesher::Vertex* C3DMesher::bucketHead(int valence)
+inline C3DMesher::Vertex* C3DMesher::bucketHead(int valence)
 {
     if (valence <= 0 || valence >= int(m_oBuckets.size()))
         return nullptr;
@@ -384,6 +392,8 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
     m_nKind = kind;
     m_nCurrent[0] = start->number;
     m_nCurrent[1] = start->edges[0].other;
+    m_pCurrent[0] = start;
+    m_pCurrent[1] = find(m_nCurrent[1]);
     m_nParity = 0;
     m_nEmitted = 2;
     if (first)
@@ -395,10 +405,19 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
 
 bool C3DMesher::removeTriangle(uint32_t a, uint32_t b, uint32_t c)
 {
+    Vertex* const ra = find(a);
+    Vertex* rc = nullptr;
+    return removeFoundTriangle(a, b, c, ra, find(b), findEdge(ra, b), &rc);
+}
+
+inline bool C3DMesher::removeFoundTriangle(uint32_t a, uint32_t b, uint32_t c, Vertex* ra, Vertex* rb, Edge* ab,
+                                           Vertex** pc)
+{
     const uint32_t corners[3] = {a, b, c};
     // The edge pass erases no record, so each corner's record is looked up once for it.
-    Vertex* const records[3] = {find(a), find(b), find(c)};
-    bool consistent = leaveEdge(records[0], b, c);
+    Vertex* const records[3] = {ra, rb, find(c)};
+    *pc = records[2];
+    bool consistent = leaveFoundEdge(records[0], ab, c);
     consistent = leaveEdge(records[1], c, a) && consistent;
     consistent = leaveEdge(records[2], a, b) && consistent;
     for (int k = 0; k < 3; ++k) {
@@ -435,8 +454,10 @@ int C3DMesher::GetNextVert(uint32_t* next)
     };
     if (m_nEmitted >= m_nMaxVertices)
         return end();
-    Vertex* first = find(m_nCurrent[0]);
-    Vertex* second = find(m_nCurrent[1]);
+    // No record is made during output, so a current record is still the one its number finds
+    // unless its valence fell to zero and it left.
+    Vertex* first = m_pCurrent[0] && m_pCurrent[0]->valence > 0 ? m_pCurrent[0] : nullptr;
+    Vertex* second = m_pCurrent[1] && m_pCurrent[1]->valence > 0 ? m_pCurrent[1] : nullptr;
     if (!first || !second)
         return end();
     bool reversed = false;
@@ -448,14 +469,18 @@ int C3DMesher::GetNextVert(uint32_t* next)
     if (!edge || edge->nThirds == 0)
         return end();
     const uint32_t vertex = thirdsOf(*edge)[edge->nThirds - 1];
-    const bool consistent = reversed ? removeTriangle(m_nCurrent[1], m_nCurrent[0], vertex)
-                                     : removeTriangle(m_nCurrent[0], m_nCurrent[1], vertex);
+    Vertex* record = nullptr;
+    const bool consistent = reversed
+                                ? removeFoundTriangle(m_nCurrent[1], m_nCurrent[0], vertex, second, first, edge, &record)
+                                : removeFoundTriangle(m_nCurrent[0], m_nCurrent[1], vertex, first, second, edge, &record);
     if (!consistent)
         return fail(kInconsistent);
     if (m_nKind == kFan) {
         m_nCurrent[1] = vertex;
+        m_pCurrent[1] = record;
     } else {
         m_nCurrent[m_nParity] = vertex;
+        m_pCurrent[m_nParity] = record;
         m_nParity ^= 1;
     }
     ++m_nEmitted;

@@ -169,6 +169,8 @@ private:
     /// Takes one use and the third vertex \a third off the edge from \a from to \a to; false
     /// when the records disagree.
     bool leaveEdge(Vertex* from, uint32_t to, uint32_t third);
+    /// The same on \a edge, the edge of \a from already found (null: false).
+    bool leaveFoundEdge(Vertex* from, Edge* edge, uint32_t third);
     uint32_t* thirdsOf(Edge& edge);
     void pushThird(Edge& edge, uint32_t third);
     /// Puts \a v at the head of the bucket of its valence.
@@ -177,6 +179,9 @@ private:
     Vertex* bucketHead(int valence);
     /// Removes the pending triangle (a, b, c); false when the records disagree.
     bool removeTriangle(uint32_t a, uint32_t b, uint32_t c);
+    /// The same with the records of \a a and \a b and the edge from a to b already looked up;
+    /// the record of \a c into \a pc.
+    bool removeFoundTriangle(uint32_t a, uint32_t b, uint32_t c, Vertex* ra, Vertex* rb, Edge* ab, Vertex** pc);
 
     Records m_oRecords;                          ///< every record made since the last MakeEmpty
     EdgeStore m_oEdges;                          ///< the edge runs of the records
@@ -193,6 +198,9 @@ private:
     int m_nLowestValence = 0;
     int m_nKind = -1;
     uint32_t m_nCurrent[2] = {0, 0};
+    /// The records of m_nCurrent as they were found while the primitive grew: a record stays where
+    /// it is during output, and one whose valence fell to zero has left the builder.
+    Vertex* m_pCurrent[2] = {nullptr, nullptr};
     int m_nParity = 0;
     int m_nEmitted = 0;
     bool m_bInput = false;

@@ -29,9 +29,10 @@ constexpr int kLiftedMinimum = 4096;
 const QByteArray kMarkerPrefix = QByteArrayLiteral("hx-lifted-value-");
 
 struct LiftedValue {
-    QByteArray oName; // the attribute's name as written
-    int nStart = 0;   // first character of the value in the original text
+    QByteArray oName;  // the attribute's name as written
+    int nStart = 0;    // first character of the value in the original text
     int nLength = 0;
+    int nElement = 0;  // the element's place among all elements, in document order
 };
 
 bool isBlank(char c)
@@ -71,6 +72,7 @@ bool liftLongHexValues(const QByteArray& oText, QByteArray& oSmall, std::vector<
     oSmall.clear();
     oSmall.reserve(n / 8 + 1024);
     int nCopied = 0;
+    int nElement = -1;
     int i = 0;
     while (i < n) {
         const void* pLess = std::memchr(p + i, '<', size_t(n - i));
@@ -122,6 +124,7 @@ bool liftLongHexValues(const QByteArray& oText, QByteArray& oSmall, std::vector<
             continue;
         }
         // A start tag: its name, then attributes up to ">" or "/>".
+        ++nElement;
         int j = i + 1;
         while (j < n && !isBlank(p[j]) && p[j] != '>' && p[j] != '/')
             ++j;
@@ -155,7 +158,7 @@ bool liftLongHexValues(const QByteArray& oText, QByteArray& oSmall, std::vector<
                 oSmall.append(kMarkerPrefix);
                 oSmall.append(QByteArray::number(qulonglong(vecLifted.size())));
                 nCopied = nValueEnd;
-                vecLifted.push_back({QByteArray(p + nName, nNameEnd - nName), nValue, nValueEnd - nValue});
+                vecLifted.push_back({QByteArray(p + nName, nNameEnd - nName), nValue, nValueEnd - nValue, nElement});
             }
             j = nValueEnd + 1;
         }
@@ -167,23 +170,27 @@ bool liftLongHexValues(const QByteArray& oText, QByteArray& oSmall, std::vector<
     return true;
 }
 
-/// Puts the lifted values back, in document order; false when a marker was not found.
-bool restoreLiftedValues(QDomDocument& oDocument, const QByteArray& oText, const std::vector<LiftedValue>& vecLifted)
+/// Finds the element of every lifted value, in document order, by its place among the elements
+/// (a value of another element that reads like a marker, through character references, is no
+/// marker); false when a marker is not where its value was taken from.
+bool findLiftedValues(QDomDocument& oDocument, const std::vector<LiftedValue>& vecLifted,
+                      std::vector<QDomElement>& vecElements)
 {
+    vecElements.clear();
     size_t k = 0;
-    QString strName = QString::fromLatin1(vecLifted[0].oName);
-    QString strMarker = QString::fromLatin1(kMarkerPrefix) + QLatin1Char('0');
+    int nElement = 0;
     QDomElement e = oDocument.documentElement();
     while (!e.isNull() && k < vecLifted.size()) {
         // An element may hold several lifted values.
-        while (k < vecLifted.size() && e.attribute(strName) == strMarker) {
-            e.setAttribute(strName, QString::fromLatin1(oText.constData() + vecLifted[k].nStart, vecLifted[k].nLength));
+        while (k < vecLifted.size() && vecLifted[k].nElement == nElement) {
+            const QString strMarker = QString::fromLatin1(kMarkerPrefix) + QString::number(qulonglong(k));
+            if (e.attribute(QString::fromLatin1(vecLifted[k].oName)) != strMarker)
+                return false;
+            vecElements.push_back(e);
             ++k;
-            if (k < vecLifted.size()) {
-                strName = QString::fromLatin1(vecLifted[k].oName);
-                strMarker = QString::fromLatin1(kMarkerPrefix) + QString::number(qulonglong(k));
-            }
         }
+        if (k < vecLifted.size() && vecLifted[k].nElement < nElement)
+            return false;
         // The next element in document order.
         QDomElement oNext = e.firstChildElement();
         while (oNext.isNull() && !e.isNull()) {
@@ -194,6 +201,7 @@ bool restoreLiftedValues(QDomDocument& oDocument, const QByteArray& oText, const
             }
         }
         e = oNext;
+        ++nElement;
     }
     return k == vecLifted.size();
 }
@@ -205,6 +213,8 @@ bool CPLXMLReader::createXMLDocumentFormFile(QString strPath, QString* pstrError
 {
     delete m_pDocument;
     m_pDocument = new QDomDocument(QStringLiteral("XMLFILE"));
+    m_oText.clear();
+    m_vecKept.clear();
     QFile file(strPath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -213,9 +223,21 @@ bool CPLXMLReader::createXMLDocumentFormFile(QString strPath, QString* pstrError
     {
         QByteArray oSmall;
         std::vector<LiftedValue> vecLifted;
+        std::vector<QDomElement> vecElements;
         if (liftLongHexValues(oText, oSmall, vecLifted)) {
-            if (m_pDocument->setContent(oSmall, false) && restoreLiftedValues(*m_pDocument, oText, vecLifted))
+            if (m_pDocument->setContent(oSmall, false) && findLiftedValues(*m_pDocument, vecLifted, vecElements)) {
+                for (size_t k = 0; k < vecLifted.size(); ++k) {
+                    const LiftedValue& o = vecLifted[k];
+                    if (m_eLongHex == LongHexValues::KeptInText)
+                        m_vecKept.push_back({vecElements[k], QString::fromLatin1(o.oName), o.nStart, o.nLength});
+                    else
+                        vecElements[k].setAttribute(QString::fromLatin1(o.oName),
+                                                    QString::fromLatin1(oText.constData() + o.nStart, o.nLength));
+                }
+                if (m_eLongHex == LongHexValues::KeptInText)
+                    m_oText = oText;
                 return true;
+            }
             // Whatever went wrong, the plain parse of the text decides and reports.
             delete m_pDocument;
             m_pDocument = new QDomDocument(QStringLiteral("XMLFILE"));
@@ -311,9 +333,31 @@ void CPLXMLReader::getAttributeCount(QDomElement element, int& nCount)
     nCount = element.attributes().count();
 }
 
+int CPLXMLReader::keptIndex(const QDomElement& element, const QString& strName, const QString& strValue) const
+{
+    if (m_vecKept.empty() || !strValue.startsWith(QLatin1String(kMarkerPrefix)))
+        return -1;
+    bool bNumber = false;
+    const qulonglong k = strValue.midRef(kMarkerPrefix.size()).toULongLong(&bNumber);
+    if (!bNumber || k >= m_vecKept.size() || m_vecKept[k].oElement != element || m_vecKept[k].strName != strName)
+        return -1;
+    return int(k);
+}
+
 QString CPLXMLReader::getAttributeValue(QDomElement element, QString strName)
 {
-    return element.attribute(strName);
+    const QString strValue = element.attribute(strName);
+    const int k = keptIndex(element, strName, strValue);
+    return k < 0 ? strValue
+                 : QString::fromLatin1(m_oText.constData() + m_vecKept[size_t(k)].nStart, m_vecKept[size_t(k)].nLength);
+}
+
+CPLAttributeText CPLXMLReader::getAttributeText(const QDomElement& element, const QString& strName) const
+{
+    const QString strValue = element.attribute(strName);
+    const int k = keptIndex(element, strName, strValue);
+    return k < 0 ? CPLAttributeText(strValue)
+                 : CPLAttributeText(m_oText, m_vecKept[size_t(k)].nStart, m_vecKept[size_t(k)].nLength);
 }
 
 bool CPLXMLReader::isTextDataPresent(QDomElement element)

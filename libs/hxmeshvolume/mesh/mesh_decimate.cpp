@@ -102,16 +102,31 @@ struct mesh_decimate::Index {
     /// Each point's pairs: a run of `pool` per point, moved to the end of the pool when it outgrows
     /// its room.
     std::vector<int> pool;
-    std::vector<uint32_t> first, count, room;
+    struct Run {
+        uint32_t first, count, room;
+    };
+    std::vector<Run> runs;  ///< each point's run, its three numbers side by side
+
+    /// Each pair's two ends, kept here beside the records: a step reads them for every pair of
+    /// its two points, and a record spans three cache lines.
+    struct Ends {
+        int p1, p2;
+    };
+    std::vector<Ends> ends;
+    std::vector<char> dead;  ///< the pair was contracted or its two ends met
+    /// For a pair whose two ends met, the contracted pair whose data it takes; -1 otherwise.
+    std::vector<int> from;
 
     std::vector<mesh::_Point> beforeNoise;
     std::vector<char> moved;
-    /// decimate is contracting: the live pairs' quadrics are written to their records at the end.
-    bool deferQ = false;
+    /// decimate is contracting: the records of the pairs are written when it ends, except that of
+    /// each contracted pair, which is final at its step.
+    bool deferred = false;
     std::vector<std::pair<int, int>> others;  ///< a step's other ends with their first pair
+    std::vector<int> collapsed;               ///< the pairs whose ends met in a step
 
     bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
-    bool listed(std::size_t pointCount) const { return !first.empty() && first.size() == pointCount; }
+    bool listed(std::size_t pointCount) const { return !runs.empty() && runs.size() == pointCount; }
 
     Entry* entries() { return groups.front().entries + 3; }
 
@@ -194,20 +209,20 @@ struct mesh_decimate::Index {
             move(static_cast<std::size_t>(at), entries()[size]);
     }
 
-    int* list(int p) { return pool.data() + first[static_cast<std::size_t>(p)]; }
+    int* list(int p) { return pool.data() + runs[static_cast<std::size_t>(p)].first; }
     /// Appends \a k to point p's pairs.
     void append(int p, int k)
     {
-        const std::size_t i = static_cast<std::size_t>(p);
-        if (count[i] == room[i]) {
-            const uint32_t grown = std::max<uint32_t>(4, 2 * room[i]);
+        Run& r = runs[static_cast<std::size_t>(p)];
+        if (r.count == r.room) {
+            const uint32_t grown = std::max<uint32_t>(4, 2 * r.room);
             const std::size_t at = pool.size();
             pool.resize(at + grown);
-            std::copy(pool.begin() + first[i], pool.begin() + first[i] + count[i], pool.begin() + static_cast<std::ptrdiff_t>(at));
-            first[i] = static_cast<uint32_t>(at);
-            room[i] = grown;
+            std::copy(pool.begin() + r.first, pool.begin() + r.first + r.count, pool.begin() + static_cast<std::ptrdiff_t>(at));
+            r.first = static_cast<uint32_t>(at);
+            r.room = grown;
         }
-        pool[first[i] + count[i]++] = k;
+        pool[r.first + r.count++] = k;
     }
 };
 
@@ -217,33 +232,38 @@ mesh_decimate::Index& mesh_decimate::index() { return *m_index; }
 
 namespace {
 
-/// The pair's quadric, new position and cost from its ends; the quadric goes into the record
-/// only with \a storeQ.
-inline void pair_data(mesh_decimate::_PairData& pr, const std::vector<mesh_decimate::_PointData>& point_data,
-                      const std::vector<mesh::_Point>& points, bool storeQ)
+/// The quadric of the pair of points p1 and p2 into \a Q, and its new position and cost: the
+/// position of p1 when its error is below both others, else that of p2 when its error is below
+/// both others, else the midpoint (equal errors go to the midpoint).
+inline double choose(int p1, int p2, const std::vector<mesh_decimate::_PointData>& point_data,
+                     const std::vector<mesh::_Point>& points, double* Q, mesh::_Point& position)
 {
-    const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
-    const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
-    double Q[16];
+    const double* q1 = point_data[static_cast<std::size_t>(p1)].Q.data();
+    const double* q2 = point_data[static_cast<std::size_t>(p2)].Q.data();
     for (std::size_t i = 0; i < 16; ++i)
         Q[i] = q1[i] + q2[i];
-    if (storeQ)
-        std::copy(Q, Q + 16, pr.Q.begin());
-    const mesh::_Point& a = points[static_cast<std::size_t>(pr.p1)];
-    const mesh::_Point& b = points[static_cast<std::size_t>(pr.p2)];
+    const mesh::_Point& a = points[static_cast<std::size_t>(p1)];
+    const mesh::_Point& b = points[static_cast<std::size_t>(p2)];
     const mesh::_Point mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);
     double c1, c2, c3;
     three_errors(a, b, mid, Q, c1, c2, c3);
     if (c1 < c2 && c1 < c3) {
-        pr.cost = c1;
-        pr.new_position = a;
-    } else if (c2 < c1 && c2 < c3) {
-        pr.cost = c2;
-        pr.new_position = b;
-    } else {
-        pr.cost = c3;
-        pr.new_position = mid;
+        position = a;
+        return c1;
     }
+    if (c2 < c1 && c2 < c3) {
+        position = b;
+        return c2;
+    }
+    position = mid;
+    return c3;
+}
+
+/// The pair's quadric, new position and cost from its ends.
+inline void pair_data(mesh_decimate::_PairData& pr, const std::vector<mesh_decimate::_PointData>& point_data,
+                      const std::vector<mesh::_Point>& points)
+{
+    pr.cost = choose(pr.p1, pr.p2, point_data, points, pr.Q.data(), pr.new_position);
 }
 
 } // namespace
@@ -370,78 +390,114 @@ void mesh_decimate::select_pairs(double t)
             if (finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6)
                 cells[cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z))].push_back(static_cast<int>(i));
         }
-    // A closed surface has about three edges per point.
-    pairs.reserve(3 * std::min(n, surface.triangles.size()) + 16);
-    std::vector<int> perPoint(n, 0);
-    std::vector<int> cand;
-    for (std::size_t i = 0; i < n; ++i) {
-        cand.clear();
-        if (i < point_data.size())
-            for (int ti : point_data[i].incident) {
-                const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
-                for (int32_t j : {tr.t1, tr.t2, tr.t3})
-                    if (j > static_cast<int32_t>(i))
-                        cand.push_back(j);
-            }
-        const mesh::_Point& p = surface.points[i];
-        if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
-            const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
-            for (long dz = -1; dz <= 1; ++dz)
-                for (long dy = -1; dy <= 1; ++dy)
-                    for (long dx = -1; dx <= 1; ++dx) {
-                        auto it = cells.find(cellKey(cx + dx, cy + dy, cz + dz));
-                        if (it == cells.end())
-                            continue;
-                        for (int j : it->second) {
-                            if (j <= static_cast<int>(i))
+    // The pairs of each stretch of points are found apart (in parallel), then joined in order.
+    const std::size_t stretches = std::min<std::size_t>(n, 64);
+    std::vector<std::vector<Index::Ends>> found(stretches);
+    auto stretchStart = [&](std::size_t c) { return n / stretches * c + std::min(c, n % stretches); };
+    // Each stretch's pairs in order: by first point, then second point.
+    auto findPairs = [&](std::size_t c, std::vector<int>& cand) {
+        std::vector<Index::Ends>& out = found[c];
+        // A closed surface has about three edges per point.
+        out.reserve(3 * (stretchStart(c + 1) - stretchStart(c)) + 16);
+        for (std::size_t i = stretchStart(c); i < stretchStart(c + 1); ++i) {
+            cand.clear();
+            if (i < point_data.size())
+                for (int ti : point_data[i].incident) {
+                    const mesh::_Triangle& tr = surface.triangles[static_cast<std::size_t>(ti)];
+                    for (int32_t j : {tr.t1, tr.t2, tr.t3})
+                        if (j > static_cast<int32_t>(i))
+                            cand.push_back(j);
+                }
+            const mesh::_Point& p = surface.points[i];
+            if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
+                const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
+                for (long dz = -1; dz <= 1; ++dz)
+                    for (long dy = -1; dy <= 1; ++dy)
+                        for (long dx = -1; dx <= 1; ++dx) {
+                            auto it = cells.find(cellKey(cx + dx, cy + dy, cz + dz));
+                            if (it == cells.end())
                                 continue;
-                            const mesh::_Point& q = surface.points[static_cast<std::size_t>(j)];
-                            const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
-                            if (d2 < t * t)
-                                cand.push_back(j);
+                            for (int j : it->second) {
+                                if (j <= static_cast<int>(i))
+                                    continue;
+                                const mesh::_Point& q = surface.points[static_cast<std::size_t>(j)];
+                                const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+                                if (d2 < t * t)
+                                    cand.push_back(j);
+                            }
                         }
-                    }
+            }
+            std::sort(cand.begin(), cand.end());
+            cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+            for (int j : cand)
+                out.push_back(Index::Ends{static_cast<int>(i), j});
         }
-        std::sort(cand.begin(), cand.end());
-        cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-        for (int j : cand) {
-            pairs.emplace_back();
-            pairs.back().p1 = static_cast<int>(i);
-            pairs.back().p2 = j;
-            ++perPoint[i];
-            ++perPoint[static_cast<std::size_t>(j)];
-        }
+    };
+    detail::for_ranges(stretches, 1, [&](std::size_t c0, std::size_t c1) {
+        std::vector<int> cand;
+        for (std::size_t c = c0; c < c1; ++c)
+            findPairs(c, cand);
+    });
+    std::size_t total = 0;
+    for (const auto& f : found)
+        total += f.size();
+    x.ends.reserve(total);
+    for (auto& f : found) {
+        x.ends.insert(x.ends.end(), f.begin(), f.end());
+        std::vector<Index::Ends>().swap(f);
     }
-    x.first.resize(n);
-    x.count.assign(n, 0);
-    x.room.resize(n);
+    std::vector<int> perPoint(n, 0);
+    for (const Index::Ends& e : x.ends) {
+        ++perPoint[static_cast<std::size_t>(e.p1)];
+        ++perPoint[static_cast<std::size_t>(e.p2)];
+    }
+    x.runs.assign(n, Index::Run{0, 0, 0});
     uint32_t at = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        x.first[i] = at;
-        x.room[i] = static_cast<uint32_t>(perPoint[i]);
-        at += x.room[i];
+        x.runs[i].first = at;
+        x.runs[i].room = static_cast<uint32_t>(perPoint[i]);
+        at += x.runs[i].room;
     }
     x.pool.resize(at);
     x.moved.assign(n, 0);
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-        x.pool[x.first[static_cast<std::size_t>(pairs[k].p1)] + x.count[static_cast<std::size_t>(pairs[k].p1)]++] = static_cast<int>(k);
-        x.pool[x.first[static_cast<std::size_t>(pairs[k].p2)] + x.count[static_cast<std::size_t>(pairs[k].p2)]++] = static_cast<int>(k);
+    const std::size_t np = x.ends.size();
+    for (std::size_t k = 0; k < np; ++k) {
+        const Index::Ends e = x.ends[k];
+        x.pool[x.runs[static_cast<std::size_t>(e.p1)].first + x.runs[static_cast<std::size_t>(e.p1)].count++] = static_cast<int>(k);
+        x.pool[x.runs[static_cast<std::size_t>(e.p2)].first + x.runs[static_cast<std::size_t>(e.p2)].count++] = static_cast<int>(k);
     }
-    // Every pair is live: the heap starts as the list itself, then is ordered.
-    x.start(pairs.size());
-    detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
-        for (std::size_t k = k0; k < k1; ++k) {
-            pair_data(pairs[k], point_data, surface.points, true);
-            x.entries()[k] = Index::Entry{heap_cost(pairs[k].cost), static_cast<int>(k)};
+    x.dead.assign(np, 0);
+    x.from.assign(np, -1);
+    // Every pair is live: the heap starts as the list itself, then is ordered. On one thread
+    // each record is written once, whole; on several the records are made first, then filled in
+    // parallel.
+    x.start(np);
+    auto fill = [&](_PairData& pr, std::size_t k) {
+        pr.p1 = x.ends[k].p1;
+        pr.p2 = x.ends[k].p2;
+        pair_data(pr, point_data, surface.points);
+        x.entries()[k] = Index::Entry{heap_cost(pr.cost), static_cast<int>(k)};
+    };
+    if (ILRuntime::threadCount() > 1) {
+        pairs.resize(np);
+        detail::for_ranges(np, 8192, [&](std::size_t k0, std::size_t k1) {
+            for (std::size_t k = k0; k < k1; ++k)
+                fill(pairs[k], k);
+        });
+    } else {
+        pairs.reserve(np);
+        for (std::size_t k = 0; k < np; ++k) {
+            pairs.emplace_back();
+            fill(pairs.back(), k);
         }
-    });
+    }
     x.order();
 }
 
 void mesh_decimate::calc_pair_data(int k)
 {
     _PairData& pr = pairs[static_cast<std::size_t>(k)];
-    pair_data(pr, point_data, surface.points, true);
+    pair_data(pr, point_data, surface.points);
     Index& x = index();
     if (x.active(pairs.size()))
         x.update(k, pr.cost);
@@ -450,31 +506,44 @@ void mesh_decimate::calc_pair_data(int k)
 void mesh_decimate::contract_pair(_PairData& pair)
 {
     Index& x = index();
+    const bool inList = &pair >= pairs.data() && &pair < pairs.data() + pairs.size();
+    if (inList && x.active(pairs.size()) && x.listed(surface.points.size())) {
+        const int k = static_cast<int>(&pair - pairs.data());
+        contractIndexed(k);
+        if (!x.deferred)
+            publish(k);
+        return;
+    }
+    // Pairs made by another route than select_pairs, or a record from elsewhere: the index no
+    // longer follows the list, which is renamed with a scan of the whole list.
+    x.pos.clear();
     const int b = pair.p1, a = pair.p2;
     pair.removed = true;
-    const bool heap = x.active(pairs.size());
-    const bool indexed = x.listed(surface.points.size());
-    if (heap && &pair >= pairs.data() && &pair < pairs.data() + pairs.size())
-        x.remove(static_cast<int>(&pair - pairs.data()));
-    surface.points[static_cast<std::size_t>(a)] = pair.new_position;
-    surface.points[static_cast<std::size_t>(b)] = pair.new_position;
-    if (static_cast<std::size_t>(a) < x.moved.size()) {
+    moveAndMerge(a, b, pair.new_position, pair.Q.data());
+    for (_PairData& p : pairs) {
+        if (p.p1 == a)
+            p.p1 = b;
+        if (p.p2 == a)
+            p.p2 = b;
+        if (p.p1 == p.p2)
+            p.removed = true;
+    }
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        if (!pairs[k].removed && (pairs[k].p1 == b || pairs[k].p2 == b))
+            calc_pair_data(static_cast<int>(k));
+}
+
+void mesh_decimate::moveAndMerge(int a, int b, const mesh::_Point& position, const double* Q)
+{
+    Index& x = index();
+    surface.points[static_cast<std::size_t>(a)] = position;
+    surface.points[static_cast<std::size_t>(b)] = position;
+    if (static_cast<std::size_t>(a) < x.moved.size() && static_cast<std::size_t>(b) < x.moved.size()) {
         x.moved[static_cast<std::size_t>(a)] = 1;
         x.moved[static_cast<std::size_t>(b)] = 1;
     }
     _PointData& pa = point_data[static_cast<std::size_t>(a)];
     _PointData& pb = point_data[static_cast<std::size_t>(b)];
-    if (indexed) {
-        // The records this step reads lie apart in memory: their loads are started together.
-        for (int p : {a, b})
-            for (const int *k = x.list(p), *end = k + x.count[static_cast<std::size_t>(p)]; k != end; ++k) {
-                const _PairData* r = &pairs[static_cast<std::size_t>(*k)];
-                prefetch(r);
-                prefetch(&r->removed);
-            }
-        for (int ti : pa.incident)
-            prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
-    }
     for (int ti : pa.incident) {
         mesh::_Triangle& t = surface.triangles[static_cast<std::size_t>(ti)];
         if (t.t1 == a)
@@ -486,73 +555,67 @@ void mesh_decimate::contract_pair(_PairData& pair)
     }
     pb.incident.insert(pb.incident.end(), pa.incident.begin(), pa.incident.end());
     pa.incident.clear();
-    // While decimate runs, a live pair's quadric is the sum of its ends' and is written to its
-    // record only when the pair leaves the list (here) or when decimate ends.
-    if (x.deferQ) {
-        const double* qa = pa.Q.data();
-        const double* qb = pb.Q.data();
-        for (std::size_t i = 0; i < 16; ++i)
-            pair.Q[i] = qb[i] + qa[i];
-    }
-    pb.Q = pair.Q;
-    if (!indexed) {
-        // Pairs made by another route than select_pairs: rename with a scan of the whole list.
-        for (_PairData& p : pairs) {
-            if (p.p1 == a)
-                p.p1 = b;
-            if (p.p2 == a)
-                p.p2 = b;
-            if (p.p1 == p.p2)
-                p.removed = true;
-        }
-        for (std::size_t k = 0; k < pairs.size(); ++k)
-            if (!pairs[k].removed && (pairs[k].p1 == b || pairs[k].p2 == b))
-                calc_pair_data(static_cast<int>(k));
-        return;
-    }
+    std::copy(Q, Q + 16, pb.Q.begin());
+}
+
+void mesh_decimate::contractIndexed(int k)
+{
+    Index& x = index();
+    const int b = x.ends[static_cast<std::size_t>(k)].p1, a = x.ends[static_cast<std::size_t>(k)].p2;
+    // The records this step reads lie apart in memory: their loads are started together.
+    for (int p : {a, b})
+        for (const int *q = x.list(p), *end = q + x.runs[static_cast<std::size_t>(p)].count; q != end; ++q)
+            prefetch(&x.ends[static_cast<std::size_t>(*q)]);
+    for (int ti : point_data[static_cast<std::size_t>(a)].incident)
+        prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
+    // The pair's data are those of its last refresh, which are those of its two ends now: no
+    // contraction moved either end since.
+    _PairData& pair = pairs[static_cast<std::size_t>(k)];
+    pair.p1 = b;
+    pair.p2 = a;
+    pair_data(pair, point_data, surface.points);
+    pair.removed = true;
+    x.dead[static_cast<std::size_t>(k)] = 1;
+    x.remove(k);
+    x.collapsed.clear();
+    moveAndMerge(a, b, pair.new_position, pair.Q.data());
     // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
     // pair that b's list holds too: another pair of a and b).
-    const uint32_t na = x.count[static_cast<std::size_t>(a)];
-    x.count[static_cast<std::size_t>(a)] = 0;
+    const uint32_t na = x.runs[static_cast<std::size_t>(a)].count;
+    x.runs[static_cast<std::size_t>(a)].count = 0;
     for (uint32_t i = 0; i < na; ++i) {
-        const int k = x.list(a)[i];
-        _PairData& p = pairs[static_cast<std::size_t>(k)];
-        if (p.p1 == a)
-            p.p1 = b;
-        if (p.p2 == a)
-            p.p2 = b;
-        if (p.p1 == p.p2 && !p.removed) {
+        const int q = x.list(a)[i];
+        Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
+        if (e.p1 == a)
+            e.p1 = b;
+        if (e.p2 == a)
+            e.p2 = b;
+        if (e.p1 == e.p2 && !x.dead[static_cast<std::size_t>(q)]) {
             // Another pair of the same two points: it was always refreshed with the contracted
             // one, so its last data are the contracted one's.
-            p.removed = true;
-            p.cost = pair.cost;
-            p.new_position = pair.new_position;
-            p.Q = pair.Q;
-            if (heap)
-                x.remove(k);
+            x.dead[static_cast<std::size_t>(q)] = 1;
+            x.from[static_cast<std::size_t>(q)] = k;
+            x.remove(q);
+            if (!x.deferred)
+                x.collapsed.push_back(q);
         }
-        if (!p.removed)
-            x.append(b, k);
+        if (!x.dead[static_cast<std::size_t>(q)])
+            x.append(b, q);
     }
     int* lb = x.list(b);
-    int* end = std::remove_if(lb, lb + x.count[static_cast<std::size_t>(b)],
-                              [&](int k) { return pairs[static_cast<std::size_t>(k)].removed; });
+    int* end = std::remove_if(lb, lb + x.runs[static_cast<std::size_t>(b)].count,
+                              [&](int q) { return x.dead[static_cast<std::size_t>(q)] != 0; });
     std::sort(lb, end);
     end = std::unique(lb, end);
-    x.count[static_cast<std::size_t>(b)] = static_cast<uint32_t>(end - lb);
-    if (!heap) {
-        for (int* k = lb; k != end; ++k)
-            calc_pair_data(*k);
-        return;
-    }
+    x.runs[static_cast<std::size_t>(b)].count = static_cast<uint32_t>(end - lb);
     // Pairs of b that join it to the same point (a's pair to a common neighbour and b's own) keep
     // equal data for as long as they live, and the earliest of them always comes first: only it
     // stays in the heap and is refreshed; the others follow it.
     x.others.clear();
-    for (int* pk = lb; pk != end; ++pk) {
-        const int k = *pk;
-        const _PairData& p = pairs[static_cast<std::size_t>(k)];
-        const int other = p.p1 == b ? p.p2 : p.p1;
+    for (int* pq = lb; pq != end; ++pq) {
+        const int q = *pq;
+        const Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
+        const int other = e.p1 == b ? e.p2 : e.p1;
         int leader = -1;
         for (const auto& o : x.others)
             if (o.first == other) {
@@ -560,32 +623,64 @@ void mesh_decimate::contract_pair(_PairData& pair)
                 break;
             }
         if (leader < 0) {
-            x.others.emplace_back(other, k);
-            const _PointData& q = point_data[static_cast<std::size_t>(other)];
-            prefetch(q.Q.data());
-            prefetch(q.Q.data() + 8);
+            x.others.emplace_back(other, q);
+            const _PointData& pd = point_data[static_cast<std::size_t>(other)];
+            prefetch(pd.Q.data());
+            prefetch(pd.Q.data() + 8);
             prefetch(&surface.points[static_cast<std::size_t>(other)]);
-            prefetch(&x.entries()[x.pos[static_cast<std::size_t>(k)]]);
-        } else if (x.leader[static_cast<std::size_t>(k)] < 0) {
-            x.remove(k);
-            x.leader[static_cast<std::size_t>(k)] = leader;
+            prefetch(&x.entries()[x.pos[static_cast<std::size_t>(q)]]);
+        } else if (x.leader[static_cast<std::size_t>(q)] < 0) {
+            x.remove(q);
+            x.leader[static_cast<std::size_t>(q)] = leader;
         }
     }
     for (const auto& o : x.others) {
-        _PairData& p = pairs[static_cast<std::size_t>(o.second)];
-        pair_data(p, point_data, surface.points, !x.deferQ);
-        x.update(o.second, p.cost);
+        const Index::Ends& e = x.ends[static_cast<std::size_t>(o.second)];
+        double Q[16];
+        mesh::_Point position;
+        x.update(o.second, choose(e.p1, e.p2, point_data, surface.points, Q, position));
     }
-    if (!x.deferQ)
-        for (int* pk = lb; pk != end; ++pk)
-            followLeader(*pk);
+}
+
+void mesh_decimate::publish(int k)
+{
+    Index& x = index();
+    // The list of the kept point holds every live pair the step renamed or refreshed, in list
+    // order (a leader before the pairs that follow it); the pairs whose ends met left it.
+    const int b = pairs[static_cast<std::size_t>(k)].p1;
+    for (const int *q = x.list(b), *end = q + x.runs[static_cast<std::size_t>(b)].count; q != end; ++q)
+        publishPair(*q);
+    for (int q : x.collapsed)
+        publishPair(q);
+}
+
+void mesh_decimate::publishPair(int k)
+{
+    Index& x = index();
+    const std::size_t i = static_cast<std::size_t>(k);
+    _PairData& p = pairs[i];
+    p.p1 = x.ends[i].p1;
+    p.p2 = x.ends[i].p2;
+    if (x.dead[i]) {
+        p.removed = true;
+        if (x.from[i] >= 0) {
+            const _PairData& c = pairs[static_cast<std::size_t>(x.from[i])];
+            p.cost = c.cost;
+            p.new_position = c.new_position;
+            p.Q = c.Q;
+        }
+    } else if (x.leader[i] < 0) {
+        pair_data(p, point_data, surface.points);
+    } else {
+        followLeader(k);
+    }
 }
 
 void mesh_decimate::followLeader(int k)
 {
     Index& x = index();
     int leader = x.leader[static_cast<std::size_t>(k)];
-    if (leader < 0 || pairs[static_cast<std::size_t>(k)].removed)
+    if (leader < 0 || x.dead[static_cast<std::size_t>(k)])
         return;
     while (x.leader[static_cast<std::size_t>(leader)] >= 0)
         leader = x.leader[static_cast<std::size_t>(leader)];
@@ -600,25 +695,20 @@ void mesh_decimate::followLeader(int k)
 void mesh_decimate::decimate(int n)
 {
     Index& x = index();
-    if (x.active(pairs.size())) {
-        x.deferQ = true;
+    if (x.active(pairs.size()) && x.listed(surface.points.size())) {
+        x.deferred = true;
         for (int step = 0; step < n && x.size > 0; ++step)
-            contract_pair(pairs[static_cast<std::size_t>(x.entries()[0].index)]);
-        x.deferQ = false;
-        for (std::size_t k = 0; k < pairs.size(); ++k) {
-            _PairData& pr = pairs[k];
-            if (pr.removed)
-                continue;
-            if (x.leader[k] < 0) {
-                const double* q1 = point_data[static_cast<std::size_t>(pr.p1)].Q.data();
-                const double* q2 = point_data[static_cast<std::size_t>(pr.p2)].Q.data();
-                for (std::size_t i = 0; i < 16; ++i)
-                    pr.Q[i] = q1[i] + q2[i];
-            } else {
-                // A leader comes earlier in the list: its record is already complete.
-                followLeader(static_cast<int>(k));
-            }
-        }
+            contractIndexed(x.entries()[0].index);
+        x.deferred = false;
+        // Each record is written from the index alone, except that a pair that follows a leader
+        // copies the leader's record: the followers come in a second pass. (A collapsed pair
+        // copies the record of a contracted one, which its step completed.)
+        for (bool followers : {false, true})
+            detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
+                for (std::size_t k = k0; k < k1; ++k)
+                    if ((x.leader[k] >= 0 && !x.dead[k]) == followers)
+                        publishPair(static_cast<int>(k));
+            });
     } else {
         // Pairs made by another route: the first pair of least error by a scan of the list.
         for (int step = 0; step < n; ++step) {

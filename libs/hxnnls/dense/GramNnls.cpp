@@ -49,6 +49,11 @@ constexpr int kBlockBackups = 3;
 // Rounds of refinement of the block solution with the residual formed from A.
 constexpr int kRefinements = 3;
 
+// An exchange of at most this share of the positive block's size updates its Cholesky factor
+// (a column out: Givens rotations, about 3·(k − p)² operations; a column in: one triangular
+// solve, k²) instead of factoring the block anew (k³/3).
+constexpr int kUpdateShare = 16;
+
 inline double dot(const double* x, const double* y, Index n)
 {
     double s = 0.0;
@@ -60,8 +65,8 @@ inline double dot(const double* x, const double* y, Index n)
 
 class GramSolver {
 public:
-    GramSolver(const double* a, int m, int n, const double* b, double* x, GramNnlsSteps* steps)
-        : m_a(a), m_m(m), m_n(n), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
+    GramSolver(const double* a, int m, int n, const double* b, double* x, int sparseRows, GramNnlsSteps* steps)
+        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
           m_r(size(n) * size(n)), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
           m_index(size(n)), m_steps(steps)
     {
@@ -74,6 +79,7 @@ private:
     double* rcol(Index k) { return m_r.data() + k * static_cast<Index>(m_n); }
     double G(Index i, Index j) const { return m_gram[size(i + j * static_cast<Index>(m_n))]; }
 
+    void addSparseRows(int first);
     void formDual();
     void solveTriangular();
     void removeFromSet(Index k);
@@ -81,10 +87,13 @@ private:
     double exactDual(const double* x, double* w, double* rnorm) const;
     bool blockPivot(double* rnorm);
     bool factorBlock(const std::vector<int>& set, std::vector<double>& factor) const;
+    bool appendToFactor(std::vector<int>& set, std::vector<double>& factor, int j) const;
+    void removeFromFactor(std::vector<int>& set, std::vector<double>& factor, Index p) const;
 
     const double* m_a;
     int m_m;
     int m_n;
+    int m_sparseRows;
     const double* m_b;
     double* m_x;
     std::vector<double> m_gram; // AᵀA, both triangles
@@ -228,31 +237,81 @@ bool GramSolver::formExactDual(double* rnorm, bool& ok)
     return ok && enter;
 }
 
-// Cholesky factor (upper, k × k) of AᵀA restricted to the ascending index list set; false when
-// LAPACK finds the block not positive definite or a column of it is nearly dependent on the
-// columns before it (its squared diagonal below kDependentShare of its squared norm).
+// Cholesky factor (upper, k × k, leading dimension n) of AᵀA restricted to the index list set
+// (in its order); false when LAPACK finds the block not positive definite or a column of it is
+// nearly dependent on the columns before it (its squared diagonal below kDependentShare of its
+// squared norm).
 bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& factor) const
 {
     const int k = static_cast<int>(set.size());
-    factor.resize(size(k) * size(k));
+    const Index n = m_n;
+    factor.resize(size(n) * size(n));
     for (Index c = 0; c < k; ++c) {
-        const double* g = m_gram.data() + static_cast<Index>(set[size(c)]) * m_n;
-        double* f = factor.data() + c * k;
+        const double* g = m_gram.data() + static_cast<Index>(set[size(c)]) * n;
+        double* f = factor.data() + c * n;
         for (Index r = 0; r <= c; ++r)
             f[r] = g[set[size(r)]];
     }
     if (k == 0)
         return true;
     int info = 0;
-    dpotrf_("U", &k, factor.data(), &k, &info, 1);
+    dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
     if (info != 0)
         return false;
     for (Index c = 0; c < k; ++c) {
-        const double d = factor[size(c + c * k)];
+        const double d = factor[size(c + c * n)];
         if (!(d * d > kDependentShare * G(set[size(c)], set[size(c)])))
             return false;
     }
     return true;
+}
+
+// Appends column j to the set and its factor: R's new column is R⁻ᵀ·(AᵀA)(set, j) over the
+// diagonal of the part orthogonal to the set. False (nothing changed) when that part is below
+// kDependentShare of the column's squared norm.
+bool GramSolver::appendToFactor(std::vector<int>& set, std::vector<double>& factor, int j) const
+{
+    const Index n = m_n;
+    const int k = static_cast<int>(set.size());
+    double* f = factor.data() + static_cast<Index>(k) * n;
+    for (Index r = 0; r < k; ++r)
+        f[r] = G(set[size(r)], j);
+    if (k > 0) {
+        const int one = 1;
+        dtrsv_("U", "T", "N", &k, factor.data(), &m_n, f, &one, 1, 1, 1);
+    }
+    const double gjj = G(j, j);
+    const double d2 = gjj - dot(f, f, k);
+    if (!(d2 > kDependentShare * gjj))
+        return false;
+    f[k] = std::sqrt(d2);
+    set.push_back(j);
+    return true;
+}
+
+// Deletes the member at position p from the set and its factor: the columns after it move one
+// place down and Givens rotations of rows q, q + 1 restore the triangle, applied column by
+// column so that each column is read once.
+void GramSolver::removeFromFactor(std::vector<int>& set, std::vector<double>& factor, Index p) const
+{
+    const Index n = m_n;
+    const Index k = static_cast<Index>(set.size());
+    std::vector<double> cs(size(k)), sn(size(k));
+    for (Index c = p; c + 1 < k; ++c) {
+        // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one
+        // below the diagonal.
+        double* f = factor.data() + c * n;
+        const double* from = factor.data() + (c + 1) * n;
+        std::copy(from, from + c + 2, f);
+        for (Index q = p; q < c; ++q) {
+            const double top = f[q];
+            f[q] = cs[size(q)] * top + sn[size(q)] * f[q + 1];
+            f[q + 1] = -sn[size(q)] * top + cs[size(q)] * f[q + 1];
+        }
+        g1(&f[c], &f[c + 1], &cs[size(c)], &sn[size(c)], &f[c]);
+        f[c + 1] = 0.0;
+    }
+    set.erase(set.begin() + p);
 }
 
 // Block principal pivoting from the present point (positive set and x): every infeasible
@@ -304,14 +363,48 @@ bool GramSolver::blockPivot(double* rnorm)
             xf[size(r)] = v[size(set[size(r)])];
         int info = 0;
         if (k > 0)
-            dpotrs_("U", &k, &one, factor.data(), &k, xf.data(), &k, &info, 1);
+            dpotrs_("U", &k, &one, factor.data(), &m_n, xf.data(), &k, &info, 1);
         return static_cast<Index>(k);
+    };
+    bool factored = false;
+    // The factor of the new set: updated from the present one when few members change (those
+    // leaving deleted, those entering appended in ascending order), else factored anew over the
+    // ascending set, as also when an entering column is nearly dependent on the set.
+    auto updateOrFactor = [&]() {
+        if (factored) {
+            std::vector<Index> leaving;
+            for (Index r = 0; r < static_cast<Index>(set.size()); ++r)
+                if (!inSet[size(set[size(r)])])
+                    leaving.push_back(r);
+            std::vector<char> member(size(n), 0);
+            for (const int j : set)
+                member[size(j)] = 1;
+            std::vector<int> entering;
+            for (Index j = 0; j < n; ++j)
+                if (inSet[size(j)] && !member[size(j)])
+                    entering.push_back(static_cast<int>(j));
+            const Index changes = static_cast<Index>(leaving.size() + entering.size());
+            if (changes * kUpdateShare <= static_cast<Index>(set.size())) {
+                for (auto r = leaving.rbegin(); r != leaving.rend(); ++r)
+                    removeFromFactor(set, factor, *r);
+                bool appended = true;
+                for (const int j : entering)
+                    if (!(appended = appendToFactor(set, factor, j)))
+                        break;
+                if (appended) {
+                    if (m_steps)
+                        ++m_steps->factorUpdates;
+                    return true;
+                }
+            }
+        }
+        collectSet();
+        return factorBlock(set, factor);
     };
     double tolY = gradient();
     Index fewest = n + 1;
     int backups = kBlockBackups;
     int exchanges = 0;
-    bool factored = false;
     std::vector<Index> infeasible;
     for (int round = 0;; ++round) {
         for (;;) {
@@ -339,8 +432,7 @@ bool GramSolver::blockPivot(double* rnorm)
                 inSet[size(infeasible.back())] ^= 1;
             }
             std::fill(enter.begin(), enter.end(), 0);
-            collectSet();
-            if (!factorBlock(set, factor))
+            if (!updateOrFactor())
                 return false;
             const Index k = solveSet(m_atb);
             std::fill(x.begin(), x.end(), 0.0);
@@ -389,16 +481,71 @@ bool GramSolver::blockPivot(double* rnorm)
     }
 }
 
+// Adds the rows from \a first on to the upper triangle of AᵀA and to Aᵀb, row by row from the
+// products of each row's non-zeros.
+void GramSolver::addSparseRows(int first)
+{
+    const Index n = m_n;
+    const Index count = m_m - first;
+    if (count <= 0)
+        return;
+    // The tail's non-zeros row by row (columns ascending), gathered down the columns of A.
+    std::vector<Index> start(size(count) + 1, 0);
+    for (Index j = 0; j < n; ++j) {
+        const double* column = m_a + j * m_m + first;
+        for (Index r = 0; r < count; ++r)
+            if (column[r] != 0.0)
+                ++start[size(r + 1)];
+    }
+    for (Index r = 0; r < count; ++r)
+        start[size(r + 1)] += start[size(r)];
+    std::vector<Index> fill(start.begin(), start.end() - 1);
+    std::vector<int> columns(size(start.back()));
+    std::vector<double> values(size(start.back()));
+    for (Index j = 0; j < n; ++j) {
+        const double* column = m_a + j * m_m + first;
+        for (Index r = 0; r < count; ++r)
+            if (column[r] != 0.0) {
+                const Index k = fill[size(r)]++;
+                columns[size(k)] = static_cast<int>(j);
+                values[size(k)] = column[r];
+            }
+    }
+    for (Index r = 0; r < count; ++r) {
+        const double br = m_b[first + r];
+        for (Index p = start[size(r)]; p < start[size(r + 1)]; ++p) {
+            const Index jp = columns[size(p)];
+            const double vp = values[size(p)];
+            m_atb[size(jp)] += vp * br;
+            for (Index q = p; q < start[size(r + 1)]; ++q)
+                m_gram[size(jp + columns[size(q)] * n)] += vp * values[size(q)];
+        }
+    }
+}
+
 bool GramSolver::run(double* rnorm, int blockStart)
 {
     const Index n = m_n;
     const int one = 1;
     const double plus = 1.0, zero = 0.0;
-    dsyrk_("U", "T", &m_n, &m_m, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
-    for (Index j = 0; j < n; ++j)
-        for (Index i = j + 1; i < n; ++i)
-            m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
-    dgemv_("T", &m_m, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
+    // The rows above the sparse tail go through the rank-k update and one product; the tail's
+    // rows add their few products of non-zeros.
+    const int dense = m_m - m_sparseRows;
+    if (dense > 0) {
+        dsyrk_("U", "T", &m_n, &dense, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
+        dgemv_("T", &dense, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
+    } else {
+        std::fill(m_gram.begin(), m_gram.end(), 0.0);
+        std::fill(m_atb.begin(), m_atb.end(), 0.0);
+    }
+    addSparseRows(dense);
+    // The lower triangle from the upper one, in tiles that stay in the cache on both sides.
+    constexpr Index tile = 64;
+    for (Index j0 = 0; j0 < n; j0 += tile)
+        for (Index i0 = j0; i0 < n; i0 += tile)
+            for (Index j = j0; j < std::min(n, j0 + tile); ++j)
+                for (Index i = std::max(i0, j + 1); i < std::min(n, i0 + tile); ++i)
+                    m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
     // The rank-k update above is the one large product and keeps the BLAS threads. The pivoting
     // steps make many small calls (triangular solves, products with AᵀA, factorisations of the
     // positive block), where waking the workers and their spinning between calls cost more than
@@ -533,21 +680,24 @@ bool GramSolver::run(double* rnorm, int blockStart)
 
 // A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
 // on the squared condition, end with fewer positive coefficients and stay with the one-column
-// steps, which are cheap while the set is small. Below 1024 columns the one-column steps take
-// a few hundred milliseconds at most, where the factorisations, handed to the BLAS threads,
-// cost as much in waiting for the threads on a busy machine as they save.
+// steps, which are cheap while the set is small. Once the set holds a quarter of the columns,
+// every further step forms the dual from AᵀA over the whole set (O(n·k) reads of an n × n
+// matrix that no longer fits the cache); from 256 columns on, the factorisations of the block
+// stage, on the same one thread, cost less than those steps (a 717-column system that ends
+// with 472 positive: 870 steps, 60 ms, against 239 steps and 15 exchanges, 30 ms). Below that
+// the whole solve takes a few milliseconds either way.
 int gramNnlsBlockStart(int n)
 {
-    return n >= 1024 ? n / 4 : -1;
+    return n >= 256 ? n / 4 : -1;
 }
 
 bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,
-              GramNnlsSteps* steps)
+              GramNnlsSteps* steps, int sparseRows)
 {
     if (m < n || n <= 0)
         return false;
     if (steps)
         *steps = GramNnlsSteps{};
-    GramSolver solver(a, m, n, b, x, steps);
+    GramSolver solver(a, m, n, b, x, std::max(0, std::min(sparseRows, m)), steps);
     return solver.run(rnorm, blockStart == kGramNnlsDefaultBlockStart ? gramNnlsBlockStart(n) : blockStart);
 }

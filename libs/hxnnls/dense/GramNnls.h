@@ -30,20 +30,27 @@
 
 #include <cstddef>
 
-/// What a call did: one-column steps, block exchanges (one Cholesky factorisation each) and
-/// refinements of a block solution.
+/// What a call did: one-column steps, block exchanges (each a Cholesky factorisation of the
+/// positive block, or an update of the last one where few members change: factorUpdates of
+/// them) and refinements of a block solution.
 struct GramNnlsSteps {
     long columnSteps = 0;
     long blockSteps = 0;
     long refinements = 0;
+    long factorUpdates = 0;
 };
 
 /// blockStart value choosing `gramNnlsBlockStart(n)`.
 constexpr int kGramNnlsDefaultBlockStart = -2;
 
 /// Size of the positive set from which the block stage takes over by default: a quarter of the
-/// columns from 1024 columns on; −1 (never) for smaller systems.
+/// columns from 256 columns on; −1 (never) for smaller systems.
 HXNNLS_EXPORT int gramNnlsBlockStart(int n);
 
+/// The last \a sparseRows rows of A may be declared sparse (damping rows appended below the data,
+/// a few non-zeros each): their share of AᵀA and Aᵀb is summed from their non-zeros, and only the
+/// rows above them go through the rank-k update. The sums then run in another order: the
+/// solution agrees with the one of sparseRows 0 to the round-off of the normal equations.
 HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
-                            int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr);
+                            int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr,
+                            int sparseRows = 0);

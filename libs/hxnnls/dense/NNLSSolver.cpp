@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -24,6 +25,10 @@ bool usable(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b)
 // Below this many columns the Householder routine is as fast as forming AᵀA.
 constexpr long long kGramColumns = 64;
 
+// Rows with at most this many non-zeros at the foot of A (damping rows, one or a voxel and its
+// neighbours each) add to AᵀA from their non-zeros instead of through the rank-k update.
+constexpr int kSparseRowNonZeros = 32;
+
 // Solves on double copies; false when A or b holds a value that is not finite. With
 // normalEquations, a large system is first solved on AᵀA (the same pivot rules, then block
 // exchanges once many coefficients are positive; round-off of the squared condition), falling
@@ -38,22 +43,31 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
         throw std::runtime_error("matrix is too large for nnls solver.");
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t cols = static_cast<std::size_t>(n);
-    std::vector<double> a(rows * cols);
+    // Every element is written below: no zero fill first (a pass over m·n doubles).
+    const std::unique_ptr<double[]> a(new double[rows * cols]);
+    std::vector<int> nonZeros(rows, 0);
     // Row-major to column-major in runs of rows: each column receives a run's values one after
     // the other, and the run's rows stay in the cache while their columns are read.
     constexpr std::size_t run = 64;
+    const T* rowOf[run];
     for (std::size_t i0 = 0; i0 < rows; i0 += run) {
         const std::size_t i1 = std::min(rows, i0 + run);
+        for (std::size_t i = i0; i < i1; ++i)
+            rowOf[i - i0] = A[static_cast<int>(i)];
         for (std::size_t j = 0; j < cols; ++j) {
-            double* column = a.data() + j * rows;
+            double* column = a.get() + j * rows;
             for (std::size_t i = i0; i < i1; ++i) {
-                const double v = static_cast<double>(A[static_cast<int>(i)][j]);
+                const double v = static_cast<double>(rowOf[i - i0][j]);
                 if (!std::isfinite(v))
                     return false;
                 column[i] = v;
+                nonZeros[i] += v != 0.0 ? 1 : 0;
             }
         }
     }
+    int sparseRows = 0;
+    while (sparseRows < m && nonZeros[rows - 1 - static_cast<std::size_t>(sparseRows)] <= kSparseRowNonZeros)
+        ++sparseRows;
     std::vector<double> rhs(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         rhs[i] = static_cast<double>(b[static_cast<int>(i)]);
@@ -62,14 +76,15 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     }
     x.assign(cols, 0.0);
     if (normalEquations && n >= kGramColumns &&
-        gramNnls(a.data(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm))
+        gramNnls(a.get(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+                 kGramNnlsDefaultBlockStart, nullptr, sparseRows))
         return true;
     std::vector<double> w(cols);
     std::vector<double> zz(rows);
     std::vector<int> index(cols + 1);
     int mode = 0;
     rnorm = 0.0;
-    nnls(a.data(), static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+    nnls(a.get(), static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
          w.data(), zz.data(), index.data(), &mode);
     return true;
 }

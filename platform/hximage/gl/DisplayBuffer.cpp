@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -61,6 +63,91 @@ public:
         return c;
     }
 
+    bool linear() const { return !m_log; }
+
+    /// The bytes of a whole row of a linear palette, the same as operator() and the gamma table
+    /// give pixel by pixel: the palette positions of a run of pixels are worked out branch-free
+    /// (a loop the compiler vectorises), then each pixel takes its bytes from a table of the
+    /// palette's entries with the gamma applied. Pixels below a set colour take that colour, and
+    /// with the transparency mode pixels at or below the minimum (or NaN) take an alpha of 0.
+    class LinearRows {
+    public:
+        LinearRows(const Mapper& m, const unsigned char* gamma) : m_map(m)
+        {
+            const int n = m.m_n1 + 1;
+            m_words.resize(2 * std::size_t(n) + 1);
+            for (int i = 0; i < n; ++i) {
+                const IL_PALRGB c = m.m_entries[i];
+                const unsigned char alpha = m.m_alphaMode == 1 ? m.m_alpha : 255;
+                m_words[std::size_t(i)] = {gamma[c.red], gamma[c.green], gamma[c.blue], alpha};
+                m_words[std::size_t(n + i)] = {gamma[c.red], gamma[c.green], gamma[c.blue], 0};
+            }
+            m_words.back() = {gamma[m.m_below.red], gamma[m.m_below.green], gamma[m.m_below.blue], m.m_below.alpha};
+        }
+
+        template <typename T>
+        void row(const T* src, long width, unsigned char* dst, std::size_t channels) const
+        {
+            constexpr long Run = 256;
+            int32_t codes[Run];
+            const Mapper& m = m_map;
+            const int32_t n1 = m.m_n1;
+            const double n1d = static_cast<double>(m.m_n1);
+            const int32_t transparentAt = m.m_alphaMode == 1 ? n1 + 1 : 0;
+            const int32_t belowCode = 2 * n1 + 2;
+            const double lo = m.m_lo, scale = m.m_scale, fracLow = m.m_fracLow, fracSpan = m.m_fracSpan;
+            const double vMin = m.m_min;
+            // 1 - t when reversed, t itself (exactly: t is +0 or positive) otherwise.
+            const double flipBase = m.m_reversed ? 1.0 : 0.0, flipSign = m.m_reversed ? -1.0 : 1.0;
+            const bool belowSet = m.m_belowSet;
+            auto position = [=](double v, double t) {
+                t = t > 0.0 ? t : 0.0; // NaN -> 0
+                t = t < 1.0 ? t : 1.0;
+                t = flipBase + flipSign * t;
+                double pos = (fracLow + t * fracSpan) * n1d;
+                // Rounded half away from zero as std::lround, on a position bounded so that its
+                // whole part converts exactly (a bound beyond the entries clamps the same way).
+                pos = pos > -1.0 ? pos : -1.0;
+                pos = pos < n1d + 1.0 ? pos : n1d + 1.0;
+                int32_t idx = static_cast<int32_t>(pos);
+                const double frac = pos - static_cast<double>(idx);
+                idx += static_cast<int32_t>(frac >= 0.5) - static_cast<int32_t>(frac <= -0.5);
+                idx = std::min(std::max(idx, int32_t(0)), n1);
+                idx += transparentAt & -static_cast<int32_t>(!(v > vMin));
+                const int32_t below = -static_cast<int32_t>(belowSet & (v < vMin));
+                return (idx & ~below) | (belowCode & below);
+            };
+            for (long x0 = 0; x0 < width; x0 += Run) {
+                const long run = std::min(Run, width - x0);
+                const T* s = src + x0;
+                if (m.m_empty) {
+                    for (long i = 0; i < run; ++i) {
+                        const double v = static_cast<double>(s[i]);
+                        codes[i] = position(v, v > lo ? 1.0 : 0.0);
+                    }
+                } else {
+#pragma omp simd
+                    for (long i = 0; i < run; ++i) {
+                        const double v = static_cast<double>(s[i]);
+                        codes[i] = position(v, (v - lo) * scale);
+                    }
+                }
+                unsigned char* d = dst + static_cast<std::size_t>(x0) * channels;
+                if (channels == 4) {
+                    for (long i = 0; i < run; ++i)
+                        std::memcpy(d + 4 * i, m_words[static_cast<std::size_t>(codes[i])].data(), 4);
+                } else {
+                    for (long i = 0; i < run; ++i)
+                        std::memcpy(d + 3 * i, m_words[static_cast<std::size_t>(codes[i])].data(), 3);
+                }
+            }
+        }
+
+    private:
+        const Mapper& m_map;
+        std::vector<std::array<unsigned char, 4>> m_words;
+    };
+
 private:
     const IL_PALRGB* m_entries;
     int m_n1;
@@ -89,9 +176,29 @@ std::vector<std::array<unsigned char, 4>> valueTable(std::size_t pixels, F&& byt
     return table;
 }
 
+/// valueTable for a linear palette: every value mapped as one row.
+template <typename T>
+std::vector<std::array<unsigned char, 4>> linearValueTable(std::size_t pixels, const Mapper::LinearRows& rows)
+{
+    std::vector<std::array<unsigned char, 4>> table;
+    if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>) {
+        constexpr std::size_t n = std::size_t(std::numeric_limits<T>::max()) + 1;
+        if (pixels >= 4 * n) {
+            std::vector<T> values(n);
+            for (std::size_t v = 0; v < n; ++v)
+                values[v] = static_cast<T>(v);
+            table.resize(n);
+            rows.row(values.data(), static_cast<long>(n), table.front().data(), 4);
+        }
+    }
+    return table;
+}
+
 /// What the palette rule costs per pixel (a logarithm or a division, a rounding, clamps) in
 /// pixels of a light pass: images mapped pixel by pixel are split from this many times fewer pixels.
 constexpr std::size_t MappingCost = 8;
+/// The same for a row of a linear palette mapped at once (Mapper::LinearRows).
+constexpr std::size_t LinearRowCost = 2;
 /// The same for blending a foreground pixel over the buffer.
 constexpr std::size_t BlendCost = 4;
 
@@ -209,12 +316,24 @@ void CILImage::buildDisplayBuffer()
     dispatchPixel(m_type, [&](auto tag) {
         using T = decltype(tag);
         const T* p = reinterpret_cast<const T*>(m_data.get());
-        const std::vector<std::array<unsigned char, 4>> table = valueTable<T>(pixelCount(m_width, m_height), bytesOf);
         const std::size_t pixels = pixelCount(m_width, m_height);
-        forEachRow(m_height, table.empty() ? pixels * MappingCost : pixels, [&](long y) {
+        // A linear palette maps whole rows at once, and fills the table of every value the same way.
+        std::optional<Mapper::LinearRows> rows;
+        if (map.linear())
+            rows.emplace(map, gammaTable);
+        const std::vector<std::array<unsigned char, 4>> table =
+            rows ? linearValueTable<T>(pixels, *rows) : valueTable<T>(pixels, bytesOf);
+        if (!table.empty())
+            rows.reset();
+        const std::size_t work = !table.empty() ? pixels : rows ? pixels * LinearRowCost : pixels * MappingCost;
+        forEachRow(m_height, work, [&](long y) {
             // Bottom row first.
             const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
             unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
+            if (rows) {
+                rows->row(src, m_width, dst, channels);
+                return;
+            }
             if (!table.empty()) {
                 for (long x = 0; x < m_width; ++x) {
                     unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
@@ -322,23 +441,36 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
         columns[static_cast<std::size_t>(x)] = std::min(fw - 1, x * fw / w);
     // A blended pixel reads two buffers and three table entries or rounds three products: a few
     // light passes' worth.
+    auto blendPixel = [&](const unsigned char* s, unsigned char* d) {
+        if (s[3] == 0)
+            return;
+        if (s[3] == 255 && !table.empty()) {
+            for (int c = 0; c < 3; ++c)
+                d[c] = table[std::size_t(s[c]) * 256 + d[c]];
+            return;
+        }
+        const double a = f * s[3] / 255.0;
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
+    };
     forEachRow(h, pixelCount(w, h) * BlendCost, [&](long y) {
         const long sy = std::min(fh - 1, y * fh / h);
-        for (long x = 0; x < w; ++x) {
-            const long sx = columns[static_cast<std::size_t>(x)];
-            const unsigned char* s = src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(sx)) * 4;
-            unsigned char* d = buffer + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * channels;
-            if (s[3] == 0)
-                continue;
-            if (s[3] == 255 && !table.empty()) {
-                for (int c = 0; c < 3; ++c)
-                    d[c] = table[std::size_t(s[c]) * 256 + d[c]];
-                continue;
+        const unsigned char* srcRow = src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) * 4;
+        unsigned char* dstRow = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * channels;
+        // A foreground of the background's width lies pixel on pixel.
+        if (fw == w) {
+            if (channels == 4) {
+                for (long x = 0; x < w; ++x)
+                    blendPixel(srcRow + 4 * x, dstRow + 4 * x);
+            } else {
+                for (long x = 0; x < w; ++x)
+                    blendPixel(srcRow + 4 * x, dstRow + 3 * x);
             }
-            const double a = f * s[3] / 255.0;
-            for (int c = 0; c < 3; ++c)
-                d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
+            return;
         }
+        for (long x = 0; x < w; ++x)
+            blendPixel(srcRow + static_cast<std::size_t>(columns[static_cast<std::size_t>(x)]) * 4,
+                       dstRow + static_cast<std::size_t>(x) * channels);
     });
     return true;
 }

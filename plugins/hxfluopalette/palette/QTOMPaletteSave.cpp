@@ -106,24 +106,24 @@ struct DecodedMaps {
     std::vector<char> decoded;
 };
 
-/// The texts of every child of \a strBlock, taken from the document (shared, not copied).
-QStringList mapTexts(const QDomElement& oData, const QString& strBlock)
+/// The texts of every child of \a strBlock as the reader holds them (the file's own bytes, not
+/// copied), which a worker may decode.
+std::vector<CPLAttributeText> mapTexts(CPLXMLReader& oReader, const QDomElement& oData, const QString& strBlock)
 {
-    QStringList lstTexts;
+    std::vector<CPLAttributeText> vecTexts;
     for (QDomElement e = child(oData, strBlock).firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        lstTexts << e.attribute(QStringLiteral("Text.Data"));
-    return lstTexts;
+        vecTexts.push_back(oReader.getAttributeText(e, QStringLiteral("Text.Data")));
+    return vecTexts;
 }
 
-DecodedMaps decodeMapTexts(const QStringList& lstTexts)
+DecodedMaps decodeMapTexts(const std::vector<CPLAttributeText>& vecTexts)
 {
     DecodedMaps out;
-    out.values.resize(size_t(lstTexts.size()));
-    out.decoded.assign(size_t(lstTexts.size()), 0);
-    for (int i = 0; i < lstTexts.size(); ++i) {
-        const QString& strText = lstTexts.at(i);
-        out.decoded[size_t(i)] = strText.size() % 8 == 0
-            && HXHexText::decode(strText, size_t(strText.size() / 8), out.values[size_t(i)]);
+    out.values.resize(vecTexts.size());
+    out.decoded.assign(vecTexts.size(), 0);
+    for (size_t i = 0; i < vecTexts.size(); ++i) {
+        const CPLAttributeText& oText = vecTexts[i];
+        out.decoded[i] = oText.size() % 8 == 0 && HXHexText::decode(oText, oText.size() / 8, out.values[i]);
     }
     return out;
 }
@@ -365,6 +365,8 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     strError = QStringLiteral("Unable to read analysis data.");
     tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
     AnalysisResultXMLWrapper oFile;
+    // The maps' and the mesh's texts are decoded straight from the file's bytes.
+    oFile.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     if (!oFile.loadXMLFile(strPath))
         return false;
     // Files of the first format keep the mesh, the maps and the volume one element per value.
@@ -387,8 +389,8 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     const QString strMeasuredBlock = QStringLiteral("HX3.0.QTOM.Measured.Photon.Density.Data");
     std::future<std::pair<DecodedMaps, DecodedMaps>> oDecoding;
     if (!bFirstFormat) {
-        const QStringList lstSimulated = mapTexts(oData, strSimulatedBlock);
-        const QStringList lstMeasured = mapTexts(oData, strMeasuredBlock);
+        const std::vector<CPLAttributeText> lstSimulated = mapTexts(oFile.m_oReader, oData, strSimulatedBlock);
+        const std::vector<CPLAttributeText> lstMeasured = mapTexts(oFile.m_oReader, oData, strMeasuredBlock);
         oDecoding = std::async(std::launch::async, [lstSimulated, lstMeasured] {
             return std::make_pair(decodeMapTexts(lstSimulated), decodeMapTexts(lstMeasured));
         });
@@ -485,7 +487,8 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
         strError = QStringLiteral("Unable to read height map image.");
         if (nWidth > 0 && nHeight > 0
             && (nWidth * nHeight > 50000000ULL
-                || !HXHexText::decode(child(oHeightMap, QStringLiteral("HX3.0.QTOM.HeightMap.Pixel")).attribute(QStringLiteral("Text.Data")),
+                || !HXHexText::decode(oFile.m_oReader.getAttributeText(child(oHeightMap, QStringLiteral("HX3.0.QTOM.HeightMap.Pixel")),
+                                                                       QStringLiteral("Text.Data")),
                                       nWidth * nHeight, vecPixels)))
             return false;
     }

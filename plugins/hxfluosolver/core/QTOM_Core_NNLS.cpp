@@ -181,9 +181,8 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             const auto tPass = std::chrono::steady_clock::now();
             VTNT::Vector<float> bnow(int(n), 0.0f), wnow(int(n), 0.0f);
             VTNT::Matrix<float> Gnow(int(n), G.num_cols(), 0.0f);
+            // Gnow is new storage of its own: the cut rows are not shared with G.
             qtomSetupEnsembleProblem(N, iEns, ensList, vSampledIndex, b, G, w, m_bApplyWeight, bnow, Gnow, wnow);
-
-            Gnow = Gnow.copy();
             const VTNT::Vector<long> keep = MathFunctionLibrary::removeEmptyRow(Gnow);
             bnow = TomoSolver::keptEntries(bnow, keep);
             if (m_bApplyWeight) {

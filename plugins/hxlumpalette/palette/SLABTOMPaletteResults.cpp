@@ -85,15 +85,17 @@ bool readCount(const QDomElement& e, const QString& strName, qulonglong nMax, qu
     return bOk && n <= nMax;
 }
 
-bool readMaps(const QDomElement& oBlock, const QString& strEntry, qulonglong nMaps, qulonglong nVertices,
-              std::vector<std::vector<float>>& vecMaps)
+/// The maps' texts are taken as the reader holds them (straight from the file's bytes).
+bool readMaps(const CPLXMLReader& oReader, const QDomElement& oBlock, const QString& strEntry, qulonglong nMaps,
+              qulonglong nVertices, std::vector<std::vector<float>>& vecMaps)
 {
     const QList<QDomElement> lstEntries = childElements(oBlock, strEntry);
     if (qulonglong(lstEntries.size()) < nMaps)
         return false;
     std::vector<std::vector<float>> vecRead(nMaps);
     for (qulonglong i = 0; i < nMaps; ++i)
-        if (!HXHexText::decode(lstEntries[int(i)].attribute(QStringLiteral("Text.Data")), nVertices, vecRead[i]))
+        if (!HXHexText::decode(oReader.getAttributeText(lstEntries[int(i)], QStringLiteral("Text.Data")), nVertices,
+                               vecRead[i]))
             return false;
     vecMaps.swap(vecRead);
     return true;
@@ -287,7 +289,9 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     const QString strUnreadable = QStringLiteral("Unable to read analysis data.");
     AnalysisResultXMLWrapper oWrapper;
     tomoProgressStep(QStringLiteral("Loading BTOM Analysis: Reading XML file..."), 1, kLoadSteps);
-    // The container's document is read once and serves both its own readers and the blocks here.
+    // The container's document is read once and serves both its own readers and the blocks here;
+    // the arrays' texts are decoded straight from the file's bytes.
+    oWrapper.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     const QDomElement oRoot = oWrapper.loadXMLFile(strPath) ? oWrapper.m_oReader.getRootElement() : QDomElement();
     if (oRoot.isNull()) {
         setStatusHint(strUnreadable);
@@ -438,7 +442,8 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
             const QDomElement oPixels = childElement(oHeightMap, tag(".HeightMap.Pixel"));
             std::vector<float> vecPixels;
             if (oPixels.isNull() || nWidth * nHeight > kMaxVertices
-                || !HXHexText::decode(oPixels.attribute(QStringLiteral("Text.Data")), nWidth * nHeight, vecPixels)) {
+                || !HXHexText::decode(oWrapper.m_oReader.getAttributeText(oPixels, QStringLiteral("Text.Data")),
+                                      nWidth * nHeight, vecPixels)) {
                 setStatusHint(QStringLiteral("Unable to read height map image."));
                 return false;
             }
@@ -466,7 +471,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         }
         if (!(bOldForm ? readValueMaps(oBlock, strBlock + QStringLiteral(".Value"), nMaps, nVertices,
                                        nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps)
-                       : readMaps(oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
+                       : readMaps(oWrapper.m_oReader, oBlock, strBlock + QStringLiteral(".Values"), nMaps, nVertices,
                                   nSet == 0 ? oRecord.m_oSimulatedMaps : oRecord.m_oMeasuredMaps))) {
             setStatusHint(strUnreadableMaps);
             return false;

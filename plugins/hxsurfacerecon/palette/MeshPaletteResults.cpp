@@ -120,12 +120,12 @@ struct MeshTexts {
 
 /// Decodes the two texts for the counts: the text lengths must match the counts before anything
 /// is allocated, and every triangle must name an existing vertex.
-bool decodeMesh(const QString& strVertices, qulonglong nV, const QString& strTriangles, qulonglong nT, MeshTexts& oOut)
+bool decodeMesh(const CPLAttributeText& oVertices, qulonglong nV, const CPLAttributeText& oTriangles, qulonglong nT,
+                MeshTexts& oOut)
 {
-    if (nV == 0 || nT == 0 || qulonglong(strVertices.size()) != nV * 24 || qulonglong(strTriangles.size()) != nT * 24)
+    if (nV == 0 || nT == 0 || qulonglong(oVertices.size()) != nV * 24 || qulonglong(oTriangles.size()) != nT * 24)
         return false;
-    if (!HXHexText::decode(strVertices, nV * 3, oOut.vecVertices)
-        || !HXHexText::decode(strTriangles, nT * 3, oOut.vecTriangles))
+    if (!HXHexText::decode(oVertices, nV * 3, oOut.vecVertices) || !HXHexText::decode(oTriangles, nT * 3, oOut.vecTriangles))
         return false;
     for (unsigned int i : oOut.vecTriangles)
         if (i >= nV)
@@ -157,14 +157,16 @@ bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, C3DSGManager
         return false;
     QMap<QString, std::vector<float>> mapRead;
     for (qulonglong i = 0; i < nMaps; ++i) {
-        QStringList lstNames{QStringLiteral("Wavelength"), QStringLiteral("Text.Data")};
-        QStringList lstValues;
+        CPLAttributeText oText;
         std::vector<float> vecValues;
-        if (!oReader.ReadCurrentKeyValues(i == 0 ? 0 : 1, QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density.Values"), lstNames,
-                                          lstValues)
-            || lstValues.size() != 2 || !HXHexText::decode(lstValues.at(1), nVertices, vecValues))
+        // The step leaves the cursor on the map's element, whose wavelength is read next to it.
+        if (!oReader.ReadCurrentKeyText(i == 0 ? 0 : 1, QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density.Values"),
+                                        QStringLiteral("Text.Data"), oText)
+            || !HXHexText::decode(oText, nVertices, vecValues))
             return false;
-        mapRead.insert(lstValues.at(0), std::move(vecValues));
+        const QString strWavelength =
+            oReader.m_oReader.getAttributeValue(oReader.m_oReader.getCurrentElement(), QStringLiteral("Wavelength"));
+        mapRead.insert(strWavelength, std::move(vecValues));
     }
     // The manager copies one value per vertex of its mesh: maps of another length stay out.
     C3DMesh* pMesh = pManager ? pManager->get3DMesh() : nullptr;
@@ -408,6 +410,8 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     CHXProcess::setProcessMessage(QStringLiteral("Loading Surface Analysis: Reading XML file..."), 1, 2, nullptr);
     AnalysisResultXMLWrapper oReader;
+    // The meshes' texts are decoded straight from the file's bytes.
+    oReader.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     if (!oReader.loadXMLFile(strPath)) {
         setStatusHint(QStringLiteral("Unable to read analysis data."));
         return false;
@@ -453,37 +457,40 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
                 nVS = nV;
             if (nTS == 0)
                 nTS = nT;
-            QString strV, strT;
+            CPLAttributeText oV, oT;
             MeshTexts oOriginal;
             oReader.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.SLA.Mesh.Data"),
                                         QString::fromLatin1(aNames[0]), aCounts[0]);
             const bool bOriginal =
                 bCounts
-                && oReader.ReadCurrentKeyValues(0, QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices"),
-                                                QStringLiteral("Text.Data"), strV)
-                && !strV.isEmpty()
-                && oReader.ReadCurrentKeyValues(1, QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles"),
-                                                QStringLiteral("Text.Data"), strT)
-                && !strT.isEmpty() && decodeMesh(strV, nV, strT, nT, oOriginal);
+                && oReader.ReadCurrentKeyText(0, QStringLiteral("HX3.0.SLA.Original.Mesh.Vertices"),
+                                              QStringLiteral("Text.Data"), oV)
+                && !oV.isEmpty()
+                && oReader.ReadCurrentKeyText(1, QStringLiteral("HX3.0.SLA.Original.Mesh.Triangles"),
+                                              QStringLiteral("Text.Data"), oT)
+                && !oT.isEmpty() && decodeMesh(oV, nV, oT, nT, oOriginal);
             if (!bOriginal) {
                 logEntry(QStringLiteral("Unable to read original mesh information."), 3);
                 return false;
             }
-            QString strSV, strST;
-            const bool bSV = oReader.ReadCurrentKeyValues(1, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"),
-                                                          QStringLiteral("Text.Data"), strSV)
-                             && !strSV.isEmpty();
+            CPLAttributeText oSV, oST;
+            const bool bSV = oReader.ReadCurrentKeyText(1, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Vertices"),
+                                                        QStringLiteral("Text.Data"), oSV)
+                             && !oSV.isEmpty();
             if (!bSV)
                 logEntry(QStringLiteral("Unable to read mesh information. Use original surface mesh"), 2);
             const bool bST = bSV
-                             && oReader.ReadCurrentKeyValues(1, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Triangles"),
-                                                             QStringLiteral("Text.Data"), strST)
-                             && !strST.isEmpty();
+                             && oReader.ReadCurrentKeyText(1, QStringLiteral("HX3.0.SLA.Smooth.Mesh.Triangles"),
+                                                           QStringLiteral("Text.Data"), oST)
+                             && !oST.isEmpty();
             if (!bST)
                 logEntry(QStringLiteral("Unable to read mesh information. Use original surface mesh"), 2);
             MeshTexts oSmooth;
             const bool bSmooth = bSV && bST;
-            if (bSmooth && !decodeMesh(strSV, nVS, strST, nTS, oSmooth)) {
+            // A surface that was never smoothed is stored twice, text for text the same: it is
+            // decoded once (the same texts decode to the same bits).
+            const bool bSameTexts = bSmooth && nVS == nV && nTS == nT && oSV == oV && oST == oT;
+            if (bSmooth && !bSameTexts && !decodeMesh(oSV, nVS, oST, nTS, oSmooth)) {
                 setStatusHint(QStringLiteral(
                     "Unable to read or process mesh information, the data may be corrupted or invalid."));
                 CHXProcess::abortProcess();
@@ -502,7 +509,7 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
             }
             // A surface that was never smoothed is stored twice, bit for bit the same: the shown
             // mesh is then the original one, built once.
-            const bool bSameAsOriginal = bSmooth && sameMesh(oOriginal, oSmooth);
+            const bool bSameAsOriginal = bSmooth && (bSameTexts || sameMesh(oOriginal, oSmooth));
             if (bSmooth && !bSameAsOriginal
                 && !oShownMesh.loadData(oSmooth.vecVertices.data(), oSmooth.nVertices,
                                         oSmooth.vecTriangles.data(), oSmooth.nTriangles, oGrey)) {

@@ -27,6 +27,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -284,6 +286,57 @@ CILImage* pictureForeground(CILImage* pImage)
     return pOverlay ? pOverlay->getForegroundImage() : nullptr;
 }
 
+// The range of all concentrations as std::min and std::max give it going through them in order
+// from the first one on (NaNs passed over unless the first is one). The pass keeps four running
+// extremes, each starting from the first value: an extreme that is not zero is the same value
+// either way; one that is zero is the first zero met in order (an equal value does not replace
+// it), whose sign the order decides.
+void concentrationRange(const VTNT::Matrix<double>& C, double& dMin, double& dMax)
+{
+    const double dFirst = C.num_rows() > 0 && C.num_cols() > 0 ? C[0][0] : 0.0;
+    if (std::isnan(dFirst)) {
+        dMin = dMax = dFirst;  // nothing compares below or above it
+        return;
+    }
+    double lo[4] = {dFirst, dFirst, dFirst, dFirst};
+    double hi[4] = {dFirst, dFirst, dFirst, dFirst};
+    const VTNT::Subscript n = C.num_cols();
+    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
+        const double* pRow = C[i];
+        VTNT::Subscript j = 0;
+        for (; j + 4 <= n; j += 4)
+            for (int k = 0; k < 4; ++k) {
+                const double x = pRow[j + k];
+                lo[k] = x < lo[k] ? x : lo[k];
+                hi[k] = hi[k] < x ? x : hi[k];
+            }
+        for (; j < n; ++j) {
+            lo[0] = pRow[j] < lo[0] ? pRow[j] : lo[0];
+            hi[0] = hi[0] < pRow[j] ? pRow[j] : hi[0];
+        }
+    }
+    dMin = lo[0];
+    dMax = hi[0];
+    for (int k = 1; k < 4; ++k) {
+        dMin = std::min(dMin, lo[k]);
+        dMax = std::max(dMax, hi[k]);
+    }
+    if (dMin != 0.0 && dMax != 0.0)
+        return;
+    auto firstZero = [&] {
+        for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
+            for (VTNT::Subscript j = 0; j < n; ++j)
+                if (C[i][j] == 0.0)
+                    return C[i][j];
+        return 0.0;
+    };
+    const double dZero = firstZero();
+    if (dMin == 0.0)
+        dMin = dZero;
+    if (dMax == 0.0)
+        dMax = dZero;
+}
+
 } // namespace
 
 bool CHXSSpumVyre::showsSamePictures(const SShownPictures& oNow) const
@@ -333,16 +386,9 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
     SpumVyreConsoleWnd* pConsole = getConsoleWnd();
     CHXSDataset* pFirst = m_vClickList.isEmpty() ? nullptr : pSequence->getDataset(m_vClickList.at(0));
 
-    // The range of all concentrations, from the first one on.
-    double dCmin = C.num_cols() > 0 ? C[0][0] : 0.0;
-    double dCmax = dCmin;
-    for (VTNT::Subscript i = 0; i < C.num_rows(); ++i) {
-        const double* pRow = C[i];
-        for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
-            dCmin = std::min(dCmin, pRow[j]);
-            dCmax = std::max(dCmax, pRow[j]);
-        }
-    }
+    double dCmin = 0.0;
+    double dCmax = 0.0;
+    concentrationRange(C, dCmin, dCmax);
     const double R = dCmax - dCmin;
     double dLo = 0.0;
     double dHi = 1.0;

@@ -426,9 +426,30 @@ void SpUnmixCompositeWnd::SetupImageList(CILImage* pPhoto, VTNT::Matrix<double>&
     m_pImageList->blockSignals(false);
     m_pImageList->setCurrentRow(0);
     // The same data with the layers as they were rendered: the composite shown is that rendering.
-    if (bSameData && m_bRendered && sameRendering(renderingInput(), m_oRendered))
+    if (bSameData && m_bRendered && sameRendering(renderingInput(), m_oRendered)) {
+        m_bRenderPending = false;
         return;
+    }
+    if (!isVisible()) {
+        m_bRendered = false;
+        m_bRenderPending = true;
+        return;
+    }
     updateCompositeView();
+}
+
+void SpUnmixCompositeWnd::showEvent(QShowEvent* pEvent)
+{
+    if (m_bRenderPending)
+        updateCompositeView();
+    QWidget::showEvent(pEvent);
+}
+
+QImage SpUnmixCompositeWnd::getRGBImage()
+{
+    if (m_bRenderPending)
+        updateCompositeView();
+    return m_compositeImage;
 }
 
 void SpUnmixCompositeWnd::AddXray(CILImage* pXray)
@@ -479,6 +500,7 @@ void SpUnmixCompositeWnd::updateCompositeView()
         return;
     setEnabled(false);
     m_bRendered = false;
+    m_bRenderPending = false;
     try {
         const hxunmix::CompositeInput oInput = renderingInput();
         m_compositeImage = hxunmix::renderComposite(oInput);
@@ -510,6 +532,8 @@ QImage SpUnmixCompositeWnd::getPrintImage()
 {
     if (!m_pCompositeView)
         return QImage();
+    if (m_bRenderPending)
+        updateCompositeView();
     m_pCompositeView->makeCurrent();
     m_pCompositeView->update();
     return m_pCompositeView->grabFramebuffer();
@@ -774,7 +798,7 @@ void SpUnmixCompositeWnd::onClickExportGraphics()
     const int nDot = strName.lastIndexOf(QLatin1Char('.'));
     if (nDot >= 0)
         CHXPreference::setUsersPreferredFormat(strName.mid(nDot + 1));
-    QImage oImage = m_compositeImage;
+    QImage oImage = getRGBImage();
     ESTATUS nStatus = HXS_NO_PROBLEM;
     if (nDot >= 0 && strName.mid(nDot).toLower() == QLatin1String(".dcm")) {
         CDicomExporter oExporter(strName, false, 0, 0);
@@ -799,6 +823,7 @@ void SpUnmixCompositeWnd::setRGBImage(const QImage& oImage)
 {
     m_compositeImage = oImage;
     m_bRendered = false;  // the picture kept is no longer the rendering
+    m_bRenderPending = false;
     emit updateImageCubeRGB();
 }
 

@@ -95,8 +95,9 @@ public:
     QToolButton* getPrintButton() const { return m_pPrintButton; }
     /// What the composite view shows, legend included.
     QImage getPrintImage();
-    /// The last rendered composite at display size (export and send-to-cube use it).
-    QImage getRGBImage() const { return m_compositeImage; }
+    /// The last rendered composite at display size (export and send-to-cube use it); a rendering
+    /// put off while the window was hidden is made first.
+    QImage getRGBImage();
     /// Replaces the rendered composite and announces it as for the send-to-cube button.
     void setRGBImage(const QImage& oImage);
     QList<SCompositeImageControl> getControls() const { return m_controls; }
@@ -135,6 +136,8 @@ signals:
 protected:
     virtual void init();
     virtual void destroy();
+    /// Makes the rendering put off while the window was hidden before it is drawn.
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     void populateBackgroundList();
@@ -164,6 +167,9 @@ private:
     /// data pointers unused); m_bRendered false when no rendering is shown.
     hxunmix::CompositeInput m_oRendered;
     bool m_bRendered = false;
+    /// A new result came while the window was hidden: its composite is rendered when the window is
+    /// shown or its picture is asked for, not for every showing of a result nobody looks at here.
+    bool m_bRenderPending = false;
     bool m_bHasXray = false;
     int m_nWidth = 0;
     int m_nHeight = 0;

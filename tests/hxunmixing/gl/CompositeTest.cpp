@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -244,4 +245,61 @@ TEST(CompositeWindow, Export_PngAndDicomWrittenAndReadBack)
     ASSERT_TRUE(oDicom.open(QIODevice::ReadOnly));
     EXPECT_EQ(oDicom.read(132).mid(128), QByteArray("DICM"));
     CHXSFileDialog::setSaveFileAnswer(nullptr);
+}
+
+// A result that comes while the window is hidden is rendered once the window is shown or its
+// picture is asked for: what it shows, prints, hands on and exports is the rendering a window
+// shown all along made of the same result, and a later result replaces it.
+TEST(CompositeWindow, HiddenWindow_RendersTheResultWhenShownOrAsked)
+{
+    VTNT::Matrix<double> C = twoHalves(5.0);
+    CILImage oPhoto = grey(4, 100.0);
+    const QList<SCompositeImageControl> lstLayers{control("A", Qt::red, 0.1, 0.9), control("B", Qt::blue)};
+    SpUnmixCompositeWnd oShown(nullptr, nullptr, false, Qt::WindowFlags());
+    oShown.resize(700, 600);
+    oShown.show();
+    oShown.SetupImageList(&oPhoto, C, 0, {}, 4, 4, lstLayers, 1);
+    ASSERT_FALSE(oShown.getRGBImage().isNull());
+
+    const QImage* pShownView = oShown.getCompositeView()->getImage();
+    ASSERT_NE(pShownView, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void(SpUnmixCompositeWnd&)> ask;
+    };
+    const Case aCases[] = {
+        {"shown", [](SpUnmixCompositeWnd& w) { w.show(); }},
+        {"its picture asked for", [](SpUnmixCompositeWnd& w) { w.getRGBImage(); }},
+        {"printed", [](SpUnmixCompositeWnd& w) { w.getPrintImage(); }},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.what);
+        SpUnmixCompositeWnd oHidden(nullptr, nullptr, false, Qt::WindowFlags());
+        oHidden.resize(700, 600);
+        // A first result shown, then the window hidden and a second one given.
+        oHidden.show();
+        VTNT::Matrix<double> oOther = twoHalves(9.0);
+        oHidden.SetupImageList(&oPhoto, oOther, 0, {}, 4, 4, {control("X", Qt::green), control("Y", Qt::yellow)}, 1);
+        ASSERT_NE(oHidden.getCompositeView()->getImage(), nullptr);
+        EXPECT_NE(*oHidden.getCompositeView()->getImage(), *pShownView) << "the first result shows another composite";
+        oHidden.hide();
+        oHidden.SetupImageList(&oPhoto, C, 0, {}, 4, 4, lstLayers, 1);
+        c.ask(oHidden);
+        ASSERT_NE(oHidden.getCompositeView()->getImage(), nullptr);
+        EXPECT_EQ(*oHidden.getCompositeView()->getImage(), *pShownView);
+        EXPECT_EQ(oHidden.getRGBImage(), oShown.getRGBImage());
+    }
+
+    // Exported from a window that was never shown: the rendering of the result.
+    SpUnmixCompositeWnd oNever(nullptr, nullptr, false, Qt::WindowFlags());
+    oNever.SetupImageList(&oPhoto, C, 0, {}, 4, 4, lstLayers, 1);
+    QTemporaryDir oDir;
+    const QString strPath = oDir.filePath(QStringLiteral("hidden.png"));
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString*) { return strPath; });
+    oNever.onClickExportGraphics();
+    CHXSFileDialog::setSaveFileAnswer(nullptr);
+    QImageReader oReader(strPath);
+    const QImage oRead = oReader.read();
+    ASSERT_FALSE(oRead.isNull()) << oReader.errorString().toStdString();
+    EXPECT_EQ(oRead.convertToFormat(QImage::Format_RGB32), oShown.getRGBImage().convertToFormat(QImage::Format_RGB32));
 }

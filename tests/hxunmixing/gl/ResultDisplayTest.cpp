@@ -17,7 +17,11 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 using namespace hxunmixtest;
 
@@ -80,6 +84,45 @@ QImage drawnFromFreshPictures(OpenedSpectral& oData)
     return drawn(viewOf(oData));
 }
 
+/// Whether every pixel of \a pImage's display buffer has the bytes its palette's rule gives the
+/// pixel's value (the colours as the shader pixels take them pixel by pixel, the alpha as the
+/// palette says, the gamma from its table).
+bool bufferAsPixelRule(CILImage* pImage)
+{
+    const long w = pImage->getWidth(), h = pImage->getHeight();
+    if (w < 1 || h < 1) {
+        ADD_FAILURE() << "an empty picture";
+        return false;
+    }
+    // The gamma table of the display buffer (the shader pixels have none).
+    unsigned char aGamma[256];
+    const double g = pImage->getGamma() > 0.f ? 1.0 / static_cast<double>(pImage->getGamma()) : 1.0;
+    for (int i = 0; i < 256; ++i)
+        aGamma[i] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, g)));
+    const std::size_t channels = pImage->getGLFormat() == HX_GL_RGBA ? 4 : 3;
+    const unsigned char* pBuffer = pImage->getPixelsForGL(0);
+    std::vector<unsigned char> vShader(std::size_t(w) * std::size_t(h) * 3);
+    if (!pBuffer || pImage->getPixelsForShader(vShader.data(), false) != 0) {
+        ADD_FAILURE() << "no display buffer or shader pixels";
+        return false;
+    }
+    const CILPalette& oPalette = *pImage->getPalette();
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+            double v = 0;
+            pImage->getValue<double>(y, x, v);
+            const std::size_t at = std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
+            const unsigned char* d = pBuffer + at * channels;
+            const unsigned char* s = vShader.data() + at * 3;
+            if (d[0] != aGamma[s[0]] || d[1] != aGamma[s[1]] || d[2] != aGamma[s[2]]
+                || (channels == 4 && d[3] != oPalette.colorForValue(v).alpha)) {
+                ADD_FAILURE() << "value " << v << " at (" << x << ", " << y << ")";
+                return false;
+            }
+        }
+    return true;
+}
+
 } // namespace
 
 // Every picture takes the view's colour table and reversal before its blend: none is left to be
@@ -112,6 +155,13 @@ TEST(UnmixingResultDisplay, Pictures_BlendedOnceWithTheirFinalPalettes)
         }
         const QImage oShown = drawn(pView);
         ASSERT_FALSE(oShown.isNull());
+        // The component maps and the composite's photograph layer are drawn with the bytes of the
+        // palette rule pixel by pixel, whichever way their buffers are built.
+        for (CILImage* pImage : shownImages(pView)) {
+            CILImage* pForeground = static_cast<CHXSOverlayImage*>(pImage)->getForegroundImage();
+            ASSERT_NE(pForeground, nullptr);
+            EXPECT_TRUE(bufferAsPixelRule(pForeground));
+        }
         for (CILImage* pImage : shownImages(pView))
             reattachSources(static_cast<CHXSOverlayImage*>(pImage));
         EXPECT_EQ(drawn(pView), oShown);
@@ -221,5 +271,50 @@ TEST(UnmixingResultDisplay, SameResultShownAgain_KeepsPicturesOnlyWhileTheirInpu
         EXPECT_EQ(shownImages(pView), lstShown);
         EXPECT_EQ(drawn(pView), oShown);
         oBefore = oShown;
+    }
+}
+
+// The colour bar spans the range of all concentrations as taken in order from the first one: a NaN
+// among them is passed over, zeros of both signs give a minimum of zero, and a value among the
+// last few of a row counts.
+TEST(UnmixingResultDisplay, ColourBarRange_AllConcentrationsInOrder)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmixAndShow(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
+    ASSERT_GE(C.num_cols(), 64);
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, double>> first;  ///< values put into the first row
+        double dMin;                                ///< the minimum expected
+    };
+    const Case aCases[] = {
+        {"a NaN passed over", {{1, kNaN}, {5, 0.25}}, 0.25},
+        {"a zero, then a negative zero", {{2, 0.0}, {5, -0.0}}, 0.0},
+        {"a negative zero, then a zero", {{2, -0.0}, {5, 0.0}}, 0.0},
+        {"a negative value in the last few", {{C.num_cols() - 1, -3.5}}, -3.5},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.what);
+        double dLargest = 0.0;
+        for (VTNT::Subscript i = 0; i < C.num_rows(); ++i)
+            for (VTNT::Subscript j = 0; j < C.num_cols(); ++j) {
+                C[i][j] = 1.0 + std::fabs(C[i][j]);  // every value positive, none NaN
+                dLargest = std::max(dLargest, C[i][j]);
+            }
+        for (const auto& oValue : c.first)
+            C[0][oValue.first] = oValue.second;
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(false));
+        // The bar shows the part of that range the console's data range slider picks.
+        double dLo = 0.0, dHi = 1.0;
+        pEngine->getConsoleWnd()->getDataRange(dLo, dHi);
+        const double R = dLargest - c.dMin;
+        const CILPalette* pBar = pEngine->getConsoleWnd()->getColorbar()->pPalette;
+        // (The bar keeps its ends in single precision.)
+        EXPECT_NEAR(pBar->getDisplayMin(), dLo * R + c.dMin, 1e-6 * R);
+        EXPECT_NEAR(pBar->getDisplayMax(), dHi * R + c.dMin, 1e-6 * R);
     }
 }
