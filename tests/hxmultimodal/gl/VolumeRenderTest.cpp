@@ -11,6 +11,7 @@
 #include <QImage>
 #include <qopengl.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -164,6 +165,53 @@ TEST_F(VolumeRender, Render_OptionsSwitchedBetweenFrames_NextFrameDrawnWithThem)
     std::swap(node, fresh);
     EXPECT_EQ(draw(), lit);
     std::swap(node, fresh);
+}
+
+TEST_F(VolumeRender, Render_MedianOfNine_RemovesAnIsolatedSpeckKeepsABlock)
+{
+    // The 4³ core of 250 and a speck of 2³ voxels of 250 at x, y 2..3, z 7..8, through a table that
+    // is clear below 150 and opaque above. The median of the sample and its eight diagonal
+    // neighbours sees at most two samples of the speck, so the speck vanishes, while the core,
+    // wider than the neighbourhood, stays: a median that took another rank shows the speck or
+    // loses the core.
+    for (int z = 7; z < 9; ++z)
+        for (int y = 2; y < 4; ++y)
+            for (int x = 2; x < 4; ++x)
+                voxels[size_t(x + 16 * y + 256 * z)] = 250;
+    float size[3] = {16, 16, 16};
+    ASSERT_TRUE(node->loadVolume(voxels.data(), 16, 16, 16, 255, 0, size));
+    unsigned char table[1024];
+    for (int i = 0; i < 256; ++i) {
+        table[4 * i] = table[4 * i + 1] = table[4 * i + 2] = static_cast<unsigned char>(i);
+        table[4 * i + 3] = static_cast<unsigned char>(i < 150 ? 0 : 255);
+    }
+    node->setVolumeColorTable(table);
+    // The speck spans −6..−4 mm in x and y: pixels 22..25 across, 38..41 down (y is flipped).
+    auto brightestAtSpeck = [](const QImage& image) {
+        int m = 0;
+        for (int y = 37; y <= 42; ++y)
+            for (int x = 21; x <= 26; ++x)
+                m = std::max(m, grey(image, x, y));
+        return m;
+    };
+    const QImage plain = draw();
+    EXPECT_GT(brightestAtSpeck(plain), 100);
+    EXPECT_GT(grey(plain, 32, 32), 100);
+
+    struct Case {
+        const char* name;
+        bool lighting;
+        bool smoothedGradient;
+    };
+    for (const Case& c : {Case{"median alone", false, false}, Case{"quality", true, true}}) {
+        SCOPED_TRACE(c.name);
+        node->m_bLighting = c.lighting;
+        node->m_bMedianFilterDenoise = true;
+        node->m_bFilterDenoiseGradient = c.smoothedGradient;
+        const QImage filtered = draw();
+        EXPECT_EQ(brightestAtSpeck(filtered), 0);
+        EXPECT_GT(grey(filtered, 32, 32), 100);
+    }
 }
 
 TEST_F(VolumeRender, Render_EqualAlphaTestOrHidden_DrawsNothing)

@@ -46,32 +46,43 @@ vec3 signPattern(int i)
 }
 
 #if !defined(HX_PERFORMANCE) && defined(HX_MEDIAN)
-float medianIntensity(vec3 p)
+// Puts the smaller of a and b in a and the larger in b.
+void sortPair(inout float a, inout float b)
 {
-    float v[9];
+    float t = min(a, b);
+    b = max(a, b);
+    a = t;
+}
+
+// \a v0 is the intensity at p.
+float medianIntensity(vec3 p, float v0)
+{
     vec3 d = voxelTextureSize_Normalized / sliceVoxelInterval;
-    v[0] = intensityAt(p);
-    for (int i = 0; i < 8; ++i)
-        v[i + 1] = intensityAt(p + d * signPattern(i));
-    // The fifth smallest of nine by partial selection.
-    for (int i = 0; i < 5; ++i) {
-        int m = i;
-        for (int j = i + 1; j < 9; ++j) {
-            if (v[j] < v[m])
-                m = j;
-        }
-        float t = v[i];
-        v[i] = v[m];
-        v[m] = t;
-    }
-    return v[4];
+    float v1 = intensityAt(p + d * signPattern(0));
+    float v2 = intensityAt(p + d * signPattern(1));
+    float v3 = intensityAt(p + d * signPattern(2));
+    float v4 = intensityAt(p + d * signPattern(3));
+    float v5 = intensityAt(p + d * signPattern(4));
+    float v6 = intensityAt(p + d * signPattern(5));
+    float v7 = intensityAt(p + d * signPattern(6));
+    float v8 = intensityAt(p + d * signPattern(7));
+    // The fifth smallest of nine by a fixed exchange network: no indexing by a value, which a
+    // software renderer turns into a chain of selects over the whole array at every step.
+    sortPair(v1, v2); sortPair(v4, v5); sortPair(v7, v8);
+    sortPair(v0, v1); sortPair(v3, v4); sortPair(v6, v7);
+    sortPair(v1, v2); sortPair(v4, v5); sortPair(v7, v8);
+    sortPair(v0, v3); sortPair(v5, v8); sortPair(v4, v7);
+    sortPair(v3, v6); sortPair(v1, v4); sortPair(v2, v5);
+    sortPair(v4, v7); sortPair(v4, v2); sortPair(v6, v4);
+    sortPair(v4, v2);
+    return v4;
 }
 #endif
 
 #if !defined(HX_PERFORMANCE) && defined(HX_SMOOTHED_GRADIENT)
-vec3 smoothedGradient(vec3 p)
+// \a g0 is the plain central difference at p.
+vec3 smoothedGradient(vec3 p, vec3 g0)
 {
-    vec3 g0 = centralDifference(p);
     if (length(g0) > gradientsmooththreshold)
         return g0;
     vec3 sum = vec3(0.0);
@@ -95,21 +106,19 @@ void main()
     float v = intensityAt(p);
 #if !defined(HX_PERFORMANCE) && defined(HX_MEDIAN)
     if (!fast && bMedianFilterDenoise)
-        v = medianIntensity(p);
+        v = medianIntensity(p, v);
 #endif
     vec4 c = texture1D(colorTable, v);
     vec3 colour = c.rgb;
 
 #ifdef HX_LIGHTING
     if (bLighting && c.a > opacityThreshold) {
-        vec3 g;
+        // Taken once for both sides of the branch: a software renderer runs both, and the
+        // compiler cannot share fetches between them.
+        vec3 g = centralDifference(p);
 #if !defined(HX_PERFORMANCE) && defined(HX_SMOOTHED_GRADIENT)
         if (!fast && bFilterDenoiseGradient)
-            g = smoothedGradient(p);
-        else
-            g = centralDifference(p);
-#else
-        g = centralDifference(p);
+            g = smoothedGradient(p, g);
 #endif
         if (length(g) > gradientThreshold) {
             vec3 n = normalize(g);
