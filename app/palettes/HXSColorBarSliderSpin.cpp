@@ -139,36 +139,11 @@ void CHXSColorBarSliderSpin::onReturnPress(double)
     QString strText = m_pSpinBox->text();
     bool bOk = false;
     const double dValue = oLocale.toDouble(strText, &bOk);
+    // The colour bar's range grows to a typed value beyond it; the slider follows the bar, not the text.
     widenRange(bOk ? dValue : 0.0);
-    int nPos = 0;
-    if (isIntMode()) {
+    if (isIntMode())
         strText = integerText(strText, oLocale);
-        QIntValidator oValidator(m_nMin, m_nMax);
-        oValidator.setLocale(oLocale);
-        if (oValidator.validate(strText, nPos) == QValidator::Acceptable) {
-            bool bInt = false;
-            const int nValue = oLocale.toInt(strText, &bInt);
-            if (!bInt)
-                return;
-            setValueInternal(static_cast<float>(nValue), true, true, false);
-            emit intValueChanged(m_nValue);
-            return;
-        }
-    } else if (isFloatMode()) {
-        QDoubleValidator oValidator(m_fMin, m_fMax, m_pSpinBox->decimals());
-        oValidator.setLocale(oLocale);
-        const QValidator::State eState = oValidator.validate(strText, nPos);
-        if (eState == QValidator::Acceptable || eState == QValidator::Intermediate) {
-            const float fValue = oLocale.toFloat(strText);
-            setValueInternal(fValue, true, true, false);
-            emit floatValueChanged(fValue);
-            return;
-        }
-    } else {
-        return;
-    }
-    if (m_pSlider)
-        onSliderValueChanged(m_pSlider->value());
+    commitSpinText(strText, m_pSpinBox->decimals(), false);
 }
 
 void CHXSColorBarSliderSpin::emitSliderValue()
