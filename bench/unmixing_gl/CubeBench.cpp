@@ -104,6 +104,9 @@ void BM_LoadAndCalibrateTwentyImagesBaseline(benchmark::State& state)
     state.counters["peak_MB"] = peakMegabytes();
 }
 
+/// buildImageCube again over the cube it built before, as every run of the engine does while the
+/// selection keeps its shape (the cube keeps its storage); with a second argument of 1 a first
+/// build each time, into storage the cube has just given back (as after a change of method).
 void BM_BuildImageCube(benchmark::State& state)
 {
     LoadedSequence* p = loaded(static_cast<int>(state.range(0)));
@@ -111,7 +114,19 @@ void BM_BuildImageCube(benchmark::State& state)
         state.SkipWithError("the sequence did not load");
         return;
     }
+    const bool bFresh = state.range(1) != 0;
+    // The cube of the first build is outside the timed loop: a rebuild measures the rebuild only.
+    p->pEngine->m_bCubeValid = false;
+    if (!p->pEngine->buildImageCube()) {
+        state.SkipWithError("buildImageCube failed");
+        return;
+    }
     for (auto _ : state) {
+        if (bFresh) {
+            state.PauseTiming();
+            p->pEngine->m_oImageCube.freeCube();
+            state.ResumeTiming();
+        }
         p->pEngine->m_bCubeValid = false;
         if (!p->pEngine->buildImageCube())
             state.SkipWithError("buildImageCube failed");
@@ -166,7 +181,14 @@ int main(int argc, char** argv)
             ->Arg(nSize)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(50);
-        benchmark::RegisterBenchmark(("BuildImageCube_" + strSize).c_str(), BM_BuildImageCube)->Arg(nSize)->Unit(benchmark::kMillisecond)->Iterations(50);
+        benchmark::RegisterBenchmark(("BuildImageCube_" + strSize).c_str(), BM_BuildImageCube)
+            ->Args({nSize, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(50);
+        benchmark::RegisterBenchmark(("BuildImageCubeFresh_" + strSize).c_str(), BM_BuildImageCube)
+            ->Args({nSize, 1})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20);
         for (int nThreads : {0, 1})
             benchmark::RegisterBenchmark(("PseudoColorPicture_" + strSize + (nThreads ? "_OneThread" : "")).c_str(), BM_PseudoColorPicture)
                 ->Args({nSize, nThreads})
@@ -181,10 +203,15 @@ int main(int argc, char** argv)
     std::map<std::string, double> mapSeconds;
     for (const auto& oEntry : oReporter.times)
         mapSeconds[oEntry.first] = oEntry.second / 1e3;
-    for (const char* pszSize : {"512", "1024"})
+    for (const char* pszSize : {"512", "1024"}) {
         hxbench::printRatio(mapSeconds, (std::string("buildImageCube ") + pszSize + " (cube / load and calibrate)").c_str(),
                             std::string("BuildImageCube_") + pszSize,
                             std::string("LoadAndCalibrateTwentyImagesBaseline_") + pszSize, 1.5);
+        hxbench::printRatio(mapSeconds,
+                            (std::string("buildImageCube ") + pszSize + " first build (cube / load and calibrate)").c_str(),
+                            std::string("BuildImageCubeFresh_") + pszSize,
+                            std::string("LoadAndCalibrateTwentyImagesBaseline_") + pszSize, 1.5);
+    }
     benchmark::Shutdown();
     hxunmixbench::releaseResultFixtures();
     mapLoaded.clear();

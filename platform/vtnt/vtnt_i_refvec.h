@@ -5,12 +5,23 @@
 /// the block holds one count on it; the block and the count are freed when the last holder lets
 /// go. An empty buffer (no elements) owns nothing and both pointers are null.
 ///
+/// Blocks of plain elements of a few megabytes and more are aligned to 2 MiB and offered
+/// transparent huge pages where the system has them: a fresh block is then mapped in 2 MiB steps
+/// on its first touch instead of one page fault per 4 KiB, which costs far less (most of all
+/// under virtualisation); the image library does the same for its large pixel buffers.
+///
 /// The count is a plain integer: arrays that share one block must not be copied, assigned or
 /// destroyed on different threads at the same time. Each solver builds and drops its own arrays
 /// on one thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace VTNT {
 
@@ -38,12 +49,31 @@ public:
     explicit i_refvec(Subscript n)
     {
         if (n > 0) {
-            data_ = new T[static_cast<std::size_t>(n)];
-            ref_ = new int(1);
+            const std::size_t count = static_cast<std::size_t>(n);
+            if (PlainElements && count >= HugeBlockBytes / sizeof(T)) {
+                // Whole huge pages, so that the hint covers the block to its end.
+                if (count > (~std::size_t(0) - HugePageBytes) / sizeof(T))
+                    throw std::bad_alloc();
+                const std::size_t bytes = (count * sizeof(T) + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+                data_ = static_cast<T*>(::operator new(bytes, std::align_val_t(HugePageBytes)));
+                huge_ = true;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+                // A hint: where the system has no huge pages the call fails harmlessly.
+                ::madvise(data_, bytes, MADV_HUGEPAGE);
+#endif
+            } else {
+                data_ = new T[count];
+            }
+            try {
+                ref_ = new int(1);
+            } catch (...) {
+                freeBlock();
+                throw;
+            }
         }
     }
 
-    i_refvec(const i_refvec& other) : data_(other.data_), ref_(other.ref_)
+    i_refvec(const i_refvec& other) : data_(other.data_), ref_(other.ref_), huge_(other.huge_)
     {
         if (ref_)
             ++*ref_;
@@ -56,6 +86,7 @@ public:
         release();
         data_ = other.data_;
         ref_ = other.ref_;
+        huge_ = other.huge_;
         if (ref_)
             ++*ref_;
         return *this;
@@ -79,16 +110,32 @@ public:
         if (!ref_)
             return;
         if (--*ref_ == 0) {
-            delete[] data_;
+            freeBlock();
             delete ref_;
         }
         data_ = nullptr;
         ref_ = nullptr;
+        huge_ = false;
     }
 
 private:
+    /// Elements that need no constructor or destructor: only those go into huge-page blocks.
+    static constexpr bool PlainElements =
+        std::is_trivially_default_constructible<T>::value && std::is_trivially_destructible<T>::value;
+    static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+    static constexpr std::size_t HugeBlockBytes = std::size_t(4) << 20;
+
+    void freeBlock()
+    {
+        if (huge_)
+            ::operator delete(data_, std::align_val_t(HugePageBytes));
+        else
+            delete[] data_;
+    }
+
     T* data_ = nullptr;
     int* ref_ = nullptr;
+    bool huge_ = false;  ///< the block came from the huge-page allocation
 };
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop

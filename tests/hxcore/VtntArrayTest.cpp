@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <string>
+
 using namespace VTNT;
 
 namespace {
@@ -175,4 +178,37 @@ TEST(VtntArray2D, Reset_Shared_OtherKeepsValues)
     EXPECT_EQ(a[1][4], 0.0);
     EXPECT_EQ(other[2][2], 22.0);
     EXPECT_EQ(other.ref_count(), 1);
+}
+
+TEST(VtntArray2D, LargeBlocks_ZeroFilledSharedCopiedAndReleasedLikeSmallOnes)
+{
+    // Either side of the size from which blocks of plain elements go to huge pages, and a block of
+    // elements with a constructor of its own, which never does: each is made, shared, copied and
+    // released by its last holder (the sanitizer build checks that every block is freed the way
+    // it was allocated).
+    struct Case { Subscript rows; Subscript cols; };
+    for (const Case& c : {Case{4096, 127}, Case{4096, 128}, Case{262144, 20}, Case{3, 1 << 20}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        Matrix<double> a(c.rows, c.cols);
+        ASSERT_EQ(a.num_rows(), c.rows);
+        EXPECT_TRUE(a.is_contiguous());
+        EXPECT_EQ(a[0][0], 0.0);
+        EXPECT_EQ(a[c.rows - 1][c.cols - 1], 0.0);
+        a[c.rows - 1][c.cols - 1] = 7.0;
+        Matrix<double> shared = a;
+        EXPECT_EQ(a.ref_count(), 2);
+        const Matrix<double> copied = a.copy();
+        a[0][0] = 3.0;
+        EXPECT_EQ(shared[0][0], 3.0);
+        EXPECT_EQ(copied[0][0], 0.0);
+        EXPECT_EQ(copied[c.rows - 1][c.cols - 1], 7.0);
+        a.Reset(1, 1);
+        EXPECT_EQ(shared.ref_count(), 1);
+        EXPECT_EQ(shared[c.rows - 1][c.cols - 1], 7.0);
+    }
+    Array1D<std::complex<double>> z(Subscript(1) << 19);
+    Array1D<std::complex<double>> zShared = z;
+    z[5] = {1.0, 2.0};
+    EXPECT_EQ(zShared[5], std::complex<double>(1.0, 2.0));
+    EXPECT_EQ(zShared[(Subscript(1) << 19) - 1], std::complex<double>());
 }

@@ -8,8 +8,10 @@
 #include "windows/SpUnmixWizardWnd.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/constants/PLConstants.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 
@@ -46,6 +48,26 @@ int lowerUnit(int nUnit, QString& strWarning)
     }
 }
 
+/// The working image of \a pDataset when the cube can take it as it is: the calibration into
+/// \a nUnit would leave it unchanged (it is recorded in that unit; efficiency also needs the
+/// fluorescent reference the calibration asks for), it has the cube's size and it holds counts or
+/// floats, which the cube reads as a calibrated copy would give them. Null otherwise: the image
+/// then goes through the calibrated copy. Reading the dataset's image in place spares a copy of
+/// every slice, with its display buffer, and the fresh memory each copy touches.
+const CILImage* imageInUnit(CHXSDataset* pDataset, int nUnit, int nWidth, int nHeight)
+{
+    if (nUnit < 0 || nUnit > 3)
+        return nullptr;
+    const CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    if (!pWorking || !pWorking->hasData() || pWorking->getWidth() != nWidth || pWorking->getHeight() != nHeight
+        || (pWorking->getDataType() != HXS_DT_UINT16 && pWorking->getDataType() != HXS_DT_FLOAT))
+        return nullptr;
+    if (nUnit == 3 && !pDataset->isFLRefImagePresent())
+        return nullptr;
+    const QByteArray oUnit = PLConstants::strIntensityCalibrationValues[nUnit].toLatin1();
+    return HX_isLuminImageInUnit(pDataset, oUnit.constData()) ? pWorking : nullptr;
+}
+
 } // namespace
 
 bool CHXSSpumVyre::buildImageCube()
@@ -78,8 +100,10 @@ bool CHXSSpumVyre::buildImageCube()
     // unit the result names; a slice that cannot give it lowers the unit and restarts the build.
     bool bUnitFixed = false;
     int nUnit = m_eUnit;
-    // The images of one layer are kept until its last slice is read, then copied in row order.
+    // The images of one layer are kept until its last slice is read, then copied in row order:
+    // the dataset's own image where it is already what the cube needs, else a calibrated copy.
     std::vector<std::unique_ptr<CILImage>> vLayer(static_cast<std::size_t>(n));
+    std::vector<const CILImage*> vSlices(static_cast<std::size_t>(n), nullptr);
     for (int i = 0; i < N; ++i) {
         if (m_bStop.load()) {
             m_oImageCube.freeCube();
@@ -104,69 +128,71 @@ bool CHXSSpumVyre::buildImageCube()
             bUnitFixed = true;
             m_eUnit = nUnit;
         }
-        std::unique_ptr<CILImage>& pImage = vLayer[static_cast<std::size_t>(i % n)];
-        pImage = std::make_unique<CILImage>();
-        CILImage& oImage = *pImage;
-        const int nStatus = pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage,
-                                                              QStringLiteral("SpumVyre"));
-        if (nStatus == kStatusUnitNotAvailable || nStatus == kStatusNoCoefficient) {
-            QString strWarning;
-            const int nLower = lowerUnit(nUnit, strWarning);
-            if (nLower < 0) {
+        const std::size_t nSlot = static_cast<std::size_t>(i % n);
+        vLayer[nSlot].reset();
+        vSlices[nSlot] = imageInUnit(pDataset, nUnit, m_nImageWidth, m_nImageHeight);
+        if (!vSlices[nSlot]) {
+            std::unique_ptr<CILImage>& pImage = vLayer[nSlot];
+            pImage = std::make_unique<CILImage>();
+            CILImage& oImage = *pImage;
+            const int nStatus = pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage,
+                                                                  QStringLiteral("SpumVyre"));
+            if (nStatus == kStatusUnitNotAvailable || nStatus == kStatusNoCoefficient) {
+                QString strWarning;
+                const int nLower = lowerUnit(nUnit, strWarning);
+                if (nLower < 0) {
+                    hxunmix::logEntry(QStringLiteral("SpumVyre: unable to getCalibratedLuminImage in buildImageCube()!"),
+                                      hxunmix::LogWarning);
+                    m_oImageCube.freeCube();
+                    return false;
+                }
+                hxunmix::logEntry(strWarning, hxunmix::LogWarning);
+                nUnit = nLower;
+                m_eUnit = nUnit;
+                i = -1;
+                continue;
+            }
+            if (nStatus != 0) {
                 hxunmix::logEntry(QStringLiteral("SpumVyre: unable to getCalibratedLuminImage in buildImageCube()!"),
                                   hxunmix::LogWarning);
                 m_oImageCube.freeCube();
                 return false;
             }
-            hxunmix::logEntry(strWarning, hxunmix::LogWarning);
-            nUnit = nLower;
-            m_eUnit = nUnit;
-            i = -1;
-            continue;
-        }
-        if (nStatus != 0) {
-            hxunmix::logEntry(QStringLiteral("SpumVyre: unable to getCalibratedLuminImage in buildImageCube()!"),
-                              hxunmix::LogWarning);
-            m_oImageCube.freeCube();
-            return false;
-        }
-        // Instrument counts of the right size go into the cube as they are; anything resampled is
-        // resampled in floating point.
-        const bool bSameSize = oImage.getWidth() == m_nImageWidth && oImage.getHeight() == m_nImageHeight;
-        if (!bSameSize || oImage.getDataType() != HXS_DT_UINT16)
-            oImage.ChangeType(HXS_DT_FLOAT);
-        const int b = static_cast<int>(oImage.binningFactor());
-        if (oImage.getWidth() != m_nImageWidth || oImage.getHeight() != m_nImageHeight) {
-            if (nUnit != 0) {
-                if (b > m_nBinning || oImage.getWidth() < m_nImageWidth)
-                    oImage.upSample(m_nImageWidth, m_nImageHeight, IL_RESAMPLE_BILINEAR);
-                if (m_nBinning > b || oImage.getWidth() > m_nImageWidth)
-                    oImage.downSample(m_nImageWidth, m_nImageHeight, IL_RESAMPLE_AVERAGE);
-            } else {
-                CILImage oRebinned;
-                if (oImage.changeBinning(m_nBinning, oRebinned) != 0) {
-                    hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
-                                      hxunmix::LogWarning);
-                    m_oImageCube.freeCube();
-                    return false;
-                }
-                oImage = oRebinned;
+            // Instrument counts of the right size go into the cube as they are; anything resampled is
+            // resampled in floating point.
+            const bool bSameSize = oImage.getWidth() == m_nImageWidth && oImage.getHeight() == m_nImageHeight;
+            if (!bSameSize || oImage.getDataType() != HXS_DT_UINT16)
                 oImage.ChangeType(HXS_DT_FLOAT);
+            const int b = static_cast<int>(oImage.binningFactor());
+            if (oImage.getWidth() != m_nImageWidth || oImage.getHeight() != m_nImageHeight) {
+                if (nUnit != 0) {
+                    if (b > m_nBinning || oImage.getWidth() < m_nImageWidth)
+                        oImage.upSample(m_nImageWidth, m_nImageHeight, IL_RESAMPLE_BILINEAR);
+                    if (m_nBinning > b || oImage.getWidth() > m_nImageWidth)
+                        oImage.downSample(m_nImageWidth, m_nImageHeight, IL_RESAMPLE_AVERAGE);
+                } else {
+                    CILImage oRebinned;
+                    if (oImage.changeBinning(m_nBinning, oRebinned) != 0) {
+                        hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
+                                          hxunmix::LogWarning);
+                        m_oImageCube.freeCube();
+                        return false;
+                    }
+                    oImage = oRebinned;
+                    oImage.ChangeType(HXS_DT_FLOAT);
+                }
             }
-        }
-        if (oImage.getWidth() != m_nImageWidth || oImage.getHeight() != m_nImageHeight
-            || (oImage.getDataType() != HXS_DT_FLOAT && oImage.getDataType() != HXS_DT_UINT16)) {
-            hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
-                              hxunmix::LogWarning);
-            m_oImageCube.freeCube();
-            return false;
+            if (oImage.getWidth() != m_nImageWidth || oImage.getHeight() != m_nImageHeight
+                || (oImage.getDataType() != HXS_DT_FLOAT && oImage.getDataType() != HXS_DT_UINT16)) {
+                hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
+                                  hxunmix::LogWarning);
+                m_oImageCube.freeCube();
+                return false;
+            }
+            vSlices[nSlot] = pImage.get();
         }
         if (i % n != n - 1)
             continue;
-        std::vector<const CILImage*> vSlices;
-        vSlices.reserve(vLayer.size());
-        for (const std::unique_ptr<CILImage>& pSlice : vLayer)
-            vSlices.push_back(pSlice.get());
         if (!m_oImageCube.fillLayer(i / n, vSlices)) {
             hxunmix::logEntry(QStringLiteral("SpumVyre: unable to fill the image cube in buildImageCube()!"),
                               hxunmix::LogWarning);

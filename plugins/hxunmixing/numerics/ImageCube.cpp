@@ -10,6 +10,39 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+/// Copies \a n doubles to \a pTo with stores that do not keep the lines in the caches (plain
+/// copies where the processor has none or the target is not 16-byte aligned).
+void streamOut(const double* pFrom, double* pTo, std::size_t n)
+{
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    if (reinterpret_cast<std::uintptr_t>(pTo) % 16 == 0) {
+        for (; i + 2 <= n; i += 2)
+            _mm_stream_pd(pTo + i, _mm_loadu_pd(pFrom + i));
+    }
+    for (; i < n; ++i)
+        pTo[i] = pFrom[i];
+#else
+    std::copy(pFrom, pFrom + n, pTo);
+#endif
+}
+
+/// Makes the streamed stores of this thread visible before its band counts as done.
+void finishStreams()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace
+
 CImageCube::~CImageCube() = default;
 
 bool CImageCube::setCube(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask)
@@ -96,18 +129,21 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
     const long nBase = static_cast<long>(nLayer) * nPerLayer;
     double* const pFirst = m_oData.data() + nBase * nSlices;
     // Rows are independent: runs of them go to the worker threads. Inside a run the rows are
-    // filled in blocks small enough for the block of the cube to stay in the cache, one slice
-    // after the other: each slice is read in order, and the type of its image is looked at once
-    // per block, not once per element.
-    constexpr long kRun = 16384;
-    constexpr long kBlock = 256;
+    // made in blocks small enough to stay in the first-level cache, one slice after the other:
+    // each slice is read in order, and the type of its image is looked at once per block, not
+    // once per element. A finished block goes to the cube with stores that bypass the caches:
+    // each line of the cube is written once and whole, where a plain store would first read it
+    // from memory (measured on a 20 x 512² cube under load: 2.3-2.8 ms against 3.8-4.4 ms).
+    constexpr long kRun = 8192;
+    constexpr long kBlock = 128;
     const std::size_t nRuns = static_cast<std::size_t>((nPerLayer + kRun - 1) / kRun);
     const int* const pMask = m_bMasked ? m_vMask.data() : nullptr;
     ILRuntime::runBands(nRuns, [&](std::size_t r) {
+        std::unique_ptr<double[]> pStage(new (std::nothrow) double[static_cast<std::size_t>(kBlock) * nSlices]);
         const long nEnd = std::min(nPerLayer, static_cast<long>(r + 1) * kRun);
         for (long i0 = static_cast<long>(r) * kRun; i0 < nEnd; i0 += kBlock) {
             const long nCount = std::min(kBlock, nEnd - i0);
-            double* const pRows = pFirst + i0 * nSlices;
+            double* const pRows = pStage ? pStage.get() : pFirst + i0 * nSlices;
             for (int s = 0; s < nSlices; ++s) {
                 double* pOut = pRows + s;
                 if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {
@@ -127,7 +163,10 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
                     }
                 }
             }
+            if (pStage)
+                streamOut(pRows, pFirst + i0 * nSlices, static_cast<std::size_t>(nCount) * static_cast<std::size_t>(nSlices));
         }
+        finishStreams();
     });
     return true;
 }
