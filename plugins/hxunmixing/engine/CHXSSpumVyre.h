@@ -249,7 +249,6 @@ private:
     void takeWizardState();
     /// Fills m_vMaskPixels from a mask image at the analysis binning; false when it cannot be used.
     bool takeMaskPixels(CILImage* pMask);
-    bool buildImageCubeOnce(int nUnit, bool bUnitFixed, int& nLowered);
     void addTab(QWidget* pWidget, QWidget* pToolbar, const QString& strName);
 
     /// What the shown result pictures were made from, and the pictures as the console's view
