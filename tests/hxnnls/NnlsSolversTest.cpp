@@ -677,6 +677,32 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     }
 }
 
+TEST(NnlsSolvers, GramRoutine_LargeBlocks_SameSolutionAsTheColumnSteps)
+{
+    // 1,100 columns of which most end positive: the block exchanges from the start factor blocks
+    // of more than 1,000 columns, on the BLAS threads, and reach the solution the one-column
+    // steps (no factorisation) reach.
+    std::mt19937 gen(53);
+    const int rows = 1400, n = 1100, m = rows + n;
+    std::vector<double> a, b;
+    positiveSourceRows(gen, rows, m, n, 0.05, true, a, b);
+    for (int j = 0; j < n; ++j)
+        a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
+    std::vector<double> xColumns(static_cast<std::size_t>(n)), xBlocks(static_cast<std::size_t>(n));
+    double rnormColumns = 0.0, rnormBlocks = 0.0;
+    GramNnlsSteps steps;
+    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), xColumns.data(), &rnormColumns, -1));
+    ASSERT_TRUE(gramNnls(a.data(), m, n, b.data(), xBlocks.data(), &rnormBlocks, 0, &steps));
+    EXPECT_EQ(steps.columnSteps, 0);
+    EXPECT_GT(steps.blockSteps, 0);
+    EXPECT_LE(relativeDifference(xBlocks, xColumns), 1e-9);
+    EXPECT_NEAR(rnormBlocks, rnormColumns, 1e-9 * rnormColumns);
+    int positive = 0;
+    for (const double v : xBlocks)
+        positive += v > 0.0 ? 1 : 0;
+    EXPECT_GT(positive, 1000);
+}
+
 TEST(NnlsSolvers, GramRoutine_SparseTailRows_SameSolutionAsTheRankKUpdate)
 {
     // Data rows over a mostly positive source, then coupling rows of neighbouring columns (a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -53,6 +54,12 @@ constexpr int kRefinements = 3;
 // (a column out: Givens rotations, about 3·(k − p)² operations; a column in: one triangular
 // solve, k²) instead of factoring the block anew (k³/3).
 constexpr int kUpdateShare = 16;
+
+// A positive block of at least this many columns is factored on the BLAS threads: 1,400 columns
+// take 24 ms on one thread and 5 ms on 15. Smaller blocks stay on the one thread: at 470 columns
+// the threads save 0.7 of 1.2 ms, but on a loaded machine a worker waiting for a core stalls
+// the whole factorisation, and the solves that make a few such factorisations ran slower.
+constexpr int kThreadedFactorColumns = 1000;
 
 inline double dot(const double* x, const double* y, Index n)
 {
@@ -105,6 +112,8 @@ private:
     std::vector<double> m_u;
     std::vector<double> m_g;
     std::vector<int> m_index;   // positive set first (m_nsetp entries), then the zero set
+    // Holds the BLAS calls of the pivoting steps on one thread; let go around large factorisations.
+    mutable std::optional<hxreconmath::OneBlasThread> m_oneThread;
     Index m_nsetp = 0;
     double m_noise = 0.0;
     GramNnlsSteps* m_steps;
@@ -255,7 +264,13 @@ bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& f
     if (k == 0)
         return true;
     int info = 0;
-    dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
+    if (k >= kThreadedFactorColumns && m_oneThread) {
+        m_oneThread.reset();
+        dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
+        m_oneThread.emplace();
+    } else {
+        dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
+    }
     if (info != 0)
         return false;
     for (Index c = 0; c < k; ++c) {
@@ -547,10 +562,11 @@ bool GramSolver::run(double* rnorm, int blockStart)
                 for (Index i = std::max(i0, j + 1); i < std::min(n, i0 + tile); ++i)
                     m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
     // The rank-k update above is the one large product and keeps the BLAS threads. The pivoting
-    // steps make many small calls (triangular solves, products with AᵀA, factorisations of the
-    // positive block), where waking the workers and their spinning between calls cost more than
-    // they share out: on a loaded machine several times the work itself.
-    const hxreconmath::OneBlasThread oneThread;
+    // steps make many small calls (triangular solves, products with AᵀA, small factorisations of
+    // the positive block), where waking the workers and their spinning between calls cost more
+    // than they share out: on a loaded machine several times the work itself. Only the
+    // factorisations of large blocks let the threads back in (factorBlock).
+    m_oneThread.emplace();
     for (Index j = 0; j < n; ++j) {
         m_x[j] = 0.0;
         m_index[size(j)] = static_cast<int>(j);

@@ -24,7 +24,9 @@
 /// solution and rnorm = ‖b − A·x‖₂ formed from A. a is column-major m × n (m ≥ n), not changed.
 ///
 /// AᵀA is formed on the BLAS threads; the pivoting steps after it run their BLAS calls on one
-/// thread (OpenBLAS's count lowered to 1 and restored when the last call in the process ends).
+/// thread (OpenBLAS's count lowered to 1 and restored when the last call in the process ends),
+/// except the Cholesky factorisations of blocks of 1,000 columns or more, which are large enough to
+/// share out (when no other call in the process holds the count at 1).
 
 #include "hxnnls_export.h"
 
