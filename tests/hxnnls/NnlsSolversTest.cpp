@@ -622,6 +622,20 @@ TEST(NnlsSolvers, SingleSolve_LargeSystems_MatchesReference)
     }
 }
 
+namespace {
+
+// positiveSourceRows over rows + n rows, the n rows below the data damping each column by 1e-3.
+void dampedPositiveSource(std::mt19937& gen, int rows, int n, double zeroShare, std::vector<double>& a,
+                          std::vector<double>& b)
+{
+    const int m = rows + n;
+    positiveSourceRows(gen, rows, m, n, zeroShare, true, a, b);
+    for (int j = 0; j < n; ++j)
+        a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
+}
+
+} // namespace
+
 TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
 {
     // 600 columns of which about 540 end positive: the one-column steps hand over at a quarter of
@@ -630,9 +644,7 @@ TEST(NnlsSolvers, GramRoutine_ManyActive_BlockExchangesReplaceColumnSteps)
     std::mt19937 gen(91);
     const int rows = 1200, n = 600, m = rows + n;
     std::vector<double> a, b;
-    positiveSourceRows(gen, rows, m, n, 0.1, true, a, b);
-    for (int j = 0; j < n; ++j)
-        a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
+    dampedPositiveSource(gen, rows, n, 0.1, a, b);
     const Solution ref = runRoutine(referenceNnls, a, m, m, n, b);
     ASSERT_EQ(ref.mode, 1);
     std::vector<double> x(static_cast<std::size_t>(n));
@@ -685,9 +697,7 @@ TEST(NnlsSolvers, GramRoutine_LargeBlocks_SameSolutionAsTheColumnSteps)
     std::mt19937 gen(53);
     const int rows = 1400, n = 1100, m = rows + n;
     std::vector<double> a, b;
-    positiveSourceRows(gen, rows, m, n, 0.05, true, a, b);
-    for (int j = 0; j < n; ++j)
-        a[static_cast<std::size_t>(rows + j + j * m)] = 1e-3;
+    dampedPositiveSource(gen, rows, n, 0.05, a, b);
     std::vector<double> xColumns(static_cast<std::size_t>(n)), xBlocks(static_cast<std::size_t>(n));
     double rnormColumns = 0.0, rnormBlocks = 0.0;
     GramNnlsSteps steps;
