@@ -25,6 +25,30 @@
 
 namespace VTNT {
 
+/// The size of a huge page, and the alignment of the blocks below.
+constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+
+/// A block for \a count elements of \a size bytes, rounded up to whole huge pages (so that the
+/// hint covers it to its end), aligned to one and offered huge pages; throws std::bad_alloc.
+/// Freed with freeHugePageBlock.
+inline void* allocateHugePageBlock(std::size_t count, std::size_t size)
+{
+    if (size == 0 || count > (~std::size_t(0) - HugePageBytes) / size)
+        throw std::bad_alloc();
+    const std::size_t bytes = (count * size + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    void* p = ::operator new(bytes, std::align_val_t(HugePageBytes));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A hint: where the system has no huge pages the call fails harmlessly.
+    ::madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+inline void freeHugePageBlock(void* p)
+{
+    ::operator delete(p, std::align_val_t(HugePageBytes));
+}
+
 /// Signed 64-bit index and length type of the numeric arrays.
 using Subscript = std::int64_t;
 
@@ -51,16 +75,8 @@ public:
         if (n > 0) {
             const std::size_t count = static_cast<std::size_t>(n);
             if (PlainElements && count >= HugeBlockBytes / sizeof(T)) {
-                // Whole huge pages, so that the hint covers the block to its end.
-                if (count > (~std::size_t(0) - HugePageBytes) / sizeof(T))
-                    throw std::bad_alloc();
-                const std::size_t bytes = (count * sizeof(T) + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
-                data_ = static_cast<T*>(::operator new(bytes, std::align_val_t(HugePageBytes)));
+                data_ = static_cast<T*>(allocateHugePageBlock(count, sizeof(T)));
                 huge_ = true;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-                // A hint: where the system has no huge pages the call fails harmlessly.
-                ::madvise(data_, bytes, MADV_HUGEPAGE);
-#endif
             } else {
                 data_ = new T[count];
             }
@@ -122,13 +138,12 @@ private:
     /// Elements that need no constructor or destructor: only those go into huge-page blocks.
     static constexpr bool PlainElements =
         std::is_trivially_default_constructible<T>::value && std::is_trivially_destructible<T>::value;
-    static constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
     static constexpr std::size_t HugeBlockBytes = std::size_t(4) << 20;
 
     void freeBlock()
     {
         if (huge_)
-            ::operator delete(data_, std::align_val_t(HugePageBytes));
+            freeHugePageBlock(data_);
         else
             delete[] data_;
     }

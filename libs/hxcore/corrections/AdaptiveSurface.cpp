@@ -5,6 +5,7 @@
 
 #include "hxcore/numeric/SingleThreadedBlas.h"
 #include "hxcore/numeric/vtnt_matrix.h"
+#include "vtnt/vtnt_i_refvec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +13,13 @@
 #include <exception>
 #include <cstdlib>
 #include <map>
+#include <new>
 
 #if HXCORR_HAVE_AVX2_KERNELS
 #include <immintrin.h>
 #endif
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace hxcorr {
@@ -39,15 +40,18 @@ class TableBuffer
 public:
     explicit TableBuffer(std::size_t count)
     {
-        constexpr std::size_t HugePage = std::size_t(2) << 20;
-        const std::size_t bytes = (count * sizeof(double) + HugePage - 1) / HugePage * HugePage;
-        m_data = static_cast<double*>(std::aligned_alloc(HugePage, bytes));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        if (m_data)
-            madvise(m_data, bytes, MADV_HUGEPAGE);
-#endif
+        // No table when the memory is not there: the caller reports it.
+        try {
+            m_data = static_cast<double*>(VTNT::allocateHugePageBlock(count, sizeof(double)));
+        } catch (const std::bad_alloc&) {
+            m_data = nullptr;
+        }
     }
-    ~TableBuffer() { std::free(m_data); }
+    ~TableBuffer()
+    {
+        if (m_data)
+            VTNT::freeHugePageBlock(m_data);
+    }
     TableBuffer(const TableBuffer&) = delete;
     TableBuffer& operator=(const TableBuffer&) = delete;
 
