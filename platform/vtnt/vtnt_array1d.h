@@ -16,6 +16,12 @@
 
 namespace VTNT {
 
+/// Asks an array constructor to leave its elements as the allocation gives them, for a caller
+/// that writes every element before anything reads one (plain element types only).
+struct NoFill {
+};
+inline constexpr NoFill noFill{};
+
 template <class T>
 class Array1D
 {
@@ -35,6 +41,13 @@ public:
     Array1D(Subscript n, const T& value) : v_(n), n_(n > 0 ? n : 0), data_(v_.begin())
     {
         std::fill(data_, data_ + n_, value);
+    }
+
+    /// \a n elements left unset (see `NoFill`): the caller writes every one of them.
+    Array1D(Subscript n, NoFill) : v_(n), n_(n > 0 ? n : 0), data_(v_.begin())
+    {
+        static_assert(std::is_trivially_default_constructible<T>::value && std::is_trivially_destructible<T>::value,
+                      "only plain elements may be left unset");
     }
 
     Array1D(const Array1D& other) = default;

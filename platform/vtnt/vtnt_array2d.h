@@ -31,6 +31,9 @@ public:
     /// \a m by \a n elements, each set to \a value.
     Array2D(Subscript m, Subscript n, const T& value) { build(m, n, value); }
 
+    /// \a m by \a n elements left unset (see `NoFill`): the caller writes every one of them.
+    Array2D(Subscript m, Subscript n, NoFill) { build(m, n, noFill); }
+
     Array2D(const Array2D& other) = default;
 
     Array2D& operator=(const Array2D& other) { return ref(other); }
@@ -112,13 +115,15 @@ public:
     int ref_count() const { return data_.ref_count(); }
 
 protected:
-    void build(Subscript m, Subscript n, const T& value)
+    /// \a m by \a n elements from Array1D's constructor for \a m·n and \a fill (a value or noFill).
+    template <class Fill>
+    void build(Subscript m, Subscript n, const Fill& fill)
     {
         if (m <= 0 || n <= 0)
             return;
         if (m > std::numeric_limits<Subscript>::max() / n)
             throw std::bad_alloc();
-        data_ = Array1D<T>(m * n, value);
+        data_ = Array1D<T>(m * n, fill);
         v_ = Array1D<T*>(m);
         m_ = m;
         n_ = n;

@@ -25,6 +25,8 @@ public:
     Matrix() = default;
     Matrix(Subscript m, Subscript n) : Array2D<T>(m, n) {}
     Matrix(Subscript m, Subscript n, const T& value) : Array2D<T>(m, n, value) {}
+    /// Elements left unset (see `NoFill`): the caller writes every one of them.
+    Matrix(Subscript m, Subscript n, NoFill) : Array2D<T>(m, n, noFill) {}
     /// Shares \a a's storage.
     Matrix(const Array2D<T>& a) : Array2D<T>(a) {}
     Matrix(const Matrix& other) = default;

@@ -212,3 +212,35 @@ TEST(VtntArray2D, LargeBlocks_ZeroFilledSharedCopiedAndReleasedLikeSmallOnes)
     EXPECT_EQ(zShared[5], std::complex<double>(1.0, 2.0));
     EXPECT_EQ(zShared[(Subscript(1) << 19) - 1], std::complex<double>());
 }
+
+TEST(VtntArray2D, NoFill_ShapeRowsAndSharingAsZeroFilled)
+{
+    // Unset storage has the shape, row table and sharing of zero-filled storage, small and in
+    // huge pages; an empty shape owns nothing. Writing every element then reads back as written.
+    struct Case { Subscript rows; Subscript cols; };
+    for (const Case& c : {Case{0, 5}, Case{5, -1}, Case{3, 4}, Case{262144, 20}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+        Matrix<double> a(c.rows, c.cols, noFill);
+        const bool bEmpty = c.rows <= 0 || c.cols <= 0;
+        ASSERT_EQ(a.num_rows(), bEmpty ? 0 : c.rows);
+        ASSERT_EQ(a.num_cols(), bEmpty ? 0 : c.cols);
+        EXPECT_EQ(a.ref_count(), bEmpty ? 0 : 1);
+        EXPECT_TRUE(a.is_contiguous());
+        if (bEmpty) {
+            EXPECT_EQ(a.data(), nullptr);
+            continue;
+        }
+        for (Subscript i = 0; i < c.rows; ++i)
+            for (Subscript j = 0; j < c.cols; ++j)
+                a[i][j] = static_cast<double>(i * c.cols + j);
+        const Matrix<double> shared = a;
+        EXPECT_EQ(a.ref_count(), 2);
+        EXPECT_EQ(shared[c.rows - 1][c.cols - 1], static_cast<double>(c.rows * c.cols - 1));
+        EXPECT_EQ(a.data()[c.cols + 1], static_cast<double>(c.cols + 1));
+    }
+    Array1D<float> v(7, noFill);
+    EXPECT_EQ(v.dim(), 7);
+    Array1D<float> none(-2, noFill);
+    EXPECT_EQ(none.dim(), 0);
+    EXPECT_EQ(none.data(), nullptr);
+}

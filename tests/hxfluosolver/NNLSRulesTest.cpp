@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -266,6 +269,80 @@ TEST(QTOMRegularisation, WeightsRegularisationAndSolve)
     VTNT::Matrix<float> E;
     VTNT::Vector<float> e;
     EXPECT_FALSE(qtomSolve(E, e, x, chi2));
+}
+
+TEST(QTOMRegularisation, DampedSolveGivesTheBitsOfRegularisationThenSolve)
+{
+    // The final pass solves G over its damping without the stacked float system: the same x and
+    // chi2 bit for bit as qtomAddRegularization then qtomSolve, for plain and correlation-like
+    // damping, a matrix with no positive element (divided by 1), a small system, and where the
+    // regularisation leaves the system as it is (mismatched damping, b longer than G).
+    struct Case {
+        const char* pszName;
+        int rows, cols;
+        bool bNeighbours, bNegative;
+        int dampRows, extraB;
+    };
+    const Case aCases[] = {
+        {"diagonal damping", 150, 70, false, false, 70, 0},
+        {"neighbour damping", 300, 120, true, false, 120, 0},
+        {"small system", 12, 5, false, false, 5, 0},
+        {"no positive element", 40, 8, false, true, 8, 0},
+        {"mismatched damping", 30, 6, false, false, 5, 0},
+        {"b longer than G", 30, 6, false, false, 6, 2},
+    };
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        VTNT::Matrix<float> G(c.rows, c.cols, 0.0f);
+        VTNT::Vector<float> b(c.rows + c.extraB, 0.0f);
+        std::vector<float> xTrue(static_cast<std::size_t>(c.cols));
+        for (float& v : xTrue)
+            v = u(gen) < 0.3f ? 0.0f : 0.5f + u(gen);
+        for (int i = 0; i < c.rows; ++i) {
+            double sum = 0.0;
+            for (int j = 0; j < c.cols; ++j) {
+                G[i][j] = (c.bNegative ? -1.0f : 1.0f) * 40.0f * u(gen);
+                sum += double(G[i][j]) * xTrue[static_cast<std::size_t>(j)];
+            }
+            b[i] = c.bNegative ? -float(sum) : float(sum) * (1.0f + 0.01f * (u(gen) - 0.5f));
+        }
+        VTNT::Vector<float> dampVect(c.dampRows, 0.0f);
+        for (int i = 0; i < c.dampRows; ++i)
+            dampVect[i] = 0.5f + u(gen);
+        VTNT::Matrix<float> R = qtomDampingMatrix(dampVect, 0.3f);
+        if (c.bNeighbours)
+            for (int i = 0; i + 1 < c.dampRows; i += 3) {
+                R[i][i] += 0.2f;
+                R[i][i + 1] = -0.2f;
+            }
+
+        VTNT::Matrix<float> Gs = G.copy();
+        VTNT::Vector<float> bs = b.copy();
+        qtomAddRegularization(Gs, bs, R);
+        VTNT::Vector<float> xStacked;
+        float chi2Stacked = -1.0f;
+        const bool bStacked = qtomSolve(Gs, bs, xStacked, chi2Stacked);
+
+        VTNT::Vector<float> x;
+        float chi2 = -1.0f;
+        int nRows = -1;
+        EXPECT_EQ(qtomSolveDamped(G, b, R, x, chi2, nRows), bStacked);
+        EXPECT_EQ(nRows, Gs.num_rows());
+        EXPECT_EQ(std::memcmp(&chi2, &chi2Stacked, sizeof(float)), 0) << chi2 << " against " << chi2Stacked;
+        ASSERT_EQ(x.dim(), xStacked.dim());
+        for (int j = 0; j < x.dim(); ++j)
+            EXPECT_EQ(std::memcmp(&x[j], &xStacked[j], sizeof(float)), 0) << j << ": " << x[j] << " against " << xStacked[j];
+        if (std::string(c.pszName) == "b longer than G") {
+            EXPECT_FALSE(bStacked);
+        } else if (std::string(c.pszName) != "no positive element") {
+            EXPECT_TRUE(bStacked);
+        }
+        // The caller's system stays as it was.
+        EXPECT_EQ(G.num_rows(), c.rows);
+        EXPECT_EQ(b.dim(), c.rows + c.extraB);
+    }
 }
 
 TEST(QTOMRules, AutomaticDampReductionAndReducedChi2)

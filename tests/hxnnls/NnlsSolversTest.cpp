@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -988,4 +989,93 @@ TEST(Nnls, IterationLimit_PrintsTheLineAndKeepsTheLastIterate)
     ASSERT_EQ(solver.getResult().dim(), n);
     for (int j = 0; j < n; ++j)
         EXPECT_EQ(solver.getResult()[j], fast.x[static_cast<std::size_t>(j)]);
+}
+
+TEST(NnlsSolvers, DampedSolve_SameBitsAsTheStackedSingleSolve)
+{
+    // Data rows over damping rows, each element divided by the scale in single precision: the
+    // damped entry point gives the bits the single-precision solver gives on the stacked system,
+    // through the Householder routine (40 columns), the column steps on AᵀA (90) and the block
+    // exchanges (320), with a diagonal and with a neighbour-coupling damping (the sparse tail),
+    // and a damping dense enough to go through the rank-k update with the data.
+    enum class Damping { Diagonal, Neighbours, Dense };
+    struct Case {
+        int rows, n;
+        Damping damping;
+        float scale;
+    };
+    std::mt19937 gen(2024);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (const Case& c : {Case{90, 40, Damping::Diagonal, 0.9f}, Case{180, 90, Damping::Neighbours, 3.0f},
+                          Case{160, 90, Damping::Dense, 0.37f}, Case{700, 320, Damping::Diagonal, 0.99f},
+                          Case{700, 320, Damping::Neighbours, 1.7f}}) {
+        SCOPED_TRACE(std::to_string(c.n) + " columns, damping " + std::to_string(static_cast<int>(c.damping)));
+        std::vector<double> a, bd;
+        positiveSourceRows(gen, c.rows, c.rows, c.n, 0.3, true, a, bd);
+        VTNT::Matrix<float> G(c.rows, c.n);
+        VTNT::Vector<float> b(c.rows);
+        for (int i = 0; i < c.rows; ++i) {
+            b[i] = static_cast<float>(bd[static_cast<std::size_t>(i)]);
+            for (int j = 0; j < c.n; ++j)
+                G[i][j] = static_cast<float>(a[static_cast<std::size_t>(i + j * c.rows)]);
+        }
+        VTNT::Matrix<float> R(c.n, c.n, 0.0f);
+        for (int i = 0; i < c.n; ++i) {
+            R[i][i] = static_cast<float>(1e-2 * (0.5 + u(gen)));
+            if (c.damping == Damping::Neighbours && i + 1 < c.n) {
+                R[i][i] += 2e-3f;
+                R[i][i + 1] = -2e-3f;
+            }
+            if (c.damping == Damping::Dense)
+                for (int j = 0; j < c.n; j += 2)
+                    R[i][j] += 1e-3f;
+        }
+        VTNT::Matrix<float> S(c.rows + c.n, c.n, 0.0f);
+        VTNT::Vector<float> d(c.rows + c.n, 0.0f);
+        for (int i = 0; i < c.rows; ++i) {
+            d[i] = b[i] / c.scale;
+            for (int j = 0; j < c.n; ++j)
+                S[i][j] = G[i][j] / c.scale;
+        }
+        for (int i = 0; i < c.n; ++i)
+            for (int j = 0; j < c.n; ++j)
+                S[c.rows + i][j] = R[i][j] / c.scale;
+        NNLSSolverSingle stacked(S, d, 0);
+        ASSERT_TRUE(stacked.solve());
+        const VTNT::Vector<float> xStacked = stacked.getResult();
+        VTNT::Vector<float> x;
+        float chi2 = -1.0f;
+        ASSERT_TRUE(solveDampedNnls(G, b, R, c.scale, x, chi2));
+        ASSERT_EQ(x.dim(), c.n);
+        int positive = 0;
+        for (int j = 0; j < c.n; ++j) {
+            EXPECT_EQ(std::memcmp(&x[j], &xStacked[j], sizeof(float)), 0) << j << ": " << x[j] << " against " << xStacked[j];
+            positive += x[j] > 0.0f ? 1 : 0;
+        }
+        EXPECT_GT(positive, c.n / 4);
+        const float chi2Stacked = stacked.getChi2();
+        EXPECT_EQ(std::memcmp(&chi2, &chi2Stacked, sizeof(float)), 0) << chi2 << " against " << chi2Stacked;
+    }
+
+    // Refused, storing nothing: b of another length than the data rows, damping of another shape,
+    // a value that is not finite after the division, and no data rows.
+    VTNT::Matrix<float> G(6, 3, 1.0f);
+    VTNT::Vector<float> b(6, 1.0f);
+    VTNT::Matrix<float> R(3, 3, 0.0f);
+    const VTNT::Vector<float> untouched(2, 9.0f);
+    VTNT::Vector<float> x = untouched;
+    float chi2 = -1.0f;
+    EXPECT_FALSE(solveDampedNnls(G, VTNT::Vector<float>(7, 1.0f), R, 1.0f, x, chi2));
+    EXPECT_FALSE(solveDampedNnls(G, b, VTNT::Matrix<float>(3, 2, 0.0f), 1.0f, x, chi2));
+    EXPECT_FALSE(solveDampedNnls(G, b, R, 0.0f, x, chi2));
+    VTNT::Matrix<float> nan = G.copy();
+    nan[4][1] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(solveDampedNnls(nan, b, R, 1.0f, x, chi2));
+    VTNT::Vector<float> bInf = b.copy();
+    bInf[5] = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(solveDampedNnls(G, bInf, R, 1.0f, x, chi2));
+    EXPECT_FALSE(solveDampedNnls(VTNT::Matrix<float>(), VTNT::Vector<float>(), R, 1.0f, x, chi2));
+    EXPECT_EQ(x.dim(), 2);
+    EXPECT_EQ(x[0], 9.0f);
+    EXPECT_EQ(chi2, -1.0f);
 }

@@ -4,6 +4,8 @@
 
 #include "hxreconmath/nnls/nnls.h"
 
+#include "vtnt/vtnt_i_refvec.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -29,35 +31,41 @@ constexpr long long kGramColumns = 64;
 // neighbours each) add to AᵀA from their non-zeros instead of through the rank-k update.
 constexpr int kSparseRowNonZeros = 32;
 
-// Solves on double copies; false when A or b holds a value that is not finite. With
-// normalEquations, a large system is first solved on AᵀA (the same pivot rules, then block
-// exchanges once many coefficients are positive; round-off of the squared condition), falling
-// back to the Householder routine when that does not resolve it.
-template <class T>
-bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<double>& x, double& rnorm,
-                bool normalEquations)
+// The solver's column-major double copy of A, left unset: every element is written (no zero fill
+// first, a pass over m·n doubles). A block of a few megabytes and more is aligned to huge pages:
+// fresh memory is then mapped in 2 MiB steps instead of one page fault per 4 KiB.
+constexpr std::size_t kHugeColumnBytes = std::size_t(4) << 20;
+
+struct ColumnBlockDelete {
+    bool huge = false;
+    void operator()(double* p) const
+    {
+        if (huge)
+            VTNT::freeHugePageBlock(p);
+        else
+            delete[] p;
+    }
+};
+using ColumnBlock = std::unique_ptr<double[], ColumnBlockDelete>;
+
+// Copies the rows × cols matrix whose row i is rowOf(i) (row-major, elements of type T) into the
+// column-major \a a as value(element), counting each row's non-zeros; false at the first value
+// that is not finite. The copy goes in runs of rows: each column receives a run's values one
+// after the other, and the run's rows stay in the cache while their columns are read.
+template <class T, class RowOf, class Value>
+bool toColumns(std::size_t rows, std::size_t cols, RowOf rowOf, Value value, double* a, std::vector<int>& nonZeros)
 {
-    const long long m = A.num_rows();
-    const long long n = A.num_cols();
-    if (m > INT_MAX || n > INT_MAX)
-        throw std::runtime_error("matrix is too large for nnls solver.");
-    const std::size_t rows = static_cast<std::size_t>(m);
-    const std::size_t cols = static_cast<std::size_t>(n);
-    // Every element is written below: no zero fill first (a pass over m·n doubles).
-    const std::unique_ptr<double[]> a(new double[rows * cols]);
-    std::vector<int> nonZeros(rows, 0);
-    // Row-major to column-major in runs of rows: each column receives a run's values one after
-    // the other, and the run's rows stay in the cache while their columns are read.
+    nonZeros.assign(rows, 0);
     constexpr std::size_t run = 64;
-    const T* rowOf[run];
+    const T* rowAt[run];
     for (std::size_t i0 = 0; i0 < rows; i0 += run) {
         const std::size_t i1 = std::min(rows, i0 + run);
         for (std::size_t i = i0; i < i1; ++i)
-            rowOf[i - i0] = A[static_cast<int>(i)];
+            rowAt[i - i0] = rowOf(i);
         for (std::size_t j = 0; j < cols; ++j) {
-            double* column = a.get() + j * rows;
+            double* column = a + j * rows;
             for (std::size_t i = i0; i < i1; ++i) {
-                const double v = static_cast<double>(rowOf[i - i0][j]);
+                const double v = value(rowAt[i - i0][j]);
                 if (!std::isfinite(v))
                     return false;
                 column[i] = v;
@@ -65,27 +73,65 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
             }
         }
     }
+    return true;
+}
+
+// Solves the column-major m × n system a, rhs (both already checked finite; a is overwritten by
+// the Householder routine). With normalEquations, a large system is first solved on AᵀA (the
+// same pivot rules, then block exchanges once many coefficients are positive; round-off of the
+// squared condition), falling back to the Householder routine when that does not resolve it.
+void solveColumns(double* a, long long m, long long n, const std::vector<int>& nonZeros, std::vector<double>& rhs,
+                  std::vector<double>& x, double& rnorm, bool normalEquations)
+{
+    const std::size_t rows = static_cast<std::size_t>(m);
+    const std::size_t cols = static_cast<std::size_t>(n);
     int sparseRows = 0;
     while (sparseRows < m && nonZeros[rows - 1 - static_cast<std::size_t>(sparseRows)] <= kSparseRowNonZeros)
         ++sparseRows;
+    x.assign(cols, 0.0);
+    if (normalEquations && n >= kGramColumns &&
+        gramNnls(a, static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+                 kGramNnlsDefaultBlockStart, nullptr, sparseRows))
+        return;
+    std::vector<double> w(cols);
+    std::vector<double> zz(rows);
+    std::vector<int> index(cols + 1);
+    int mode = 0;
+    rnorm = 0.0;
+    nnls(a, static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
+         w.data(), zz.data(), index.data(), &mode);
+}
+
+ColumnBlock columnBlock(long long m, long long n)
+{
+    if (m > INT_MAX || n > INT_MAX)
+        throw std::runtime_error("matrix is too large for nnls solver.");
+    const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    if (count < kHugeColumnBytes / sizeof(double))
+        return ColumnBlock(new double[count], ColumnBlockDelete{false});
+    return ColumnBlock(static_cast<double*>(VTNT::allocateHugePageBlock(count, sizeof(double))), ColumnBlockDelete{true});
+}
+
+// Solves on double copies; false when A or b holds a value that is not finite.
+template <class T>
+bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<double>& x, double& rnorm,
+                bool normalEquations)
+{
+    const long long m = A.num_rows();
+    const long long n = A.num_cols();
+    const ColumnBlock a = columnBlock(m, n);
+    const std::size_t rows = static_cast<std::size_t>(m);
+    std::vector<int> nonZeros;
+    if (!toColumns<T>(rows, static_cast<std::size_t>(n), [&A](std::size_t i) { return A[static_cast<int>(i)]; },
+                      [](T v) { return static_cast<double>(v); }, a.get(), nonZeros))
+        return false;
     std::vector<double> rhs(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         rhs[i] = static_cast<double>(b[static_cast<int>(i)]);
         if (!std::isfinite(rhs[i]))
             return false;
     }
-    x.assign(cols, 0.0);
-    if (normalEquations && n >= kGramColumns &&
-        gramNnls(a.get(), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
-                 kGramNnlsDefaultBlockStart, nullptr, sparseRows))
-        return true;
-    std::vector<double> w(cols);
-    std::vector<double> zz(rows);
-    std::vector<int> index(cols + 1);
-    int mode = 0;
-    rnorm = 0.0;
-    nnls(a.get(), static_cast<int>(m), static_cast<int>(m), static_cast<int>(n), rhs.data(), x.data(), &rnorm,
-         w.data(), zz.data(), index.data(), &mode);
+    solveColumns(a.get(), m, n, nonZeros, rhs, x, rnorm, normalEquations);
     return true;
 }
 
@@ -131,5 +177,39 @@ bool NNLSSolverDouble::solve()
         result[static_cast<int>(j)] = x[j];
     m_vResult = result;
     m_dChi2 = rnorm;
+    return true;
+}
+
+bool solveDampedNnls(const VTNT::Matrix<float>& G, const VTNT::Vector<float>& b, const VTNT::Matrix<float>& R,
+                     float scale, VTNT::Vector<float>& x, float& chi2)
+{
+    const long long nG = G.num_rows();
+    const long long n = G.num_cols();
+    if (nG == 0 || n == 0 || b.dim() != nG || R.num_rows() != n || R.num_cols() != n)
+        return false;
+    const long long m = nG + n;
+    const ColumnBlock a = columnBlock(m, n);
+    const std::size_t rows = static_cast<std::size_t>(m);
+    const std::size_t data = static_cast<std::size_t>(nG);
+    std::vector<int> nonZeros;
+    // The quotients in single precision, as the stacked float system holds them.
+    if (!toColumns<float>(rows, static_cast<std::size_t>(n),
+                          [&](std::size_t i) { return i < data ? G[static_cast<int>(i)] : R[static_cast<int>(i - data)]; },
+                          [scale](float v) { return static_cast<double>(v / scale); }, a.get(), nonZeros))
+        return false;
+    std::vector<double> rhs(rows, 0.0);
+    for (std::size_t i = 0; i < data; ++i) {
+        rhs[i] = static_cast<double>(b[static_cast<int>(i)] / scale);
+        if (!std::isfinite(rhs[i]))
+            return false;
+    }
+    std::vector<double> solution;
+    double rnorm = 0.0;
+    solveColumns(a.get(), m, n, nonZeros, rhs, solution, rnorm, true);
+    VTNT::Vector<float> result(static_cast<int>(solution.size()));
+    for (std::size_t j = 0; j < solution.size(); ++j)
+        result[static_cast<int>(j)] = static_cast<float>(solution[j]);
+    x = result;
+    chi2 = static_cast<float>(rnorm);
     return true;
 }

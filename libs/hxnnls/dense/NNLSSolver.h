@@ -25,3 +25,13 @@ public:
     NNLSSolverDouble(VTNT::Matrix<double>& A, VTNT::Vector<double>& b, char flag);
     bool solve() override;
 };
+
+/// The single-precision solve of the data rows G (m × n) stacked over the damping rows R (n × n),
+/// every element of G, R and b divided by \a scale in single precision, against b over the data
+/// rows and 0 over the damping rows: the result of `NNLSSolverSingle` over that stacked float
+/// system, bit for bit, without it being built (its values go straight into the solver's double
+/// copy). Stores the solution in \a x and the residual norm in \a chi2; false, storing nothing,
+/// when G has no row or column, b's length is not m, R is not n × n, or a value (after the
+/// division) is not finite.
+HXNNLS_EXPORT bool solveDampedNnls(const VTNT::Matrix<float>& G, const VTNT::Vector<float>& b,
+                                   const VTNT::Matrix<float>& R, float scale, VTNT::Vector<float>& x, float& chi2);

@@ -194,19 +194,50 @@ VTNT::Matrix<float> qtomCorrDampMatrix(fVolumeGrid& grid, const VTNT::Vector<flo
     return R;
 }
 
-void qtomAddRegularization(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat)
+namespace {
+
+// G's largest element, by which qtomAddRegularization divides the stacked system (1 when none is
+// positive); false when that leaves the system unchanged (empty or mismatched).
+bool regularizationScale(const VTNT::Matrix<float>& G, const VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat,
+                         float& M)
 {
     const int nG = G.num_rows();
     const int V = G.num_cols();
     if (nG == 0 || (V == 0 && b.dim() != nG) || RegMat.num_rows() == 0 || RegMat.num_rows() != RegMat.num_cols()
         || RegMat.num_cols() != V || b.dim() < nG)
-        return;
-    float M = -std::numeric_limits<float>::max();
+        return false;
+    M = -std::numeric_limits<float>::max();
     for (int i = 0; i < nG; ++i)
         for (int j = 0; j < V; ++j)
             M = std::max(M, G[i][j]);
     if (!(M > 0.0f))
         M = 1.0f;
+    return true;
+}
+
+// x from the solver's \a result (zero-padded to the columns of G): false for the zero solution.
+bool acceptSolution(const VTNT::Vector<float>& result, int nColumns, VTNT::Vector<float>& x)
+{
+    if (result.dim() == 0)
+        return false;
+    x = VTNT::Vector<float>(nColumns, 0.0f);
+    double norm = 0.0;
+    for (int i = 0; i < x.dim() && i < result.dim(); ++i) {
+        x[i] = result[i];
+        norm += double(result[i]) * double(result[i]);
+    }
+    return norm != 0.0;
+}
+
+} // namespace
+
+void qtomAddRegularization(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat)
+{
+    float M = 1.0f;
+    if (!regularizationScale(G, b, RegMat, M))
+        return;
+    const int nG = G.num_rows();
+    const int V = G.num_cols();
     const int nR = RegMat.num_rows();
     VTNT::Matrix<float> A(nG + nR, V, 0.0f);
     VTNT::Vector<float> d(b.dim() + nR, 0.0f);
@@ -236,14 +267,34 @@ bool qtomSolve(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, VTNT::Vector<floa
     const VTNT::Vector<float> result = oSolver.getResult();
     if (result.dim() == 0)
         return false;
-    x = VTNT::Vector<float>(G.num_cols(), 0.0f);
-    double norm = 0.0;
-    for (int i = 0; i < x.dim() && i < result.dim(); ++i) {
-        x[i] = result[i];
-        norm += double(result[i]) * double(result[i]);
-    }
     chi2 = oSolver.getChi2();
-    return norm != 0.0;
+    return acceptSolution(result, G.num_cols(), x);
+}
+
+bool qtomSolveDamped(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat,
+                     VTNT::Vector<float>& x, float& chi2, int& nRows)
+{
+    float M = 1.0f;
+    if (!regularizationScale(G, b, RegMat, M)) {
+        nRows = G.num_rows();
+        return qtomSolve(G, b, x, chi2);
+    }
+    nRows = G.num_rows() + RegMat.num_rows();
+    // A right-hand side longer than G's rows gives a stacked system that the solver refuses.
+    if (b.dim() != G.num_rows())
+        return false;
+    VTNT::Vector<float> result;
+    float fChi2 = 0.0f;
+    try {
+        if (!solveDampedNnls(G, b, RegMat, M, result, fChi2))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    if (result.dim() == 0)
+        return false;
+    chi2 = fChi2;
+    return acceptSolution(result, G.num_cols(), x);
 }
 
 float qtomAutomaticDampReduction(float fMua, float fMusp)

@@ -72,6 +72,12 @@ void qtomAddRegularization(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const
 /// solution; \a chi2 is the solver's residual figure whenever it returned a result.
 bool qtomSolve(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, VTNT::Vector<float>& x, float& chi2);
 
+/// qtomAddRegularization followed by qtomSolve, with the same result bit for bit, without the
+/// stacked float system: its values go straight into the solver's double copy. \a nRows is the
+/// row count of the system solved (G's rows and, where the damping is added, RegMat's).
+bool qtomSolveDamped(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat,
+                     VTNT::Vector<float>& x, float& chi2, int& nRows);
+
 /// The automatic damping reduction: 30 for μeff = √(3 μa (μa + μs′)) ≥ 0.3, else 10000.
 float qtomAutomaticDampReduction(float fMua, float fMusp);
 

@@ -220,12 +220,10 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             VTNT::Vector<float> x(V, 0.0f);
             bool bSolved = false;
             if (bUsable) {
-                qtomAddRegularization(Gnow, bnow, RegMat);
                 oWatch.start();
                 ++m_nSolves;
-                m_nLastRows = Gnow.num_rows();
                 m_nLastCols = Gnow.num_cols();
-                bSolved = qtomSolve(Gnow, bnow, x, m_fChi2);
+                bSolved = qtomSolveDamped(Gnow, bnow, RegMat, x, m_fChi2, m_nLastRows);
                 m_dLastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tPass).count();
             }
             if (!bSolved) {

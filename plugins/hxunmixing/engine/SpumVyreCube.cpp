@@ -80,8 +80,19 @@ bool CHXSSpumVyre::buildImageCube()
     const int N = m_vClickList.size();
     if (n == 0)
         return false;
+    // The cube's storage is not zeroed: the layers' fill writes every element. Until the last
+    // layer is in, any way out (a failure, a stop, an exception) frees the cube, so that no unset
+    // value is ever seen.
+    struct UnfilledCube {
+        CImageCube* pCube;
+        ~UnfilledCube()
+        {
+            if (pCube)
+                pCube->freeCube();
+        }
+    } oUnfilled{nullptr};
     try {
-        if (!m_oImageCube.setCube(m_nImageWidth, m_nImageHeight, N / n, n, m_vMaskPixels)) {
+        if (!m_oImageCube.setCubeToFill(m_nImageWidth, m_nImageHeight, N / n, n, m_vMaskPixels)) {
             // A mask outside the image leaves an empty cube; the computations report it (code 5).
             m_bCubeValid = true;
             return true;
@@ -91,6 +102,7 @@ bool CHXSSpumVyre::buildImageCube()
         hxunmix::logEntry(QStringLiteral("SpumVyre: insufficient memory to generate the image cube!"), hxunmix::LogWarning);
         return false;
     }
+    oUnfilled.pCube = &m_oImageCube;
     CHXSSequenceDataset* pSequence = sequence();
     if (!pSequence) {
         m_oImageCube.freeCube();
@@ -202,6 +214,7 @@ bool CHXSSpumVyre::buildImageCube()
         for (std::unique_ptr<CILImage>& pSlice : vLayer)
             pSlice.reset();
     }
+    oUnfilled.pCube = nullptr;
     if (m_bCherenkovData) {
         m_oImageCube.m_oRawData = m_oImageCube.m_oData.copy();
         if (m_eMethod == SD_METHOD_AUTOMATIC && m_bRunHasWizard && m_bRunDecayCorrection)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,6 +48,16 @@ CImageCube::~CImageCube() = default;
 
 bool CImageCube::setCube(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask)
 {
+    return sizeCube(nWidth, nHeight, nLayers, nSlices, std::move(vMask), true);
+}
+
+bool CImageCube::setCubeToFill(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask)
+{
+    return sizeCube(nWidth, nHeight, nLayers, nSlices, std::move(vMask), false);
+}
+
+bool CImageCube::sizeCube(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask, bool bZeros)
+{
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     m_nLayers = nLayers;
@@ -73,11 +84,13 @@ bool CImageCube::setCube(int nWidth, int nHeight, int nLayers, int nSlices, std:
     // layers' fill writes every element, so the storage is neither given back nor zeroed again.
     const VTNT::Subscript nRows = static_cast<VTNT::Subscript>(nLayers) * pixelsPerLayer();
     // Otherwise the old storage goes before the new one is made, so that the two are never held
-    // at once.
+    // at once. Zeroing a 20 x 512² cube is a pass over 42 MB on one thread that the fill then
+    // overwrites: a caller that fills every element skips it, and the storage's first touch
+    // happens in the fill, on the worker threads.
     if (m_oData.num_rows() != nRows || m_oData.num_cols() != nSlices || m_oData.ref_count() != 1
         || !m_oData.is_contiguous() || nRows == 0 || nSlices == 0) {
         m_oData = VTNT::Matrix<double>();
-        m_oData = VTNT::Matrix<double>(nRows, nSlices);
+        m_oData = bZeros ? VTNT::Matrix<double>(nRows, nSlices) : VTNT::Matrix<double>(nRows, nSlices, VTNT::noFill);
     }
     m_bValid = true;
     return true;

@@ -31,6 +31,10 @@ public:
     /// from zeros; a cube of its present shape whose storage nothing else shares keeps it, values
     /// and all, to be filled again. Allocation failure raises std::bad_alloc.
     bool setCube(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask);
+    /// As `setCube`, except that the storage of a new shape is not zeroed: for a caller that
+    /// fills every layer with `fillLayer` before the cube is read and frees the cube on every
+    /// way out before that (the engine's build), so that no unset value is ever seen.
+    bool setCubeToFill(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask);
     /// Clears the cube (sizes 0, no mask, 0 × 0 data); picture, raw data, range and scale stay.
     void freeCube();
     /// Copies one slice of one layer from a width × height image; false when something does not fit.
@@ -67,4 +71,7 @@ public:
     VTNT::Matrix<double> m_oData;
     QImage m_oColorImage;
     VTNT::Matrix<double> m_oRawData;
+
+private:
+    bool sizeCube(int nWidth, int nHeight, int nLayers, int nSlices, std::vector<int> vMask, bool bZeros);
 };

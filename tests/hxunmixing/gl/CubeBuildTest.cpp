@@ -3,7 +3,8 @@
 // binning, and read pixel by pixel (through the mask) into its row and column. The engine's cube
 // must hold the same bits, over masks, binning mixes, odd sizes, layers of spots, floating-point
 // working images with negative and undefined pixels, the restart at a lower unit and a rebuild
-// into the cube's own storage.
+// into the cube's own storage. The first build of a shape fills storage that was never zeroed,
+// so a build that fails part-way must leave no cube behind.
 
 #include "UnmixingFixture.h"
 
@@ -178,4 +179,34 @@ TEST(CubeBuild, EngineCubeHoldsThePlainBuildBitForBit)
         EXPECT_EQ(oCube.m_oData.data(), pStorage) << "the same shape keeps its storage";
         EXPECT_EQ(firstDifference(oCube.m_oData, oPlain), "");
     }
+}
+
+TEST(CubeBuild, BuildFailingInTheSecondLayerLeavesNoCube)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.strName = QStringLiteral("Cube");
+    oSpec.nSize = 24;
+    oSpec.nSpots = 2;
+    OpenedSpectral oData(oSpec);
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->m_bCubeValid = false;
+    ASSERT_TRUE(pEngine->buildImageCube());
+    ASSERT_EQ(pEngine->m_oImageCube.m_nLayers, 2);
+    // The last image of the second layer now names a click the sequence does not hold: the first
+    // layer is filled into fresh storage, then the build fails.
+    const QString strLast = pEngine->m_vClickList.last();
+    ASSERT_TRUE(pEngine->m_mapDataInfo.contains(strLast));
+    pEngine->m_mapDataInfo.insert(QStringLiteral("NoSuchClick"), pEngine->m_mapDataInfo.take(strLast));
+    pEngine->m_oImageCube.freeCube();
+    pEngine->m_bCubeValid = false;
+    EXPECT_FALSE(pEngine->buildImageCube());
+    EXPECT_EQ(pEngine->m_vClickList.last(), QStringLiteral("NoSuchClick"));
+    const CImageCube& oCube = pEngine->m_oImageCube;
+    EXPECT_FALSE(oCube.m_bValid);
+    EXPECT_EQ(oCube.m_oData.num_rows(), 0);
+    EXPECT_EQ(oCube.m_oData.num_cols(), 0);
+    EXPECT_EQ(oCube.m_nLayers, 0);
+    EXPECT_FALSE(pEngine->m_bCubeValid);
 }
