@@ -124,7 +124,8 @@ protected:
         if (m > std::numeric_limits<Subscript>::max() / n)
             throw std::bad_alloc();
         data_ = Array1D<T>(m * n, fill);
-        v_ = Array1D<T*>(m);
+        // Every row pointer is set below: the table needs no zero fill first.
+        v_ = Array1D<T*>(m, noFill);
         m_ = m;
         n_ = n;
         for (Subscript i = 0; i < m; ++i)
