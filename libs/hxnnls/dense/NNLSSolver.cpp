@@ -135,6 +135,15 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
     return true;
 }
 
+// The solution in single precision.
+VTNT::Vector<float> singleOf(const std::vector<double>& x)
+{
+    VTNT::Vector<float> result(static_cast<int>(x.size()));
+    for (std::size_t j = 0; j < x.size(); ++j)
+        result[static_cast<int>(j)] = static_cast<float>(x[j]);
+    return result;
+}
+
 } // namespace
 
 NNLSSolverSingle::NNLSSolverSingle(VTNT::Matrix<float>& A, VTNT::Vector<float>& b, char flag)
@@ -151,10 +160,7 @@ bool NNLSSolverSingle::solve()
     // The single-precision result leaves room for the normal equations' round-off.
     if (!denseSolve(m_rA, m_rB, x, rnorm, true))
         return false;
-    VTNT::Vector<float> result(static_cast<int>(x.size()));
-    for (std::size_t j = 0; j < x.size(); ++j)
-        result[static_cast<int>(j)] = static_cast<float>(x[j]);
-    m_vResult = result;
+    m_vResult = singleOf(x);
     m_fChi2 = static_cast<float>(rnorm);
     return true;
 }
@@ -206,10 +212,7 @@ bool solveDampedNnls(const VTNT::Matrix<float>& G, const VTNT::Vector<float>& b,
     std::vector<double> solution;
     double rnorm = 0.0;
     solveColumns(a.get(), m, n, nonZeros, rhs, solution, rnorm, true);
-    VTNT::Vector<float> result(static_cast<int>(solution.size()));
-    for (std::size_t j = 0; j < solution.size(); ++j)
-        result[static_cast<int>(j)] = static_cast<float>(solution[j]);
-    x = result;
+    x = singleOf(solution);
     chi2 = static_cast<float>(rnorm);
     return true;
 }
