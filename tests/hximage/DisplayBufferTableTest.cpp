@@ -110,6 +110,19 @@ void expectBufferAsRule(CILImage& img, float gamma, const std::string& what)
         }
 }
 
+// An image of \a type whose pixels take \a values in turn (whole-number types their rounded
+// magnitudes, 3 for the values that are not finite).
+CILImage edgeImage(HXSDataTypes type, long w, long h, const std::vector<double>& values)
+{
+    const bool floating = type == HXS_DT_DOUBLE || type == HXS_DT_FLOAT;
+    return makeImageFn(type, w, h, [&](long x, long y) {
+        double v = values[std::size_t(y * w + x) % values.size()];
+        if (!floating)
+            v = std::isfinite(v) ? std::fabs(std::round(v)) : 3.0;
+        return v;
+    });
+}
+
 std::vector<PaletteCase> paletteCases()
 {
     std::vector<PaletteCase> cases;
@@ -166,13 +179,7 @@ TEST(DisplayBufferTable, LinearRowsAndValueTables_GiveTheBytesOfThePixelRule)
         const CILPalette p = paletteOf(c);
         const std::vector<double> values = edgeValues(c, p.getColorCount());
         for (const Shape& s : shapes) {
-            const bool floating = s.type == HXS_DT_DOUBLE || s.type == HXS_DT_FLOAT;
-            CILImage img = makeImageFn(s.type, s.w, s.h, [&](long x, long y) {
-                double v = values[std::size_t(y * s.w + x) % values.size()];
-                if (!floating)
-                    v = std::isfinite(v) ? std::fabs(std::round(v)) : 3.0;
-                return v;
-            });
+            CILImage img = edgeImage(s.type, s.w, s.h, values);
             ASSERT_TRUE(img.setGLFormat(s.rgba ? HX_GL_RGBA : HX_GL_RGB));
             img.setPalette(p);
             expectBufferAsRule(img, s.gamma,
@@ -285,13 +292,7 @@ TEST(DisplayBufferTable, BlendOfAForegroundMappedRowByRow_GivesTheBytesOfTheStor
             const bool bLarge = nCase % 7 == 0;  // a spread of the cases on the large images
             for (const Shape& s : bLarge ? std::vector<Shape>(std::begin(large), std::end(large))
                                          : std::vector<Shape>(std::begin(small), std::end(small))) {
-                const bool floating = s.type == HXS_DT_DOUBLE || s.type == HXS_DT_FLOAT;
-                CILImage fg = makeImageFn(s.type, s.fw, s.fh, [&](long x, long y) {
-                    double v = values[std::size_t(y * s.fw + x) % values.size()];
-                    if (!floating)
-                        v = std::isfinite(v) ? std::fabs(std::round(v)) : 3.0;
-                    return v;
-                });
+                CILImage fg = edgeImage(s.type, s.fw, s.fh, values);
                 ASSERT_TRUE(fg.setGLFormat(HX_GL_RGBA));
                 fg.setPalette(p);
                 fg.setGamma(s.gamma);
