@@ -6,7 +6,11 @@
 //  - lit by the local gradient, target 2x;
 //  - quality (median of nine samples and the smoothed gradient), target 8x;
 //  - the fast mode (half the planes), and the first frame of a new node (texture upload and
-//    program compile) against a steady frame, reported without a target.
+//    program compile) against a steady frame, reported without a target;
+//  - lit and quality with every fragment shaded (no skipping of the empty space, as the node
+//    draws under a state where skipping would show), reported without a target.
+// The steady frames count the share of bricks the transfer function leaves empty (empty_bricks)
+// and the fragments of one frame that passed the depth test, in millions (fragments_M).
 // The ratios are printed after the run.
 
 #include "GlewInit.h"
@@ -122,6 +126,7 @@ struct Variant {
     bool lighting = false;
     bool quality = false;
     bool fast = false;
+    bool shadeAll = false;
 };
 
 void runSteady(benchmark::State& state, const Variant& v)
@@ -131,6 +136,8 @@ void runSteady(benchmark::State& state, const Variant& v)
     node->m_bLighting = v.lighting;
     node->m_bMedianFilterDenoise = v.quality;
     node->m_bFilterDenoiseGradient = v.quality;
+    // The pass-through baseline draws every plane whole.
+    node->m_bSkipEmptySpace = !v.shadeAll && !v.passThrough;
     CHXProcess::setFast3DRenderingMode(v.fast);
     f.draw(*node); // upload and compile outside the timing
     if (v.passThrough &&
@@ -141,6 +148,9 @@ void runSteady(benchmark::State& state, const Variant& v)
     f.draw(*node);
     for (auto _ : state)
         f.draw(*node);
+    state.counters["empty_bricks"] = double(node->emptyBrickShare());
+    const unsigned samples = glewinit::samplesPassed([&] { f.draw(*node); });
+    state.counters["fragments_M"] = double(samples) / 1e6;
     CHXProcess::setFast3DRenderingMode(false);
 }
 
@@ -167,6 +177,16 @@ void BM_Quality(benchmark::State& state)
 void BM_Fast(benchmark::State& state)
 {
     runSteady(state, Variant{false, true, false, true});
+}
+
+void BM_LitShaded(benchmark::State& state)
+{
+    runSteady(state, Variant{false, true, false, false, true});
+}
+
+void BM_QualityShaded(benchmark::State& state)
+{
+    runSteady(state, Variant{false, true, true, false, true});
 }
 
 void BM_FirstFrame(benchmark::State& state)
@@ -197,6 +217,8 @@ int main(int argc, char** argv)
         {"Quality256", BM_Quality, "PassThrough256", 8},
         {"FastLit256", BM_Fast, "Lit256", 1},
         {"FirstFrame256", BM_FirstFrame, "Plain256", 1000},
+        {"LitShaded256", BM_LitShaded, "PassThrough256", 1000},
+        {"QualityShaded256", BM_QualityShaded, "PassThrough256", 1000},
     };
     const int nCode = hxbench::runRatioBenchmarks(entries, argc, argv);
     g_pFixture.reset();
