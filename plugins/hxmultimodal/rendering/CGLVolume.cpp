@@ -309,6 +309,7 @@ void CGLVolume::renderVolume()
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &nAlphaFunction);
     if (!hasGL2() || nAlphaFunction == GL_EQUAL || !m_bShadersReady)
         return;
+    m_bSkippedEmptySpace = false;
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT);
     glEnable(GL_DEPTH_TEST);
     double m[16];
@@ -379,6 +380,7 @@ void CGLVolume::renderVolume()
                         planes.push_back(t.x * polygon[0].x + t.y * polygon[0].y + t.z * polygon[0].z);
                     bSkip = emptySpaceRows(t, planes, rows);
                 }
+                m_bSkippedEmptySpace = bSkip;
                 GLint box[4] = {0, 0, 0, 0};
                 const bool bOwnScissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
                 if (bOwnScissor)

@@ -52,6 +52,8 @@ public:
     /// The share of the voxel block's bricks the transfer function leaves empty, as the last frame
     /// that skipped them found it; -1 before such a frame.
     float emptyBrickShare() const { return m_fEmptyBrickShare; }
+    /// True when the last volume frame left the empty space out (see m_bSkipEmptySpace).
+    bool skippedEmptySpace() const { return m_bSkippedEmptySpace; }
 
     // Render settings, read and written by the palette and the dialogs.
     int m_nLevelOfDetail = 100;
@@ -170,4 +172,5 @@ private:
     volumeoccupancy::BrickRanges m_oBrickRanges;
     std::vector<bool> m_oOccupancy;
     float m_fEmptyBrickShare = -1.0f;
+    bool m_bSkippedEmptySpace = false;
 };
