@@ -41,8 +41,10 @@ std::vector<unsigned char> rampTable(int nClear)
     return table;
 }
 
-/// Mostly air (values up to 20): a ball of tissue in one corner, a dim bar along x at the far top,
-/// a single bright voxel on the box's edge and a slab just at the ramp's first visible value.
+/// Mostly air (values up to 20): a ball of tissue in one corner and a small one at the centre, a
+/// dim bar along x at the far top, a single bright voxel on the box's edge, a slab just at the
+/// ramp's first visible value and a 2³ cube in the first voxels of a brick whose neighbours are
+/// empty.
 std::vector<unsigned char> sparseBlock()
 {
     std::vector<unsigned char> v(size_t(kW) * kH * kD);
@@ -53,8 +55,12 @@ std::vector<unsigned char> sparseBlock()
                 const double r = std::sqrt((x - 9.0) * (x - 9.0) + (y - 10.0) * (y - 10.0) + (z - 8.0) * (z - 8.0));
                 if (r < 7.0)
                     value = 90.0 + 100.0 * std::exp(-r * r / 12.0) + 15.0 * std::sin(x + y * 0.5);
+                if ((x - 18) * (x - 18) + (y - 15) * (y - 15) + (z - 13) * (z - 13) <= 9)
+                    value = 160.0;
                 if (y >= 25 && y <= 27 && z >= 20 && z <= 23)
                     value = 70.0 + x;
+                if (x >= 16 && x <= 17 && y <= 1 && z >= 16 && z <= 17)
+                    value = 200.0;
                 if (x == 36 && y == 3 && z == 26)
                     value = 250.0;
                 if (z == 14 && x >= 24 && x <= 31 && y >= 14 && y <= 20)
@@ -65,7 +71,9 @@ std::vector<unsigned char> sparseBlock()
     return v;
 }
 
-enum class View { DownZ, Oblique, Perspective };
+// Close: the 2³ cube's edge on a brick border at 32 pixels a voxel, where a brick range or table
+// rule that left out the neighbour voxel or entry would show.
+enum class View { DownZ, Oblique, Perspective, Close };
 enum class Other { None, Before, After, Both };
 
 struct Mode {
@@ -134,13 +142,16 @@ protected:
         glLoadIdentity();
         if (view == View::Perspective)
             glFrustum(-8, 8, -8, 8, 20, 200);
+        else if (view == View::Close)
+            glOrtho(-4, -1, -15.5, -12.5, -100, 100);
         else
             glOrtho(-30, 30, -30, 30, -100, 100);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         if (view == View::Perspective)
             glTranslated(0, 0, -70);
-        if (view != View::DownZ) {
+        // The close view looks straight down z: each brick's window box is no wider than the brick.
+        if (view == View::Oblique || view == View::Perspective) {
             glRotated(31, 1, 0, 0);
             glRotated(-47, 0, 1, 0);
             glRotated(12, 0, 0, 1);
@@ -210,7 +221,7 @@ protected:
 
 const char* viewName(View v)
 {
-    return v == View::DownZ ? "down z" : v == View::Oblique ? "oblique" : "perspective";
+    return v == View::DownZ ? "down z" : v == View::Oblique ? "oblique" : v == View::Perspective ? "perspective" : "close";
 }
 
 const char* otherName(Other o)
@@ -223,7 +234,7 @@ const char* otherName(Other o)
 TEST_F(VolumeEmptySpace, EveryOptionViewAndObjectOrder_SameFrameAndDepthAsWholeSlices)
 {
     for (const Mode& mode : kModes)
-        for (View view : {View::DownZ, View::Oblique, View::Perspective})
+        for (View view : {View::DownZ, View::Oblique, View::Perspective, View::Close})
             for (Other other : {Other::None, Other::Before, Other::After, Other::Both})
                 for (GLenum nDepth : {GLenum(GL_LEQUAL), GLenum(GL_LESS)}) {
                     setMode(mode);
@@ -253,6 +264,8 @@ TEST_F(VolumeEmptySpace, TableAndVoxelsChanged_OccupancyRebuiltFramesStillTheSam
         {"first table again", 45, false},
         {"new voxels", 45, true},
         {"a table between the slab and the bar", 47, false},
+        // The cube's 200 reads the first visible entry, 201, between its voxels and above.
+        {"a table that starts just above the cube", 201, false},
     };
     float lastShare = -2.0f;
     for (const Step& s : steps) {
@@ -262,7 +275,7 @@ TEST_F(VolumeEmptySpace, TableAndVoxelsChanged_OccupancyRebuiltFramesStillTheSam
             ASSERT_TRUE(node->loadVolume(moved.data(), kW, kH, kD, 255, 0, size));
         }
         setTable(rampTable(s.nClear));
-        for (View view : {View::DownZ, View::Oblique})
+        for (View view : {View::DownZ, View::Oblique, View::Close})
             expectSame(std::string(s.name) + ", " + viewName(view), view, Other::Both, GL_LEQUAL, true);
         if (s.nClear == 256)
             EXPECT_FLOAT_EQ(node->emptyBrickShare(), 1.0f) << s.name;
@@ -335,6 +348,11 @@ TEST_F(VolumeEmptySpace, CallersScissorBoxAndLevelOfDetail_KeptAndSameFrame)
     expectSame("level of detail 37", View::Perspective, Other::Both, GL_LEQUAL, true);
     node->m_nLevelOfDetail = 250;
     expectSame("level of detail 250", View::Oblique, Other::Before, GL_LEQUAL, true);
+    // Slices between voxel centres close to the cube's brick border.
+    for (int nLevel : {250, 170, 130}) {
+        node->m_nLevelOfDetail = nLevel;
+        expectSame("close, level of detail " + std::to_string(nLevel), View::Close, Other::None, GL_LEQUAL, true);
+    }
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
     EXPECT_EQ(largest, 0);
 }
