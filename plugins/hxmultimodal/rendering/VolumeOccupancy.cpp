@@ -17,6 +17,37 @@ void brickSpan(int nBrick, int nVoxels, int& nFirst, int& nLast)
     nLast = std::min(nVoxels - 1, nBrick * kBrick + kBrick - 1 + kMargin);
 }
 
+/// Replaces the block \a low / \a high of \a dims values (x fastest) by one lowest and highest
+/// value per brick along axis \a a, over the brick's voxels and the margin; \a dims follows.
+void reduceAxis(int a, int dims[3], std::vector<unsigned char>& low, std::vector<unsigned char>& high)
+{
+    int out[3] = {dims[0], dims[1], dims[2]};
+    out[a] = brickCount(dims[a]);
+    const size_t stride[3] = {1, size_t(dims[0]), size_t(dims[0]) * size_t(dims[1])};
+    std::vector<unsigned char> outLow(size_t(out[0]) * size_t(out[1]) * size_t(out[2])), outHigh(outLow.size());
+    size_t n = 0;
+    int c[3];
+    for (c[2] = 0; c[2] < out[2]; ++c[2])
+        for (c[1] = 0; c[1] < out[1]; ++c[1])
+            for (c[0] = 0; c[0] < out[0]; ++c[0], ++n) {
+                int first = 0, last = 0;
+                brickSpan(c[a], dims[a], first, last);
+                size_t k = 0;
+                for (int b = 0; b < 3; ++b)
+                    k += size_t(b == a ? first : c[b]) * stride[b];
+                unsigned char lo = 255, hi = 0;
+                for (int v = first; v <= last; ++v, k += stride[a]) {
+                    lo = std::min(lo, low[k]);
+                    hi = std::max(hi, high[k]);
+                }
+                outLow[n] = lo;
+                outHigh[n] = hi;
+            }
+    low.swap(outLow);
+    high.swap(outHigh);
+    dims[a] = out[a];
+}
+
 /// The window position and the distance along the view of one brick corner.
 struct CornerPoint {
     double x, y, depth;
@@ -32,63 +63,21 @@ int brickCount(int nVoxels)
 BrickRanges brickRanges(const unsigned char* voxels, const int size[3])
 {
     BrickRanges ranges;
-    const int w = size[0], h = size[1], d = size[2];
-    if (!voxels || w <= 0 || h <= 0 || d <= 0)
+    if (!voxels || size[0] <= 0 || size[1] <= 0 || size[2] <= 0)
         return ranges;
-    const int bx = brickCount(w), by = brickCount(h), bz = brickCount(d);
+    // One axis at a time, x, then y, then z: each pass keeps one lowest and highest per brick
+    // along its axis.
+    int dims[3] = {size[0], size[1], size[2]};
+    const size_t nVoxels = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
+    std::vector<unsigned char> low(voxels, voxels + nVoxels), high = low;
     for (int a = 0; a < 3; ++a)
+        reduceAxis(a, dims, low, high);
+    for (int a = 0; a < 3; ++a) {
         ranges.voxels[a] = size[a];
-    ranges.bricks[0] = bx, ranges.bricks[1] = by, ranges.bricks[2] = bz;
-
-    // One axis at a time: along x per voxel row, then along y, then along z.
-    const size_t nRows = size_t(h) * size_t(d);
-    std::vector<unsigned char> lowX(nRows * size_t(bx)), highX(nRows * size_t(bx));
-    for (size_t row = 0; row < nRows; ++row) {
-        const unsigned char* line = voxels + row * size_t(w);
-        for (int i = 0; i < bx; ++i) {
-            int first = 0, last = 0;
-            brickSpan(i, w, first, last);
-            const auto extremes = std::minmax_element(line + first, line + last + 1);
-            lowX[row * size_t(bx) + size_t(i)] = *extremes.first;
-            highX[row * size_t(bx) + size_t(i)] = *extremes.second;
-        }
+        ranges.bricks[a] = dims[a];
     }
-    std::vector<unsigned char> lowY(size_t(bx) * size_t(by) * size_t(d)), highY(lowY.size());
-    for (int z = 0; z < d; ++z)
-        for (int j = 0; j < by; ++j) {
-            int first = 0, last = 0;
-            brickSpan(j, h, first, last);
-            for (int i = 0; i < bx; ++i) {
-                unsigned char lo = 255, hi = 0;
-                for (int y = first; y <= last; ++y) {
-                    const size_t k = (size_t(z) * size_t(h) + size_t(y)) * size_t(bx) + size_t(i);
-                    lo = std::min(lo, lowX[k]);
-                    hi = std::max(hi, highX[k]);
-                }
-                const size_t out = (size_t(z) * size_t(by) + size_t(j)) * size_t(bx) + size_t(i);
-                lowY[out] = lo;
-                highY[out] = hi;
-            }
-        }
-    const size_t nBricks = size_t(bx) * size_t(by) * size_t(bz);
-    ranges.low.resize(nBricks);
-    ranges.high.resize(nBricks);
-    for (int k = 0; k < bz; ++k) {
-        int first = 0, last = 0;
-        brickSpan(k, d, first, last);
-        for (int j = 0; j < by; ++j)
-            for (int i = 0; i < bx; ++i) {
-                unsigned char lo = 255, hi = 0;
-                for (int z = first; z <= last; ++z) {
-                    const size_t n = (size_t(z) * size_t(by) + size_t(j)) * size_t(bx) + size_t(i);
-                    lo = std::min(lo, lowY[n]);
-                    hi = std::max(hi, highY[n]);
-                }
-                const size_t out = (size_t(k) * size_t(by) + size_t(j)) * size_t(bx) + size_t(i);
-                ranges.low[out] = lo;
-                ranges.high[out] = hi;
-            }
-    }
+    ranges.low.swap(low);
+    ranges.high.swap(high);
     return ranges;
 }
 
