@@ -9,8 +9,9 @@
 //    program compile) against a steady frame, reported without a target;
 //  - lit and quality with every fragment shaded (no skipping of the empty space, as the node
 //    draws under a state where skipping would show), reported without a target.
-// The steady frames count the share of bricks the transfer function leaves empty (empty_bricks)
-// and the fragments of one frame that passed the depth test, in millions (fragments_M).
+// The steady frames count the share of voxels whose transfer-function entry is clear
+// (clear_voxels), the share of bricks the node finds empty (empty_bricks) and the fragments of one
+// frame that passed the depth test, in millions (fragments_M).
 // The ratios are printed after the run.
 
 #include "GlewInit.h"
@@ -26,6 +27,7 @@
 #include <QOpenGLFramebufferObject>
 #include <qopengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,13 @@ struct Fixture {
             table[4 * i + 2] = static_cast<unsigned char>(255 - i);
             table[4 * i + 3] = static_cast<unsigned char>(i < 40 ? 0 : (i - 40) * 0.3);
         }
+    }
+
+    /// The share of voxels whose own table entry has opacity 0.
+    double clearVoxelShare() const
+    {
+        const auto clear = std::count_if(voxels.begin(), voxels.end(), [&](unsigned char v) { return table[4 * v + 3] == 0; });
+        return double(clear) / double(voxels.size());
     }
 
     std::unique_ptr<CGLVolume> newNode()
@@ -148,6 +157,7 @@ void runSteady(benchmark::State& state, const Variant& v)
     f.draw(*node);
     for (auto _ : state)
         f.draw(*node);
+    state.counters["clear_voxels"] = f.clearVoxelShare();
     state.counters["empty_bricks"] = double(node->emptyBrickShare());
     const unsigned samples = glewinit::samplesPassed([&] { f.draw(*node); });
     state.counters["fragments_M"] = double(samples) / 1e6;
