@@ -6,7 +6,12 @@
 //  - lit by the local gradient, target 2x;
 //  - quality (median of nine samples and the smoothed gradient), target 8x;
 //  - the fast mode (half the planes), and the first frame of a new node (texture upload and
-//    program compile) against a steady frame, reported without a target.
+//    program compile) against a steady frame, reported without a target;
+//  - lit and quality with every fragment shaded (no skipping of the empty space, as the node
+//    draws under a state where skipping would show), reported without a target.
+// The steady frames count the share of voxels whose transfer-function entry is clear
+// (clear_voxels), the share of bricks the node finds empty (empty_bricks) and the fragments of one
+// frame that passed the depth test, in millions (fragments_M).
 // The ratios are printed after the run.
 
 #include "GlewInit.h"
@@ -22,6 +27,7 @@
 #include <QOpenGLFramebufferObject>
 #include <qopengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +84,13 @@ struct Fixture {
         }
     }
 
+    /// The share of voxels whose own table entry has opacity 0.
+    double clearVoxelShare() const
+    {
+        const auto clear = std::count_if(voxels.begin(), voxels.end(), [&](unsigned char v) { return table[4 * v + 3] == 0; });
+        return double(clear) / double(voxels.size());
+    }
+
     std::unique_ptr<CGLVolume> newNode()
     {
         auto node = std::make_unique<CGLVolume>(QStringLiteral("GLVolume"));
@@ -122,6 +135,7 @@ struct Variant {
     bool lighting = false;
     bool quality = false;
     bool fast = false;
+    bool shadeAll = false;
 };
 
 void runSteady(benchmark::State& state, const Variant& v)
@@ -131,6 +145,8 @@ void runSteady(benchmark::State& state, const Variant& v)
     node->m_bLighting = v.lighting;
     node->m_bMedianFilterDenoise = v.quality;
     node->m_bFilterDenoiseGradient = v.quality;
+    // The pass-through baseline draws every plane whole.
+    node->m_bSkipEmptySpace = !v.shadeAll && !v.passThrough;
     CHXProcess::setFast3DRenderingMode(v.fast);
     f.draw(*node); // upload and compile outside the timing
     if (v.passThrough &&
@@ -141,6 +157,10 @@ void runSteady(benchmark::State& state, const Variant& v)
     f.draw(*node);
     for (auto _ : state)
         f.draw(*node);
+    state.counters["clear_voxels"] = f.clearVoxelShare();
+    state.counters["empty_bricks"] = double(node->emptyBrickShare());
+    const unsigned samples = glewinit::samplesPassed([&] { f.draw(*node); });
+    state.counters["fragments_M"] = double(samples) / 1e6;
     CHXProcess::setFast3DRenderingMode(false);
 }
 
@@ -167,6 +187,16 @@ void BM_Quality(benchmark::State& state)
 void BM_Fast(benchmark::State& state)
 {
     runSteady(state, Variant{false, true, false, true});
+}
+
+void BM_LitShaded(benchmark::State& state)
+{
+    runSteady(state, Variant{false, true, false, false, true});
+}
+
+void BM_QualityShaded(benchmark::State& state)
+{
+    runSteady(state, Variant{false, true, true, false, true});
 }
 
 void BM_FirstFrame(benchmark::State& state)
@@ -197,6 +227,8 @@ int main(int argc, char** argv)
         {"Quality256", BM_Quality, "PassThrough256", 8},
         {"FastLit256", BM_Fast, "Lit256", 1},
         {"FirstFrame256", BM_FirstFrame, "Plain256", 1000},
+        {"LitShaded256", BM_LitShaded, "PassThrough256", 1000},
+        {"QualityShaded256", BM_QualityShaded, "PassThrough256", 1000},
     };
     const int nCode = hxbench::runRatioBenchmarks(entries, argc, argv);
     g_pFixture.reset();

@@ -34,6 +34,20 @@ bool hasBlendMinMax()
     return glewIsSupported("GL_EXT_blend_minmax") != 0;
 }
 
+/// True when a fragment of opacity 0, which composited blending leaves out of the colour and which
+/// writes depth 1, changes nothing: the depth test refuses 1 or only writes it over 1 (or depth is
+/// not written), and no stencil test or logic operation sees the fragment.
+bool zeroOpacityLeavesNoTrace()
+{
+    GLboolean bDepthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &bDepthWrites);
+    GLint nDepthFunction = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &nDepthFunction);
+    const bool bDepthKept = !bDepthWrites || nDepthFunction == GL_LESS || nDepthFunction == GL_LEQUAL ||
+                            nDepthFunction == GL_EQUAL || nDepthFunction == GL_NEVER;
+    return bDepthKept && !glIsEnabled(GL_STENCIL_TEST) && !glIsEnabled(GL_COLOR_LOGIC_OP);
+}
+
 /// Free memory reported by the kernel in bytes, or -1 when it cannot be read.
 qint64 availableMemory()
 {
@@ -194,6 +208,7 @@ GLenum CGLVolume::bindVolumeTexture()
     glPixelStorei(GL_UNPACK_ALIGNMENT, nAlignment);
     const GLenum nError = glGetError();
     m_bVolumeTextureChanged = false;
+    m_bBrickRangesChanged = true;
     if (nError == GL_OUT_OF_MEMORY) {
         const QString strText = QStringLiteral("Very low memory encountered - unable to generate volume texture.");
         postLogEntry(strText, 3, LogFallback::MessageHandler);
@@ -220,10 +235,44 @@ void CGLVolume::bindVolumeColorTableTexture()
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, getVolumeColorTable());
         setVolumeColorTableCurrent(true);
+        m_bOccupancyChanged = true;
     }
     if (!bWasEnabled)
         glDisable(GL_TEXTURE_1D);
     glActiveTexture(GL_TEXTURE0);
+}
+
+bool CGLVolume::emptySpaceRows(const CVector& t, const std::vector<double>& planes, volumeoccupancy::WindowRows& rows)
+{
+    if (m_bBrickRangesChanged) {
+        const int size[3] = {getWidth(), getHeight(), getDepth()};
+        m_oBrickRanges = volumeoccupancy::brickRanges(getVolumeData(), size);
+        m_bBrickRangesChanged = false;
+        m_bOccupancyChanged = true;
+    }
+    if (m_oBrickRanges.low.empty())
+        return false;
+    if (m_bOccupancyChanged) {
+        m_oOccupancy = volumeoccupancy::occupancy(m_oBrickRanges, getVolumeColorTable());
+        m_bOccupancyChanged = false;
+        m_fEmptyBrickShare = float(std::count(m_oOccupancy.begin(), m_oOccupancy.end(), false)) /
+                             float(m_oOccupancy.size());
+    }
+    volumeoccupancy::WindowProjection oProjection;
+    glGetDoublev(GL_MODELVIEW_MATRIX, oProjection.modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, oProjection.projection);
+    glGetIntegerv(GL_VIEWPORT, oProjection.viewport);
+    // Texture coordinate (0, 0, 0) is corner 0; (1, 0, 0), (0, 1, 0) and (0, 0, 1) corners 1, 3 and 4.
+    volumeoccupancy::TextureFrame oFrame;
+    const CVector& o = m_oCorners[0];
+    oFrame.origin[0] = o.x, oFrame.origin[1] = o.y, oFrame.origin[2] = o.z;
+    const size_t axisCorners[3] = {1, 3, 4};
+    for (int a = 0; a < 3; ++a) {
+        const CVector& c = m_oCorners[axisCorners[a]];
+        oFrame.axes[a][0] = c.x - o.x, oFrame.axes[a][1] = c.y - o.y, oFrame.axes[a][2] = c.z - o.z;
+    }
+    const double view[3] = {t.x, t.y, t.z};
+    return volumeoccupancy::sliceRows(m_oBrickRanges, m_oOccupancy, oFrame, view, planes, oProjection, rows);
 }
 
 void CGLVolume::activateVolumeColorTableVariables()
@@ -260,7 +309,8 @@ void CGLVolume::renderVolume()
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &nAlphaFunction);
     if (!hasGL2() || nAlphaFunction == GL_EQUAL || !m_bShadersReady)
         return;
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
+    m_bSkippedEmptySpace = false;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT);
     glEnable(GL_DEPTH_TEST);
     double m[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
@@ -307,7 +357,8 @@ void CGLVolume::renderVolume()
         activateVolumeColorTableVariables();
 
         glEnable(GL_BLEND);
-        if (m_eBlendEquation == GL_FUNC_ADD || !bMinMax) {
+        const bool bComposited = m_eBlendEquation == GL_FUNC_ADD || !bMinMax;
+        if (bComposited) {
             glBlendEquation(GL_FUNC_ADD);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         } else {
@@ -319,15 +370,62 @@ void CGLVolume::renderVolume()
         if (m_nVolumeDisplayList != 0) {
             if (m_bGeometryChanged) {
                 const auto polygons = volumegeometry::slicePolygons(m_oCorners, t, dDelta);
-                glNewList(m_nVolumeDisplayList, GL_COMPILE);
-                glColor3f(1.0f, 1.0f, 1.0f);
-                for (const auto& polygon : polygons) {
+                // Projections blend the colour whatever the opacity: nothing is left out there.
+                volumeoccupancy::WindowRows rows;
+                bool bSkip = m_bSkipEmptySpace && bComposited && zeroOpacityLeavesNoTrace();
+                if (bSkip) {
+                    std::vector<double> planes;
+                    planes.reserve(polygons.size());
+                    for (const auto& polygon : polygons)
+                        planes.push_back(t.x * polygon[0].x + t.y * polygon[0].y + t.z * polygon[0].z);
+                    bSkip = emptySpaceRows(t, planes, rows);
+                }
+                m_bSkippedEmptySpace = bSkip;
+                GLint box[4] = {0, 0, 0, 0};
+                const bool bOwnScissor = glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+                if (bOwnScissor)
+                    glGetIntegerv(GL_SCISSOR_BOX, box);
+                if (bSkip)
+                    glEnable(GL_SCISSOR_TEST);
+                auto drawPolygon = [&](size_t i) {
                     glBegin(GL_POLYGON);
-                    for (const CVector& v : polygon) {
+                    for (const CVector& v : polygons[i]) {
                         glTexCoord3d(v.s, v.t, v.r);
                         glVertex4d(v.x, v.y, v.z, v.w);
                     }
                     glEnd();
+                };
+                glNewList(m_nVolumeDisplayList, GL_COMPILE);
+                glColor3f(1.0f, 1.0f, 1.0f);
+                if (!bSkip) {
+                    for (size_t i = 0; i < polygons.size(); ++i)
+                        drawPolygon(i);
+                } else {
+                    // Row by row, each slice farthest first within the columns it can show anything
+                    // in: a pixel meets the same fragments in the same order as with whole slices,
+                    // only those of opacity 0 left out. The scissor box changes only when the
+                    // columns do, so runs of slices stay one draw.
+                    const int* vp = rows.viewport;
+                    for (int r = 0; r < rows.rows; ++r) {
+                        int y0 = vp[1] + r * volumeoccupancy::kRowPixels;
+                        int y1 = std::min(y0 + volumeoccupancy::kRowPixels, vp[1] + vp[3]);
+                        if (bOwnScissor)
+                            y0 = std::max(y0, box[1]), y1 = std::min(y1, box[1] + box[3]);
+                        int nFirst = 0, nLast = -1;
+                        for (size_t i = 0; i < polygons.size() && y0 < y1; ++i) {
+                            const size_t n = size_t(r) * rows.slices + i;
+                            int x0 = rows.first[n], x1 = rows.last[n] + 1;
+                            if (bOwnScissor && x0 < x1)
+                                x0 = std::max(x0, box[0]), x1 = std::min(x1, box[0] + box[2]);
+                            if (x0 >= x1)
+                                continue;
+                            if (x0 != nFirst || x1 - 1 != nLast) {
+                                glScissor(x0, y0, x1 - x0, y1 - y0);
+                                nFirst = x0, nLast = x1 - 1;
+                            }
+                            drawPolygon(i);
+                        }
+                    }
                 }
                 glEndList();
                 m_bGeometryChanged = false;

@@ -10,6 +10,7 @@
 /// are released in the destructor, which must run with a context of the drawing group current.
 
 #include "rendering/VolumeGeometry.h"
+#include "rendering/VolumeOccupancy.h"
 
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/views/HXSGLProgram.h"
@@ -48,6 +49,11 @@ public:
     /// The variant with only the options that are on compiled in: lighting, the median of nine
     /// samples and the smoothed gradient.
     static QByteArray volumeShaderSource(bool bPerformance, bool bLighting, bool bMedian, bool bSmoothedGradient);
+    /// The share of the voxel block's bricks the transfer function leaves empty, as the last frame
+    /// that skipped them found it; -1 before such a frame.
+    float emptyBrickShare() const { return m_fEmptyBrickShare; }
+    /// True when the last volume frame left the empty space out (see m_bSkipEmptySpace).
+    bool skippedEmptySpace() const { return m_bSkippedEmptySpace; }
 
     // Render settings, read and written by the palette and the dialogs.
     int m_nLevelOfDetail = 100;
@@ -78,6 +84,12 @@ public:
     float m_fFrameTime = 1.0f / 30.0f;   ///< the share of the level of detail the GPU timing test renders
     bool m_bPreRendered = false;         ///< cleared before a timed full frame
     unsigned char m_nAirTissueThreshold = 0; ///< voxel level of the transfer function's air/tissue step
+    /// Slices are drawn only inside window rectangles around the bricks the transfer function
+    /// leaves something to show, wherever the fragments left out (all of opacity 0) would change
+    /// neither the frame nor the depth buffer: composited blending, a depth test that refuses the
+    /// depth 1 such a fragment writes or writes it only over 1, no stencil test and no logic
+    /// operation. Off draws every slice whole.
+    bool m_bSkipEmptySpace = true;
 
     // ---- Slices, slabs and cropping (CGLVolumeSlices.cpp) ----
     using C3DVolumeData::setSliceColorTable;
@@ -138,6 +150,10 @@ private:
     void renderVolume();
     void activateVolumeColorTableVariables();
     void bindVolumeColorTableTexture();
+    /// The columns of each window row that hold all each slice (plane values \a planes along \a t)
+    /// can show, after rebuilding the occupancy for new voxels or a new table. False when the
+    /// slices are to be drawn whole.
+    bool emptySpaceRows(const CVector& t, const std::vector<double>& planes, volumeoccupancy::WindowRows& rows);
 
     /// The options the volume program was built with (see `shaderVariant`); -1 before the first.
     int shaderVariant() const;
@@ -151,4 +167,10 @@ private:
     CGLProgram m_oSliceProgram;
     int m_nThickSliceQuads = 0;
     int m_nThickSliceBuilds = 0;
+    bool m_bBrickRangesChanged = true;
+    bool m_bOccupancyChanged = true;
+    volumeoccupancy::BrickRanges m_oBrickRanges;
+    std::vector<bool> m_oOccupancy;
+    float m_fEmptyBrickShare = -1.0f;
+    bool m_bSkippedEmptySpace = false;
 };
