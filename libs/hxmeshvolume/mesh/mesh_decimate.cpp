@@ -116,6 +116,10 @@ struct mesh_decimate::Index {
     std::vector<char> dead;  ///< the pair was contracted or its two ends met
     /// For a pair whose two ends met, the contracted pair whose data it takes; -1 otherwise.
     std::vector<int> from;
+    /// A contraction renamed, refreshed or ended the pair: its record may differ from the one
+    /// select_pairs wrote. The others keep their ends, and their ends keep their quadrics and
+    /// positions, so their records stand as written.
+    std::vector<char> touched;
 
     std::vector<mesh::_Point> beforeNoise;
     std::vector<char> moved;
@@ -123,6 +127,7 @@ struct mesh_decimate::Index {
     /// each contracted pair, which is final at its step.
     bool deferred = false;
     std::vector<std::pair<int, int>> others;  ///< a step's other ends with their first pair
+    std::vector<double> costs;                ///< the new errors of those first pairs
     std::vector<int> collapsed;               ///< the pairs whose ends met in a step
 
     bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
@@ -468,6 +473,7 @@ void mesh_decimate::select_pairs(double t)
     }
     x.dead.assign(np, 0);
     x.from.assign(np, -1);
+    x.touched.assign(np, 0);
     // Every pair is live: the heap starts as the list itself, then is ordered. On one thread
     // each record is written once, whole; on several the records are made first, then filled in
     // parallel.
@@ -576,6 +582,7 @@ void mesh_decimate::contractIndexed(int k)
     pair_data(pair, point_data, surface.points);
     pair.removed = true;
     x.dead[static_cast<std::size_t>(k)] = 1;
+    x.touched[static_cast<std::size_t>(k)] = 1;
     x.remove(k);
     x.collapsed.clear();
     moveAndMerge(a, b, pair.new_position, pair.Q.data());
@@ -586,6 +593,7 @@ void mesh_decimate::contractIndexed(int k)
     for (uint32_t i = 0; i < na; ++i) {
         const int q = x.list(a)[i];
         Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
+        x.touched[static_cast<std::size_t>(q)] = 1;
         if (e.p1 == a)
             e.p1 = b;
         if (e.p2 == a)
@@ -615,6 +623,7 @@ void mesh_decimate::contractIndexed(int k)
     for (int* pq = lb; pq != end; ++pq) {
         const int q = *pq;
         const Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
+        x.touched[static_cast<std::size_t>(q)] = 1;
         const int other = e.p1 == b ? e.p2 : e.p1;
         int leader = -1;
         for (const auto& o : x.others)
@@ -634,12 +643,17 @@ void mesh_decimate::contractIndexed(int k)
             x.leader[static_cast<std::size_t>(q)] = leader;
         }
     }
-    for (const auto& o : x.others) {
-        const Index::Ends& e = x.ends[static_cast<std::size_t>(o.second)];
+    // The errors first, then the heap: each error is a chain of sixteen dependent additions, and
+    // the chains of the different pairs overlap when no heap walk stands between them.
+    x.costs.resize(x.others.size());
+    for (std::size_t i = 0; i < x.others.size(); ++i) {
+        const Index::Ends& e = x.ends[static_cast<std::size_t>(x.others[i].second)];
         double Q[16];
         mesh::_Point position;
-        x.update(o.second, choose(e.p1, e.p2, point_data, surface.points, Q, position));
+        x.costs[i] = choose(e.p1, e.p2, point_data, surface.points, Q, position);
     }
+    for (std::size_t i = 0; i < x.others.size(); ++i)
+        x.update(x.others[i].second, x.costs[i]);
 }
 
 void mesh_decimate::publish(int k)
@@ -700,13 +714,14 @@ void mesh_decimate::decimate(int n)
         for (int step = 0; step < n && x.size > 0; ++step)
             contractIndexed(x.entries()[0].index);
         x.deferred = false;
-        // Each record is written from the index alone, except that a pair that follows a leader
-        // copies the leader's record: the followers come in a second pass. (A collapsed pair
-        // copies the record of a contracted one, which its step completed.)
+        // Each record that a contraction reached is written from the index alone, except that a
+        // pair that follows a leader copies the leader's record: the followers come in a second
+        // pass. (A collapsed pair copies the record of a contracted one, which its step
+        // completed.)
         for (bool followers : {false, true})
             detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
                 for (std::size_t k = k0; k < k1; ++k)
-                    if ((x.leader[k] >= 0 && !x.dead[k]) == followers)
+                    if (x.touched[k] && (x.leader[k] >= 0 && !x.dead[k]) == followers)
                         publishPair(static_cast<int>(k));
             });
     } else {
