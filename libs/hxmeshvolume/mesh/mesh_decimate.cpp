@@ -161,6 +161,12 @@ struct mesh_decimate::Index {
             if (child0 >= size)
                 break;
             const std::size_t end = std::min(child0 + 4, size);
+            // The groups of the grandchildren are loaded while the children are compared: one
+            // of them is the next step's.
+            const std::size_t grand0 = 4 * child0 + 1;
+            if (grand0 < size)
+                for (std::size_t g = 0; g < 16 && grand0 + g < size; g += 4)
+                    prefetch(h + grand0 + g);
             std::size_t child = child0;
             for (std::size_t c = child0 + 1; c < end; ++c)
                 if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
@@ -584,8 +590,22 @@ void mesh_decimate::contractIndexed(int k)
     x.dead[static_cast<std::size_t>(k)] = 1;
     x.touched[static_cast<std::size_t>(k)] = 1;
     x.remove(k);
+    // The pair now on top is most often the next step's: the first reads of that step (its ends,
+    // then their runs and lists, its record) are started during this one, a link at a time.
+    const int next = x.size > 0 ? x.entries()[0].index : -1;
+    if (next >= 0)
+        prefetch(&x.ends[static_cast<std::size_t>(next)]);
     x.collapsed.clear();
     moveAndMerge(a, b, pair.new_position, pair.Q.data());
+    Index::Ends nextEnds{-1, -1};
+    if (next >= 0) {
+        nextEnds = x.ends[static_cast<std::size_t>(next)];
+        prefetch(&x.runs[static_cast<std::size_t>(nextEnds.p1)]);
+        prefetch(&x.runs[static_cast<std::size_t>(nextEnds.p2)]);
+        const _PairData* record = &pairs[static_cast<std::size_t>(next)];
+        for (const char* line = reinterpret_cast<const char*>(record); line < reinterpret_cast<const char*>(record + 1); line += 64)
+            __builtin_prefetch(line, 1);
+    }
     // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
     // pair that b's list holds too: another pair of a and b).
     const uint32_t na = x.runs[static_cast<std::size_t>(a)].count;
@@ -610,6 +630,11 @@ void mesh_decimate::contractIndexed(int k)
         if (!x.dead[static_cast<std::size_t>(q)])
             x.append(b, q);
     }
+    if (next >= 0)
+        for (int p : {nextEnds.p1, nextEnds.p2}) {
+            prefetch(x.list(p));
+            prefetch(point_data[static_cast<std::size_t>(p)].incident.data());
+        }
     int* lb = x.list(b);
     int* end = std::remove_if(lb, lb + x.runs[static_cast<std::size_t>(b)].count,
                               [&](int q) { return x.dead[static_cast<std::size_t>(q)] != 0; });
