@@ -162,9 +162,10 @@ struct mesh_decimate::Index {
                 break;
             const std::size_t end = std::min(child0 + 4, size);
             // The groups of the grandchildren are loaded while the children are compared: one
-            // of them is the next step's.
+            // of them is the next step's. (The upper levels, a quarter of a megabyte, stay in
+            // the cache.)
             const std::size_t grand0 = 4 * child0 + 1;
-            if (grand0 < size)
+            if (grand0 >= 16384 && grand0 < size)
                 for (std::size_t g = 0; g < 16 && grand0 + g < size; g += 4)
                     prefetch(h + grand0 + g);
             std::size_t child = child0;
@@ -364,12 +365,16 @@ void mesh_decimate::calculateQ()
     detail::for_ranges(point_data.size(), 4096, [&](std::size_t p0, std::size_t p1) {
         for (std::size_t pi = p0; pi < p1; ++pi) {
             _PointData& pd = point_data[pi];
+            // Summed in registers, each entry in the order of the point's triangles.
+            double Q[16];
+            std::copy(pd.Q.begin(), pd.Q.end(), Q);
             for (int ti : pd.incident) {
                 const double* p = planes[static_cast<std::size_t>(ti)].data();
                 for (int i = 0; i < 4; ++i)
                     for (int j = 0; j < 4; ++j)
-                        pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
+                        Q[4 * i + j] += p[i] * p[j];
             }
+            std::copy(Q, Q + 16, pd.Q.begin());
         }
     });
 }
