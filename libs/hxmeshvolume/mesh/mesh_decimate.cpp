@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace IA3D {
 
 namespace {
@@ -78,6 +82,27 @@ inline bool before(double costA, int indexA, double costB, int indexB)
 inline void prefetch(const void* p) { __builtin_prefetch(p); }
 
 inline double heap_cost(double c) { return std::isnan(c) ? std::numeric_limits<double>::infinity() : c; }
+
+/// Offers huge pages to the whole 2 MB pages inside the storage of \a v, before its elements are
+/// first written: the records and the points' data of a large mesh fill tens of megabytes, met
+/// otherwise one small page (and one fault) at a time and looked up at random by the steps.
+template <class T>
+void adviseHugePages(const std::vector<T>& v)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t end = begin + v.capacity() * sizeof(T);
+    if (v.capacity() * sizeof(T) < 2 * huge)
+        return;
+    const std::uintptr_t first = (begin + huge - 1) / huge * huge, last = end / huge * huge;
+    // A hint: where the system gives no huge pages the call fails harmlessly.
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)v;
+#endif
+}
 
 } // namespace
 
@@ -313,6 +338,8 @@ void mesh_decimate::find_neighbours()
         throw std::runtime_error(errors::too_many_triangles);
     detail::sort_triangles_by_corners(surface, triangles_by_t1, triangles_by_t2, triangles_by_t3);
     const auto& tr = surface.triangles;
+    point_data.reserve(surface.points.size());
+    adviseHugePages(point_data);
     point_data.resize(surface.points.size());
     const std::size_t np = point_data.size();
     auto pointOf = [&tr](int li, int ti) {
@@ -496,6 +523,8 @@ void mesh_decimate::select_pairs(double t)
         x.entries()[k] = Index::Entry{heap_cost(pr.cost), static_cast<int>(k)};
     };
     if (ILRuntime::threadCount() > 1) {
+        pairs.reserve(np);
+        adviseHugePages(pairs);
         pairs.resize(np);
         detail::for_ranges(np, 8192, [&](std::size_t k0, std::size_t k1) {
             for (std::size_t k = k0; k < k1; ++k)
@@ -503,6 +532,7 @@ void mesh_decimate::select_pairs(double t)
         });
     } else {
         pairs.reserve(np);
+        adviseHugePages(pairs);
         for (std::size_t k = 0; k < np; ++k) {
             pairs.emplace_back();
             fill(pairs.back(), k);
