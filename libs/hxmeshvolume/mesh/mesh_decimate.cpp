@@ -361,9 +361,10 @@ void mesh_decimate::find_neighbours()
             for (auto it = lo; it != hi; ++it)
                 ++count[static_cast<std::size_t>(key(*it)) - p0];
         }
-        // Each list gets its final size at once.
+        // Each list gets its room at once: twice its size, so that the point can take over the
+        // triangles of a neighbour in a contraction without moving its list.
         for (std::size_t i = p0; i < p1; ++i)
-            point_data[i].incident.reserve(point_data[i].incident.size() + static_cast<std::size_t>(count[i - p0]));
+            point_data[i].incident.reserve(point_data[i].incident.size() + 2 * static_cast<std::size_t>(count[i - p0]));
         for (int li = 0; li < 3; ++li)
             for (std::size_t at = stretch[li].first; at < stretch[li].second; ++at) {
                 const int ti = (*lists[li])[at];
