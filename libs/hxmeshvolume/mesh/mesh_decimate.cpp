@@ -612,8 +612,11 @@ void mesh_decimate::contractIndexed(int k)
     const int b = x.ends[static_cast<std::size_t>(k)].p1, a = x.ends[static_cast<std::size_t>(k)].p2;
     // The records this step reads lie apart in memory: their loads are started together.
     for (int p : {a, b})
-        for (const int *q = x.list(p), *end = q + x.runs[static_cast<std::size_t>(p)].count; q != end; ++q)
+        for (const int *q = x.list(p), *end = q + x.runs[static_cast<std::size_t>(p)].count; q != end; ++q) {
             prefetch(&x.ends[static_cast<std::size_t>(*q)]);
+            prefetch(&x.leader[static_cast<std::size_t>(*q)]);
+            prefetch(&x.pos[static_cast<std::size_t>(*q)]);
+        }
     for (int ti : point_data[static_cast<std::size_t>(a)].incident)
         prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
     // The pair's data are those of its last refresh, which are those of its two ends now: no
