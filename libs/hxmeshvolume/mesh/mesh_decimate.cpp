@@ -160,6 +160,13 @@ struct mesh_decimate::Index {
 
     Entry* entries() { return groups.front().entries + 3; }
 
+    /// before() of two heap entries, as one expression of both comparisons (the heap holds no
+    /// error that is not a number).
+    static bool earlier(const Entry& a, const Entry& b)
+    {
+        return (a.cost < b.cost) | ((a.cost == b.cost) & (a.index < b.index));
+    }
+
     void place(std::size_t at, Entry e)
     {
         entries()[at] = e;
@@ -187,16 +194,23 @@ struct mesh_decimate::Index {
                 break;
             const std::size_t end = std::min(child0 + 4, size);
             // The groups of the grandchildren are loaded while the children are compared: one
-            // of them is the next step's. (The upper levels, a quarter of a megabyte, stay in
-            // the cache.)
+            // of them is the next step's. (Near the bottom the last entry stands in for those
+            // past the end, without a branch.)
             const std::size_t grand0 = 4 * child0 + 1;
-            if (grand0 >= 16384 && grand0 < size)
-                for (std::size_t g = 0; g < 16 && grand0 + g < size; g += 4)
-                    prefetch(h + grand0 + g);
+            for (std::size_t g = 0; g < 16; g += 4)
+                prefetch(h + std::min(grand0 + g, size - 1));
             std::size_t child = child0;
-            for (std::size_t c = child0 + 1; c < end; ++c)
-                if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
-                    child = c;
+            if (end == child0 + 4) {
+                // A full group: the least of four by two pairs and their winners, without
+                // branches (the order is total, so any pairing finds the same child).
+                const std::size_t l = child0 + static_cast<std::size_t>(earlier(h[child0 + 1], h[child0]));
+                const std::size_t r = child0 + 2 + static_cast<std::size_t>(earlier(h[child0 + 3], h[child0 + 2]));
+                child = l ^ ((l ^ r) & (std::size_t(0) - static_cast<std::size_t>(earlier(h[r], h[l]))));
+            } else {
+                for (std::size_t c = child0 + 1; c < end; ++c)
+                    if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
+                        child = c;
+            }
             const Entry c = h[child];
             if (!before(c.cost, c.index, e.cost, e.index))
                 break;
