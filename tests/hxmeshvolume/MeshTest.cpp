@@ -3,6 +3,8 @@
 
 #include "hxmeshvolume/mesh/mesh.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -225,6 +227,57 @@ TEST(MeshCleanup, RemoveSamePoints_Duplicates_MergedSortedExactOnly)
     EXPECT_EQ(m.triangles[1].t3, 2); // last-bit difference kept apart
     m.remove_degenerate_triangles();
     EXPECT_EQ(m.triangles.size(), 1u);
+}
+
+// A mesh large enough that the default threads sort the points in ranges: every point twice
+// (half of the triangles name the copies), merged back to one each, the same points and
+// triangles as on one thread; with a -0 beside a +0 the list is sorted as one.
+TEST(MeshCleanup, RemoveSamePoints_OneThreadAndDefaultThreads_Same)
+{
+    struct ThreadLimit {
+        explicit ThreadLimit(int threads) { ILRuntime::setThreadLimit(threads); }
+        ~ThreadLimit() { ILRuntime::setThreadLimit(0); }
+    };
+    for (bool signedZero : {false, true}) {
+        mesh m = meshfixtures::mouse(40000);
+        const std::size_t n = m.points.size();
+        ASSERT_GT(n, 16384u) << "too few points for the ranges";
+        for (const P& p : m.points)
+            for (double c : {p.x, p.y, p.z})
+                ASSERT_FALSE(std::isnan(c) || (c == 0.0 && std::signbit(c))) << "the fixture should need no fallback";
+        if (signedZero)
+            m.points[0] = P(0.0, m.points[0].y, m.points[0].z);
+        for (std::size_t i = 0; i < n; ++i)
+            m.points.push_back(m.points[i]);
+        if (signedZero)
+            m.points[n].x = -0.0;
+        for (std::size_t i = 0; i < m.triangles.size(); i += 2)
+            m.triangles[i] = mesh::_Triangle(m.triangles[i].t1 + static_cast<int32_t>(n), m.triangles[i].t2 + static_cast<int32_t>(n),
+                                             m.triangles[i].t3 + static_cast<int32_t>(n));
+        mesh one = m;
+        {
+            const ThreadLimit limit(1);
+            one.remove_same_points();
+        }
+        m.remove_same_points();
+        ASSERT_EQ(one.points.size(), n) << signedZero;
+        ASSERT_EQ(m.points.size(), n) << signedZero;
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(std::signbit(m.points[i].x), std::signbit(one.points[i].x)) << i;
+            ASSERT_EQ(m.points[i].x, one.points[i].x) << i;
+            ASSERT_EQ(m.points[i].y, one.points[i].y) << i;
+            ASSERT_EQ(m.points[i].z, one.points[i].z) << i;
+            if (i > 0) {
+                ASSERT_TRUE(IA3D::less_point{m}(i - 1, i)) << i;
+            }
+        }
+        ASSERT_EQ(m.triangles.size(), one.triangles.size());
+        for (std::size_t i = 0; i < m.triangles.size(); ++i) {
+            ASSERT_EQ(m.triangles[i].t1, one.triangles[i].t1) << i;
+            ASSERT_EQ(m.triangles[i].t2, one.triangles[i].t2) << i;
+            ASSERT_EQ(m.triangles[i].t3, one.triangles[i].t3) << i;
+        }
+    }
 }
 
 TEST(MeshCleanup, DegenerateInvalidUnused_Table_RemovesWhatEachTargets)

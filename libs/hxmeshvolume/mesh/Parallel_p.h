@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace IA3D {
 namespace detail {
@@ -22,6 +23,38 @@ void for_ranges(std::size_t n, std::size_t grain, F f)
         return;
     }
     ILRuntime::runBands(bands, [&](std::size_t b) { f(n / bands * b + std::min(b, n % bands), n / bands * (b + 1) + std::min(b + 1, n % bands)); });
+}
+
+/// Sorts \a v by \a less: on several threads its ranges apart, then merged in rounds of
+/// neighbouring ranges. Elements that are equivalent under \a less may end in another order
+/// than std::sort would leave them: for callers to whom equivalent elements are alike.
+template <class T, class Less>
+void sort_in_ranges(std::vector<T>& v, Less less, std::size_t grain)
+{
+    const std::size_t n = v.size();
+    const std::size_t threads = static_cast<std::size_t>(std::max(1, ILRuntime::threadCount()));
+    std::size_t ranges = 1;
+    while (ranges < 16 && 2 * ranges <= threads && n / (2 * ranges) >= std::max<std::size_t>(grain, 1))
+        ranges *= 2;
+    if (ranges < 2) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    auto start = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(n / ranges * r + std::min(r, n % ranges)); };
+    ILRuntime::runBands(ranges, [&](std::size_t r) { std::sort(v.begin() + start(r), v.begin() + start(r + 1), less); });
+    std::vector<T> other(n);
+    std::vector<T>* from = &v;
+    std::vector<T>* to = &other;
+    for (std::size_t width = 1; width < ranges; width *= 2) {
+        ILRuntime::runBands(ranges / (2 * width), [&](std::size_t m) {
+            const std::size_t r = 2 * width * m;
+            std::merge(from->begin() + start(r), from->begin() + start(r + width), from->begin() + start(r + width),
+                       from->begin() + start(r + 2 * width), to->begin() + start(r), less);
+        });
+        std::swap(from, to);
+    }
+    if (from != &v)
+        v.swap(other);
 }
 
 } // namespace detail

@@ -1,6 +1,7 @@
 // Clean-up, connectivity and orientation of IA3D::mesh.
 #include "hxmeshvolume/mesh/errors.h"
 #include "hxmeshvolume/mesh/mesh.h"
+#include "hxmeshvolume/mesh/Parallel_p.h"
 #include "hxmeshvolume/mesh/VectorMath_p.h"
 
 #include <algorithm>
@@ -103,8 +104,21 @@ void mesh::remove_same_points()
         return;
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    // The order of less_point, compared inline.
-    std::sort(order.begin(), order.end(), [this](std::size_t i, std::size_t j) { return point_before(points[i], points[j]); });
+    // The order of less_point, compared inline. Points that compare equal are merged into the
+    // first of their run; when equal points are also the same bits (no -0 beside +0, no NaN)
+    // it does not matter which comes first, and the ranges of the list are sorted in parallel.
+    const auto before = [this](std::size_t i, std::size_t j) { return point_before(points[i], points[j]); };
+    const auto special = [](double c) { return std::isnan(c) || (c == 0.0 && std::signbit(c)); };
+    bool alike = true;
+    for (const _Point& p : points)
+        if (special(p.x) || special(p.y) || special(p.z)) {
+            alike = false;
+            break;
+        }
+    if (alike)
+        detail::sort_in_ranges(order, before, 8192);
+    else
+        std::sort(order.begin(), order.end(), before);
     std::vector<int32_t> index(points.size(), 0);
     std::vector<_Point> kept;
     kept.reserve(points.size());

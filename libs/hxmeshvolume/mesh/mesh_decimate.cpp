@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace IA3D {
 
 namespace {
@@ -79,6 +83,27 @@ inline void prefetch(const void* p) { __builtin_prefetch(p); }
 
 inline double heap_cost(double c) { return std::isnan(c) ? std::numeric_limits<double>::infinity() : c; }
 
+/// Offers huge pages to the whole 2 MB pages inside the storage of \a v, before its elements are
+/// first written: the records and the points' data of a large mesh fill tens of megabytes, met
+/// otherwise one small page (and one fault) at a time and looked up at random by the steps.
+template <class T>
+void adviseHugePages(const std::vector<T>& v)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t end = begin + v.capacity() * sizeof(T);
+    if (v.capacity() * sizeof(T) < 2 * huge)
+        return;
+    const std::uintptr_t first = (begin + huge - 1) / huge * huge, last = end / huge * huge;
+    // A hint: where the system gives no huge pages the call fails harmlessly.
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)v;
+#endif
+}
+
 } // namespace
 
 /// The heap has four children per node, and the four children of a node fill one 64-byte group:
@@ -116,6 +141,10 @@ struct mesh_decimate::Index {
     std::vector<char> dead;  ///< the pair was contracted or its two ends met
     /// For a pair whose two ends met, the contracted pair whose data it takes; -1 otherwise.
     std::vector<int> from;
+    /// A contraction renamed, refreshed or ended the pair: its record may differ from the one
+    /// select_pairs wrote. The others keep their ends, and their ends keep their quadrics and
+    /// positions, so their records stand as written.
+    std::vector<char> touched;
 
     std::vector<mesh::_Point> beforeNoise;
     std::vector<char> moved;
@@ -123,12 +152,20 @@ struct mesh_decimate::Index {
     /// each contracted pair, which is final at its step.
     bool deferred = false;
     std::vector<std::pair<int, int>> others;  ///< a step's other ends with their first pair
+    std::vector<double> costs;                ///< the new errors of those first pairs
     std::vector<int> collapsed;               ///< the pairs whose ends met in a step
 
     bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
     bool listed(std::size_t pointCount) const { return !runs.empty() && runs.size() == pointCount; }
 
     Entry* entries() { return groups.front().entries + 3; }
+
+    /// before() of two heap entries, as one expression of both comparisons (the heap holds no
+    /// error that is not a number).
+    static bool earlier(const Entry& a, const Entry& b)
+    {
+        return (a.cost < b.cost) | ((a.cost == b.cost) & (a.index < b.index));
+    }
 
     void place(std::size_t at, Entry e)
     {
@@ -156,10 +193,24 @@ struct mesh_decimate::Index {
             if (child0 >= size)
                 break;
             const std::size_t end = std::min(child0 + 4, size);
+            // The groups of the grandchildren are loaded while the children are compared: one
+            // of them is the next step's. (Near the bottom the last entry stands in for those
+            // past the end, without a branch.)
+            const std::size_t grand0 = 4 * child0 + 1;
+            for (std::size_t g = 0; g < 16; g += 4)
+                prefetch(h + std::min(grand0 + g, size - 1));
             std::size_t child = child0;
-            for (std::size_t c = child0 + 1; c < end; ++c)
-                if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
-                    child = c;
+            if (end == child0 + 4) {
+                // A full group: the least of four by two pairs and their winners, without
+                // branches (the order is total, so any pairing finds the same child).
+                const std::size_t l = child0 + static_cast<std::size_t>(earlier(h[child0 + 1], h[child0]));
+                const std::size_t r = child0 + 2 + static_cast<std::size_t>(earlier(h[child0 + 3], h[child0 + 2]));
+                child = l ^ ((l ^ r) & (std::size_t(0) - static_cast<std::size_t>(earlier(h[r], h[l]))));
+            } else {
+                for (std::size_t c = child0 + 1; c < end; ++c)
+                    if (before(h[c].cost, h[c].index, h[child].cost, h[child].index))
+                        child = c;
+            }
             const Entry c = h[child];
             if (!before(c.cost, c.index, e.cost, e.index))
                 break;
@@ -301,6 +352,8 @@ void mesh_decimate::find_neighbours()
         throw std::runtime_error(errors::too_many_triangles);
     detail::sort_triangles_by_corners(surface, triangles_by_t1, triangles_by_t2, triangles_by_t3);
     const auto& tr = surface.triangles;
+    point_data.reserve(surface.points.size());
+    adviseHugePages(point_data);
     point_data.resize(surface.points.size());
     const std::size_t np = point_data.size();
     auto pointOf = [&tr](int li, int ti) {
@@ -322,9 +375,10 @@ void mesh_decimate::find_neighbours()
             for (auto it = lo; it != hi; ++it)
                 ++count[static_cast<std::size_t>(key(*it)) - p0];
         }
-        // Each list gets its final size at once.
+        // Each list gets its room at once: twice its size, so that the point can take over the
+        // triangles of a neighbour in a contraction without moving its list.
         for (std::size_t i = p0; i < p1; ++i)
-            point_data[i].incident.reserve(point_data[i].incident.size() + static_cast<std::size_t>(count[i - p0]));
+            point_data[i].incident.reserve(point_data[i].incident.size() + 2 * static_cast<std::size_t>(count[i - p0]));
         for (int li = 0; li < 3; ++li)
             for (std::size_t at = stretch[li].first; at < stretch[li].second; ++at) {
                 const int ti = (*lists[li])[at];
@@ -353,12 +407,16 @@ void mesh_decimate::calculateQ()
     detail::for_ranges(point_data.size(), 4096, [&](std::size_t p0, std::size_t p1) {
         for (std::size_t pi = p0; pi < p1; ++pi) {
             _PointData& pd = point_data[pi];
+            // Summed in registers, each entry in the order of the point's triangles.
+            double Q[16];
+            std::copy(pd.Q.begin(), pd.Q.end(), Q);
             for (int ti : pd.incident) {
                 const double* p = planes[static_cast<std::size_t>(ti)].data();
                 for (int i = 0; i < 4; ++i)
                     for (int j = 0; j < 4; ++j)
-                        pd.Q[static_cast<std::size_t>(4 * i + j)] += p[i] * p[j];
+                        Q[4 * i + j] += p[i] * p[j];
             }
+            std::copy(Q, Q + 16, pd.Q.begin());
         }
     });
 }
@@ -468,6 +526,7 @@ void mesh_decimate::select_pairs(double t)
     }
     x.dead.assign(np, 0);
     x.from.assign(np, -1);
+    x.touched.assign(np, 0);
     // Every pair is live: the heap starts as the list itself, then is ordered. On one thread
     // each record is written once, whole; on several the records are made first, then filled in
     // parallel.
@@ -479,6 +538,8 @@ void mesh_decimate::select_pairs(double t)
         x.entries()[k] = Index::Entry{heap_cost(pr.cost), static_cast<int>(k)};
     };
     if (ILRuntime::threadCount() > 1) {
+        pairs.reserve(np);
+        adviseHugePages(pairs);
         pairs.resize(np);
         detail::for_ranges(np, 8192, [&](std::size_t k0, std::size_t k1) {
             for (std::size_t k = k0; k < k1; ++k)
@@ -486,6 +547,7 @@ void mesh_decimate::select_pairs(double t)
         });
     } else {
         pairs.reserve(np);
+        adviseHugePages(pairs);
         for (std::size_t k = 0; k < np; ++k) {
             pairs.emplace_back();
             fill(pairs.back(), k);
@@ -564,8 +626,11 @@ void mesh_decimate::contractIndexed(int k)
     const int b = x.ends[static_cast<std::size_t>(k)].p1, a = x.ends[static_cast<std::size_t>(k)].p2;
     // The records this step reads lie apart in memory: their loads are started together.
     for (int p : {a, b})
-        for (const int *q = x.list(p), *end = q + x.runs[static_cast<std::size_t>(p)].count; q != end; ++q)
+        for (const int *q = x.list(p), *end = q + x.runs[static_cast<std::size_t>(p)].count; q != end; ++q) {
             prefetch(&x.ends[static_cast<std::size_t>(*q)]);
+            prefetch(&x.leader[static_cast<std::size_t>(*q)]);
+            prefetch(&x.pos[static_cast<std::size_t>(*q)]);
+        }
     for (int ti : point_data[static_cast<std::size_t>(a)].incident)
         prefetch(&surface.triangles[static_cast<std::size_t>(ti)]);
     // The pair's data are those of its last refresh, which are those of its two ends now: no
@@ -576,9 +641,24 @@ void mesh_decimate::contractIndexed(int k)
     pair_data(pair, point_data, surface.points);
     pair.removed = true;
     x.dead[static_cast<std::size_t>(k)] = 1;
+    x.touched[static_cast<std::size_t>(k)] = 1;
     x.remove(k);
+    // The pair now on top is most often the next step's: the first reads of that step (its ends,
+    // then their runs and lists, its record) are started during this one, a link at a time.
+    const int next = x.size > 0 ? x.entries()[0].index : -1;
+    if (next >= 0)
+        prefetch(&x.ends[static_cast<std::size_t>(next)]);
     x.collapsed.clear();
     moveAndMerge(a, b, pair.new_position, pair.Q.data());
+    Index::Ends nextEnds{-1, -1};
+    if (next >= 0) {
+        nextEnds = x.ends[static_cast<std::size_t>(next)];
+        prefetch(&x.runs[static_cast<std::size_t>(nextEnds.p1)]);
+        prefetch(&x.runs[static_cast<std::size_t>(nextEnds.p2)]);
+        const _PairData* record = &pairs[static_cast<std::size_t>(next)];
+        for (const char* line = reinterpret_cast<const char*>(record); line < reinterpret_cast<const char*>(record + 1); line += 64)
+            __builtin_prefetch(line, 1);
+    }
     // b's list takes a's pairs renamed to b, then keeps only the live ones (renaming can end a
     // pair that b's list holds too: another pair of a and b).
     const uint32_t na = x.runs[static_cast<std::size_t>(a)].count;
@@ -586,6 +666,7 @@ void mesh_decimate::contractIndexed(int k)
     for (uint32_t i = 0; i < na; ++i) {
         const int q = x.list(a)[i];
         Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
+        x.touched[static_cast<std::size_t>(q)] = 1;
         if (e.p1 == a)
             e.p1 = b;
         if (e.p2 == a)
@@ -602,6 +683,11 @@ void mesh_decimate::contractIndexed(int k)
         if (!x.dead[static_cast<std::size_t>(q)])
             x.append(b, q);
     }
+    if (next >= 0)
+        for (int p : {nextEnds.p1, nextEnds.p2}) {
+            prefetch(x.list(p));
+            prefetch(point_data[static_cast<std::size_t>(p)].incident.data());
+        }
     int* lb = x.list(b);
     int* end = std::remove_if(lb, lb + x.runs[static_cast<std::size_t>(b)].count,
                               [&](int q) { return x.dead[static_cast<std::size_t>(q)] != 0; });
@@ -615,6 +701,7 @@ void mesh_decimate::contractIndexed(int k)
     for (int* pq = lb; pq != end; ++pq) {
         const int q = *pq;
         const Index::Ends& e = x.ends[static_cast<std::size_t>(q)];
+        x.touched[static_cast<std::size_t>(q)] = 1;
         const int other = e.p1 == b ? e.p2 : e.p1;
         int leader = -1;
         for (const auto& o : x.others)
@@ -634,12 +721,17 @@ void mesh_decimate::contractIndexed(int k)
             x.leader[static_cast<std::size_t>(q)] = leader;
         }
     }
-    for (const auto& o : x.others) {
-        const Index::Ends& e = x.ends[static_cast<std::size_t>(o.second)];
+    // The errors first, then the heap: each error is a chain of sixteen dependent additions, and
+    // the chains of the different pairs overlap when no heap walk stands between them.
+    x.costs.resize(x.others.size());
+    for (std::size_t i = 0; i < x.others.size(); ++i) {
+        const Index::Ends& e = x.ends[static_cast<std::size_t>(x.others[i].second)];
         double Q[16];
         mesh::_Point position;
-        x.update(o.second, choose(e.p1, e.p2, point_data, surface.points, Q, position));
+        x.costs[i] = choose(e.p1, e.p2, point_data, surface.points, Q, position);
     }
+    for (std::size_t i = 0; i < x.others.size(); ++i)
+        x.update(x.others[i].second, x.costs[i]);
 }
 
 void mesh_decimate::publish(int k)
@@ -700,13 +792,14 @@ void mesh_decimate::decimate(int n)
         for (int step = 0; step < n && x.size > 0; ++step)
             contractIndexed(x.entries()[0].index);
         x.deferred = false;
-        // Each record is written from the index alone, except that a pair that follows a leader
-        // copies the leader's record: the followers come in a second pass. (A collapsed pair
-        // copies the record of a contracted one, which its step completed.)
+        // Each record that a contraction reached is written from the index alone, except that a
+        // pair that follows a leader copies the leader's record: the followers come in a second
+        // pass. (A collapsed pair copies the record of a contracted one, which its step
+        // completed.)
         for (bool followers : {false, true})
             detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
                 for (std::size_t k = k0; k < k1; ++k)
-                    if ((x.leader[k] >= 0 && !x.dead[k]) == followers)
+                    if (x.touched[k] && (x.leader[k] >= 0 && !x.dead[k]) == followers)
                         publishPair(static_cast<int>(k));
             });
     } else {
