@@ -4,7 +4,7 @@
 // computes afterwards: for every pixel type, sums and means, factors 2 to 4, sizes whose rows do
 // not split into whole statistics blocks or bands, sizes on both sides of the size from which the
 // statistics work by blocks, NaN, infinities and zeros of both signs, on one thread and on all,
-// with the wide vector units forbidden and allowed.
+// with the wide vector units forbidden and allowed (the same bits both ways).
 
 #include "ImageTestUtil.h"
 
@@ -73,17 +73,34 @@ CILImage picture(HXSDataTypes type, long w, long h, int pattern)
     return img;
 }
 
+/// The cached statistics of an image, as bits.
+struct Stats {
+    uint64_t min, max, mean, nzMin, nzMax;
+    bool operator==(const Stats& o) const
+    {
+        return min == o.min && max == o.max && mean == o.mean && nzMin == o.nzMin && nzMax == o.nzMax;
+    }
+};
+
+Stats statsOf(const CILImage& img)
+{
+    return {bits(img.Min()), bits(img.Max()), bits(img.Mean()), bits(img.nonZeroMin()), bits(img.nonZeroMax())};
+}
+
 /// The statistics of \a img as its cache holds them against those of a new image with the same
-/// bytes, which computes them afresh.
-void expectStatsOfFreshCopy(const CILImage& img)
+/// bytes, which computes them afresh; returns them.
+Stats expectStatsOfFreshCopy(const CILImage& img)
 {
     CILImage fresh;
-    ASSERT_TRUE(fresh.initWithData(img.getDataType(), img.getWidth(), img.getHeight(), img.get_data()));
-    EXPECT_EQ(bits(img.Min()), bits(fresh.Min()));
-    EXPECT_EQ(bits(img.Max()), bits(fresh.Max()));
-    EXPECT_EQ(bits(img.Mean()), bits(fresh.Mean()));
-    EXPECT_EQ(bits(img.nonZeroMin()), bits(fresh.nonZeroMin()));
-    EXPECT_EQ(bits(img.nonZeroMax()), bits(fresh.nonZeroMax()));
+    EXPECT_TRUE(fresh.initWithData(img.getDataType(), img.getWidth(), img.getHeight(), img.get_data()));
+    const Stats cached = statsOf(img);
+    const Stats computed = statsOf(fresh);
+    EXPECT_EQ(cached.min, computed.min);
+    EXPECT_EQ(cached.max, computed.max);
+    EXPECT_EQ(cached.mean, computed.mean);
+    EXPECT_EQ(cached.nzMin, computed.nzMin);
+    EXPECT_EQ(cached.nzMax, computed.nzMax);
+    return cached;
 }
 
 } // namespace
@@ -99,40 +116,45 @@ TEST(RebinStats, BlockRebinAndDownSample_CachedStatsAreThoseOfTheSameBytesComput
     // size from which the statistics work by blocks, on the calling thread) and 300 x 202 by 2
     // (below it).
     const Case cases[] = {{1024, 1024, 2}, {1203, 1201, 3}, {2050, 1031, 4}, {734, 722, 2}, {300, 202, 2}};
-    for (const bool wide : {false, true}) {
-        ILRuntime::setWideVectorsAllowed(wide);
-        for (const HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_UINT8, HXS_DT_FLOAT, HXS_DT_DOUBLE}) {
-            for (const int pattern : {0, 1, 2}) {
-                if (pattern > 0 && (type == HXS_DT_UINT8 || type == HXS_DT_UINT16) && wide)
-                    continue; // integer pixels have no NaN or signed zeros: pattern 0 covers them
-                for (const Case& c : cases) {
-                    const CILImage source = picture(type, c.w, c.h, pattern);
-                    for (const IL_RESAMPLEMODES mode : {IL_RESAMPLE_SUM, IL_RESAMPLE_AVERAGE}) {
-                        for (const int threads : {1, 0}) {
+    for (const HXSDataTypes type : {HXS_DT_UINT16, HXS_DT_UINT8, HXS_DT_FLOAT, HXS_DT_DOUBLE}) {
+        for (const int pattern : {0, 1, 2}) {
+            for (const Case& c : cases) {
+                const CILImage source = picture(type, c.w, c.h, pattern);
+                const CILImage other = picture(type, c.w, c.h, (pattern + 1) % 3);
+                for (const IL_RESAMPLEMODES mode : {IL_RESAMPLE_SUM, IL_RESAMPLE_AVERAGE}) {
+                    for (const int threads : {1, 0}) {
+                        // With the wide units forbidden (the plain kernels) and allowed: the same
+                        // bits.
+                        Stats byKernel[2][3];
+                        for (const bool wide : {false, true}) {
                             SCOPED_TRACE("type " + std::to_string(type) + ", pattern " + std::to_string(pattern) + ", "
                                          + std::to_string(c.w) + " x " + std::to_string(c.h) + " by "
                                          + std::to_string(c.f) + (mode == IL_RESAMPLE_SUM ? ", sum" : ", mean")
                                          + (wide ? ", wide" : ", plain") + ", threads " + std::to_string(threads));
+                            ILRuntime::setWideVectorsAllowed(wide);
                             ILRuntime::setThreadLimit(threads);
+                            const auto rebin = [&](const CILImage& from, CILImage& to) {
+                                return mode == IL_RESAMPLE_SUM ? from.changeBinning(static_cast<int>(c.f), to)
+                                                               : from.changeBinningAvg(static_cast<int>(c.f), to);
+                            };
                             CILImage out;
-                            const int status = mode == IL_RESAMPLE_SUM ? source.changeBinning(static_cast<int>(c.f), out)
-                                                                       : source.changeBinningAvg(static_cast<int>(c.f), out);
-                            ASSERT_EQ(status, 0);
+                            ASSERT_EQ(rebin(source, out), 0);
                             ASSERT_EQ(out.getWidth(), c.w / c.f);
-                            expectStatsOfFreshCopy(out);
+                            byKernel[wide][0] = expectStatsOfFreshCopy(out);
                             // A second rebin into the same target reuses its pixels and must not
                             // keep the first one's statistics.
-                            CILImage other = picture(type, c.w, c.h, (pattern + 1) % 3);
-                            ASSERT_EQ(mode == IL_RESAMPLE_SUM ? other.changeBinning(static_cast<int>(c.f), out)
-                                                              : other.changeBinningAvg(static_cast<int>(c.f), out),
-                                      0);
-                            expectStatsOfFreshCopy(out);
+                            ASSERT_EQ(rebin(other, out), 0);
+                            byKernel[wide][1] = expectStatsOfFreshCopy(out);
                             if (c.w % c.f == 0 && c.h % c.f == 0) {
                                 CILImage down(source);
                                 ASSERT_EQ(down.downSample(static_cast<int>(c.w / c.f), static_cast<int>(c.h / c.f), mode), 0);
-                                expectStatsOfFreshCopy(down);
+                                byKernel[wide][2] = expectStatsOfFreshCopy(down);
+                            } else {
+                                byKernel[wide][2] = byKernel[wide][0];
                             }
                         }
+                        for (int k = 0; k < 3; ++k)
+                            EXPECT_TRUE(byKernel[0][k] == byKernel[1][k]) << "output " << k;
                     }
                 }
             }
