@@ -21,13 +21,6 @@ using namespace hximagetest;
 
 namespace {
 
-uint64_t bits(double v)
-{
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
-
 /// Values of pattern \a pattern at pixel \a i (x, y) of a w-wide image: 0 a plain ramp; 1 with NaN,
 /// infinities and a band of negative zeros (a block whose mean is -0); 2 only zeros of both signs
 /// and a few values, so that zero extremes and empty non-zero extremes show.
