@@ -110,6 +110,19 @@ void expectBufferAsRule(CILImage& img, float gamma, const std::string& what)
         }
 }
 
+// An image of \a type whose pixels take \a values in turn (whole-number types their rounded
+// magnitudes, 3 for the values that are not finite).
+CILImage edgeImage(HXSDataTypes type, long w, long h, const std::vector<double>& values)
+{
+    const bool floating = type == HXS_DT_DOUBLE || type == HXS_DT_FLOAT;
+    return makeImageFn(type, w, h, [&](long x, long y) {
+        double v = values[std::size_t(y * w + x) % values.size()];
+        if (!floating)
+            v = std::isfinite(v) ? std::fabs(std::round(v)) : 3.0;
+        return v;
+    });
+}
+
 std::vector<PaletteCase> paletteCases()
 {
     std::vector<PaletteCase> cases;
@@ -166,13 +179,7 @@ TEST(DisplayBufferTable, LinearRowsAndValueTables_GiveTheBytesOfThePixelRule)
         const CILPalette p = paletteOf(c);
         const std::vector<double> values = edgeValues(c, p.getColorCount());
         for (const Shape& s : shapes) {
-            const bool floating = s.type == HXS_DT_DOUBLE || s.type == HXS_DT_FLOAT;
-            CILImage img = makeImageFn(s.type, s.w, s.h, [&](long x, long y) {
-                double v = values[std::size_t(y * s.w + x) % values.size()];
-                if (!floating)
-                    v = std::isfinite(v) ? std::fabs(std::round(v)) : 3.0;
-                return v;
-            });
+            CILImage img = edgeImage(s.type, s.w, s.h, values);
             ASSERT_TRUE(img.setGLFormat(s.rgba ? HX_GL_RGBA : HX_GL_RGB));
             img.setPalette(p);
             expectBufferAsRule(img, s.gamma,
@@ -208,4 +215,126 @@ TEST(DisplayBufferTable, LargeWholeNumberImages_TableOfEveryValueAsThePixelRule)
             expectBufferAsRule(img, type == HXS_DT_UINT16 ? 1.0f : 1.8f, c.name + ", type " + std::to_string(static_cast<int>(type)));
         }
     }
+}
+
+namespace {
+
+// The display bytes of \a img (its buffer as getPixelsForGL gives it).
+std::vector<unsigned char> displayed(CILImage& img)
+{
+    const unsigned char* p = img.getPixelsForGL(1);
+    const std::size_t channels = img.getGLFormat() == HX_GL_RGBA ? 4 : 3;
+    const std::size_t n = std::size_t(img.getWidth()) * std::size_t(img.getHeight()) * channels;
+    return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
+}
+
+// Blends \a fg over a copy of \a bg twice: once as it is (a foreground whose buffer is out of date
+// is mapped row by row as it is blended) and once after its buffer was built and stored (the
+// stored bytes blended). Both pictures, the foreground's own bytes afterwards and a second blend
+// at another fraction must be the same.
+void expectMappedBlendAsStored(const CILImage& bg, const CILImage& fg, float fraction, int flipped, const std::string& what)
+{
+    CILImage mappedBg(bg), storedBg(bg);
+    CILImage mappedFg(fg), storedFg(fg);
+    ASSERT_NE(storedFg.getPixelsForGL(flipped), nullptr) << what;
+    ASSERT_TRUE(mappedBg.blend(&mappedFg, fraction, flipped)) << what;
+    ASSERT_TRUE(storedBg.blend(&storedFg, fraction, flipped)) << what;
+    EXPECT_FALSE(mappedFg.isGLBufferDirty()) << what << ": the foreground would be mapped again when drawn";
+    EXPECT_FALSE(mappedBg.isGLBufferDirty()) << what;
+    const std::vector<unsigned char> got = displayed(mappedBg), want = displayed(storedBg);
+    ASSERT_EQ(got.size(), want.size()) << what;
+    std::size_t firstDiff = got.size();
+    for (std::size_t i = 0; i < got.size() && firstDiff == got.size(); ++i)
+        if (got[i] != want[i])
+            firstDiff = i;
+    EXPECT_EQ(firstDiff, got.size()) << what << ": the blended pictures differ first at byte " << firstDiff;
+    EXPECT_EQ(displayed(mappedFg), displayed(storedFg)) << what << ": the foreground's own bytes";
+    // Blended again at another fraction over fresh backgrounds: the foreground's bytes are those
+    // of its pixels whichever way they were last made.
+    CILImage againMapped(bg), againStored(bg);
+    const float other = fraction > 0.5f ? fraction - 0.4f : fraction + 0.25f;
+    ASSERT_TRUE(againMapped.blend(&mappedFg, other, flipped)) << what;
+    ASSERT_TRUE(againStored.blend(&storedFg, other, flipped)) << what;
+    EXPECT_EQ(displayed(againMapped), displayed(againStored)) << what << ": blended again at " << other;
+}
+
+} // namespace
+
+// A blend maps a foreground whose display buffer is out of date row by row as it blends it,
+// without storing the buffer: every palette, range, fraction, flip, alpha mode, pixel type and
+// size (the foreground sampled coarser, finer or pixel on pixel, the background RGB or RGBA, small
+// and large enough for the blend table and the worker bands) gives the bytes of blending the
+// stored buffer.
+TEST(DisplayBufferTable, BlendOfAForegroundMappedRowByRow_GivesTheBytesOfTheStoredBuffer)
+{
+    struct Shape {
+        HXSDataTypes type;
+        long fw, fh;  ///< the foreground
+        long w, h;    ///< the background
+        bool rgba;    ///< the background's format
+        float gamma;
+    };
+    const Shape small[] = {{HXS_DT_DOUBLE, 37, 23, 37, 23, false, 1.0f}, {HXS_DT_DOUBLE, 37, 23, 64, 48, true, 1.6f},
+                           {HXS_DT_FLOAT, 64, 48, 37, 23, false, 0.7f},  {HXS_DT_UINT16, 33, 17, 33, 17, true, 1.0f},
+                           {HXS_DT_UINT8, 255, 3, 100, 7, false, 2.2f},  {HXS_DT_INT64, 5, 301, 5, 301, false, 1.0f}};
+    const Shape large[] = {{HXS_DT_DOUBLE, 512, 512, 512, 512, false, 1.0f},
+                           {HXS_DT_UINT16, 300, 200, 640, 480, true, 1.0f},
+                           {HXS_DT_DOUBLE, 700, 600, 512, 520, false, 1.3f}};
+    const float fractions[] = {0.0f, 1.0f / 3.0f, 0.5f, 0.85f, 1.0f, 1.5f};
+    const std::vector<PaletteCase> cases = paletteCases();
+    int nCase = 0;
+    for (const PaletteCase& c : cases) {
+        for (const bool opaqueAlpha : {false, true}) {
+            CILPalette p = paletteOf(c);
+            if (opaqueAlpha)  // a transparency mode whose shown pixels are fully opaque
+                p.setAlphaMode(1, 1.0);
+            const std::vector<double> values = edgeValues(c, p.getColorCount());
+            const bool bLarge = nCase % 7 == 0;  // a spread of the cases on the large images
+            for (const Shape& s : bLarge ? std::vector<Shape>(std::begin(large), std::end(large))
+                                         : std::vector<Shape>(std::begin(small), std::end(small))) {
+                CILImage fg = edgeImage(s.type, s.fw, s.fh, values);
+                ASSERT_TRUE(fg.setGLFormat(HX_GL_RGBA));
+                fg.setPalette(p);
+                fg.setGamma(s.gamma);
+                CILImage bg = makeImageFn(HXS_DT_UINT16, s.w, s.h, [&](long x, long y) { return (x * 37 + y * 1013) % 4096; });
+                bg.setColorTable(HXS_CT_GRAYS, 0.0, 4095.0);
+                ASSERT_TRUE(bg.setGLFormat(s.rgba ? HX_GL_RGBA : HX_GL_RGB));
+                ASSERT_NE(bg.getPixelsForGL(0), nullptr);
+                const float fraction = fractions[std::size_t(nCase) % std::size(fractions)];
+                expectMappedBlendAsStored(bg, fg, fraction, nCase % 2,
+                                          c.name + (opaqueAlpha ? " (opaque)" : "") + ", type "
+                                              + std::to_string(static_cast<int>(s.type)) + ", " + std::to_string(s.fw) + " x "
+                                              + std::to_string(s.fh) + " over " + std::to_string(s.w) + " x "
+                                              + std::to_string(s.h) + ", fraction " + std::to_string(fraction));
+                if (HasFatalFailure())
+                    return;
+            }
+            ++nCase;
+        }
+    }
+}
+
+// An image with pixels blended over after a blend left its own buffer unstored is drawn from its
+// pixels first, and an overlay target drawn without a new blend shows the foreground's bytes.
+TEST(DisplayBufferTable, ImageLeftWithoutStoredBytes_IsBuiltFromItsPixelsWhenUsed)
+{
+    CILPalette p = paletteOf(paletteCases().front());
+    CILImage fg = makeImageFn(HXS_DT_DOUBLE, 40, 30, [](long x, long y) { return 10.0 + 3.0 * x + 0.5 * y; });
+    ASSERT_TRUE(fg.setGLFormat(HX_GL_RGBA));
+    fg.setPalette(p);
+    CILImage reference(fg);
+    const std::vector<unsigned char> want = displayed(reference);
+    CILImage bg = makeImageFn(HXS_DT_UINT8, 40, 30, [](long x, long y) { return (x + y) % 200; });
+    bg.setColorTable(HXS_CT_GRAYS, 0.0, 255.0);
+    ASSERT_TRUE(bg.blend(&fg, 0.5f, 1));
+    // The mapped foreground, used as a background in turn: its own colours, then the blend.
+    CILImage other = makeImageFn(HXS_DT_DOUBLE, 40, 30, [](long x, long) { return 20.0 + x; });
+    ASSERT_TRUE(other.setGLFormat(HX_GL_RGBA));
+    other.setPalette(p);
+    CILImage otherStored(other);
+    ASSERT_NE(otherStored.getPixelsForGL(1), nullptr);
+    ASSERT_TRUE(fg.blend(&other, 0.4f, 1));
+    ASSERT_TRUE(reference.blend(&otherStored, 0.4f, 1));
+    EXPECT_EQ(displayed(fg), displayed(reference));
+    EXPECT_NE(displayed(fg), want) << "the blend did not show";
 }

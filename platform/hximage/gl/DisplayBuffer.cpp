@@ -244,6 +244,89 @@ const std::vector<unsigned char>& opaqueBlendTable(double opaque)
     return e.table;
 }
 
+/// What the display bytes of an image are made from.
+struct DisplaySource {
+    HXSDataTypes type;
+    const void* data;
+    long width, height;
+    const CILPalette* palette;
+    float gamma;
+    std::size_t channels; ///< 3 (RGB) or 4 (RGBA) bytes per pixel
+};
+
+DisplaySource displaySourceOf(HXSDataTypes type, const void* data, long width, long height, const CILPalette& palette,
+                              float gamma, std::size_t channels)
+{
+    return DisplaySource{type, data, width, height, &palette, gamma, channels};
+}
+
+/// Calls \a use(rowOf, work) with rowOf(y, dst) writing the display bytes of display row y (the
+/// bottom row first) of \a s to dst, the same bytes whether a whole buffer is built or single rows
+/// are mapped as they are blended, and work the light passes' worth of mapping every row. False
+/// (use not called) for a palette without colours or pixels of no known type.
+template <typename F>
+bool withDisplayRows(const DisplaySource& s, F&& use)
+{
+    if (!s.data || s.width < 1 || s.height < 1 || s.palette->getColorCount() < 1)
+        return false;
+    const bool rgba = s.channels == 4;
+    const std::size_t channels = s.channels;
+    // Gamma table for the colour channels.
+    unsigned char gammaTable[256];
+    const double g = s.gamma > 0.f ? 1.0 / static_cast<double>(s.gamma) : 1.0;
+    for (int i = 0; i < 256; ++i)
+        gammaTable[i] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, g)));
+    const Mapper map(*s.palette);
+    auto bytesOf = [&](double v) {
+        const IL_PALRGB c = map(v);
+        return std::array<unsigned char, 4>{gammaTable[c.red], gammaTable[c.green], gammaTable[c.blue], c.alpha};
+    };
+    const long width = s.width, height = s.height;
+    return dispatchPixel(s.type, [&](auto tag) {
+        using T = decltype(tag);
+        const T* p = static_cast<const T*>(s.data);
+        const std::size_t pixels = pixelCount(width, height);
+        // A linear palette maps whole rows at once, and fills the table of every value the same way.
+        std::optional<Mapper::LinearRows> rows;
+        if (map.linear())
+            rows.emplace(map, gammaTable);
+        const std::vector<std::array<unsigned char, 4>> table =
+            rows ? linearValueTable<T>(pixels, *rows) : valueTable<T>(pixels, bytesOf);
+        if (!table.empty())
+            rows.reset();
+        const std::size_t work = !table.empty() ? pixels : rows ? pixels * LinearRowCost : pixels * MappingCost;
+        auto rowOf = [&](long y, unsigned char* dst) {
+            const T* src = p + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width);
+            if (rows) {
+                rows->row(src, width, dst, channels);
+                return;
+            }
+            if (!table.empty()) {
+                for (long x = 0; x < width; ++x) {
+                    unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
+                    const std::array<unsigned char, 4>& b = table[static_cast<std::size_t>(src[x])];
+                    d[0] = b[0];
+                    d[1] = b[1];
+                    d[2] = b[2];
+                    if (rgba)
+                        d[3] = b[3];
+                }
+                return;
+            }
+            for (long x = 0; x < width; ++x) {
+                unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
+                const std::array<unsigned char, 4> b = bytesOf(static_cast<double>(src[x]));
+                d[0] = b[0];
+                d[1] = b[1];
+                d[2] = b[2];
+                if (rgba)
+                    d[3] = b[3];
+            }
+        };
+        use(rowOf, work);
+    });
+}
+
 } // namespace
 
 bool CILImage::setGLFormat(unsigned int format)
@@ -296,73 +379,26 @@ void CILImage::buildDisplayBuffer()
 {
     if (!m_data || !ensureDisplayBufferSize())
         return;
-    const bool rgba = m_glFormat == HX_GL_RGBA;
-    const std::size_t channels = rgba ? 4 : 3;
-    // Gamma table for the colour channels.
-    unsigned char gammaTable[256];
-    const double g = m_gamma > 0.f ? 1.0 / static_cast<double>(m_gamma) : 1.0;
-    for (int i = 0; i < 256; ++i)
-        gammaTable[i] = static_cast<unsigned char>(std::lround(255.0 * std::pow(i / 255.0, g)));
     if (m_palette.getColorCount() < 1)
         return;
     unsigned char* const buffer = displayBytes();
     if (!buffer)
         return;
-    const Mapper map(m_palette);
-    auto bytesOf = [&](double v) {
-        const IL_PALRGB c = map(v);
-        return std::array<unsigned char, 4>{gammaTable[c.red], gammaTable[c.green], gammaTable[c.blue], c.alpha};
-    };
-    dispatchPixel(m_type, [&](auto tag) {
-        using T = decltype(tag);
-        const T* p = reinterpret_cast<const T*>(m_data.get());
-        const std::size_t pixels = pixelCount(m_width, m_height);
-        // A linear palette maps whole rows at once, and fills the table of every value the same way.
-        std::optional<Mapper::LinearRows> rows;
-        if (map.linear())
-            rows.emplace(map, gammaTable);
-        const std::vector<std::array<unsigned char, 4>> table =
-            rows ? linearValueTable<T>(pixels, *rows) : valueTable<T>(pixels, bytesOf);
-        if (!table.empty())
-            rows.reset();
-        const std::size_t work = !table.empty() ? pixels : rows ? pixels * LinearRowCost : pixels * MappingCost;
-        forEachRow(m_height, work, [&](long y) {
-            // Bottom row first.
-            const T* src = p + static_cast<std::size_t>(m_height - 1 - y) * static_cast<std::size_t>(m_width);
-            unsigned char* dst = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels;
-            if (rows) {
-                rows->row(src, m_width, dst, channels);
-                return;
-            }
-            if (!table.empty()) {
-                for (long x = 0; x < m_width; ++x) {
-                    unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
-                    const std::array<unsigned char, 4>& b = table[static_cast<std::size_t>(src[x])];
-                    d[0] = b[0];
-                    d[1] = b[1];
-                    d[2] = b[2];
-                    if (rgba)
-                        d[3] = b[3];
-                }
-                return;
-            }
-            for (long x = 0; x < m_width; ++x) {
-                unsigned char* d = dst + static_cast<std::size_t>(x) * channels;
-                const std::array<unsigned char, 4> b = bytesOf(static_cast<double>(src[x]));
-                d[0] = b[0];
-                d[1] = b[1];
-                d[2] = b[2];
-                if (rgba)
-                    d[3] = b[3];
-            }
-        });
-    });
+    const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
+    withDisplayRows(displaySourceOf(m_type, m_data.get(), m_width, m_height, m_palette, m_gamma, channels),
+                    [&](const auto& rowOf, std::size_t work) {
+                        forEachRow(m_height, work, [&](long y) {
+                            rowOf(y, buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels);
+                        });
+                    });
     m_glDirty = false;
 }
 
 unsigned char* CILImage::getPixelsForGL(int)
 {
-    if (m_data && (m_glDirty || m_glBufferBytes != displayBufferBytes()))
+    // A buffer left without storage by a blend that mapped the image row by row (see blend) is
+    // built again when asked for.
+    if (m_data && (m_glDirty || m_glBufferBytes != displayBufferBytes() || m_glBuffer.size() != m_glBufferBytes))
         buildDisplayBuffer();
     return displayBytes();
 }
@@ -418,15 +454,20 @@ int CILImage::getPixelsForShader(unsigned char* buffer, bool encodeValue)
 
 namespace {
 
-bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImage* fg, double fraction, int flipped)
+/// A band's own row of foreground bytes mapped from the pixels, and which row it holds (-1: none).
+struct RowScratch {
+    std::vector<unsigned char> bytes;
+    long row = -1;
+};
+
+/// Blends the rows of a foreground of \a fw x \a fh pixels over \a buffer (\a w x \a h pixels of
+/// \a channels bytes): \a rowOf(sy, scratch) gives the RGBA bytes of foreground row sy, either a
+/// row of its stored display buffer or one mapped into \a scratch (one per band). \a work is the
+/// light passes' worth of the whole blend.
+template <typename RowOf>
+void composeRows(unsigned char* buffer, long w, long h, std::size_t channels, long fw, long fh, double fraction,
+                 std::size_t work, RowOf&& rowOf)
 {
-    if (!fg || !buffer || w < 1 || h < 1 || fg->getGLFormat() != HX_GL_RGBA)
-        return false;
-    const unsigned char* src = fg->getPixelsForGL(flipped);
-    const long fw = fg->getWidth(), fh = fg->getHeight();
-    if (!src || fw < 1 || fh < 1)
-        return false;
-    const std::size_t channels = format == HX_GL_RGBA ? 4 : 3;
     const double f = std::clamp(fraction, 0.0, 1.0);
     // Palettes with a transparency mode give only fully transparent and fully opaque pixels: a
     // transparent one leaves the background as it is (the rule gives d back exactly), and an
@@ -453,25 +494,47 @@ bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImag
         for (int c = 0; c < 3; ++c)
             d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
     };
-    forEachRow(h, pixelCount(w, h) * BlendCost, [&](long y) {
-        const long sy = std::min(fh - 1, y * fh / h);
-        const unsigned char* srcRow = src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) * 4;
-        unsigned char* dstRow = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * channels;
-        // A foreground of the background's width lies pixel on pixel.
-        if (fw == w) {
-            if (channels == 4) {
-                for (long x = 0; x < w; ++x)
-                    blendPixel(srcRow + 4 * x, dstRow + 4 * x);
-            } else {
-                for (long x = 0; x < w; ++x)
-                    blendPixel(srcRow + 4 * x, dstRow + 3 * x);
+    const std::size_t units = static_cast<std::size_t>(h);
+    const std::size_t bands = std::min(bandCount(work, BandKind::Compute), units);
+    // Every row is written by exactly one band, so the result does not depend on the split.
+    runBands(bands, [&](std::size_t b) {
+        RowScratch scratch;
+        for (std::size_t yy = bandStart(b, bands, units), e = bandStart(b + 1, bands, units); yy < e; ++yy) {
+            const long y = static_cast<long>(yy);
+            const long sy = std::min(fh - 1, y * fh / h);
+            const unsigned char* srcRow = rowOf(sy, scratch);
+            unsigned char* dstRow = buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * channels;
+            // A foreground of the background's width lies pixel on pixel.
+            if (fw == w) {
+                if (channels == 4) {
+                    for (long x = 0; x < w; ++x)
+                        blendPixel(srcRow + 4 * x, dstRow + 4 * x);
+                } else {
+                    for (long x = 0; x < w; ++x)
+                        blendPixel(srcRow + 4 * x, dstRow + 3 * x);
+                }
+                continue;
             }
-            return;
+            for (long x = 0; x < w; ++x)
+                blendPixel(srcRow + static_cast<std::size_t>(columns[static_cast<std::size_t>(x)]) * 4,
+                           dstRow + static_cast<std::size_t>(x) * channels);
         }
-        for (long x = 0; x < w; ++x)
-            blendPixel(srcRow + static_cast<std::size_t>(columns[static_cast<std::size_t>(x)]) * 4,
-                       dstRow + static_cast<std::size_t>(x) * channels);
-    });
+    }, work, BandKind::Compute);
+}
+
+bool compose(unsigned char* buffer, long w, long h, unsigned int format, CILImage* fg, double fraction, int flipped)
+{
+    if (!fg || !buffer || w < 1 || h < 1 || fg->getGLFormat() != HX_GL_RGBA)
+        return false;
+    const unsigned char* src = fg->getPixelsForGL(flipped);
+    const long fw = fg->getWidth(), fh = fg->getHeight();
+    if (!src || fw < 1 || fh < 1)
+        return false;
+    const std::size_t channels = format == HX_GL_RGBA ? 4 : 3;
+    composeRows(buffer, w, h, channels, fw, fh, fraction, pixelCount(w, h) * BlendCost,
+                [&](long sy, RowScratch&) {
+                    return src + static_cast<std::size_t>(sy) * static_cast<std::size_t>(fw) * 4;
+                });
     return true;
 }
 
@@ -485,10 +548,53 @@ bool CILImage::overlay(CILImage* foreground, int flipped)
 bool CILImage::blend(CILImage* foreground, float fraction, int flipped)
 {
     // An image with pixels is its own background: drawn first when it has no buffer of its
-    // present size.
-    if (m_data && m_glBufferBytes != displayBufferBytes())
+    // present size (or none stored since a blend mapped it row by row).
+    if (m_data && (m_glBufferBytes != displayBufferBytes() || (!m_glDirty && m_glBuffer.empty())))
         getPixelsForGL(flipped);
-    if (!compose(displayBytes(), m_width, m_height, m_glFormat, foreground, static_cast<double>(fraction), flipped))
+    // A foreground with pixels whose display buffer is out of date is mapped row by row as it is
+    // blended, with the bytes its buffer would hold, instead of building and storing that buffer
+    // first: the rows are read while still in cache, and the mapping runs in the blend's bands.
+    // The foreground is left clean without stored bytes (getPixelsForGL builds them when asked
+    // for). A foreground already mapped keeps (or builds once) its stored buffer, which every later
+    // blend then reads. False (nothing done) for any other foreground, a palette without colours or
+    // pixels of no known type.
+    auto composeMapped = [&](CILImage* fg) {
+        if (!fg || fg == this || !fg->m_data || fg->m_glFormat != HX_GL_RGBA
+            || !(fg->m_glDirty || fg->m_glBufferBytes != fg->displayBufferBytes()))
+            return false;
+        unsigned char* buffer = displayBytes();
+        if (!buffer || m_width < 1 || m_height < 1)
+            return false;
+        const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
+        const long fw = fg->m_width, fh = fg->m_height;
+        const bool done = withDisplayRows(
+            displaySourceOf(fg->m_type, fg->m_data.get(), fw, fh, fg->m_palette, fg->m_gamma, 4),
+            [&](const auto& mapRow, std::size_t mapWork) {
+                // Mapping a row for every foreground row that is read, at most all of them.
+                const std::size_t rowsRead = std::min(static_cast<std::size_t>(m_height), static_cast<std::size_t>(fh));
+                const std::size_t work = pixelCount(m_width, m_height) * BlendCost + mapWork / static_cast<std::size_t>(fh) * rowsRead;
+                composeRows(buffer, m_width, m_height, channels, fw, fh, static_cast<double>(fraction), work,
+                            [&](long sy, RowScratch& scratch) {
+                                // Rows of a coarser foreground are read for several rows in turn.
+                                if (scratch.row != sy) {
+                                    scratch.bytes.resize(static_cast<std::size_t>(fw) * 4);
+                                    mapRow(sy, scratch.bytes.data());
+                                    scratch.row = sy;
+                                }
+                                return static_cast<const unsigned char*>(scratch.bytes.data());
+                            });
+            });
+        if (!done)
+            return false;
+        // The foreground's stored bytes are out of date: they are dropped, and built from the pixels
+        // the next time they are asked for.
+        std::vector<unsigned char>().swap(fg->m_glBuffer);
+        fg->ensureDisplayBufferSize();
+        fg->m_glDirty = false;
+        return true;
+    };
+    if (!composeMapped(foreground)
+        && !compose(displayBytes(), m_width, m_height, m_glFormat, foreground, static_cast<double>(fraction), flipped))
         return false;
     m_glDirty = false;
     return true;
