@@ -30,6 +30,10 @@
 class CILROIObject;
 class CILHistogram;
 
+namespace hximage_impl {
+struct CacheReduction;
+}
+
 namespace hximage_detail {
 
 /// Converts \a v to the pixel type T: integers are rounded to nearest (halves up) and clamped to
@@ -259,6 +263,13 @@ protected:
             m_stamp = newChangeStamp();
         }
         uint64_t stamp() const { return m_stamp; }
+        /// Fills the cache with \a value, computed by the change that made the pixels (the cache
+        /// belongs to the changes of the image, made by one thread).
+        void fill(const Stats& value)
+        {
+            m_value = value;
+            m_valid.store(true, std::memory_order_release);
+        }
         /// The cached value into \a out when the cache is filled; false (out unchanged) otherwise.
         bool peek(Stats& out) const
         {
@@ -300,6 +311,10 @@ protected:
     static uint64_t newChangeStamp();
     /// Cached statistics, recomputed when invalid.
     Stats stats() const;
+    /// Fills the statistics cache from the cache pass \a r over the pixels as they are now (\a
+    /// counted: whether a pixel counted), as stats() would compute it; for operations that reduce
+    /// the pixels they write while they write them. Only for an image without a statistics mask.
+    void setCachedStats(const hximage_impl::CacheReduction& r, bool counted);
     /// stats().max: from the cache when it is filled, else (8- and 16-bit pixels) from a pass that
     /// finds only the maximum and leaves the cache as it is.
     double statsMax() const;

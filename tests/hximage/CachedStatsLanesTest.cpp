@@ -20,14 +20,6 @@ using namespace hximagetest;
 
 namespace {
 
-/// The bits of a double, so that a zero's sign and every last bit count.
-uint64_t bits(double v)
-{
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof u);
-    return u;
-}
-
 /// The sum and count of the counted (not NaN) pixels, block by block and lane by lane.
 void laneSum(const float* p, std::size_t n, double& sum, std::size_t& count)
 {

@@ -6,11 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace hximagetest {
+
+/// The bits of a double, so that a zero's sign and every last bit count.
+inline uint64_t bits(double v)
+{
+    uint64_t u = 0;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
 
 /// An image of \a type, \a w x \a h, filled row by row from \a values (missing values stay 0).
 inline CILImage makeImage(HXSDataTypes type, long w, long h, std::initializer_list<double> values = {})

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +51,24 @@ std::string bytesOf(const CILImage* pImage)
 struct Shown {
     std::string a, b, result;
     double aMin = 0, aMax = 0, bMin = 0, bMax = 0, rMin = 0, rMax = 0, rMean = 0;
+    /// The rest of each image's cached statistics: mean and non-zero extremes of A, B and the result.
+    double stats[3][3] = {};
     bool cannotCombine = false;
 };
+
+/// The mean and non-zero extremes of A, B and the result into \a s.
+void keepStats(Shown& s, std::initializer_list<const CILImage*> lstImages)
+{
+    int i = 0;
+    for (const CILImage* p : lstImages) {
+        if (p) {
+            s.stats[i][0] = p->Mean();
+            s.stats[i][1] = p->nonZeroMin();
+            s.stats[i][2] = p->nonZeroMax();
+        }
+        ++i;
+    }
+}
 
 class ImageMathOperandReuseTest : public ::testing::Test {
 protected:
@@ -124,6 +141,7 @@ protected:
             s.rMax = p->getMax();
             s.rMean = p->Mean();
         }
+        keepStats(s, {images.value(0), images.value(1), images.value(2)});
         s.cannotCombine = window.cannotCombine();
         return s;
     }
@@ -152,6 +170,10 @@ protected:
         EXPECT_EQ(got.rMin, want.rMin);
         EXPECT_EQ(got.rMax, want.rMax);
         EXPECT_EQ(got.rMean, want.rMean);
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(got.stats[i][k], want.stats[i][k]) << "image " << i << ", statistic " << k;
+        }
     }
     CILImage* working(const QString& strClick)
     {
@@ -272,6 +294,10 @@ bool makeReference(CHXSSequenceDataset* pSequence, const QString& strA, const QS
     pB->getCalibratedLuminImage(HXS_UNIT_COUNTS, &r.counts, QStringLiteral("Image Math"));
     if (!hximagemath::matchBinning(r.a, r.b, &r.counts, eUnit))
         return false;
+    // The statistics as a pass over the finished pixels computes them (a reduction by blocks
+    // fills them while it writes the pixels).
+    for (CILImage* pImage : {&r.a, &r.b, &r.counts})
+        pImage->RefreshImageStats();
     r.a.ChangeType(HXS_DT_FLOAT);
     r.b.ChangeType(HXS_DT_FLOAT);
     r.counts.ChangeType(HXS_DT_FLOAT);
@@ -307,6 +333,7 @@ Shown shownOf(Reference& r)
     s.rMin = r.result.getMin();
     s.rMax = r.result.getMax();
     s.rMean = r.result.Mean();
+    keepStats(s, {&r.a, &r.b, &r.result});
     return s;
 }
 
@@ -315,7 +342,8 @@ Shown shownOf(Reference& r)
 // Pairs whose operands are read straight from the working images: odd and uneven sizes, every
 // mix of binnings 1, 2, 4 and 8 in either direction, 16-bit and float working images, counts
 // (block sums, B's counts are B) and radiance (block means, B's counts calibrated apart). Every
-// operation, then a change of A's working image, must give the bytes and ranges of the plain way.
+// operation, then a change of A's working image, must give the bytes, ranges and statistics of
+// the plain way.
 TEST_F(ImageMathOperandReuseTest, PairsFromWorkingImages_SameAsCopiesBroughtToOneBinning)
 {
     const std::vector<PairCase> cases = {
@@ -328,6 +356,10 @@ TEST_F(ImageMathOperandReuseTest, PairsFromWorkingImages_SameAsCopiesBroughtToOn
         {"float pixels, A binned 4", 10, 6, 4, 40, 24, 1, HXS_UNIT_COUNTS, true},
         {"radiance, B binned 2", 66, 42, 1, 33, 21, 2, HXS_UNIT_RADIANCE, false},
         {"radiance, A binned 2", 32, 16, 4, 64, 32, 2, HXS_UNIT_RADIANCE, false},
+        // Large enough for A's statistics to be reduced in the rebin's bands (rows of 601 pixels:
+        // statistics blocks across band edges).
+        {"601 x 600 after A binned 2", 1202, 1200, 1, 601, 600, 2, HXS_UNIT_COUNTS, false},
+        {"radiance, 601 x 600 after A binned 2", 1202, 1200, 1, 601, 600, 2, HXS_UNIT_RADIANCE, false},
     };
     char cUser = 'A';
     for (const PairCase& c : cases) {

@@ -357,24 +357,42 @@ const unsigned char* CILImageBase::statsMaskBytes(bool& excludeAll) const
     return m_statsMask->getMaskData();
 }
 
+namespace {
+
+/// The cached statistics of a cache pass (all 0 when no pixel counted).
+template <typename S>
+S statsOf(const CacheReduction& r, bool counted)
+{
+    S s;
+    if (counted) {
+        s.min = r.min;
+        s.max = r.max;
+        s.mean = r.sum / static_cast<double>(r.count);
+        s.nonZeroMin = r.nzMin;
+        s.nonZeroMax = r.nzMax;
+    }
+    return s;
+}
+
+} // namespace
+
 CILImageBase::Stats CILImageBase::stats() const
 {
     return m_stats.get([this] {
-        Stats s;
         bool excludeAll = false;
         const unsigned char* mask = statsMaskBytes(excludeAll);
         CacheReduction r;
-        if (m_data && !excludeAll
-            && reduceDispatch<CacheKernel>(m_type, m_data.get(), pixelCount(m_width, m_height), mask,
-                                           mask ? MaskRule::NonZero : MaskRule::None, r)) {
-            s.min = r.min;
-            s.max = r.max;
-            s.mean = r.sum / static_cast<double>(r.count);
-            s.nonZeroMin = r.nzMin;
-            s.nonZeroMax = r.nzMax;
-        }
-        return s;
+        const bool counted = m_data && !excludeAll
+                             && reduceDispatch<CacheKernel>(m_type, m_data.get(), pixelCount(m_width, m_height), mask,
+                                                            mask ? MaskRule::NonZero : MaskRule::None, r);
+        return statsOf<Stats>(r, counted);
     });
+}
+
+void CILImageBase::setCachedStats(const CacheReduction& r, bool counted)
+{
+    if (!m_statsMask)
+        m_stats.fill(statsOf<Stats>(r, counted));
 }
 
 double CILImageBase::statsMax() const

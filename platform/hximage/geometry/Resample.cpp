@@ -10,6 +10,7 @@
 #include "core/PixelDispatch_p.h"
 #include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
+#include "statistics/StatsKernels_p.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -543,17 +545,30 @@ void nearest(const T* src, long sw, long sh, T* dst, long dw, long dh)
 /// Whole-number blocks of \a f x \a f pixels from (stype, src) into \a dst of type dtype (see blocks).
 /// Output rows depend on their own source rows only: large images are split into bands of rows,
 /// which changes no pixel. Throws std::bad_alloc without memory for a band's row sums.
-void blocksInto(HXSDataTypes stype, const void* src, long sw, HXSDataTypes dtype, void* dst, long dw, long dh, long f,
-                bool average)
+///
+/// With \a stats, when the output's statistics pass combines blocks reduced on their own (see
+/// cacheByBlocks), each band also reduces the statistics blocks that lie wholly in the rows it has
+/// just written, while they are in the cache and on the band's thread, and the few blocks across
+/// two bands follow on the calling thread: \a stats and \a counted then receive the statistics
+/// pass over the output without a mask, bit for bit as it would compute them afterwards, and the
+/// call returns true. False (nothing in \a stats) when that pass does not work by blocks.
+bool blocksInto(HXSDataTypes stype, const void* src, long sw, HXSDataTypes dtype, void* dst, long dw, long dh, long f,
+                bool average, CacheReduction* stats = nullptr, bool* counted = nullptr)
 {
     const std::size_t work = static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh) * static_cast<std::size_t>(f * f);
     const std::size_t bands = std::min(static_cast<std::size_t>(dh), bandCount(work, BandKind::Compute));
+    const std::size_t n = static_cast<std::size_t>(dw) * static_cast<std::size_t>(dh);
+    bool reduced = false;
     dispatchPixel(stype, [&](auto s) {
         using S = decltype(s);
         dispatchPixel(dtype, [&](auto d) {
             using D = decltype(d);
             const S* from = static_cast<const S*>(src);
             D* to = static_cast<D*>(dst);
+            std::unique_ptr<CacheBlockParts<D>> parts;
+            if (stats && cacheByBlocks<D>(n))
+                parts = std::make_unique<CacheBlockParts<D>>(n);
+            std::vector<unsigned char> done(parts ? parts->blocks : 0, 0);
             std::atomic<bool> shortOfMemory{false};
             runBands(bands, [&](std::size_t band) {
                 const long y0 = static_cast<long>(bandStart(band, bands, static_cast<std::size_t>(dh)));
@@ -563,12 +578,31 @@ void blocksInto(HXSDataTypes stype, const void* src, long sw, HXSDataTypes dtype
                            to + static_cast<std::size_t>(y0) * static_cast<std::size_t>(dw), dw, y1 - y0, f, average);
                 } catch (const std::bad_alloc&) {
                     shortOfMemory.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                if (parts) {
+                    std::size_t first = 0, last = 0;
+                    parts->blocksWithin(static_cast<std::size_t>(y0) * static_cast<std::size_t>(dw),
+                                        static_cast<std::size_t>(y1) * static_cast<std::size_t>(dw), first, last);
+                    for (std::size_t j = first; j < last; ++j) {
+                        parts->reduce(to, j);
+                        done[j] = 1;
+                    }
                 }
             });
             if (shortOfMemory.load(std::memory_order_relaxed))
                 throw std::bad_alloc();
+            if (parts) {
+                for (std::size_t j = 0; j < parts->blocks; ++j) {
+                    if (!done[j])
+                        parts->reduce(to, j);
+                }
+                *counted = parts->finish(*stats);
+                reduced = true;
+            }
         });
     });
+    return reduced;
 }
 
 /// Runs the separable kernel from (stype, src) into \a dst of type dtype.
@@ -609,6 +643,8 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
     auto out = newPixelBuffer(dtype, dw, dh);
     if (!out)
         return 34;
+    CacheReduction stats;
+    bool hasStats = false, counted = false;
     // The weight tables grow with the output size: without memory for them the image stays as
     // it is and the call reports it, like a failed allocation of the pixels.
     try {
@@ -625,7 +661,8 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
             const double sx = static_cast<double>(m_width) / static_cast<double>(dw);
             const double sy = static_cast<double>(m_height) / static_cast<double>(dh);
             if (m_width % dw == 0 && m_height % dh == 0 && m_width / dw == m_height / dh && m_width / dw > 1) {
-                blocksInto(m_type, m_data.get(), m_width, dtype, out.get(), dw, dh, m_width / dw, average);
+                hasStats = blocksInto(m_type, m_data.get(), m_width, dtype, out.get(), dw, dh, m_width / dw, average,
+                                      &stats, &counted);
             } else {
                 resampleInto(m_type, m_data.get(), m_width, m_height, dtype, out.get(), dw, dh,
                              areaWeights(m_width, dw, sx, average), areaWeights(m_height, dh, sy, average));
@@ -635,6 +672,8 @@ int CILImage::downSample(int width, int height, IL_RESAMPLEMODES mode)
         return 34;
     }
     adopt(std::move(out), dtype, dw, dh);
+    if (hasStats)
+        setCachedStats(stats, counted);
     return 0;
 }
 
@@ -661,9 +700,11 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     if (!data)
         return 34;
     const long fi = std::lround(f);
+    CacheReduction stats;
+    bool hasStats = false, counted = false;
     try {
         if (std::fabs(f - static_cast<double>(fi)) < 1e-9 && fi >= 2) {
-            blocksInto(m_type, m_data.get(), m_width, dtype, data.get(), dw, dh, fi, average);
+            hasStats = blocksInto(m_type, m_data.get(), m_width, dtype, data.get(), dw, dh, fi, average, &stats, &counted);
         } else {
             resampleInto(m_type, m_data.get(), m_width, m_height, dtype, data.get(), dw, dh,
                          areaWeights(m_width, dw, f, average), areaWeights(m_height, dh, f, average));
@@ -675,6 +716,8 @@ int CILImage::rebin(int newBinning, CILImage& out, bool average) const
     CILImage result = withoutPixels();
     result.adopt(std::move(data), dtype, dw, dh);
     result.setBinningFactor(static_cast<float>(newBinning));
+    if (hasStats)
+        result.setCachedStats(stats, counted);
     out = std::move(result);
     return 0;
 }

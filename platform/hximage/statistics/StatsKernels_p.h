@@ -488,40 +488,57 @@ bool reduceCacheInOrder(const T* p, std::size_t n, const unsigned char* mask, Ca
 constexpr std::size_t CacheSplitWork = std::size_t(1) << 17;
 constexpr std::size_t CacheBandBlocks = 256;
 
-/// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
-/// reduceCacheSmall). On large images without a mask the blocks are reduced on their own in bands
-/// and combined in block order as the pass in order combines them: the block sums added in order,
-/// and of equal extremes (zeros of both signs) the later block's kept. The extremes and counts are
-/// those of the pass in order; the sum differs from it only in rounding (each block adds its
-/// values in lanes), and does not depend on the number of threads.
-template <typename T, MaskRule R>
-bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
+/// Whether the cache pass of \a n pixels of type T without a mask combines blocks reduced on their
+/// own (reduceCache's split pass, the only one CacheBlockParts reproduces): pixels other than 8-
+/// and 16-bit ones, from CacheSplitWork pixels on.
+template <typename T>
+constexpr bool cacheByBlocks(std::size_t n)
 {
+    return !SmallUnsigned<T> && n >= CacheSplitWork;
+}
+
+/// The block results of the split cache pass over n pixels without a mask: each block of
+/// BlockSize pixels is reduced on its own into its slot (by any thread, in any order, for example
+/// by the pass that has just written the block's pixels), and finish combines the slots in block
+/// order as reduceCache does, so that the results are reduceCache's bit for bit.
+template <typename T>
+struct CacheBlockParts {
     using V = Calc<T>;
-    constexpr V inf = std::numeric_limits<V>::infinity();
-    const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
-    // With a mask the block loop runs in vector lanes, whose final merge may pick either of two
-    // equal zeros in another order than a combination of the blocks would: masked images take
-    // the pass in order.
-    if constexpr (R != MaskRule::None) {
-        return reduceCacheInOrder<T, R>(p, n, mask, out);
-    } else {
-        if (n < CacheSplitWork)
-            return reduceCacheInOrder<T, R>(p, n, mask, out);
-        std::vector<V> lo(blocks), hi(blocks), nlo(blocks), nhi(blocks), s(blocks);
-        std::vector<int32_t> counts(blocks), nzCounts(blocks);
-        const std::size_t bands = std::max<std::size_t>(1, std::min(MaxBands, blocks / CacheBandBlocks));
-        runBands(bands, [&](std::size_t band) {
-            const std::size_t end = bandStart(band + 1, bands, blocks);
-            for (std::size_t j = bandStart(band, bands, blocks); j < end; ++j) {
-                const std::size_t b = j * BlockSize;
-                const CacheBlock<T, R> block(p, mask, b, std::min(n, b + BlockSize));
-                lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
-                s[j] = block.s;
-                counts[j] = block.count;
-                nzCounts[j] = block.nzCount;
-            }
-        });
+    std::size_t n, blocks;
+    std::vector<V> lo, hi, nlo, nhi, s;
+    std::vector<int32_t> counts, nzCounts;
+
+    explicit CacheBlockParts(std::size_t pixels)
+        : n(pixels), blocks((pixels + BlockSize - 1) / BlockSize), lo(blocks), hi(blocks), nlo(blocks), nhi(blocks),
+          s(blocks), counts(blocks), nzCounts(blocks)
+    {
+    }
+
+    /// Reduces block \a j of the pixels \a p (all n of them) into its slot.
+    void reduce(const T* p, std::size_t j)
+    {
+        const std::size_t b = j * BlockSize;
+        const CacheBlock<T, MaskRule::None> block(p, nullptr, b, std::min(n, b + BlockSize));
+        lo[j] = block.lo; hi[j] = block.hi; nlo[j] = block.nlo; nhi[j] = block.nhi;
+        s[j] = block.s;
+        counts[j] = block.count;
+        nzCounts[j] = block.nzCount;
+    }
+
+    /// The blocks that lie wholly inside pixels [begin, end): [first, last).
+    void blocksWithin(std::size_t begin, std::size_t end, std::size_t& first, std::size_t& last) const
+    {
+        first = (begin + BlockSize - 1) / BlockSize;
+        last = end >= n ? blocks : end / BlockSize;
+        if (last < first)
+            last = first;
+    }
+
+    /// Combines the slots in block order (of equal extremes, zeros of both signs, the later
+    /// block's kept); false when no pixel counted.
+    bool finish(CacheReduction& out) const
+    {
+        constexpr V inf = std::numeric_limits<V>::infinity();
         V tlo = inf, thi = -inf, tnlo = inf, tnhi = -inf;
         double sum = 0.0, count = 0.0, nzCount = 0.0;
         for (std::size_t j = 0; j < blocks; ++j) {
@@ -535,6 +552,35 @@ bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheRedu
         }
         return finishCache(out, static_cast<std::size_t>(count), static_cast<std::size_t>(nzCount), tlo, thi, tnlo, tnhi,
                            sum);
+    }
+};
+
+/// The cache pass: min, max, sum, count and the non-zero extremes (8- and 16-bit pixels take
+/// reduceCacheSmall). On large images without a mask the blocks are reduced on their own in bands
+/// and combined in block order as the pass in order combines them: the block sums added in order,
+/// and of equal extremes (zeros of both signs) the later block's kept. The extremes and counts are
+/// those of the pass in order; the sum differs from it only in rounding (each block adds its
+/// values in lanes), and does not depend on the number of threads.
+template <typename T, MaskRule R>
+bool reduceCache(const T* p, std::size_t n, const unsigned char* mask, CacheReduction& out)
+{
+    const std::size_t blocks = (n + BlockSize - 1) / BlockSize;
+    // With a mask the block loop runs in vector lanes, whose final merge may pick either of two
+    // equal zeros in another order than a combination of the blocks would: masked images take
+    // the pass in order.
+    if constexpr (R != MaskRule::None) {
+        return reduceCacheInOrder<T, R>(p, n, mask, out);
+    } else {
+        if (!cacheByBlocks<T>(n))
+            return reduceCacheInOrder<T, R>(p, n, mask, out);
+        CacheBlockParts<T> parts(n);
+        const std::size_t bands = std::max<std::size_t>(1, std::min(MaxBands, blocks / CacheBandBlocks));
+        runBands(bands, [&](std::size_t band) {
+            const std::size_t end = bandStart(band + 1, bands, blocks);
+            for (std::size_t j = bandStart(band, bands, blocks); j < end; ++j)
+                parts.reduce(p, j);
+        });
+        return parts.finish(out);
     }
 }
 

@@ -267,6 +267,17 @@ bool reduceFrom(const CILImage& oSource, int nFactor, IL_RESAMPLEMODES eMode, CI
     return nStatus == 0;
 }
 
+/// \a oTarget becomes a copy of \a oSource, its statistics included. The window reads the
+/// statistics of every operand for the colour range: taken on the source, they stay in its cache,
+/// so that a later copy of a source whose pixels did not change (the working image of a click that
+/// stayed in the pair) takes them without a pass over the pixels. The same pass on the same pixels
+/// as on the copy: the same values.
+void copyWithStats(const CILImage& oSource, CILImage& oTarget)
+{
+    static_cast<void>(oSource.Mean());
+    oTarget = oSource;
+}
+
 /// The operand matchBinning reduces (0 for A, 1 for B, -1 for none) and by what factor.
 struct Reduction {
     int nOperand = -1;
@@ -314,14 +325,14 @@ bool matchBinningFrom(const CILImage& oSourceA, const CILImage& oSourceB, CILIma
         if (!reduceFrom(oSourceA, oReduction.nFactor, eMode, oA))
             return false;
     } else {
-        oA = oSourceA;
+        copyWithStats(oSourceA, oA);
     }
     if (oReduction.nOperand == 1) {
         if (!reduceFrom(oSourceB, oReduction.nFactor, eMode, oB))
             return false;
         return !pCountsB || reduce(*pCountsB, oReduction.nFactor, IL_RESAMPLE_SUM);
     }
-    oB = oSourceB;
+    copyWithStats(oSourceB, oB);
     return true;
 }
 

@@ -66,7 +66,9 @@ bool matchBinning(CILImage& oA, CILImage& oB, CILImage* pCountsB, tag_edisplayun
 /// types and binnings that copies of the sources given to matchBinning come out with. A source
 /// reduced by whole blocks is read directly, without the copy, into the target's memory (kept when
 /// the target already has that size and type). \a pCountsB (B's counts, made by the caller) is
-/// reduced in place when B is. False when a reduction failed (the targets are then undefined).
+/// reduced in place when B is. A source taken as it is is copied with its statistics, computed on
+/// the source so that its cache keeps them. False when a reduction failed (the targets are then
+/// undefined).
 bool matchBinningFrom(const CILImage& oSourceA, const CILImage& oSourceB, CILImage& oA, CILImage& oB,
                       CILImage* pCountsB, tag_edisplayunit eUnit);
 /// The photograph mask of operation 4: Otsu threshold, 3 x 3 erosion and dilation, brought to
