@@ -11,6 +11,7 @@
 #include "palette/CHXSMeshTPalette.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DMesher.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/common/PLPlatform.h"
@@ -147,6 +148,65 @@ void BM_SameBytesWithQFile(benchmark::State& state)
     hxbench::sameBytesWithQFile(state, qint64(o.nBytes), o.pFiles->filePath(QStringLiteral("plain.bin")));
 }
 
+/// The triangles of the benchmark's mesh: a 400 × 500 grid, two triangles per cell.
+const std::vector<triangle>& gridTriangles()
+{
+    static const std::vector<triangle> tris = [] {
+        std::vector<triangle> t;
+        const unsigned nx = 400, ny = 500;
+        for (unsigned j = 0; j + 1 < ny; ++j)
+            for (unsigned i = 0; i + 1 < nx; ++i) {
+                const unsigned a = j * nx + i;
+                t.push_back(triangle{a, a + 1, a + nx + 1});
+                t.push_back(triangle{a, a + nx + 1, a + nx});
+            }
+        return t;
+    }();
+    return tris;
+}
+
+/// The strips of the loaded mesh alone, as loading builds them, and through the builder's
+/// phases that give the same strips for any vertex numbers.
+void BM_StripsInOneGo(benchmark::State& state)
+{
+    const std::vector<triangle>& tris = gridTriangles();
+    std::vector<int> kinds, lengths;
+    std::vector<uint32_t> indices;
+    unsigned long nPrimitives = 0;
+    for (auto _ : state) {
+        if (C3DMesher::BuildStrips(tris.data(), tris.size(), kinds, lengths, indices, nPrimitives, []() { return 0; }) !=
+            0) {
+            state.SkipWithError("no strips");
+            return;
+        }
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["primitives"] = double(nPrimitives);
+}
+
+void BM_StripsThroughThePhases(benchmark::State& state)
+{
+    const std::vector<triangle>& tris = gridTriangles();
+    for (auto _ : state) {
+        C3DMesher mesher;
+        mesher.Parami(C3DMesher::kKeepOrientation, 1);
+        mesher.BeginInput();
+        for (const triangle& t : tris)
+            mesher.AddTriangle(t.v0, t.v1, t.v2);
+        mesher.EndInput();
+        mesher.BeginOutput();
+        size_t nVertices = 0;
+        uint32_t a = 0, b = 0, next = 0;
+        while (mesher.StartNextPrim(&a, &b) > 0) {
+            nVertices += 2;
+            while (mesher.GetNextVert(&next) == 0)
+                ++nVertices;
+        }
+        mesher.EndOutput();
+        benchmark::DoNotOptimize(nVertices);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +219,8 @@ int main(int argc, char** argv)
         {"ResultFileSaveLoad200k", BM_ResultFileSaveLoad, "SameBytesWithQFile", 4},
         {"ResultFileSave200k", BM_ResultFileSave, nullptr, 0},
         {"ResultFileLoad200k", BM_ResultFileLoad, nullptr, 0},
+        {"StripsInOneGo400k", BM_StripsInOneGo, nullptr, 0},
+        {"StripsThroughThePhases400k", BM_StripsThroughThePhases, nullptr, 0},
     };
     const int rc = hxbench::runRatioBenchmarks(entries, argc, argv);
     g_pOpened.reset();

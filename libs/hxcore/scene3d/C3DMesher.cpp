@@ -752,18 +752,21 @@ private:
     {
         if (!edge)
             return;
-        uint32_t* const t = thirds(*edge);
-        uint32_t* const end = t + (edge->count & ~kSpilled);
-        uint32_t* const found = std::find(t, end, third);
-        if (found != end) {
-            *found = end[-1];
-            --edge->count;
+        // Nearly every edge has one third vertex, the one taken off: the edge goes.
+        if (edge->count != 1) {
+            uint32_t* const t = thirds(*edge);
+            uint32_t* const end = t + (edge->count & ~kSpilled);
+            uint32_t* const found = std::find(t, end, third);
+            if (found != end) {
+                *found = end[-1];
+                --edge->count;
+            }
+            if ((edge->count & ~kSpilled) != 0)
+                return;
         }
-        if ((edge->count & ~kSpilled) == 0) {
-            const FlatEdge* last = m_vecEdges.data() + v.begin + --v.nEdges;
-            if (edge != last)
-                *edge = *last;
-        }
+        const FlatEdge* last = m_vecEdges.data() + v.begin + --v.nEdges;
+        if (edge != last)
+            *edge = *last;
     }
 
     void removeTriangle(uint32_t a, uint32_t b, uint32_t c, FlatEdge* ab)
