@@ -9,6 +9,8 @@
 
 #include "palette/CHXSQTOMPalette.h"
 
+#include "hxcore/scene3d/C3DMesher.h"
+
 #include <benchmark/benchmark.h>
 
 #include "FluoBench.h"
@@ -171,8 +173,55 @@ void BM_HexOfTheMaps(benchmark::State& state)
     state.counters["vertices"] = s.vertices;
 }
 
+/// The strips of the result's surface alone, as loading builds them, and through the builder's
+/// phases that give the same strips for any vertex numbers.
+void BM_StripsInOneGo(benchmark::State& state)
+{
+    SavedResult& s = savedResult();
+    const std::vector<triangle>& tris = s.palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles;
+    std::vector<int> kinds, lengths;
+    std::vector<uint32_t> indices;
+    unsigned long nPrimitives = 0;
+    for (auto _ : state) {
+        if (C3DMesher::BuildStrips(tris.data(), tris.size(), kinds, lengths, indices, nPrimitives, []() { return 0; }) !=
+            0) {
+            state.SkipWithError("no strips");
+            return;
+        }
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["triangles"] = double(tris.size());
+    state.counters["primitives"] = double(nPrimitives);
+}
+
+void BM_StripsThroughThePhases(benchmark::State& state)
+{
+    SavedResult& s = savedResult();
+    const std::vector<triangle>& tris = s.palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles;
+    for (auto _ : state) {
+        C3DMesher mesher;
+        mesher.Parami(C3DMesher::kKeepOrientation, 1);
+        mesher.BeginInput();
+        for (const triangle& t : tris)
+            mesher.AddTriangle(t.v0, t.v1, t.v2);
+        mesher.EndInput();
+        mesher.BeginOutput();
+        size_t nVertices = 0;
+        uint32_t a = 0, b = 0, next = 0;
+        while (mesher.StartNextPrim(&a, &b) > 0) {
+            nVertices += 2;
+            while (mesher.GetNextVert(&next) == 0)
+                ++nVertices;
+        }
+        mesher.EndOutput();
+        benchmark::DoNotOptimize(nVertices);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_StripsInOneGo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StripsThroughThePhases)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HexOfTheMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ResultSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();

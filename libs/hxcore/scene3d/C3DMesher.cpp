@@ -616,13 +616,13 @@ int C3DMesher::GetMemoryAllocation(uint64_t* pBytes) const
 
 namespace {
 
-/// A directed edge of the flat records: the other vertex, the number of third vertices and the
-/// first two of them in place. An edge that gets a third one moves all of them to a list of the
-/// builder's, names it in third[0] and marks its count with kSpilled.
+/// A directed edge of the flat records: the other vertex and the third vertex of the one
+/// pending triangle across it. An edge that gets a second one moves both to a list of the
+/// builder's and names it in \a third, marked with kSpilled (vertex numbers stay below the
+/// mark). Eight bytes: the records of a large mesh stay in the caches as far as they can.
 struct FlatEdge {
     uint32_t other;
-    uint32_t count;
-    uint32_t third[2];
+    uint32_t third;
 };
 constexpr uint32_t kSpilled = 0x80000000u;
 
@@ -659,7 +659,7 @@ public:
                 return;
             }
         }
-        run[v.nEdges++] = FlatEdge{to, 1, {third, 0}};
+        run[v.nEdges++] = FlatEdge{to, third};
     }
 
     int output(std::vector<int>& kinds, std::vector<int>& lengths, std::vector<uint32_t>& indices,
@@ -695,7 +695,7 @@ public:
                 FlatEdge* const edge = find(cur[0], cur[1]);
                 if (!edge)
                     break;
-                const uint32_t next = thirds(*edge)[(edge->count & ~kSpilled) - 1];
+                const uint32_t next = (edge->third & kSpilled) ? m_vecSpills[edge->third & ~kSpilled].back() : edge->third;
                 removeTriangle(cur[0], cur[1], next, edge);
                 cur[nParity] = next;
                 nParity ^= 1;
@@ -715,24 +715,14 @@ public:
     static constexpr unsigned kStopInterval = 256;
 
 private:
-    uint32_t* thirds(FlatEdge& edge)
-    {
-        return (edge.count & kSpilled) ? m_vecSpills[edge.third[0]].data() : edge.third;
-    }
-
     void push(FlatEdge& edge, uint32_t third)
     {
-        if (edge.count < 2) {
-            edge.third[edge.count++] = third;
+        if (!(edge.third & kSpilled)) {
+            m_vecSpills.push_back(std::vector<uint32_t>{edge.third, third});
+            edge.third = kSpilled | uint32_t(m_vecSpills.size() - 1);
             return;
         }
-        if (!(edge.count & kSpilled)) {
-            m_vecSpills.push_back(std::vector<uint32_t>{edge.third[0], edge.third[1]});
-            edge.third[0] = uint32_t(m_vecSpills.size() - 1);
-            edge.count |= kSpilled;
-        }
-        m_vecSpills[edge.third[0]].push_back(third);
-        ++edge.count;
+        m_vecSpills[edge.third & ~kSpilled].push_back(third);
     }
 
     FlatEdge* find(uint32_t from, uint32_t to)
@@ -753,15 +743,14 @@ private:
         if (!edge)
             return;
         // Nearly every edge has one third vertex, the one taken off: the edge goes.
-        if (edge->count != 1) {
-            uint32_t* const t = thirds(*edge);
-            uint32_t* const end = t + (edge->count & ~kSpilled);
-            uint32_t* const found = std::find(t, end, third);
-            if (found != end) {
-                *found = end[-1];
-                --edge->count;
+        if (edge->third & kSpilled) {
+            std::vector<uint32_t>& thirds = m_vecSpills[edge->third & ~kSpilled];
+            const auto found = std::find(thirds.begin(), thirds.end(), third);
+            if (found != thirds.end()) {
+                *found = thirds.back();
+                thirds.pop_back();
             }
-            if ((edge->count & ~kSpilled) != 0)
+            if (!thirds.empty())
                 return;
         }
         const FlatEdge* last = m_vecEdges.data() + v.begin + --v.nEdges;
@@ -823,14 +812,15 @@ int C3DMesher::BuildStrips(const triangle* pTriangles, size_t nTriangles, std::v
                            const std::function<int()>& stop)
 {
     // Vertex numbers index the arrays: they must stay in the phases' direct table and within a
-    // few times the corner count, and every corner must have room in a 32-bit edge index.
+    // few times the corner count; every corner must have room in a 32-bit edge index and every
+    // edge's list of third vertices a number below kSpilled.
     uint32_t nLargest = 0;
     for (size_t t = 0; t < nTriangles; ++t) {
         const triangle& tri = pTriangles[t];
         if (!repeatsCorner(tri))
             nLargest = std::max({nLargest, tri.v0, tri.v1, tri.v2});
     }
-    if (nTriangles > (size_t(1) << 30) || nLargest >= kTableLimit || size_t(nLargest) > 4 * 3 * nTriangles + 65536)
+    if (nTriangles > (size_t(1) << 29) || nLargest >= kTableLimit || size_t(nLargest) > 4 * 3 * nTriangles + 65536)
         return kBadValue;
     FlatStripBuilder builder(size_t(nLargest) + 1, 3 * nTriangles);
     std::vector<FlatVertex>& vertices = builder.vertices();
