@@ -709,6 +709,7 @@ public:
             kinds[nPrimitives] = C3DMesher::kStrip;
             lengths[nPrimitives] = nLength;
             ++nPrimitives;
+            flushFallen();
         }
     }
 
@@ -768,7 +769,7 @@ private:
             if (--v.valence == 0)
                 v.nEdges = 0;
             else
-                pushFront(n, v.valence);
+                m_vecFallen.push_back(Fallen{n, v.valence});
         }
     }
 
@@ -778,6 +779,20 @@ private:
             return;
         m_vecBuckets[size_t(valence)].push_back(n);
         m_nLowest = std::min(m_nLowest, valence);
+    }
+
+    /// Puts the vertices whose valence fell during the strip into the buckets, in the order they
+    /// fell, each only where it still belongs. The phases put a vertex into a bucket at every
+    /// fall, but only its last entry can head a bucket: the entries before are stale once the
+    /// valence falls again, and no bucket is looked at while a strip grows. The entries left out
+    /// would only have been dropped later, so every bucket has the same head.
+    void flushFallen()
+    {
+        for (const Fallen& f : m_vecFallen) {
+            if (m_vecVertices[f.number].valence == f.valence)
+                pushFront(f.number, f.valence);
+        }
+        m_vecFallen.clear();
     }
 
     bool head(int valence, uint32_t* n)
@@ -797,6 +812,12 @@ private:
     std::vector<FlatEdge> m_vecEdges;
     std::vector<std::vector<uint32_t>> m_vecSpills;
     std::vector<std::vector<uint32_t>> m_vecBuckets;
+    /// A vertex and the valence it fell to, kept until the strip is complete.
+    struct Fallen {
+        uint32_t number;
+        int valence;
+    };
+    std::vector<Fallen> m_vecFallen;
     int m_nLowest = INT_MAX;
 };
 
