@@ -464,6 +464,14 @@ TEST(StripOrder, WholeFaceSetInOneGo_SameAsThePhases)
     std::vector<uint32_t> vecSoup;
     for (int i = 0; i < 3000; ++i)
         vecSoup.insert(vecSoup.end(), {uint32_t(random() % 40), uint32_t(random() % 40), uint32_t(random() % 40)});
+    // The grid with holes whose primitive sequence the mesher tests hold as a fixed hash.
+    std::vector<uint32_t> vecHoles;
+    for (uint32_t r = 0; r + 1 < 30; ++r)
+        for (uint32_t col = 0; col + 1 < 40; ++col) {
+            if ((r * 7 + col * 3) % 11 != 0)
+                vecHoles.insert(vecHoles.end(), {r * 40 + col, r * 40 + col + 1, (r + 1) * 40 + col + 1, r * 40 + col,
+                                                 (r + 1) * 40 + col + 1, (r + 1) * 40 + col});
+        }
     // A closed surface of high valence: a fan round one vertex both ways with a rim.
     std::vector<uint32_t> vecCone;
     for (uint32_t i = 0; i < 30; ++i)
@@ -476,6 +484,7 @@ TEST(StripOrder, WholeFaceSetInOneGo_SameAsThePhases)
     const Mesh meshes[] = {
         {"one triangle", {4u, 2u, 9u}},
         {"open grid", grid(40, 30)},
+        {"grid with holes", vecHoles},
         {"closed torus", torus(24, 16)},
         {"closed double cone", vecCone},
         {"edges of three and four triangles", vecNonManifold},
