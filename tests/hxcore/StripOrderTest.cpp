@@ -328,8 +328,9 @@ std::vector<Primitive> throughThePhases(const std::vector<uint32_t>& vecTriangle
     EXPECT_EQ(mesher.BeginInput(), 0);
     for (size_t i = 0; i < vecTriangles.size(); i += 3) {
         const uint32_t a = vecTriangles[i], b = vecTriangles[i + 1], c = vecTriangles[i + 2];
-        if (a != b && b != c && a != c)
+        if (a != b && b != c && a != c) {
             EXPECT_EQ(mesher.AddTriangle(a, b, c), 0);
+        }
     }
     EXPECT_EQ(mesher.EndInput(), 0);
     EXPECT_EQ(mesher.BeginOutput(), 0);
