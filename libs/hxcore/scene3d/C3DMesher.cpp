@@ -739,7 +739,7 @@ private:
 
     /// Takes \a third off \a edge of \a v; an edge left without third vertices gives its place to
     /// the last edge of the vertex.
-    void leave(FlatVertex& v, FlatEdge* edge, uint32_t third)
+    __attribute__((always_inline)) void leave(FlatVertex& v, FlatEdge* edge, uint32_t third)
     {
         if (!edge)
             return;
@@ -837,9 +837,9 @@ int C3DMesher::BuildStrips(const triangle* pTriangles, size_t nTriangles, std::v
     // edge's list of third vertices a number below kSpilled.
     uint32_t nLargest = 0;
     for (size_t t = 0; t < nTriangles; ++t) {
+        // Over every corner, the triangles left out too: a loop without a branch.
         const triangle& tri = pTriangles[t];
-        if (!repeatsCorner(tri))
-            nLargest = std::max({nLargest, tri.v0, tri.v1, tri.v2});
+        nLargest = std::max(nLargest, std::max(tri.v0, std::max(tri.v1, tri.v2)));
     }
     if (nTriangles > (size_t(1) << 29) || nLargest >= kTableLimit || size_t(nLargest) > 4 * 3 * nTriangles + 65536)
         return kBadValue;
