@@ -2,14 +2,14 @@
 // 9 measured and 9 fitted maps over a surface of about 100,000 vertices (a 60 × 40 × 20 mm box
 // of 0.3 mm cells), a small source volume and the result rows, written to a temporary file and
 // read back (BM_ResultSaveLoad), against BM_HexOfTheMaps, `QByteArray::toHex` of the same map
-// bytes. BM_ResultSave and BM_ResultLoad time the writing and the reading alone.
+// bytes. BM_ResultSave and BM_ResultLoad time the writing and the reading alone;
+// BM_StripsInOneGo the strips the reading builds for the surface.
 
 #include "SameBytes.h"
 #include "SlabFixture.h"
+#include "StripsBench.h"
 
 #include "palette/CHXSQTOMPalette.h"
-
-#include "hxcore/scene3d/C3DMesher.h"
 
 #include <benchmark/benchmark.h>
 
@@ -177,45 +177,12 @@ void BM_HexOfTheMaps(benchmark::State& state)
 /// phases that give the same strips for any vertex numbers.
 void BM_StripsInOneGo(benchmark::State& state)
 {
-    SavedResult& s = savedResult();
-    const std::vector<triangle>& tris = s.palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles;
-    std::vector<int> kinds, lengths;
-    std::vector<uint32_t> indices;
-    unsigned long nPrimitives = 0;
-    for (auto _ : state) {
-        if (C3DMesher::BuildStrips(tris.data(), tris.size(), kinds, lengths, indices, nPrimitives, []() { return 0; }) !=
-            0) {
-            state.SkipWithError("no strips");
-            return;
-        }
-        benchmark::DoNotOptimize(indices.data());
-    }
-    state.counters["triangles"] = double(tris.size());
-    state.counters["primitives"] = double(nPrimitives);
+    hxbench::stripsInOneGo(state, savedResult().palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles);
 }
 
 void BM_StripsThroughThePhases(benchmark::State& state)
 {
-    SavedResult& s = savedResult();
-    const std::vector<triangle>& tris = s.palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles;
-    for (auto _ : state) {
-        C3DMesher mesher;
-        mesher.Parami(C3DMesher::kKeepOrientation, 1);
-        mesher.BeginInput();
-        for (const triangle& t : tris)
-            mesher.AddTriangle(t.v0, t.v1, t.v2);
-        mesher.EndInput();
-        mesher.BeginOutput();
-        size_t nVertices = 0;
-        uint32_t a = 0, b = 0, next = 0;
-        while (mesher.StartNextPrim(&a, &b) > 0) {
-            nVertices += 2;
-            while (mesher.GetNextVert(&next) == 0)
-                ++nVertices;
-        }
-        mesher.EndOutput();
-        benchmark::DoNotOptimize(nVertices);
-    }
+    hxbench::stripsThroughThePhases(state, savedResult().palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles);
 }
 
 } // namespace

@@ -1,17 +1,18 @@
 // The surface result file: saving and loading back a shown mesh and its original of 200k
 // vertices and 400k triangles each through the palette, against writing and reading the same
 // number of bytes with QFile. The palette works on an opened structured-light sequence whose
-// window draws with OpenGL, so this runs under an X server.
+// window draws with OpenGL, so this runs under an X server. StripsInOneGo400k times the strips
+// the loading builds for the mesh alone.
 
 #include "HxBench.h"
 #include "SameBytes.h"
 #include "SequenceWindowBench.h"
+#include "StripsBench.h"
 
 #include "HXStructuredLightGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/scene3d/C3DMesher.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxformats/common/PLPlatform.h"
@@ -169,42 +170,12 @@ const std::vector<triangle>& gridTriangles()
 /// phases that give the same strips for any vertex numbers.
 void BM_StripsInOneGo(benchmark::State& state)
 {
-    const std::vector<triangle>& tris = gridTriangles();
-    std::vector<int> kinds, lengths;
-    std::vector<uint32_t> indices;
-    unsigned long nPrimitives = 0;
-    for (auto _ : state) {
-        if (C3DMesher::BuildStrips(tris.data(), tris.size(), kinds, lengths, indices, nPrimitives, []() { return 0; }) !=
-            0) {
-            state.SkipWithError("no strips");
-            return;
-        }
-        benchmark::DoNotOptimize(indices.data());
-    }
-    state.counters["primitives"] = double(nPrimitives);
+    hxbench::stripsInOneGo(state, gridTriangles());
 }
 
 void BM_StripsThroughThePhases(benchmark::State& state)
 {
-    const std::vector<triangle>& tris = gridTriangles();
-    for (auto _ : state) {
-        C3DMesher mesher;
-        mesher.Parami(C3DMesher::kKeepOrientation, 1);
-        mesher.BeginInput();
-        for (const triangle& t : tris)
-            mesher.AddTriangle(t.v0, t.v1, t.v2);
-        mesher.EndInput();
-        mesher.BeginOutput();
-        size_t nVertices = 0;
-        uint32_t a = 0, b = 0, next = 0;
-        while (mesher.StartNextPrim(&a, &b) > 0) {
-            nVertices += 2;
-            while (mesher.GetNextVert(&next) == 0)
-                ++nVertices;
-        }
-        mesher.EndOutput();
-        benchmark::DoNotOptimize(nVertices);
-    }
+    hxbench::stripsThroughThePhases(state, gridTriangles());
 }
 
 } // namespace

@@ -315,39 +315,21 @@ TEST(StripOrder, SamePrimitivesAsThePlainRules)
 
 // The strips of a whole face set built in one go on flat records (C3DMesher::BuildStrips, what a
 // loaded mesh uses) against the builder's input and output phases as C3DMesh::createMesh drove
-// them before: triangles with a repeated corner left out, one orientation, never more primitives
-// than triangles. The primitives must agree vertex for vertex on meshes that reach every rule of
-// the order: closed and open surfaces, edges shared by three triangles, repeated and degenerate
-// triangles, several pieces and a large random one.
+// them before: triangles with a repeated corner left out, one orientation. The primitives must
+// agree vertex for vertex on meshes that reach every rule of the order: closed and open surfaces,
+// edges shared by three triangles, repeated and degenerate triangles, several pieces and a large
+// random one.
 namespace {
 
-std::vector<Primitive> throughThePhases(const std::vector<uint32_t>& vecTriangles)
+std::vector<Primitive> throughThePhases(const std::vector<uint32_t>& vecCorners)
 {
-    C3DMesher mesher;
-    EXPECT_EQ(mesher.Parami(C3DMesher::kKeepOrientation, 1), 0);
-    EXPECT_EQ(mesher.BeginInput(), 0);
-    for (size_t i = 0; i < vecTriangles.size(); i += 3) {
-        const uint32_t a = vecTriangles[i], b = vecTriangles[i + 1], c = vecTriangles[i + 2];
-        if (a != b && b != c && a != c) {
-            EXPECT_EQ(mesher.AddTriangle(a, b, c), 0);
-        }
+    std::vector<uint32_t> vecKept;
+    for (size_t i = 0; i < vecCorners.size(); i += 3) {
+        const uint32_t a = vecCorners[i], b = vecCorners[i + 1], c = vecCorners[i + 2];
+        if (a != b && b != c && a != c)
+            vecKept.insert(vecKept.end(), {a, b, c});
     }
-    EXPECT_EQ(mesher.EndInput(), 0);
-    EXPECT_EQ(mesher.BeginOutput(), 0);
-    std::vector<Primitive> vecOut;
-    for (;;) {
-        uint32_t a = 0, b = 0;
-        const int nKind = mesher.StartNextPrim(&a, &b);
-        if (nKind < 0 || vecOut.size() >= vecTriangles.size() / 3)
-            break;
-        Primitive p{nKind, {a, b}};
-        uint32_t n = 0;
-        while (mesher.GetNextVert(&n) == 0)
-            p.vecVertices.push_back(n);
-        vecOut.push_back(p);
-    }
-    EXPECT_EQ(mesher.EndOutput(), 0);
-    return vecOut;
+    return built(vecKept, Settings{});
 }
 
 std::vector<triangle> triangles(const std::vector<uint32_t>& vecCorners)
@@ -358,22 +340,18 @@ std::vector<triangle> triangles(const std::vector<uint32_t>& vecCorners)
     return vecOut;
 }
 
-/// The primitives BuildStrips writes, checked for the layout createMesh stores: kinds and lengths
-/// one per triangle, zero past the last primitive, the vertices one primitive after another.
-std::vector<Primitive> inOneGo(const std::vector<uint32_t>& vecCorners)
+/// The primitives of a face set as createMesh stores them, checked for that layout: kinds and
+/// lengths one per triangle, zero past the last primitive, the vertices one primitive after
+/// another.
+std::vector<Primitive> primitivesOf(const std::vector<int>& kinds, const std::vector<int>& lengths,
+                                    const std::vector<uint32_t>& indices, unsigned long nPrimitives,
+                                    size_t nTriangles)
 {
-    const std::vector<triangle> vecTriangles = triangles(vecCorners);
-    std::vector<int> kinds{-1}, lengths{-1};
-    std::vector<uint32_t> indices{7u};
-    unsigned long nPrimitives = 99;
-    EXPECT_EQ(C3DMesher::BuildStrips(vecTriangles.data(), vecTriangles.size(), kinds, lengths, indices, nPrimitives,
-                                     []() { return 0; }),
-              0);
-    EXPECT_EQ(kinds.size(), vecTriangles.size());
-    EXPECT_EQ(lengths.size(), vecTriangles.size());
+    EXPECT_EQ(kinds.size(), nTriangles);
+    EXPECT_EQ(lengths.size(), nTriangles);
     std::vector<Primitive> vecOut;
     size_t nAt = 0;
-    for (size_t i = 0; i < kinds.size(); ++i) {
+    for (size_t i = 0; i < kinds.size() && i < lengths.size(); ++i) {
         if (i >= nPrimitives) {
             EXPECT_EQ(kinds[i], 0) << i;
             EXPECT_EQ(lengths[i], 0) << i;
@@ -389,6 +367,19 @@ std::vector<Primitive> inOneGo(const std::vector<uint32_t>& vecCorners)
     }
     EXPECT_EQ(nAt, indices.size());
     return vecOut;
+}
+
+/// The primitives BuildStrips writes over outputs that held something before.
+std::vector<Primitive> inOneGo(const std::vector<uint32_t>& vecCorners)
+{
+    const std::vector<triangle> vecTriangles = triangles(vecCorners);
+    std::vector<int> kinds{-1}, lengths{-1};
+    std::vector<uint32_t> indices{7u};
+    unsigned long nPrimitives = 99;
+    EXPECT_EQ(C3DMesher::BuildStrips(vecTriangles.data(), vecTriangles.size(), kinds, lengths, indices, nPrimitives,
+                                     []() { return 0; }),
+              0);
+    return primitivesOf(kinds, lengths, indices, nPrimitives, vecTriangles.size());
 }
 
 /// A torus of nu × nv quads, two triangles each: closed, every edge shared by two triangles.
@@ -551,18 +542,9 @@ TEST(StripOrder, CreateMesh_FlatRecordsOrThePhases_SameStrips)
         S3DMeshFaceSet faceSet;
         faceSet.vecTriangles = triangles(vecCorners);
         ASSERT_EQ(mesh.createMesh(faceSet), 1);
-        std::vector<Primitive> vecGot;
-        size_t nAt = 0;
-        for (unsigned long i = 0; i < faceSet.nPrimitives; ++i) {
-            const size_t nLength = size_t(faceSet.vecPrimitiveLengths[i]);
-            ASSERT_LE(nAt + nLength, faceSet.vecPrimitiveIndices.size());
-            vecGot.push_back(Primitive{faceSet.vecPrimitiveKinds[i],
-                                       std::vector<uint32_t>(faceSet.vecPrimitiveIndices.begin() + long(nAt),
-                                                             faceSet.vecPrimitiveIndices.begin() + long(nAt + nLength))});
-            nAt += nLength;
-        }
-        EXPECT_EQ(nAt, faceSet.vecPrimitiveIndices.size());
-        EXPECT_EQ(faceSet.vecPrimitiveKinds.size(), faceSet.vecTriangles.size());
+        const std::vector<Primitive> vecGot =
+            primitivesOf(faceSet.vecPrimitiveKinds, faceSet.vecPrimitiveLengths, faceSet.vecPrimitiveIndices,
+                         faceSet.nPrimitives, faceSet.vecTriangles.size());
         EXPECT_EQ(vecGot, throughThePhases(vecCorners));
     }
 }
