@@ -237,6 +237,24 @@ std::vector<uint32_t> grid(uint32_t nx, uint32_t ny, uint32_t nBase = 0, uint32_
     return v;
 }
 
+/// The triangles of \a vecGrid in a shuffled order, about one in \a nFlipOneIn flipped.
+std::vector<uint32_t> shuffledWithFlips(const std::vector<uint32_t>& vecGrid, std::mt19937& random, unsigned nFlipOneIn)
+{
+    std::vector<uint32_t> vecShuffled;
+    std::vector<size_t> order(vecGrid.size() / 3);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t i : order) {
+        const uint32_t* t = vecGrid.data() + 3 * i;
+        if (random() % nFlipOneIn == 0)
+            vecShuffled.insert(vecShuffled.end(), {t[0], t[2], t[1]});
+        else
+            vecShuffled.insert(vecShuffled.end(), {t[0], t[1], t[2]});
+    }
+    return vecShuffled;
+}
+
 } // namespace
 
 TEST(StripOrder, SamePrimitivesAsThePlainRules)
@@ -244,20 +262,7 @@ TEST(StripOrder, SamePrimitivesAsThePlainRules)
     std::mt19937 random(17);
     const std::vector<uint32_t> vecGrid = grid(40, 30);
 
-    std::vector<uint32_t> vecShuffled;
-    {
-        std::vector<size_t> order(vecGrid.size() / 3);
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), random);
-        for (size_t i : order) {
-            const uint32_t* t = vecGrid.data() + 3 * i;
-            if (random() % 4 == 0)
-                vecShuffled.insert(vecShuffled.end(), {t[0], t[2], t[1]});
-            else
-                vecShuffled.insert(vecShuffled.end(), {t[0], t[1], t[2]});
-        }
-    }
+    const std::vector<uint32_t> vecShuffled = shuffledWithFlips(vecGrid, random, 4);
     // Random triangles on few vertices share edges many times over, in both directions.
     std::vector<uint32_t> vecSoup;
     while (vecSoup.size() < 3 * 2500) {
@@ -433,20 +438,8 @@ TEST(StripOrder, WholeFaceSetInOneGo_SameAsThePhases)
             vecPieces.insert(vecPieces.end(), {5000 + 3 * i, 5001 + 3 * i, 5002 + 3 * i});
     }
     // A large shuffled grid with flipped triangles and a soup of random triangles over it.
-    std::vector<uint32_t> vecLarge;
+    std::vector<uint32_t> vecLarge = shuffledWithFlips(grid(180, 140), random, 5);
     {
-        const std::vector<uint32_t> vecGrid = grid(180, 140);
-        std::vector<size_t> order(vecGrid.size() / 3);
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), random);
-        for (size_t i : order) {
-            const uint32_t* t = vecGrid.data() + 3 * i;
-            if (random() % 5 == 0)
-                vecLarge.insert(vecLarge.end(), {t[1], t[0], t[2]});
-            else
-                vecLarge.insert(vecLarge.end(), {t[0], t[1], t[2]});
-        }
         for (int i = 0; i < 20000; ++i) {
             const uint32_t a = random() % 25200, b = random() % 25200, c = random() % 25200;
             vecLarge.insert(vecLarge.end(), {a, b, c});
