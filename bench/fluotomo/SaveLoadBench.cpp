@@ -2,10 +2,12 @@
 // 9 measured and 9 fitted maps over a surface of about 100,000 vertices (a 60 × 40 × 20 mm box
 // of 0.3 mm cells), a small source volume and the result rows, written to a temporary file and
 // read back (BM_ResultSaveLoad), against BM_HexOfTheMaps, `QByteArray::toHex` of the same map
-// bytes. BM_ResultSave and BM_ResultLoad time the writing and the reading alone.
+// bytes. BM_ResultSave and BM_ResultLoad time the writing and the reading alone;
+// BM_StripsInOneGo the strips the reading builds for the surface.
 
 #include "SameBytes.h"
 #include "SlabFixture.h"
+#include "StripsBench.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
@@ -171,8 +173,22 @@ void BM_HexOfTheMaps(benchmark::State& state)
     state.counters["vertices"] = s.vertices;
 }
 
+/// The strips of the result's surface alone, as loading builds them, and through the builder's
+/// phases that give the same strips for any vertex numbers.
+void BM_StripsInOneGo(benchmark::State& state)
+{
+    hxbench::stripsInOneGo(state, savedResult().palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles);
+}
+
+void BM_StripsThroughThePhases(benchmark::State& state)
+{
+    hxbench::stripsThroughThePhases(state, savedResult().palette->m_pShownRecord->m_oMesh.faceSets().first().vecTriangles);
+}
+
 } // namespace
 
+BENCHMARK(BM_StripsInOneGo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StripsThroughThePhases)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HexOfTheMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_ResultSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,11 +1,13 @@
 // The surface result file: saving and loading back a shown mesh and its original of 200k
 // vertices and 400k triangles each through the palette, against writing and reading the same
 // number of bytes with QFile. The palette works on an opened structured-light sequence whose
-// window draws with OpenGL, so this runs under an X server.
+// window draws with OpenGL, so this runs under an X server. StripsInOneGo400k times the strips
+// the loading builds for the mesh alone.
 
 #include "HxBench.h"
 #include "SameBytes.h"
 #include "SequenceWindowBench.h"
+#include "StripsBench.h"
 
 #include "HXStructuredLightGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -147,6 +149,35 @@ void BM_SameBytesWithQFile(benchmark::State& state)
     hxbench::sameBytesWithQFile(state, qint64(o.nBytes), o.pFiles->filePath(QStringLiteral("plain.bin")));
 }
 
+/// The triangles of the benchmark's mesh: a 400 × 500 grid, two triangles per cell.
+const std::vector<triangle>& gridTriangles()
+{
+    static const std::vector<triangle> tris = [] {
+        std::vector<triangle> t;
+        const unsigned nx = 400, ny = 500;
+        for (unsigned j = 0; j + 1 < ny; ++j)
+            for (unsigned i = 0; i + 1 < nx; ++i) {
+                const unsigned a = j * nx + i;
+                t.push_back(triangle{a, a + 1, a + nx + 1});
+                t.push_back(triangle{a, a + nx + 1, a + nx});
+            }
+        return t;
+    }();
+    return tris;
+}
+
+/// The strips of the loaded mesh alone, as loading builds them, and through the builder's
+/// phases that give the same strips for any vertex numbers.
+void BM_StripsInOneGo(benchmark::State& state)
+{
+    hxbench::stripsInOneGo(state, gridTriangles());
+}
+
+void BM_StripsThroughThePhases(benchmark::State& state)
+{
+    hxbench::stripsThroughThePhases(state, gridTriangles());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,6 +190,8 @@ int main(int argc, char** argv)
         {"ResultFileSaveLoad200k", BM_ResultFileSaveLoad, "SameBytesWithQFile", 4},
         {"ResultFileSave200k", BM_ResultFileSave, nullptr, 0},
         {"ResultFileLoad200k", BM_ResultFileLoad, nullptr, 0},
+        {"StripsInOneGo400k", BM_StripsInOneGo, nullptr, 0},
+        {"StripsThroughThePhases400k", BM_StripsThroughThePhases, nullptr, 0},
     };
     const int rc = hxbench::runRatioBenchmarks(entries, argc, argv);
     g_pOpened.reset();

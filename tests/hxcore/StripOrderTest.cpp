@@ -5,6 +5,8 @@
 // with flipped triangles, shared and repeated edges, fans, the reverse edge and a cap on the
 // primitive length.
 
+#include "hxcore/scene3d/3DMath.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DMesher.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,24 @@ std::vector<uint32_t> grid(uint32_t nx, uint32_t ny, uint32_t nBase = 0, uint32_
     return v;
 }
 
+/// The triangles of \a vecGrid in a shuffled order, about one in \a nFlipOneIn flipped.
+std::vector<uint32_t> shuffledWithFlips(const std::vector<uint32_t>& vecGrid, std::mt19937& random, unsigned nFlipOneIn)
+{
+    std::vector<uint32_t> vecShuffled;
+    std::vector<size_t> order(vecGrid.size() / 3);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t i : order) {
+        const uint32_t* t = vecGrid.data() + 3 * i;
+        if (random() % nFlipOneIn == 0)
+            vecShuffled.insert(vecShuffled.end(), {t[0], t[2], t[1]});
+        else
+            vecShuffled.insert(vecShuffled.end(), {t[0], t[1], t[2]});
+    }
+    return vecShuffled;
+}
+
 } // namespace
 
 TEST(StripOrder, SamePrimitivesAsThePlainRules)
@@ -242,20 +262,7 @@ TEST(StripOrder, SamePrimitivesAsThePlainRules)
     std::mt19937 random(17);
     const std::vector<uint32_t> vecGrid = grid(40, 30);
 
-    std::vector<uint32_t> vecShuffled;
-    {
-        std::vector<size_t> order(vecGrid.size() / 3);
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::shuffle(order.begin(), order.end(), random);
-        for (size_t i : order) {
-            const uint32_t* t = vecGrid.data() + 3 * i;
-            if (random() % 4 == 0)
-                vecShuffled.insert(vecShuffled.end(), {t[0], t[2], t[1]});
-            else
-                vecShuffled.insert(vecShuffled.end(), {t[0], t[1], t[2]});
-        }
-    }
+    const std::vector<uint32_t> vecShuffled = shuffledWithFlips(vecGrid, random, 4);
     // Random triangles on few vertices share edges many times over, in both directions.
     std::vector<uint32_t> vecSoup;
     while (vecSoup.size() < 3 * 2500) {
@@ -309,4 +316,228 @@ TEST(StripOrder, SamePrimitivesAsThePlainRules)
             }
             EXPECT_EQ(nTriangles, m.vecTriangles.size() / 3) << "every triangle in one primitive";
         }
+}
+
+// The strips of a whole face set built in one go on flat records (C3DMesher::BuildStrips, what a
+// loaded mesh uses) against the builder's input and output phases as C3DMesh::createMesh drove
+// them before: triangles with a repeated corner left out, one orientation. The primitives must
+// agree vertex for vertex on meshes that reach every rule of the order: closed and open surfaces,
+// edges shared by three triangles, repeated and degenerate triangles, several pieces and a large
+// random one.
+namespace {
+
+std::vector<Primitive> throughThePhases(const std::vector<uint32_t>& vecCorners)
+{
+    std::vector<uint32_t> vecKept;
+    for (size_t i = 0; i < vecCorners.size(); i += 3) {
+        const uint32_t a = vecCorners[i], b = vecCorners[i + 1], c = vecCorners[i + 2];
+        if (a != b && b != c && a != c)
+            vecKept.insert(vecKept.end(), {a, b, c});
+    }
+    return built(vecKept, Settings{});
+}
+
+std::vector<triangle> triangles(const std::vector<uint32_t>& vecCorners)
+{
+    std::vector<triangle> vecOut;
+    for (size_t i = 0; i < vecCorners.size(); i += 3)
+        vecOut.push_back(triangle{vecCorners[i], vecCorners[i + 1], vecCorners[i + 2]});
+    return vecOut;
+}
+
+/// The primitives of a face set as createMesh stores them, checked for that layout: kinds and
+/// lengths one per triangle, zero past the last primitive, the vertices one primitive after
+/// another.
+std::vector<Primitive> primitivesOf(const std::vector<int>& kinds, const std::vector<int>& lengths,
+                                    const std::vector<uint32_t>& indices, unsigned long nPrimitives,
+                                    size_t nTriangles)
+{
+    EXPECT_EQ(kinds.size(), nTriangles);
+    EXPECT_EQ(lengths.size(), nTriangles);
+    std::vector<Primitive> vecOut;
+    size_t nAt = 0;
+    for (size_t i = 0; i < kinds.size() && i < lengths.size(); ++i) {
+        if (i >= nPrimitives) {
+            EXPECT_EQ(kinds[i], 0) << i;
+            EXPECT_EQ(lengths[i], 0) << i;
+            continue;
+        }
+        if (lengths[i] < 3 || nAt + size_t(lengths[i]) > indices.size()) {
+            ADD_FAILURE() << "primitive " << i << " of length " << lengths[i];
+            break;
+        }
+        vecOut.push_back(Primitive{kinds[i], std::vector<uint32_t>(indices.begin() + long(nAt),
+                                                                   indices.begin() + long(nAt + size_t(lengths[i])))});
+        nAt += size_t(lengths[i]);
+    }
+    EXPECT_EQ(nAt, indices.size());
+    return vecOut;
+}
+
+/// The primitives BuildStrips writes over outputs that held something before.
+std::vector<Primitive> inOneGo(const std::vector<uint32_t>& vecCorners)
+{
+    const std::vector<triangle> vecTriangles = triangles(vecCorners);
+    std::vector<int> kinds{-1}, lengths{-1};
+    std::vector<uint32_t> indices{7u};
+    unsigned long nPrimitives = 99;
+    EXPECT_EQ(C3DMesher::BuildStrips(vecTriangles.data(), vecTriangles.size(), kinds, lengths, indices, nPrimitives,
+                                     []() { return 0; }),
+              0);
+    return primitivesOf(kinds, lengths, indices, nPrimitives, vecTriangles.size());
+}
+
+/// A torus of nu × nv quads, two triangles each: closed, every edge shared by two triangles.
+std::vector<uint32_t> torus(uint32_t nu, uint32_t nv)
+{
+    std::vector<uint32_t> v;
+    auto at = [&](uint32_t i, uint32_t j) { return (j % nv) * nu + (i % nu); };
+    for (uint32_t j = 0; j < nv; ++j)
+        for (uint32_t i = 0; i < nu; ++i)
+            v.insert(v.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+    return v;
+}
+
+} // namespace
+
+TEST(StripOrder, WholeFaceSetInOneGo_SameAsThePhases)
+{
+    std::mt19937 random(54);
+    // Three and four triangles on one edge, in both directions.
+    std::vector<uint32_t> vecNonManifold = grid(6, 5);
+    for (uint32_t k = 0; k < 3; ++k)
+        vecNonManifold.insert(vecNonManifold.end(), {7u, 8u, 30u + k, 8u, 7u, 40u + k});
+    // Every triangle of a grid twice, some three times, and the copies apart from the originals.
+    std::vector<uint32_t> vecRepeated = grid(9, 7);
+    {
+        const std::vector<uint32_t> vecOnce = vecRepeated;
+        vecRepeated.insert(vecRepeated.end(), vecOnce.begin(), vecOnce.end());
+        for (size_t i = 0; i < vecOnce.size(); i += 9)
+            vecRepeated.insert(vecRepeated.end(), vecOnce.begin() + long(i), vecOnce.begin() + long(i) + 3);
+    }
+    // Triangles with a repeated corner between the others: left out, as createMesh leaves them.
+    std::vector<uint32_t> vecDegenerate;
+    {
+        const std::vector<uint32_t> vecGrid = grid(10, 8);
+        for (size_t i = 0; i < vecGrid.size(); i += 3) {
+            vecDegenerate.insert(vecDegenerate.end(), vecGrid.begin() + long(i), vecGrid.begin() + long(i) + 3);
+            if (i % 4 == 0)
+                vecDegenerate.insert(vecDegenerate.end(), {vecGrid[i], vecGrid[i], vecGrid[i + 1]});
+            if (i % 5 == 0)
+                vecDegenerate.insert(vecDegenerate.end(), {vecGrid[i + 2], vecGrid[i + 1], vecGrid[i + 2]});
+        }
+        vecDegenerate.insert(vecDegenerate.end(), {500u, 500u, 500u}); // a corner beyond every other
+    }
+    // Pieces apart: a grid, a torus and separate triangles, numbered with gaps and interleaved.
+    std::vector<uint32_t> vecPieces = grid(12, 4, 1000u, 2u);
+    {
+        const std::vector<uint32_t> vecTorus = torus(8, 5);
+        for (uint32_t n : vecTorus)
+            vecPieces.push_back(3 + 2 * n);
+        for (uint32_t i = 0; i < 30; ++i)
+            vecPieces.insert(vecPieces.end(), {5000 + 3 * i, 5001 + 3 * i, 5002 + 3 * i});
+    }
+    // A large shuffled grid with flipped triangles and a soup of random triangles over it.
+    std::vector<uint32_t> vecLarge = shuffledWithFlips(grid(180, 140), random, 5);
+    {
+        for (int i = 0; i < 20000; ++i) {
+            const uint32_t a = random() % 25200, b = random() % 25200, c = random() % 25200;
+            vecLarge.insert(vecLarge.end(), {a, b, c});
+        }
+    }
+    // Random triangles on few vertices: edges with many third vertices, taken off out of order.
+    std::vector<uint32_t> vecSoup;
+    for (int i = 0; i < 3000; ++i)
+        vecSoup.insert(vecSoup.end(), {uint32_t(random() % 40), uint32_t(random() % 40), uint32_t(random() % 40)});
+    // The grid with holes whose primitive sequence the mesher tests hold as a fixed hash.
+    std::vector<uint32_t> vecHoles;
+    for (uint32_t r = 0; r + 1 < 30; ++r)
+        for (uint32_t col = 0; col + 1 < 40; ++col) {
+            if ((r * 7 + col * 3) % 11 != 0)
+                vecHoles.insert(vecHoles.end(), {r * 40 + col, r * 40 + col + 1, (r + 1) * 40 + col + 1, r * 40 + col,
+                                                 (r + 1) * 40 + col + 1, (r + 1) * 40 + col});
+        }
+    // A closed surface of high valence: a fan round one vertex both ways with a rim.
+    std::vector<uint32_t> vecCone;
+    for (uint32_t i = 0; i < 30; ++i)
+        vecCone.insert(vecCone.end(), {0u, 1 + i, 1 + (i + 1) % 30, 31u, 1 + (i + 1) % 30, 1 + i});
+
+    struct Mesh {
+        const char* pszName;
+        std::vector<uint32_t> vecTriangles;
+    };
+    const Mesh meshes[] = {
+        {"one triangle", {4u, 2u, 9u}},
+        {"open grid", grid(40, 30)},
+        {"grid with holes", vecHoles},
+        {"closed torus", torus(24, 16)},
+        {"closed double cone", vecCone},
+        {"edges of three and four triangles", vecNonManifold},
+        {"repeated triangles", vecRepeated},
+        {"degenerate triangles", vecDegenerate},
+        {"only degenerate triangles", {1u, 1u, 2u, 3u, 4u, 3u}},
+        {"several pieces", vecPieces},
+        {"triangle soup on few vertices", vecSoup},
+        {"large random", vecLarge},
+    };
+    for (const Mesh& m : meshes) {
+        SCOPED_TRACE(m.pszName);
+        const std::vector<Primitive> vecWant = throughThePhases(m.vecTriangles);
+        const std::vector<Primitive> vecGot = inOneGo(m.vecTriangles);
+        ASSERT_EQ(vecGot.size(), vecWant.size());
+        for (size_t i = 0; i < vecGot.size(); ++i)
+            ASSERT_EQ(vecGot[i], vecWant[i]) << "primitive " << i;
+    }
+}
+
+TEST(StripOrder, WholeFaceSetInOneGo_LargeNumbersAndStops)
+{
+    // Numbers beyond the direct table, or far beyond the corner count, are refused with nothing
+    // written: createMesh then takes the phases.
+    for (const uint32_t nBase : {1u << 24, 200000u}) {
+        SCOPED_TRACE(nBase);
+        const std::vector<triangle> vecTriangles = triangles(grid(5, 4, nBase));
+        std::vector<int> kinds{5}, lengths{6};
+        std::vector<uint32_t> indices{7u};
+        unsigned long nPrimitives = 8;
+        EXPECT_EQ(C3DMesher::BuildStrips(vecTriangles.data(), vecTriangles.size(), kinds, lengths, indices,
+                                         nPrimitives, []() { return 0; }),
+                  C3DMesher::kBadValue);
+        EXPECT_EQ(kinds, std::vector<int>{5});
+        EXPECT_EQ(lengths, std::vector<int>{6});
+        EXPECT_EQ(indices, std::vector<uint32_t>{7u});
+        EXPECT_EQ(nPrimitives, 8u);
+    }
+    // A stop is asked while the triangles go in and while the strips come out; its status ends
+    // the build.
+    const std::vector<triangle> vecTriangles = triangles(grid(60, 50));
+    for (int nAnswerAt : {1, 30}) { // 22 asks while the triangles go in
+        SCOPED_TRACE(nAnswerAt);
+        int nAsked = 0;
+        std::vector<int> kinds, lengths;
+        std::vector<uint32_t> indices;
+        unsigned long nPrimitives = 0;
+        EXPECT_EQ(C3DMesher::BuildStrips(vecTriangles.data(), vecTriangles.size(), kinds, lengths, indices,
+                                         nPrimitives, [&]() { return ++nAsked >= nAnswerAt ? 46 : 0; }),
+                  46);
+        EXPECT_EQ(nAsked, nAnswerAt);
+    }
+}
+
+TEST(StripOrder, CreateMesh_FlatRecordsOrThePhases_SameStrips)
+{
+    // Plain numbers take the flat records, numbers beyond the direct table the phases.
+    for (const uint32_t nBase : {0u, 1u << 24}) {
+        SCOPED_TRACE(nBase);
+        std::vector<uint32_t> vecCorners = grid(30, 20, nBase);
+        vecCorners.insert(vecCorners.end(), {nBase + 3, nBase + 3, nBase + 4});
+        C3DMesh mesh(QStringLiteral("strips"));
+        S3DMeshFaceSet faceSet;
+        faceSet.vecTriangles = triangles(vecCorners);
+        ASSERT_EQ(mesh.createMesh(faceSet), 1);
+        const std::vector<Primitive> vecGot =
+            primitivesOf(faceSet.vecPrimitiveKinds, faceSet.vecPrimitiveLengths, faceSet.vecPrimitiveIndices,
+                         faceSet.nPrimitives, faceSet.vecTriangles.size());
+        EXPECT_EQ(vecGot, throughThePhases(vecCorners));
+    }
 }

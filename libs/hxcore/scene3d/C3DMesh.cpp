@@ -104,17 +104,18 @@ bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const un
     C3DMesh oBuilt(getName());
     oBuilt.m_vecVertices.assign(pVertices, pVertices + 3 * nVertices);
     oBuilt.m_nVertexCount = nVertices;
-    S3DMeshFaceSet faceSet;
+    // The face set is filled where it stays: the list would copy a filled one.
+    oBuilt.m_lstFaceSets.append(S3DMeshFaceSet());
+    S3DMeshFaceSet& faceSet = oBuilt.m_lstFaceSets.last();
     faceSet.oColor = oColor;
     faceSet.vecTriangles.resize(nTriangles);
     for (unsigned long t = 0; t < nTriangles; ++t)
         faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
-    oBuilt.m_lstFaceSets.append(faceSet);
     if (!oBuilt.computeNormals()) {
         show(bDisplayed);
         return false;
     }
-    oBuilt.createMesh(oBuilt.m_lstFaceSets.last());
+    oBuilt.createMesh(faceSet);
     clearMeshData();
     m_vecVertices.swap(oBuilt.m_vecVertices);
     m_vecNormals.swap(oBuilt.m_vecNormals);

@@ -27,6 +27,11 @@ public:
     {
         if (m_nCalls++ % kInterval != 0)
             return 0;
+        return now();
+    }
+    /// The same look without counting, for a loop that asks only every few hundred elements.
+    int now() const
+    {
         if (CHXUtilityFns::isMemoryLoadLimit())
             return kMemoryLimit;
         if (m_terminate)
@@ -105,6 +110,16 @@ int C3DMesh::createMesh(S3DMeshFaceSet& faceSet)
     if (faceSet.vecTriangles.empty())
         return kBuilt;
     StopCheck stopped(m_bTerminate);
+    if (const int status = stopped.now())
+        return status;
+    const int built = C3DMesher::BuildStrips(faceSet.vecTriangles.data(), faceSet.vecTriangles.size(),
+                                             faceSet.vecPrimitiveKinds, faceSet.vecPrimitiveLengths,
+                                             faceSet.vecPrimitiveIndices, faceSet.nPrimitives,
+                                             [&stopped]() { return stopped.now(); });
+    if (built != C3DMesher::kBadValue)
+        return built == 0 ? kBuilt : built;
+    // Vertex numbers too large or too sparse for the flat records: the same strips through the
+    // builder's phases.
     C3DMesher mesher;
     mesher.Parami(C3DMesher::kKeepOrientation, 1);
     mesher.BeginInput();

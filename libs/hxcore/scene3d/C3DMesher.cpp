@@ -1,6 +1,9 @@
 #include "hxcore/scene3d/C3DMesher.h"
 
+#include "hxcore/scene3d/3DMath.h"
+
 #include <algorithm>
+#include <climits>
 #include <new>
 
 C3DMesher::C3DMesher()
@@ -609,4 +612,270 @@ int C3DMesher::GetMemoryAllocation(uint64_t* pBytes) const
     if (pBytes)
         *pBytes = nBytes;
     return 0;
+}
+
+namespace {
+
+/// A directed edge of the flat records: the other vertex and the third vertex of the one
+/// pending triangle across it. An edge that gets a second one moves both to a list of the
+/// builder's and names it in \a third, marked with kSpilled (vertex numbers stay below the
+/// mark). Eight bytes: the records of a large mesh stay in the caches as far as they can.
+struct FlatEdge {
+    uint32_t other;
+    uint32_t third;
+};
+constexpr uint32_t kSpilled = 0x80000000u;
+
+/// A vertex of the flat records: its valence (0 once every triangle round it is in a strip) and
+/// its edges, the first nEdges of the run that starts at begin and has room for one edge per
+/// corner the vertex is.
+struct FlatVertex {
+    int valence;
+    uint32_t begin;
+    uint32_t nEdges;
+};
+
+/// The input and output phases of C3DMesher for strips in one orientation, on records indexed by
+/// vertex number. Every choice follows the phases: edges in the order they first appear and
+/// removed by moving the last edge into the gap, third vertices likewise, the valence buckets as
+/// stacks whose stale entries are dropped when they reach the top.
+class FlatStripBuilder {
+public:
+    FlatStripBuilder(size_t nVertices, size_t nCorners)
+        : m_vecVertices(nVertices, FlatVertex{0, 0, 0})
+        , m_vecEdges(nCorners)
+    {
+    }
+
+    std::vector<FlatVertex>& vertices() { return m_vecVertices; }
+
+    void enter(uint32_t from, uint32_t to, uint32_t third)
+    {
+        FlatVertex& v = m_vecVertices[from];
+        FlatEdge* const run = m_vecEdges.data() + v.begin;
+        for (uint32_t i = 0; i < v.nEdges; ++i) {
+            if (run[i].other == to) {
+                push(run[i], third);
+                return;
+            }
+        }
+        run[v.nEdges++] = FlatEdge{to, third};
+    }
+
+    int output(std::vector<int>& kinds, std::vector<int>& lengths, std::vector<uint32_t>& indices,
+               unsigned long& nPrimitives, size_t nTriangles, int nHighest, const std::function<int()>& stop)
+    {
+        m_vecBuckets.assign(size_t(nHighest) + 1, std::vector<uint32_t>());
+        m_nLowest = INT_MAX;
+        for (size_t n = 0; n < m_vecVertices.size(); ++n)
+            pushFront(uint32_t(n), m_vecVertices[n].valence);
+        unsigned nSteps = 0;
+        for (;;) {
+            bool bFound = false;
+            uint32_t start = 0;
+            for (; m_nLowest <= nHighest; ++m_nLowest) {
+                if (head(m_nLowest, &start)) {
+                    bFound = true;
+                    break;
+                }
+            }
+            if (!bFound || nPrimitives >= nTriangles)
+                return 0;
+            const FlatVertex& s = m_vecVertices[start];
+            if (s.nEdges == 0)
+                return 0; // a vertex with triangles left has edges: the records would disagree
+            uint32_t cur[2] = {start, m_vecEdges[s.begin].other};
+            indices.push_back(cur[0]);
+            indices.push_back(cur[1]);
+            int nLength = 2;
+            int nParity = 0;
+            for (;;) {
+                if (m_vecVertices[cur[0]].valence <= 0 || m_vecVertices[cur[1]].valence <= 0)
+                    break;
+                FlatEdge* const edge = find(cur[0], cur[1]);
+                if (!edge)
+                    break;
+                const uint32_t next = (edge->third & kSpilled) ? m_vecSpills[edge->third & ~kSpilled].back() : edge->third;
+                removeTriangle(cur[0], cur[1], next, edge);
+                cur[nParity] = next;
+                nParity ^= 1;
+                indices.push_back(next);
+                ++nLength;
+                if (++nSteps % kStopInterval == 0) {
+                    if (const int status = stop())
+                        return status;
+                }
+            }
+            kinds[nPrimitives] = C3DMesher::kStrip;
+            lengths[nPrimitives] = nLength;
+            ++nPrimitives;
+            flushFallen();
+        }
+    }
+
+    static constexpr unsigned kStopInterval = 256;
+
+private:
+    void push(FlatEdge& edge, uint32_t third)
+    {
+        if (!(edge.third & kSpilled)) {
+            m_vecSpills.push_back(std::vector<uint32_t>{edge.third, third});
+            edge.third = kSpilled | uint32_t(m_vecSpills.size() - 1);
+            return;
+        }
+        m_vecSpills[edge.third & ~kSpilled].push_back(third);
+    }
+
+    FlatEdge* find(uint32_t from, uint32_t to)
+    {
+        const FlatVertex& v = m_vecVertices[from];
+        FlatEdge* const run = m_vecEdges.data() + v.begin;
+        for (uint32_t i = 0; i < v.nEdges; ++i) {
+            if (run[i].other == to)
+                return run + i;
+        }
+        return nullptr;
+    }
+
+    /// Takes \a third off \a edge of \a v; an edge left without third vertices gives its place to
+    /// the last edge of the vertex.
+    __attribute__((always_inline)) void leave(FlatVertex& v, FlatEdge* edge, uint32_t third)
+    {
+        if (!edge)
+            return;
+        // Nearly every edge has one third vertex, the one taken off: the edge goes.
+        if (edge->third & kSpilled) {
+            std::vector<uint32_t>& thirds = m_vecSpills[edge->third & ~kSpilled];
+            const auto found = std::find(thirds.begin(), thirds.end(), third);
+            if (found != thirds.end()) {
+                *found = thirds.back();
+                thirds.pop_back();
+            }
+            if (!thirds.empty())
+                return;
+        }
+        const FlatEdge* last = m_vecEdges.data() + v.begin + --v.nEdges;
+        if (edge != last)
+            *edge = *last;
+    }
+
+    void removeTriangle(uint32_t a, uint32_t b, uint32_t c, FlatEdge* ab)
+    {
+        leave(m_vecVertices[a], ab, c);
+        leave(m_vecVertices[b], find(b, c), a);
+        leave(m_vecVertices[c], find(c, a), b);
+        for (uint32_t n : {a, b, c}) {
+            FlatVertex& v = m_vecVertices[n];
+            if (--v.valence == 0)
+                v.nEdges = 0;
+            else
+                m_vecFallen.push_back(Fallen{n, v.valence});
+        }
+    }
+
+    void pushFront(uint32_t n, int valence)
+    {
+        if (valence <= 0)
+            return;
+        m_vecBuckets[size_t(valence)].push_back(n);
+        m_nLowest = std::min(m_nLowest, valence);
+    }
+
+    /// Puts the vertices whose valence fell during the strip into the buckets, in the order they
+    /// fell, each only where it still belongs. The phases put a vertex into a bucket at every
+    /// fall, but only its last entry can head a bucket: the entries before are stale once the
+    /// valence falls again, and no bucket is looked at while a strip grows. The entries left out
+    /// would only have been dropped later, so every bucket has the same head.
+    void flushFallen()
+    {
+        for (const Fallen& f : m_vecFallen) {
+            if (m_vecVertices[f.number].valence == f.valence)
+                pushFront(f.number, f.valence);
+        }
+        m_vecFallen.clear();
+    }
+
+    bool head(int valence, uint32_t* n)
+    {
+        if (valence <= 0)
+            return false;
+        std::vector<uint32_t>& bucket = m_vecBuckets[size_t(valence)];
+        while (!bucket.empty() && m_vecVertices[bucket.back()].valence != valence)
+            bucket.pop_back();
+        if (bucket.empty())
+            return false;
+        *n = bucket.back();
+        return true;
+    }
+
+    std::vector<FlatVertex> m_vecVertices;
+    std::vector<FlatEdge> m_vecEdges;
+    std::vector<std::vector<uint32_t>> m_vecSpills;
+    std::vector<std::vector<uint32_t>> m_vecBuckets;
+    /// A vertex and the valence it fell to, kept until the strip is complete.
+    struct Fallen {
+        uint32_t number;
+        int valence;
+    };
+    std::vector<Fallen> m_vecFallen;
+    int m_nLowest = INT_MAX;
+};
+
+bool repeatsCorner(const triangle& t)
+{
+    return t.v0 == t.v1 || t.v1 == t.v2 || t.v0 == t.v2;
+}
+
+} // namespace
+
+int C3DMesher::BuildStrips(const triangle* pTriangles, size_t nTriangles, std::vector<int>& kinds,
+                           std::vector<int>& lengths, std::vector<uint32_t>& indices, unsigned long& nPrimitives,
+                           const std::function<int()>& stop)
+{
+    // Vertex numbers index the arrays: they must stay in the phases' direct table and within a
+    // few times the corner count; every corner must have room in a 32-bit edge index and every
+    // edge's list of third vertices a number below kSpilled.
+    uint32_t nLargest = 0;
+    for (size_t t = 0; t < nTriangles; ++t) {
+        // Over every corner, the triangles left out too: a loop without a branch.
+        const triangle& tri = pTriangles[t];
+        nLargest = std::max(nLargest, std::max(tri.v0, std::max(tri.v1, tri.v2)));
+    }
+    if (nTriangles > (size_t(1) << 29) || nLargest >= kTableLimit || size_t(nLargest) > 4 * 3 * nTriangles + 65536)
+        return kBadValue;
+    FlatStripBuilder builder(size_t(nLargest) + 1, 3 * nTriangles);
+    std::vector<FlatVertex>& vertices = builder.vertices();
+    for (size_t t = 0; t < nTriangles; ++t) {
+        const triangle& tri = pTriangles[t];
+        if (repeatsCorner(tri))
+            continue;
+        ++vertices[tri.v0].valence;
+        ++vertices[tri.v1].valence;
+        ++vertices[tri.v2].valence;
+    }
+    int nHighest = 0;
+    uint32_t nBegin = 0;
+    for (FlatVertex& v : vertices) {
+        v.begin = nBegin;
+        nBegin += uint32_t(v.valence);
+        nHighest = std::max(nHighest, v.valence);
+    }
+    for (size_t t = 0; t < nTriangles; ++t) {
+        const triangle& tri = pTriangles[t];
+        if (!repeatsCorner(tri)) {
+            builder.enter(tri.v0, tri.v1, tri.v2);
+            builder.enter(tri.v1, tri.v2, tri.v0);
+            builder.enter(tri.v2, tri.v0, tri.v1);
+        }
+        if ((t + 1) % FlatStripBuilder::kStopInterval == 0) {
+            if (const int status = stop())
+                return status;
+        }
+    }
+    nPrimitives = 0;
+    kinds.assign(nTriangles, 0);
+    lengths.assign(nTriangles, 0);
+    indices.clear();
+    indices.reserve(3 * nTriangles);
+    return builder.output(kinds, lengths, indices, nPrimitives, nTriangles, nHighest, stop);
 }

@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+struct triangle;
 
 class HXCORE_EXPORT C3DMesher {
 public:
@@ -76,6 +79,22 @@ public:
     int GetError();
     bool GetIsDuringInput() const { return m_bInput; }
     bool GetIsDuringOutput() const { return m_bOutput; }
+
+    /// The strips of a whole face set in one go: the primitives the input and output phases give
+    /// for the \a nTriangles triangles that have three different corners (the others are left
+    /// out) with kKeepOrientation 1 and every other parameter at its default, vertex for vertex
+    /// and in the same order. The rules are the same; only the records differ: every triangle is
+    /// known before the first strip, so the records are flat arrays indexed by vertex number, with
+    /// each vertex's edges in one run of a shared array sized by its valence. Primitive i's kind
+    /// and length go to kinds[i] and lengths[i] (both resized to \a nTriangles, zero past the
+    /// last primitive), its vertices after those before it into \a indices; the count into
+    /// \a nPrimitives. \a stop is asked every few hundred triangles and vertices; its first
+    /// nonzero answer ends the build and is returned. 0 when built; kBadValue, with nothing
+    /// written, when the vertex numbers are too large or too sparse for arrays of the mesh's size
+    /// (the phases take any number).
+    static int BuildStrips(const triangle* pTriangles, size_t nTriangles, std::vector<int>& kinds,
+                           std::vector<int>& lengths, std::vector<uint32_t>& indices, unsigned long& nPrimitives,
+                           const std::function<int()>& stop);
 
 private:
     /// A directed edge: the other vertex, its uses and the third vertices of the pending
