@@ -322,7 +322,7 @@ TEST(StripOrder, SamePrimitivesAsThePlainRules)
 // loaded mesh uses) against the builder's input and output phases as C3DMesh::createMesh drove
 // them before: triangles with a repeated corner left out, one orientation. The primitives must
 // agree vertex for vertex on meshes that reach every rule of the order: closed and open surfaces,
-// edges shared by three triangles, repeated and degenerate triangles, several pieces and a large
+// edges shared by three triangles, repeated and degenerate triangles, several components and a large
 // random one.
 namespace {
 
@@ -428,14 +428,14 @@ TEST(StripOrder, WholeFaceSetInOneGo_SameAsThePhases)
         }
         vecDegenerate.insert(vecDegenerate.end(), {500u, 500u, 500u}); // a corner beyond every other
     }
-    // Pieces apart: a grid, a torus and separate triangles, numbered with gaps and interleaved.
-    std::vector<uint32_t> vecPieces = grid(12, 4, 1000u, 2u);
+    // Components apart: a grid, a torus and separate triangles, numbered with gaps and interleaved.
+    std::vector<uint32_t> vecComponents = grid(12, 4, 1000u, 2u);
     {
         const std::vector<uint32_t> vecTorus = torus(8, 5);
         for (uint32_t n : vecTorus)
-            vecPieces.push_back(3 + 2 * n);
+            vecComponents.push_back(3 + 2 * n);
         for (uint32_t i = 0; i < 30; ++i)
-            vecPieces.insert(vecPieces.end(), {5000 + 3 * i, 5001 + 3 * i, 5002 + 3 * i});
+            vecComponents.insert(vecComponents.end(), {5000 + 3 * i, 5001 + 3 * i, 5002 + 3 * i});
     }
     // A large shuffled grid with flipped triangles and a soup of random triangles over it.
     std::vector<uint32_t> vecLarge = shuffledWithFlips(grid(180, 140), random, 5);
@@ -476,7 +476,7 @@ TEST(StripOrder, WholeFaceSetInOneGo_SameAsThePhases)
         {"repeated triangles", vecRepeated},
         {"degenerate triangles", vecDegenerate},
         {"only degenerate triangles", {1u, 1u, 2u, 3u, 4u, 3u}},
-        {"several pieces", vecPieces},
+        {"several components", vecComponents},
         {"triangle soup on few vertices", vecSoup},
         {"large random", vecLarge},
     };

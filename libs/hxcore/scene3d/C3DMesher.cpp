@@ -645,6 +645,7 @@ public:
         : m_vecVertices(nVertices, FlatVertex{0, 0, 0})
         , m_vecEdges(nCorners)
     {
+        // Both tables are sized here; enter() fills them.
     }
 
     std::vector<FlatVertex>& vertices() { return m_vecVertices; }
