@@ -105,7 +105,6 @@ bool CHXSSpumVyre::buildImageCube()
     oUnfilled.pCube = &m_oImageCube;
     CHXSSequenceDataset* pSequence = sequence();
     if (!pSequence) {
-        m_oImageCube.freeCube();
         return false;
     }
     // The first slice's dataset chooses the unit of the whole cube, so that every column is in the
@@ -118,14 +117,12 @@ bool CHXSSpumVyre::buildImageCube()
     std::vector<const CILImage*> vSlices(static_cast<std::size_t>(n), nullptr);
     for (int i = 0; i < N; ++i) {
         if (m_bStop.load()) {
-            m_oImageCube.freeCube();
             return false;
         }
         CHXSDataset* pDataset = pSequence->getDataset(m_vClickList.at(i));
         if (!pDataset) {
             hxunmix::logEntry(QStringLiteral("SpumVyre: unable to getCalibratedLuminImage in buildImageCube()!"),
                               hxunmix::LogWarning);
-            m_oImageCube.freeCube();
             return false;
         }
         if (!bUnitFixed) {
@@ -155,7 +152,6 @@ bool CHXSSpumVyre::buildImageCube()
                 if (nLower < 0) {
                     hxunmix::logEntry(QStringLiteral("SpumVyre: unable to getCalibratedLuminImage in buildImageCube()!"),
                                       hxunmix::LogWarning);
-                    m_oImageCube.freeCube();
                     return false;
                 }
                 hxunmix::logEntry(strWarning, hxunmix::LogWarning);
@@ -167,7 +163,6 @@ bool CHXSSpumVyre::buildImageCube()
             if (nStatus != 0) {
                 hxunmix::logEntry(QStringLiteral("SpumVyre: unable to getCalibratedLuminImage in buildImageCube()!"),
                                   hxunmix::LogWarning);
-                m_oImageCube.freeCube();
                 return false;
             }
             // Instrument counts of the right size go into the cube as they are; anything resampled is
@@ -187,7 +182,6 @@ bool CHXSSpumVyre::buildImageCube()
                     if (oImage.changeBinning(m_nBinning, oRebinned) != 0) {
                         hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
                                           hxunmix::LogWarning);
-                        m_oImageCube.freeCube();
                         return false;
                     }
                     oImage = oRebinned;
@@ -198,7 +192,6 @@ bool CHXSSpumVyre::buildImageCube()
                 || (oImage.getDataType() != HXS_DT_FLOAT && oImage.getDataType() != HXS_DT_UINT16)) {
                 hxunmix::logEntry(QStringLiteral("SpumVyre: unable to change the binning in buildImageCube()!"),
                                   hxunmix::LogWarning);
-                m_oImageCube.freeCube();
                 return false;
             }
             vSlices[nSlot] = pImage.get();
@@ -208,7 +201,6 @@ bool CHXSSpumVyre::buildImageCube()
         if (!m_oImageCube.fillLayer(i / n, vSlices)) {
             hxunmix::logEntry(QStringLiteral("SpumVyre: unable to fill the image cube in buildImageCube()!"),
                               hxunmix::LogWarning);
-            m_oImageCube.freeCube();
             return false;
         }
         for (std::unique_ptr<CILImage>& pSlice : vLayer)
