@@ -254,12 +254,6 @@ struct DisplaySource {
     std::size_t channels; ///< 3 (RGB) or 4 (RGBA) bytes per pixel
 };
 
-DisplaySource displaySourceOf(HXSDataTypes type, const void* data, long width, long height, const CILPalette& palette,
-                              float gamma, std::size_t channels)
-{
-    return DisplaySource{type, data, width, height, &palette, gamma, channels};
-}
-
 /// Calls \a use(rowOf, work) with rowOf(y, dst) writing the display bytes of display row y (the
 /// bottom row first) of \a s to dst, the same bytes whether a whole buffer is built or single rows
 /// are mapped as they are blended, and work the light passes' worth of mapping every row. False
@@ -385,7 +379,7 @@ void CILImage::buildDisplayBuffer()
     if (!buffer)
         return;
     const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
-    withDisplayRows(displaySourceOf(m_type, m_data.get(), m_width, m_height, m_palette, m_gamma, channels),
+    withDisplayRows(DisplaySource{m_type, m_data.get(), m_width, m_height, &m_palette, m_gamma, channels},
                     [&](const auto& rowOf, std::size_t work) {
                         forEachRow(m_height, work, [&](long y) {
                             rowOf(y, buffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) * channels);
@@ -568,7 +562,7 @@ bool CILImage::blend(CILImage* foreground, float fraction, int flipped)
         const std::size_t channels = m_glFormat == HX_GL_RGBA ? 4 : 3;
         const long fw = fg->m_width, fh = fg->m_height;
         const bool done = withDisplayRows(
-            displaySourceOf(fg->m_type, fg->m_data.get(), fw, fh, fg->m_palette, fg->m_gamma, 4),
+            DisplaySource{fg->m_type, fg->m_data.get(), fw, fh, &fg->m_palette, fg->m_gamma, 4},
             [&](const auto& mapRow, std::size_t mapWork) {
                 // Mapping a row for every foreground row that is read, at most all of them.
                 const std::size_t rowsRead = std::min(static_cast<std::size_t>(m_height), static_cast<std::size_t>(fh));
