@@ -208,11 +208,16 @@ protected:
         EXPECT_FALSE(node->skippedEmptySpace());
         const Frame skipped = draw(true, view, other, nDepthFunction);
         EXPECT_EQ(node->skippedEmptySpace(), bSkipped);
-        const int nDifference = largestDifference(whole.colour, skipped.colour);
-        EXPECT_EQ(nDifference, 0);
-        EXPECT_TRUE(whole.depth == skipped.depth) << "depth buffers differ";
-        largest = std::max(largest, nDifference);
+        expectEqualFrames(whole, skipped);
         ++cases;
+    }
+    /// Both frames equal in colour and depth; keeps the largest difference.
+    void expectEqualFrames(const Frame& a, const Frame& b)
+    {
+        const int nDifference = largestDifference(a.colour, b.colour);
+        EXPECT_EQ(nDifference, 0);
+        EXPECT_TRUE(a.depth == b.depth) << "depth buffers differ";
+        largest = std::max(largest, nDifference);
     }
 
     gltest::FrameBufferDrawing gl;
@@ -384,10 +389,7 @@ protected:
         node->m_bLeaveOutUntakenLighting = true;
         const Frame unlit = draw(true, view, other, GL_LEQUAL);
         EXPECT_EQ(node->leftOutLighting(), bLeftOut);
-        const int nDifference = largestDifference(lit.colour, unlit.colour);
-        EXPECT_EQ(nDifference, 0);
-        EXPECT_TRUE(lit.depth == unlit.depth) << "depth buffers differ";
-        largest = std::max(largest, nDifference);
+        expectEqualFrames(lit, unlit);
     }
 };
 
