@@ -1,10 +1,9 @@
 #include "hxnnls/dense/NNLSSolver.h"
 
+#include "hxnnls/dense/DoubleBlock.h"
 #include "hxnnls/dense/GramNnls.h"
 
 #include "hxreconmath/nnls/nnls.h"
-
-#include "vtnt/vtnt_i_refvec.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,21 +31,8 @@ constexpr long long kGramColumns = 64;
 constexpr int kSparseRowNonZeros = 32;
 
 // The solver's column-major double copy of A, left unset: every element is written (no zero fill
-// first, a pass over m·n doubles). A block of a few megabytes and more is aligned to huge pages:
-// fresh memory is then mapped in 2 MiB steps instead of one page fault per 4 KiB.
-constexpr std::size_t kHugeColumnBytes = std::size_t(4) << 20;
-
-struct ColumnBlockDelete {
-    bool huge = false;
-    void operator()(double* p) const
-    {
-        if (huge)
-            VTNT::freeHugePageBlock(p);
-        else
-            delete[] p;
-    }
-};
-using ColumnBlock = std::unique_ptr<double[], ColumnBlockDelete>;
+// first, a pass over m·n doubles).
+using hxnnls::DoubleBlock;
 
 // Copies the rows × cols matrix whose row i is rowOf(i) (row-major, elements of type T) into the
 // column-major \a a as value(element), counting each row's non-zeros; false at the first value
@@ -102,14 +88,11 @@ void solveColumns(double* a, long long m, long long n, const std::vector<int>& n
          w.data(), zz.data(), index.data(), &mode);
 }
 
-ColumnBlock columnBlock(long long m, long long n)
+DoubleBlock columnBlock(long long m, long long n)
 {
     if (m > INT_MAX || n > INT_MAX)
         throw std::runtime_error("matrix is too large for nnls solver.");
-    const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    if (count < kHugeColumnBytes / sizeof(double))
-        return ColumnBlock(new double[count], ColumnBlockDelete{false});
-    return ColumnBlock(static_cast<double*>(VTNT::allocateHugePageBlock(count, sizeof(double))), ColumnBlockDelete{true});
+    return hxnnls::doubleBlock(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
 }
 
 // Solves on double copies; false when A or b holds a value that is not finite.
@@ -119,7 +102,7 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
 {
     const long long m = A.num_rows();
     const long long n = A.num_cols();
-    const ColumnBlock a = columnBlock(m, n);
+    const DoubleBlock a = columnBlock(m, n);
     const std::size_t rows = static_cast<std::size_t>(m);
     std::vector<int> nonZeros;
     if (!toColumns<T>(rows, static_cast<std::size_t>(n), [&A](std::size_t i) { return A[static_cast<int>(i)]; },
@@ -194,7 +177,7 @@ bool solveDampedNnls(const VTNT::Matrix<float>& G, const VTNT::Vector<float>& b,
     if (nG == 0 || n == 0 || b.dim() != nG || R.num_rows() != n || R.num_cols() != n)
         return false;
     const long long m = nG + n;
-    const ColumnBlock a = columnBlock(m, n);
+    const DoubleBlock a = columnBlock(m, n);
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t data = static_cast<std::size_t>(nG);
     std::vector<int> nonZeros;
