@@ -134,17 +134,42 @@ void GramSolver::formDual()
     const Index n = m_n;
     double* u = m_u.data();
     if (m_nsetp <= n - m_nsetp) {
+        // The columns of the non-zero coefficients in the set's order, added four to a pass over
+        // u: each u[i] takes the same products in the same order as one column at a time, and u
+        // is read and written a quarter as often.
+        const double* column[4];
+        double coefficient[4];
+        int pending = 0;
+        auto addPending = [&]() {
+            if (pending == 4) {
+                const double *g0 = column[0], *g1 = column[1], *g2 = column[2], *g3 = column[3];
+                const double x0 = coefficient[0], x1 = coefficient[1], x2 = coefficient[2], x3 = coefficient[3];
+#pragma omp simd
+                for (Index i = 0; i < n; ++i)
+                    u[i] = u[i] + x0 * g0[i] + x1 * g1[i] + x2 * g2[i] + x3 * g3[i];
+            } else {
+                for (int c = 0; c < pending; ++c) {
+                    const double* g = column[c];
+                    const double xl = coefficient[c];
+#pragma omp simd
+                    for (Index i = 0; i < n; ++i)
+                        u[i] += xl * g[i];
+                }
+            }
+            pending = 0;
+        };
         std::fill(m_u.begin(), m_u.end(), 0.0);
         for (Index k = 0; k < m_nsetp; ++k) {
             const int l = m_index[size(k)];
             const double xl = m_x[l];
             if (xl == 0.0)
                 continue;
-            const double* g = m_gram.get() + static_cast<Index>(l) * n;
-#pragma omp simd
-            for (Index i = 0; i < n; ++i)
-                u[i] += xl * g[i];
+            column[pending] = m_gram.get() + static_cast<Index>(l) * n;
+            coefficient[pending] = xl;
+            if (++pending == 4)
+                addPending();
         }
+        addPending();
     } else {
         for (Index p = m_nsetp; p < n; ++p) {
             const int j = m_index[size(p)];
@@ -541,27 +566,31 @@ void GramSolver::addSparseRows(int first)
     const Index count = m_m - first;
     if (count <= 0)
         return;
-    // The tail's non-zeros row by row (columns ascending), gathered down the columns of A.
+    // The tail's non-zeros row by row (columns ascending): gathered down the columns of A in one
+    // pass (the tail is mostly zeros), then sorted into rows keeping the order of the columns.
     std::vector<Index> start(size(count) + 1, 0);
+    std::vector<int> rowOf;
+    std::vector<int> columnOf;
+    std::vector<double> valueOf;
     for (Index j = 0; j < n; ++j) {
         const double* column = m_a + j * m_m + first;
         for (Index r = 0; r < count; ++r)
-            if (column[r] != 0.0)
+            if (column[r] != 0.0) {
                 ++start[size(r + 1)];
+                rowOf.push_back(static_cast<int>(r));
+                columnOf.push_back(static_cast<int>(j));
+                valueOf.push_back(column[r]);
+            }
     }
     for (Index r = 0; r < count; ++r)
         start[size(r + 1)] += start[size(r)];
     std::vector<Index> fill(start.begin(), start.end() - 1);
     std::vector<int> columns(size(start.back()));
     std::vector<double> values(size(start.back()));
-    for (Index j = 0; j < n; ++j) {
-        const double* column = m_a + j * m_m + first;
-        for (Index r = 0; r < count; ++r)
-            if (column[r] != 0.0) {
-                const Index k = fill[size(r)]++;
-                columns[size(k)] = static_cast<int>(j);
-                values[size(k)] = column[r];
-            }
+    for (std::size_t e = 0; e < rowOf.size(); ++e) {
+        const Index k = fill[size(rowOf[e])]++;
+        columns[size(k)] = columnOf[e];
+        values[size(k)] = valueOf[e];
     }
     for (Index r = 0; r < count; ++r) {
         const double br = m_b[first + r];
