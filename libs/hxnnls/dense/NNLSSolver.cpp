@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -35,28 +36,51 @@ constexpr int kSparseRowNonZeros = 32;
 using hxnnls::DoubleBlock;
 
 // Copies the rows × cols matrix whose row i is rowOf(i) (row-major, elements of type T) into the
-// column-major \a a as value(element), counting each row's non-zeros; false at the first value
-// that is not finite. The copy goes in runs of rows: each column receives a run's values one
-// after the other, and the run's rows stay in the cache while their columns are read.
+// column-major \a a as value(element), counting each row's non-zeros; false when a value is not
+// finite. The copy goes in tiles of 64 rows × 8 columns: each row's 8 elements are read (and
+// converted) side by side into a small column-major tile, whose columns then go out as runs of
+// 64; both the rows read and the columns written stay in the cache while the tile is filled.
 template <class T, class RowOf, class Value>
 bool toColumns(std::size_t rows, std::size_t cols, RowOf rowOf, Value value, double* a, std::vector<int>& nonZeros)
 {
     nonZeros.assign(rows, 0);
     constexpr std::size_t run = 64;
+    constexpr std::size_t width = 8;
     const T* rowAt[run];
+    double tile[width][run];
+    const double largest = std::numeric_limits<double>::max();
     for (std::size_t i0 = 0; i0 < rows; i0 += run) {
         const std::size_t i1 = std::min(rows, i0 + run);
+        const std::size_t height = i1 - i0;
         for (std::size_t i = i0; i < i1; ++i)
             rowAt[i - i0] = rowOf(i);
-        for (std::size_t j = 0; j < cols; ++j) {
-            double* column = a + j * rows;
-            for (std::size_t i = i0; i < i1; ++i) {
-                const double v = value(rowAt[i - i0][j]);
-                if (!std::isfinite(v))
-                    return false;
-                column[i] = v;
-                nonZeros[i] += v != 0.0 ? 1 : 0;
+        int* counts = nonZeros.data() + i0;
+        for (std::size_t j0 = 0; j0 < cols; j0 += width) {
+            const std::size_t jn = std::min(width, cols - j0);
+            if (jn == width) {
+                for (std::size_t r = 0; r < height; ++r) {
+                    const T* row = rowAt[r] + j0;
+                    for (std::size_t c = 0; c < width; ++c)
+                        tile[c][r] = value(row[c]);
+                }
+            } else {
+                for (std::size_t r = 0; r < height; ++r)
+                    for (std::size_t c = 0; c < jn; ++c)
+                        tile[c][r] = value(rowAt[r][j0 + c]);
             }
+            bool finite = true;
+            for (std::size_t c = 0; c < jn; ++c) {
+                const double* from = tile[c];
+                double* column = a + (j0 + c) * rows + i0;
+                for (std::size_t r = 0; r < height; ++r) {
+                    const double v = from[r];
+                    column[r] = v;
+                    finite &= std::fabs(v) <= largest;
+                    counts[r] += v != 0.0 ? 1 : 0;
+                }
+            }
+            if (!finite)
+                return false;
         }
     }
     return true;
