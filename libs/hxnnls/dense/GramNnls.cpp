@@ -333,58 +333,10 @@ bool GramSolver::appendToFactor(std::vector<int>& set, double* factor, int j) co
     return true;
 }
 
-// Deletes the member at position p from the set and its factor: the columns after it move one
-// place down and Givens rotations of rows q, q + 1 restore the triangle, applied column by
-// column so that each column is read once. The rotations of one column follow each other (each
-// works on the row the one before it wrote), so kRemovalColumns columns take the rotations they
-// share side by side, and each column then takes the ones made within its group in turn: every
-// entry sees the same rotations in the same order as column by column.
+// Deletes the member at position p from the set and its factor.
 void GramSolver::removeFromFactor(std::vector<int>& set, double* factor, Index p) const
 {
-    constexpr Index kRemovalColumns = 4;
-    const Index n = m_n;
-    const Index k = static_cast<Index>(set.size());
-    std::vector<double> cs(size(k)), sn(size(k));
-    // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one below
-    // the diagonal.
-    auto rotate = [&](double* f, Index from, Index to) {
-        for (Index q = from; q < to; ++q) {
-            const double top = f[q];
-            f[q] = cs[size(q)] * top + sn[size(q)] * f[q + 1];
-            f[q + 1] = -sn[size(q)] * top + cs[size(q)] * f[q + 1];
-        }
-    };
-    for (Index c0 = p; c0 + 1 < k; c0 += kRemovalColumns) {
-        const Index count = std::min(kRemovalColumns, k - 1 - c0);
-        double* f[kRemovalColumns] = {};
-        for (Index i = 0; i < count; ++i) {
-            f[i] = factor + (c0 + i) * n;
-            const double* from = factor + (c0 + i + 1) * n;
-            std::copy(from, from + c0 + i + 2, f[i]);
-        }
-        // The rotations made before the group, rows p..c0, on all its columns at once.
-        if (count == kRemovalColumns) {
-            for (Index q = p; q < c0; ++q) {
-                const double cq = cs[size(q)], sq = sn[size(q)];
-                for (Index i = 0; i < kRemovalColumns; ++i) {
-                    double* g = f[i];
-                    const double top = g[q];
-                    g[q] = cq * top + sq * g[q + 1];
-                    g[q + 1] = -sq * top + cq * g[q + 1];
-                }
-            }
-        } else {
-            for (Index i = 0; i < count; ++i)
-                rotate(f[i], p, c0);
-        }
-        for (Index i = 0; i < count; ++i) {
-            const Index c = c0 + i;
-            double* g = f[i];
-            rotate(g, c0, c);
-            g1(&g[c], &g[c + 1], &cs[size(c)], &sn[size(c)], &g[c]);
-            g[c + 1] = 0.0;
-        }
-    }
+    deleteFactorColumn(factor, m_n, static_cast<int>(set.size()), static_cast<int>(p));
     set.erase(set.begin() + p);
 }
 
@@ -759,6 +711,61 @@ bool GramSolver::run(double* rnorm, int blockStart)
 }
 
 } // namespace
+
+// The columns after p move one place down and the rotations restore the triangle column by
+// column, so that each column is read once. The rotations of one column follow each other (each
+// works on the row the one before it wrote), so kRemovalColumns columns take the rotations they
+// share side by side, and each column then takes the ones made within its group in turn: every
+// entry sees the same rotations in the same order as column by column.
+void deleteFactorColumn(double* r, int ld, int k, int p)
+{
+    constexpr Index kRemovalColumns = 4;
+    const Index n = ld;
+    const Index count = k;
+    if (p < 0 || p >= k)
+        return;
+    std::vector<double> cs(static_cast<std::size_t>(count)), sn(static_cast<std::size_t>(count));
+    auto rotate = [&](double* f, Index from, Index to) {
+        for (Index q = from; q < to; ++q) {
+            const double top = f[q];
+            f[q] = cs[static_cast<std::size_t>(q)] * top + sn[static_cast<std::size_t>(q)] * f[q + 1];
+            f[q + 1] = -sn[static_cast<std::size_t>(q)] * top + cs[static_cast<std::size_t>(q)] * f[q + 1];
+        }
+    };
+    // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one below
+    // the diagonal.
+    for (Index c0 = p; c0 + 1 < count; c0 += kRemovalColumns) {
+        const Index group = std::min(kRemovalColumns, count - 1 - c0);
+        double* f[kRemovalColumns] = {};
+        for (Index i = 0; i < group; ++i) {
+            f[i] = r + (c0 + i) * n;
+            const double* from = r + (c0 + i + 1) * n;
+            std::copy(from, from + c0 + i + 2, f[i]);
+        }
+        // The rotations made before the group, rows p..c0, on all its columns at once.
+        if (group == kRemovalColumns) {
+            for (Index q = p; q < c0; ++q) {
+                const double cq = cs[static_cast<std::size_t>(q)], sq = sn[static_cast<std::size_t>(q)];
+                for (Index i = 0; i < kRemovalColumns; ++i) {
+                    double* g = f[i];
+                    const double top = g[q];
+                    g[q] = cq * top + sq * g[q + 1];
+                    g[q + 1] = -sq * top + cq * g[q + 1];
+                }
+            }
+        } else {
+            for (Index i = 0; i < group; ++i)
+                rotate(f[i], p, c0);
+        }
+        for (Index i = 0; i < group; ++i) {
+            const Index c = c0 + i;
+            double* g = f[i];
+            rotate(g, c0, c);
+            g1(&g[c], &g[c + 1], &cs[static_cast<std::size_t>(c)], &sn[static_cast<std::size_t>(c)], &g[c]);
+            g[c + 1] = 0.0;
+        }
+    }
+}
 
 // A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
 // on the squared condition, end with fewer positive coefficients and stay with the one-column
