@@ -134,19 +134,23 @@ void GramSolver::formDual()
     const Index n = m_n;
     double* u = m_u.data();
     if (m_nsetp <= n - m_nsetp) {
-        // The columns of the non-zero coefficients in the set's order, added four to a pass over
+        // The columns of the non-zero coefficients in the set's order, added eight to a pass over
         // u: each u[i] takes the same products in the same order as one column at a time, and u
-        // is read and written a quarter as often.
-        const double* column[4];
-        double coefficient[4];
+        // is read and written an eighth as often.
+        constexpr int kGroup = 8;
+        const double* column[kGroup];
+        double coefficient[kGroup];
         int pending = 0;
         auto addPending = [&]() {
-            if (pending == 4) {
+            if (pending == kGroup) {
                 const double *g0 = column[0], *g1 = column[1], *g2 = column[2], *g3 = column[3];
+                const double *g4 = column[4], *g5 = column[5], *g6 = column[6], *g7 = column[7];
                 const double x0 = coefficient[0], x1 = coefficient[1], x2 = coefficient[2], x3 = coefficient[3];
+                const double x4 = coefficient[4], x5 = coefficient[5], x6 = coefficient[6], x7 = coefficient[7];
 #pragma omp simd
                 for (Index i = 0; i < n; ++i)
-                    u[i] = u[i] + x0 * g0[i] + x1 * g1[i] + x2 * g2[i] + x3 * g3[i];
+                    u[i] = u[i] + x0 * g0[i] + x1 * g1[i] + x2 * g2[i] + x3 * g3[i] + x4 * g4[i] + x5 * g5[i] +
+                           x6 * g6[i] + x7 * g7[i];
             } else {
                 for (int c = 0; c < pending; ++c) {
                     const double* g = column[c];
@@ -166,7 +170,7 @@ void GramSolver::formDual()
                 continue;
             column[pending] = m_gram.get() + static_cast<Index>(l) * n;
             coefficient[pending] = xl;
-            if (++pending == 4)
+            if (++pending == kGroup)
                 addPending();
         }
         addPending();
