@@ -807,7 +807,8 @@ TEST(NnlsSolvers, GramRoutine_FactorColumnDeletion_SameBitsAsOneColumnAtATime)
                 double s = gram(i, j);
                 for (int t = 0; t < i; ++t)
                     s -= r[static_cast<std::size_t>(t + i * ld)] * r[static_cast<std::size_t>(t + j * ld)];
-                r[static_cast<std::size_t>(i + j * ld)] = i == j ? std::sqrt(s) : s / r[static_cast<std::size_t>(i + i * ld)];
+                r[static_cast<std::size_t>(i + j * ld)] =
+                    i == j ? std::sqrt(s) : s / r[static_cast<std::size_t>(i + i * ld)];
             }
             for (int i = j + 1; i < ld; ++i)
                 r[static_cast<std::size_t>(i + j * ld)] = i < k ? 0.0 : marker;
@@ -889,10 +890,12 @@ TEST(NnlsSolvers, SingleSolve_DoubleCopyAndSparseTail_SameBitsAsTheRoutineOnTheC
         ASSERT_TRUE(solver.solve());
         const VTNT::Vector<float> xs = solver.getResult();
         ASSERT_EQ(xs.dim(), c.n);
+        const std::vector<float> solved(xs.data(), xs.data() + c.n);
         int positive = 0;
         for (int j = 0; j < c.n; ++j) {
             const float expected = static_cast<float>(x[static_cast<std::size_t>(j)]);
-            EXPECT_EQ(std::memcmp(&xs[j], &expected, sizeof(float)), 0) << j << ": " << xs[j] << " against " << expected;
+            EXPECT_EQ(std::memcmp(&xs[j], &expected, sizeof(float)), 0)
+                << j << ": " << xs[j] << " against " << expected;
             positive += xs[j] > 0.0f ? 1 : 0;
         }
         EXPECT_GT(positive, c.n / 4);
@@ -912,7 +915,8 @@ TEST(NnlsSolvers, SingleSolve_DoubleCopyAndSparseTail_SameBitsAsTheRoutineOnTheC
                 EXPECT_FALSE(solver.solve());
                 A[at[0]][at[1]] = kept;
                 ASSERT_EQ(solver.getResult().dim(), c.n);
-                EXPECT_EQ(std::memcmp(solver.getResult().data(), xs.data(), sizeof(float) * static_cast<std::size_t>(c.n)), 0);
+                const VTNT::Vector<float> last = solver.getResult();
+                EXPECT_EQ(std::memcmp(last.data(), solved.data(), sizeof(float) * solved.size()), 0);
             }
         }
     }

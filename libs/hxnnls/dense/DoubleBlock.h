@@ -35,7 +35,8 @@ inline DoubleBlock doubleBlock(std::size_t count)
 {
     if (count < kHugeBlockBytes / sizeof(double))
         return DoubleBlock(new double[count], DoubleBlockDelete{false});
-    return DoubleBlock(static_cast<double*>(VTNT::allocateHugePageBlock(count, sizeof(double))), DoubleBlockDelete{true});
+    return DoubleBlock(static_cast<double*>(VTNT::allocateHugePageBlock(count, sizeof(double))),
+                       DoubleBlockDelete{true});
 }
 
 } // namespace hxnnls

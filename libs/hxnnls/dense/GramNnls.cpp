@@ -75,10 +75,12 @@ inline double dot(const double* x, const double* y, Index n)
 class GramSolver {
 public:
     GramSolver(const double* a, int m, int n, const double* b, double* x, int sparseRows, GramNnlsSteps* steps)
-        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x), m_gram(hxnnls::doubleBlock(size(n) * size(n))),
-          m_atb(size(n)), m_r(hxnnls::doubleBlock(size(n) * size(n))), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
-          m_index(size(n)), m_steps(steps)
+        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x),
+          m_gram(hxnnls::doubleBlock(size(n) * size(n))), m_atb(size(n)), m_r(hxnnls::doubleBlock(size(n) * size(n))),
+          m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)), m_index(size(n)), m_steps(steps)
     {
+        // R starts as zeros, like the block stage's factor, so that no triangular solve meets an
+        // unset entry.
         std::fill(m_r.get(), m_r.get() + size(n) * size(n), 0.0);
     }
 
