@@ -1,5 +1,4 @@
-// hximagemath::combine against the plain chain of image operations it stands for (whole copies of
-// the operands, display bytes and all): for every operation, odd sizes on both sides of the size
+// hximagemath::combine against the combination worked out pixel by pixel: for every operation, odd sizes on both sides of the size
 // from which the statistics run in blocks, several pixel types, values with NaN, infinities and
 // zeros of both signs, shown operands, a result that already holds pixels, one thread and all,
 // the result must be the same to the bit: pixels, settings, statistics, palette and display bytes.
@@ -23,62 +22,62 @@ using namespace hximagemath;
 
 namespace {
 
-/// The combination as the chain of operations on whole copies computes it.
-bool chainOfOperations(const CILImage& oA, const CILImage& oB, const CILImage& oCountsB, int nOperation, float fK,
-                       double dLevelFactor, const CILImage* pPhotoMask, CILImage& oResult)
+/// A float copy of \a oImage, as the library converts it.
+CILImage asFloat(const CILImage& oImage)
 {
-    if (!oA.hasData() || !oB.hasData() || oA.getWidth() != oB.getWidth() || oA.getHeight() != oB.getHeight())
+    CILImage oCopy(oImage);
+    oCopy.ChangeType(HXS_DT_FLOAT);
+    return oCopy;
+}
+
+/// The combination worked out pixel by pixel: each step in float as the image operations take it
+/// (a product by k in float, a quotient by a zero pixel 0, the level factor as a float), each step
+/// stored before the next (volatile, so that no two are fused into one rounding). The result has
+/// the settings and palette of the operand it starts from (B for a sum and a product, A
+/// otherwise), A's binning, and display bytes made from its own pixels.
+bool workedOut(const CILImage& oA, const CILImage& oB, const CILImage& oCountsB, int nOperation, float fK,
+               double dLevelFactor, const CILImage* pPhotoMask, CILImage& oResult)
+{
+    if (!oA.hasData() || !oB.hasData() || oA.getWidth() != oB.getWidth() || oA.getHeight() != oB.getHeight()
+        || nOperation < OpAdd || nOperation > OpMaskedDivide)
         return false;
-    CILImage oFA(oA);
-    CILImage oFB(oB);
-    oFA.ChangeType(HXS_DT_FLOAT);
-    oFB.ChangeType(HXS_DT_FLOAT);
-    switch (nOperation) {
-    case OpAdd:
-        oResult = oFB;
-        oResult *= static_cast<double>(fK);
-        oResult += oFA;
-        break;
-    case OpSubtract:
-        oResult = oFB;
-        oResult *= static_cast<double>(fK);
-        oResult = oFA - oResult;
-        break;
-    case OpMultiply:
-        oResult = oFB;
-        oResult *= static_cast<double>(fK);
-        oResult *= oFA;
-        break;
-    case OpDivide:
-        oResult = oFA;
-        oResult /= oFB;
-        oResult *= static_cast<double>(fK);
-        break;
-    case OpMaskedDivide: {
-        if (!oCountsB.hasData() || oCountsB.getWidth() != oA.getWidth() || oCountsB.getHeight() != oA.getHeight())
-            return false;
-        CILImage oMask(oCountsB);
-        oMask.ChangeType(HXS_DT_FLOAT);
-        auto* pMask = static_cast<float*>(oMask.get_data());
-        const long nCount = oMask.getWidth() * oMask.getHeight();
-        for (long i = 0; i < nCount; ++i)
-            pMask[i] = fK < pMask[i] ? 1.0f : 0.0f;
-        oMask.RefreshImageStats();
-        oResult = oFA;
-        oResult *= oMask;
-        oResult /= oFB;
-        oResult *= dLevelFactor;
-        if (pPhotoMask && pPhotoMask->hasData() && pPhotoMask->getWidth() == oResult.getWidth()
-            && pPhotoMask->getHeight() == oResult.getHeight())
-            oResult *= *pPhotoMask;
-        break;
-    }
-    default:
+    if (nOperation == OpMaskedDivide
+        && (!oCountsB.hasData() || oCountsB.getWidth() != oA.getWidth() || oCountsB.getHeight() != oA.getHeight()))
         return false;
+    const CILImage fa = asFloat(oA), fb = asFloat(oB), fc = asFloat(oCountsB);
+    const bool bPhoto = nOperation == OpMaskedDivide && pPhotoMask && pPhotoMask->hasData()
+                        && pPhotoMask->getWidth() == oA.getWidth() && pPhotoMask->getHeight() == oA.getHeight();
+    const CILImage fp = bPhoto ? asFloat(*pPhotoMask) : CILImage();
+    oResult = nOperation == OpAdd || nOperation == OpMultiply ? fb : fa;
+    const auto* pa = static_cast<const float*>(fa.get_data());
+    const auto* pb = static_cast<const float*>(fb.get_data());
+    const auto* pc = static_cast<const float*>(fc.get_data());
+    const auto* pp = static_cast<const float*>(fp.get_data());
+    auto* pr = static_cast<float*>(oResult.get_data());
+    const auto quotient = [](float x, float y) { return y != 0.0f ? x / y : 0.0f; };
+    const float fLevel = static_cast<float>(dLevelFactor);
+    const long n = oA.getWidth() * oA.getHeight();
+    for (long i = 0; i < n; ++i) {
+        volatile float t = 0.0f;
+        switch (nOperation) {
+        case OpAdd: t = pb[i] * fK; t = t + pa[i]; break;
+        case OpSubtract: t = pb[i] * fK; t = pa[i] - t; break;
+        case OpMultiply: t = pb[i] * fK; t = t * pa[i]; break;
+        case OpDivide: t = quotient(pa[i], pb[i]); t = t * fK; break;
+        default:
+            t = pa[i] * (fK < pc[i] ? 1.0f : 0.0f);
+            t = quotient(t, pb[i]);
+            t = t * fLevel;
+            if (bPhoto)
+                t = t * pp[i];
+            break;
+        }
+        pr[i] = t;
     }
     oResult.setBinningFactor(oA.binningFactor());
     oResult.RefreshImageStats();
-    return oResult.hasData();
+    oResult.setGLBufferDirty();
+    return true;
 }
 
 /// The value of pixel i of operand \a nSeed: a spread of magnitudes and signs, with NaN, both
@@ -218,7 +217,7 @@ struct Size {
 
 } // namespace
 
-TEST(ImageMathCombineIdentityTest, Operations_SizesTypesAndThreads_SameAsTheChainOfOperations)
+TEST(ImageMathCombineIdentityTest, Operations_SizesTypesAndThreads_SameAsWorkedOutPixelByPixel)
 {
     // 361 x 361 = 130321 pixels lies below 2^17, 363 x 363 = 131769 above it, where the
     // statistics of float pixels are taken in blocks on several threads.
@@ -248,7 +247,7 @@ TEST(ImageMathCombineIdentityTest, Operations_SizesTypesAndThreads_SameAsTheChai
                                          + ", operation " + std::to_string(nOperation) + ", k " + std::to_string(fK)
                                          + (pPhoto ? ", photograph mask" : ""));
                             CILImage want;
-                            const bool bWant = chainOfOperations(a, b, counts, nOperation, fK, 10.0, pPhoto, want);
+                            const bool bWant = workedOut(a, b, counts, nOperation, fK, 10.0, pPhoto, want);
                             CILImage got;
                             const bool bGot = combine(a, b, counts, nOperation, fK, 10.0, pPhoto, got);
                             expectSame(seen(bGot, got), seen(bWant, want));
@@ -279,7 +278,7 @@ TEST(ImageMathCombineIdentityTest, ResultHoldingPixels_SameAsIntoAnEmptyImage)
                 SCOPED_TRACE("threads " + std::to_string(nThreads) + ", side " + std::to_string(size.width)
                              + ", operation " + std::to_string(nOperation));
                 CILImage want;
-                const bool bWant = chainOfOperations(a, b, b, nOperation, 0.25f, 100.0, nullptr, want);
+                const bool bWant = workedOut(a, b, b, nOperation, 0.25f, 100.0, nullptr, want);
                 const Seen wanted = seen(bWant, want);
 
                 CILImage sameSize(previous);
