@@ -53,6 +53,9 @@ struct Shown {
     double aMin = 0, aMax = 0, bMin = 0, bMax = 0, rMin = 0, rMax = 0, rMean = 0;
     /// The rest of each image's cached statistics: mean and non-zero extremes of A, B and the result.
     double stats[3][3] = {};
+    /// The display bytes of A, B and the result with the palettes the window gave them (empty
+    /// for a reference made without a window).
+    std::string display[3];
     bool cannotCombine = false;
 };
 
@@ -142,6 +145,14 @@ protected:
             s.rMean = p->Mean();
         }
         keepStats(s, {images.value(0), images.value(1), images.value(2)});
+        for (int i = 0; i < 3; ++i) {
+            if (CILImage* p = images.value(i)) {
+                const std::size_t nChannels = p->getGLFormat() == HX_GL_RGBA ? 4 : 3;
+                if (const unsigned char* pBytes = p->getPixelsForGL(0))
+                    s.display[i].assign(reinterpret_cast<const char*>(pBytes),
+                                        static_cast<std::size_t>(p->getWidth() * p->getHeight()) * nChannels);
+            }
+        }
         s.cannotCombine = window.cannotCombine();
         return s;
     }
@@ -173,6 +184,10 @@ protected:
         for (int i = 0; i < 3; ++i) {
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(got.stats[i][k], want.stats[i][k]) << "image " << i << ", statistic " << k;
+            // Against another window (a reference made without a window has no palettes).
+            if (!want.display[i].empty()) {
+                EXPECT_TRUE(got.display[i] == want.display[i]) << "display bytes of image " << i;
+            }
         }
     }
     CILImage* working(const QString& strClick)

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace hximagemath {
 
@@ -355,15 +356,36 @@ bool photographMask(const CILImage& oPhotograph, float fOtsuPercent, long nWidth
     return true;
 }
 
+namespace {
+
+/// A float copy of \a oImage. Float pixels are copied with every setting (palette, binning,
+/// statistics mask) but without the display bytes: an operand that is shown (the window's A and B)
+/// holds a display buffer as large as its pixels, and the result made from the copy rebuilds its
+/// own before it is drawn.
+CILImage floatCopy(const CILImage& oImage)
+{
+    if (oImage.getDataType() != HXS_DT_FLOAT) {
+        CILImage oCopy(oImage);
+        oCopy.ChangeType(HXS_DT_FLOAT);
+        return oCopy;
+    }
+    CILImage oCopy(oImage, CILImage::UninitialisedPixels{});
+    if (oCopy.hasData())
+        std::memcpy(oCopy.get_data(), oImage.get_data(), oImage.getDataSize());
+    return oCopy;
+}
+
+} // namespace
+
 bool combine(const CILImage& oA, const CILImage& oB, const CILImage& oCountsB, int nOperation, float fK,
              double dLevelFactor, const CILImage* pPhotoMask, CILImage& oResult)
 {
     if (!oA.hasData() || !oB.hasData() || oA.getWidth() != oB.getWidth() || oA.getHeight() != oB.getHeight())
         return false;
-    CILImage oFA(oA);
-    CILImage oFB(oB);
-    oFA.ChangeType(HXS_DT_FLOAT);
-    oFB.ChangeType(HXS_DT_FLOAT);
+    // The result starts as a copy of one of these (its settings and palette come with it), made
+    // in the result's own pixel memory when it already has that size.
+    const CILImage oFA = floatCopy(oA);
+    const CILImage oFB = floatCopy(oB);
     switch (nOperation) {
     case OpAdd:
         oResult = oFB;
@@ -389,8 +411,7 @@ bool combine(const CILImage& oA, const CILImage& oB, const CILImage& oCountsB, i
         if (!oCountsB.hasData() || oCountsB.getWidth() != oA.getWidth() || oCountsB.getHeight() != oA.getHeight())
             return false;
         // 1 where k is strictly less than the count of B, else 0.
-        CILImage oMask(oCountsB);
-        oMask.ChangeType(HXS_DT_FLOAT);
+        CILImage oMask = floatCopy(oCountsB);
         auto* pMask = static_cast<float*>(oMask.get_data());
         const long nCount = oMask.getWidth() * oMask.getHeight();
         for (long i = 0; i < nCount; ++i)

@@ -75,7 +75,8 @@ bool matchBinningFrom(const CILImage& oSourceA, const CILImage& oSourceB, CILIma
 /// \a nWidth x \a nHeight as float pixels. False when the photograph has no pixels.
 bool photographMask(const CILImage& oPhotograph, float fOtsuPercent, long nWidth, long nHeight, CILImage& oMask);
 /// The result of operation \a nOperation on float copies of the operands. \a pPhotoMask may be
-/// null. False for an unknown operation or unusable operands.
+/// null. False for an unknown operation or unusable operands, before \a oResult is written. A
+/// result of the same size keeps its pixel memory.
 bool combine(const CILImage& oA, const CILImage& oB, const CILImage& oCountsB, int nOperation, float fK,
              double dLevelFactor, const CILImage* pPhotoMask, CILImage& oResult);
 

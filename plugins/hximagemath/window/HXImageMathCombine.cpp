@@ -246,11 +246,10 @@ void CHXSImageMathWnd::calculateResultForChange()
             if (CILImage* pPhoto = pSourceB->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC))
                 pMask = photographMaskFor(*pPhoto, m_oImageA.getWidth(), m_oImageA.getHeight());
         }
-        CILImage oResult;
-        if (hximagemath::combine(m_oImageA, m_oImageB, m_bCountsAreB ? m_oImageB : oCountsB, nOperation, m_fK,
-                                 dLevelFactor, pMask, oResult))
-            m_oResultImage = std::move(oResult);
-        else
+        // The previous result's pixel memory takes the new one (combine fails before it writes
+        // the result), which spares a fresh allocation and its first touch on every change.
+        if (!hximagemath::combine(m_oImageA, m_oImageB, m_bCountsAreB ? m_oImageB : oCountsB, nOperation, m_fK,
+                                  dLevelFactor, pMask, m_oResultImage))
             m_oResultImage = CILImage();
     }
     if (m_oResultImage.hasData())
