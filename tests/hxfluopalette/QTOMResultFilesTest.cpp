@@ -3,6 +3,7 @@
 // result file written, read and written again.
 
 #include "ToolkitTestSupport.h"
+#include "hxtest/ResultFileBytes.h"
 
 #include "analysis/CQTOMAnalysis.h"
 #include "palette/CHXSQTOMPalette.h"
@@ -19,48 +20,11 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
-
-QByteArray fileBytes(const QString& strPath)
-{
-    QFile oFile(strPath);
-    return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
-}
-
-/// The bytes of the file, the second of its saving (the root's "Date.Time") left out.
-QByteArray bytesBesideTheTime(const QString& strPath)
-{
-    QByteArray oBytes = fileBytes(strPath);
-    const QByteArray oKey("Date.Time=\"");
-    const int nAt = oBytes.indexOf(oKey);
-    const int nEnd = nAt < 0 ? -1 : oBytes.indexOf('"', nAt + oKey.size());
-    if (nEnd > 0)
-        oBytes.remove(nAt + oKey.size(), nEnd - nAt - oKey.size());
-    return oBytes;
-}
-
-/// The hexadecimal text of 32-bit values written one byte at a time: every byte least
-/// significant first, two upper-case digits each.
-QString referenceHex(const std::vector<float>& vecValues)
-{
-    std::string strText;
-    for (const float f : vecValues) {
-        uint32_t w = 0;
-        std::memcpy(&w, &f, sizeof w);
-        for (int b = 0; b < 4; ++b) {
-            char szByte[3];
-            std::snprintf(szByte, sizeof szByte, "%02X", unsigned((w >> (8 * b)) & 0xFFu));
-            strText += szByte;
-        }
-    }
-    return QString::fromStdString(strText);
-}
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -142,13 +106,13 @@ TEST(QTOMResultFiles, WriteReadWrite_SameMapsMeshAndBytes)
         ASSERT_TRUE(oPalette.writeResultFile(strFirst));
 
         QDomDocument oDoc;
-        ASSERT_TRUE(oDoc.setContent(fileBytes(strFirst)));
+        ASSERT_TRUE(oDoc.setContent(hxtest::fileBytes(strFirst)));
         const QDomElement oData = oDoc.documentElement().firstChildElement(QStringLiteral("HX3.0.QTOM.Data"));
         const auto expectTexts = [&](const char* pszBlock, const char* pszChild, const std::vector<std::vector<float>>& maps) {
             QDomElement e = oData.firstChildElement(QString::fromLatin1(pszBlock)).firstChildElement();
             for (size_t k = 0; k < maps.size(); ++k, e = e.nextSiblingElement()) {
                 ASSERT_EQ(e.tagName(), QString::fromLatin1(pszChild));
-                EXPECT_TRUE(e.attribute(QStringLiteral("Text.Data")) == referenceHex(maps[k])) << pszChild << " " << k;
+                EXPECT_TRUE(e.attribute(QStringLiteral("Text.Data")) == hxtest::hexByteByByte(maps[k])) << pszChild << " " << k;
             }
         };
         expectTexts("HX3.0.QTOM.Simulated.Photon.Density.Data", "HX3.0.QTOM.Simulated.Photon.Density.Values",
@@ -194,10 +158,10 @@ TEST(QTOMResultFiles, WriteReadWrite_SameMapsMeshAndBytes)
         ASSERT_TRUE(oPalette.readResultFile(strSecond, *pAgain, strError)) << strError.toStdString();
         oPalette.m_pShownRecord = std::move(pAgain);
         ASSERT_TRUE(oPalette.writeResultFile(strThird));
-        EXPECT_TRUE(bytesBesideTheTime(strThird) == bytesBesideTheTime(strSecond));
+        EXPECT_TRUE(hxtest::bytesBesideTheSaveTime(strThird) == hxtest::bytesBesideTheSaveTime(strSecond));
 
         // Cut off inside the measured maps.
-        const QByteArray oWhole = fileBytes(strFirst);
+        const QByteArray oWhole = hxtest::fileBytes(strFirst);
         const int nMeasured = oWhole.indexOf("<HX3.0.QTOM.Measured.Photon.Density.Values");
         ASSERT_GT(nMeasured, 0);
         const QString strCut = oDir.filePath(QStringLiteral("cut.xml"));
@@ -242,7 +206,7 @@ TEST(QTOMResultFiles, FitParametersOverTheOldFile_QuestionNamesTheFile)
         oAnalysis.saveOptimizedFitparameters(nullptr, oDir.path());
         EXPECT_EQ(strShown, strQuestion);
         EXPECT_EQ(eDefault, QMessageBox::No);
-        const QByteArray aBytes = fileBytes(strFile);
+        const QByteArray aBytes = hxtest::fileBytes(strFile);
         EXPECT_EQ(aBytes == "old parameters\n", !c.bReplaced) << aBytes.constData();
         if (c.bReplaced) {
             EXPECT_TRUE(aBytes.contains("Optimized QTOM Results")) << aBytes.constData();

@@ -27,6 +27,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/ResultFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -417,41 +416,6 @@ TEST(SurfacePaletteRoad, SaveLoad_UnsmoothedSurfaceComesBackAsBothMeshes)
     }
 }
 
-namespace {
-
-/// The hexadecimal text of 32-bit values written one byte at a time, as the result files keep
-/// them: every byte least significant first, two upper-case digits each.
-template <typename Value>
-QString referenceHex(const std::vector<Value>& vecValues)
-{
-    std::string strText;
-    for (const Value& v : vecValues) {
-        uint32_t w = 0;
-        std::memcpy(&w, &v, sizeof w);
-        for (int b = 0; b < 4; ++b) {
-            char szByte[3];
-            std::snprintf(szByte, sizeof szByte, "%02X", unsigned((w >> (8 * b)) & 0xFFu));
-            strText += szByte;
-        }
-    }
-    return QString::fromStdString(strText);
-}
-
-/// The bytes of the file, the second of its saving (the root's "Date.Time") left out.
-QByteArray fileBytes(const QString& strPath)
-{
-    QFile oFile(strPath);
-    QByteArray oBytes = oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
-    const QByteArray oKey("Date.Time=\"");
-    const int nAt = oBytes.indexOf(oKey);
-    const int nEnd = nAt < 0 ? -1 : oBytes.indexOf('"', nAt + oKey.size());
-    if (nEnd > 0)
-        oBytes.remove(nAt + oKey.size(), nEnd - nAt - oKey.size());
-    return oBytes;
-}
-
-} // namespace
-
 // Surfaces of every size saved, loaded and saved again: the file's four arrays are the texts of
 // the values written byte by byte, the second file has the bytes of the first (but for the
 // second it was saved at), and the loaded
@@ -506,7 +470,7 @@ TEST(SurfacePaletteRoad, SaveLoadSave_SameBytesAndMeshesForEverySize)
         oData.sequence()->setBackMesh();
         *pMesh = oWantShown;
         ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
-        const QByteArray oFirst = fileBytes(strPath);
+        const QByteArray oFirst = hxtest::bytesBesideTheSaveTime(strPath);
         QDomDocument oDoc;
         ASSERT_TRUE(oDoc.setContent(oFirst));
         const QDomElement oMeshData = oDoc.documentElement()
@@ -515,10 +479,10 @@ TEST(SurfacePaletteRoad, SaveLoadSave_SameBytesAndMeshesForEverySize)
         const auto textOf = [&](const char* pszTag) {
             return oMeshData.firstChildElement(QString::fromLatin1(pszTag)).attribute(QStringLiteral("Text.Data"));
         };
-        EXPECT_TRUE(textOf("HX3.0.SLA.Original.Mesh.Vertices") == referenceHex(c.oOriginal.vecVertices));
-        EXPECT_TRUE(textOf("HX3.0.SLA.Original.Mesh.Triangles") == referenceHex(c.oOriginal.vecTriangles));
-        EXPECT_TRUE(textOf("HX3.0.SLA.Smooth.Mesh.Vertices") == referenceHex(c.oShown.vecVertices));
-        EXPECT_TRUE(textOf("HX3.0.SLA.Smooth.Mesh.Triangles") == referenceHex(c.oShown.vecTriangles));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Original.Mesh.Vertices") == hxtest::hexByteByByte(c.oOriginal.vecVertices));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Original.Mesh.Triangles") == hxtest::hexByteByByte(c.oOriginal.vecTriangles));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Smooth.Mesh.Vertices") == hxtest::hexByteByByte(c.oShown.vecVertices));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Smooth.Mesh.Triangles") == hxtest::hexByteByByte(c.oShown.vecTriangles));
 
         const float aOther[9] = {0, 0, 0, 3, 0, 0, 0, 3, 0};
         const unsigned int aIndices[3] = {0, 1, 2};
@@ -529,17 +493,17 @@ TEST(SurfacePaletteRoad, SaveLoadSave_SameBytesAndMeshesForEverySize)
         ASSERT_TRUE(oData.sequence()->getBackMesh());
         expectSameMesh(*oData.sequence()->getBackMesh(), oWantOriginal, "original");
         ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
-        EXPECT_TRUE(fileBytes(strPath) == oFirst);
+        EXPECT_TRUE(hxtest::bytesBesideTheSaveTime(strPath) == oFirst);
     }
 
     *pMesh = C3DMesh(QString());
     oData.sequence()->setBackMesh();
     ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
-    const QByteArray oEmpty = fileBytes(strPath);
+    const QByteArray oEmpty = hxtest::bytesBesideTheSaveTime(strPath);
     EXPECT_TRUE(oEmpty.contains("<HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"\"/>"));
     EXPECT_TRUE(oEmpty.contains("Total.Vertices=\"0\""));
     ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
-    EXPECT_TRUE(fileBytes(strPath) == oEmpty);
+    EXPECT_TRUE(hxtest::bytesBesideTheSaveTime(strPath) == oEmpty);
     EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath));
 }
 
