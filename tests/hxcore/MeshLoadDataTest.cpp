@@ -3,6 +3,8 @@
 // triangles; a mesh whose normals cannot be computed leaves the former mesh; a mesh moved into
 // another gives what a copy gives.
 
+#include "MeshCompare.h"
+
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DMesher.h"
 
@@ -59,22 +61,6 @@ void expectSameBits(const std::vector<float>& a, const std::vector<float>& b, co
 {
     ASSERT_EQ(a.size(), b.size()) << pszWhat;
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << pszWhat;
-}
-
-void expectSameFaceSets(const C3DMesh& a, const C3DMesh& b)
-{
-    ASSERT_EQ(a.faceSets().size(), b.faceSets().size());
-    for (int k = 0; k < a.faceSets().size(); ++k) {
-        const S3DMeshFaceSet& x = a.faceSets().at(k);
-        const S3DMeshFaceSet& y = b.faceSets().at(k);
-        ASSERT_EQ(x.vecTriangles.size(), y.vecTriangles.size());
-        EXPECT_EQ(std::memcmp(x.vecTriangles.data(), y.vecTriangles.data(), x.vecTriangles.size() * sizeof(triangle)), 0);
-        EXPECT_EQ(x.nPrimitives, y.nPrimitives);
-        EXPECT_EQ(x.vecPrimitiveKinds, y.vecPrimitiveKinds);
-        EXPECT_EQ(x.vecPrimitiveLengths, y.vecPrimitiveLengths);
-        EXPECT_EQ(x.vecPrimitiveIndices, y.vecPrimitiveIndices);
-        EXPECT_TRUE(x.oColor.red == y.oColor.red && x.oColor.green == y.oColor.green && x.oColor.blue == y.oColor.blue);
-    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the question names the file (not its folder), No keeps the old file and Yes replaces it. The
 // result file written, read and written again.
 
+#include "MeshCompare.h"
 #include "ToolkitTestSupport.h"
 #include "hxtest/ResultFileBytes.h"
 
@@ -133,14 +134,7 @@ TEST(QTOMResultFiles, WriteReadWrite_SameMapsMeshAndBytes)
         EXPECT_TRUE(sameBits(pRead->m_oMesh.vertices(), oWritten.m_oMesh.vertices()));
         EXPECT_TRUE(sameBits(pRead->m_oMesh.normals(), oWritten.m_oMesh.normals()));
         ASSERT_EQ(pRead->m_oMesh.faceSets().size(), 1);
-        const S3DMeshFaceSet& a = pRead->m_oMesh.faceSets().first();
-        const S3DMeshFaceSet& b = oWritten.m_oMesh.faceSets().first();
-        ASSERT_EQ(a.vecTriangles.size(), b.vecTriangles.size());
-        EXPECT_EQ(std::memcmp(a.vecTriangles.data(), b.vecTriangles.data(), a.vecTriangles.size() * sizeof(triangle)), 0);
-        EXPECT_EQ(a.nPrimitives, b.nPrimitives);
-        EXPECT_EQ(a.vecPrimitiveKinds, b.vecPrimitiveKinds);
-        EXPECT_EQ(a.vecPrimitiveLengths, b.vecPrimitiveLengths);
-        EXPECT_EQ(a.vecPrimitiveIndices, b.vecPrimitiveIndices);
+        expectSameFaceSets(pRead->m_oMesh, oWritten.m_oMesh);
         ASSERT_EQ(pRead->m_oVolume.voxels().size(), oWritten.m_oVolume.voxels().size());
         for (size_t k = 0; k < pRead->m_oVolume.voxels().size(); ++k) {
             const C3DVolume::Voxel& x = pRead->m_oVolume.voxels()[k];
