@@ -225,6 +225,83 @@ TEST(HexWords, EncodeEveryByteAndDecodeBothCases_OtherCharactersFail)
     }
 }
 
+// Every count around the steps the coder takes several words at (none, odd counts, a whole
+// block and a word more), from words at any byte offset: the text is each byte's two digits in
+// the words' significance order, the wide text the same, both read back to the words, and
+// nothing is written past the text or the words. A wrong character at any place of a text, in
+// the middle of a step, at its tail or at the seam of two blocks, fails the read.
+TEST(HexWords, EveryCountAndOffset_DigitsByByteAndWrongCharactersAnywhereFail)
+{
+    std::vector<std::size_t> vecCounts;
+    for (std::size_t n = 0; n <= 41; ++n)
+        vecCounts.push_back(n);
+    for (const std::size_t n : {255, 256, 257, 511, 513, 1031, 4099})
+        vecCounts.push_back(n);
+    const char kGuard = '\x5A';
+    for (const std::size_t nCount : vecCounts) {
+        for (std::size_t nOffset = 0; nOffset < 4; ++nOffset) {
+            SCOPED_TRACE(std::to_string(nCount) + " words at offset " + std::to_string(nOffset));
+            std::vector<unsigned char> vecStore(4 * nCount + nOffset + 16, 0);
+            std::vector<uint32_t> vecWords(nCount);
+            for (std::size_t i = 0; i < nCount; ++i)
+                vecWords[i] = uint32_t(i * 2654435761u) ^ uint32_t(0x80FF0017u + nOffset);
+            if (nCount > 0)
+                std::memcpy(vecStore.data() + nOffset, vecWords.data(), 4 * nCount);
+            std::string strWant;
+            for (const uint32_t w : vecWords)
+                for (int b = 0; b < 4; ++b) {
+                    char szByte[3];
+                    std::snprintf(szByte, sizeof szByte, "%02X", unsigned((w >> (8 * b)) & 0xFFu));
+                    strWant += szByte;
+                }
+            std::vector<char> vecText(8 * nCount + 40, kGuard);
+            hxformats::hexOfWords(vecStore.data() + nOffset, nCount, vecText.data());
+            ASSERT_EQ(std::string(vecText.data(), 8 * nCount), strWant);
+            ASSERT_TRUE(std::all_of(vecText.begin() + std::ptrdiff_t(8 * nCount), vecText.end(),
+                                    [&](char c) { return c == kGuard; }));
+            std::vector<char16_t> vecWide(8 * nCount + 40, char16_t(kGuard));
+            hxformats::hexOfWords(vecStore.data() + nOffset, nCount, vecWide.data());
+            for (std::size_t i = 0; i < vecWide.size(); ++i)
+                ASSERT_EQ(vecWide[i], char16_t(i < 8 * nCount ? strWant[i] : kGuard)) << "at " << i;
+
+            for (const bool bWide : {false, true}) {
+                std::vector<unsigned char> vecBack(4 * nCount + nOffset + 16, 0xA5);
+                ASSERT_TRUE(bWide ? hxformats::wordsOfHex(vecWide.data(), nCount, vecBack.data() + nOffset)
+                                  : hxformats::wordsOfHex(vecText.data(), nCount, vecBack.data() + nOffset));
+                ASSERT_TRUE(nCount == 0 || std::memcmp(vecBack.data() + nOffset, vecWords.data(), 4 * nCount) == 0);
+                for (std::size_t i = 0; i < vecBack.size(); ++i) {
+                    if (i < nOffset || i >= nOffset + 4 * nCount) {
+                        ASSERT_EQ(vecBack[i], 0xA5) << "written outside the words at " << i;
+                    }
+                }
+            }
+        }
+    }
+
+    std::vector<uint32_t> vecWords(9);
+    for (std::size_t i = 0; i < vecWords.size(); ++i)
+        vecWords[i] = uint32_t(i * 0x01234567u + 0x89ABCDEFu);
+    std::vector<char> vecText(8 * vecWords.size());
+    hxformats::hexOfWords(vecWords.data(), vecWords.size(), vecText.data());
+    std::vector<uint32_t> vecBack(vecWords.size());
+    for (std::size_t nAt = 0; nAt < vecText.size(); ++nAt)
+        for (const char c : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC1', '\xE6', '\xFF'}) {
+            std::vector<char> vecBad(vecText);
+            vecBad[nAt] = c;
+            ASSERT_FALSE(hxformats::wordsOfHex(vecBad.data(), vecWords.size(), vecBack.data()))
+                << "code " << unsigned(static_cast<unsigned char>(c)) << " at " << nAt;
+        }
+    std::vector<uint32_t> vecLong(600, 0xDEADBEEFu);
+    std::vector<char> vecLongText(8 * vecLong.size());
+    hxformats::hexOfWords(vecLong.data(), vecLong.size(), vecLongText.data());
+    for (const std::size_t nAt : {std::size_t(2046), std::size_t(2047), std::size_t(2048), std::size_t(2049),
+                                  vecLongText.size() - 1}) {
+        std::vector<char> vecBad(vecLongText);
+        vecBad[nAt] = 'x';
+        EXPECT_FALSE(hxformats::wordsOfHex(vecBad.data(), vecLong.size(), vecLong.data())) << "at " << nAt;
+    }
+}
+
 // A tag of hexadecimal words gives the bytes of the same tag written with its text as the value,
 // at any indent and line mode, for no words, a few and more than the writer buffers at once.
 TEST(XMLWriter, WriteHexWordsTag_SameBytesAsTheTextValue)

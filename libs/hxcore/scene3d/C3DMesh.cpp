@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -38,6 +40,23 @@ C3DMesh& C3DMesh::operator=(const C3DMesh& other)
         clearMeshData();
         m_pLineSet->reset();
         copyFrom(other);
+    }
+    return *this;
+}
+
+C3DMesh& C3DMesh::operator=(C3DMesh&& other)
+{
+    if (this != &other) {
+        clearMeshData();
+        m_pLineSet->reset();
+        // The vertex and normal arrays change hands; the rest is taken as a copy takes it.
+        std::vector<float> vecVertices, vecNormals;
+        vecVertices.swap(other.m_vecVertices);
+        vecNormals.swap(other.m_vecNormals);
+        copyFrom(other);
+        m_vecVertices.swap(vecVertices);
+        m_vecNormals.swap(vecNormals);
+        other.clearMeshData();
     }
     return *this;
 }
@@ -80,6 +99,22 @@ bool C3DMesh::isValid()
     return m_nVertexCount != 0 && !m_lstFaceSets.isEmpty();
 }
 
+bool C3DMesh::buildNormalsBesideStrips(C3DMesh& oBuilt, S3DMeshFaceSet& faceSet)
+{
+    std::future<bool> oNormals;
+    try {
+        oNormals = std::async(std::launch::async, [&oBuilt] { return oBuilt.computeNormals(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the normals first, then the strips, as one thread builds them.
+        if (!oBuilt.computeNormals())
+            return false;
+        oBuilt.createMesh(faceSet);
+        return true;
+    }
+    oBuilt.createMesh(faceSet);
+    return oNormals.get();
+}
+
 bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const unsigned int* pTriangles,
                        unsigned long nTriangles, DiffColor oColor)
 {
@@ -111,11 +146,13 @@ bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const un
     faceSet.vecTriangles.resize(nTriangles);
     for (unsigned long t = 0; t < nTriangles; ++t)
         faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
-    if (!oBuilt.computeNormals()) {
+    // The normals and the strips read the same vertices and triangles and write apart: the
+    // normals are summed on a worker while the strips are built here. A refused mesh (normals
+    // that cannot be computed) drops the strips built beside them.
+    if (!buildNormalsBesideStrips(oBuilt, faceSet)) {
         show(bDisplayed);
         return false;
     }
-    oBuilt.createMesh(faceSet);
     clearMeshData();
     m_vecVertices.swap(oBuilt.m_vecVertices);
     m_vecNormals.swap(oBuilt.m_vecNormals);

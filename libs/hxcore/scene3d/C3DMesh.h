@@ -52,6 +52,8 @@ public:
     explicit C3DMesh(const QString& strName);
     C3DMesh(const C3DMesh& other);
     C3DMesh& operator=(const C3DMesh& other);
+    /// As the copy, with the vertex and normal arrays taken over; \a other is left without mesh.
+    C3DMesh& operator=(C3DMesh&& other);
     ~C3DMesh() override;
 
     void getBBox(Coord3d& oMin, Coord3d& oMax) override;
@@ -247,6 +249,10 @@ private:
     /// a normal float.
     bool readAsciiStl(const QByteArray& oData);
     void computeBBox();
+    /// The normals of \a oBuilt (on a worker) and the strips of its \a faceSet (here), side by
+    /// side; the same normals and strips as one after the other. False when the normals cannot
+    /// be computed.
+    static bool buildNormalsBesideStrips(C3DMesh& oBuilt, S3DMeshFaceSet& faceSet);
     void initColorImage();
     void updateColorDataUnlocked(const CILPalette* pPalette);
     /// The row length of the density image for \a nCount vertices.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 CPLXMLReader::CPLXMLReader() = default;
@@ -59,7 +60,10 @@ bool liftLongHexValues(const QByteArray& oText, QByteArray& oSmall, std::vector<
 {
     const int n = oText.size();
     const char* p = oText.constData();
-    if (n < kLiftedMinimum || oText.contains(kMarkerPrefix))
+    // Searched by its first letter, which the upper-case digits of a long value never hold.
+    const std::string_view oWhole(p, size_t(n));
+    if (n < kLiftedMinimum
+        || oWhole.find(std::string_view(kMarkerPrefix.constData(), size_t(kMarkerPrefix.size()))) != std::string_view::npos)
         return false;
     // UTF-16 and UTF-32 texts (a byte-order mark or zero bytes near the start) are not scanned.
     for (int i = 0; i < std::min(n, 4); ++i)

@@ -30,7 +30,10 @@
 #include <QThread>
 
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +95,10 @@ struct LongProcessScope {
 std::vector<unsigned int> allTriangles(const C3DMesh& oMesh)
 {
     std::vector<unsigned int> vecIndices;
+    size_t nTriangles = 0;
+    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
+        nTriangles += oSet.vecTriangles.size();
+    vecIndices.reserve(3 * nTriangles);
     for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
         for (const triangle& t : oSet.vecTriangles) {
             vecIndices.push_back(t.v0);
@@ -125,7 +132,17 @@ bool decodeMesh(const CPLAttributeText& oVertices, qulonglong nV, const CPLAttri
 {
     if (nV == 0 || nT == 0 || qulonglong(oVertices.size()) != nV * 24 || qulonglong(oTriangles.size()) != nT * 24)
         return false;
-    if (!HXHexText::decode(oVertices, nV * 3, oOut.vecVertices) || !HXHexText::decode(oTriangles, nT * 3, oOut.vecTriangles))
+    // The vertices are decoded on a worker while the triangles are decoded here.
+    std::future<bool> oVertexWords;
+    try {
+        oVertexWords = std::async(std::launch::async,
+                                  [&oVertices, nV, &oOut] { return HXHexText::decode(oVertices, nV * 3, oOut.vecVertices); });
+    } catch (const std::system_error&) {
+        if (!HXHexText::decode(oVertices, nV * 3, oOut.vecVertices))
+            return false;
+    }
+    const bool bTriangles = HXHexText::decode(oTriangles, nT * 3, oOut.vecTriangles);
+    if ((oVertexWords.valid() && !oVertexWords.get()) || !bTriangles)
         return false;
     for (unsigned int i : oOut.vecTriangles)
         if (i >= nV)
@@ -519,10 +536,10 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
                 return false;
             }
             // Everything was read and checked: only now does the scene change.
-            *pMesh = oOriginalMesh;
+            *pMesh = std::move(oOriginalMesh);
             pSequence->setBackMesh();
             if (bSmooth && !bSameAsOriginal)
-                *pMesh = oShownMesh;
+                *pMesh = std::move(oShownMesh);
         }
         if (!readOriginalPhotonDensities(oReader, pWindow ? pWindow->get3DSGManager() : nullptr, pMesh->getNumOfVertices()))
             return false;

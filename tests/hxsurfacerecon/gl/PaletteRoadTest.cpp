@@ -27,6 +27,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/ResultFileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -413,6 +416,97 @@ TEST(SurfacePaletteRoad, SaveLoad_UnsmoothedSurfaceComesBackAsBothMeshes)
     }
 }
 
+// Surfaces of every size saved, loaded and saved again: the file's four arrays are the texts of
+// the values written byte by byte, the second file has the bytes of the first (but for the
+// second it was saved at), and the loaded
+// meshes are those built from the arrays. A scene without a surface writes empty texts, the same
+// bytes each time, and its file is refused as a mesh.
+TEST(SurfacePaletteRoad, SaveLoadSave_SameBytesAndMeshesForEverySize)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh);
+    QDir().mkpath(oData.xml());
+    const QString strPath = oData.xml() + QStringLiteral("/again.xml");
+    const DiffColor oGrey{0.6f, 0.6f, 0.6f};
+    struct Arrays {
+        std::vector<float> vecVertices;
+        std::vector<unsigned int> vecTriangles;
+    };
+    const auto grid = [](int nx, int ny, float fScale) {
+        Arrays a;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                a.vecVertices.insert(a.vecVertices.end(), {0.2f * float(i), 0.3f * float(j),
+                                                           fScale * std::sin(0.1f * float(i)) * std::cos(0.13f * float(j))});
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i) {
+                const unsigned v = unsigned(j * nx + i), w = unsigned(nx);
+                a.vecTriangles.insert(a.vecTriangles.end(), {v, v + 1, v + w + 1, v, v + w + 1, v + w});
+            }
+        return a;
+    };
+    const Arrays oTriangle{{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}};
+    struct Case {
+        const char* pszName;
+        Arrays oOriginal, oShown;
+    };
+    const std::vector<Case> vecCases = {
+        {"one triangle", oTriangle, oTriangle},
+        {"odd grid, never smoothed", grid(7, 5, 1.0f), grid(7, 5, 1.0f)},
+        {"odd grid and a triangle", grid(9, 3, 1.0f), oTriangle},
+        {"large grids, smoothed", grid(301, 223, 1.0f), grid(301, 223, 0.5f)},
+    };
+    for (const Case& c : vecCases) {
+        SCOPED_TRACE(c.pszName);
+        C3DMesh oWantOriginal{QString()}, oWantShown{QString()};
+        ASSERT_TRUE(oWantOriginal.loadData(c.oOriginal.vecVertices.data(), c.oOriginal.vecVertices.size() / 3,
+                                           c.oOriginal.vecTriangles.data(), c.oOriginal.vecTriangles.size() / 3, oGrey));
+        ASSERT_TRUE(oWantShown.loadData(c.oShown.vecVertices.data(), c.oShown.vecVertices.size() / 3,
+                                        c.oShown.vecTriangles.data(), c.oShown.vecTriangles.size() / 3, oGrey));
+        *pMesh = oWantOriginal;
+        oData.sequence()->setBackMesh();
+        *pMesh = oWantShown;
+        ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+        const QByteArray oFirst = hxtest::bytesBesideTheSaveTime(strPath);
+        QDomDocument oDoc;
+        ASSERT_TRUE(oDoc.setContent(oFirst));
+        const QDomElement oMeshData = oDoc.documentElement()
+                                          .firstChildElement(QStringLiteral("HX3.0.SLA.Data"))
+                                          .firstChildElement(QStringLiteral("HX3.0.SLA.Mesh.Data"));
+        const auto textOf = [&](const char* pszTag) {
+            return oMeshData.firstChildElement(QString::fromLatin1(pszTag)).attribute(QStringLiteral("Text.Data"));
+        };
+        EXPECT_TRUE(textOf("HX3.0.SLA.Original.Mesh.Vertices") == hxtest::hexByteByByte(c.oOriginal.vecVertices));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Original.Mesh.Triangles") == hxtest::hexByteByByte(c.oOriginal.vecTriangles));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Smooth.Mesh.Vertices") == hxtest::hexByteByByte(c.oShown.vecVertices));
+        EXPECT_TRUE(textOf("HX3.0.SLA.Smooth.Mesh.Triangles") == hxtest::hexByteByByte(c.oShown.vecTriangles));
+
+        const float aOther[9] = {0, 0, 0, 3, 0, 0, 0, 3, 0};
+        const unsigned int aIndices[3] = {0, 1, 2};
+        ASSERT_TRUE(pMesh->loadData(aOther, 3, aIndices, 1, DiffColor{1, 0, 0}));
+        oData.sequence()->setBackMesh();
+        ASSERT_TRUE(pPalette->loadMeshDataFromXML(strPath));
+        expectSameMesh(*oData.sequence()->get3DMesh(), oWantShown, "shown");
+        ASSERT_TRUE(oData.sequence()->getBackMesh());
+        expectSameMesh(*oData.sequence()->getBackMesh(), oWantOriginal, "original");
+        ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+        EXPECT_TRUE(hxtest::bytesBesideTheSaveTime(strPath) == oFirst);
+    }
+
+    *pMesh = C3DMesh(QString());
+    oData.sequence()->setBackMesh();
+    ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+    const QByteArray oEmpty = hxtest::bytesBesideTheSaveTime(strPath);
+    EXPECT_TRUE(oEmpty.contains("<HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"\"/>"));
+    EXPECT_TRUE(oEmpty.contains("Total.Vertices=\"0\""));
+    ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+    EXPECT_TRUE(hxtest::bytesBesideTheSaveTime(strPath) == oEmpty);
+    EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath));
+}
+
 TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSections)
 {
     hxgltest::Black3DViewGround oGround;
@@ -709,6 +803,50 @@ TEST(SurfacePaletteRoad, CorruptResultFiles_LeaveSceneUnchanged)
         EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath)) << c.pszName;
         EXPECT_EQ(pMesh->getNumOfVertices(), 3u) << c.pszName;
         EXPECT_EQ(pMesh->vertices()[8], 1.0f) << c.pszName;
+    }
+    // A saved file of a larger surface cut off inside its triangles, and the same file with one
+    // wrong digit deep inside its vertex text.
+    {
+        std::vector<float> vecGrid;
+        std::vector<unsigned int> vecCells;
+        const int nx = 60, ny = 40;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                vecGrid.insert(vecGrid.end(), {float(i), float(j), std::sin(0.2f * float(i))});
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i) {
+                const unsigned v = unsigned(j * nx + i);
+                vecCells.insert(vecCells.end(), {v, v + 1, v + unsigned(nx)});
+            }
+        C3DMesh oSaved{QString()};
+        ASSERT_TRUE(oSaved.loadData(vecGrid.data(), vecGrid.size() / 3, vecCells.data(), vecCells.size() / 3,
+                                    DiffColor{0.6f, 0.6f, 0.6f}));
+        const C3DMesh oScene(*pMesh);
+        *pMesh = oSaved;
+        oData.sequence()->setBackMesh();
+        ASSERT_TRUE(pPalette->saveSLADataToXML(strPath));
+        *pMesh = oScene;
+        oData.sequence()->setBackMesh();
+        QFile oFile(strPath);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        const QByteArray oWhole = oFile.readAll();
+        oFile.close();
+        const int nTriangles = oWhole.indexOf("HX3.0.SLA.Original.Mesh.Triangles Text.Data=\"");
+        const char* pszVertices = "HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"";
+        const int nVertices = oWhole.indexOf(pszVertices);
+        ASSERT_GT(nTriangles, 0);
+        ASSERT_GT(nVertices, 0);
+        QByteArray oWrongDigit = oWhole;
+        oWrongDigit[nVertices + int(std::strlen(pszVertices)) + 8 * 1001 + 5] = 'g';
+        for (const auto& oBroken : {std::make_pair("cut off inside the triangles", oWhole.left(nTriangles + 5000)),
+                                    std::make_pair("a wrong digit inside the vertices", oWrongDigit)}) {
+            ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            oFile.write(oBroken.second);
+            oFile.close();
+            EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath)) << oBroken.first;
+            EXPECT_EQ(pMesh->getNumOfVertices(), 3u) << oBroken.first;
+            EXPECT_EQ(pMesh->vertices()[8], 1.0f) << oBroken.first;
+        }
     }
     // A sound file reads, without the smoothed texts the shown mesh is the original one.
     const float aOther[9] = {0, 0, 0, 2, 0, 0, 0, 2, 2};
