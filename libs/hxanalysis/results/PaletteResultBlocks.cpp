@@ -46,22 +46,6 @@ bool readCount(const QString& strText, qulonglong nMax, qulonglong& nCount)
     return true;
 }
 
-std::vector<unsigned int> allTriangles(const C3DMesh& oMesh)
-{
-    std::vector<unsigned int> vecIndices;
-    size_t nTriangles = 0;
-    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
-        nTriangles += oSet.vecTriangles.size();
-    vecIndices.reserve(3 * nTriangles);
-    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
-        for (const triangle& t : oSet.vecTriangles) {
-            vecIndices.push_back(t.v0);
-            vecIndices.push_back(t.v1);
-            vecIndices.push_back(t.v2);
-        }
-    return vecIndices;
-}
-
 bool indicesBelow(const std::vector<unsigned int>& vecIndices, qulonglong nVertices)
 {
     for (unsigned int i : vecIndices)
@@ -101,7 +85,7 @@ bool CHXSBasePalette::saveMesh(CPLResultXMLWrapper& oWrapper, SAnalysisBase* pRe
     if (!pRecord)
         return false;
     C3DMesh& oMesh = pRecord->m_oMesh;
-    const std::vector<unsigned int> vecTriangles = allTriangles(oMesh);
+    const std::vector<unsigned int> vecTriangles = oMesh.triangleIndices();
     const unsigned long nV = oMesh.getNumOfVertices();
     const unsigned long nT = static_cast<unsigned long>(vecTriangles.size() / 3);
     if (oMesh.vertices().size() < size_t(nV) * 3)

@@ -329,6 +329,22 @@ float C3DMesh::cal_volume() const
     return fVolume;
 }
 
+std::vector<unsigned int> C3DMesh::triangleIndices() const
+{
+    std::vector<unsigned int> vecIndices;
+    size_t nTriangles = 0;
+    for (const S3DMeshFaceSet& oSet : m_lstFaceSets)
+        nTriangles += oSet.vecTriangles.size();
+    vecIndices.reserve(3 * nTriangles);
+    for (const S3DMeshFaceSet& oSet : m_lstFaceSets)
+        for (const triangle& t : oSet.vecTriangles) {
+            vecIndices.push_back(t.v0);
+            vecIndices.push_back(t.v1);
+            vecIndices.push_back(t.v2);
+        }
+    return vecIndices;
+}
+
 bool C3DMesh::updateMesh()
 {
     const bool bNormals = computeNormals();

@@ -115,6 +115,9 @@ public:
     const std::vector<uint32_t>& gridIndices() const { return m_vecGridIndices; }
     /// The face sets, for drawing and tests.
     const QList<S3DMeshFaceSet>& faceSets() const { return m_lstFaceSets; }
+    /// The corners of every triangle of every face set, three per triangle, in set order (the
+    /// index list the result files store).
+    std::vector<unsigned int> triangleIndices() const;
 
     // ---- Drawing (GUI thread, the view's context current) ---------------------------------------
     /// Draws the mesh by its drawing and shading modes from client arrays; skips a mesh that is

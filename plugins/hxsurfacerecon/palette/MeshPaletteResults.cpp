@@ -92,22 +92,6 @@ struct LongProcessScope {
     bool bEnded = false;
 };
 
-std::vector<unsigned int> allTriangles(const C3DMesh& oMesh)
-{
-    std::vector<unsigned int> vecIndices;
-    size_t nTriangles = 0;
-    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
-        nTriangles += oSet.vecTriangles.size();
-    vecIndices.reserve(3 * nTriangles);
-    for (const S3DMeshFaceSet& oSet : oMesh.faceSets())
-        for (const triangle& t : oSet.vecTriangles) {
-            vecIndices.push_back(t.v0);
-            vecIndices.push_back(t.v1);
-            vecIndices.push_back(t.v2);
-        }
-    return vecIndices;
-}
-
 bool readCount(const QString& strText, qulonglong nMax, qulonglong& nCount)
 {
     bool bOk = false;
@@ -381,8 +365,8 @@ bool CHXSMeshTPalette::saveSLADataToXML(QString strPath)
     C3DMesh oEmpty{QString()};
     const C3DMesh& oShown = pShown ? *pShown : oEmpty;
     const C3DMesh& oBack = pBack ? *pBack : oShown;
-    const std::vector<unsigned int> vecBackTriangles = allTriangles(oBack);
-    const std::vector<unsigned int> vecShownTriangles = allTriangles(oShown);
+    const std::vector<unsigned int> vecBackTriangles = oBack.triangleIndices();
+    const std::vector<unsigned int> vecShownTriangles = oShown.triangleIndices();
     QStringList lstNames{QStringLiteral("Total.Vertices"), QStringLiteral("Total.Triangles"),
                          QStringLiteral("Total.Vertices.Smooth"), QStringLiteral("Total.Triangles.Smooth")};
     QStringList lstValues{QString::number(oBack.getNumOfVertices()), QString::number(vecBackTriangles.size() / 3),
