@@ -349,8 +349,7 @@ TEST(DisplayBufferTable, ImageLeftWithoutStoredBytes_IsBuiltFromItsPixelsWhenUse
 // The wide kernel of the row mapping against the plain loop, byte for byte: every palette case, on
 // double and float pixels of widths around its groups of eight and the runs of 256 a row is mapped
 // in, each pixel's value shifted along the rows so that every edge value meets every lane; the
-// display buffer built with either flip, and the foreground mapped row by row in a blend (RGB and
-// RGBA backgrounds, also at 512 x 512 where the blend runs in bands).
+// display buffer built with either flip, and blends over RGB and RGBA backgrounds.
 TEST(DisplayBufferTable, WideRowMapping_GivesThePlainBytes)
 {
     {
@@ -383,34 +382,57 @@ TEST(DisplayBufferTable, WideRowMapping_GivesThePlainBytes)
             }
         }
     }
-    // Blends of a foreground mapped row by row, the second case large enough for the worker bands.
-    const long sizes[][2] = {{37, 23}, {512, 512}};
+    // Blends of a foreground mapped row by row (wide or plain) and of its stored bytes (built wide
+    // or plain): partly transparent, fully transparent and opaque pixels at several opacities, on
+    // widths with a remainder past the groups of eight, the foreground pixel on pixel or coarser,
+    // the last case large enough for the worker bands and the blend table.
+    struct BlendShape {
+        long fw, fh, w, h;
+    };
+    const BlendShape shapes[] = {{37, 23, 37, 23}, {6, 5, 6, 5}, {37, 23, 64, 48}, {512, 512, 512, 512}};
+    const float fractions[] = {0.0f, 1.0f / 3.0f, 0.6f, 1.0f, 1.5f};
+    int nCase = 0;
     for (const PaletteCase& c : paletteCases()) {
-        const CILPalette p = paletteOf(c);
-        const std::vector<double> values = edgeValues(c, p.getColorCount());
-        for (const auto& size : sizes) {
-            const long w = size[0], h = size[1];
-            if (w > 100 && c.name.rfind("kind", 0) == 0 && c.kind != HXS_CT_RAINBOW)
-                continue;  // the large blend on a spread of the palettes
-            for (HXSDataTypes type : {HXS_DT_DOUBLE, HXS_DT_FLOAT}) {
-                CILImage fg = makeImageFn(type, w, h, [&](long x, long y) { return values[std::size_t(y * 3 + x) % values.size()]; });
-                ASSERT_TRUE(fg.setGLFormat(HX_GL_RGBA));
-                fg.setPalette(p);
-                for (const bool rgba : {false, true}) {
-                    CILImage bg = makeImageFn(HXS_DT_UINT16, w, h, [&](long x, long y) { return (x * 37 + y * 1013) % 4096; });
-                    bg.setColorTable(HXS_CT_GRAYS, 0.0, 4095.0);
-                    ASSERT_TRUE(bg.setGLFormat(rgba ? HX_GL_RGBA : HX_GL_RGB));
-                    ASSERT_NE(bg.getPixelsForGL(0), nullptr);
-                    auto blended = [&](bool wide) {
-                        WideUnits units(wide);
-                        CILImage b(bg), f(fg);
-                        EXPECT_TRUE(b.blend(&f, 0.6f, 0));
-                        return displayed(b, 0);
-                    };
-                    ASSERT_EQ(blended(true), blended(false))
-                        << c.name << ", type " << static_cast<int>(type) << ", " << w << " x " << h << (rgba ? " rgba" : " rgb");
+        for (const bool opaqueAlpha : {false, true}) {
+            CILPalette p = paletteOf(c);
+            if (opaqueAlpha)  // a transparency mode whose shown pixels are fully opaque
+                p.setAlphaMode(1, 1.0);
+            const std::vector<double> values = edgeValues(c, p.getColorCount());
+            for (const BlendShape& s : shapes) {
+                if (s.w > 100 && nCase % 5 != 0)
+                    continue;  // the large blend on a spread of the cases
+                const float fraction = fractions[std::size_t(nCase) % std::size(fractions)];
+                for (HXSDataTypes type : {HXS_DT_DOUBLE, HXS_DT_FLOAT}) {
+                    CILImage fg = makeImageFn(type, s.fw, s.fh,
+                                              [&](long x, long y) { return values[std::size_t(y * 3 + x) % values.size()]; });
+                    ASSERT_TRUE(fg.setGLFormat(HX_GL_RGBA));
+                    fg.setPalette(p);
+                    for (const bool rgba : {false, true}) {
+                        CILImage bg = makeImageFn(HXS_DT_UINT16, s.w, s.h, [&](long x, long y) { return (x * 37 + y * 1013) % 4096; });
+                        bg.setColorTable(HXS_CT_GRAYS, 0.0, 4095.0);
+                        ASSERT_TRUE(bg.setGLFormat(rgba ? HX_GL_RGBA : HX_GL_RGB));
+                        ASSERT_NE(bg.getPixelsForGL(0), nullptr);
+                        auto blended = [&](bool wide, bool stored) {
+                            WideUnits units(wide);
+                            CILImage b(bg), f(fg);
+                            if (stored) {  // the foreground's stored bytes blended
+                                EXPECT_NE(f.getPixelsForGL(0), nullptr);
+                            }
+                            EXPECT_TRUE(b.blend(&f, fraction, 0));
+                            return displayed(b, 0);
+                        };
+                        const std::vector<unsigned char> want = blended(false, false);
+                        const std::string what = c.name + (opaqueAlpha ? " (opaque)" : "") + ", type "
+                                                 + std::to_string(static_cast<int>(type)) + ", " + std::to_string(s.fw) + " x "
+                                                 + std::to_string(s.fh) + " over " + std::to_string(s.w) + " x "
+                                                 + std::to_string(s.h) + (rgba ? " rgba" : " rgb") + ", fraction "
+                                                 + std::to_string(fraction);
+                        ASSERT_EQ(blended(true, false), want) << what;
+                        ASSERT_EQ(blended(true, true), want) << what << ", stored foreground";
+                    }
                 }
             }
+            ++nCase;
         }
     }
 }
