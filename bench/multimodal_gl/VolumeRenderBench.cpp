@@ -8,10 +8,13 @@
 //  - the fast mode (half the planes), and the first frame of a new node (texture upload and
 //    program compile) against a steady frame, reported without a target;
 //  - lit and quality with every fragment shaded (no skipping of the empty space, as the node
-//    draws under a state where skipping would show), reported without a target.
+//    draws under a state where skipping would show), reported without a target;
+//  - the fast mode with the lit program kept: the table's opacity stays below the fast mode's
+//    lighting threshold, so the node draws with the program without lighting unless told not to.
 // The steady frames count the share of voxels whose transfer-function entry is clear
-// (clear_voxels), the share of bricks the node finds empty (empty_bricks) and the fragments of one
-// frame that passed the depth test, in millions (fragments_M).
+// (clear_voxels), the share of bricks the node finds empty (empty_bricks), the fragments of one
+// frame that passed the depth test, in millions (fragments_M), and whether the frame was drawn
+// with the program without lighting (unlit).
 // The ratios are printed after the run.
 
 #include "GlewInit.h"
@@ -136,6 +139,7 @@ struct Variant {
     bool quality = false;
     bool fast = false;
     bool shadeAll = false;
+    bool keepLighting = false;
 };
 
 void runSteady(benchmark::State& state, const Variant& v)
@@ -147,6 +151,7 @@ void runSteady(benchmark::State& state, const Variant& v)
     node->m_bFilterDenoiseGradient = v.quality;
     // The pass-through baseline draws every plane whole.
     node->m_bSkipEmptySpace = !v.shadeAll && !v.passThrough;
+    node->m_bLeaveOutUntakenLighting = !v.keepLighting;
     CHXProcess::setFast3DRenderingMode(v.fast);
     f.draw(*node); // upload and compile outside the timing
     if (v.passThrough &&
@@ -161,6 +166,7 @@ void runSteady(benchmark::State& state, const Variant& v)
     state.counters["empty_bricks"] = double(node->emptyBrickShare());
     const unsigned samples = glewinit::samplesPassed([&] { f.draw(*node); });
     state.counters["fragments_M"] = double(samples) / 1e6;
+    state.counters["unlit"] = node->leftOutLighting() ? 1.0 : 0.0;
     CHXProcess::setFast3DRenderingMode(false);
 }
 
@@ -187,6 +193,11 @@ void BM_Quality(benchmark::State& state)
 void BM_Fast(benchmark::State& state)
 {
     runSteady(state, Variant{false, true, false, true});
+}
+
+void BM_FastKeptLighting(benchmark::State& state)
+{
+    runSteady(state, Variant{false, true, false, true, false, true});
 }
 
 void BM_LitShaded(benchmark::State& state)
@@ -226,6 +237,7 @@ int main(int argc, char** argv)
         {"Lit256", BM_Lit, "PassThrough256", 2},
         {"Quality256", BM_Quality, "PassThrough256", 8},
         {"FastLit256", BM_Fast, "Lit256", 1},
+        {"FastLitKept256", BM_FastKeptLighting, "Lit256", 1},
         {"FirstFrame256", BM_FirstFrame, "Plain256", 1000},
         {"LitShaded256", BM_LitShaded, "PassThrough256", 1000},
         {"QualityShaded256", BM_QualityShaded, "PassThrough256", 1000},

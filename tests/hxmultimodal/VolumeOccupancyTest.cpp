@@ -1,6 +1,7 @@
 // The empty-space bookkeeping of the volume pass from tables: the brick ranges against a plain
 // search of every brick's neighbourhood, the emptiness rule at the edges of a transfer function's
-// clear run, and the window columns of each slice for a block with one occupied brick.
+// clear run, the window columns of each slice for a block with one occupied brick, and whether a
+// table can light any fragment.
 
 #include "rendering/VolumeOccupancy.h"
 
@@ -125,4 +126,28 @@ TEST(VolumeOccupancy, SliceRows_OnlyTheOccupiedBricksRowsAndColumnsWithAPixelToS
     projection.modelView[14] = -10; // the eye 10 mm in front of the box's centre, inside it
     EXPECT_FALSE(sliceRows(r, occupied, frame, view, planes, projection, rows));
     EXPECT_TRUE(rows.first.empty());
+}
+
+TEST(VolumeOccupancy, TableCanLight_OnlyWhenAnEntryPassesTheThreshold)
+{
+    struct Case {
+        int nEntry;   ///< the only entry with an opacity
+        int nOpacity; ///< its opacity
+        double dThreshold;
+        bool bCanLight;
+    };
+    const Case cases[] = {
+        {200, 76, volumeoccupancy::kFastLightingOpacity, false}, {200, 77, volumeoccupancy::kFastLightingOpacity, true},
+        {0, 77, volumeoccupancy::kFastLightingOpacity, true},    {255, 255, volumeoccupancy::kFastLightingOpacity, true},
+        {17, 2, volumeoccupancy::kLightingOpacity, false},       {17, 3, volumeoccupancy::kLightingOpacity, true},
+        {255, 3, volumeoccupancy::kLightingOpacity, true},       {40, 0, volumeoccupancy::kLightingOpacity, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> table(1024, 255);
+        for (int i = 0; i < 256; ++i)
+            table[size_t(4 * i + 3)] = 0;
+        table[size_t(4 * c.nEntry + 3)] = static_cast<unsigned char>(c.nOpacity);
+        EXPECT_EQ(volumeoccupancy::tableCanLight(table.data(), c.dThreshold), c.bCanLight)
+            << "entry " << c.nEntry << ", opacity " << c.nOpacity << ", threshold " << c.dThreshold;
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <cmath>
@@ -752,6 +753,173 @@ TEST(NnlsSolvers, GramRoutine_UnusableShapes_GivesUp)
     double rnorm = 0.0;
     EXPECT_FALSE(gramNnls(a.data(), 2, 3, b.data(), x.data(), &rnorm)); // fewer rows than columns
     EXPECT_FALSE(gramNnls(a.data(), 2, 0, b.data(), x.data(), &rnorm));
+}
+
+namespace {
+
+// The deletion of column p of an upper triangular factor one column at a time: the columns after
+// p move one place down, each taking the rotations of the columns before it and making its own.
+void deleteColumnOneByOne(std::vector<double>& r, int ld, int k, int p)
+{
+    std::vector<double> cs(static_cast<std::size_t>(k)), sn(static_cast<std::size_t>(k));
+    for (int c = p; c + 1 < k; ++c) {
+        double* f = r.data() + static_cast<std::ptrdiff_t>(c) * ld;
+        const double* from = r.data() + static_cast<std::ptrdiff_t>(c + 1) * ld;
+        std::copy(from, from + c + 2, f);
+        for (int q = p; q < c; ++q) {
+            const double top = f[q];
+            f[q] = cs[static_cast<std::size_t>(q)] * top + sn[static_cast<std::size_t>(q)] * f[q + 1];
+            f[q + 1] = -sn[static_cast<std::size_t>(q)] * top + cs[static_cast<std::size_t>(q)] * f[q + 1];
+        }
+        g1(&f[c], &f[c + 1], &cs[static_cast<std::size_t>(c)], &sn[static_cast<std::size_t>(c)], &f[c]);
+        f[c + 1] = 0.0;
+    }
+}
+
+} // namespace
+
+TEST(NnlsSolvers, GramRoutine_FactorColumnDeletion_SameBitsAsOneColumnAtATime)
+{
+    // The block stage deletes members of its positive block from the Cholesky factor four columns
+    // at a time; every entry must come out as the one-column-at-a-time deletion leaves it (the
+    // same rotations in the same order), whatever the group remainder, and the result must be the
+    // factor of the other columns. The rows below k and the columns after k − 1 of the stored
+    // block are not touched.
+    std::mt19937 gen(5);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    for (const int k : {1, 2, 3, 5, 6, 9, 14, 23, 40}) {
+        const int ld = k + 3;
+        const int rows = k + 10;
+        std::vector<double> a(static_cast<std::size_t>(rows) * k);
+        for (double& v : a)
+            v = normal(gen);
+        auto gram = [&](int i, int j) {
+            double s = 0.0;
+            for (int t = 0; t < rows; ++t)
+                s += a[static_cast<std::size_t>(t + i * rows)] * a[static_cast<std::size_t>(t + j * rows)];
+            return s;
+        };
+        // R with RᵀR = AᵀA by the column-oriented Cholesky; a marker everywhere else.
+        const double marker = 12345.0;
+        std::vector<double> r(static_cast<std::size_t>(ld) * (k + 1), marker);
+        for (int j = 0; j < k; ++j) {
+            for (int i = 0; i <= j; ++i) {
+                double s = gram(i, j);
+                for (int t = 0; t < i; ++t)
+                    s -= r[static_cast<std::size_t>(t + i * ld)] * r[static_cast<std::size_t>(t + j * ld)];
+                r[static_cast<std::size_t>(i + j * ld)] =
+                    i == j ? std::sqrt(s) : s / r[static_cast<std::size_t>(i + i * ld)];
+            }
+            for (int i = j + 1; i < ld; ++i)
+                r[static_cast<std::size_t>(i + j * ld)] = i < k ? 0.0 : marker;
+        }
+        for (const int p : {0, 1, k / 2, k - 4, k - 3, k - 2, k - 1}) {
+            if (p < 0 || p >= k)
+                continue;
+            SCOPED_TRACE(std::to_string(k) + " columns, deleting " + std::to_string(p));
+            std::vector<double> expected = r, got = r;
+            deleteColumnOneByOne(expected, ld, k, p);
+            deleteFactorColumn(got.data(), ld, k, p);
+            ASSERT_EQ(std::memcmp(expected.data(), got.data(), got.size() * sizeof(double)), 0);
+            // The leading (k − 1) × (k − 1) triangle factors the Gram matrix of the other columns.
+            std::vector<int> kept;
+            for (int j = 0; j < k; ++j)
+                if (j != p)
+                    kept.push_back(j);
+            double largest = 0.0, error = 0.0;
+            for (int j = 0; j + 1 < k; ++j)
+                for (int i = 0; i <= j; ++i) {
+                    double s = 0.0;
+                    for (int t = 0; t <= i; ++t)
+                        s += got[static_cast<std::size_t>(t + i * ld)] * got[static_cast<std::size_t>(t + j * ld)];
+                    const double g = gram(kept[static_cast<std::size_t>(i)], kept[static_cast<std::size_t>(j)]);
+                    largest = std::max(largest, std::fabs(g));
+                    error = std::max(error, std::fabs(s - g));
+                }
+            EXPECT_LE(error, 1e-12 * largest + 1e-300);
+            for (int j = p; j + 1 < k; ++j)
+                EXPECT_EQ(got[static_cast<std::size_t>(j + 1 + j * ld)], 0.0) << j;
+            for (int j = 0; j <= k; ++j)
+                for (int i = k; i < ld; ++i)
+                    EXPECT_EQ(got[static_cast<std::size_t>(i + j * ld)], marker) << i << ", " << j;
+        }
+        // A position outside the factor changes nothing.
+        std::vector<double> untouched = r;
+        deleteFactorColumn(untouched.data(), ld, k, k);
+        deleteFactorColumn(untouched.data(), ld, k, -1);
+        EXPECT_EQ(untouched, r);
+    }
+}
+
+TEST(NnlsSolvers, SingleSolve_DoubleCopyAndSparseTail_SameBitsAsTheRoutineOnTheCallersValues)
+{
+    // The single-precision solver copies A into doubles in tiles of 64 rows × 8 columns and counts
+    // each row's non-zeros to find the sparse tail: on shapes that are no multiple of either, its
+    // answer is, bit for bit, the normal-equations routine's on the same values laid out by hand,
+    // with the sparse tail the rows hold (none; the damping rows below the data).
+    struct Case {
+        int rows, n;
+        bool damped;
+    };
+    std::mt19937 gen(808);
+    for (const Case& c : {Case{203, 77, false}, Case{150, 77, true}, Case{129, 65, true}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.n) + " columns");
+        const int m = c.damped ? c.rows + c.n : c.rows;
+        std::vector<double> a, b;
+        positiveSourceRows(gen, c.rows, m, c.n, 0.3, true, a, b);
+        for (double& v : b)
+            v = static_cast<float>(v);
+        if (c.damped)
+            for (int j = 0; j < c.n; ++j) {
+                a[static_cast<std::size_t>(c.rows + j + j * m)] = static_cast<float>(2e-2);
+                if (j + 1 < c.n)
+                    a[static_cast<std::size_t>(c.rows + j + (j + 1) * m)] = static_cast<float>(-1e-2);
+            }
+        VTNT::Matrix<float> A(m, c.n);
+        VTNT::Vector<float> bf(m);
+        for (int i = 0; i < m; ++i) {
+            bf[i] = static_cast<float>(b[static_cast<std::size_t>(i)]);
+            for (int j = 0; j < c.n; ++j)
+                A[i][j] = static_cast<float>(a[static_cast<std::size_t>(i + j * m)]);
+        }
+        std::vector<double> x(static_cast<std::size_t>(c.n), -1.0);
+        double rnorm = -1.0;
+        ASSERT_TRUE(gramNnls(a.data(), m, c.n, b.data(), x.data(), &rnorm, kGramNnlsDefaultBlockStart, nullptr,
+                             c.damped ? c.n : 0));
+        NNLSSolverSingle solver(A, bf, 0);
+        ASSERT_TRUE(solver.solve());
+        const VTNT::Vector<float> xs = solver.getResult();
+        ASSERT_EQ(xs.dim(), c.n);
+        const std::vector<float> solved(xs.data(), xs.data() + c.n);
+        int positive = 0;
+        for (int j = 0; j < c.n; ++j) {
+            const float expected = static_cast<float>(x[static_cast<std::size_t>(j)]);
+            EXPECT_EQ(std::memcmp(&xs[j], &expected, sizeof(float)), 0)
+                << j << ": " << xs[j] << " against " << expected;
+            positive += xs[j] > 0.0f ? 1 : 0;
+        }
+        EXPECT_GT(positive, c.n / 4);
+        const float chi2 = solver.getChi2();
+        const float expectedChi2 = static_cast<float>(rnorm);
+        EXPECT_EQ(std::memcmp(&chi2, &expectedChi2, sizeof(float)), 0) << chi2 << " against " << expectedChi2;
+
+        // One value that is not finite, in a full tile, at a tile's edges or in the last partial
+        // tiles of rows and of columns, is refused and leaves the last result in place.
+        const int lastFull = (c.n / 8) * 8 - 1;
+        const int positions[][2] = {{0, 0}, {63, 7}, {64, 8}, {m - 1, c.n - 1}, {m - 1, lastFull}, {m / 2, c.n - 1}};
+        for (const auto& at : positions) {
+            for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+                SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]));
+                const float kept = A[at[0]][at[1]];
+                A[at[0]][at[1]] = bad;
+                EXPECT_FALSE(solver.solve());
+                A[at[0]][at[1]] = kept;
+                ASSERT_EQ(solver.getResult().dim(), c.n);
+                const VTNT::Vector<float> last = solver.getResult();
+                EXPECT_EQ(std::memcmp(last.data(), solved.data(), sizeof(float) * solved.size()), 0);
+            }
+        }
+    }
 }
 
 TEST(Nnls, ConcurrentCalls_GiveTheSameAnswers)

@@ -1,5 +1,7 @@
 #include "hxnnls/dense/GramNnls.h"
 
+#include "hxnnls/dense/DoubleBlock.h"
+
 #include "hxreconmath/blas/OneBlasThread.h"
 #include "hxreconmath/nnls/nnls.h"
 
@@ -73,17 +75,20 @@ inline double dot(const double* x, const double* y, Index n)
 class GramSolver {
 public:
     GramSolver(const double* a, int m, int n, const double* b, double* x, int sparseRows, GramNnlsSteps* steps)
-        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x), m_gram(size(n) * size(n)), m_atb(size(n)),
-          m_r(size(n) * size(n)), m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)),
-          m_index(size(n)), m_steps(steps)
+        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x),
+          m_gram(hxnnls::doubleBlock(size(n) * size(n))), m_atb(size(n)), m_r(hxnnls::doubleBlock(size(n) * size(n))),
+          m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)), m_index(size(n)), m_steps(steps)
     {
+        // R starts as zeros, like the block stage's factor, so that no triangular solve meets an
+        // unset entry.
+        std::fill(m_r.get(), m_r.get() + size(n) * size(n), 0.0);
     }
 
     bool run(double* rnorm, int blockStart);
 
 private:
     static std::size_t size(Index k) { return static_cast<std::size_t>(k); }
-    double* rcol(Index k) { return m_r.data() + k * static_cast<Index>(m_n); }
+    double* rcol(Index k) { return m_r.get() + k * static_cast<Index>(m_n); }
     double G(Index i, Index j) const { return m_gram[size(i + j * static_cast<Index>(m_n))]; }
 
     void addSparseRows(int first);
@@ -93,9 +98,9 @@ private:
     bool formExactDual(double* rnorm, bool& ok);
     double exactDual(const double* x, double* w, double* rnorm) const;
     bool blockPivot(double* rnorm);
-    bool factorBlock(const std::vector<int>& set, std::vector<double>& factor) const;
-    bool appendToFactor(std::vector<int>& set, std::vector<double>& factor, int j) const;
-    void removeFromFactor(std::vector<int>& set, std::vector<double>& factor, Index p) const;
+    bool factorBlock(const std::vector<int>& set, double* factor) const;
+    bool appendToFactor(std::vector<int>& set, double* factor, int j) const;
+    void removeFromFactor(std::vector<int>& set, double* factor, Index p) const;
 
     const double* m_a;
     int m_m;
@@ -103,9 +108,11 @@ private:
     int m_sparseRows;
     const double* m_b;
     double* m_x;
-    std::vector<double> m_gram; // AᵀA, both triangles
+    // AᵀA, both triangles; unset until the rank-k update (with β = 0) and the copy of its upper
+    // triangle to the lower one write every entry.
+    hxnnls::DoubleBlock m_gram;
     std::vector<double> m_atb;
-    std::vector<double> m_r;    // column k: R entries of the k-th member of the positive set
+    hxnnls::DoubleBlock m_r; // column k: R entries of the k-th member of the positive set
     std::vector<double> m_y;    // Qᵀb over the positive set
     std::vector<double> m_z;
     std::vector<double> m_w;
@@ -129,21 +136,50 @@ void GramSolver::formDual()
     const Index n = m_n;
     double* u = m_u.data();
     if (m_nsetp <= n - m_nsetp) {
+        // The columns of the non-zero coefficients in the set's order, added eight to a pass over
+        // u: each u[i] takes the same products in the same order as one column at a time, and u
+        // is read and written an eighth as often.
+        constexpr int kGroup = 8;
+        const double* column[kGroup];
+        double coefficient[kGroup];
+        int pending = 0;
+        auto addPending = [&]() {
+            if (pending == kGroup) {
+                const double *g0 = column[0], *g1 = column[1], *g2 = column[2], *g3 = column[3];
+                const double *g4 = column[4], *g5 = column[5], *g6 = column[6], *g7 = column[7];
+                const double x0 = coefficient[0], x1 = coefficient[1], x2 = coefficient[2], x3 = coefficient[3];
+                const double x4 = coefficient[4], x5 = coefficient[5], x6 = coefficient[6], x7 = coefficient[7];
+#pragma omp simd
+                for (Index i = 0; i < n; ++i)
+                    u[i] = u[i] + x0 * g0[i] + x1 * g1[i] + x2 * g2[i] + x3 * g3[i] + x4 * g4[i] + x5 * g5[i] +
+                           x6 * g6[i] + x7 * g7[i];
+            } else {
+                for (int c = 0; c < pending; ++c) {
+                    const double* g = column[c];
+                    const double xl = coefficient[c];
+#pragma omp simd
+                    for (Index i = 0; i < n; ++i)
+                        u[i] += xl * g[i];
+                }
+            }
+            pending = 0;
+        };
         std::fill(m_u.begin(), m_u.end(), 0.0);
         for (Index k = 0; k < m_nsetp; ++k) {
             const int l = m_index[size(k)];
             const double xl = m_x[l];
             if (xl == 0.0)
                 continue;
-            const double* g = m_gram.data() + static_cast<Index>(l) * n;
-#pragma omp simd
-            for (Index i = 0; i < n; ++i)
-                u[i] += xl * g[i];
+            column[pending] = m_gram.get() + static_cast<Index>(l) * n;
+            coefficient[pending] = xl;
+            if (++pending == kGroup)
+                addPending();
         }
+        addPending();
     } else {
         for (Index p = m_nsetp; p < n; ++p) {
             const int j = m_index[size(p)];
-            u[j] = dot(m_gram.data() + static_cast<Index>(j) * n, m_x, n);
+            u[j] = dot(m_gram.get() + static_cast<Index>(j) * n, m_x, n);
         }
     }
     double scale = 0.0;
@@ -166,7 +202,7 @@ void GramSolver::solveTriangular()
         return;
     const int k = static_cast<int>(m_nsetp);
     const int one = 1;
-    dtrsv_("U", "N", "N", &k, m_r.data(), &m_n, m_z.data(), &one, 1, 1, 1);
+    dtrsv_("U", "N", "N", &k, m_r.get(), &m_n, m_z.data(), &one, 1, 1, 1);
 }
 
 // Moves the member at position k of the positive set to the zero set: the columns after it
@@ -250,14 +286,13 @@ bool GramSolver::formExactDual(double* rnorm, bool& ok)
 // (in its order); false when LAPACK finds the block not positive definite or a column of it is
 // nearly dependent on the columns before it (its squared diagonal below kDependentShare of its
 // squared norm).
-bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& factor) const
+bool GramSolver::factorBlock(const std::vector<int>& set, double* factor) const
 {
     const int k = static_cast<int>(set.size());
     const Index n = m_n;
-    factor.resize(size(n) * size(n));
     for (Index c = 0; c < k; ++c) {
-        const double* g = m_gram.data() + static_cast<Index>(set[size(c)]) * n;
-        double* f = factor.data() + c * n;
+        const double* g = m_gram.get() + static_cast<Index>(set[size(c)]) * n;
+        double* f = factor + c * n;
         for (Index r = 0; r <= c; ++r)
             f[r] = g[set[size(r)]];
     }
@@ -266,10 +301,10 @@ bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& f
     int info = 0;
     if (k >= kThreadedFactorColumns && m_oneThread) {
         m_oneThread.reset();
-        dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
+        dpotrf_("U", &k, factor, &m_n, &info, 1);
         m_oneThread.emplace();
     } else {
-        dpotrf_("U", &k, factor.data(), &m_n, &info, 1);
+        dpotrf_("U", &k, factor, &m_n, &info, 1);
     }
     if (info != 0)
         return false;
@@ -284,16 +319,16 @@ bool GramSolver::factorBlock(const std::vector<int>& set, std::vector<double>& f
 // Appends column j to the set and its factor: R's new column is R⁻ᵀ·(AᵀA)(set, j) over the
 // diagonal of the part orthogonal to the set. False (nothing changed) when that part is below
 // kDependentShare of the column's squared norm.
-bool GramSolver::appendToFactor(std::vector<int>& set, std::vector<double>& factor, int j) const
+bool GramSolver::appendToFactor(std::vector<int>& set, double* factor, int j) const
 {
     const Index n = m_n;
     const int k = static_cast<int>(set.size());
-    double* f = factor.data() + static_cast<Index>(k) * n;
+    double* f = factor + static_cast<Index>(k) * n;
     for (Index r = 0; r < k; ++r)
         f[r] = G(set[size(r)], j);
     if (k > 0) {
         const int one = 1;
-        dtrsv_("U", "T", "N", &k, factor.data(), &m_n, f, &one, 1, 1, 1);
+        dtrsv_("U", "T", "N", &k, factor, &m_n, f, &one, 1, 1, 1);
     }
     const double gjj = G(j, j);
     const double d2 = gjj - dot(f, f, k);
@@ -304,28 +339,10 @@ bool GramSolver::appendToFactor(std::vector<int>& set, std::vector<double>& fact
     return true;
 }
 
-// Deletes the member at position p from the set and its factor: the columns after it move one
-// place down and Givens rotations of rows q, q + 1 restore the triangle, applied column by
-// column so that each column is read once.
-void GramSolver::removeFromFactor(std::vector<int>& set, std::vector<double>& factor, Index p) const
+// Deletes the member at position p from the set and its factor.
+void GramSolver::removeFromFactor(std::vector<int>& set, double* factor, Index p) const
 {
-    const Index n = m_n;
-    const Index k = static_cast<Index>(set.size());
-    std::vector<double> cs(size(k)), sn(size(k));
-    for (Index c = p; c + 1 < k; ++c) {
-        // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one
-        // below the diagonal.
-        double* f = factor.data() + c * n;
-        const double* from = factor.data() + (c + 1) * n;
-        std::copy(from, from + c + 2, f);
-        for (Index q = p; q < c; ++q) {
-            const double top = f[q];
-            f[q] = cs[size(q)] * top + sn[size(q)] * f[q + 1];
-            f[q + 1] = -sn[size(q)] * top + cs[size(q)] * f[q + 1];
-        }
-        g1(&f[c], &f[c + 1], &cs[size(c)], &sn[size(c)], &f[c]);
-        f[c + 1] = 0.0;
-    }
+    deleteFactorColumn(factor, m_n, static_cast<int>(set.size()), static_cast<int>(p));
     set.erase(set.begin() + p);
 }
 
@@ -350,13 +367,16 @@ bool GramSolver::blockPivot(double* rnorm)
     std::vector<double> x(m_x, m_x + n);
     std::vector<double> y(size(n)), w(size(n)), xf;
     std::vector<int> set;
-    std::vector<double> factor;
+    // The positive block's factor, leading dimension n; set (zeros) once, so that no factorisation
+    // ever meets an unset entry.
+    const hxnnls::DoubleBlock factor = hxnnls::doubleBlock(size(n) * size(n));
+    std::fill(factor.get(), factor.get() + size(n) * size(n), 0.0);
     double atbScale = 0.0;
     for (Index j = 0; j < n; ++j)
         atbScale = std::max(atbScale, std::fabs(m_atb[size(j)]));
     // y = AᵀA·x − Aᵀb; the tolerance of its round-off.
     auto gradient = [&]() {
-        dgemv_("N", &m_n, &m_n, &plus, m_gram.data(), &m_n, x.data(), &one, &zero, y.data(), &one, 1);
+        dgemv_("N", &m_n, &m_n, &plus, m_gram.get(), &m_n, x.data(), &one, &zero, y.data(), &one, 1);
         double scale = atbScale;
         for (Index j = 0; j < n; ++j) {
             scale = std::max(scale, std::fabs(y[size(j)]));
@@ -378,7 +398,7 @@ bool GramSolver::blockPivot(double* rnorm)
             xf[size(r)] = v[size(set[size(r)])];
         int info = 0;
         if (k > 0)
-            dpotrs_("U", &k, &one, factor.data(), &m_n, xf.data(), &k, &info, 1);
+            dpotrs_("U", &k, &one, factor.get(), &m_n, xf.data(), &k, &info, 1);
         return static_cast<Index>(k);
     };
     bool factored = false;
@@ -401,10 +421,10 @@ bool GramSolver::blockPivot(double* rnorm)
             const Index changes = static_cast<Index>(leaving.size() + entering.size());
             if (changes * kUpdateShare <= static_cast<Index>(set.size())) {
                 for (auto r = leaving.rbegin(); r != leaving.rend(); ++r)
-                    removeFromFactor(set, factor, *r);
+                    removeFromFactor(set, factor.get(), *r);
                 bool appended = true;
                 for (const int j : entering)
-                    if (!(appended = appendToFactor(set, factor, j)))
+                    if (!(appended = appendToFactor(set, factor.get(), j)))
                         break;
                 if (appended) {
                     if (m_steps)
@@ -414,7 +434,7 @@ bool GramSolver::blockPivot(double* rnorm)
             }
         }
         collectSet();
-        return factorBlock(set, factor);
+        return factorBlock(set, factor.get());
     };
     double tolY = gradient();
     Index fewest = n + 1;
@@ -463,7 +483,7 @@ bool GramSolver::blockPivot(double* rnorm)
         }
         if (!factored) {
             collectSet();
-            if (!factorBlock(set, factor))
+            if (!factorBlock(set, factor.get()))
                 return false;
             factored = true;
         }
@@ -504,27 +524,31 @@ void GramSolver::addSparseRows(int first)
     const Index count = m_m - first;
     if (count <= 0)
         return;
-    // The tail's non-zeros row by row (columns ascending), gathered down the columns of A.
+    // The tail's non-zeros row by row (columns ascending): gathered down the columns of A in one
+    // pass (the tail is mostly zeros), then sorted into rows keeping the order of the columns.
     std::vector<Index> start(size(count) + 1, 0);
+    std::vector<int> rowOf;
+    std::vector<int> columnOf;
+    std::vector<double> valueOf;
     for (Index j = 0; j < n; ++j) {
         const double* column = m_a + j * m_m + first;
         for (Index r = 0; r < count; ++r)
-            if (column[r] != 0.0)
+            if (column[r] != 0.0) {
                 ++start[size(r + 1)];
+                rowOf.push_back(static_cast<int>(r));
+                columnOf.push_back(static_cast<int>(j));
+                valueOf.push_back(column[r]);
+            }
     }
     for (Index r = 0; r < count; ++r)
         start[size(r + 1)] += start[size(r)];
     std::vector<Index> fill(start.begin(), start.end() - 1);
     std::vector<int> columns(size(start.back()));
     std::vector<double> values(size(start.back()));
-    for (Index j = 0; j < n; ++j) {
-        const double* column = m_a + j * m_m + first;
-        for (Index r = 0; r < count; ++r)
-            if (column[r] != 0.0) {
-                const Index k = fill[size(r)]++;
-                columns[size(k)] = static_cast<int>(j);
-                values[size(k)] = column[r];
-            }
+    for (std::size_t e = 0; e < rowOf.size(); ++e) {
+        const Index k = fill[size(rowOf[e])]++;
+        columns[size(k)] = columnOf[e];
+        values[size(k)] = valueOf[e];
     }
     for (Index r = 0; r < count; ++r) {
         const double br = m_b[first + r];
@@ -547,10 +571,10 @@ bool GramSolver::run(double* rnorm, int blockStart)
     // rows add their few products of non-zeros.
     const int dense = m_m - m_sparseRows;
     if (dense > 0) {
-        dsyrk_("U", "T", &m_n, &dense, &plus, m_a, &m_m, &zero, m_gram.data(), &m_n, 1, 1);
+        dsyrk_("U", "T", &m_n, &dense, &plus, m_a, &m_m, &zero, m_gram.get(), &m_n, 1, 1);
         dgemv_("T", &dense, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
     } else {
-        std::fill(m_gram.begin(), m_gram.end(), 0.0);
+        std::fill(m_gram.get(), m_gram.get() + size(n) * size(n), 0.0);
         std::fill(m_atb.begin(), m_atb.end(), 0.0);
     }
     addSparseRows(dense);
@@ -613,7 +637,7 @@ bool GramSolver::run(double* rnorm, int blockStart)
                 s[k] = G(m_index[size(k)], j);
             if (m_nsetp > 0) {
                 const int k = static_cast<int>(m_nsetp);
-                dtrsv_("U", "T", "N", &k, m_r.data(), &m_n, s, &one, 1, 1, 1);
+                dtrsv_("U", "T", "N", &k, m_r.get(), &m_n, s, &one, 1, 1, 1);
             }
             const double gjj = G(j, j);
             const double d2 = gjj - dot(s, s, m_nsetp);
@@ -693,6 +717,61 @@ bool GramSolver::run(double* rnorm, int blockStart)
 }
 
 } // namespace
+
+// The columns after p move one place down and the rotations restore the triangle column by
+// column, so that each column is read once. The rotations of one column follow each other (each
+// works on the row the one before it wrote), so kRemovalColumns columns take the rotations they
+// share side by side, and each column then takes the ones made within its group in turn: every
+// entry sees the same rotations in the same order as column by column.
+void deleteFactorColumn(double* r, int ld, int k, int p)
+{
+    constexpr Index kRemovalColumns = 4;
+    const Index n = ld;
+    const Index count = k;
+    if (p < 0 || p >= k)
+        return;
+    std::vector<double> cs(static_cast<std::size_t>(count)), sn(static_cast<std::size_t>(count));
+    auto rotate = [&](double* f, Index from, Index to) {
+        for (Index q = from; q < to; ++q) {
+            const double top = f[q];
+            f[q] = cs[static_cast<std::size_t>(q)] * top + sn[static_cast<std::size_t>(q)] * f[q + 1];
+            f[q + 1] = -sn[static_cast<std::size_t>(q)] * top + cs[static_cast<std::size_t>(q)] * f[q + 1];
+        }
+    };
+    // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one below
+    // the diagonal.
+    for (Index c0 = p; c0 + 1 < count; c0 += kRemovalColumns) {
+        const Index group = std::min(kRemovalColumns, count - 1 - c0);
+        double* f[kRemovalColumns] = {};
+        for (Index i = 0; i < group; ++i) {
+            f[i] = r + (c0 + i) * n;
+            const double* from = r + (c0 + i + 1) * n;
+            std::copy(from, from + c0 + i + 2, f[i]);
+        }
+        // The rotations made before the group, rows p..c0, on all its columns at once.
+        if (group == kRemovalColumns) {
+            for (Index q = p; q < c0; ++q) {
+                const double cq = cs[static_cast<std::size_t>(q)], sq = sn[static_cast<std::size_t>(q)];
+                for (Index i = 0; i < kRemovalColumns; ++i) {
+                    double* g = f[i];
+                    const double top = g[q];
+                    g[q] = cq * top + sq * g[q + 1];
+                    g[q + 1] = -sq * top + cq * g[q + 1];
+                }
+            }
+        } else {
+            for (Index i = 0; i < group; ++i)
+                rotate(f[i], p, c0);
+        }
+        for (Index i = 0; i < group; ++i) {
+            const Index c = c0 + i;
+            double* g = f[i];
+            rotate(g, c0, c);
+            g1(&g[c], &g[c + 1], &cs[static_cast<std::size_t>(c)], &sn[static_cast<std::size_t>(c)], &g[c]);
+            g[c + 1] = 0.0;
+        }
+    }
+}
 
 // A quarter of the columns: point sources under Green matrices, whose exchanges converge slowly
 // on the squared condition, end with fewer positive coefficients and stay with the one-column

@@ -56,3 +56,10 @@ HXNNLS_EXPORT int gramNnlsBlockStart(int n);
 HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
                             int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr,
                             int sparseRows = 0);
+
+/// Deletes column p of the k × k upper triangular factor r (column-major, leading dimension ld;
+/// RᵀR the Gram matrix of k columns): the columns after p move one place down and Givens
+/// rotations of rows q, q + 1 restore the triangle, so that the leading (k − 1) × (k − 1)
+/// triangle holds the factor of the other columns in their order; the entries just below its
+/// diagonal from column p on are set to zero. Nothing happens unless 0 ≤ p < k.
+HXNNLS_EXPORT void deleteFactorColumn(double* r, int ld, int k, int p);

@@ -1,15 +1,15 @@
 #include "hxnnls/dense/NNLSSolver.h"
 
+#include "hxnnls/dense/DoubleBlock.h"
 #include "hxnnls/dense/GramNnls.h"
 
 #include "hxreconmath/nnls/nnls.h"
-
-#include "vtnt/vtnt_i_refvec.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -32,45 +32,55 @@ constexpr long long kGramColumns = 64;
 constexpr int kSparseRowNonZeros = 32;
 
 // The solver's column-major double copy of A, left unset: every element is written (no zero fill
-// first, a pass over m·n doubles). A block of a few megabytes and more is aligned to huge pages:
-// fresh memory is then mapped in 2 MiB steps instead of one page fault per 4 KiB.
-constexpr std::size_t kHugeColumnBytes = std::size_t(4) << 20;
-
-struct ColumnBlockDelete {
-    bool huge = false;
-    void operator()(double* p) const
-    {
-        if (huge)
-            VTNT::freeHugePageBlock(p);
-        else
-            delete[] p;
-    }
-};
-using ColumnBlock = std::unique_ptr<double[], ColumnBlockDelete>;
+// first, a pass over m·n doubles).
+using hxnnls::DoubleBlock;
 
 // Copies the rows × cols matrix whose row i is rowOf(i) (row-major, elements of type T) into the
-// column-major \a a as value(element), counting each row's non-zeros; false at the first value
-// that is not finite. The copy goes in runs of rows: each column receives a run's values one
-// after the other, and the run's rows stay in the cache while their columns are read.
+// column-major \a a as value(element), counting each row's non-zeros; false when a value is not
+// finite. The copy goes in tiles of 64 rows × 8 columns: each row's 8 elements are read (and
+// converted) side by side into a small column-major tile, whose columns then go out as runs of
+// 64; both the rows read and the columns written stay in the cache while the tile is filled.
 template <class T, class RowOf, class Value>
 bool toColumns(std::size_t rows, std::size_t cols, RowOf rowOf, Value value, double* a, std::vector<int>& nonZeros)
 {
     nonZeros.assign(rows, 0);
     constexpr std::size_t run = 64;
+    constexpr std::size_t width = 8;
     const T* rowAt[run];
+    double tile[width][run];
+    const double largest = std::numeric_limits<double>::max();
     for (std::size_t i0 = 0; i0 < rows; i0 += run) {
         const std::size_t i1 = std::min(rows, i0 + run);
+        const std::size_t height = i1 - i0;
         for (std::size_t i = i0; i < i1; ++i)
             rowAt[i - i0] = rowOf(i);
-        for (std::size_t j = 0; j < cols; ++j) {
-            double* column = a + j * rows;
-            for (std::size_t i = i0; i < i1; ++i) {
-                const double v = value(rowAt[i - i0][j]);
-                if (!std::isfinite(v))
-                    return false;
-                column[i] = v;
-                nonZeros[i] += v != 0.0 ? 1 : 0;
+        int* counts = nonZeros.data() + i0;
+        for (std::size_t j0 = 0; j0 < cols; j0 += width) {
+            const std::size_t jn = std::min(width, cols - j0);
+            if (jn == width) {
+                for (std::size_t r = 0; r < height; ++r) {
+                    const T* row = rowAt[r] + j0;
+                    for (std::size_t c = 0; c < width; ++c)
+                        tile[c][r] = value(row[c]);
+                }
+            } else {
+                for (std::size_t r = 0; r < height; ++r)
+                    for (std::size_t c = 0; c < jn; ++c)
+                        tile[c][r] = value(rowAt[r][j0 + c]);
             }
+            bool finite = true;
+            for (std::size_t c = 0; c < jn; ++c) {
+                const double* from = tile[c];
+                double* column = a + (j0 + c) * rows + i0;
+                for (std::size_t r = 0; r < height; ++r) {
+                    const double v = from[r];
+                    column[r] = v;
+                    finite &= std::fabs(v) <= largest;
+                    counts[r] += v != 0.0 ? 1 : 0;
+                }
+            }
+            if (!finite)
+                return false;
         }
     }
     return true;
@@ -102,14 +112,11 @@ void solveColumns(double* a, long long m, long long n, const std::vector<int>& n
          w.data(), zz.data(), index.data(), &mode);
 }
 
-ColumnBlock columnBlock(long long m, long long n)
+DoubleBlock columnBlock(long long m, long long n)
 {
     if (m > INT_MAX || n > INT_MAX)
         throw std::runtime_error("matrix is too large for nnls solver.");
-    const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    if (count < kHugeColumnBytes / sizeof(double))
-        return ColumnBlock(new double[count], ColumnBlockDelete{false});
-    return ColumnBlock(static_cast<double*>(VTNT::allocateHugePageBlock(count, sizeof(double))), ColumnBlockDelete{true});
+    return hxnnls::doubleBlock(static_cast<std::size_t>(m) * static_cast<std::size_t>(n));
 }
 
 // Solves on double copies; false when A or b holds a value that is not finite.
@@ -119,7 +126,7 @@ bool denseSolve(const VTNT::Matrix<T>& A, const VTNT::Vector<T>& b, std::vector<
 {
     const long long m = A.num_rows();
     const long long n = A.num_cols();
-    const ColumnBlock a = columnBlock(m, n);
+    const DoubleBlock a = columnBlock(m, n);
     const std::size_t rows = static_cast<std::size_t>(m);
     std::vector<int> nonZeros;
     if (!toColumns<T>(rows, static_cast<std::size_t>(n), [&A](std::size_t i) { return A[static_cast<int>(i)]; },
@@ -194,7 +201,7 @@ bool solveDampedNnls(const VTNT::Matrix<float>& G, const VTNT::Vector<float>& b,
     if (nG == 0 || n == 0 || b.dim() != nG || R.num_rows() != n || R.num_cols() != n)
         return false;
     const long long m = nG + n;
-    const ColumnBlock a = columnBlock(m, n);
+    const DoubleBlock a = columnBlock(m, n);
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t data = static_cast<std::size_t>(nG);
     std::vector<int> nonZeros;

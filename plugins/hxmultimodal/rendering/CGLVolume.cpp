@@ -176,6 +176,20 @@ void CGLVolume::initShaders()
     initSliceShader();
 }
 
+CGLProgram* CGLVolume::unlitProgram()
+{
+    const int nVariant = m_nShaderVariant & ~(2 | 8);
+    if (nVariant != m_nUnlitVariant) {
+        const QByteArray source = volumeShaderSource(nVariant & 1, false, nVariant & 4, false);
+        m_nUnlitVariant = -1;
+        if (source.isEmpty() ||
+            !m_oUnlitProgram.updateShader_Source(FRAGMENT_SHADER, QStringLiteral("volume_fp"), source.constData()))
+            return nullptr;
+        m_nUnlitVariant = nVariant;
+    }
+    return &m_oUnlitProgram;
+}
+
 GLenum CGLVolume::bindVolumeTexture()
 {
     if (!m_bVolumeTextureChanged) {
@@ -275,11 +289,11 @@ bool CGLVolume::emptySpaceRows(const CVector& t, const std::vector<double>& plan
     return volumeoccupancy::sliceRows(m_oBrickRanges, m_oOccupancy, oFrame, view, planes, oProjection, rows);
 }
 
-void CGLVolume::activateVolumeColorTableVariables()
+void CGLVolume::activateVolumeColorTableVariables(const CGLProgram& oProgram)
 {
     bindVolumeColorTableTexture();
     if (m_nVolumeColorTableTexture != 0) {
-        const int nLocation = getProgram().uniformLocation("colorTable");
+        const int nLocation = oProgram.uniformLocation("colorTable");
         if (nLocation >= 0)
             glUniform1i(nLocation, 1);
     }
@@ -331,7 +345,21 @@ void CGLVolume::renderVolume()
         }
     }
     const bool bMinMax = (m_eBlendEquation == GL_MIN || m_eBlendEquation == GL_MAX) && hasBlendMinMax();
-    CGLProgram& oProgram = getProgram();
+    // The lit program, unless no table entry passes the lighting's opacity threshold: then no
+    // fragment is lit and the program without lighting gives each the same colour, opacity and
+    // depth, whatever the blending and depth state.
+    CGLProgram* pProgram = &getProgram();
+    m_bLeftOutLighting = false;
+    const double dLightingOpacity = CHXProcess::isFast3DRenderingMode() ? volumeoccupancy::kFastLightingOpacity
+                                                                        : volumeoccupancy::kLightingOpacity;
+    if (m_bLeaveOutUntakenLighting && (m_nShaderVariant & 2) &&
+        !volumeoccupancy::tableCanLight(getVolumeColorTable(), dLightingOpacity)) {
+        if (CGLProgram* pUnlit = unlitProgram()) {
+            pProgram = pUnlit;
+            m_bLeftOutLighting = true;
+        }
+    }
+    CGLProgram& oProgram = *pProgram;
     oProgram.activate();
     if (bindVolumeTexture() == 0) {
         auto uniform = [&](const char* pszName) { return oProgram.uniformLocation(pszName); };
@@ -354,7 +382,7 @@ void CGLVolume::renderVolume()
         glLightfv(GL_LIGHT0, GL_DIFFUSE, m_fDiffuseLight);
         glLightfv(GL_LIGHT0, GL_SPECULAR, m_fSpecularLight);
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
-        activateVolumeColorTableVariables();
+        activateVolumeColorTableVariables(oProgram);
 
         glEnable(GL_BLEND);
         const bool bComposited = m_eBlendEquation == GL_FUNC_ADD || !bMinMax;

@@ -90,6 +90,15 @@ public:
     /// depth 1 such a fragment writes or writes it only over 1, no stencil test and no logic
     /// operation. Off draws every slice whole.
     bool m_bSkipEmptySpace = true;
+    /// With lighting on, slices are drawn with the program built without it when no entry of the
+    /// transfer function is opaque enough for the lighting's opacity threshold (in the fast mode
+    /// 0.3): every fragment comes out the same, without the gradient fetches that a software
+    /// renderer runs for every fragment whether the lighting is taken or not. Off keeps the lit
+    /// program.
+    bool m_bLeaveOutUntakenLighting = true;
+    /// True when the last volume frame was drawn with the program without lighting (see
+    /// m_bLeaveOutUntakenLighting).
+    bool leftOutLighting() const { return m_bLeftOutLighting; }
 
     // ---- Slices, slabs and cropping (CGLVolumeSlices.cpp) ----
     using C3DVolumeData::setSliceColorTable;
@@ -148,7 +157,8 @@ protected slots:
 
 private:
     void renderVolume();
-    void activateVolumeColorTableVariables();
+    /// Binds the transfer function on unit 1 for \a oProgram, the active program.
+    void activateVolumeColorTableVariables(const CGLProgram& oProgram);
     void bindVolumeColorTableTexture();
     /// The columns of each window row that hold all each slice (plane values \a planes along \a t)
     /// can show, after rebuilding the occupancy for new voxels or a new table. False when the
@@ -158,6 +168,10 @@ private:
     /// The options the volume program was built with (see `shaderVariant`); -1 before the first.
     int shaderVariant() const;
 
+    /// The volume program's variant without the lighting and the smoothed gradient, built for the
+    /// current variant when it changed; null when it does not build.
+    CGLProgram* unlitProgram();
+
     /// Builds the slice program when it has no shader yet.
     bool initSliceShader();
     void releaseSliceObjects();
@@ -165,6 +179,9 @@ private:
     std::array<CVector, 8> m_oCorners;
     int m_nShaderVariant = -1;
     CGLProgram m_oSliceProgram;
+    CGLProgram m_oUnlitProgram;
+    int m_nUnlitVariant = -1;
+    bool m_bLeftOutLighting = false;
     int m_nThickSliceQuads = 0;
     int m_nThickSliceBuilds = 0;
     bool m_bBrickRangesChanged = true;

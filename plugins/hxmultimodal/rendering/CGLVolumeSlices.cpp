@@ -259,7 +259,7 @@ void CGLVolume::renderThickSlice(axis eAxis, double dPosition, double dThickness
         glUniform1i(uniform("bLighting"), bLighting ? 1 : 0);
         glUniform1i(uniform("volumeData"), 0);
         glUniform3f(uniform("viewVec"), float(t.x), float(t.y), float(t.z));
-        activateVolumeColorTableVariables();
+        activateVolumeColorTableVariables(oProgram);
         glEnable(GL_BLEND);
         if (bMinMax) {
             glBlendEquation(eBlendEquation);

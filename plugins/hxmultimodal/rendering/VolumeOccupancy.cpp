@@ -81,6 +81,14 @@ BrickRanges brickRanges(const unsigned char* voxels, const int size[3])
     return ranges;
 }
 
+bool tableCanLight(const unsigned char table[1024], double dOpacityThreshold)
+{
+    int nLargest = 0;
+    for (int i = 0; i < 256; ++i)
+        nLargest = std::max(nLargest, int(table[4 * i + 3]));
+    return double(nLargest) / 255.0 + 1.0 / 1024.0 >= dOpacityThreshold;
+}
+
 std::vector<bool> occupancy(const BrickRanges& ranges, const unsigned char table[1024])
 {
     // visible[n]: entries below n with an opacity above 0.

@@ -20,6 +20,17 @@ constexpr int kMargin = 3;
 /// Height of the window rows the slice rectangles are made of.
 constexpr int kRowPixels = 16;
 
+/// The opacity a fragment's table entry must exceed for the volume program to light it: its
+/// opacityThreshold, in the fast mode and otherwise.
+constexpr double kFastLightingOpacity = 0.3;
+constexpr double kLightingOpacity = 0.01;
+
+/// True when some entry of the transfer function \a table (256 RGBA entries) is opaque enough
+/// for a fragment to be lit with the threshold \a dOpacityThreshold. A linearly filtered lookup
+/// reads no opacity above the table's largest, so false means no fragment is lit, with a margin
+/// of a thousandth for the renderer's conversion of the entries.
+bool tableCanLight(const unsigned char table[1024], double dOpacityThreshold);
+
 /// Number of bricks across \a nVoxels voxels.
 int brickCount(int nVoxels);
 

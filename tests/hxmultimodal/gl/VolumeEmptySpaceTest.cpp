@@ -3,6 +3,9 @@
 // with every slice whole, for every shading option, view, depth test and other object drawn before
 // or after the volume, and again after the table or the voxels change. Where blending or the
 // depth, stencil or logic state would let a transparent fragment leave a trace, nothing is left out.
+// With lighting on and no table entry opaque enough to be lit, the node draws with the program
+// built without lighting: the same frame and depth buffer again, and the lit program as soon as one
+// entry passes the threshold.
 
 #include "FrameBufferDrawing.h"
 
@@ -205,11 +208,16 @@ protected:
         EXPECT_FALSE(node->skippedEmptySpace());
         const Frame skipped = draw(true, view, other, nDepthFunction);
         EXPECT_EQ(node->skippedEmptySpace(), bSkipped);
-        const int nDifference = largestDifference(whole.colour, skipped.colour);
-        EXPECT_EQ(nDifference, 0);
-        EXPECT_TRUE(whole.depth == skipped.depth) << "depth buffers differ";
-        largest = std::max(largest, nDifference);
+        expectEqualFrames(whole, skipped);
         ++cases;
+    }
+    /// Both frames equal in colour and depth; keeps the largest difference.
+    void expectEqualFrames(const Frame& a, const Frame& b)
+    {
+        const int nDifference = largestDifference(a.colour, b.colour);
+        EXPECT_EQ(nDifference, 0);
+        EXPECT_TRUE(a.depth == b.depth) << "depth buffers differ";
+        largest = std::max(largest, nDifference);
     }
 
     gltest::FrameBufferDrawing gl;
@@ -354,5 +362,104 @@ TEST_F(VolumeEmptySpace, CallersScissorBoxAndLevelOfDetail_KeptAndSameFrame)
         expectSame("close, level of detail " + std::to_string(nLevel), View::Close, Other::None, GL_LEQUAL, true);
     }
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(largest, 0);
+}
+
+namespace {
+
+/// rampTable(45) with the opacity held at most \a nCap.
+std::vector<unsigned char> cappedTable(int nCap)
+{
+    std::vector<unsigned char> table = rampTable(45);
+    for (int i = 0; i < 256; ++i)
+        table[size_t(4 * i + 3)] = static_cast<unsigned char>(std::min<int>(nCap, table[size_t(4 * i + 3)]));
+    return table;
+}
+
+class VolumeUntakenLighting : public VolumeEmptySpace {
+protected:
+    /// Compares the frame drawn with the lit program kept and with the lighting left out where no
+    /// entry can be lit; \a bLeftOut whether the second must have used the program without it.
+    void expectSameUnlit(const std::string& name, View view, Other other, bool bLeftOut)
+    {
+        SCOPED_TRACE(name);
+        node->m_bLeaveOutUntakenLighting = false;
+        const Frame lit = draw(true, view, other, GL_LEQUAL);
+        EXPECT_FALSE(node->leftOutLighting());
+        node->m_bLeaveOutUntakenLighting = true;
+        const Frame unlit = draw(true, view, other, GL_LEQUAL);
+        EXPECT_EQ(node->leftOutLighting(), bLeftOut);
+        expectEqualFrames(lit, unlit);
+    }
+};
+
+} // namespace
+
+TEST_F(VolumeUntakenLighting, TablesEitherSideOfTheThreshold_SameFrameAndDepthAsTheLitProgram)
+{
+    // The fast mode lights above 0.3 (76 of 255 is below, 77 above), the others above 0.01 (2 and 3).
+    const int caps[] = {0, 2, 3, 76, 77, 255};
+    for (const Mode& mode : kModes)
+        for (int nCap : caps) {
+            setMode(mode);
+            setTable(cappedTable(nCap));
+            const bool bLeftOut = mode.lighting && nCap <= (mode.fast ? 76 : 2);
+            const std::string name = std::string(mode.name) + ", opacity up to " + std::to_string(nCap);
+            for (View view : {View::DownZ, View::Oblique, View::Perspective})
+                for (Other other : {Other::None, Other::Both})
+                    expectSameUnlit(name + ", " + viewName(view) + ", " + otherName(other), view, other, bLeftOut);
+        }
+    // The lit program lights entries above the threshold: the tables just above it must keep it.
+    setMode(kModes[4]);
+    setTable(cappedTable(76));
+    const Frame below = draw(true, View::Oblique, Other::None, GL_LEQUAL);
+    setTable(cappedTable(77));
+    const Frame above = draw(true, View::Oblique, Other::None, GL_LEQUAL);
+    EXPECT_FALSE(node->leftOutLighting());
+    node->m_bLighting = false;
+    const Frame unlit77 = draw(true, View::Oblique, Other::None, GL_LEQUAL);
+    EXPECT_GT(largestDifference(above.colour, unlit77.colour), 0) << "nothing lit at opacity 77 in the fast mode";
+    EXPECT_GT(largestDifference(below.colour, above.colour), 0);
+    EXPECT_EQ(largest, 0);
+}
+
+TEST_F(VolumeUntakenLighting, TableAndModeChangedBetweenFrames_ProgramFollowsAndFramesStayTheSame)
+{
+    struct Step {
+        const char* name;
+        int nMode; ///< index into kModes
+        int nCap;
+        bool leftOut;
+    };
+    const Step steps[] = {
+        {"fast, faint table", 4, 60, true},       {"fast, table raised past the threshold", 4, 120, false},
+        {"fast, faint table again", 4, 60, true}, {"fast mode off, same table", 1, 60, false},
+        {"quality, faint table", 2, 60, false},   {"quality, table near clear", 2, 2, true},
+        {"fast again", 4, 2, true},               {"MIP, fast, faint table", 4, 60, true},
+        {"performance lit, faint table", 5, 2, true},
+    };
+    for (const Step& s : steps) {
+        setMode(kModes[s.nMode]);
+        node->setMIP(std::string(s.name).rfind("MIP", 0) == 0);
+        setTable(cappedTable(s.nCap));
+        for (View view : {View::DownZ, View::Oblique})
+            expectSameUnlit(std::string(s.name) + ", " + viewName(view), view, Other::Both, s.leftOut);
+    }
+    node->setMIP(false);
+    // Thick slabs draw with the node's own program whichever program the last volume frame used.
+    setMode(kModes[1]);
+    setTable(cappedTable(2));
+    Frame slabs[2];
+    for (bool bLeaveOut : {false, true}) {
+        node->m_bLeaveOutUntakenLighting = bLeaveOut;
+        draw(true, View::DownZ, Other::None, GL_LEQUAL);
+        EXPECT_EQ(node->leftOutLighting(), bLeaveOut);
+        setView(View::DownZ);
+        node->renderThickSlice(Z_AXIS_BIT, 0.0, 6.0, GL_FUNC_ADD, true);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        slabs[bLeaveOut ? 1 : 0] = readBack();
+    }
+    EXPECT_EQ(largestDifference(slabs[0].colour, slabs[1].colour), 0) << "slab after the volume";
+    expectSameUnlit("after a slab", View::DownZ, Other::None, true);
     EXPECT_EQ(largest, 0);
 }

@@ -100,6 +100,8 @@ void main()
 {
     bool fast = bFastRenderingMode > 0.5;
     float gradientThreshold = fast ? 0.01 : 0.001;
+    // The node draws with the program without lighting where no table entry exceeds this
+    // (volumeoccupancy::kFastLightingOpacity and kLightingOpacity hold the same values).
     float opacityThreshold = fast ? 0.3 : 0.01;
     vec3 p = gl_TexCoord[0].stp;
 
