@@ -172,19 +172,26 @@ TEST(DisplayBufferTable, LinearRowsAndValueTables_GiveTheBytesOfThePixelRule)
         float gamma;
     };
     const Shape shapes[] = {{HXS_DT_DOUBLE, 37, 23, true, 1.0f}, {HXS_DT_DOUBLE, 523, 3, false, 1.6f},
-                            {HXS_DT_FLOAT, 257, 5, true, 0.7f},  {HXS_DT_FLOAT, 1, 1, false, 1.0f},
+                            {HXS_DT_DOUBLE, 9, 7, true, 1.0f},   {HXS_DT_FLOAT, 257, 5, true, 0.7f},
+                            {HXS_DT_FLOAT, 1, 1, false, 1.0f},   {HXS_DT_FLOAT, 15, 9, false, 1.0f},
                             {HXS_DT_INT64, 301, 4, true, 1.0f},  {HXS_DT_UINT16, 33, 17, true, 1.0f},
                             {HXS_DT_UINT8, 255, 3, false, 2.2f}};
-    for (const PaletteCase& c : paletteCases()) {
-        const CILPalette p = paletteOf(c);
-        const std::vector<double> values = edgeValues(c, p.getColorCount());
-        for (const Shape& s : shapes) {
-            CILImage img = edgeImage(s.type, s.w, s.h, values);
-            ASSERT_TRUE(img.setGLFormat(s.rgba ? HX_GL_RGBA : HX_GL_RGB));
-            img.setPalette(p);
-            expectBufferAsRule(img, s.gamma,
-                               c.name + ", type " + std::to_string(static_cast<int>(s.type)) + ", " + std::to_string(s.w) + " x "
-                                   + std::to_string(s.h) + (s.rgba ? " rgba" : " rgb"));
+    // Double and float rows take the wide kernel when the processor has it: both ways must follow
+    // the rule.
+    for (const bool wide : {true, false}) {
+        WideUnits units(wide);
+        for (const PaletteCase& c : paletteCases()) {
+            const CILPalette p = paletteOf(c);
+            const std::vector<double> values = edgeValues(c, p.getColorCount());
+            for (const Shape& s : shapes) {
+                CILImage img = edgeImage(s.type, s.w, s.h, values);
+                ASSERT_TRUE(img.setGLFormat(s.rgba ? HX_GL_RGBA : HX_GL_RGB));
+                img.setPalette(p);
+                expectBufferAsRule(img, s.gamma,
+                                   c.name + ", type " + std::to_string(static_cast<int>(s.type)) + ", " + std::to_string(s.w)
+                                       + " x " + std::to_string(s.h) + (s.rgba ? " rgba" : " rgb")
+                                       + (wide ? ", wide units" : ", plain"));
+            }
         }
     }
 }
@@ -220,9 +227,9 @@ TEST(DisplayBufferTable, LargeWholeNumberImages_TableOfEveryValueAsThePixelRule)
 namespace {
 
 // The display bytes of \a img (its buffer as getPixelsForGL gives it).
-std::vector<unsigned char> displayed(CILImage& img)
+std::vector<unsigned char> displayed(CILImage& img, int flipped = 1)
 {
-    const unsigned char* p = img.getPixelsForGL(1);
+    const unsigned char* p = img.getPixelsForGL(flipped);
     const std::size_t channels = img.getGLFormat() == HX_GL_RGBA ? 4 : 3;
     const std::size_t n = std::size_t(img.getWidth()) * std::size_t(img.getHeight()) * channels;
     return p ? std::vector<unsigned char>(p, p + n) : std::vector<unsigned char>();
@@ -337,4 +344,95 @@ TEST(DisplayBufferTable, ImageLeftWithoutStoredBytes_IsBuiltFromItsPixelsWhenUse
     ASSERT_TRUE(reference.blend(&otherStored, 0.4f, 1));
     EXPECT_EQ(displayed(fg), displayed(reference));
     EXPECT_NE(displayed(fg), want) << "the blend did not show";
+}
+
+// The wide kernel of the row mapping against the plain loop, byte for byte: every palette case, on
+// double and float pixels of widths around its groups of eight and the runs of 256 a row is mapped
+// in, each pixel's value shifted along the rows so that every edge value meets every lane; the
+// display buffer built with either flip, and blends over RGB and RGBA backgrounds.
+TEST(DisplayBufferTable, WideRowMapping_GivesThePlainBytes)
+{
+    {
+        WideUnits units(true);
+        if (!ILRuntime::wideVectors())
+            GTEST_SKIP() << "the processor has no 256-bit vector units";
+    }
+    const long widths[] = {1, 7, 8, 9, 17, 255, 256, 257, 263};
+    auto bytesOf = [](CILImage img, bool wide, int flipped) {
+        WideUnits units(wide);
+        img.setGLBufferDirty();
+        return displayed(img, flipped);
+    };
+    for (const PaletteCase& c : paletteCases()) {
+        const CILPalette p = paletteOf(c);
+        std::vector<double> values = edgeValues(c, p.getColorCount());
+        for (HXSDataTypes type : {HXS_DT_DOUBLE, HXS_DT_FLOAT}) {
+            for (long w : widths) {
+                const long h = 11;
+                CILImage img = makeImageFn(type, w, h, [&](long x, long y) { return values[std::size_t(y * 13 + x * 5 + y) % values.size()]; });
+                img.setPalette(p);
+                for (const bool rgba : {true, false}) {
+                    ASSERT_TRUE(img.setGLFormat(rgba ? HX_GL_RGBA : HX_GL_RGB));
+                    for (int flipped : {0, 1}) {
+                        const std::string what = c.name + ", type " + std::to_string(static_cast<int>(type)) + ", width "
+                                                 + std::to_string(w) + (rgba ? " rgba" : " rgb") + ", flip " + std::to_string(flipped);
+                        ASSERT_EQ(bytesOf(img, true, flipped), bytesOf(img, false, flipped)) << what;
+                    }
+                }
+            }
+        }
+    }
+    // Blends of a foreground mapped row by row (wide or plain) and of its stored bytes (built wide
+    // or plain): partly transparent, fully transparent and opaque pixels at several opacities, on
+    // widths with a remainder past the groups of eight, the foreground pixel on pixel or coarser,
+    // the last case large enough for the worker bands and the blend table.
+    struct BlendShape {
+        long fw, fh, w, h;
+    };
+    const BlendShape shapes[] = {{37, 23, 37, 23}, {6, 5, 6, 5}, {37, 23, 64, 48}, {512, 512, 512, 512}};
+    const float fractions[] = {0.0f, 1.0f / 3.0f, 0.6f, 1.0f, 1.5f};
+    int nCase = 0;
+    for (const PaletteCase& c : paletteCases()) {
+        for (const bool opaqueAlpha : {false, true}) {
+            CILPalette p = paletteOf(c);
+            if (opaqueAlpha)  // a transparency mode whose shown pixels are fully opaque
+                p.setAlphaMode(1, 1.0);
+            const std::vector<double> values = edgeValues(c, p.getColorCount());
+            for (const BlendShape& s : shapes) {
+                if (s.w > 100 && nCase % 5 != 0)
+                    continue;  // the large blend on a spread of the cases
+                const float fraction = fractions[std::size_t(nCase) % std::size(fractions)];
+                for (HXSDataTypes type : {HXS_DT_DOUBLE, HXS_DT_FLOAT}) {
+                    CILImage fg = makeImageFn(type, s.fw, s.fh,
+                                              [&](long x, long y) { return values[std::size_t(y * 3 + x) % values.size()]; });
+                    ASSERT_TRUE(fg.setGLFormat(HX_GL_RGBA));
+                    fg.setPalette(p);
+                    for (const bool rgba : {false, true}) {
+                        CILImage bg = makeImageFn(HXS_DT_UINT16, s.w, s.h, [&](long x, long y) { return (x * 37 + y * 1013) % 4096; });
+                        bg.setColorTable(HXS_CT_GRAYS, 0.0, 4095.0);
+                        ASSERT_TRUE(bg.setGLFormat(rgba ? HX_GL_RGBA : HX_GL_RGB));
+                        ASSERT_NE(bg.getPixelsForGL(0), nullptr);
+                        auto blended = [&](bool wide, bool stored) {
+                            WideUnits units(wide);
+                            CILImage b(bg), f(fg);
+                            if (stored) {  // the foreground's stored bytes blended
+                                EXPECT_NE(f.getPixelsForGL(0), nullptr);
+                            }
+                            EXPECT_TRUE(b.blend(&f, fraction, 0));
+                            return displayed(b, 0);
+                        };
+                        const std::vector<unsigned char> want = blended(false, false);
+                        const std::string what = c.name + (opaqueAlpha ? " (opaque)" : "") + ", type "
+                                                 + std::to_string(static_cast<int>(type)) + ", " + std::to_string(s.fw) + " x "
+                                                 + std::to_string(s.fh) + " over " + std::to_string(s.w) + " x "
+                                                 + std::to_string(s.h) + (rgba ? " rgba" : " rgb") + ", fraction "
+                                                 + std::to_string(fraction);
+                        ASSERT_EQ(blended(true, false), want) << what;
+                        ASSERT_EQ(blended(true, true), want) << what << ", stored foreground";
+                    }
+                }
+            }
+            ++nCase;
+        }
+    }
 }

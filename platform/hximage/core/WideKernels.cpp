@@ -351,6 +351,69 @@ HX_AVX2 std::size_t u16Slots(const uint16_t* q, const unsigned char* mask, std::
     return out;
 }
 
+namespace {
+
+/// The codes of four pixels widened to doubles, with the plain mapping's operations in its order.
+/// max(x, 0) gives 0 for NaN (the second operand) as x > 0 ? x : 0 does, min(x, 1) is x < 1 ? x : 1,
+/// and the position's whole part is taken as a double (exact: the position is bounded), so the
+/// rounding steps give the integers the plain loop gives.
+HX_AVX2 inline __m128i linearCodes4(__m256d v, const LinearCodeRule& r)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    __m256d t = _mm256_mul_pd(_mm256_sub_pd(v, _mm256_set1_pd(r.lo)), _mm256_set1_pd(r.scale));
+    t = _mm256_max_pd(t, zero);
+    t = _mm256_min_pd(t, one);
+    t = _mm256_add_pd(_mm256_set1_pd(r.flipBase), _mm256_mul_pd(_mm256_set1_pd(r.flipSign), t));
+    __m256d pos = _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(r.fracLow), _mm256_mul_pd(t, _mm256_set1_pd(r.fracSpan))),
+                                _mm256_set1_pd(r.n1d));
+    pos = _mm256_max_pd(pos, _mm256_set1_pd(-1.0));
+    pos = _mm256_min_pd(pos, _mm256_set1_pd(r.n1d + 1.0));
+    __m256d idx = _mm256_round_pd(pos, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d frac = _mm256_sub_pd(pos, idx);
+    idx = _mm256_add_pd(idx, _mm256_and_pd(_mm256_cmp_pd(frac, _mm256_set1_pd(0.5), _CMP_GE_OQ), one));
+    idx = _mm256_sub_pd(idx, _mm256_and_pd(_mm256_cmp_pd(frac, _mm256_set1_pd(-0.5), _CMP_LE_OQ), one));
+    idx = _mm256_min_pd(_mm256_max_pd(idx, zero), _mm256_set1_pd(r.n1d));
+    const __m256d vMin = _mm256_set1_pd(r.vMin);
+    idx = _mm256_add_pd(idx, _mm256_and_pd(_mm256_cmp_pd(v, vMin, _CMP_NGT_UQ),
+                                           _mm256_set1_pd(static_cast<double>(r.transparentAt))));
+    if (r.belowSet)
+        idx = _mm256_blendv_pd(idx, _mm256_set1_pd(static_cast<double>(r.belowCode)), _mm256_cmp_pd(v, vMin, _CMP_LT_OQ));
+    return _mm256_cvttpd_epi32(idx);
+}
+
+} // namespace
+
+HX_AVX2 void linearCodes(const double* s, std::size_t n, const LinearCodeRule& rule, int32_t* codes)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = linearCodes4(_mm256_loadu_pd(s + i), rule);
+        const __m128i b = linearCodes4(_mm256_loadu_pd(s + i + 4), rule);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i + 4), b);
+    }
+    for (; i < n; ++i)
+        codes[i] = linearCode(s[i], (s[i] - rule.lo) * rule.scale, rule);
+}
+
+HX_AVX2 void linearCodes(const float* s, std::size_t n, const LinearCodeRule& rule, int32_t* codes)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 f = _mm256_loadu_ps(s + i);
+        const __m128i a = linearCodes4(_mm256_cvtps_pd(_mm256_castps256_ps128(f)), rule);
+        const __m128i b = linearCodes4(_mm256_cvtps_pd(_mm256_extractf128_ps(f, 1)), rule);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i + 4), b);
+    }
+    for (; i < n; ++i)
+        {
+        const double v = static_cast<double>(s[i]);
+        codes[i] = linearCode(v, (v - rule.lo) * rule.scale, rule);
+    }
+}
+
 #undef HX_AVX2
 
 } // namespace hximage_impl::wide

@@ -6,6 +6,7 @@
 
 #include "hximage/ILRuntime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,8 +32,44 @@ inline bool useWide()
     return HXIMAGE_WIDE_KERNELS && ILRuntime::wideVectors();
 }
 
+/// A linear palette's mapping of pixel values to palette codes, as the display buffer's row
+/// mapping takes it: t = (v - lo) * scale clamped to [0, 1] (NaN to 0), flipped as flipBase +
+/// flipSign * t, the position (fracLow + t * fracSpan) * n1 bounded to [-1, n1 + 1] and rounded half
+/// away from zero, clamped to [0, n1]; then transparentAt added for values not above vMin (and
+/// NaN), and belowCode for values below vMin when belowSet.
+struct LinearCodeRule {
+    double lo, scale, flipBase, flipSign, fracLow, fracSpan, n1d, vMin;
+    int32_t n1, transparentAt, belowCode;
+    bool belowSet;
+};
+
+/// The code of one value \a v whose unclamped palette fraction is \a t, under \a r (branch-free,
+/// so that a loop of it vectorises). The position is rounded half away from zero as std::lround
+/// rounds it, on a bound that lets its whole part convert exactly (a bound beyond the entries
+/// clamps the same way).
+inline int32_t linearCode(double v, double t, const LinearCodeRule& r)
+{
+    t = t > 0.0 ? t : 0.0; // NaN -> 0
+    t = t < 1.0 ? t : 1.0;
+    t = r.flipBase + r.flipSign * t;
+    double pos = (r.fracLow + t * r.fracSpan) * r.n1d;
+    pos = pos > -1.0 ? pos : -1.0;
+    pos = pos < r.n1d + 1.0 ? pos : r.n1d + 1.0;
+    int32_t idx = static_cast<int32_t>(pos);
+    const double frac = pos - static_cast<double>(idx);
+    idx += static_cast<int32_t>(frac >= 0.5) - static_cast<int32_t>(frac <= -0.5);
+    idx = std::min(std::max(idx, int32_t(0)), r.n1);
+    idx += r.transparentAt & -static_cast<int32_t>(!(v > r.vMin));
+    const int32_t below = -static_cast<int32_t>(r.belowSet & (v < r.vMin));
+    return (idx & ~below) | (r.belowCode & below);
+}
+
 #if HXIMAGE_WIDE_KERNELS
 namespace wide {
+
+/// codes[i] = the palette code of s[i] under \a rule, the same as the plain row mapping computes.
+void linearCodes(const double* s, std::size_t n, const LinearCodeRule& rule, int32_t* codes);
+void linearCodes(const float* s, std::size_t n, const LinearCodeRule& rule, int32_t* codes);
 
 /// d[i] = float(s[i]).
 void u16ToFloat(const uint16_t* s, float* d, std::size_t n);

@@ -5,6 +5,7 @@
 #include "hximage/CILPalette.h"
 
 #include "core/PixelDispatch_p.h"
+#include "core/WideKernels_p.h"
 #include "parallel/Bands_p.h"
 
 #include <GL/gl.h>
@@ -67,7 +68,8 @@ public:
 
     /// The bytes of a whole row of a linear palette, the same as operator() and the gamma table
     /// give pixel by pixel: the palette positions of a run of pixels are worked out branch-free
-    /// (a loop the compiler vectorises), then each pixel takes its bytes from a table of the
+    /// (a loop the compiler vectorises; double and float pixels take the wide kernel of the same
+    /// rule, wide::linearCodes), then each pixel takes its bytes from a table of the
     /// palette's entries with the gamma applied. Pixels below a set colour take that colour, and
     /// with the transparency mode pixels at or below the minimum (or NaN) take an alpha of 0.
     class LinearRows {
@@ -91,59 +93,64 @@ public:
             constexpr long Run = 256;
             int32_t codes[Run];
             const Mapper& m = m_map;
-            const int32_t n1 = m.m_n1;
-            const double n1d = static_cast<double>(m.m_n1);
-            const int32_t transparentAt = m.m_alphaMode == 1 ? n1 + 1 : 0;
-            const int32_t belowCode = 2 * n1 + 2;
-            const double lo = m.m_lo, scale = m.m_scale, fracLow = m.m_fracLow, fracSpan = m.m_fracSpan;
-            const double vMin = m.m_min;
+            LinearCodeRule rule{};
+            rule.lo = m.m_lo;
+            rule.scale = m.m_scale;
             // 1 - t when reversed, t itself (exactly: t is +0 or positive) otherwise.
-            const double flipBase = m.m_reversed ? 1.0 : 0.0, flipSign = m.m_reversed ? -1.0 : 1.0;
-            const bool belowSet = m.m_belowSet;
-            auto position = [=](double v, double t) {
-                t = t > 0.0 ? t : 0.0; // NaN -> 0
-                t = t < 1.0 ? t : 1.0;
-                t = flipBase + flipSign * t;
-                double pos = (fracLow + t * fracSpan) * n1d;
-                // Rounded half away from zero as std::lround, on a position bounded so that its
-                // whole part converts exactly (a bound beyond the entries clamps the same way).
-                pos = pos > -1.0 ? pos : -1.0;
-                pos = pos < n1d + 1.0 ? pos : n1d + 1.0;
-                int32_t idx = static_cast<int32_t>(pos);
-                const double frac = pos - static_cast<double>(idx);
-                idx += static_cast<int32_t>(frac >= 0.5) - static_cast<int32_t>(frac <= -0.5);
-                idx = std::min(std::max(idx, int32_t(0)), n1);
-                idx += transparentAt & -static_cast<int32_t>(!(v > vMin));
-                const int32_t below = -static_cast<int32_t>(belowSet & (v < vMin));
-                return (idx & ~below) | (belowCode & below);
-            };
+            rule.flipBase = m.m_reversed ? 1.0 : 0.0;
+            rule.flipSign = m.m_reversed ? -1.0 : 1.0;
+            rule.fracLow = m.m_fracLow;
+            rule.fracSpan = m.m_fracSpan;
+            rule.n1d = static_cast<double>(m.m_n1);
+            rule.vMin = m.m_min;
+            rule.n1 = m.m_n1;
+            rule.transparentAt = m.m_alphaMode == 1 ? m.m_n1 + 1 : 0;
+            rule.belowCode = 2 * m.m_n1 + 2;
+            rule.belowSet = m.m_belowSet;
+            const double lo = rule.lo, scale = rule.scale;
+            // Double and float pixels of a palette with a range take the processor's wide units.
+            [[maybe_unused]] const bool wideRun = (std::is_same_v<T, double> || std::is_same_v<T, float>) && !m.m_empty && useWide();
             for (long x0 = 0; x0 < width; x0 += Run) {
                 const long run = std::min(Run, width - x0);
                 const T* s = src + x0;
+#if HXIMAGE_WIDE_KERNELS
+                if constexpr (std::is_same_v<T, double> || std::is_same_v<T, float>) {
+                    if (wideRun) {
+                        wide::linearCodes(s, static_cast<std::size_t>(run), rule, codes);
+                        writeWords(codes, run, dst + static_cast<std::size_t>(x0) * channels, channels);
+                        continue;
+                    }
+                }
+#endif
                 if (m.m_empty) {
                     for (long i = 0; i < run; ++i) {
                         const double v = static_cast<double>(s[i]);
-                        codes[i] = position(v, v > lo ? 1.0 : 0.0);
+                        codes[i] = linearCode(v, v > lo ? 1.0 : 0.0, rule);
                     }
                 } else {
 #pragma omp simd
                     for (long i = 0; i < run; ++i) {
                         const double v = static_cast<double>(s[i]);
-                        codes[i] = position(v, (v - lo) * scale);
+                        codes[i] = linearCode(v, (v - lo) * scale, rule);
                     }
                 }
-                unsigned char* d = dst + static_cast<std::size_t>(x0) * channels;
-                if (channels == 4) {
-                    for (long i = 0; i < run; ++i)
-                        std::memcpy(d + 4 * i, m_words[static_cast<std::size_t>(codes[i])].data(), 4);
-                } else {
-                    for (long i = 0; i < run; ++i)
-                        std::memcpy(d + 3 * i, m_words[static_cast<std::size_t>(codes[i])].data(), 3);
-                }
+                writeWords(codes, run, dst + static_cast<std::size_t>(x0) * channels, channels);
             }
         }
 
     private:
+        /// The bytes of \a run pixels of codes \a codes, \a channels (3 or 4) a pixel.
+        void writeWords(const int32_t* codes, long run, unsigned char* d, std::size_t channels) const
+        {
+            if (channels == 4) {
+                for (long i = 0; i < run; ++i)
+                    std::memcpy(d + 4 * i, m_words[static_cast<std::size_t>(codes[i])].data(), 4);
+            } else {
+                for (long i = 0; i < run; ++i)
+                    std::memcpy(d + 3 * i, m_words[static_cast<std::size_t>(codes[i])].data(), 3);
+            }
+        }
+
         const Mapper& m_map;
         std::vector<std::array<unsigned char, 4>> m_words;
     };

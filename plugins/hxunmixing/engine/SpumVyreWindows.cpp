@@ -18,6 +18,7 @@
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
@@ -28,9 +29,12 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -474,6 +478,15 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
         // instead of once per overlay. Each blend reads only its own sources, which are ready by then.
         QList<QPair<CHXSOverlayImage*, float>> lstBlends;
         QList<QPair<CHXSOverlayImage*, QString>> lstPictures;
+        // Each composite layer's colour: the component's own, a darker green for tissue
+        // autofluorescence drawn in lime.
+        std::vector<QColor> vLayerColours;
+        for (int i = 0; i < N && i < lstControls.size(); ++i) {
+            QColor oDraw = lstControls.at(i).oColor;
+            if (pNow->lstNames.at(i).contains(QLatin1String("TissueAF")) && pNow->lstColours.at(i) == QLatin1String("lime"))
+                oDraw = QColor(0, 76, 0, 255);
+            vLayerColours.push_back(oDraw);
+        }
         for (int v = 0; v < V; ++v) {
             lstBlends.clear();
             lstPictures.clear();
@@ -481,18 +494,28 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
             m_lstImages.append(pComposite);
             pComposite->setBackground(pBackground);
             CILImage* pAccumulated = pBackground;
-            for (int i = 0; i < N; ++i) {
-                if (m_lstImageControls.size() < N) {
-                    hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
-                    return false;
-                }
-                auto* pComponent = new CILImage();
-                m_lstImages.append(pComponent);
+            if (m_lstImageControls.size() < N) {
+                hxunmix::logEntry(QStringLiteral("Invalid xml file used.."), hxunmix::LogInformation);
+                return false;
+            }
+            // The pixels of every component and its composite layer, one component per band on the
+            // image library's workers: the concentrations scattered into the component, its
+            // statistics (which set its display range), and the layer clipped from it. Each band
+            // touches only its own two images, and each image gets the values and statistics it
+            // gets on one thread.
+            std::vector<std::unique_ptr<CILImage>> vComponents(static_cast<std::size_t>(N));
+            std::vector<std::unique_ptr<CILImage>> vLayers(static_cast<std::size_t>(N));
+            auto makeImages = [&](std::size_t b) {
+                const int i = static_cast<int>(b);
+                auto pComponent = std::make_unique<CILImage>();
                 pComponent->InitWithType(HXS_DT_DOUBLE, m_nImageWidth, m_nImageHeight);
                 auto* pValues = static_cast<double*>(pComponent->get_data());
-                for (long k = 0; k < P; ++k) {
-                    const long p = m_bUseMask ? m_vMaskPixels[static_cast<std::size_t>(k)] : k;
-                    pValues[p] = C[i][v * P + k];
+                const double* pRow = C[i] + static_cast<long>(v) * P;
+                if (m_bUseMask) {
+                    for (long k = 0; k < P; ++k)
+                        pValues[m_vMaskPixels[static_cast<std::size_t>(k)]] = pRow[k];
+                } else {
+                    std::copy(pRow, pRow + P, pValues);
                 }
                 pComponent->RefreshImageStats();
                 const double dMin = pComponent->Min();
@@ -505,26 +528,15 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                 pComponent->getPalette()->setLogScale(m_bLogScale);
                 pComponent->setGLFormat(HX_GL_RGBA);
 
-                auto* pPicture = new CHXSOverlayImage();
-                m_lstImages.append(pPicture);
-                pPicture->setBackground(pBackground);
-                pPicture->setForeground(pComponent);
-                lstBlends.append(qMakePair(pPicture, static_cast<float>(m_nOverlayLevel / 100.0)));
-
-                const QString& strSpectrum = pNow->lstNames.at(i);
-                QColor oDraw = lstControls.at(i).oColor;
-                if (strSpectrum.contains(QLatin1String("TissueAF")) && pNow->lstColours.at(i) == QLatin1String("lime"))
-                    oDraw = QColor(0, 76, 0, 255);
-
                 // The composite layer: the component in its own colour, clipped to its own range.
-                auto* pLayer = new CILImage(*pComponent);
-                m_lstImages.append(pLayer);
+                auto pLayer = std::make_unique<CILImage>(*pComponent);
                 const double loI = sRange.MinRatio * r + dMin;
                 const double hiI = sRange.MaxRatio * r + dMin;
                 auto* pLayerValues = static_cast<double*>(pLayer->get_data());
                 for (long p = 0; p < nPixels; ++p)
                     pLayerValues[p] = std::min(std::max(pLayerValues[p], loI), hiI) - loI;
                 pLayer->RefreshImageStats();
+                const QColor& oDraw = vLayerColours.at(static_cast<std::size_t>(i));
                 SColorTable sTable{};
                 sTable.nColors = 256;
                 for (int c = 0; c < 256; ++c) {
@@ -536,6 +548,31 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                 pLayer->getPalette()->setReversed(0);
                 pLayer->getPalette()->setLogScale(0);
                 pLayer->setGLFormat(HX_GL_RGBA);
+                vComponents[b] = std::move(pComponent);
+                vLayers[b] = std::move(pLayer);
+            };
+            std::atomic<bool> bOutOfMemory{false};
+            ILRuntime::runBands(static_cast<std::size_t>(N), [&](std::size_t b) {
+                try {
+                    makeImages(b);
+                } catch (const std::bad_alloc&) {
+                    bOutOfMemory = true;  // a band must not throw: the pictures are given up below
+                }
+            });
+            if (bOutOfMemory)
+                return false;
+            for (int i = 0; i < N; ++i) {
+                CILImage* pComponent = vComponents[static_cast<std::size_t>(i)].release();
+                m_lstImages.append(pComponent);
+
+                auto* pPicture = new CHXSOverlayImage();
+                m_lstImages.append(pPicture);
+                pPicture->setBackground(pBackground);
+                pPicture->setForeground(pComponent);
+                lstBlends.append(qMakePair(pPicture, static_cast<float>(m_nOverlayLevel / 100.0)));
+
+                CILImage* pLayer = vLayers[static_cast<std::size_t>(i)].release();
+                m_lstImages.append(pLayer);
                 auto* pBlend = new CHXSOverlayImage();
                 m_lstImages.append(pBlend);
                 pBlend->setBackground(pAccumulated);
@@ -543,6 +580,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                 lstBlends.append(qMakePair(pBlend, 1.0f / static_cast<float>(i + 1)));
                 pAccumulated = pBlend;
 
+                const QString& strSpectrum = pNow->lstNames.at(i);
                 const QString strName = V == 1 ? strSpectrum : strSpectrum + QLatin1Char('_') + QString::number(1001 + v).right(3);
                 lstPictures.append(qMakePair(pPicture, strName));
             }
@@ -568,7 +606,13 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                 oBlend.first->blend(oBlend.second, 0);
         }
         // What the pictures were made from, for the next showing of the same result.
-        pNow->oConcentrations = C.copy();  // a matrix assigned shares its storage
+        // A copy of its own (a matrix assigned shares its storage), one component's row per band.
+        VTNT::Matrix<double> oCopy(N, C.num_cols(), VTNT::noFill);
+        ILRuntime::runBands(static_cast<std::size_t>(N), [&](std::size_t b) {
+            const int i = static_cast<int>(b);
+            std::copy(C[i], C[i] + C.num_cols(), oCopy[i]);
+        });
+        pNow->oConcentrations = oCopy;
         pNow->vMask = m_vMaskPixels;
         pNow->pPhoto = std::make_unique<CILImage>(*m_pPhotoImage);
         for (int i = 0; i < pView->getImageCount(); ++i) {

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace hxunmix {
 
@@ -396,15 +397,22 @@ void SpUnmixCompositeWnd::SetupImageList(CILImage* pPhoto, VTNT::Matrix<double>&
     populateBackgroundList();
 
     m_pImageList->clear();
+    // Each layer's largest concentration, found in column order (so that NaN and signed zeros
+    // keep the same rule), one layer per band on the image library's workers.
+    std::vector<double> vLargest(static_cast<std::size_t>(m_controls.size()), 0.0);
+    ILRuntime::runBands(vLargest.size(), [&](std::size_t b) {
+        const double* pRow = m_concentrations[static_cast<int>(b)];
+        double dMax = 0.0;
+        for (int j = 0; j < m_concentrations.num_cols(); ++j)
+            dMax = j == 0 ? pRow[j] : std::max(dMax, pRow[j]);
+        vLargest[b] = dMax;
+    });
     for (int i = 0; i < m_controls.size(); ++i) {
         auto* pItem = new QListWidgetItem(m_controls.at(i).strName, m_pImageList);
         pItem->setForeground(QBrush(m_controls.at(i).oColor));
         pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
         pItem->setCheckState(Qt::Checked);
-        double dMax = 0.0;
-        for (int j = 0; j < m_concentrations.num_cols(); ++j)
-            dMax = j == 0 ? m_concentrations[i][j] : std::max(dMax, m_concentrations[i][j]);
-        m_dataRanges.append(qMakePair(0.0, dMax));
+        m_dataRanges.append(qMakePair(0.0, vLargest[static_cast<std::size_t>(i)]));
         SCompositeImageControl& c = m_controls[i];
         c.dThird = c.strName.contains(QLatin1String("TissueAF")) && c.oColor == QColor(QStringLiteral("lime")) ? 0.3 : 1.0;
     }

@@ -12,12 +12,14 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/views/HXSMultiImageView.h"
 #include "hximage/CILPalette.h"
+#include "hximage/ILRuntime.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QListWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -316,5 +318,124 @@ TEST(UnmixingResultDisplay, ColourBarRange_AllConcentrationsInOrder)
         // (The bar keeps its ends in single precision.)
         EXPECT_NEAR(pBar->getDisplayMin(), dLo * R + c.dMin, 1e-6 * R);
         EXPECT_NEAR(pBar->getDisplayMax(), dHi * R + c.dMin, 1e-6 * R);
+    }
+}
+
+namespace {
+
+/// What one showing of the pictures made anew holds: the view drawn, and per component its
+/// picture's pixels and statistics and its composite layer's pixels and statistics.
+struct ShownPixels {
+    QImage oView;
+    std::vector<std::vector<double>> vComponents, vLayers;
+    std::vector<std::vector<double>> vStats;  ///< min, max, mean, non-zero min and max of each image in turn
+};
+
+std::vector<double> pixelsOf(const CILImage& oImage)
+{
+    const auto* p = static_cast<const double*>(oImage.get_data());
+    return std::vector<double>(p, p + static_cast<std::size_t>(oImage.getWidth()) * static_cast<std::size_t>(oImage.getHeight()));
+}
+
+std::vector<double> statsOf(const CILImage& oImage)
+{
+    return {oImage.Min(), oImage.Max(), oImage.Mean(), oImage.nonZeroMin(), oImage.nonZeroMax()};
+}
+
+/// The pictures made anew on at most \a nThreads threads (0: all), read back.
+ShownPixels showOn(OpenedSpectral& oData, int nThreads)
+{
+    ILRuntime::setThreadLimit(nThreads);
+    ShownPixels o;
+    o.oView = drawnFromFreshPictures(oData);
+    ILRuntime::setThreadLimit(0);
+    const QList<CILImage*> lstShown = shownImages(viewOf(oData));
+    const int N = lstShown.size() - 1;
+    for (int i = 0; i < N; ++i) {
+        const CILImage* pComponent = static_cast<CHXSOverlayImage*>(lstShown.at(i))->getForegroundImage();
+        o.vComponents.push_back(pixelsOf(*pComponent));
+        o.vStats.push_back(statsOf(*pComponent));
+    }
+    // The composite's chain of layer blends, the last component's layer first.
+    CILImage* pLink = static_cast<CHXSOverlayImage*>(lstShown.last())->getBackgroundImage();
+    while (pLink && pLink->isOverlay()) {
+        const CILImage* pLayer = static_cast<CHXSOverlayImage*>(pLink)->getForegroundImage();
+        o.vLayers.insert(o.vLayers.begin(), pixelsOf(*pLayer));
+        o.vStats.push_back(statsOf(*pLayer));
+        pLink = static_cast<CHXSOverlayImage*>(pLink)->getBackgroundImage();
+    }
+    return o;
+}
+
+} // namespace
+
+// The component pictures are made one component per worker band: each holds the concentrations as
+// doubles (zeros outside a mask) with the statistics a single thread gives those pixels, and each
+// composite layer the component clipped to its own range; one thread and all give the same pixels,
+// statistics and drawn view, with and without a mask.
+TEST(UnmixingResultDisplay, ComponentPicturesAndLayers_HoldTheConcentrations_OnAnyNumberOfThreads)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmixAndShow(oData);
+    ASSERT_FALSE(HasFatalFailure());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_EQ(pEngine->m_lstImageControls.size(), 3);
+    pEngine->m_lstImageControls[1].MinRatio = 0.2;
+    pEngine->m_lstImageControls[2].MaxRatio = 0.6;
+    const long nPixels = static_cast<long>(pEngine->m_nImageWidth) * pEngine->m_nImageHeight;
+    for (const bool bMask : {false, true}) {
+        SCOPED_TRACE(bMask ? "masked" : "whole image");
+        if (bMask) {
+            // A result over two pixels in three, with the concentrations of the whole image's.
+            const VTNT::Matrix<double> oWhole = pEngine->m_sResults.oConcentrations.copy();
+            std::vector<int> vMask;
+            for (int p = 0; p < nPixels; ++p)
+                if (p % 3 != 1)
+                    vMask.push_back(p);
+            VTNT::Matrix<double> oMasked(oWhole.num_rows(), static_cast<int>(vMask.size()));
+            for (int i = 0; i < oWhole.num_rows(); ++i)
+                for (std::size_t k = 0; k < vMask.size(); ++k)
+                    oMasked[i][k] = oWhole[i][vMask[k]];
+            pEngine->m_sResults.oConcentrations = oMasked;
+            pEngine->m_vMaskPixels = vMask;
+            pEngine->m_bUseMask = 1;
+        }
+        const ShownPixels oOne = showOn(oData, 1);
+        const ShownPixels oAll = showOn(oData, 0);
+        ASSERT_FALSE(HasFailure());
+        const VTNT::Matrix<double>& C = pEngine->m_sResults.oConcentrations;
+        ASSERT_EQ(oAll.vComponents.size(), 3u);
+        ASSERT_EQ(oAll.vLayers.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            // The concentrations bit for bit, zeros where the mask leaves a pixel out.
+            std::vector<double> vWant(static_cast<std::size_t>(nPixels), 0.0);
+            for (long k = 0; k < C.num_cols(); ++k)
+                vWant[static_cast<std::size_t>(bMask ? pEngine->m_vMaskPixels[static_cast<std::size_t>(k)] : k)] = C[i][k];
+            const std::vector<double>& vGot = oAll.vComponents[static_cast<std::size_t>(i)];
+            ASSERT_EQ(vGot.size(), vWant.size());
+            EXPECT_EQ(0, std::memcmp(vGot.data(), vWant.data(), vGot.size() * sizeof(double)));
+            // The statistics of the same pixels in an image made on this thread.
+            CILImage oAlone;
+            oAlone.InitWithType(HXS_DT_DOUBLE, pEngine->m_nImageWidth, pEngine->m_nImageHeight);
+            std::copy(vWant.begin(), vWant.end(), static_cast<double*>(oAlone.get_data()));
+            oAlone.RefreshImageStats();
+            EXPECT_EQ(oAll.vStats[static_cast<std::size_t>(i)], statsOf(oAlone));
+            // The layer: the component clipped to its own range, starting from 0.
+            const double dMin = oAlone.Min(), r = oAlone.Max() - dMin;
+            const double lo = pEngine->m_lstImageControls.at(i).MinRatio * r + dMin;
+            const double hi = pEngine->m_lstImageControls.at(i).MaxRatio * r + dMin;
+            const std::vector<double>& vLayer = oAll.vLayers[static_cast<std::size_t>(i)];
+            ASSERT_EQ(vLayer.size(), vWant.size());
+            long nWrong = 0;
+            for (std::size_t p = 0; p < vLayer.size(); ++p)
+                nWrong += vLayer[p] != std::min(std::max(vWant[p], lo), hi) - lo;
+            EXPECT_EQ(nWrong, 0);
+        }
+        EXPECT_EQ(oOne.vComponents, oAll.vComponents);
+        EXPECT_EQ(oOne.vLayers, oAll.vLayers);
+        EXPECT_EQ(oOne.vStats, oAll.vStats);
+        EXPECT_EQ(oOne.oView, oAll.oView);
     }
 }
