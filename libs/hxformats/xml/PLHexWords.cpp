@@ -114,7 +114,6 @@ inline unsigned nibble(unsigned c)
     return (c & 0xFu) + 9u * ((c >> 6) & 1u);
 }
 
-
 // Without branches or tables, so that the compiler takes many characters per step; the flags of
 // a block are looked at once at its end. Narrow text goes 16 bytes a step where the machine has
 // the registers for it, with the same values and the same flags.

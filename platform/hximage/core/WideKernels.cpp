@@ -407,8 +407,7 @@ HX_AVX2 void linearCodes(const float* s, std::size_t n, const LinearCodeRule& ru
         _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + i + 4), b);
     }
-    for (; i < n; ++i)
-        {
+    for (; i < n; ++i) {
         const double v = static_cast<double>(s[i]);
         codes[i] = linearCode(v, (v - rule.lo) * rule.scale, rule);
     }

@@ -155,12 +155,29 @@ QByteArray CGLVolume::volumeShaderSource(bool bPerformance, bool bLighting, bool
     return source;
 }
 
+namespace {
+
+// The options a volume program is built with, one bit each of its variant number.
+constexpr int kVariantPerformance = 1;
+constexpr int kVariantLighting = 2;
+constexpr int kVariantMedian = 4;
+constexpr int kVariantSmoothedGradient = 8;
+
+QByteArray variantSource(int nVariant)
+{
+    return CGLVolume::volumeShaderSource(nVariant & kVariantPerformance, nVariant & kVariantLighting,
+                                         nVariant & kVariantMedian, nVariant & kVariantSmoothedGradient);
+}
+
+} // namespace
+
 int CGLVolume::shaderVariant() const
 {
     // The fast mode leaves out the median and the smoothed gradient whatever their switches say.
     const bool bFast = CHXProcess::isFast3DRenderingMode();
-    return (m_bRenderInBestPerformance ? 1 : 0) | (m_bLighting ? 2 : 0) | (m_bMedianFilterDenoise && !bFast ? 4 : 0) |
-           (m_bFilterDenoiseGradient && !bFast ? 8 : 0);
+    return (m_bRenderInBestPerformance ? kVariantPerformance : 0) | (m_bLighting ? kVariantLighting : 0) |
+           (m_bMedianFilterDenoise && !bFast ? kVariantMedian : 0) |
+           (m_bFilterDenoiseGradient && !bFast ? kVariantSmoothedGradient : 0);
 }
 
 void CGLVolume::initShaders()
@@ -168,7 +185,7 @@ void CGLVolume::initShaders()
     if (!hasGL2())
         return;
     const int nVariant = shaderVariant();
-    const QByteArray source = volumeShaderSource(nVariant & 1, nVariant & 2, nVariant & 4, nVariant & 8);
+    const QByteArray source = variantSource(nVariant);
     if (source.isEmpty() || !getProgram().updateShader_Source(FRAGMENT_SHADER, QStringLiteral("volume_fp"), source.constData()))
         return;
     m_nShaderVariant = nVariant;
@@ -178,9 +195,9 @@ void CGLVolume::initShaders()
 
 CGLProgram* CGLVolume::unlitProgram()
 {
-    const int nVariant = m_nShaderVariant & ~(2 | 8);
+    const int nVariant = m_nShaderVariant & ~(kVariantLighting | kVariantSmoothedGradient);
     if (nVariant != m_nUnlitVariant) {
-        const QByteArray source = volumeShaderSource(nVariant & 1, false, nVariant & 4, false);
+        const QByteArray source = variantSource(nVariant);
         m_nUnlitVariant = -1;
         if (source.isEmpty() ||
             !m_oUnlitProgram.updateShader_Source(FRAGMENT_SHADER, QStringLiteral("volume_fp"), source.constData()))
@@ -352,7 +369,7 @@ void CGLVolume::renderVolume()
     m_bLeftOutLighting = false;
     const double dLightingOpacity = CHXProcess::isFast3DRenderingMode() ? volumeoccupancy::kFastLightingOpacity
                                                                         : volumeoccupancy::kLightingOpacity;
-    if (m_bLeaveOutUntakenLighting && (m_nShaderVariant & 2) &&
+    if (m_bLeaveOutUntakenLighting && (m_nShaderVariant & kVariantLighting) &&
         !volumeoccupancy::tableCanLight(getVolumeColorTable(), dLightingOpacity)) {
         if (CGLProgram* pUnlit = unlitProgram()) {
             pProgram = pUnlit;
