@@ -40,6 +40,14 @@ double peakMegabytes()
     return static_cast<double>(sUsage.ru_maxrss) / 1024.0;
 }
 
+/// Minor page faults of the process so far (each a fresh page the system maps and zeroes).
+long minorFaults()
+{
+    rusage sUsage{};
+    getrusage(RUSAGE_SELF, &sUsage);
+    return sUsage.ru_minflt;
+}
+
 // The loaded sequences, released by main while the application still exists.
 std::map<int, std::unique_ptr<LoadedSequence>> mapLoaded;
 
@@ -88,6 +96,7 @@ void BM_LoadAndCalibrateTwentyImagesBaseline(benchmark::State& state)
         }
         lstFiles.append({pDataset, strFile});
     }
+    const long nFaultsBefore = minorFaults();
     for (auto _ : state)
         for (const auto& oFile : qAsConst(lstFiles)) {
             CILImage oImage;
@@ -99,6 +108,8 @@ void BM_LoadAndCalibrateTwentyImagesBaseline(benchmark::State& state)
             }
             benchmark::DoNotOptimize(oImage.get_data());
         }
+    state.counters["faults_per_pass"]
+        = static_cast<double>(minorFaults() - nFaultsBefore) / static_cast<double>(state.iterations());
     state.counters["images"] = lstFiles.size();
     state.counters["unit"] = nUnit;
     state.counters["peak_MB"] = peakMegabytes();
@@ -121,6 +132,7 @@ void BM_BuildImageCube(benchmark::State& state)
         state.SkipWithError("buildImageCube failed");
         return;
     }
+    const long nFaultsBefore = minorFaults();
     for (auto _ : state) {
         if (bFresh) {
             state.PauseTiming();
@@ -131,6 +143,12 @@ void BM_BuildImageCube(benchmark::State& state)
         if (!p->pEngine->buildImageCube())
             state.SkipWithError("buildImageCube failed");
     }
+    // Page faults a build (a first build maps the cube's pages) and the cube's bytes, which every
+    // build writes once.
+    state.counters["faults_per_build"]
+        = static_cast<double>(minorFaults() - nFaultsBefore) / static_cast<double>(state.iterations());
+    const VTNT::Matrix<double>& oData = p->pEngine->m_oImageCube.m_oData;
+    state.counters["cube_MB"] = static_cast<double>(oData.num_rows() * oData.num_cols()) * sizeof(double) / 1048576.0;
     state.counters["unit"] = p->pEngine->m_eUnit;
     state.counters["peak_MB"] = peakMegabytes();
 }

@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define HX_CUBE_AVX2 1
+#endif
 
 namespace {
 
@@ -40,6 +44,94 @@ void finishStreams()
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
+}
+
+/// The slices of one layer as the fill reads them: one float or one 16-bit image per slice.
+struct SliceSources
+{
+    const float* const* pFloat;
+    const uint16_t* const* pCounts;
+};
+
+#if defined(HX_CUBE_AVX2)
+/// Four values of slice \a s from pixel \a i on, as the cube holds them: counts as they are,
+/// floats above 0 as they are and anything else (negative, zero, not a number) as +0.
+__attribute__((target("avx2"))) inline __m256d fourValues(const SliceSources& o, int s, long i)
+{
+    if (const float* pFloat = o.pFloat[s]) {
+        const __m128 v = _mm_loadu_ps(pFloat + i);
+        return _mm256_cvtps_pd(_mm_and_ps(v, _mm_cmpgt_ps(v, _mm_setzero_ps())));
+    }
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o.pCounts[s] + i));
+    return _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(c));
+}
+
+/// Rows [i0, i0 + nCount) of an unmasked layer into \a pRows (nSlices doubles a row): four slices
+/// of four pixels at a time are read, turned in registers and written as four row pieces, where
+/// the plain loop stores one element at a time. The values are those of the plain loop, bit for
+/// bit (the conversions are exact).
+__attribute__((target("avx2"))) void fillRowsWide(const SliceSources& o, int nSlices, long i0, long nCount,
+                                                  double* pRows)
+{
+    const long nFour = nCount / 4 * 4;
+    int s = 0;
+    for (; s + 4 <= nSlices; s += 4) {
+        for (long k = 0; k < nFour; k += 4) {
+            const __m256d a = fourValues(o, s, i0 + k);
+            const __m256d b = fourValues(o, s + 1, i0 + k);
+            const __m256d c = fourValues(o, s + 2, i0 + k);
+            const __m256d d = fourValues(o, s + 3, i0 + k);
+            const __m256d ab0 = _mm256_unpacklo_pd(a, b);  // a0 b0 a2 b2
+            const __m256d ab1 = _mm256_unpackhi_pd(a, b);  // a1 b1 a3 b3
+            const __m256d cd0 = _mm256_unpacklo_pd(c, d);
+            const __m256d cd1 = _mm256_unpackhi_pd(c, d);
+            double* pOut = pRows + k * nSlices + s;
+            _mm256_storeu_pd(pOut, _mm256_permute2f128_pd(ab0, cd0, 0x20));
+            _mm256_storeu_pd(pOut + nSlices, _mm256_permute2f128_pd(ab1, cd1, 0x20));
+            _mm256_storeu_pd(pOut + 2 * nSlices, _mm256_permute2f128_pd(ab0, cd0, 0x31));
+            _mm256_storeu_pd(pOut + 3 * nSlices, _mm256_permute2f128_pd(ab1, cd1, 0x31));
+        }
+    }
+    // The slices past the last four and the pixels past the last four, one element at a time.
+    for (int t = 0; t < nSlices; ++t) {
+        const long kFrom = t < s ? nFour : 0;
+        for (long k = kFrom; k < nCount; ++k) {
+            double& dOut = pRows[k * nSlices + t];
+            if (const float* pFloat = o.pFloat[t]) {
+                const float v = pFloat[i0 + k];
+                dOut = (v > 0.0f) ? static_cast<double>(v) : 0.0;
+            } else {
+                dOut = static_cast<double>(o.pCounts[t][i0 + k]);
+            }
+        }
+    }
+}
+
+/// As streamOut, with 32-byte stores from the first 32-byte boundary of the target on.
+__attribute__((target("avx2"))) void streamOutWide(const double* pFrom, double* pTo, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i < n && reinterpret_cast<std::uintptr_t>(pTo + i) % 32 != 0; ++i)
+        pTo[i] = pFrom[i];
+    for (; i + 4 <= n; i += 4)
+        _mm256_stream_pd(pTo + i, _mm256_loadu_pd(pFrom + i));
+    for (; i < n; ++i)
+        pTo[i] = pFrom[i];
+}
+#endif
+
+/// Whether \a m is the row-major image of its whole block. The numeric arrays make their row
+/// tables packed, or as views whose rows are one parent stride apart, so the first, second and
+/// last rows decide it; a pass over every row pointer (2 MB for a 20 × 512² cube) would cost a
+/// rebuild as much as a fifth of its time, on one thread.
+bool packedRows(const VTNT::Matrix<double>& m)
+{
+    const VTNT::Subscript nRows = m.num_rows();
+    const VTNT::Subscript nCols = m.num_cols();
+    if (nRows == 0)
+        return true;
+    const double* const p = m.data();
+    return m[0] == p && (nRows < 2 || m[1] == p + nCols) && m[nRows - 1] == p + (nRows - 1) * nCols;
 }
 
 } // namespace
@@ -88,7 +180,7 @@ bool CImageCube::sizeCube(int nWidth, int nHeight, int nLayers, int nSlices, std
     // overwrites: a caller that fills every element skips it, and the storage's first touch
     // happens in the fill, on the worker threads.
     if (m_oData.num_rows() != nRows || m_oData.num_cols() != nSlices || m_oData.ref_count() != 1
-        || !m_oData.is_contiguous() || nRows == 0 || nSlices == 0) {
+        || !packedRows(m_oData) || nRows == 0 || nSlices == 0) {
         m_oData = VTNT::Matrix<double>();
         m_oData = bZeros ? VTNT::Matrix<double>(nRows, nSlices) : VTNT::Matrix<double>(nRows, nSlices, VTNT::noFill);
     }
@@ -147,16 +239,31 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
     // once per element. A finished block goes to the cube with stores that bypass the caches:
     // each line of the cube is written once and whole, where a plain store would first read it
     // from memory (measured on a 20 x 512² cube under load: 2.3-2.8 ms against 3.8-4.4 ms).
+    // With the 256-bit unit an unmasked block is made four slices by four pixels at a time and
+    // streamed out 32 bytes a store (a rebuild of that cube: 0.68-1.00 ms against 0.95-1.17 ms).
     constexpr long kRun = 8192;
     constexpr long kBlock = 128;
     const std::size_t nRuns = static_cast<std::size_t>((nPerLayer + kRun - 1) / kRun);
     const int* const pMask = m_bMasked ? m_vMask.data() : nullptr;
+#if defined(HX_CUBE_AVX2)
+    const bool bWide = !pMask && ILRuntime::wideVectors();
+    const SliceSources oSources{vFloat.data(), vCounts.data()};
+#endif
     ILRuntime::runBands(nRuns, [&](std::size_t r) {
         std::unique_ptr<double[]> pStage(new (std::nothrow) double[static_cast<std::size_t>(kBlock) * nSlices]);
         const long nEnd = std::min(nPerLayer, static_cast<long>(r + 1) * kRun);
         for (long i0 = static_cast<long>(r) * kRun; i0 < nEnd; i0 += kBlock) {
             const long nCount = std::min(kBlock, nEnd - i0);
             double* const pRows = pStage ? pStage.get() : pFirst + i0 * nSlices;
+#if defined(HX_CUBE_AVX2)
+            if (bWide) {
+                fillRowsWide(oSources, nSlices, i0, nCount, pRows);
+                if (pStage)
+                    streamOutWide(pRows, pFirst + i0 * nSlices,
+                                  static_cast<std::size_t>(nCount) * static_cast<std::size_t>(nSlices));
+                continue;
+            }
+#endif
             for (int s = 0; s < nSlices; ++s) {
                 double* pOut = pRows + s;
                 if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {

@@ -9,6 +9,7 @@
 #include "UnmixingFixture.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hximage/ILRuntime.h"
 
 #include <cmath>
 #include <cstring>
@@ -109,7 +110,42 @@ struct CubeCase {
     int nSpots;
     bool bMask;
     bool bFloat;
+    int nChannels = 20;
 };
+
+hxacqgen::SpectralSpec specOf(const CubeCase& c)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.strName = QStringLiteral("Cube");
+    oSpec.nSize = c.nSize;
+    oSpec.lstBinnings = c.lstBinnings;
+    oSpec.nSpots = c.nSpots;
+    oSpec.nChannels = c.nChannels;
+    return oSpec;
+}
+
+/// The engine of an opened case, ready to build: its working images in floating point where
+/// the case asks, and under the subject's mask where it asks for one.
+void prepareEngine(const CubeCase& c, OpenedSpectral& oData)
+{
+    const hxacqgen::SpectralSpec& oSpec = oData.spec();
+    if (c.bFloat)
+        floatWorkingImages(oData.sequence(), c.nSize);
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    if (c.bMask) {
+        // The subject at the analysis binning, in a scrambled order (the cube sorts it).
+        const int nBinning = c.lstBinnings.isEmpty() ? 1 : 2;
+        const int nSide = c.nSize / nBinning;
+        std::vector<int> vMask;
+        for (int y = nSide - 1; y >= 0; --y)
+            for (int x = 0; x < nSide; ++x)
+                if (hxacqgen::spectralSubject(oSpec, x * nBinning, y * nBinning))
+                    vMask.push_back(y * nSide + x);
+        ASSERT_FALSE(vMask.empty());
+        pEngine->m_vMaskPixels = vMask;
+    }
+}
 
 } // namespace
 
@@ -128,29 +164,10 @@ TEST(CubeBuild, EngineCubeHoldsThePlainBuildBitForBit)
     };
     for (const CubeCase& c : aCases) {
         SCOPED_TRACE(c.pszName);
-        hxacqgen::SpectralSpec oSpec;
-        oSpec.strName = QStringLiteral("Cube");
-        oSpec.nSize = c.nSize;
-        oSpec.lstBinnings = c.lstBinnings;
-        oSpec.nSpots = c.nSpots;
-        OpenedSpectral oData(oSpec);
+        OpenedSpectral oData(specOf(c));
         ASSERT_TRUE(oData.ok());
-        if (c.bFloat)
-            floatWorkingImages(oData.sequence(), c.nSize);
+        ASSERT_NO_FATAL_FAILURE(prepareEngine(c, oData));
         CHXSSpumVyre* pEngine = oData.engine();
-        ASSERT_TRUE(pEngine->buildDatasetInfo());
-        if (c.bMask) {
-            // The subject at the analysis binning, in a scrambled order (the cube sorts it).
-            const int nBinning = c.lstBinnings.isEmpty() ? 1 : 2;
-            const int nSide = c.nSize / nBinning;
-            std::vector<int> vMask;
-            for (int y = nSide - 1; y >= 0; --y)
-                for (int x = 0; x < nSide; ++x)
-                    if (hxacqgen::spectralSubject(oSpec, x * nBinning, y * nBinning))
-                        vMask.push_back(y * nSide + x);
-            ASSERT_FALSE(vMask.empty());
-            pEngine->m_vMaskPixels = vMask;
-        }
         pEngine->m_bCubeValid = false;
         ASSERT_TRUE(pEngine->buildImageCube());
         const CImageCube& oCube = pEngine->m_oImageCube;
@@ -209,4 +226,60 @@ TEST(CubeBuild, BuildFailingInTheSecondLayerLeavesNoCube)
     EXPECT_EQ(oCube.m_oData.num_cols(), 0);
     EXPECT_EQ(oCube.m_nLayers, 0);
     EXPECT_FALSE(pEngine->m_bCubeValid);
+}
+
+TEST(CubeBuild, EveryThreadCountAndEitherKernelGiveThePlainCube)
+{
+    // Odd sizes leave pixels past the last four of a block, 7 and 5 channels slices past the last
+    // four, and two spots put the second layer at an offset the wide stores are not aligned to.
+    const CubeCase aCases[] = {
+        {"counts, 7 channels, odd size", 37, {}, 0, false, false, 7},
+        {"floats, 7 channels, odd size", 37, {}, 0, false, true, 7},
+        {"floats, 20 channels", 33, {}, 0, false, true, 20},
+        {"counts, 5 channels, two spots", 23, {}, 2, false, false, 5},
+        {"counts under a mask", 37, {}, 0, true, false, 7},
+    };
+    struct RestoreRuntime {
+        ~RestoreRuntime()
+        {
+            ILRuntime::setThreadLimit(0);
+            ILRuntime::setWideVectorsAllowed(true);
+        }
+    } oRestore;
+    for (const CubeCase& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        OpenedSpectral oData(specOf(c));
+        ASSERT_TRUE(oData.ok());
+        ASSERT_NO_FATAL_FAILURE(prepareEngine(c, oData));
+        CHXSSpumVyre* pEngine = oData.engine();
+        ILRuntime::setThreadLimit(1);
+        ILRuntime::setWideVectorsAllowed(false);
+        pEngine->m_bCubeValid = false;
+        ASSERT_TRUE(pEngine->buildImageCube());
+        EXPECT_EQ(pEngine->m_oImageCube.m_nSlices, c.nChannels);
+        EXPECT_EQ(pEngine->m_oImageCube.m_nLayers, c.nSpots >= 2 ? c.nSpots : 1);
+        const VTNT::Matrix<double> oPlain = plainCube(pEngine, oData.sequence());
+        ASSERT_GT(oPlain.num_rows(), 0);
+        // The comparison sees a cube moved by one element.
+        VTNT::Matrix<double> oShifted = oPlain.copy();
+        std::memmove(oShifted.data() + 1, oShifted.data(),
+                     (static_cast<std::size_t>(oShifted.num_rows() * oShifted.num_cols()) - 1) * sizeof(double));
+        EXPECT_NE(firstDifference(oShifted, oPlain), "");
+        for (int nThreads : {1, 2, 3, 0})
+            for (bool bWide : {false, true}) {
+                SCOPED_TRACE(std::to_string(nThreads) + (bWide ? " threads, wide" : " threads, plain"));
+                ILRuntime::setThreadLimit(nThreads);
+                ILRuntime::setWideVectorsAllowed(bWide);
+                // A first build into new storage, then a rebuild into the storage it keeps.
+                pEngine->m_oImageCube.freeCube();
+                pEngine->m_bCubeValid = false;
+                ASSERT_TRUE(pEngine->buildImageCube());
+                EXPECT_EQ(firstDifference(pEngine->m_oImageCube.m_oData, oPlain), "");
+                VTNT::Matrix<double>& oCubeData = pEngine->m_oImageCube.m_oData;
+                std::fill(oCubeData.data(), oCubeData.data() + oCubeData.num_rows() * oCubeData.num_cols(), -1.0);
+                pEngine->m_bCubeValid = false;
+                ASSERT_TRUE(pEngine->buildImageCube());
+                EXPECT_EQ(firstDifference(pEngine->m_oImageCube.m_oData, oPlain), "");
+            }
+    }
 }
