@@ -205,13 +205,8 @@ std::vector<unsigned char> displayBytesRowByRow(CILImage& image, std::size_t cha
     // Display rows run from the bottom row of the pixels up.
     for (long y = h - 1; y >= 0; --y) {
         CILImage row;
-        row.InitWithType(image.getDataType(), w, 1);
-        for (long x = 0; x < w; ++x) {
-            double v = 0;
-            image.getValue<double>(y, x, v);
-            row.setValue<double>(0, x, v);
-        }
-        row.RefreshImageStats();
+        if (image.crop(row, 0, y, w - 1, y) != 0 || row.getWidth() != w || row.getHeight() != 1)
+            return {};
         row.setGLFormat(image.getGLFormat());
         row.setPalette(*image.getPalette());
         row.setGamma(image.getGamma());
