@@ -165,31 +165,6 @@ private:
     unsigned char m_alpha;
 };
 
-/// What the palette rule costs per pixel (a logarithm or a division, a rounding, clamps) in
-/// pixels of a light pass: images mapped pixel by pixel are split from this many times fewer pixels.
-constexpr std::size_t MappingCost = 8;
-/// The same for a row of a linear palette mapped at once (Mapper::LinearRows).
-constexpr std::size_t LinearRowCost = 2;
-/// The same for blending a foreground pixel over the buffer.
-constexpr std::size_t BlendCost = 4;
-
-/// Calls \a runFn(v0, v1) for runs of the values [0, \a n) of a table, in bands on the library's
-/// workers for a table of every 16-bit value: measured at 512 x 512 16-bit pixels, building it
-/// (about 6 ns a value) took as long as the look-ups of the whole image, on the calling thread
-/// alone. Every value is written by exactly one call.
-template <typename F>
-void forEachTableRun(std::size_t n, F&& runFn)
-{
-    constexpr std::size_t Run = 2048;
-    constexpr std::size_t TableBands = 8;
-    const std::size_t runs = (n + Run - 1) / Run;
-    const std::size_t bands = n > std::numeric_limits<unsigned char>::max() + 1u ? std::min(TableBands, runs) : 1;
-    runBands(bands, [&](std::size_t b) {
-        for (std::size_t r = bandStart(b, bands, runs), e = bandStart(b + 1, bands, runs); r < e; ++r)
-            runFn(r * Run, std::min(n, (r + 1) * Run));
-    }, n, BandKind::Compute);
-}
-
 /// For 8- and 16-bit pixels of a large image: the output bytes of every possible value, worked
 /// out once with the same rule as pixel by pixel, so a pixel costs one look-up. Empty for other
 /// types and for images smaller than a few times the table.
@@ -201,10 +176,8 @@ std::vector<std::array<unsigned char, 4>> valueTable(std::size_t pixels, F&& byt
         constexpr std::size_t n = std::size_t(std::numeric_limits<T>::max()) + 1;
         if (pixels >= 4 * n) {
             table.resize(n);
-            forEachTableRun(n, [&](std::size_t v0, std::size_t v1) {
-                for (std::size_t v = v0; v < v1; ++v)
-                    table[v] = bytesOf(static_cast<double>(v));
-            });
+            for (std::size_t v = 0; v < n; ++v)
+                table[v] = bytesOf(static_cast<double>(v));
         }
     }
     return table;
@@ -218,20 +191,23 @@ std::vector<std::array<unsigned char, 4>> linearValueTable(std::size_t pixels, c
     if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>) {
         constexpr std::size_t n = std::size_t(std::numeric_limits<T>::max()) + 1;
         if (pixels >= 4 * n) {
+            std::vector<T> values(n);
+            for (std::size_t v = 0; v < n; ++v)
+                values[v] = static_cast<T>(v);
             table.resize(n);
-            // Each run of values is mapped as a row of its own: the bytes of a value do not depend
-            // on its neighbours in the row.
-            forEachTableRun(n, [&](std::size_t v0, std::size_t v1) {
-                std::vector<T> values(v1 - v0);
-                for (std::size_t v = v0; v < v1; ++v)
-                    values[v - v0] = static_cast<T>(v);
-                rows.row(values.data(), static_cast<long>(v1 - v0), table[v0].data(), 4);
-            });
+            rows.row(values.data(), static_cast<long>(n), table.front().data(), 4);
         }
     }
     return table;
 }
 
+/// What the palette rule costs per pixel (a logarithm or a division, a rounding, clamps) in
+/// pixels of a light pass: images mapped pixel by pixel are split from this many times fewer pixels.
+constexpr std::size_t MappingCost = 8;
+/// The same for a row of a linear palette mapped at once (Mapper::LinearRows).
+constexpr std::size_t LinearRowCost = 2;
+/// The same for blending a foreground pixel over the buffer.
+constexpr std::size_t BlendCost = 4;
 
 /// Calls \a rowFn(y) for every row y in [0, rows) of an image, in bands of rows on the library's
 /// workers when the work (\a work pixels of a light pass) is large. Every row is written by
@@ -505,11 +481,11 @@ void composeRows(unsigned char* buffer, long w, long h, std::size_t channels, lo
     std::vector<long> columns(static_cast<std::size_t>(w));
     for (long x = 0; x < w; ++x)
         columns[static_cast<std::size_t>(x)] = std::min(fw - 1, x * fw / w);
-    // A blended pixel reads two buffers and three table entries or rounds three products: a few
-    // light passes' worth.
     // At full opacity the rule gives an opaque pixel's own bytes exactly (1 * s + 0 * d): they are
     // copied.
     const bool copyOpaque = opaque == 1.0;
+    // A blended pixel reads two buffers and three table entries or rounds three products: a few
+    // light passes' worth.
     auto blendPixel = [&](const unsigned char* s, unsigned char* d) {
         if (s[3] == 0)
             return;
