@@ -6,8 +6,13 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILLineProfile.h"
+#include "hximage/ILRuntime.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -142,4 +147,156 @@ TEST(OverlayImage, StatisticsAndProfiles_ComeFromTheForeground)
     palette.setReversed(1);
     overlay.setPalette(palette);
     EXPECT_EQ(lumin.getPalette()->reversed(), 1);
+}
+
+namespace {
+
+// A 16-bit photograph whose pixels run through most of the type's values, drawn in RGB through a
+// linear gray palette with gamma (large enough for the table of every value).
+CILImage photograph(long width, long height)
+{
+    CILImage image;
+    image.InitWithType(HXS_DT_UINT16, width, height);
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+            image.setValue(y, x, static_cast<unsigned short>((x * 131 + y * 257 + (x * y) % 7) % 65536));
+    image.RefreshImageStats();
+    CILPalette palette;
+    palette.SetColorTable(HXS_CT_GRAYS, 500.0, 64000.0);
+    image.setPalette(palette);
+    image.setGamma(1.3f);
+    image.setGLFormat(HX_GL_RGB);
+    return image;
+}
+
+// A double foreground in RGBA with a mask: transparent at or below its minimum (a band of columns
+// and every seventh row), opaque elsewhere, or with an alpha below 255 when \a fAlpha < 1.
+CILImage maskedForeground(long width, long height, float fAlpha)
+{
+    CILImage image;
+    image.InitWithType(HXS_DT_DOUBLE, width, height);
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x) {
+            const bool bMasked = (x > width / 3 && x < width / 2) || y % 7 == 3;
+            image.setValue(y, x, bMasked ? 0.0 : 1.0 + std::fmod(x * 0.73 + y * 1.37, 250.0));
+        }
+    image.RefreshImageStats();
+    CILPalette palette;
+    palette.SetColorTable(HXS_CT_RAINBOW, 0.0, 251.0);
+    palette.setAlphaMode(1, fAlpha);
+    image.setPalette(palette);
+    image.setGLFormat(HX_GL_RGBA);
+    return image;
+}
+
+std::vector<unsigned char> displayBytes(CILImage& image, std::size_t channels)
+{
+    const unsigned char* p = image.getPixelsForGL(0);
+    return p ? std::vector<unsigned char>(p, p + std::size_t(image.getWidth()) * std::size_t(image.getHeight()) * channels)
+             : std::vector<unsigned char>();
+}
+
+// The display bytes of \a image drawn one row at a time, each row an image of its own: too small
+// for a table of every value or for bands.
+std::vector<unsigned char> displayBytesRowByRow(CILImage& image, std::size_t channels)
+{
+    const long w = image.getWidth(), h = image.getHeight();
+    std::vector<unsigned char> out;
+    // Display rows run from the bottom row of the pixels up.
+    for (long y = h - 1; y >= 0; --y) {
+        CILImage row;
+        if (image.crop(row, 0, y, w - 1, y) != 0 || row.getWidth() != w || row.getHeight() != 1)
+            return {};
+        row.setGLFormat(image.getGLFormat());
+        row.setPalette(*image.getPalette());
+        row.setGamma(image.getGamma());
+        const std::vector<unsigned char> bytes = displayBytes(row, channels);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+// The picture by the rule, from the two sources' display bytes drawn row by row: foreground alpha a = fraction
+// * alpha / 255, out = round(a fg + (1 - a) bg), the foreground sampled at the nearest pixel;
+// \a nRowShift reads the foreground that many rows off (to show that the comparison sees it).
+std::vector<unsigned char> pictureByTheRule(CILImage& bg, CILImage& fg, double dFraction, long nRowShift = 0)
+{
+    const std::vector<unsigned char> b = displayBytesRowByRow(bg, 3);
+    const std::vector<unsigned char> f = displayBytesRowByRow(fg, 4);
+    const long w = bg.getWidth(), h = bg.getHeight(), fw = fg.getWidth(), fh = fg.getHeight();
+    std::vector<unsigned char> out = b;
+    for (long y = 0; y < h; ++y) {
+        const long sy = std::min(fh - 1, std::max(0L, std::min(fh - 1, y * fh / h) + nRowShift));
+        for (long x = 0; x < w; ++x) {
+            const unsigned char* s = &f[std::size_t(sy * fw + std::min(fw - 1, x * fw / w)) * 4];
+            unsigned char* d = &out[std::size_t(y * w + x) * 3];
+            if (s[3] == 0)
+                continue;
+            const double a = dFraction * s[3] / 255.0;
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<unsigned char>(std::lround(a * s[c] + (1.0 - a) * d[c]));
+        }
+    }
+    return out;
+}
+
+std::size_t differingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+struct ThreadLimit {
+    explicit ThreadLimit(int n) { ILRuntime::setThreadLimit(n); }
+    ~ThreadLimit() { ILRuntime::setThreadLimit(0); }
+};
+
+} // namespace
+
+TEST(OverlayImage, LargeBlends_GiveTheBytesOfThePixelRule)
+{
+    // Photographs of odd widths (not a multiple of any band or run), large enough for the blend's
+    // table of byte pairs and the photograph's table of every 16-bit value; foregrounds with a mask,
+    // opaque and half transparent, of the photograph's grid and of a coarser one; the opacities the
+    // result pictures use (full, the layers' 1/2 and 1/3, the photograph's 0.15) and none. Every
+    // picture is made on one thread and on all, from sources drawn anew (the foreground mapped row
+    // by row as it is blended) and from sources already drawn (their stored bytes).
+    struct Size {
+        long w, h, fw, fh;
+    };
+    const Size sizes[] = {{517, 509, 517, 509}, {601, 443, 199, 147}};
+    const float alphas[] = {1.0f, 0.6f};
+    const float fractions[] = {1.0f, 0.5f, 1.0f / 3.0f, 0.1515f, 0.0f};
+    for (const Size& size : sizes)
+        for (float fAlpha : alphas)
+            for (float fFraction : fractions)
+                for (int nThreads : {1, 0})
+                    for (bool bSourcesDrawn : {false, true}) {
+                        const std::string what = std::to_string(size.w) + "x" + std::to_string(size.h) + " over "
+                                                 + std::to_string(size.fw) + "x" + std::to_string(size.fh) + " alpha "
+                                                 + std::to_string(fAlpha) + " fraction " + std::to_string(fFraction)
+                                                 + " threads " + std::to_string(nThreads)
+                                                 + (bSourcesDrawn ? " drawn" : " anew");
+                        ThreadLimit oLimit(nThreads);
+                        CILImage photo = photograph(size.w, size.h);
+                        CILImage lumin = maskedForeground(size.fw, size.fh, fAlpha);
+                        if (bSourcesDrawn) {
+                            ASSERT_NE(photo.getPixelsForGL(0), nullptr);
+                            ASSERT_NE(lumin.getPixelsForGL(0), nullptr);
+                        }
+                        CHXSOverlayImage overlay;
+                        overlay.setBackground(&photo, HXS_IMAGE_PHOTOGRAPHIC);
+                        ASSERT_TRUE(overlay.setForeground(&lumin, HXS_IMAGE_LUMINESCENT));
+                        ASSERT_TRUE(overlay.blend(fFraction, 0)) << what;
+                        const std::vector<unsigned char> picture = displayBytes(overlay, 3);
+                        EXPECT_EQ(differingBytes(picture, pictureByTheRule(photo, lumin, fFraction)), 0u) << what;
+                        if (fFraction > 0.f && size.fh == size.h && nThreads == 0 && !bSourcesDrawn) {
+                            EXPECT_GT(differingBytes(picture, pictureByTheRule(photo, lumin, fFraction, 1)), 0u)
+                                << what << ": a picture one row off must not pass";
+                        }
+                    }
 }

@@ -481,11 +481,20 @@ void composeRows(unsigned char* buffer, long w, long h, std::size_t channels, lo
     std::vector<long> columns(static_cast<std::size_t>(w));
     for (long x = 0; x < w; ++x)
         columns[static_cast<std::size_t>(x)] = std::min(fw - 1, x * fw / w);
+    // At full opacity the rule gives an opaque pixel's own bytes exactly (1 * s + 0 * d): they are
+    // copied.
+    const bool copyOpaque = opaque == 1.0;
     // A blended pixel reads two buffers and three table entries or rounds three products: a few
     // light passes' worth.
     auto blendPixel = [&](const unsigned char* s, unsigned char* d) {
         if (s[3] == 0)
             return;
+        if (s[3] == 255 && copyOpaque) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            return;
+        }
         if (s[3] == 255 && !table.empty()) {
             for (int c = 0; c < 3; ++c)
                 d[c] = table[std::size_t(s[c]) * 256 + d[c]];

@@ -528,13 +528,14 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                 pComponent->getPalette()->setLogScale(m_bLogScale);
                 pComponent->setGLFormat(HX_GL_RGBA);
 
-                // The composite layer: the component in its own colour, clipped to its own range.
-                auto pLayer = std::make_unique<CILImage>(*pComponent);
+                // The composite layer: the component in its own colour, clipped to its own range. Its
+                // pixels are written from the component's in one pass instead of copied first.
+                auto pLayer = std::make_unique<CILImage>(*pComponent, CILImage::UninitialisedPixels{});
                 const double loI = sRange.MinRatio * r + dMin;
                 const double hiI = sRange.MaxRatio * r + dMin;
                 auto* pLayerValues = static_cast<double*>(pLayer->get_data());
                 for (long p = 0; p < nPixels; ++p)
-                    pLayerValues[p] = std::min(std::max(pLayerValues[p], loI), hiI) - loI;
+                    pLayerValues[p] = std::min(std::max(pValues[p], loI), hiI) - loI;
                 pLayer->RefreshImageStats();
                 const QColor& oDraw = vLayerColours.at(static_cast<std::size_t>(i));
                 SColorTable sTable{};
