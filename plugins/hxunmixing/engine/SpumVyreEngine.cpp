@@ -277,7 +277,7 @@ void CHXSSpumVyre::unmixingDirect()
         m_nError = 6;
         return;
     }
-    m_sResults.oConcentrations = oResult.Transpose();
+    m_sResults.oConcentrations = hxunmix::transposed(oResult);
 }
 
 void CHXSSpumVyre::generateResults(bool bNewRun)
