@@ -13,14 +13,19 @@
 #include "windows/SpUnmixWizardWnd.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTemporaryDir>
 
@@ -32,6 +37,39 @@ namespace {
 const char* const kMethodNames[4] = {"Library", "Guided", "Automatic", "Manual"};
 const char* const kAxisNames[3] = {"Emission", "Excitation", "Time"};
 const char* const kUnitNames[4] = {"Counts", "Radiance", "Radiant Efficiency", "Efficiency"};
+
+/// The engines' result folders that a loaded dataset still read when their engine went; removed
+/// when the program ends.
+QStringList& foldersLeftInUse()
+{
+    static QStringList lstFolders;
+    return lstFolders;
+}
+
+void removeFoldersLeftInUse()
+{
+    for (const QString& strFolder : qAsConst(foldersLeftInUse()))
+        QDir(strFolder).removeRecursively();
+    foldersLeftInUse().clear();
+}
+
+/// Removes the result folder \a strFolder that an engine made for the datasets of its component
+/// pictures, now or, while a loaded dataset still reads from inside it, when the program ends.
+void releaseResultFolder(const QString& strFolder)
+{
+    if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
+        return;
+    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+        if (pDataset && !pDataset->getFolderPath().isEmpty() && hxformats::isPathInside(pDataset->getFolderPath(), strFolder)) {
+            if (foldersLeftInUse().isEmpty())
+                qAddPostRoutine(removeFoldersLeftInUse);
+            if (!foldersLeftInUse().contains(strFolder))
+                foldersLeftInUse().append(strFolder);
+            return;
+        }
+    }
+    QDir(strFolder).removeRecursively();
+}
 
 } // namespace
 
@@ -59,6 +97,8 @@ CHXSSpumVyre::~CHXSSpumVyre()
     delete m_pConsoleWnd.data();
     cleanupImageList();
     delete m_pLibraryWnd.data();
+    if (m_pResultDir && m_pResultDir->isValid())
+        releaseResultFolder(m_pResultDir->path());
 }
 
 CHXSSequenceDataset* CHXSSpumVyre::sequence() const

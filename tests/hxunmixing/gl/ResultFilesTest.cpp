@@ -17,6 +17,7 @@
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -339,6 +340,53 @@ TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
     for (int j = 0; j < pEngine->m_sResults.oSpectra.num_cols(); ++j)
         pEngine->m_sResults.oSpectra[0][j] = 0.0;
     EXPECT_FALSE(pEngine->generateSpumResultDataset(0, strClick, strPath));
+}
+
+TEST(UnmixingResults, ResultFolder_RemovedWithItsEngine_KeptWhileADatasetReadsFromIt)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    const QString strText = oData.engine()->getXMLForUnmixingResults();
+    const QString strSeq = oData.sequence()->getSequenceID();
+    QTemporaryDir oNeighbour;
+    ASSERT_TRUE(oNeighbour.isValid());
+    // An engine holding the loaded result writes a component dataset into its result folder.
+    auto makeFolder = [&](std::unique_ptr<CHXSSpumVyre>& pEngine, QString& strClickInfo) {
+        pEngine = std::make_unique<CHXSSpumVyre>(strSeq);
+        ASSERT_TRUE(pEngine->buildDatasetInfo());
+        ASSERT_TRUE(pEngine->loadResults(strText));
+        QString strClick;
+        ASSERT_TRUE(pEngine->generateSpumResultDataset(1, strClick, strClickInfo));
+    };
+    const auto baseOf = [](const QString& strClickInfo) {
+        return QFileInfo(QFileInfo(strClickInfo).absolutePath()).absolutePath();
+    };
+
+    std::unique_ptr<CHXSSpumVyre> pFirst;
+    QString strFirst;
+    makeFolder(pFirst, strFirst);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString strFirstBase = baseOf(strFirst);
+    EXPECT_TRUE(QFileInfo(strFirstBase).fileName().startsWith(QStringLiteral("SPUM_")));
+    CHXSDataset oDataset;
+    ASSERT_EQ(oDataset.loadDataset(strFirst, nullptr, false, false), HXS_NO_PROBLEM);
+    CHXSDataset::addDataset(&oDataset);
+    pFirst.reset();
+    EXPECT_TRUE(QFileInfo::exists(strFirst)) << "a loaded dataset still reads from the folder";
+    CHXSDataset::removeDataset(&oDataset);
+
+    std::unique_ptr<CHXSSpumVyre> pSecond;
+    QString strSecond;
+    makeFolder(pSecond, strSecond);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString strSecondBase = baseOf(strSecond);
+    EXPECT_NE(strSecondBase, strFirstBase);
+    ASSERT_TRUE(QFileInfo::exists(strSecond));
+    pSecond.reset();
+    EXPECT_FALSE(QFileInfo::exists(strSecondBase)) << "the engine's own folder goes with it";
+    EXPECT_TRUE(QFileInfo::exists(strFirstBase)) << "another engine's folder in use stays";
+    EXPECT_TRUE(QFileInfo::exists(oNeighbour.path())) << "nothing else in the temporary folder is touched";
 }
 
 TEST(UnmixingResults, TextualConnectionsAllHold_PrintRoutedByToolbarName)
