@@ -59,7 +59,10 @@ void releaseResultFolder(const QString& strFolder)
 {
     if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
         return;
-    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets()) {
+    // Every loaded dataset, the members of sequences too (component pictures exported as a sequence).
+    QList<CHXSDataset*> lstDatasets;
+    CHXSDataset::getAllLoadedDatasets(lstDatasets);
+    for (CHXSDataset* pDataset : qAsConst(lstDatasets)) {
         if (pDataset && !pDataset->getFolderPath().isEmpty() && hxformats::isPathInside(pDataset->getFolderPath(), strFolder)) {
             if (foldersLeftInUse().isEmpty())
                 qAddPostRoutine(removeFoldersLeftInUse);
