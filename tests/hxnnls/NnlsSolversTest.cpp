@@ -23,6 +23,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -776,6 +777,70 @@ void deleteColumnOneByOne(std::vector<double>& r, int ld, int k, int p)
     }
 }
 
+// A random k × k upper triangular factor R (column-major, leading dimension k + 3, k + 1 columns)
+// with RᵀR = AᵀA for a random A of k + 10 rows, by the column-oriented Cholesky; zeros below the
+// diagonal down to row k − 1 and a marker everywhere else.
+struct TestFactor {
+    int k = 0;
+    int ld = 0;
+    int rows = 0;
+    std::vector<double> a;
+    std::vector<double> r;
+    static constexpr double kMarker = 12345.0;
+
+    double gram(int i, int j) const
+    {
+        double s = 0.0;
+        for (int t = 0; t < rows; ++t)
+            s += a[static_cast<std::size_t>(t + i * rows)] * a[static_cast<std::size_t>(t + j * rows)];
+        return s;
+    }
+
+    // The largest error of the leading triangle of \a got against the Gram matrix of the columns
+    // kept, and the largest Gram entry.
+    std::pair<double, double> factorError(const std::vector<double>& got, const std::vector<int>& kept) const
+    {
+        double largest = 0.0, error = 0.0;
+        const int size = static_cast<int>(kept.size());
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i <= j; ++i) {
+                double s = 0.0;
+                for (int t = 0; t <= i; ++t)
+                    s += got[static_cast<std::size_t>(t + i * ld)] * got[static_cast<std::size_t>(t + j * ld)];
+                const double g = gram(kept[static_cast<std::size_t>(i)], kept[static_cast<std::size_t>(j)]);
+                largest = std::max(largest, std::fabs(g));
+                error = std::max(error, std::fabs(s - g));
+            }
+        return {error, largest};
+    }
+};
+
+TestFactor testFactor(int k, std::mt19937& gen)
+{
+    std::normal_distribution<double> normal(0.0, 1.0);
+    TestFactor f;
+    f.k = k;
+    f.ld = k + 3;
+    f.rows = k + 10;
+    f.a.resize(static_cast<std::size_t>(f.rows) * k);
+    for (double& v : f.a)
+        v = normal(gen);
+    const int ld = f.ld;
+    std::vector<double>& r = f.r;
+    r.assign(static_cast<std::size_t>(ld) * (k + 1), TestFactor::kMarker);
+    for (int j = 0; j < k; ++j) {
+        for (int i = 0; i <= j; ++i) {
+            double s = f.gram(i, j);
+            for (int t = 0; t < i; ++t)
+                s -= r[static_cast<std::size_t>(t + i * ld)] * r[static_cast<std::size_t>(t + j * ld)];
+            r[static_cast<std::size_t>(i + j * ld)] = i == j ? std::sqrt(s) : s / r[static_cast<std::size_t>(i + i * ld)];
+        }
+        for (int i = j + 1; i < ld; ++i)
+            r[static_cast<std::size_t>(i + j * ld)] = i < k ? 0.0 : TestFactor::kMarker;
+    }
+    return f;
+}
+
 } // namespace
 
 TEST(NnlsSolvers, GramRoutine_FactorColumnDeletion_SameBitsAsOneColumnAtATime)
@@ -786,33 +851,11 @@ TEST(NnlsSolvers, GramRoutine_FactorColumnDeletion_SameBitsAsOneColumnAtATime)
     // factor of the other columns. The rows below k and the columns after k − 1 of the stored
     // block are not touched.
     std::mt19937 gen(5);
-    std::normal_distribution<double> normal(0.0, 1.0);
     for (const int k : {1, 2, 3, 5, 6, 9, 14, 23, 40}) {
-        const int ld = k + 3;
-        const int rows = k + 10;
-        std::vector<double> a(static_cast<std::size_t>(rows) * k);
-        for (double& v : a)
-            v = normal(gen);
-        auto gram = [&](int i, int j) {
-            double s = 0.0;
-            for (int t = 0; t < rows; ++t)
-                s += a[static_cast<std::size_t>(t + i * rows)] * a[static_cast<std::size_t>(t + j * rows)];
-            return s;
-        };
-        // R with RᵀR = AᵀA by the column-oriented Cholesky; a marker everywhere else.
-        const double marker = 12345.0;
-        std::vector<double> r(static_cast<std::size_t>(ld) * (k + 1), marker);
-        for (int j = 0; j < k; ++j) {
-            for (int i = 0; i <= j; ++i) {
-                double s = gram(i, j);
-                for (int t = 0; t < i; ++t)
-                    s -= r[static_cast<std::size_t>(t + i * ld)] * r[static_cast<std::size_t>(t + j * ld)];
-                r[static_cast<std::size_t>(i + j * ld)] =
-                    i == j ? std::sqrt(s) : s / r[static_cast<std::size_t>(i + i * ld)];
-            }
-            for (int i = j + 1; i < ld; ++i)
-                r[static_cast<std::size_t>(i + j * ld)] = i < k ? 0.0 : marker;
-        }
+        const TestFactor factor = testFactor(k, gen);
+        const int ld = factor.ld;
+        const std::vector<double>& r = factor.r;
+        const double marker = TestFactor::kMarker;
         for (const int p : {0, 1, k / 2, k - 4, k - 3, k - 2, k - 1}) {
             if (p < 0 || p >= k)
                 continue;
@@ -826,16 +869,7 @@ TEST(NnlsSolvers, GramRoutine_FactorColumnDeletion_SameBitsAsOneColumnAtATime)
             for (int j = 0; j < k; ++j)
                 if (j != p)
                     kept.push_back(j);
-            double largest = 0.0, error = 0.0;
-            for (int j = 0; j + 1 < k; ++j)
-                for (int i = 0; i <= j; ++i) {
-                    double s = 0.0;
-                    for (int t = 0; t <= i; ++t)
-                        s += got[static_cast<std::size_t>(t + i * ld)] * got[static_cast<std::size_t>(t + j * ld)];
-                    const double g = gram(kept[static_cast<std::size_t>(i)], kept[static_cast<std::size_t>(j)]);
-                    largest = std::max(largest, std::fabs(g));
-                    error = std::max(error, std::fabs(s - g));
-                }
+            const auto [error, largest] = factor.factorError(got, kept);
             EXPECT_LE(error, 1e-12 * largest + 1e-300);
             for (int j = p; j + 1 < k; ++j)
                 EXPECT_EQ(got[static_cast<std::size_t>(j + 1 + j * ld)], 0.0) << j;
@@ -849,6 +883,85 @@ TEST(NnlsSolvers, GramRoutine_FactorColumnDeletion_SameBitsAsOneColumnAtATime)
         deleteFactorColumn(untouched.data(), ld, k, -1);
         EXPECT_EQ(untouched, r);
     }
+}
+
+TEST(NnlsSolvers, GramRoutine_FactorColumnsDeletedInOneSweep_SameBitsAsOneAfterAnother)
+{
+    // A block exchange deletes all its leaving members from the Cholesky factor in one sweep;
+    // the factor of the members kept must come out, bit for bit, as deleting them one after
+    // another from the highest position down leaves it, whatever the gaps between the positions
+    // and the group remainder. Deleting the same columns from the lowest position up gives the
+    // same factor with other rotations: the comparison of bits tells the two orders apart.
+    std::mt19937 gen(11);
+    bool orderSeen = false;
+    for (const int k : {2, 3, 5, 9, 14, 23, 40, 61}) {
+        const TestFactor factor = testFactor(k, gen);
+        const int ld = factor.ld;
+        std::vector<std::vector<int>> cases = {{0, 1}, {0, k - 1}, {k - 2, k - 1}, {1, k / 2}, {k / 2, k / 2 + 1}};
+        std::vector<int> everyThird, allButOne, run, spread;
+        for (int p = 0; p < k; p += 3)
+            everyThird.push_back(p);
+        for (int p = 0; p + 1 < k; ++p)
+            allButOne.push_back(p);
+        for (int p = k / 3; p < std::min(k, k / 3 + 6); ++p)
+            run.push_back(p);
+        std::bernoulli_distribution pick(0.2);
+        for (int p = 0; p < k; ++p)
+            if (pick(gen))
+                spread.push_back(p);
+        cases.push_back(everyThird);
+        cases.push_back(allButOne);
+        cases.push_back(run);
+        cases.push_back(spread);
+        for (std::vector<int> positions : cases) {
+            std::sort(positions.begin(), positions.end());
+            positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+            positions.erase(std::remove_if(positions.begin(), positions.end(), [k](int p) { return p < 0 || p >= k; }),
+                            positions.end());
+            if (positions.empty())
+                continue;
+            const int count = static_cast<int>(positions.size());
+            std::string name = std::to_string(k) + " columns, deleting";
+            for (const int p : positions)
+                name += " " + std::to_string(p);
+            SCOPED_TRACE(name);
+            std::vector<double> expected = factor.r, got = factor.r, lowestFirst = factor.r;
+            for (auto p = positions.rbegin(); p != positions.rend(); ++p)
+                deleteColumnOneByOne(expected, ld, k - static_cast<int>(p - positions.rbegin()), *p);
+            deleteFactorColumns(got.data(), ld, k, positions.data(), count);
+            const int kept = k - count;
+            // Every entry of the kept columns (all rows of the stored block), and the columns from
+            // k − count on as they were.
+            const std::size_t keptEntries = static_cast<std::size_t>(kept) * static_cast<std::size_t>(ld);
+            ASSERT_EQ(std::memcmp(expected.data(), got.data(), keptEntries * sizeof(double)), 0);
+            EXPECT_TRUE(std::equal(got.begin() + static_cast<std::ptrdiff_t>(keptEntries), got.end(),
+                                   factor.r.begin() + static_cast<std::ptrdiff_t>(keptEntries)));
+            std::vector<int> keptColumns;
+            for (int j = 0; j < k; ++j)
+                if (!std::binary_search(positions.begin(), positions.end(), j))
+                    keptColumns.push_back(j);
+            const auto [error, largest] = factor.factorError(got, keptColumns);
+            EXPECT_LE(error, 1e-12 * largest + 1e-300);
+            for (int j = positions.front(); j < kept; ++j)
+                EXPECT_EQ(got[static_cast<std::size_t>(j + 1 + j * ld)], 0.0) << j;
+            // The same columns from the lowest up: each later position is one lower per deletion
+            // before it.
+            for (int d = 0; d < count; ++d)
+                deleteColumnOneByOne(lowestFirst, ld, k - d, positions[static_cast<std::size_t>(d)] - d);
+            const auto [lowError, lowLargest] = factor.factorError(lowestFirst, keptColumns);
+            EXPECT_LE(lowError, 1e-12 * lowLargest + 1e-300);
+            if (std::memcmp(lowestFirst.data(), got.data(), keptEntries * sizeof(double)) != 0)
+                orderSeen = true;
+        }
+        // Positions out of order, repeated, outside the factor, or none change nothing.
+        const std::vector<std::vector<int>> refused = {{2, 1}, {1, 1}, {-1, 0}, {0, k}, {}};
+        for (const std::vector<int>& positions : refused) {
+            std::vector<double> untouched = factor.r;
+            deleteFactorColumns(untouched.data(), ld, k, positions.data(), static_cast<int>(positions.size()));
+            EXPECT_EQ(untouched, factor.r);
+        }
+    }
+    EXPECT_TRUE(orderSeen) << "deleting from the lowest position up left the same bits in every case";
 }
 
 TEST(NnlsSolvers, SingleSolve_DoubleCopyAndSparseTail_SameBitsAsTheRoutineOnTheCallersValues)

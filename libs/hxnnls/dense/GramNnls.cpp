@@ -100,7 +100,7 @@ private:
     bool blockPivot(double* rnorm);
     bool factorBlock(const std::vector<int>& set, double* factor) const;
     bool appendToFactor(std::vector<int>& set, double* factor, int j) const;
-    void removeFromFactor(std::vector<int>& set, double* factor, Index p) const;
+    void removeFromFactor(std::vector<int>& set, double* factor, const std::vector<int>& positions) const;
 
     const double* m_a;
     int m_m;
@@ -339,11 +339,12 @@ bool GramSolver::appendToFactor(std::vector<int>& set, double* factor, int j) co
     return true;
 }
 
-// Deletes the member at position p from the set and its factor.
-void GramSolver::removeFromFactor(std::vector<int>& set, double* factor, Index p) const
+// Deletes the members at the ascending positions from the set and its factor, in one sweep.
+void GramSolver::removeFromFactor(std::vector<int>& set, double* factor, const std::vector<int>& positions) const
 {
-    deleteFactorColumn(factor, m_n, static_cast<int>(set.size()), static_cast<int>(p));
-    set.erase(set.begin() + p);
+    deleteFactorColumns(factor, m_n, static_cast<int>(set.size()), positions.data(), static_cast<int>(positions.size()));
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p)
+        set.erase(set.begin() + *p);
 }
 
 // Block principal pivoting from the present point (positive set and x): every infeasible
@@ -407,10 +408,10 @@ bool GramSolver::blockPivot(double* rnorm)
     // ascending set, as also when an entering column is nearly dependent on the set.
     auto updateOrFactor = [&]() {
         if (factored) {
-            std::vector<Index> leaving;
+            std::vector<int> leaving;
             for (Index r = 0; r < static_cast<Index>(set.size()); ++r)
                 if (!inSet[size(set[size(r)])])
-                    leaving.push_back(r);
+                    leaving.push_back(static_cast<int>(r));
             std::vector<char> member(size(n), 0);
             for (const int j : set)
                 member[size(j)] = 1;
@@ -420,8 +421,8 @@ bool GramSolver::blockPivot(double* rnorm)
                     entering.push_back(static_cast<int>(j));
             const Index changes = static_cast<Index>(leaving.size() + entering.size());
             if (changes * kUpdateShare <= static_cast<Index>(set.size())) {
-                for (auto r = leaving.rbegin(); r != leaving.rend(); ++r)
-                    removeFromFactor(set, factor.get(), *r);
+                if (!leaving.empty())
+                    removeFromFactor(set, factor.get(), leaving);
                 bool appended = true;
                 for (const int j : entering)
                     if (!(appended = appendToFactor(set, factor.get(), j)))
@@ -718,58 +719,107 @@ bool GramSolver::run(double* rnorm, int blockStart)
 
 } // namespace
 
-// The columns after p move one place down and the rotations restore the triangle column by
-// column, so that each column is read once. The rotations of one column follow each other (each
-// works on the row the one before it wrote), so kRemovalColumns columns take the rotations they
-// share side by side, and each column then takes the ones made within its group in turn: every
-// entry sees the same rotations in the same order as column by column.
 void deleteFactorColumn(double* r, int ld, int k, int p)
 {
+    deleteFactorColumns(r, ld, k, &p, 1);
+}
+
+// One deletion after another, highest position first, moves each later column one place down
+// and gives it the rotations of the deletion in turn. Here every kept column is read once and
+// written once at its final place: it takes, from the highest deletion below it to the lowest,
+// each deletion's rotations made by the columns before it and then makes its own, so that every
+// entry sees the same rotations in the same order. The rotations of one deletion on one column
+// follow each other (each works on the row the one before it wrote), so kRemovalColumns kept
+// columns go together: the rotations that one deletion made before the group are applied to its
+// columns side by side, and each column then takes the ones made within the group in turn.
+void deleteFactorColumns(double* r, int ld, int k, const int* positions, int count)
+{
     constexpr Index kRemovalColumns = 4;
-    const Index n = ld;
-    const Index count = k;
-    if (p < 0 || p >= k)
+    if (count <= 0 || positions[0] < 0 || positions[count - 1] >= k)
         return;
-    std::vector<double> cs(static_cast<std::size_t>(count)), sn(static_cast<std::size_t>(count));
-    auto rotate = [&](double* f, Index from, Index to) {
+    for (int d = 1; d < count; ++d)
+        if (positions[d] <= positions[d - 1])
+            return;
+    const Index n = ld;
+    const Index columns = k;
+    const Index stages = count;
+    // Rotations of the deletion of positions[d] for rows q, q + 1 at [d · k + q].
+    std::vector<double> cs(static_cast<std::size_t>(stages * columns)), sn(cs.size());
+    // The group's columns while they take the rotations, rows 0 to their original position.
+    std::vector<double> work(static_cast<std::size_t>(kRemovalColumns * columns));
+    Index original[kRemovalColumns];
+    double* g[kRemovalColumns];
+    for (Index i = 0; i < kRemovalColumns; ++i)
+        g[i] = work.data() + i * columns;
+    auto rotate = [&](double* f, Index d, Index from, Index to) {
+        const double* c = cs.data() + d * columns;
+        const double* s = sn.data() + d * columns;
         for (Index q = from; q < to; ++q) {
             const double top = f[q];
-            f[q] = cs[static_cast<std::size_t>(q)] * top + sn[static_cast<std::size_t>(q)] * f[q + 1];
-            f[q + 1] = -sn[static_cast<std::size_t>(q)] * top + cs[static_cast<std::size_t>(q)] * f[q + 1];
+            f[q] = c[q] * top + s[q] * f[q + 1];
+            f[q + 1] = -s[q] * top + c[q] * f[q + 1];
         }
     };
-    // Column c + 1 becomes column c; its rows 0..c + 1 hold the entries, row c + 1 the one below
-    // the diagonal.
-    for (Index c0 = p; c0 + 1 < count; c0 += kRemovalColumns) {
-        const Index group = std::min(kRemovalColumns, count - 1 - c0);
-        double* f[kRemovalColumns] = {};
-        for (Index i = 0; i < group; ++i) {
-            f[i] = r + (c0 + i) * n;
-            const double* from = r + (c0 + i + 1) * n;
-            std::copy(from, from + c0 + i + 2, f[i]);
-        }
-        // The rotations made before the group, rows p..c0, on all its columns at once.
-        if (group == kRemovalColumns) {
-            for (Index q = p; q < c0; ++q) {
-                const double cq = cs[static_cast<std::size_t>(q)], sq = sn[static_cast<std::size_t>(q)];
-                for (Index i = 0; i < kRemovalColumns; ++i) {
-                    double* g = f[i];
-                    const double top = g[q];
-                    g[q] = cq * top + sq * g[q + 1];
-                    g[q + 1] = -sq * top + cq * g[q + 1];
-                }
+    // Columns before the lowest deletion keep their place and entries.
+    Index next = positions[0] + 1;
+    Index deleted = 1; // deletions below next
+    Index place = positions[0];
+    while (next < columns) {
+        Index group = 0;
+        for (; group < kRemovalColumns && next < columns; ++next) {
+            if (deleted < stages && next == positions[deleted]) {
+                ++deleted;
+                continue;
             }
-        } else {
-            for (Index i = 0; i < group; ++i)
-                rotate(f[i], p, c0);
+            original[group] = next;
+            const double* from = r + next * n;
+            std::copy(from, from + next + 1, g[group]);
+            ++group;
         }
-        for (Index i = 0; i < group; ++i) {
-            const Index c = c0 + i;
-            double* g = f[i];
-            rotate(g, c0, c);
-            g1(&g[c], &g[c + 1], &cs[static_cast<std::size_t>(c)], &sn[static_cast<std::size_t>(c)], &g[c]);
-            g[c + 1] = 0.0;
+        // The deletions from the highest below the group's last column down to the lowest.
+        for (Index d = stages - 1; d >= 0; --d) {
+            const Index p = positions[d];
+            // Members above p take this deletion; their place before it: the original one less the
+            // higher deletions below them (all of which lie below the group's first member above p).
+            Index first = 0;
+            while (first < group && original[first] < p)
+                ++first;
+            if (first == group)
+                continue;
+            Index higher = 0;
+            for (Index e = d + 1; e < stages && positions[e] < original[first]; ++e)
+                ++higher;
+            // New place of member first in this deletion; the others follow it one by one.
+            const Index c0 = original[first] - higher - 1;
+            const Index members = group - first;
+            if (members == kRemovalColumns) {
+                const double* c = cs.data() + d * columns;
+                const double* s = sn.data() + d * columns;
+                for (Index q = p; q < c0; ++q) {
+                    const double cq = c[q], sq = s[q];
+                    for (Index i = 0; i < kRemovalColumns; ++i) {
+                        double* f = g[i];
+                        const double top = f[q];
+                        f[q] = cq * top + sq * f[q + 1];
+                        f[q + 1] = -sq * top + cq * f[q + 1];
+                    }
+                }
+            } else {
+                for (Index i = first; i < group; ++i)
+                    rotate(g[i], d, p, c0);
+            }
+            for (Index i = first; i < group; ++i) {
+                const Index c = c0 + (i - first);
+                double* f = g[i];
+                rotate(f, d, c0, c);
+                double* cd = cs.data() + d * columns + c;
+                double* sd = sn.data() + d * columns + c;
+                g1(&f[c], &f[c + 1], cd, sd, &f[c]);
+                f[c + 1] = 0.0;
+            }
         }
+        for (Index i = 0; i < group; ++i, ++place)
+            std::copy(g[i], g[i] + place + 2, r + place * n);
     }
 }
 

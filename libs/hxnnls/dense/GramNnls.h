@@ -63,3 +63,11 @@ HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, doub
 /// triangle holds the factor of the other columns in their order; the entries just below its
 /// diagonal from column p on are set to zero. Nothing happens unless 0 ≤ p < k.
 HXNNLS_EXPORT void deleteFactorColumn(double* r, int ld, int k, int p);
+
+/// Deletes the columns at \a count strictly ascending positions (each 0 ≤ p < k) of the same
+/// factor in one sweep: the leading (k − count) × (k − count) triangle, the zeros just below its
+/// diagonal and every entry of its columns come out bit for bit as `deleteFactorColumn` leaves
+/// them applied to one position after another, the highest first. Rows from k on and columns from
+/// k on are not touched; columns k − count to k − 1 keep what they held. Nothing happens unless
+/// the positions are ascending and inside the factor.
+HXNNLS_EXPORT void deleteFactorColumns(double* r, int ld, int k, const int* positions, int count);
