@@ -23,7 +23,6 @@
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -39,22 +38,36 @@ const char* const kAxisNames[3] = {"Emission", "Excitation", "Time"};
 const char* const kUnitNames[4] = {"Counts", "Radiance", "Radiant Efficiency", "Efficiency"};
 
 /// The engines' result folders that a loaded dataset still read when their engine went; removed
-/// when the program ends.
-QStringList& foldersLeftInUse()
+/// when the plug-in is unloaded or the program ends, whichever comes first (the application object
+/// is never destroyed, so a routine run after it would not run, and the plug-in's code is gone by
+/// then).
+class FoldersLeftInUse
 {
-    static QStringList lstFolders;
-    return lstFolders;
-}
+public:
+    ~FoldersLeftInUse()
+    {
+        for (const QString& strFolder : qAsConst(m_lstFolders))
+            QDir(strFolder).removeRecursively();
+    }
+    void add(const QString& strFolder)
+    {
+        if (!m_lstFolders.contains(strFolder))
+            m_lstFolders.append(strFolder);
+    }
 
-void removeFoldersLeftInUse()
+private:
+    QStringList m_lstFolders;
+};
+
+FoldersLeftInUse& foldersLeftInUse()
 {
-    for (const QString& strFolder : qAsConst(foldersLeftInUse()))
-        QDir(strFolder).removeRecursively();
-    foldersLeftInUse().clear();
+    static FoldersLeftInUse oFolders;
+    return oFolders;
 }
 
 /// Removes the result folder \a strFolder that an engine made for the datasets of its component
-/// pictures, now or, while a loaded dataset still reads from inside it, when the program ends.
+/// pictures, now or, while a loaded dataset still reads from inside it, when the plug-in is
+/// unloaded or the program ends.
 void releaseResultFolder(const QString& strFolder)
 {
     if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
@@ -64,10 +77,7 @@ void releaseResultFolder(const QString& strFolder)
     CHXSDataset::getAllLoadedDatasets(lstDatasets);
     for (CHXSDataset* pDataset : qAsConst(lstDatasets)) {
         if (pDataset && !pDataset->getFolderPath().isEmpty() && hxformats::isPathInside(pDataset->getFolderPath(), strFolder)) {
-            if (foldersLeftInUse().isEmpty())
-                qAddPostRoutine(removeFoldersLeftInUse);
-            if (!foldersLeftInUse().contains(strFolder))
-                foldersLeftInUse().append(strFolder);
+            foldersLeftInUse().add(strFolder);
             return;
         }
     }
