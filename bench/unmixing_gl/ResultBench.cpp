@@ -322,6 +322,27 @@ void BM_ResultFile_BaselineDirectUnmixing(benchmark::State& state)
     state.counters["mask_pixels"] = static_cast<double>(p->pData->pEngine->m_vMaskPixels.size());
 }
 
+/// The first iteration's wall time apart from the mean of the others: the loader's first load adds
+/// its console tab and makes its first pictures, which later loads reuse.
+struct IterationSplit {
+    double dFirst = -1, dRest = 0;
+    int nRest = 0;
+    void add(double dSeconds)
+    {
+        if (dFirst < 0) {
+            dFirst = dSeconds;
+        } else {
+            dRest += dSeconds;
+            ++nRest;
+        }
+    }
+    void record(benchmark::State& state) const
+    {
+        state.counters["first_ms"] = 1e3 * std::max(0.0, dFirst);
+        state.counters["rest_ms"] = nRest > 0 ? 1e3 * dRest / nRest : 0.0;
+    }
+};
+
 void BM_ResultFile_SaveAndLoad(benchmark::State& state)
 {
     MaskedResult* p = maskedResult();
@@ -332,7 +353,9 @@ void BM_ResultFile_SaveAndLoad(benchmark::State& state)
     CHXSSpumVyre* pEngine = p->pData->pEngine.get();
     const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-bench.xml"));
     double dBytes = 0;
+    IterationSplit oSplit;
     for (auto _ : state) {
+        const double w0 = wallSeconds();
         {
             QFile oOut(strPath);
             if (!oOut.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -348,7 +371,9 @@ void BM_ResultFile_SaveAndLoad(benchmark::State& state)
             state.SkipWithError("the result did not load");
             break;
         }
+        oSplit.add(wallSeconds() - w0);
     }
+    oSplit.record(state);
     state.counters["mask_pixels"] = static_cast<double>(p->pLoader->m_vMaskPixels.size());
     state.counters["file_MB"] = dBytes / 1e6;
     state.counters["loaded_components"] = p->pLoader->getComponentCount();
@@ -391,13 +416,17 @@ void BM_ResultFile_Load(benchmark::State& state)
     const QString strPath = p->pFiles->filePath(QStringLiteral("SPUM-load.xml"));
     if (!writeDocument(state, p, strPath))
         return;
+    IterationSplit oSplit;
     for (auto _ : state) {
+        const double w0 = wallSeconds();
         QFile oIn(strPath);
         if (!oIn.open(QIODevice::ReadOnly) || !p->pLoader->loadResults(QString::fromUtf8(oIn.readAll()))) {
             state.SkipWithError("the result did not load");
             break;
         }
+        oSplit.add(wallSeconds() - w0);
     }
+    oSplit.record(state);
 }
 
 /// The round trip's other baseline: the bytes of the same result document written and read with

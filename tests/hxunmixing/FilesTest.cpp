@@ -13,7 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDomDocument>
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <vector>
 
 TEST(HexCodec, LittleEndianUpperCase_ReadsBothCases_RefusesBadText)
 {
@@ -33,6 +37,53 @@ TEST(HexCodec, LittleEndianUpperCase_ReadsBothCases_RefusesBadText)
     ASSERT_TRUE(hxunmix::textBufToValueBuf(t.constData(), t.size(), back, 2));
     EXPECT_EQ(back[0], 0.1);
     EXPECT_EQ(back[1], -3.5e200);
+    // Read in place from a QString's UTF-16 text: the same values, and a character beyond Latin-1
+    // whose low byte is a digit (U+0130 ends in 0x30, "0") is no digit.
+    const QString strWide = QString::fromLatin1(t);
+    double wide[2] = {0, 0};
+    ASSERT_TRUE(hxunmix::textBufToValueBuf(strWide.utf16(), strWide.size(), wide, 2));
+    EXPECT_EQ(std::memcmp(wide, back, sizeof back), 0);
+    ASSERT_TRUE(hxunmix::textBufToValueBuf(QStringLiteral("0201000a").utf16(), 8, &out, 1));
+    EXPECT_EQ(out, 167772418);
+    for (const QString& strBad : {QStringLiteral("0201000") + QChar(0x0130), QStringLiteral("02010") + QChar(0x0141) + QStringLiteral("00"),
+                                  QStringLiteral("0201000G")}) {
+        out = 5;
+        EXPECT_FALSE(hxunmix::textBufToValueBuf(strBad.utf16(), strBad.size(), &out, 1)) << strBad.toStdString();
+    }
+    EXPECT_FALSE(hxunmix::textBufToValueBuf(QStringLiteral("0201000").utf16(), 7, &out, 1)) << "short text";
+}
+
+TEST(ResultDocumentWriter, HexBlockPutInPlaceOfTheMarkerAfterThePrefix)
+{
+    std::vector<qint32> vPixels(3000);
+    for (std::size_t i = 0; i < vPixels.size(); ++i)
+        vPixels[i] = static_cast<qint32>(7 * i);
+    QDomDocument oDoc;
+    QDomElement oRoot = oDoc.createElement(QStringLiteral("R"));
+    oDoc.appendChild(oRoot);
+    QDomElement oIndex = oDoc.createElement(QStringLiteral("Index"));
+    oIndex.setAttribute(QStringLiteral("Text.Data"), hxunmix::hexBlockMarker());
+    oRoot.appendChild(oIndex);
+    oRoot.appendChild(oDoc.createElement(QStringLiteral("After")));
+    const QByteArray oHex = hxunmix::valueBufToTextBuf(vPixels.data(), static_cast<long long>(vPixels.size()));
+    const QString strPrefix = QStringLiteral("<?xml version=\"1.0\"?>\n");
+    const QString strText = hxunmix::documentTextWithHexBlock(oDoc, 1, oHex, strPrefix);
+    QString strExpected = oDoc.toString(1);
+    strExpected.replace(hxunmix::hexBlockMarker(), QString::fromLatin1(oHex));
+    EXPECT_EQ(strText, strPrefix + strExpected);
+    EXPECT_EQ(hxunmix::documentTextWithHexBlock(oDoc, 1, oHex), strExpected) << "no prefix";
+    // Read back: the same pixels.
+    QDomDocument oBack;
+    ASSERT_TRUE(hxunmix::readXmlDocument(strText, oBack));
+    const QString strData = oBack.documentElement().firstChildElement().attribute(QStringLiteral("Text.Data"));
+    std::vector<qint32> vBack(vPixels.size());
+    ASSERT_TRUE(hxunmix::textBufToValueBuf(strData.utf16(), strData.size(), vBack.data(),
+                                           static_cast<long long>(vBack.size())));
+    EXPECT_EQ(vBack, vPixels);
+    // Without a marker the tree's text is returned after the prefix.
+    QDomDocument oPlain;
+    oPlain.appendChild(oPlain.createElement(QStringLiteral("P")));
+    EXPECT_EQ(hxunmix::documentTextWithHexBlock(oPlain, 1, oHex, strPrefix), strPrefix + oPlain.toString(1));
 }
 
 TEST(ResultDocumentReader, KeepsTreeAndLongValues_RefusesBrokenText)
@@ -74,6 +125,19 @@ TEST(ResultDocumentReader, LongHexRunsAnywhere_SameValuesAsTheDomParser)
         {"quoted run in text", QStringLiteral("<R><T>say \"%1\" twice \"%2\"</T></R>").arg(strHex, strOther)},
         {"runs back to back", QStringLiteral("<R><T>\"%1\"%2\"</T></R>").arg(strHex, strOther)},
         {"run broken by a letter", QStringLiteral("<R a=\"%1g%2\"/>").arg(strHex, strOther)},
+        // Characters next to the digits' ranges, and beyond Latin-1 with a digit as low byte, at
+        // places before, on and after a multiple of 32 characters into the run.
+        {"run broken by @ after 4099", QStringLiteral("<R a=\"%1@%2\"/>").arg(strHex.left(4099), strOther)},
+        {"run broken by ` after 4128", QStringLiteral("<R a=\"%1`%2\"/>").arg(strHex.left(4128), strOther)},
+        {"run broken by G after 4160", QStringLiteral("<R a=\"%1G%2\"/>").arg(strHex.left(4160), strOther)},
+        {"run broken by / after 4097", QStringLiteral("<R a=\"%1/%2\"/>").arg(strHex.left(4097), strOther)},
+        {"run broken by : after 4127", QStringLiteral("<R a=\"%1:%2\"/>").arg(strHex.left(4127), strOther)},
+        {"run broken by U+0130 after 4100",
+         QStringLiteral("<R a=\"%1%2%3\"/>").arg(strHex.left(4100), QString(QChar(0x0130)), strOther)},
+        {"run broken by U+0661 after 4200",
+         QStringLiteral("<R a=\"%1%2%3\"/>").arg(strHex.left(4200), QString(QChar(0x0661)), strOther)},
+        {"run of exactly 4096", QStringLiteral("<R a=\"%1\"/>").arg(strHex.left(4096))},
+        {"run of 4095", QStringLiteral("<R a=\"%1\"/>").arg(strHex.left(4095))},
         {"quote of the other kind inside", QStringLiteral("<R a='x\"%1\"y'/>").arg(strHex)},
         {"marker text already there", QStringLiteral("<R a=\"@@SPUM-HEX-RUN-0@@\" b=\"%1\"/>").arg(strHex)},
         {"CDATA", QStringLiteral("<R><![CDATA[\"%1\"]]></R>").arg(strHex)},

@@ -13,14 +13,18 @@
 #include "windows/SpUnmixWizardWnd.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTemporaryDir>
 
@@ -32,6 +36,53 @@ namespace {
 const char* const kMethodNames[4] = {"Library", "Guided", "Automatic", "Manual"};
 const char* const kAxisNames[3] = {"Emission", "Excitation", "Time"};
 const char* const kUnitNames[4] = {"Counts", "Radiance", "Radiant Efficiency", "Efficiency"};
+
+/// The engines' result folders that a loaded dataset still read when their engine went; removed
+/// when the plug-in is unloaded or the program ends, whichever comes first (the application object
+/// is never destroyed, so a routine run after it would not run, and the plug-in's code is gone by
+/// then).
+class FoldersLeftInUse
+{
+public:
+    ~FoldersLeftInUse()
+    {
+        for (const QString& strFolder : qAsConst(m_lstFolders))
+            QDir(strFolder).removeRecursively();
+    }
+    void add(const QString& strFolder)
+    {
+        if (!m_lstFolders.contains(strFolder))
+            m_lstFolders.append(strFolder);
+    }
+
+private:
+    QStringList m_lstFolders;
+};
+
+FoldersLeftInUse& foldersLeftInUse()
+{
+    static FoldersLeftInUse oFolders;
+    return oFolders;
+}
+
+/// Removes the result folder \a strFolder that an engine made for the datasets of its component
+/// pictures, now or, while a loaded dataset still reads from inside it, when the plug-in is
+/// unloaded or the program ends.
+void releaseResultFolder(const QString& strFolder)
+{
+    if (strFolder.isEmpty() || !QFileInfo(strFolder).isDir())
+        return;
+    // Every loaded dataset, the members of sequences too (component pictures exported as a sequence).
+    QList<CHXSDataset*> lstDatasets;
+    CHXSDataset::getAllLoadedDatasets(lstDatasets);
+    for (CHXSDataset* pDataset : qAsConst(lstDatasets)) {
+        if (pDataset && !pDataset->getFolderPath().isEmpty() && hxformats::isPathInside(pDataset->getFolderPath(), strFolder)) {
+            foldersLeftInUse().add(strFolder);
+            return;
+        }
+    }
+    QDir(strFolder).removeRecursively();
+}
 
 } // namespace
 
@@ -59,6 +110,8 @@ CHXSSpumVyre::~CHXSSpumVyre()
     delete m_pConsoleWnd.data();
     cleanupImageList();
     delete m_pLibraryWnd.data();
+    if (m_pResultDir && m_pResultDir->isValid())
+        releaseResultFolder(m_pResultDir->path());
 }
 
 CHXSSequenceDataset* CHXSSpumVyre::sequence() const
@@ -277,7 +330,7 @@ void CHXSSpumVyre::unmixingDirect()
         m_nError = 6;
         return;
     }
-    m_sResults.oConcentrations = oResult.Transpose();
+    m_sResults.oConcentrations = hxunmix::transposed(oResult);
 }
 
 void CHXSSpumVyre::generateResults(bool bNewRun)

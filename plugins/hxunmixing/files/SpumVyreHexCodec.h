@@ -82,10 +82,24 @@ QByteArray valueBufToTextBuf(const T* pValues, long long nCount)
     return oText;
 }
 
-/// Decodes \a nCount values from \a nLength characters of \a pText; false when the text is
-/// shorter than 2·sizeof(T)·nCount characters or holds a character that is no hexadecimal digit.
-template <class T>
-bool textBufToValueBuf(const char* pText, long long nLength, T* pOut, long long nCount)
+/// The value of the hexadecimal digit \a c (an 8-bit character, or a UTF-16 unit of a QString's
+/// text) from \a pDigits (hexDigitTable), -1 for another character.
+template <class Char>
+int hexDigitOf(const signed char* pDigits, Char c)
+{
+    static_assert(std::is_integral<Char>::value && sizeof(Char) <= 2, "8- or 16-bit characters");
+    const auto u = static_cast<std::make_unsigned_t<Char>>(c);
+    if constexpr (sizeof(Char) == 1)
+        return pDigits[u];
+    else
+        return u < 256 ? pDigits[u] : -1;
+}
+
+/// Decodes \a nCount values from \a nLength characters of \a pText (8-bit characters, or the
+/// UTF-16 units of a QString, read in place); false when the text is shorter than
+/// 2·sizeof(T)·nCount characters or holds a character that is no hexadecimal digit.
+template <class T, class Char>
+bool textBufToValueBuf(const Char* pText, long long nLength, T* pOut, long long nCount)
 {
     static_assert(std::is_arithmetic<T>::value, "numbers only");
     if (nCount < 0 || nLength < nCount * static_cast<long long>(sizeof(T)) * 2)
@@ -93,11 +107,11 @@ bool textBufToValueBuf(const char* pText, long long nLength, T* pOut, long long 
     const signed char* pDigits = hexDigitTable().data();
     for (long long k = 0; k < nCount; ++k) {
         unsigned char bytes[sizeof(T)];
-        const auto* p = reinterpret_cast<const unsigned char*>(pText) + k * static_cast<long long>(sizeof(T)) * 2;
+        const Char* p = pText + k * static_cast<long long>(sizeof(T)) * 2;
         int nBad = 0;
         for (std::size_t b = 0; b < sizeof(T); ++b) {
-            const int h = pDigits[p[2 * b]];
-            const int l = pDigits[p[2 * b + 1]];
+            const int h = hexDigitOf(pDigits, p[2 * b]);
+            const int l = hexDigitOf(pDigits, p[2 * b + 1]);
             nBad |= h | l;
             bytes[b] = static_cast<unsigned char>((static_cast<unsigned>(h) << 4) | (static_cast<unsigned>(l) & 0x0Fu));
         }

@@ -40,8 +40,9 @@ QString flag(bool b)
 template <class T>
 bool readBlock(const QDomElement& oBlock, T* pOut, long long nCount)
 {
-    const QByteArray oText = oBlock.attribute(QStringLiteral("Text.Data")).toLatin1();
-    return hxunmix::textBufToValueBuf<T>(oText.constData(), oText.size(), pOut, nCount);
+    // Decoded from the attribute's own text: a mask of 10⁶ pixels is 8·10⁶ characters.
+    const QString strText = oBlock.attribute(QStringLiteral("Text.Data"));
+    return hxunmix::textBufToValueBuf<T>(strText.utf16(), strText.size(), pOut, nCount);
 }
 
 // A count attribute that is a non-negative integer not above \a nMax; -1 otherwise.
@@ -139,9 +140,9 @@ QString CHXSSpumVyre::getXMLForUnmixingResults()
     if (m_bUseMask) {
         oMask.setAttribute(QStringLiteral("Pixels"), static_cast<qlonglong>(m_vMaskPixels.size()));
         QDomElement oIndex = oDoc.createElement(QStringLiteral("Index"));
-        std::vector<qint32> vPixels(m_vMaskPixels.begin(), m_vMaskPixels.end());
+        static_assert(sizeof(int) == sizeof(qint32), "the pixel list is written as 32-bit integers");
         // The mask's text goes into the written text directly (8 MB for 10^6 pixels).
-        oHexBlock = hxunmix::valueBufToTextBuf(vPixels.data(), static_cast<long long>(vPixels.size()));
+        oHexBlock = hxunmix::valueBufToTextBuf(m_vMaskPixels.data(), static_cast<long long>(m_vMaskPixels.size()));
         oIndex.setAttribute(QStringLiteral("Text.Data"), hxunmix::hexBlockMarker());
         oMask.appendChild(oIndex);
     }
@@ -232,8 +233,8 @@ QString CHXSSpumVyre::getXMLForUnmixingResults()
                             m_bDecayCorrectionApplied ? QStringLiteral("true") : QStringLiteral("false"));
         oRoot.appendChild(oDecay);
     }
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")
-           + hxunmix::documentTextWithHexBlock(oDoc, 1, oHexBlock);
+    return hxunmix::documentTextWithHexBlock(oDoc, 1, oHexBlock,
+                                             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
 }
 
 bool CHXSSpumVyre::loadResults(QString strText)

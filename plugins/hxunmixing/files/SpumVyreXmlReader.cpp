@@ -25,6 +25,29 @@ QString runMarker(int nIndex)
     return QStringLiteral("@@SPUM-HEX-RUN-%1@@").arg(nIndex);
 }
 
+/// The end of the run of hexadecimal digits of \a p that starts at \a j (the first index in
+/// [j, n) that holds another character, or n). Blocks of characters are tested without a branch
+/// per character, so that a run of millions of digits passes quickly.
+int hexRunEnd(const QChar* p, int j, int n)
+{
+    constexpr int kChunk = 32;
+    const auto* u = reinterpret_cast<const ushort*>(p);
+    while (n - j >= kChunk) {
+        unsigned nOther = 0;
+        for (int k = 0; k < kChunk; ++k) {
+            const ushort c = u[j + k];
+            const bool bDigit = static_cast<ushort>(c - u'0') < 10 || static_cast<ushort>((c | 0x20) - u'a') < 6;
+            nOther |= bDigit ? 0u : 1u;
+        }
+        if (nOther)
+            break;
+        j += kChunk;
+    }
+    while (j < n && isHexDigit(p[j]))
+        ++j;
+    return j;
+}
+
 /// \a strText with every long quoted run of hexadecimal digits replaced by a marker; the runs in
 /// \a lstRuns. The parser copies such a value character by character; a run of hexadecimal digits
 /// holds nothing it would change (no entity, no white space), so putting it back into the tree
@@ -42,9 +65,7 @@ QString takeLongHexRuns(const QString& strText, QStringList& lstRuns)
         const QChar q = p[i];
         if (q != QLatin1Char('"') && q != QLatin1Char('\''))
             continue;
-        int j = i + 1;
-        while (j < n && isHexDigit(p[j]))
-            ++j;
+        const int j = hexRunEnd(p, i + 1, n);
         if (j < n && p[j] == q && j - i - 1 >= kLongRun) {
             if (strOut.isEmpty())
                 strOut.reserve(n);
@@ -127,14 +148,24 @@ QString hexBlockMarker()
     return QStringLiteral("@@SPUM-HEX-BLOCK@@");
 }
 
-QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex)
+QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex,
+                                 const QString& strPrefix)
 {
-    QString strText = oDoc.toString(nIndent);
+    const QString strText = oDoc.toString(nIndent);
     const QString strMarker = hexBlockMarker();
     const int nAt = strText.indexOf(strMarker);
-    if (nAt >= 0)
-        strText.replace(nAt, strMarker.size(), QString::fromLatin1(oHex));
-    return strText;
+    if (nAt < 0)
+        return strPrefix + strText;
+    // One text of the final size: each fresh copy of a block of millions of characters costs as
+    // much as writing it to a file.
+    QString strOut;
+    strOut.reserve(strPrefix.size() + strText.size() - strMarker.size() + oHex.size());
+    strOut.append(strPrefix);
+    strOut.append(strText.constData(), nAt);
+    strOut.append(QLatin1String(oHex.constData(), oHex.size()));
+    const int nAfter = nAt + strMarker.size();
+    strOut.append(strText.constData() + nAfter, strText.size() - nAfter);
+    return strOut;
 }
 
 } // namespace hxunmix

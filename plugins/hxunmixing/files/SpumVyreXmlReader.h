@@ -20,7 +20,9 @@ bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrEr
 /// Stands for a long hexadecimal block in an attribute while a tree is written: the tree's own
 /// writer escapes text character by character, and hexadecimal text needs no escaping.
 QString hexBlockMarker();
-/// The tree's text (indented by \a nIndent) with the first marker replaced by \a oHex.
-QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex);
+/// \a strPrefix followed by the tree's text (indented by \a nIndent) with the first marker
+/// replaced by \a oHex, put together in one text of its final size.
+QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex,
+                                 const QString& strPrefix = QString());
 
 } // namespace hxunmix

@@ -76,6 +76,26 @@ bool nnlsRows(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& D, VTNT
     return !bStopped.load(std::memory_order_relaxed);
 }
 
+VTNT::Matrix<double> transposed(const VTNT::Matrix<double>& A)
+{
+    const VTNT::Subscript m = A.num_rows();
+    const VTNT::Subscript n = A.num_cols();
+    VTNT::Matrix<double> T(n, m, VTNT::noFill);
+    if (m == 0 || n == 0)
+        return T;
+    const std::size_t nBlocks = static_cast<std::size_t>((m + kBlock - 1) / kBlock);
+    ILRuntime::runBands(nBlocks, [&](std::size_t b) {
+        const VTNT::Subscript i0 = static_cast<VTNT::Subscript>(b) * kBlock;
+        const VTNT::Subscript i1 = std::min(m, i0 + kBlock);
+        for (VTNT::Subscript j = 0; j < n; ++j) {
+            double* out = T[j];
+            for (VTNT::Subscript i = i0; i < i1; ++i)
+                out[i] = A[i][j];
+        }
+    });
+    return T;
+}
+
 bool nnlsColumns(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B, VTNT::Matrix<double>& X,
                  const std::atomic<bool>* pStop)
 {

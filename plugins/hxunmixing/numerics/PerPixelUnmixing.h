@@ -58,6 +58,10 @@ struct NnlsWork {
 bool nnlsRows(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& D, VTNT::Matrix<double>& C,
               const std::atomic<bool>* pStop);
 
+/// \a A's transpose, the same values as A.Transpose() gives, written by the worker threads in
+/// blocks of A's rows (a concentration matrix of 10⁶ pixels is 24 MB of fresh memory).
+VTNT::Matrix<double> transposed(const VTNT::Matrix<double>& A);
+
 /// For every column q of \a X (k × columns) with a negative entry: column q becomes the
 /// non-negative least-squares solution x of A·x = column q of \a B (A rows × k, B rows × columns).
 bool nnlsColumns(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B, VTNT::Matrix<double>& X,

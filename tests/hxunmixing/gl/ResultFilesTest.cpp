@@ -16,10 +16,16 @@
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 using namespace hxunmixtest;
@@ -150,6 +156,103 @@ TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
         EXPECT_NEAR(A[1][p], B[1][p], 1e-9);
 }
 
+namespace {
+
+/// \a strText written to \a strPath and read back as the palette does; empty when either fails.
+QString throughFile(const QString& strText, const QString& strPath)
+{
+    QFile oOut(strPath);
+    const QByteArray oBytes = strText.toUtf8();
+    if (!oOut.open(QIODevice::WriteOnly | QIODevice::Truncate) || oOut.write(oBytes) != oBytes.size())
+        return QString();
+    oOut.close();
+    QFile oIn(strPath);
+    return oIn.open(QIODevice::ReadOnly) ? QString::fromUtf8(oIn.readAll()) : QString();
+}
+
+/// Whether \a A and \a B have the same shape and every value the same bits.
+bool sameBits(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B)
+{
+    if (A.num_rows() != B.num_rows() || A.num_cols() != B.num_cols())
+        return false;
+    for (long k = 0; k < A.num_rows(); ++k)
+        if (std::memcmp(A[k], B[k], sizeof(double) * static_cast<std::size_t>(A.num_cols())) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(UnmixingResults, MaskedResult_SavedLoadedSavedAndLoadedAgain_SameBytesAndBits)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    runLibraryWithTrueSpectra(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    // A mask of two pixels in three, long enough for the mask's text to pass the reader's
+    // handling of long hexadecimal runs; the run again over the mask.
+    const int nPixels = pEngine->m_nImageWidth * pEngine->m_nImageHeight;
+    ASSERT_GT(nPixels, 1000);
+    pEngine->m_bUseMask = 1;
+    pEngine->m_vMaskPixels.clear();
+    for (int i = 0; i < nPixels; ++i)
+        if (i % 3 != 1)
+            pEngine->m_vMaskPixels.push_back(i);
+    pEngine->m_bCubeValid = false;
+    pEngine->start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
+    ASSERT_EQ(pEngine->m_nError, 0);
+    ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+    const VTNT::Matrix<double>& A = pEngine->m_sResults.oConcentrations;
+    ASSERT_EQ(A.num_cols(), static_cast<long>(pEngine->m_vMaskPixels.size()));
+    long nFallback = 0;
+    for (long p = 0; p < A.num_cols(); ++p)
+        nFallback += (A[0][p] == 0.0 || A[1][p] == 0.0 || A[2][p] == 0.0) ? 1 : 0;
+    EXPECT_GT(nFallback, 0) << "some pixels take the non-negative fit";
+
+    QTemporaryDir oFolder;
+    ASSERT_TRUE(oFolder.isValid());
+    const QString strFirst = pEngine->getXMLForUnmixingResults();
+    const QString strRead = throughFile(strFirst, oFolder.filePath(QStringLiteral("SPUM-first.xml")));
+    ASSERT_EQ(strRead, strFirst);
+    CHXSSpumVyre oLoaded(oData.sequence()->getSequenceID());
+    ASSERT_TRUE(oLoaded.buildDatasetInfo());
+    ASSERT_TRUE(oLoaded.loadResults(strRead));
+    EXPECT_EQ(oLoaded.m_bUseMask, 1);
+    EXPECT_EQ(oLoaded.m_vMaskPixels, pEngine->m_vMaskPixels);
+    // The document keeps the spectra's values to 16 significant digits: the reload unmixes the
+    // same cube with spectra equal to about 1e-16, so its maps agree as closely.
+    const VTNT::Matrix<double>& B = oLoaded.m_sResults.oConcentrations;
+    ASSERT_EQ(B.num_rows(), A.num_rows());
+    ASSERT_EQ(B.num_cols(), A.num_cols());
+    double dLargest = 0.0, dDifference = 0.0;
+    for (long k = 0; k < A.num_rows(); ++k)
+        for (long p = 0; p < A.num_cols(); ++p) {
+            dLargest = std::max(dLargest, std::abs(A[k][p]));
+            dDifference = std::max(dDifference, std::abs(A[k][p] - B[k][p]));
+        }
+    EXPECT_LE(dDifference, 1e-12 * dLargest);
+
+    // Saved again: the same document apart from the time stamp; loaded again: the same bits.
+    const QRegularExpression oStamp(QStringLiteral("Date.Time=\"[^\"]*\""));
+    const QString strSecond = oLoaded.getXMLForUnmixingResults();
+    QString strFirstUnstamped = strFirst, strSecondUnstamped = strSecond;
+    strFirstUnstamped.replace(oStamp, QString());
+    strSecondUnstamped.replace(oStamp, QString());
+    EXPECT_EQ(strSecondUnstamped.size(), strFirstUnstamped.size());
+    EXPECT_TRUE(strSecondUnstamped == strFirstUnstamped) << "the second save differs from the first";
+    CHXSSpumVyre oAgain(oData.sequence()->getSequenceID());
+    ASSERT_TRUE(oAgain.buildDatasetInfo());
+    ASSERT_TRUE(oAgain.loadResults(throughFile(strSecond, oFolder.filePath(QStringLiteral("SPUM-second.xml")))));
+    EXPECT_EQ(oAgain.m_vMaskPixels, pEngine->m_vMaskPixels);
+    EXPECT_TRUE(sameBits(oAgain.m_sResults.oSpectra, oLoaded.m_sResults.oSpectra));
+    EXPECT_TRUE(sameBits(oAgain.m_sResults.oConcentrations, oLoaded.m_sResults.oConcentrations));
+    // A load into an engine that holds a result already (the cube refilled in place) gives the
+    // same bits too.
+    ASSERT_TRUE(oLoaded.loadResults(strSecond));
+    EXPECT_TRUE(sameBits(oAgain.m_sResults.oConcentrations, oLoaded.m_sResults.oConcentrations));
+}
+
 TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
@@ -237,6 +340,53 @@ TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
     for (int j = 0; j < pEngine->m_sResults.oSpectra.num_cols(); ++j)
         pEngine->m_sResults.oSpectra[0][j] = 0.0;
     EXPECT_FALSE(pEngine->generateSpumResultDataset(0, strClick, strPath));
+}
+
+TEST(UnmixingResults, ResultFolder_RemovedWithItsEngine_KeptWhileADatasetReadsFromIt)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    const QString strText = oData.engine()->getXMLForUnmixingResults();
+    const QString strSeq = oData.sequence()->getSequenceID();
+    QTemporaryDir oNeighbour;
+    ASSERT_TRUE(oNeighbour.isValid());
+    // An engine holding the loaded result writes a component dataset into its result folder.
+    auto makeFolder = [&](std::unique_ptr<CHXSSpumVyre>& pEngine, QString& strClickInfo) {
+        pEngine = std::make_unique<CHXSSpumVyre>(strSeq);
+        ASSERT_TRUE(pEngine->buildDatasetInfo());
+        ASSERT_TRUE(pEngine->loadResults(strText));
+        QString strClick;
+        ASSERT_TRUE(pEngine->generateSpumResultDataset(1, strClick, strClickInfo));
+    };
+    const auto baseOf = [](const QString& strClickInfo) {
+        return QFileInfo(QFileInfo(strClickInfo).absolutePath()).absolutePath();
+    };
+
+    std::unique_ptr<CHXSSpumVyre> pFirst;
+    QString strFirst;
+    makeFolder(pFirst, strFirst);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString strFirstBase = baseOf(strFirst);
+    EXPECT_TRUE(QFileInfo(strFirstBase).fileName().startsWith(QStringLiteral("SPUM_")));
+    CHXSDataset oDataset;
+    ASSERT_EQ(oDataset.loadDataset(strFirst, nullptr, false, false), HXS_NO_PROBLEM);
+    CHXSDataset::addDataset(&oDataset);
+    pFirst.reset();
+    EXPECT_TRUE(QFileInfo::exists(strFirst)) << "a loaded dataset still reads from the folder";
+    CHXSDataset::removeDataset(&oDataset);
+
+    std::unique_ptr<CHXSSpumVyre> pSecond;
+    QString strSecond;
+    makeFolder(pSecond, strSecond);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString strSecondBase = baseOf(strSecond);
+    EXPECT_NE(strSecondBase, strFirstBase);
+    ASSERT_TRUE(QFileInfo::exists(strSecond));
+    pSecond.reset();
+    EXPECT_FALSE(QFileInfo::exists(strSecondBase)) << "the engine's own folder goes with it";
+    EXPECT_TRUE(QFileInfo::exists(strFirstBase)) << "another engine's folder in use stays";
+    EXPECT_TRUE(QFileInfo::exists(oNeighbour.path())) << "nothing else in the temporary folder is touched";
 }
 
 TEST(UnmixingResults, TextualConnectionsAllHold_PrintRoutedByToolbarName)
