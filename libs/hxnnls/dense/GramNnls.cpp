@@ -58,10 +58,13 @@ constexpr int kRefinements = 3;
 constexpr int kUpdateShare = 16;
 
 // A positive block of at least this many columns is factored on the BLAS threads: 1,400 columns
-// take 24 ms on one thread and 5 ms on 15. Smaller blocks stay on the one thread: at 470 columns
-// the threads save 0.7 of 1.2 ms, but on a loaded machine a worker waiting for a core stalls
-// the whole factorisation, and the solves that make a few such factorisations ran slower.
-constexpr int kThreadedFactorColumns = 1000;
+// take 24 ms on one thread and 5 ms on 15; 450 to 540 columns 1.5 ms on one thread, and the 8
+// factorisations of a 717-column system that ends with 470 positive took 12 ms of its 35 ms
+// there. On the threads that solve ended 2 to 6 ms sooner with the machine at a load of 2 to 10
+// of 15 cores. A worker waiting for a core stalls the whole factorisation, so on a machine much
+// busier than that the gain shrinks; blocks below 400 columns stay on the one thread, where
+// waking the workers costs about what they share out.
+constexpr int kThreadedFactorColumns = 400;
 
 inline double dot(const double* x, const double* y, Index n)
 {
@@ -79,9 +82,10 @@ public:
           m_gram(hxnnls::doubleBlock(size(n) * size(n))), m_atb(size(n)), m_r(hxnnls::doubleBlock(size(n) * size(n))),
           m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)), m_index(size(n)), m_steps(steps)
     {
-        // R starts as zeros, like the block stage's factor, so that no triangular solve meets an
-        // unset entry.
-        std::fill(m_r.get(), m_r.get() + size(n) * size(n), 0.0);
+        // R is left unset: a column entering the set writes its entries down to the diagonal
+        // before any solve reads them, and the triangular solves and rotations read no entry
+        // below the diagonal. Filling it would write (and map) all n² entries, most of which the
+        // one-column steps never reach.
     }
 
     bool run(double* rnorm, int blockStart);
@@ -368,10 +372,10 @@ bool GramSolver::blockPivot(double* rnorm)
     std::vector<double> x(m_x, m_x + n);
     std::vector<double> y(size(n)), w(size(n)), xf;
     std::vector<int> set;
-    // The positive block's factor, leading dimension n; set (zeros) once, so that no factorisation
-    // ever meets an unset entry.
+    // The positive block's factor, leading dimension n, left unset like R: factorBlock and
+    // appendToFactor write each column down to its diagonal, and the factorisation, the solves
+    // and the deletions read nothing below it.
     const hxnnls::DoubleBlock factor = hxnnls::doubleBlock(size(n) * size(n));
-    std::fill(factor.get(), factor.get() + size(n) * size(n), 0.0);
     double atbScale = 0.0;
     for (Index j = 0; j < n; ++j)
         atbScale = std::max(atbScale, std::fabs(m_atb[size(j)]));

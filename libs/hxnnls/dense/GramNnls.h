@@ -25,7 +25,7 @@
 ///
 /// AᵀA is formed on the BLAS threads; the pivoting steps after it run their BLAS calls on one
 /// thread (OpenBLAS's count lowered to 1 and restored when the last call in the process ends),
-/// except the Cholesky factorisations of blocks of 1,000 columns or more, which are large enough to
+/// except the Cholesky factorisations of blocks of 400 columns or more, which are large enough to
 /// share out (when no other call in the process holds the count at 1).
 
 #include "hxnnls_export.h"
