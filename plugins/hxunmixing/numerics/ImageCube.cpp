@@ -46,6 +46,13 @@ void finishStreams()
 #endif
 }
 
+/// A float slice's value as the cube holds it: above 0 as it is, anything else (negative, zero,
+/// not a number) as +0.
+inline double cubeValue(float v)
+{
+    return (v > 0.0f) ? static_cast<double>(v) : 0.0;
+}
+
 /// The slices of one layer as the fill reads them: one float or one 16-bit image per slice.
 struct SliceSources
 {
@@ -97,12 +104,10 @@ __attribute__((target("avx2"))) void fillRowsWide(const SliceSources& o, int nSl
         const long kFrom = t < s ? nFour : 0;
         for (long k = kFrom; k < nCount; ++k) {
             double& dOut = pRows[k * nSlices + t];
-            if (const float* pFloat = o.pFloat[t]) {
-                const float v = pFloat[i0 + k];
-                dOut = (v > 0.0f) ? static_cast<double>(v) : 0.0;
-            } else {
+            if (const float* pFloat = o.pFloat[t])
+                dOut = cubeValue(pFloat[i0 + k]);
+            else
                 dOut = static_cast<double>(o.pCounts[t][i0 + k]);
-            }
         }
     }
 }
@@ -267,10 +272,8 @@ bool CImageCube::fillLayer(int nLayer, const std::vector<const CILImage*>& vSlic
             for (int s = 0; s < nSlices; ++s) {
                 double* pOut = pRows + s;
                 if (const float* pFloat = vFloat[static_cast<std::size_t>(s)]) {
-                    for (long k = 0; k < nCount; ++k, pOut += nSlices) {
-                        const float v = pFloat[pMask ? pMask[i0 + k] : i0 + k];
-                        *pOut = (v > 0.0f) ? static_cast<double>(v) : 0.0;
-                    }
+                    for (long k = 0; k < nCount; ++k, pOut += nSlices)
+                        *pOut = cubeValue(pFloat[pMask ? pMask[i0 + k] : i0 + k]);
                 } else {
                     const uint16_t* pCounts = vCounts[static_cast<std::size_t>(s)];
                     if (pMask) {
