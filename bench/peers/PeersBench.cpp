@@ -1,12 +1,14 @@
 // The steps compared with SciPy, scikit-image, scikit-learn and VTK: marching cubes of CT-like
 // 256³ and 512³ phantoms, quadric decimation and Laplacian smoothing of a 100k-triangle surface,
 // MCR with the unmixing engine's settings and direct unmixing of a 20-channel 512² cube, and the
-// 2048² threshold and rotation kernels. Each is timed on one thread and on the program's default
-// threads where it runs in parallel.
+// 2048² threshold and rotation kernels, each on one thread and on the program's default threads
+// where it runs in parallel.
 //
-// With --hx_peer_dir=DIR the inputs, our answers and our times (ours.tsv: name, seconds) are
-// written to DIR; bench/peers/peers.py then times the peers on the same inputs, checks the same
-// answer and prints the same-run ratios.
+// Run alone it times them with Google Benchmark. With --hx_serve (and --hx_peer_dir=DIR, where the
+// inputs and our answers are written) it serves bench/peers/peers.py, which interleaves one call
+// of ours with one call of the peer on the same input, so that both see the same machine load;
+// each timed call allocates its own output on both sides, and copies or conversions of the input
+// are made before it on both sides.
 
 #include "HxBench.h"
 #include "MeshFixtures.h"
@@ -22,6 +24,8 @@
 
 #include <QCoreApplication>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,7 +36,9 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <functional>
+#include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -63,33 +69,8 @@ void writeNpy(const std::string& name, const char* descr, const std::vector<std:
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(bytes));
 }
 
-/// Values of the run beside the times (answers' measures, counts) for the peer script.
+/// Values of the answers (measures, counts) for the peer script.
 std::map<std::string, double> g_values;
-
-/// Prints the runs like the console reporter and keeps each one's real time in milliseconds by
-/// its full name (without Google Benchmark's option suffixes).
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    std::map<std::string, double> cpuTimes;  ///< the calling thread's processor time, milliseconds
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            std::string name = r.benchmark_name();
-            for (const char* tail : {"/min_time:", "/iterations:", "/real_time", "_median"}) {
-                const auto cut = name.find(tail);
-                if (cut != std::string::npos)
-                    name.erase(cut);
-            }
-            times[name] = r.GetAdjustedRealTime();
-            cpuTimes[name] = r.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 /// Writes \a tag.verts.npy (points, three doubles each) and \a tag.faces.npy (triangles, three
 /// 32-bit corners each).
@@ -145,24 +126,34 @@ const std::vector<unsigned char>& phantomOf(uint64_t n)
 
 constexpr unsigned char kIso = 120;
 
-void marchingCubes(benchmark::State& state, uint64_t n, int threads)
+/// One step of the comparison: what is done before each timed call (outside the span: copies of
+/// the input, freeing the previous answer), the timed call itself (which allocates its own output,
+/// as the peer's call does), and the writing of the answer and its values for the peer script.
+struct Step {
+    std::function<void()> prepare;
+    std::function<void()> run;
+    std::function<void()> answer;
+};
+
+Step marchingCubes(uint64_t n)
 {
-    const auto& v = phantomOf(n);
-    ILRuntime::setThreadLimit(threads);
-    IA3D::mesh m;
-    for (auto _ : state) {
+    auto m = std::make_shared<IA3D::mesh>();
+    Step s;
+    s.prepare = [m] { *m = IA3D::mesh(); };
+    s.run = [n, m] {
+        const auto& v = phantomOf(n);
         IA3D::mesh::_Point origin(0, 0, 0);
-        CIsoSurface(m).GenerateSurface(v.data(), n - 1, n - 1, n - 1, 1.0f, 1.0f, 1.0f, origin, kIso,
-                                       [] { return false; });
-        benchmark::DoNotOptimize(m.points.data());
-    }
-    ILRuntime::setThreadLimit(0);
-    state.counters["vertices"] = static_cast<double>(m.points.size());
-    state.counters["triangles"] = static_cast<double>(m.triangles.size());
-    if (threads == 0) {
-        writeMesh("mc-" + std::to_string(n), m);
+        CIsoSurface(*m).GenerateSurface(v.data(), n - 1, n - 1, n - 1, 1.0f, 1.0f, 1.0f, origin, kIso,
+                                        [] { return false; });
+        benchmark::DoNotOptimize(m->points.data());
+    };
+    s.answer = [n, m] {
+        writeMesh("mc-" + std::to_string(n), *m);
         g_values["mc-" + std::to_string(n) + ".iso"] = kIso;
-    }
+        g_values["mc-" + std::to_string(n) + ".vertices"] = static_cast<double>(m->points.size());
+        g_values["mc-" + std::to_string(n) + ".triangles"] = static_cast<double>(m->triangles.size());
+    };
+    return s;
 }
 
 // ---- decimation and smoothing ------------------------------------------------------------------
@@ -179,77 +170,68 @@ const IA3D::mesh& surface100k()
 
 /// Quadric decimation to half the triangles (two per contraction on a closed surface), as VTK's
 /// quadric filter does it: without the palette's noise (which only breaks ties on scanned grids),
-/// then the clean-up of the contracted triangles and points, normals and box. The counters give
-/// the milliseconds of each phase in the last run. On one thread or on the default threads (the
-/// set-up and clean-up run in parallel, the contractions one after the other).
-void decimate100k(benchmark::State& state, int threads)
+/// then the clean-up of the contracted triangles and points, normals and box. The copy of the
+/// input is made before the timed span (VTK's filter reads its input and builds a new output).
+Step decimate100k()
 {
-    const IA3D::mesh& source = surface100k();
-    ILRuntime::setThreadLimit(threads);
-    IA3D::mesh m;
-    double setup = 0, contract = 0, cleanup = 0;
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-    for (auto _ : state) {
-        state.PauseTiming();
-        m = source;
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        IA3D::mesh_decimate d(m, false);
+    auto m = std::make_shared<IA3D::mesh>();
+    Step s;
+    s.prepare = [m] { *m = surface100k(); };
+    s.run = [m] {
+        IA3D::mesh_decimate d(*m, false);
         d.find_neighbours();
         d.calculateQ();
         d.select_pairs(0.0);
-        const auto t1 = Clock::now();
-        d.decimate(static_cast<int>(m.triangles.size() / 4));
-        const auto t2 = Clock::now();
-        m.remove_invalid_triangles();
-        m.remove_unused_points();
-        m.remove_same_points();
-        m.remove_degenerate_triangles();
-        m.remove_not_connected_triangles();
-        m.calculate_normals();
-        m.calculate_bounding_box();
-        benchmark::DoNotOptimize(m.points.data());
-        const auto t3 = Clock::now();
-        setup = ms(t0, t1);
-        contract = ms(t1, t2);
-        cleanup = ms(t2, t3);
-    }
-    state.counters["triangles"] = static_cast<double>(m.triangles.size());
-    state.counters["setup_ms"] = setup;
-    state.counters["contract_ms"] = contract;
-    state.counters["cleanup_ms"] = cleanup;
-    ILRuntime::setThreadLimit(0);
-    if (threads == 0)
-        writeMesh("decimated", m);
+        d.decimate(static_cast<int>(m->triangles.size() / 4));
+        m->remove_invalid_triangles();
+        m->remove_unused_points();
+        m->remove_same_points();
+        m->remove_degenerate_triangles();
+        m->remove_not_connected_triangles();
+        m->calculate_normals();
+        m->calculate_bounding_box();
+        benchmark::DoNotOptimize(m->points.data());
+    };
+    s.answer = [m] { writeMesh("decimated", *m); };
+    return s;
 }
 
 constexpr int kSmoothIterations = 25;
 constexpr float kSmoothFactor = 0.3f;
 
-/// The surface palette's smoothing of all three coordinates (the CT road's 25 passes of 0.3).
-void BM_Smooth100k(benchmark::State& state)
+/// The surface palette's smoothing of all three coordinates (the CT road's 25 passes of 0.3). The
+/// mesh is loaded before the timed span, as VTK's input is built before its filter runs.
+Step smooth100k()
 {
-    const IA3D::mesh& source = surface100k();
-    std::vector<float> v;
-    for (const auto& p : source.points)
-        v.insert(v.end(), {float(p.x), float(p.y), float(p.z)});
-    std::vector<unsigned> t;
-    for (const auto& tr : source.triangles)
-        t.insert(t.end(), {unsigned(tr.t1), unsigned(tr.t2), unsigned(tr.t3)});
-    C3DMesh mesh(QStringLiteral("smoothed"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        mesh.loadData(v.data(), source.points.size(), t.data(), source.triangles.size(), DiffColor{1, 1, 1});
-        state.ResumeTiming();
-        mesh.laplacian_smoothing(9, kSmoothIterations, 0, kSmoothFactor);
-        benchmark::DoNotOptimize(mesh.vertices().data());
-    }
-    std::vector<double> xyz(mesh.vertices().begin(), mesh.vertices().end());
-    std::vector<int32_t> faces(t.begin(), t.end());
-    writeMesh("smoothed", xyz, faces);
-    g_values["smooth.iterations"] = kSmoothIterations;
-    g_values["smooth.factor"] = kSmoothFactor;
+    struct State {
+        std::vector<float> v;
+        std::vector<unsigned> t;
+        C3DMesh mesh{QStringLiteral("smoothed")};
+    };
+    auto st = std::make_shared<State>();
+    Step s;
+    s.prepare = [st] {
+        const IA3D::mesh& source = surface100k();
+        if (st->v.empty()) {
+            for (const auto& p : source.points)
+                st->v.insert(st->v.end(), {float(p.x), float(p.y), float(p.z)});
+            for (const auto& tr : source.triangles)
+                st->t.insert(st->t.end(), {unsigned(tr.t1), unsigned(tr.t2), unsigned(tr.t3)});
+        }
+        st->mesh.loadData(st->v.data(), source.points.size(), st->t.data(), source.triangles.size(), DiffColor{1, 1, 1});
+    };
+    s.run = [st] {
+        st->mesh.laplacian_smoothing(9, kSmoothIterations, 0, kSmoothFactor);
+        benchmark::DoNotOptimize(st->mesh.vertices().data());
+    };
+    s.answer = [st] {
+        std::vector<double> xyz(st->mesh.vertices().begin(), st->mesh.vertices().end());
+        std::vector<int32_t> faces(st->t.begin(), st->t.end());
+        writeMesh("smoothed", xyz, faces);
+        g_values["smooth.iterations"] = kSmoothIterations;
+        g_values["smooth.factor"] = kSmoothFactor;
+    };
+    return s;
 }
 
 // ---- unmixing ----------------------------------------------------------------------------------
@@ -305,50 +287,61 @@ double relativeMisfit(const VTNT::Matrix<double>& D, const VTNT::Matrix<double>&
 
 /// MCR as the unmixing engine runs it by default: three components, non-negative least squares
 /// on both sides, unit normalisation, PCA denoising, one band of 20 channels, automatic sorting,
-/// no forced autofluorescence, at most 200 iterations. The counters give the milliseconds of the
-/// set-up (with the principal components of the cube) and of the fit in the last run.
-void BM_McrEngineDefaults512(benchmark::State& state)
+/// no forced autofluorescence, at most 200 iterations; the set-up (with the principal components
+/// of the cube) is timed with the fit, as scikit-learn's fit includes its initialisation.
+Step mcrEngineDefaults512()
 {
-    VTNT::Matrix<double> D = cube512();
-    int iterations = 0, outcome = 0;
-    double misfit = 0, setup = 0, fit = 0;
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        MCR mcr;
-        hxbench::setUpLikeTheEngine(mcr, D, kComponents, 200);
-        const auto t1 = Clock::now();
+    struct State {
+        VTNT::Matrix<double> D;
+        std::unique_ptr<MCR> mcr;
+        int outcome = 0;
+    };
+    auto st = std::make_shared<State>();
+    Step s;
+    s.prepare = [st] {
+        if (st->D.num_rows() == 0)
+            st->D = cube512();
+        st->mcr.reset();
+    };
+    s.run = [st] {
+        st->mcr = std::make_unique<MCR>();
+        hxbench::setUpLikeTheEngine(*st->mcr, st->D, kComponents, 200);
         std::ostringstream log;
-        outcome = mcr.Run(log);
-        setup = ms(t0, t1);
-        fit = ms(t1, Clock::now());
-        iterations = mcr.iteration;
-        state.PauseTiming();
-        misfit = relativeMisfit(cube512(), mcr.conc, mcr.spec);
-        state.ResumeTiming();
-    }
-    state.counters["iterations"] = iterations;
-    state.counters["outcome"] = outcome;
-    state.counters["misfit"] = misfit;
-    state.counters["setup_ms"] = setup;
-    state.counters["fit_ms"] = fit;
-    g_values["mcr.misfit"] = misfit;
-    g_values["mcr.iterations"] = iterations;
+        st->outcome = st->mcr->Run(log);
+    };
+    s.answer = [st] {
+        g_values["mcr.misfit"] = relativeMisfit(cube512(), st->mcr->conc, st->mcr->spec);
+        g_values["mcr.iterations"] = st->mcr->iteration;
+        g_values["mcr.outcome"] = st->outcome;
+    };
+    return s;
 }
 
-void BM_Direct512(benchmark::State& state)
+Step direct512()
 {
-    VTNT::Matrix<double> D = cube512();
-    VTNT::Matrix<double> S = spectra();
-    VTNT::Matrix<double> C;
-    for (auto _ : state) {
-        DirectUnmixing(D, S, C);
-        benchmark::DoNotOptimize(C.data());
-    }
+    struct State {
+        VTNT::Matrix<double> D, S, C;
+    };
+    auto st = std::make_shared<State>();
+    Step s;
+    s.prepare = [st] {
+        if (st->D.num_rows() == 0) {
+            st->D = cube512();
+            st->S = spectra();
+        }
+        st->C = VTNT::Matrix<double>();
+    };
+    s.run = [st] {
+        DirectUnmixing(st->D, st->S, st->C);
+        benchmark::DoNotOptimize(st->C.data());
+    };
     // C holds one row per pixel, one column per component.
-    writeNpy("direct.npy", "<f8", {static_cast<std::size_t>(C.num_rows()), static_cast<std::size_t>(C.num_cols())},
-             C.data(), static_cast<std::size_t>(C.num_rows() * C.num_cols()) * 8);
+    s.answer = [st] {
+        const VTNT::Matrix<double>& C = st->C;
+        writeNpy("direct.npy", "<f8", {static_cast<std::size_t>(C.num_rows()), static_cast<std::size_t>(C.num_cols())},
+                 C.data(), static_cast<std::size_t>(C.num_rows() * C.num_cols()) * 8);
+    };
+    return s;
 }
 
 // ---- image kernels -----------------------------------------------------------------------------
@@ -378,41 +371,162 @@ const CILImage& picture(HXSDataTypes type)
 
 const char* typeTag(HXSDataTypes t) { return t == HXS_DT_FLOAT ? "float" : "u16"; }
 
-constexpr float kLevel = 2000.5f;
+/// The levels a user gives: a level between two pixel values for float pixels, a whole number for
+/// integer ones (the peer then compares integers, as NumPy does for an integer level).
+float levelOf(HXSDataTypes t) { return t == HXS_DT_FLOAT ? 2000.5f : 2000.0f; }
 constexpr double kAngle = 30.0;
 
-void threshold(benchmark::State& state, HXSDataTypes type, int threads)
+/// The mask of a 2048² picture into a new image, as NumPy's comparison makes a new array.
+Step threshold(HXSDataTypes type)
 {
-    const CILImage& a = picture(type);
-    CILImage target;
-    ILRuntime::setThreadLimit(threads);
-    a.Threshold(kLevel, target);
-    for (auto _ : state) {
-        a.Threshold(kLevel, target);
-        benchmark::DoNotOptimize(target.get_data());
-    }
-    ILRuntime::setThreadLimit(0);
-    writeNpy(std::string("threshold-") + typeTag(type) + ".npy", "|u1", {kSide, kSide}, target.get_data(),
-             static_cast<std::size_t>(target.getDataSize()));
-    g_values["threshold.level"] = kLevel;
+    auto target = std::make_shared<CILImage>();
+    Step s;
+    s.prepare = [type, target] {
+        picture(type);
+        *target = CILImage();
+    };
+    s.run = [type, target] {
+        picture(type).Threshold(levelOf(type), *target);
+        benchmark::DoNotOptimize(target->get_data());
+    };
+    s.answer = [type, target] {
+        writeNpy(std::string("threshold-") + typeTag(type) + ".npy", "|u1", {kSide, kSide}, target->get_data(),
+                 static_cast<std::size_t>(target->getDataSize()));
+        g_values[std::string("threshold.level.") + typeTag(type)] = levelOf(type);
+        g_values[std::string("threshold.bytes.") + typeTag(type)] =
+            static_cast<double>(picture(type).getDataSize() + kSide * kSide);
+    };
+    return s;
 }
 
-void rotate(benchmark::State& state, HXSDataTypes type, int threads)
+/// Rotation about the centre with bilinear interpolation; the copy of the source is made before
+/// the timed span (SciPy's rotation reads its input and writes a new output).
+Step rotate(HXSDataTypes type)
 {
-    const CILImage& src = picture(type);
+    auto a = std::make_shared<CILImage>();
+    Step s;
+    s.prepare = [type, a] { *a = picture(type); };
+    s.run = [a] {
+        a->Rotate(kAngle);
+        benchmark::DoNotOptimize(a->get_data());
+    };
+    s.answer = [type, a] {
+        writeNpy(std::string("rotate-") + typeTag(type) + ".npy", type == HXS_DT_FLOAT ? "<f4" : "<u2", {kSide, kSide},
+                 a->get_data(), static_cast<std::size_t>(a->getDataSize()));
+        g_values["rotate.angle"] = kAngle;
+    };
+    return s;
+}
+
+/// Every step by the name the peer script asks for.
+std::map<std::string, Step>& steps()
+{
+    static std::map<std::string, Step> all = [] {
+        std::map<std::string, Step> m;
+        m["mc256"] = marchingCubes(256);
+        m["mc512"] = marchingCubes(512);
+        m["decimate"] = decimate100k();
+        m["smooth"] = smooth100k();
+        m["mcr"] = mcrEngineDefaults512();
+        m["direct"] = direct512();
+        for (HXSDataTypes t : {HXS_DT_FLOAT, HXS_DT_UINT16}) {
+            m[std::string("threshold-") + typeTag(t)] = threshold(t);
+            m[std::string("rotate-") + typeTag(t)] = rotate(t);
+        }
+        return m;
+    }();
+    return all;
+}
+
+/// One call of a step on \a threads threads (0: the program's default), in seconds.
+double timeOnce(Step& step, int threads)
+{
     ILRuntime::setThreadLimit(threads);
-    CILImage a;
+    step.prepare();
+    const auto t0 = std::chrono::steady_clock::now();
+    step.run();
+    const auto t1 = std::chrono::steady_clock::now();
+    ILRuntime::setThreadLimit(0);
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+/// The Google Benchmark run of a step; the default-thread run leaves the answer for the peer.
+void benchStep(benchmark::State& state, const std::string& name, int threads)
+{
+    Step& step = steps().at(name);
+    ILRuntime::setThreadLimit(threads);
     for (auto _ : state) {
         state.PauseTiming();
-        a = src;
+        step.prepare();
         state.ResumeTiming();
-        a.Rotate(kAngle);
-        benchmark::DoNotOptimize(a.get_data());
+        step.run();
     }
     ILRuntime::setThreadLimit(0);
-    writeNpy(std::string("rotate-") + typeTag(type) + ".npy", type == HXS_DT_FLOAT ? "<f4" : "<u2", {kSide, kSide},
-             a.get_data(), static_cast<std::size_t>(a.getDataSize()));
-    g_values["rotate.angle"] = kAngle;
+    if (threads == 0)
+        step.answer();
+}
+
+/// The processors this process may run on when it started, for "pin -1".
+cpu_set_t g_startAffinity;
+
+/// Serves the peer script, which interleaves our calls with the peer's: one command a line on the
+/// standard input, one answer a line on the standard output.
+///   run NAME THREADS   one timed call on THREADS threads (0: default); answers the seconds
+///   answer NAME        one call on the default threads, then writes its answer files; answers the
+///                      values of the answer as "key value" lines, then "ok"
+///   pin CPU            runs this thread on processor CPU alone (-1: where it started); "ok"
+///   threads            the program's default thread count
+///   quit
+int serve()
+{
+    sched_getaffinity(0, sizeof g_startAffinity, &g_startAffinity);
+    std::string line;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string verb, name;
+        in >> verb;
+        if (verb == "run") {
+            int threads = 0;
+            in >> name >> threads;
+            const auto it = steps().find(name);
+            if (it == steps().end())
+                std::printf("error unknown step %s\n", name.c_str());
+            else
+                std::printf("%.9f\n", timeOnce(it->second, threads));
+        } else if (verb == "answer") {
+            in >> name;
+            const auto it = steps().find(name);
+            if (it == steps().end()) {
+                std::printf("error unknown step %s\n", name.c_str());
+            } else {
+                g_values.clear();
+                timeOnce(it->second, 0);
+                it->second.answer();
+                for (const auto& v : g_values)
+                    std::printf("%s %.17g\n", v.first.c_str(), v.second);
+                std::printf("ok\n");
+            }
+        } else if (verb == "pin") {
+            int cpu = -1;
+            in >> cpu;
+            cpu_set_t set = g_startAffinity;
+            if (cpu >= 0) {
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+            }
+            std::printf(sched_setaffinity(0, sizeof set, &set) == 0 ? "ok\n" : "error pin\n");
+        } else if (verb == "threads") {
+            std::printf("%d\n", ILRuntime::processorCount());
+        } else if (verb == "quit") {
+            break;
+        } else {
+            std::printf("error unknown command\n");
+        }
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 } // namespace
@@ -421,66 +535,50 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int out = 0;
+    bool serving = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--hx_peer_dir=", 0) == 0)
             g_peerDir = arg.substr(14);
+        else if (arg == "--hx_serve")
+            serving = true;
         else
             argv[out++] = argv[i];
     }
     argc = out;
+    if (serving)
+        return serve();
     const auto busy = hxbench::takeBusyOption(argc, argv);
     const auto ms = benchmark::kMillisecond;
-    for (uint64_t n : {256u, 512u})
-        for (int threads : {1, 0})
-            benchmark::RegisterBenchmark(("MarchingCubes" + std::to_string(n) + (threads ? "/1 thread" : "")).c_str(),
-                                         [n, threads](benchmark::State& s) { marchingCubes(s, n, threads); })
-                ->Unit(ms)
-                ->MinTime(n == 256 ? 1.0 : 2.0)
-                ->UseRealTime();
-    // The peer script times VTK's decimation by the median of three runs and NumPy's threshold by
-    // the median of up to fifty calls; these two are timed by the same statistic here (on a loaded
-    // machine a mean over many calls carries the scheduler's stalls that a median leaves out).
-    for (int threads : {1, 0})
-        benchmark::RegisterBenchmark(threads ? "Decimate100k/1 thread" : "Decimate100k",
-                                     [threads](benchmark::State& s) { decimate100k(s, threads); })
-            ->Unit(ms)
-            ->Iterations(1)
-            ->Repetitions(3)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime();
-    benchmark::RegisterBenchmark("Smooth100k", BM_Smooth100k)->Unit(ms)->MinTime(1.0)->UseRealTime();
-    benchmark::RegisterBenchmark("McrEngineDefaults512", BM_McrEngineDefaults512)->Unit(ms)->Iterations(1)->UseRealTime();
-    benchmark::RegisterBenchmark("Direct512", BM_Direct512)->Unit(ms)->MinTime(1.0)->UseRealTime();
-    for (HXSDataTypes t : {HXS_DT_FLOAT, HXS_DT_UINT16})
+    struct Registration {
+        const char* name;
+        const char* step;
+        bool threaded;
+        double minTime;
+    };
+    const Registration registrations[] = {
+        {"MarchingCubes256", "mc256", true, 1.0},       {"MarchingCubes512", "mc512", true, 2.0},
+        {"Decimate100k", "decimate", true, 0},          {"Smooth100k", "smooth", false, 1.0},
+        {"McrEngineDefaults512", "mcr", true, 0},       {"Direct512", "direct", false, 1.0},
+        {"Threshold2048/float", "threshold-float", true, 0.5}, {"Threshold2048/u16", "threshold-u16", true, 0.5},
+        {"Rotate2048/float", "rotate-float", true, 0.5}, {"Rotate2048/u16", "rotate-u16", true, 0.5},
+    };
+    for (const Registration& r : registrations)
         for (int threads : {1, 0}) {
-            const std::string tail = std::string("/") + typeTag(t) + (threads ? "/1 thread" : "");
-            benchmark::RegisterBenchmark(("Threshold2048" + tail).c_str(),
-                                         [t, threads](benchmark::State& s) { threshold(s, t, threads); })
-                ->Unit(ms)
-                ->Iterations(1)
-                ->Repetitions(50)
-                ->ReportAggregatesOnly(true)
-                ->UseRealTime();
-            benchmark::RegisterBenchmark(("Rotate2048" + tail).c_str(),
-                                         [t, threads](benchmark::State& s) { rotate(s, t, threads); })
-                ->Unit(ms)
-                ->MinTime(0.5)
-                ->UseRealTime();
+            if (threads == 1 && !r.threaded)
+                continue;
+            const std::string step = r.step;
+            auto* b = benchmark::RegisterBenchmark((std::string(r.name) + (threads ? "/1 thread" : "")).c_str(),
+                                                   [step, threads](benchmark::State& s) { benchStep(s, step, threads); })
+                          ->Unit(ms)
+                          ->UseRealTime();
+            if (r.minTime > 0)
+                b->MinTime(r.minTime);
+            else
+                b->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
         }
     benchmark::Initialize(&argc, argv);
-    Collector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_peerDir.empty()) {
-        std::ofstream tsv(g_peerDir + "/ours.tsv");
-        for (const auto& t : reporter.times)
-            tsv << "ms " << t.first << '\t' << t.second << '\n';
-        for (const auto& t : reporter.cpuTimes)
-            tsv << "cpu " << t.first << '\t' << t.second << '\n';
-        for (const auto& v : g_values)
-            tsv << v.first << '\t' << v.second << '\n';
-        tsv << "threads\t" << ILRuntime::processorCount() << '\n';
-    }
     return 0;
 }

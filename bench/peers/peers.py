@@ -2,94 +2,195 @@
 """The peers of bench_peers: SciPy, scikit-image, scikit-learn and VTK on the inputs it wrote.
 
 Run with the system interpreter (Debian's python3-scipy, python3-skimage, python3-sklearn and
-python3-vtk9, which `scripts/setup --bench` installs) on the folder bench_peers was given with
---hx_peer_dir, right after it, so that both sides see the same machine load. For every step it
-times the peer on the same input, checks that the answers agree (the same vertex set, the same
-triangle count and an error within the peer's, the same mask, the same pixels, a misfit no worse)
-and prints our time, the peer's, the ratio peer / ours, the target and the load.
+python3-vtk9, which `scripts/setup --bench` installs):
+
+    peers.py BENCH_PEERS FOLDER [step...]
+
+It starts BENCH_PEERS --hx_serve, which writes the inputs and our answers to FOLDER, and for every
+step interleaves one call of ours with one call of the peer on the same input, a few pairs a row,
+and takes the medians, so that both sides see the same machine load over the same span: each
+timed call allocates its own output, and conversions of the input are made before it on both
+sides. The one-thread rows run both sides on one processor (pinned) with one thread each (the
+peer's BLAS through threadpoolctl); the default-thread rows give ours the program's threads and the
+peer as many where it can use them (its BLAS), and name the peer's count. Every row checks that the
+answers agree (the same vertex set, the same triangle count and an error within the peer's, the
+same mask, the same pixels, a misfit no worse) and prints the load average beside it.
+
+The steps: marching_cubes, decimation, smoothing, unmixing, image_kernels (all by default).
 """
+import contextlib
 import os
+import subprocess
 import sys
 import time
 
 import numpy as np
 
-# The folder bench_peers wrote, then optionally the steps to run (marching_cubes, decimation,
-# smoothing, unmixing, image_kernels).
-folder = sys.argv[1] if len(sys.argv) > 1 else "."
+if len(sys.argv) < 3:
+    sys.exit("usage: peers.py BENCH_PEERS FOLDER [step...]")
+binary, folder = sys.argv[1], sys.argv[2]
 
 
 def path(name):
     return os.path.join(folder, name)
 
 
-def read_ours():
-    times, values = {}, {}
-    with open(path("ours.tsv")) as f:
-        for line in f:
-            key, value = line.rstrip("\n").split("\t")
-            if key.startswith("ms "):
-                times[key[3:]] = float(value) / 1e3
-            else:
-                values[key] = float(value)
-    return times, values
+class Ours:
+    """The serving bench_peers process."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen([binary, "--hx_serve", "--hx_peer_dir=" + folder], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True, bufsize=1)
+        if self.proc.stdout.readline().strip() != "ready":
+            sys.exit("bench_peers did not start")
+        self.threads = int(self.ask("threads"))
+
+    def ask(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        answer = self.proc.stdout.readline().strip()
+        if answer.startswith("error") or not answer:
+            sys.exit("bench_peers: %s (to %r)" % (answer or "no answer", line))
+        return answer
+
+    def answer(self, step):
+        """Runs the step once on the default threads and writes its answer; returns its values."""
+        values = {}
+        line = self.ask("answer " + step)
+        while line != "ok":
+            key, value = line.split(" ")
+            values[key] = float(value)
+            line = self.proc.stdout.readline().strip()
+        return values
+
+    def run(self, step, threads):
+        return float(self.ask("run %s %d" % (step, threads)))
+
+    def close(self):
+        with contextlib.suppress(BrokenPipeError):
+            self.proc.stdin.write("quit\n")
+            self.proc.stdin.close()
+        self.proc.wait()
 
 
-def timed(fn, repeats=3, budget=20.0, cpu=None):
-    """The median wall time of fn over up to `repeats` runs (fewer when a run is long); with a
-    list `cpu`, the median processor time of the process is appended to it."""
-    runs, cpus, result = [], [], None
+def blas_limits(threads):
+    try:
+        from threadpoolctl import threadpool_limits
+        return threadpool_limits(limits=threads)
+    except ImportError:
+        return contextlib.nullcontext()
+
+
+def blas_threads():
+    try:
+        import threadpoolctl
+        counts = [i.get("num_threads", 1) for i in threadpoolctl.threadpool_info() if i.get("user_api") == "blas"]
+        return max(counts) if counts else 1
+    except ImportError:
+        return 1
+
+
+@contextlib.contextmanager
+def pinned(ours, cpu):
+    """Both sides on processor \a cpu alone (our serving thread and this one), for one-thread rows."""
+    start = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpu})
+    ours.ask("pin %d" % cpu)
+    try:
+        yield
+    finally:
+        ours.ask("pin -1")
+        os.sched_setaffinity(0, start)
+
+
+def interleaved(ours, step, threads, peer, pairs, budget):
+    """Medians of our call and the peer's, taken in turns: one warm-up pair, then up to `pairs`
+    pairs (fewer once `budget` seconds are spent). Returns (ours, peer, peer's last result)."""
+    ours.run(step, threads)
+    result = peer()
+    mine, theirs = [], []
     start = time.perf_counter()
-    for _ in range(repeats):
-        t0, c0 = time.perf_counter(), time.process_time()
-        result = fn()
-        runs.append(time.perf_counter() - t0)
-        cpus.append(time.process_time() - c0)
-        if time.perf_counter() - start > budget:
+    for _ in range(pairs):
+        mine.append(ours.run(step, threads))
+        t0 = time.perf_counter()
+        result = peer()
+        theirs.append(time.perf_counter() - t0)
+        if time.perf_counter() - start > budget and len(mine) >= 3:
             break
-    if cpu is not None:
-        cpu.append(float(np.median(cpus)))
-    return float(np.median(runs)), result
+    return float(np.median(mine)), float(np.median(theirs)), result
 
 
 ROWS = []
 
 
-def row(step, ours, peer_name, peer, target, check):
-    ratio = peer / ours if ours > 0 else float("nan")
-    met = ("met" if ratio >= target else "NOT met") if target > 0 else "no target"
+def compare(ours, label, step, peer_name, peer, check, parallel_peer=False, targets=(0.0, 0.0), pairs=7,
+            budget=30.0, one_thread=True, bytes_moved=0.0):
+    """Times the step on one thread and on the default threads against the peer and prints the row.
+    check(result) gives the agreement text of the peer's answer with ours. targets: the ratios the
+    one-thread and the default-thread columns are to reach (0: none)."""
+    cols = []
+    result = None
+    configs = ([1] if one_thread else []) + [0]
+    for threads in configs:
+        if threads == 1:
+            with pinned(ours, max(os.sched_getaffinity(0))), blas_limits(1):
+                mine, theirs, result = interleaved(ours, step, 1, peer, pairs, budget)
+            peer_threads = 1
+        else:
+            limit = ours.threads if parallel_peer else 1
+            with blas_limits(limit):
+                peer_threads = blas_threads() if parallel_peer else 1
+                mine, theirs, result = interleaved(ours, step, 0, peer, pairs, budget)
+        cols.append((threads, mine, theirs, peer_threads))
+    text = check(result)
     load = os.getloadavg()[0]
-    ROWS.append((step, ours, peer_name, peer, ratio, target, met, load, check))
-    goal = "target >= %gx: %s" % (target, met) if target > 0 else met
-    print("%-38s ours %9.2f ms  %-26s %9.2f ms  %6.2fx (%s)  load %.1f  %s" % (
-        step, ours * 1e3, peer_name, peer * 1e3, ratio, goal, load, check), flush=True)
+    parts = []
+    verdicts = []
+    for (threads, mine, theirs, peer_threads), target in zip(cols, targets if one_thread else targets[1:]):
+        ratio = theirs / mine if mine > 0 else float("nan")
+        name = "1 thread" if threads == 1 else "%d threads" % ours.threads
+        extra = ""
+        if bytes_moved > 0:
+            extra = ", %.1f GB/s" % (bytes_moved / mine / 1e9)
+        goal = ""
+        if target > 0:
+            met = ratio >= target
+            verdicts.append(met)
+            goal = " (>= %gx %s)" % (target, "met" if met else "NOT met")
+        parts.append("%s: ours %8.2f ms%s, peer on %d %8.2f ms, %5.2fx%s" % (
+            name, mine * 1e3, extra, peer_threads, theirs * 1e3, ratio, goal))
+        ROWS.append((label, name, mine, theirs, ratio, target, target <= 0 or ratio >= target, load))
+    print("%-30s %-26s | %s | load %.1f | %s" % (label, peer_name, " | ".join(parts), load, text), flush=True)
 
 
-def marching_cubes(times, values):
+def marching_cubes(ours):
     from scipy.spatial import cKDTree
     from skimage import measure
     for n in (256, 512):
         tag = "mc-%d" % n
-        if not os.path.exists(path(tag + ".npy")) or "MarchingCubes%d" % n not in times:
-            continue
-        vol = np.load(path(tag + ".npy"))
+        values = ours.answer("mc%d" % n)
+        # The conversion scikit-image would make of the bytes is made before the timed span, as
+        # ours reads the bytes as they are.
+        vol = np.load(path(tag + ".npy")).astype(np.float32)
         iso = values.get(tag + ".iso", 120.0)
         # Ours counts samples at the level as inside, scikit-image those above it.
         level = iso - 1e-6
-        t, (verts, faces, _, _) = timed(lambda: measure.marching_cubes(vol, level=level), 3 if n == 256 else 2)
-        ours = np.load(path(tag + ".verts.npy"))
+        ours_verts = np.load(path(tag + ".verts.npy"))
         ours_faces = np.load(path(tag + ".faces.npy"))
-        theirs = verts[:, ::-1].astype(np.float64)  # (z, y, x) to (x, y, z)
-        d_ours, _ = cKDTree(theirs).query(ours, k=1)
-        d_theirs, _ = cKDTree(ours).query(theirs, k=1)
-        same = len(ours) == len(theirs) and max(d_ours.max(), d_theirs.max()) < 1e-4
-        check = "vertices %d / %d, farthest %.1e, triangles %d / %d: %s" % (
-            len(ours), len(theirs), max(d_ours.max(), d_theirs.max()), len(ours_faces), len(faces),
-            "same vertex set" if same else "DIFFERENT vertex set")
-        for threads, key in (("1 thread", "MarchingCubes%d/1 thread" % n), ("default threads", "MarchingCubes%d" % n)):
-            if key in times:
-                row("marching cubes %d^3, %s" % (n, threads), times[key], "skimage marching_cubes", t,
-                    3.0 if threads == "default threads" else 0.0, check)
+
+        def check(result):
+            verts, faces = result[0], result[1]
+            theirs = verts[:, ::-1].astype(np.float64)  # (z, y, x) to (x, y, z)
+            d_ours, _ = cKDTree(theirs).query(ours_verts, k=1)
+            d_theirs, _ = cKDTree(ours_verts).query(theirs, k=1)
+            far = max(d_ours.max(), d_theirs.max())
+            same = len(ours_verts) == len(theirs) and far < 1e-4
+            return "vertices %d / %d, farthest %.1e, triangles %d / %d: %s" % (
+                len(ours_verts), len(theirs), far, len(ours_faces), len(faces),
+                "same vertex set" if same else "DIFFERENT vertex set")
+        compare(ours, "marching cubes %d^3" % n, "mc%d" % n, "skimage marching_cubes",
+                lambda: measure.marching_cubes(vol, level=level), check, targets=(0.0, 3.0),
+                pairs=5 if n == 256 else 3, budget=60.0)
 
 
 def polydata(verts, faces):
@@ -121,15 +222,14 @@ def distance_to(source, surface):
     return float(np.mean(np.abs(d))), float(np.max(np.abs(d)))
 
 
-def decimation(times, values):
+def decimation(ours):
     import vtk
-    if "Decimate100k" not in times:
-        return
+    ours.answer("decimate")
     verts, faces = np.load(path("surface.verts.npy")), np.load(path("surface.faces.npy"))
     source = polydata(verts, faces)
-    ours = polydata(np.load(path("decimated.verts.npy")), np.load(path("decimated.faces.npy")))
-    ours_err = distance_to(source, ours)
-    n_ours = ours.GetNumberOfPolys()
+    mine = polydata(np.load(path("decimated.verts.npy")), np.load(path("decimated.faces.npy")))
+    ours_err = distance_to(source, mine)
+    n_ours = mine.GetNumberOfPolys()
     for name, make in (("VTK QuadricDecimation", vtk.vtkQuadricDecimation),
                        ("VTK DecimatePro", vtk.vtkDecimatePro)):
         def run():
@@ -138,39 +238,30 @@ def decimation(times, values):
             f.SetTargetReduction(0.5)
             f.Update()
             return f.GetOutput()
-        cpu = []
-        t, out = timed(run, 3, cpu=cpu)
-        err = distance_to(source, out)
-        # Both sides by the same measure: the distance of every point of the input to the
-        # decimated surface (not to its points).
-        same_count = abs(out.GetNumberOfPolys() - n_ours) <= max(2, n_ours // 1000)
-        verdicts = ["same count" if same_count else "count NOT the same",
-                    "mean within" if ours_err[0] <= err[0] else "mean NOT within",
-                    "max within" if ours_err[1] <= err[1] else "max NOT within"]
-        check = "triangles %d / %d, distance mean %.4f / %.4f, max %.4f / %.4f: %s" % (
-            n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1], ", ".join(verdicts))
-        # VTK's filters run on one thread: the algorithms are compared on one thread, and the
-        # target holds for the program's default threads too.
-        # On a machine with more runnable threads than processors either side may wait for a
-        # processor; on one thread the processor times compare the work itself.
-        for threads, key in (("1 thread", "Decimate100k/1 thread"), ("default threads", "Decimate100k")):
-            if key in times:
-                note = check
-                ours_cpu = values.get("cpu " + key, 0.0) / 1e3
-                if threads == "1 thread" and ours_cpu > 0:
-                    note += "; processor time %.2f / %.2f ms, %.2fx" % (ours_cpu * 1e3, cpu[0] * 1e3, cpu[0] / ours_cpu)
-                row("decimation 100k to 50%%, %s" % threads, times[key], name, t, 2.0, note)
+
+        def check(out):
+            err = distance_to(source, out)
+            # Both sides by the same measure: the distance of every point of the input to the
+            # decimated surface (not to its points).
+            same_count = abs(out.GetNumberOfPolys() - n_ours) <= max(2, n_ours // 1000)
+            verdicts = ["same count" if same_count else "count NOT the same",
+                        "mean within" if ours_err[0] <= err[0] else "mean NOT within",
+                        "max within" if ours_err[1] <= err[1] else "max NOT within"]
+            return "triangles %d / %d, distance mean %.4f / %.4f, max %.4f / %.4f: %s" % (
+                n_ours, out.GetNumberOfPolys(), ours_err[0], err[0], ours_err[1], err[1], ", ".join(verdicts))
+        # VTK's decimation filters run on one thread whatever VTK's thread settings.
+        compare(ours, "decimation 100k to 50%", "decimate", name, run, check, targets=(2.0, 2.0), pairs=5)
 
 
-def smoothing(times, values):
+def smoothing(ours):
     import vtk
     from vtk.util import numpy_support
-    if "Smooth100k" not in times:
-        return
+    values = ours.answer("smooth")
     verts, faces = np.load(path("surface.verts.npy")), np.load(path("surface.faces.npy"))
     source = polydata(verts.astype(np.float32), faces)
     iterations = int(values.get("smooth.iterations", 25))
     factor = values.get("smooth.factor", 0.3)
+    mine = np.load(path("smoothed.verts.npy"))
 
     def run():
         f = vtk.vtkSmoothPolyDataFilter()
@@ -182,91 +273,111 @@ def smoothing(times, values):
         f.BoundarySmoothingOn()
         f.Update()
         return f.GetOutput()
-    t, out = timed(run, 3)
-    theirs = numpy_support.vtk_to_numpy(out.GetPoints().GetData()).astype(np.float64)
-    ours = np.load(path("smoothed.verts.npy"))
-    diag = float(np.linalg.norm(verts.max(0) - verts.min(0)))
-    moved = float(np.max(np.linalg.norm(theirs - verts, axis=1)))
-    diff = float(np.max(np.linalg.norm(theirs - ours, axis=1)))
-    check = "largest difference %.2e of the box diagonal (the points moved up to %.2e): %s" % (
-        diff / diag, moved / diag, "same surface" if diff <= 0.02 * moved else "DIFFERENT surface")
-    row("Laplacian smoothing 100k", times["Smooth100k"], "VTK SmoothPolyDataFilter", t, 2.0, check)
+
+    def check(out):
+        theirs = numpy_support.vtk_to_numpy(out.GetPoints().GetData()).astype(np.float64)
+        diag = float(np.linalg.norm(verts.max(0) - verts.min(0)))
+        moved = float(np.max(np.linalg.norm(theirs - verts, axis=1)))
+        diff = float(np.max(np.linalg.norm(theirs - mine, axis=1)))
+        return "largest difference %.2e of the box diagonal (the points moved up to %.2e): %s" % (
+            diff / diag, moved / diag, "same surface" if diff <= 0.02 * moved else "DIFFERENT surface")
+    # Ours smooths on one thread, as VTK's filter does.
+    compare(ours, "Laplacian smoothing 100k", "smooth", "VTK SmoothPolyDataFilter", run, check,
+            targets=(2.0,), one_thread=False, pairs=5)
 
 
-def unmixing(times, values):
+def unmixing(ours):
     from sklearn.decomposition import NMF
-    if not os.path.exists(path("cube.npy")):
-        return
+    values = ours.answer("mcr")
     D = np.load(path("cube.npy"))
     S = np.load(path("spectra.npy"))
     norm = np.linalg.norm(D)
-    if "McrEngineDefaults512" in times:
-        def run():
-            model = NMF(n_components=3, init="nndsvd", max_iter=200)
-            W = model.fit_transform(D)
-            return np.linalg.norm(D - W @ model.components_) / norm, model.n_iter_
-        t, (err, iters) = timed(run, 1)
-        ours = values.get("mcr.misfit", float("nan"))
-        check = "misfit %.5f (%d iterations) / %.5f (%d iterations): %s" % (
-            ours, values.get("mcr.iterations", 0), err, iters,
-            "equal or lower" if ours <= err * (1 + 1e-3) else "HIGHER")
-        row("MCR 3 x 20 x 512^2", times["McrEngineDefaults512"], "sklearn NMF nndsvd", t, 2.0, check)
-    if "Direct512" in times and os.path.exists(path("direct.npy")):
-        t, X = timed(lambda: np.linalg.lstsq(S.T, D.T, rcond=None)[0], 5)
-        ours = np.load(path("direct.npy"))
-        if ours.shape != X.shape:
-            ours = ours.T
+
+    def nmf():
+        model = NMF(n_components=3, init="nndsvd", max_iter=200)
+        W = model.fit_transform(D)
+        return np.linalg.norm(D - W @ model.components_) / norm, model.n_iter_
+
+    def check_mcr(result):
+        err, iters = result
+        mine = values.get("mcr.misfit", float("nan"))
+        return "misfit %.5f (%d iterations) / %.5f (%d iterations): %s" % (
+            mine, values.get("mcr.iterations", 0), err, iters, "equal or lower" if mine <= err * (1 + 1e-3) else "HIGHER")
+    compare(ours, "MCR 3 x 20 x 512^2", "mcr", "sklearn NMF nndsvd", nmf, check_mcr, parallel_peer=True,
+            targets=(2.0, 2.0), pairs=3, budget=60.0)
+
+    ours.answer("direct")
+    mine = np.load(path("direct.npy"))
+    St = np.ascontiguousarray(S.T)
+    Dt = np.ascontiguousarray(D.T)
+
+    def check_direct(X):
+        got = mine if mine.shape == X.shape else mine.T
         positive = np.all(X >= 0, axis=0)
-        rel = np.max(np.abs(ours[:, positive] - X[:, positive])) / np.max(np.abs(X[:, positive]))
-        check = "largest difference %.1e where least squares is non-negative (%d%% of the pixels)" % (
+        rel = np.max(np.abs(got[:, positive] - X[:, positive])) / np.max(np.abs(X[:, positive]))
+        return "largest difference %.1e where least squares is non-negative (%d%% of the pixels)" % (
             rel, round(100 * positive.mean()))
-        row("direct unmixing 20 x 512^2", times["Direct512"], "NumPy lstsq", t, 0.0, check)
+    # The transposes NumPy's solver takes are made before the timed span.
+    compare(ours, "direct unmixing 20 x 512^2", "direct", "NumPy lstsq",
+            lambda: np.linalg.lstsq(St, Dt, rcond=None)[0], check_direct, parallel_peer=True, one_thread=False,
+            pairs=7)
 
 
-def image_kernels(times, values):
+def image_kernels(ours):
     from scipy import ndimage
-    level = values.get("threshold.level", 2000.5)
-    angle = values.get("rotate.angle", 30.0)
     for tag in ("float", "u16"):
-        if not os.path.exists(path("picture-%s.npy" % tag)):
-            continue
+        values = ours.answer("threshold-" + tag)
         a = np.load(path("picture-%s.npy" % tag))
-        key = "Threshold2048/" + tag
-        if key in times:
-            t, mask = timed(lambda: a > level, 50, 5.0)
-            ours = np.load(path("threshold-%s.npy" % tag))
-            same = np.array_equal(ours.astype(bool), mask)
-            check = "mask " + ("identical" if same else "DIFFERENT (%d pixels)" % int(np.sum(ours.astype(bool) != mask)))
-            row("threshold 2048^2 %s, 1 thread" % tag, times[key + "/1 thread"], "NumPy a > level", t, 0.0, check)
-            row("threshold 2048^2 %s" % tag, times[key], "NumPy a > level", t, 1.5, check)
-        key = "Rotate2048/" + tag
-        if key in times:
-            t, out = timed(lambda: ndimage.rotate(a, angle, reshape=False, order=1, mode="grid-constant", cval=0,
-                                                  prefilter=False), 5, 10.0)
-            ours = np.load(path("rotate-%s.npy" % tag)).astype(np.float64)
-            diff = np.abs(ours - out.astype(np.float64))
+        level = values["threshold.level." + tag]
+        # A whole-number level is compared as an integer with integer pixels, as a user writes it.
+        if a.dtype.kind in "ui" and float(level).is_integer():
+            level = int(level)
+        mine = np.load(path("threshold-%s.npy" % tag)).astype(bool)
+
+        def check_mask(mask):
+            same = np.array_equal(mine, mask)
+            return "mask " + ("identical" if same else "DIFFERENT (%d pixels)" % int(np.sum(mine != mask)))
+        compare(ours, "threshold 2048^2 %s" % tag, "threshold-" + tag, "NumPy a > %s" % level,
+                lambda: a > level, check_mask, targets=(1.0, 1.5), pairs=41, budget=10.0,
+                bytes_moved=values["threshold.bytes." + tag])
+
+        values = ours.answer("rotate-" + tag)
+        angle = values.get("rotate.angle", 30.0)
+        rotated = np.load(path("rotate-%s.npy" % tag)).astype(np.float64)
+
+        def check_rotation(out):
+            diff = np.abs(rotated - out.astype(np.float64))
             tol = 1.0 if tag == "u16" else 1e-3 * float(np.max(np.abs(out)))
             share = float(np.mean(diff > tol))
-            check = "largest difference %.3g, %.3f%% of the pixels beyond %.3g: %s" % (
+            return "largest difference %.3g, %.3f%% of the pixels beyond %.3g: %s" % (
                 diff.max(), 100 * share, tol, "same picture" if share < 1e-3 else "DIFFERENT picture")
-            row("rotation 2048^2 %s, 1 thread" % tag, times[key + "/1 thread"], "SciPy ndimage.rotate", t, 0.0, check)
-            row("rotation 2048^2 %s" % tag, times[key], "SciPy ndimage.rotate", t, 10.0, check)
+        # SciPy's own default outside the picture ("constant" with 0), bilinear, no prefilter (which
+        # order 1 does not use).
+        compare(ours, "rotation 2048^2 %s" % tag, "rotate-" + tag, "SciPy ndimage.rotate",
+                lambda: ndimage.rotate(a, angle, reshape=False, order=1, cval=0), check_rotation,
+                targets=(0.0, 10.0), pairs=9, budget=20.0)
 
 
 def main():
-    times, values = read_ours()
+    ours = Ours()
     try:
         import threadpoolctl
         blas = [(i.get("internal_api"), i.get("architecture"), i.get("num_threads"))
                 for i in threadpoolctl.threadpool_info()]
     except ImportError:
         blas = []
-    print("peers on %s: %d processors, BLAS %s, load %.1f" % (folder, os.cpu_count(), blas, os.getloadavg()[0]))
-    only = sys.argv[2:]
-    for step in (marching_cubes, decimation, smoothing, unmixing, image_kernels):
-        if not only or step.__name__ in only:
-            step(times, values)
-    missed = [r[0] for r in ROWS if r[6] == "NOT met"]
+    print("peers on %s: %d processors, ours on %d threads, BLAS %s, load %.1f" % (
+        folder, os.cpu_count(), ours.threads, blas, os.getloadavg()[0]))
+    print("each row: median of interleaved calls; 1 thread: both sides pinned to one processor; "
+          "'peer on N': the peer's own thread count")
+    only = sys.argv[3:]
+    try:
+        for step in (marching_cubes, decimation, smoothing, unmixing, image_kernels):
+            if not only or step.__name__ in only:
+                step(ours)
+    finally:
+        ours.close()
+    missed = ["%s (%s)" % (r[0], r[1]) for r in ROWS if not r[6]]
     print("targets not met: " + (", ".join(missed) if missed else "none"))
 
 

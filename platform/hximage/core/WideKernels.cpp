@@ -165,6 +165,20 @@ HX_AVX2 inline __m256i thresholdBytes(const float* s, __m256 l)
     return _mm256_and_si256(_mm256_permutevar8x32_epi32(bytes, order), one);
 }
 
+/// 32 mask bytes of the 32 16-bit pixels at s: 1 where s[i] > k, given \a k1 = k + 1 (k below
+/// 65535): a pixel lies above k exactly when max(s[i], k + 1) is the pixel itself.
+HX_AVX2 inline __m256i thresholdBytesU16(const uint16_t* s, __m256i k1)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16));
+    const __m256i ma = _mm256_cmpeq_epi16(_mm256_max_epu16(a, k1), a);
+    const __m256i mb = _mm256_cmpeq_epi16(_mm256_max_epu16(b, k1), b);
+    // The pack works within 128-bit halves (a's low eight, b's low eight, a's high, b's high):
+    // the permutation of the 64-bit quarters restores the order of the 32 bytes.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(ma, mb), 0xD8);
+    return _mm256_and_si256(bytes, _mm256_set1_epi8(1));
+}
+
 /// The extremes and counts of the cache pass for eight pixels \a x, counted where \a use is set.
 HX_AVX2 inline void cacheStep(__m256 x, __m256 use, __m256& lo, __m256& hi, __m256& nzLo, __m256& nzHi, __m256i& count,
                               __m256i& nzCount)
@@ -199,6 +213,23 @@ HX_AVX2 void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float lev
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), thresholdBytes(s + i, l));
     for (; i < n; ++i)
         d[i] = s[i] > level ? 1 : 0;
+}
+
+HX_AVX2 void thresholdU16(const uint16_t* s, uint8_t* d, std::size_t n, uint16_t k, bool stream)
+{
+    const __m256i k1 = _mm256_set1_epi16(static_cast<short>(k + 1));
+    std::size_t i = 0;
+    if (stream) {
+        for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 31) != 0; ++i)
+            d[i] = s[i] > k ? 1 : 0;
+        for (; i + 32 <= n; i += 32)
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), thresholdBytesU16(s + i, k1));
+        _mm_sfence();
+    }
+    for (; i + 32 <= n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), thresholdBytesU16(s + i, k1));
+    for (; i < n; ++i)
+        d[i] = s[i] > k ? 1 : 0;
 }
 
 HX_AVX2 void cacheBlockFloat(const float* q, std::size_t m, float& lo, float& hi, float& nzLo, float& nzHi,

@@ -96,6 +96,9 @@ void pairsByGroups(const float* s, const long* base, const int32_t* index, const
 /// then neither reads the old bytes before writing them nor pushes the source out for them).
 void thresholdFloat(const float* s, uint8_t* d, std::size_t n, float level, bool stream);
 
+/// d[i] = 1 when s[i] > k, else 0, for \a k below 65535; \a stream as for thresholdFloat.
+void thresholdU16(const uint16_t* s, uint8_t* d, std::size_t n, uint16_t k, bool stream);
+
 /// The cache pass over one block of float pixels q[0, m) as cacheBlockFloatPlain (StatsKernels_p.h)
 /// computes it: extremes and non-zero extremes of the pixels that are not NaN (+-inf when none;
 /// of equal zeros either sign), the sum in the same four lanes in the same order, and the counts.

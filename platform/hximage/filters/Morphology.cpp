@@ -96,7 +96,7 @@ constexpr std::size_t ThresholdStreamWork = std::size_t(1) << 20;
 template <typename T>
 void threshold(const T* src, uint8_t* dst, std::size_t n, float level, bool stream)
 {
-    (void)stream; // only the wide float kernel streams
+    (void)stream; // only the wide kernels stream
     using V = Calc<T>;
     if constexpr (SmallUnsigned<T>) {
         // Whole numbers s lie strictly above the level exactly when they lie above its floor, so
@@ -108,6 +108,14 @@ void threshold(const T* src, uint8_t* dst, std::size_t n, float level, bool stre
             std::fill(dst, dst + n, uint8_t(1));
         } else {
             const T k = static_cast<T>(std::floor(static_cast<V>(level)));
+#if HXIMAGE_WIDE_KERNELS
+            if constexpr (std::is_same_v<T, uint16_t>) {
+                if (useWide()) {
+                    wide::thresholdU16(src, dst, n, k, stream);
+                    return;
+                }
+            }
+#endif
             for (std::size_t i = 0; i < n; ++i)
                 dst[i] = src[i] > k ? 1 : 0;
         }
