@@ -295,6 +295,7 @@ Step mcrEngineDefaults512()
         VTNT::Matrix<double> D;
         std::unique_ptr<MCR> mcr;
         int outcome = 0;
+        double setupMs = 0, fitMs = 0; ///< of the last call: the set-up with the principal components, the fit
     };
     auto st = std::make_shared<State>();
     Step s;
@@ -304,15 +305,22 @@ Step mcrEngineDefaults512()
         st->mcr.reset();
     };
     s.run = [st] {
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
         st->mcr = std::make_unique<MCR>();
         hxbench::setUpLikeTheEngine(*st->mcr, st->D, kComponents, 200);
+        const auto t1 = Clock::now();
         std::ostringstream log;
         st->outcome = st->mcr->Run(log);
+        st->setupMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        st->fitMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
     };
     s.answer = [st] {
         g_values["mcr.misfit"] = relativeMisfit(cube512(), st->mcr->conc, st->mcr->spec);
         g_values["mcr.iterations"] = st->mcr->iteration;
         g_values["mcr.outcome"] = st->outcome;
+        g_values["mcr.setup_ms"] = st->setupMs;
+        g_values["mcr.fit_ms"] = st->fitMs;
     };
     return s;
 }
@@ -558,8 +566,8 @@ int main(int argc, char** argv)
     };
     const Registration registrations[] = {
         {"MarchingCubes256", "mc256", true, 1.0},       {"MarchingCubes512", "mc512", true, 2.0},
-        {"Decimate100k", "decimate", true, 0},          {"Smooth100k", "smooth", false, 1.0},
-        {"McrEngineDefaults512", "mcr", true, 0},       {"Direct512", "direct", false, 1.0},
+        {"Decimate100k", "decimate", true, 0},          {"Smooth100k", "smooth", true, 1.0},
+        {"McrEngineDefaults512", "mcr", true, 0},       {"Direct512", "direct", true, 1.0},
         {"Threshold2048/float", "threshold-float", true, 0.5}, {"Threshold2048/u16", "threshold-u16", true, 0.5},
         {"Rotate2048/float", "rotate-float", true, 0.5}, {"Rotate2048/u16", "rotate-u16", true, 0.5},
     };

@@ -281,9 +281,8 @@ def smoothing(ours):
         diff = float(np.max(np.linalg.norm(theirs - mine, axis=1)))
         return "largest difference %.2e of the box diagonal (the points moved up to %.2e): %s" % (
             diff / diag, moved / diag, "same surface" if diff <= 0.02 * moved else "DIFFERENT surface")
-    # Ours smooths on one thread, as VTK's filter does.
     compare(ours, "Laplacian smoothing 100k", "smooth", "VTK SmoothPolyDataFilter", run, check,
-            targets=(2.0,), one_thread=False, pairs=5)
+            targets=(0.0, 2.0), pairs=5)
 
 
 def unmixing(ours):
@@ -301,8 +300,9 @@ def unmixing(ours):
     def check_mcr(result):
         err, iters = result
         mine = values.get("mcr.misfit", float("nan"))
-        return "misfit %.5f (%d iterations) / %.5f (%d iterations): %s" % (
-            mine, values.get("mcr.iterations", 0), err, iters, "equal or lower" if mine <= err * (1 + 1e-3) else "HIGHER")
+        return "misfit %.5f (%d iterations) / %.5f (%d iterations): %s; ours: set-up %.0f ms, fit %.0f ms" % (
+            mine, values.get("mcr.iterations", 0), err, iters, "equal or lower" if mine <= err * (1 + 1e-3) else "HIGHER",
+            values.get("mcr.setup_ms", 0.0), values.get("mcr.fit_ms", 0.0))
     compare(ours, "MCR 3 x 20 x 512^2", "mcr", "sklearn NMF nndsvd", nmf, check_mcr, parallel_peer=True,
             targets=(2.0, 2.0), pairs=3, budget=60.0)
 
@@ -319,8 +319,7 @@ def unmixing(ours):
             rel, round(100 * positive.mean()))
     # The transposes NumPy's solver takes are made before the timed span.
     compare(ours, "direct unmixing 20 x 512^2", "direct", "NumPy lstsq",
-            lambda: np.linalg.lstsq(St, Dt, rcond=None)[0], check_direct, parallel_peer=True, one_thread=False,
-            pairs=7)
+            lambda: np.linalg.lstsq(St, Dt, rcond=None)[0], check_direct, parallel_peer=True, pairs=7)
 
 
 def image_kernels(ours):
