@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXTomographyGenerator.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -147,6 +148,99 @@ TEST_F(SampleGenerator, Tomography_WhereHelvixNeverRan_ReadsTheBuildsLibraryOrNa
         << oAlone.err.toStdString();
 }
 
+TEST_F(SampleGenerator, TomographySamples_EachSequenceItsOwnClickNumbers_BothOpenUnrenamed)
+{
+    ASSERT_FALSE(generatorPath().isEmpty());
+    // Two samples of each tomography kind, opened side by side as the README's roads do.
+    const struct {
+        const char* mode;
+        const char* first;
+        const char* second;
+    } kinds[] = {{"--tomography", "Mouse1_SEQ", "Mouse2_SEQ"}, {"--fluorescence-tomography", "Slab1_SEQ", "Slab2_SEQ"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.mode);
+        QStringList lstClicks[2];
+        QStringList lstRecords;
+        int n = 0;
+        for (const char* pszName : {k.first, k.second}) {
+            const GeneratorRun oRun = runGenerator({QStringLiteral("out"), QLatin1String(k.mode), QLatin1String(pszName)}, m_dir.path());
+            ASSERT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
+            const QString strRecord = QDir(m_dir.path()).filePath(oRun.out.trimmed());
+            lstRecords << strRecord;
+            lstClicks[n++] = QFileInfo(strRecord).dir().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        }
+        lstClicks[0].removeAll(QStringLiteral("XML"));
+        lstClicks[1].removeAll(QStringLiteral("XML"));
+        ASSERT_FALSE(lstClicks[0].isEmpty());
+        for (const QString& strClick : lstClicks[0])
+            EXPECT_FALSE(lstClicks[1].contains(strClick)) << strClick.toStdString();
+        // Both open through File > Open, each member under its own click number.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(getApp()->getMainMenu()->loadFile(lstRecords[i], false, nullptr), HXS_NO_PROBLEM);
+            QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 2; ++i)
+            for (const QString& strClick : lstClicks[i])
+                if (CHXSDataset* pDataset = CHXSDataset::getDataset(strClick)) {
+                    ASSERT_NE(pDataset->getSequenceDataset(), nullptr) << strClick.toStdString();
+                    EXPECT_EQ(QDir(pDataset->getSequenceDataset()->getSequenceInfoPath()).canonicalPath(),
+                              QFileInfo(lstRecords[i]).dir().canonicalPath())
+                        << strClick.toStdString();
+                } else {
+                    ADD_FAILURE() << strClick.toStdString() << " is not open under its own click number";
+                }
+        apptest::closeAllDataWindows();
+    }
+}
+
+TEST_F(SampleGenerator, SpectralSample_EveryClickCalibratesToRadiantEfficiencyWithoutAComplaint)
+{
+    ASSERT_FALSE(generatorPath().isEmpty());
+    // The unmixing road's sample: the palette builds its cube in radiant efficiency, as it does
+    // for real fluorescence data.
+    const GeneratorRun oRun = runGenerator({QStringLiteral("out"), QStringLiteral("--spectral"), QStringLiteral("Spec3C"),
+                                            QStringLiteral("--size"), QStringLiteral("16"), QStringLiteral("--channels"),
+                                            QStringLiteral("4")},
+                                           m_dir.path());
+    ASSERT_EQ(oRun.exitCode, 0) << oRun.err.toStdString();
+    const QString strRecord = QDir(m_dir.path()).filePath(oRun.out.trimmed());
+    apptest::LogCapture oLog;
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(strRecord, false, nullptr), HXS_NO_PROBLEM) << strRecord.toStdString();
+    QCoreApplication::processEvents();
+    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
+    ASSERT_EQ(lstSequences.size(), 1);
+    ASSERT_EQ(lstSequences.first()->getDatasetCount(), 4);
+    double dFirst = 0.0;
+    for (CHXSDataset* pDataset : lstSequences.first()->getDatasets()) {
+        ASSERT_NE(pDataset, nullptr);
+        SCOPED_TRACE(pDataset->getClickNumber().toStdString());
+        EXPECT_EQ(HX_CanCalibrateIntensity(HXS_IMAGE_LUMINESCENT, pDataset), hxacqgen::kCalibrationCoefficient);
+        CILImage oCounts, oEfficiency;
+        ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oCounts, QStringLiteral("test")), 0);
+        ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_RADIANT_EFFICIENCY, &oEfficiency, QStringLiteral("test")), 0);
+        ASSERT_TRUE(oCounts.ChangeType(HXS_DT_FLOAT) && oEfficiency.ChangeType(HXS_DT_FLOAT));
+        ASSERT_EQ(oCounts.getWidth(), oEfficiency.getWidth());
+        // An even reference: every pixel's efficiency is its counts times one factor, the same
+        // for every click.
+        const auto* pC = static_cast<const float*>(oCounts.get_data());
+        const auto* pE = static_cast<const float*>(oEfficiency.get_data());
+        const size_t n = size_t(oCounts.getWidth()) * oCounts.getHeight();
+        size_t nLit = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (pC[i] < 50.0f)
+                continue;
+            ++nLit;
+            const double dFactor = double(pE[i]) / pC[i];
+            if (dFirst == 0.0)
+                dFirst = dFactor;
+            EXPECT_NEAR(dFactor, dFirst, 1e-4 * dFirst) << i;
+        }
+        EXPECT_GT(nLit, 0u);
+    }
+    EXPECT_GT(dFirst, 0.0);
+    EXPECT_EQ(oLog.messages(QStringLiteral("Warning")) + oLog.messages(QStringLiteral("Error")), QStringList());
+}
+
 TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
 {
     ASSERT_FALSE(generatorPath().isEmpty());
@@ -277,7 +371,9 @@ TEST_F(SampleGenerator, CommandLine_UsageOnHelpRefusalsExitTwoAndWriteNothing)
                                              m_dir.path());
     EXPECT_EQ(oViews.exitCode, 0) << oViews.err.toStdString();
     EXPECT_TRUE(oViews.out.trimmed().endsWith(QLatin1String("out/FT_SEQ/SequenceInfo.txt"))) << oViews.out.toStdString();
-    QFile oClick(m_dir.path() + QStringLiteral("/out/FT_SEQ/QTM20250303140500/ClickInfo.txt"));
+    QFile oClick(m_dir.path() + QStringLiteral("/out/FT_SEQ/")
+                 + hxacqgen::sequenceClickPrefix(QStringLiteral("QTM"), QStringLiteral("FT_SEQ")).left(11)
+                 + QStringLiteral("140500/ClickInfo.txt"));
     ASSERT_TRUE(oClick.open(QIODevice::ReadOnly));
     const QByteArray click = oClick.readAll();
     EXPECT_TRUE(click.contains("Side View Mirror Enabled:\tyes")) << click.toStdString();

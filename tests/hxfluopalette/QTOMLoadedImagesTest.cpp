@@ -165,10 +165,11 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
             }
             EXPECT_EQ(nDiffering, 0) << "of " << nKept << " kept pixels";
             EXPECT_EQ(nMaskedKept, 0) << "pixels kept outside the drawn mask";
-            // The cuts keep most of the slab's top: its faint corners may fall below the
-            // minimum radiance and its edge goes with the photograph's erosion.
+            // The cuts keep a good part of the slab's top: its faint corners may fall below the
+            // minimum radiance (the spot's light, drawn with the solver's kernels, falls off to
+            // them), and its edge goes with the photograph's erosion.
             ASSERT_GT(nSlab, 0);
-            EXPECT_GT(nKept, nSlab / 2) << "kept " << nKept << " of " << nSlab << " slab pixels";
+            EXPECT_GT(nKept, nSlab * 2 / 5) << "kept " << nKept << " of " << nSlab << " slab pixels";
 
             if (!c.weights) {
                 EXPECT_EQ(pClick->m_pOwnedImage, nullptr);

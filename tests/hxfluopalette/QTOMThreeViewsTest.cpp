@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -221,6 +222,21 @@ TEST_F(QTOMThreeViews, Reconstruct_AllThreeViewsOfEveryClickMappedSourceNearTheF
     x /= total;
     y /= total;
     z /= total;
-    EXPECT_LE(std::hypot(x - m_oSpec.adFluorophore[0], y - m_oSpec.adFluorophore[1]), 2.5) << x << " " << y;
-    EXPECT_LE(std::fabs(z - m_oSpec.adFluorophore[2]), 2.5) << z;
+    // The share of the yield within two voxels (2.5 mm) of the strongest voxel.
+    const C3DVolume::Voxel* pPeak = nullptr;
+    for (const C3DVolume::Voxel& v : pVolume->voxels())
+        if (v.intensity > 0.0f && (!pPeak || v.intensity > pPeak->intensity))
+            pPeak = &v;
+    ASSERT_NE(pPeak, nullptr);
+    double dNear = 0.0;
+    for (const C3DVolume::Voxel& v : pVolume->voxels())
+        if (v.intensity > 0.0f
+            && std::hypot(std::hypot(double(v.x - pPeak->x), double(v.y - pPeak->y)), double(v.z - pPeak->z)) <= 2.5 + 1e-3)
+            dNear += v.intensity;
+    const double dShare = dNear / total;
+    std::printf("QTOM three views: centre (%.2f, %.2f, %.2f) mm, %.0f %% of the yield within 2.5 mm of the peak\n", x, y, z,
+                100.0 * dShare);
+    const double dx = x - m_oSpec.adFluorophore[0], dy = y - m_oSpec.adFluorophore[1], dz = z - m_oSpec.adFluorophore[2];
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 1.25) << x << " " << y << " " << z;
+    EXPECT_GE(dShare, 0.5);
 }

@@ -1531,6 +1531,36 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
     EXPECT_EQ(column(m_pPalette->m_pBTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
 }
 
+TEST_F(LumTomographyRoad, SwitchToAnotherSequence_TheResultsLabelNamesNoResultOverTheEmptyTable)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    palette.onClickResultsLoad();
+    ASSERT_EQ(palette.m_pBTOMResultsLbl->text(), QStringLiteral("BTOM Results: BTOM_1 (Loaded)")) << problems(oLog);
+
+    // A second generated sequence, its own click numbers, made the palette's.
+    hxacqgen::TomographySpec oOther;
+    oOther.strClickPrefix = QStringLiteral("TOM2026050599");
+    const QString strOther = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse2_SEQ"), oOther);
+    ASSERT_FALSE(strOther.isEmpty());
+    hxtest::OpenedSequence oSecond;
+    ASSERT_EQ(oSecond.open(strOther + QLatin1Char('/')), HXS_NO_PROBLEM);
+    CHXSChildWindow::setActiveChildWnd(oSecond.pWindow);
+    palette.onSequenceAdded(oSecond.pSequence);
+    palette.onSequenceChanged(oSecond.pSequence);
+    EXPECT_EQ(palette.m_strSequenceId, oSecond.pSequence->getSequenceID());
+    EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), QStringLiteral("BTOM Results: "));
+    palette.onSequenceRemoved(oSecond.pSequence);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    palette.onSequenceChanged(pSequence);
+}
+
 TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)
 {
     analysistest::LogEntries& oLog = *m_pLog;
@@ -1541,6 +1571,11 @@ TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)
     palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
     palette.onClickResultsSave();
     ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis saved successfully.")) << problems(oLog);
+    // A second saved result, the one the Name box shows.
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_2"));
+    palette.onClickResultsSave();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis saved successfully.")) << problems(oLog);
+    ASSERT_EQ(palette.m_pSavedResultsCB->currentText(), QStringLiteral("BTOM_2"));
     const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
     const QStringList lstValues = column(palette.m_pBTOMResultsLV, 1);
     const QString strLabel = palette.m_pBTOMResultsLbl->text();
@@ -1559,6 +1594,7 @@ TEST_F(LumTomographyRoad, FailedRun_ResultShownBeforeStaysShown)
     EXPECT_EQ(column(palette.m_pBTOMResultsLV, 0), lstKeys);
     EXPECT_EQ(column(palette.m_pBTOMResultsLV, 1), lstValues);
     EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), strLabel);
+    EXPECT_EQ(palette.m_pSavedResultsCB->currentText(), QStringLiteral("BTOM_2"));
     const ShownSource oAfter = shownSource(pWindow);
     EXPECT_TRUE(oAfter.bShown);
     EXPECT_EQ(oAfter.centre.voxels, oBefore.centre.voxels);
@@ -1668,6 +1704,108 @@ TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
             << pRecord->strLabel.toStdString() << ": a pixel without light at " << dCorner << " is drawn from "
             << oPalette.GetImageMin();
         EXPECT_GT(oPalette.colorForValue(dSource).alpha, 0) << pRecord->strLabel.toStdString();
+    }
+}
+
+TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOneRunThrough)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    // The sequence of the fixture gets a saved result, as the README's road makes one.
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+    m_pPalette->onSequenceRemoved(pSequence);
+    oOpened.close();
+    pSequence = nullptr;
+    pWindow = nullptr;
+    // Two fresh generator sequences beside it: no surface imported, no saved result.
+    for (const char* pszName : {"Fresh1_SEQ", "Fresh2_SEQ"}) {
+        hxacqgen::TomographySpec oFresh;
+        oFresh.strClickPrefix = QStringLiteral("TOM%1").arg(QLatin1String(pszName).left(6));
+        ASSERT_FALSE(hxacqgen::writeTomographySequence(oDir.path(), QString::fromLatin1(pszName), oFresh).isEmpty());
+    }
+
+    // The program opens each sequence the batch asks for, with the surface the sequence carries,
+    // and makes it the palette's.
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+    std::vector<std::unique_ptr<hxtest::OpenedSequence>> vecOpened;
+    QStringList lstAsked;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         lstAsked << QFileInfo(strPath).fileName();
+                         vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
+                         hxtest::OpenedSequence& o = *vecOpened.back();
+                         *pStatus = o.open(strPath + QLatin1Char('/'));
+                         if (*pStatus != HXS_NO_PROBLEM)
+                             return;
+                         o.pSequence->setSequenceLoadSuccess(true);
+                         CHXSChildWindow::setActiveChildWnd(o.pWindow);
+                         if (QFileInfo(strPath).fileName() == QLatin1String("Mouse1_SEQ")) {
+                             o.pSequence->get3DMesh()->loadFromASCII(
+                                 QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
+                             o.pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
+                         }
+                         palette.onSequenceAdded(o.pSequence);
+                         palette.onSequenceChanged(o.pSequence);
+                     });
+    // Any box that would stop the batch is noted and closed.
+    QStringList lstBoxes;
+    QTimer oBoxes;
+    oBoxes.setInterval(50);
+    QObject::connect(&oBoxes, &QTimer::timeout, [&]() {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            lstBoxes << pModal->windowTitle() + QStringLiteral(": ")
+                            + (qobject_cast<QMessageBox*>(pModal) ? qobject_cast<QMessageBox*>(pModal)->text() : QString());
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                pDialog->reject();
+        }
+    });
+    oBoxes.start();
+    palette.m_lstTestBatchNames = QStringList{QString(), QString()};
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return oDir.path(); });
+    oLog.clear();
+    palette.m_pBatchProcessBtn->click();
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    oBoxes.stop();
+
+    EXPECT_EQ(lstAsked, (QStringList{QStringLiteral("Fresh1_SEQ"), QStringLiteral("Fresh2_SEQ"), QStringLiteral("Mouse1_SEQ")}));
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    // Each fresh sequence is named in the log with why it was skipped, and keeps no folder.
+    for (const char* pszName : {"Fresh1_SEQ", "Fresh2_SEQ"}) {
+        SCOPED_TRACE(pszName);
+        int nNamed = 0;
+        for (const auto& e : oLog.entries())
+            nNamed += e.second.startsWith(QStringLiteral("BTOM_BATCH: %1 skipped: it holds no saved BTOM result").arg(QLatin1String(pszName)));
+        EXPECT_EQ(nNamed, 1) << problems(oLog);
+        EXPECT_FALSE(QFileInfo::exists(oDir.path() + QLatin1Char('/') + QLatin1String(pszName) + QStringLiteral("/XML")));
+    }
+    // The summary: the header and the two lines of the saved sequence, with its source.
+    const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
+    ASSERT_EQ(lstSummaries.size(), 1);
+    const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lstLines.size(), 3) << lstLines.join(QLatin1Char('\n')).toStdString();
+    const QStringList lstLoaded = lstLines[1].split(QLatin1Char(','));
+    const QStringList lstNew = lstLines[2].split(QLatin1Char(','));
+    ASSERT_EQ(lstLoaded.size(), 10);
+    ASSERT_EQ(lstNew.size(), 12);
+    EXPECT_EQ(lstLoaded[0], QStringLiteral("Mouse1_SEQ"));
+    EXPECT_EQ(lstLoaded[1], QStringLiteral("BTOM_1"));
+    EXPECT_EQ(lstNew[1], QStringLiteral("BTOM_2"));
+    for (const QStringList& lstLine : {lstLoaded, lstNew}) {
+        EXPECT_NEAR(lstLine[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << lstLine.join(QLatin1Char(',')).toStdString();
+        EXPECT_NEAR(lstLine[8].toDouble(), oSpec.adSource[2], 1.0) << lstLine.join(QLatin1Char(',')).toStdString();
+    }
+    // The same settings give the same source again.
+    EXPECT_GE(lstNew[10].toDouble(), 0.0);
+    EXPECT_LT(lstNew[10].toDouble(), 5.0) << lstLines[2].toStdString();
+    for (auto& o : vecOpened) {
+        if (o->pWindow && !o->pWindow->getSequenceDataset())
+            o->pSequence = nullptr;
+        if (o->pSequence)
+            palette.onSequenceRemoved(o->pSequence);
     }
 }
 

@@ -119,6 +119,25 @@ TEST_F(IndexFixture, FailedWrite_OldFileAndIndexByteIdentical)
     EXPECT_EQ(QDir(xml() + QStringLiteral("/QTOMResults")).entryList(QDir::Files).size(), 1);
 }
 
+TEST_F(IndexFixture, FirstSaveFails_NoEmptyFolderLeftBehind)
+{
+    // A sequence without saved results: a save whose writer fails leaves neither the "XML"
+    // folder nor its results folder behind, as they were not there before.
+    CHXResultIndex oIndex = index();
+    CHXResultIndex::SavePlan oPlan;
+    QString strError, strFile;
+    ASSERT_TRUE(oIndex.planSave(QStringLiteral("QTOM_1"), false, [](const QString&) { return true; }, oPlan, strError));
+    EXPECT_FALSE(oIndex.commitSave(oPlan, [](const QString&) { return false; }, strFile, strError, kMoment));
+    EXPECT_FALSE(QFileInfo::exists(xml() + QStringLiteral("/QTOMResults")));
+    EXPECT_FALSE(QFileInfo::exists(xml()));
+    // With a saved result there, the failed save keeps both folders and what they hold.
+    ASSERT_FALSE(save(QStringLiteral("Liver"), "old").isEmpty());
+    ASSERT_TRUE(oIndex.planSave(QStringLiteral("Kidney"), false, [](const QString&) { return true; }, oPlan, strError));
+    EXPECT_FALSE(oIndex.commitSave(oPlan, [](const QString&) { return false; }, strFile, strError, kMoment));
+    EXPECT_EQ(QDir(xml() + QStringLiteral("/QTOMResults")).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(index().indexPath()));
+}
+
 TEST_F(IndexFixture, ReadOnlyResultsFolder_SaveFailsAndNothingChanges)
 {
     ASSERT_FALSE(save(QStringLiteral("A"), "a").isEmpty());

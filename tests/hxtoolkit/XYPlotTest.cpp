@@ -25,6 +25,14 @@ namespace {
 using plottest::containsColour;
 using plottest::pixel;
 
+/// The plot's label font: the application font at 9 points.
+QFont s_labelFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(9);
+    return font;
+}
+
 /// A shown plot of a fixed size, so resizeEvent has run.
 struct ShownPlot {
     explicit ShownPlot(int w = 600, int h = 400)
@@ -201,6 +209,41 @@ TEST(XYPlot, TickLabels_NarrowRanges_NeighboursReadApart)
         ASSERT_GE(texts.size(), 3) << texts.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size()) << texts.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+TEST(XYPlot, Paint_WideYLabels_EveryDigitInsideTheWidget)
+{
+    // Quantification totals of results that hardly differ: labels such as "1.070" (x10^9) and
+    // "0.995" (x10^5) are wider than the 30 pixels left of the axis.
+    const struct {
+        double lo, hi;
+    } cases[] = {{1.070e9, 1.0745e9}, {0.995e5, 1.0e5}, {1.0700e9, 1.0712e9}};
+    const QFontMetrics labelMetrics(s_labelFont());
+    int nWide = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lo);
+        ShownPlot s(600, 400);
+        const double x[] = {0, 1, 2};
+        const double y[] = {c.lo, (c.lo + c.hi) / 2.0, c.hi};
+        ASSERT_TRUE(s.plot.addDataLine(QStringLiteral("a"), x, y, 3));
+        int widest = 0;
+        for (double v : s.plot.yTickLabelValues())
+            widest = std::max(widest, labelMetrics.horizontalAdvance(s.plot.yTickLabelText(v)));
+        nWide += widest > 30;
+        const QImage image = s.plot.getPrintImage().convertToFormat(QImage::Format_RGB32);
+        // No ink on the widget's first column (a label cut there) and ink of the labels left of
+        // the ticks.
+        bool bEdgeInk = false, bLabelInk = false;
+        for (int py = 20; py < image.height() - 35; ++py) {
+            bEdgeInk = bEdgeInk || qGray(image.pixel(0, py)) < 160;
+            for (int px = 1; px < 27; ++px)
+                bLabelInk = bLabelInk || qGray(image.pixel(px, py)) < 160;
+        }
+        EXPECT_FALSE(bEdgeInk);
+        EXPECT_TRUE(bLabelInk);
+    }
+    // The cases do hold labels wider than the margin in this font.
+    EXPECT_GT(nWide, 0);
 }
 
 TEST(XYPlot, Paint_NarrowWidget_BackgroundOnly)

@@ -9,11 +9,18 @@
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/plugin/HXSScrollView.h"
 #include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QPluginLoader>
@@ -59,6 +66,63 @@ LoadedPlugin loadPlugin()
 }
 
 } // namespace
+
+TEST(UnmixingPlugin, ToolPalette_AnalyzeRowsInsideTheStackWithTheirWholeTexts)
+{
+    // The palette in the tool palette's stack of fixed width, under the desktop fonts of 9 and 10
+    // points: the Type list and Start Unmixing lie inside the stack's visible width and show
+    // their texts whole.
+    ASSERT_TRUE(QFileInfo::exists(pluginPath())) << pluginPath().toStdString();
+    const QFont oDesktopFont = QApplication::font();
+    for (const int nPoints : {9, 10}) {
+        SCOPED_TRACE(nPoints);
+        QFont oFont = oDesktopFont;
+        oFont.setPointSize(nPoints);
+        QApplication::setFont(oFont);
+        {
+            LoadedPlugin o = loadPlugin();
+            ASSERT_NE(o.pPalettePlugin, nullptr) << o.pLoader->errorString().toStdString();
+            QWidget* pPalette = o.pPalettePlugin->getPalette();
+            ASSERT_NE(pPalette, nullptr);
+            CHXSScrollView oStack(nullptr);
+            ASSERT_EQ(oStack.initInstance(), HXS_NO_PROBLEM);
+            ASSERT_EQ(oStack.createToggleButtons(), HXS_NO_PROBLEM);
+            ASSERT_EQ(oStack.addPalette(pPalette, o.pPalettePlugin->getPaletteName()), HXS_NO_PROBLEM);
+            oStack.resize(oStack.width(), 900);
+            oStack.show();
+            oStack.expandPalette(pPalette);
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            const int nVisible = oStack.viewport()->width();
+            auto* pStart = pPalette->findChild<QPushButton*>(QStringLiteral("m_pUnmixSpectraButton"));
+            auto* pType = pPalette->findChild<QComboBox*>(QStringLiteral("m_pSpectrumAxisCMB"));
+            auto* pMethods = pPalette->findChild<QComboBox*>(QStringLiteral("m_pUnmixingMethodsCMB"));
+            auto* pTabs = pPalette->findChild<QTabWidget*>(QStringLiteral("tabWidget1"));
+            ASSERT_TRUE(pStart && pType && pMethods && pTabs);
+            for (QWidget* pWidget : {static_cast<QWidget*>(pStart), static_cast<QWidget*>(pType), static_cast<QWidget*>(pMethods),
+                                     static_cast<QWidget*>(pTabs)}) {
+                const int nRight = pWidget->mapTo(oStack.viewport(), QPoint(pWidget->width(), 0)).x();
+                EXPECT_LE(nRight, nVisible) << pWidget->objectName().toStdString();
+            }
+            QStyleOptionButton oButton;
+            oButton.initFrom(pStart);
+            oButton.text = pStart->text();
+            EXPECT_GE(pStart->style()->subElementRect(QStyle::SE_PushButtonContents, &oButton, pStart).width(),
+                      QFontMetrics(pStart->font()).horizontalAdvance(pStart->text()));
+            for (int i = 0; i < pType->count(); ++i) {
+                QStyleOptionComboBox oCombo;
+                oCombo.initFrom(pType);
+                oCombo.currentText = pType->itemText(i);
+                oCombo.subControls = QStyle::SC_All;
+                const int nRoom = pType->style()->subControlRect(QStyle::CC_ComboBox, &oCombo, QStyle::SC_ComboBoxEditField, pType).width() - 2;
+                EXPECT_GE(nRoom, QFontMetrics(pType->font()).horizontalAdvance(pType->itemText(i))) << pType->itemText(i).toStdString();
+            }
+            oStack.removePalette(pPalette);
+            pPalette->setParent(nullptr);
+        }
+    }
+    QApplication::setFont(oDesktopFont);
+}
 
 TEST(UnmixingPlugin, LoadedModule_IdentifierInterfaceNameLocationAndOnePalette)
 {

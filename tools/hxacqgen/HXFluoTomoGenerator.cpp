@@ -39,34 +39,69 @@ double effectiveReflection(double n)
     return -1.440 / (n * n) + 0.710 / n + 0.668 + 0.0636 * n;
 }
 
-/// Fluence of a unit point source at \a src in the slab 0 ≤ z ≤ d with extrapolated
-/// boundaries, at \a r: a series of mirrored source pairs.
-double slabGreen(const Optics& o, const double src[3], const double r[3], double d)
+/// The diffusion quantities of one wavelength that the reconstruction's kernels use: diffusion
+/// coefficient, effective attenuation, extrapolation length, the Robin boundary's k = 1/zb + μeff
+/// and the depth of the isotropic source that stands for a collimated beam entering the tissue
+/// (1.2 transport lengths).
+struct Diffusion {
+    double D, mueff, zb, k, depth;
+};
+
+Diffusion diffusionOf(const Optics& o)
 {
-    const double D = 1.0 / (3.0 * (o.mua + o.musp));
-    const double mueff = std::sqrt(o.mua / D);
+    Diffusion d;
     const double R = effectiveReflection(kIndex);
-    const double zb = 2.0 * D * (1.0 + R) / (1.0 - R);
-    const double L = d + 2.0 * zb;
-    double sum = 0.0;
-    const double dx = r[0] - src[0], dy = r[1] - src[1];
-    const double rho2 = dx * dx + dy * dy;
-    for (int m = -3; m <= 3; ++m) {
-        const double zPlus = 2.0 * m * L + src[2];
-        const double zMinus = 2.0 * m * L - 2.0 * zb - src[2];
-        const double rp = std::sqrt(rho2 + (r[2] - zPlus) * (r[2] - zPlus));
-        const double rm = std::sqrt(rho2 + (r[2] - zMinus) * (r[2] - zMinus));
-        sum += std::exp(-mueff * rp) / std::max(rp, 1e-3) - std::exp(-mueff * rm) / std::max(rm, 1e-3);
-    }
-    return std::max(0.0, sum / (4.0 * kPi * D));
+    d.D = 1.0 / (3.0 * (o.mua + o.musp));
+    d.mueff = std::sqrt(3.0 * o.mua * (o.mua + o.musp));
+    d.zb = 2.0 / (3.0 * (o.mua + o.musp)) * (1.0 + R) / (1.0 - R);
+    d.k = 1.0 / d.zb + d.mueff;
+    d.depth = 1.2 / o.musp;
+    return d;
 }
 
-/// The spot's light enters one transport length above the bottom face.
-void spotSource(double sx, double sy, const Optics& o, double out[3])
+/// The exponential integral E1(x) for x > 0 (std::expint is Ei: E1(x) = −Ei(−x)).
+double e1(double x)
 {
-    out[0] = sx;
-    out[1] = sy;
-    out[2] = 1.0 / (o.mua + o.musp);
+    return -std::expint(-x);
+}
+
+/// Light at the face point \a v (on a horizontal face) of a unit point source at \a p inside,
+/// with that one face as the boundary: the Robin solution straight below the point blended into
+/// the extrapolated-boundary image source sideways, as the reconstruction's emission and
+/// transmission kernels model it.
+double faceLight(const Diffusion& o, const double p[3], const double v[3])
+{
+    const double dx = v[0] - p[0], dy = v[1] - p[1], dz = v[2] - p[2];
+    const double r = std::max(std::sqrt(dx * dx + dy * dy + dz * dz), 1e-6);
+    const double d = std::fabs(dz);
+    const double rho2 = std::max(0.0, r * r - d * d);
+    const double r2 = std::sqrt((2.0 * o.zb + d) * (2.0 * o.zb + d) + rho2);
+    const double t1 = (std::exp(-o.mueff * r) / r - std::exp(r / o.zb) * e1(o.k * r) / o.zb) / (2.0 * kPi * o.D);
+    const double t2 = (std::exp(-o.mueff * r) / r - std::exp(-o.mueff * r2) / r2) / (4.0 * kPi * o.D);
+    const double w = d > 0.0 ? std::exp(-4.0 * rho2 / (d * d)) : 0.0;
+    return std::max(0.0, t1 * w + (1.0 - w) * t2);
+}
+
+/// Excitation light at the interior point \a p of the spot (sx, sy) on the bottom face (z = 0):
+/// an isotropic source 1.2 transport lengths above the face and its image across the
+/// extrapolated boundary, the Robin form straight above the spot blended into the image-source
+/// form sideways, as the reconstruction's transillumination kernel models it (one boundary).
+double spotLight(const Diffusion& o, double sx, double sy, const double p[3])
+{
+    const double P1[3] = {sx, sy, o.depth}, P2[3] = {sx, sy, -(2.0 * o.zb + o.depth)};
+    const auto dist = [&](const double q[3]) {
+        return std::max(std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2])),
+                        1e-6);
+    };
+    const double r1 = dist(P1), r2 = dist(P2);
+    const double gR = (std::exp(-o.mueff * r1) / r1 + std::exp(-o.mueff * r2) / r2
+                       - 2.0 * std::exp(r2 / o.zb) * e1(o.k * r2) / o.zb)
+                      / (4.0 * kPi * o.D);
+    const double gD = (std::exp(-o.mueff * r1) / r1 - std::exp(-o.mueff * r2) / r2) / (4.0 * kPi * o.D);
+    const double dz = p[2];
+    const double rho2 = (p[0] - sx) * (p[0] - sx) + (p[1] - sy) * (p[1] - sy);
+    const double b = dz != 0.0 ? std::exp(-4.0 * rho2 / (dz * dz)) : 0.0;
+    return std::max(0.0, gR * b + (1.0 - b) * gD);
 }
 
 const double kSpots[9][2] = {{-10, -5}, {0, -5}, {10, -5}, {-10, 0}, {0, 0}, {10, 0}, {-10, 5}, {0, 5}, {10, 5}};
@@ -142,19 +177,17 @@ FluorescenceTomographySpec withFluorescenceSideViews(FluorescenceTomographySpec 
 
 double modelFluorescence(const FluorescenceTomographySpec& s, double sx, double sy, double x, double y)
 {
-    double src[3];
-    spotSource(sx, sy, kExcitation, src);
-    const double phiX = slabGreen(kExcitation, src, s.adFluorophore, s.dSlabZ);
+    const double phiX = spotLight(diffusionOf(kExcitation), sx, sy, s.adFluorophore);
     const double top[3] = {x, y, s.dSlabZ};
-    return phiX * slabGreen(kEmission, s.adFluorophore, top, s.dSlabZ);
+    return phiX * faceLight(diffusionOf(kEmission), s.adFluorophore, top);
 }
 
 double modelTransmission(const FluorescenceTomographySpec& s, double sx, double sy, double x, double y)
 {
-    double src[3];
-    spotSource(sx, sy, kEmission, src);
+    const Diffusion o = diffusionOf(kEmission);
+    const double src[3] = {sx, sy, o.depth};
     const double top[3] = {x, y, s.dSlabZ};
-    return slabGreen(kEmission, src, top, s.dSlabZ);
+    return faceLight(o, src, top);
 }
 
 namespace {
@@ -223,7 +256,7 @@ QString writeFluorescenceTomography(const QString& strParent, const QString& str
     QList<AcquisitionSpec> lstSpecs;
     for (int k = 0; k < 9; ++k) {
         AcquisitionSpec a;
-        a.strClickNumber = QStringLiteral("QTM20250303%1").arg(140500 + k, 6, 10, QLatin1Char('0'));
+        a.strClickNumber = s.strClickPrefix + QStringLiteral("%1").arg(140500 + k, 6, 10, QLatin1Char('0'));
         a.nSize = n;
         a.bTransFluorescent = true;
         a.bStructuredLight = true;

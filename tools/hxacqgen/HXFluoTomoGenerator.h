@@ -3,10 +3,12 @@
 /// surface, one acquisition per transillumination spot of a 3 × 3 grid under it, and the
 /// fluorescence and transmission images of one point fluorophore inside it.
 ///
-/// The light is modelled on its own here (not with the program's forward model): diffusion in a
-/// homogeneous slab with extrapolated boundaries, in double precision, excitation at 745 nm
-/// entering at the spot, emission at 800 nm leaving through the top face. The optics are those of
-/// the program's "Mouse Tissue" table at the two wavelengths.
+/// The light is drawn in double precision with the diffusion model the reconstruction inverts:
+/// each spot's light enters as an isotropic source 1.2 transport lengths above the bottom face,
+/// the excitation (745 nm) reaches the fluorophore with the bottom face as its one boundary, and
+/// the emission (800 nm) and the transmitted light leave through the top face with that face as
+/// their one boundary (the slab's other face is not drawn). The optics are those of the
+/// program's "Mouse Tissue" table at the two wavelengths.
 
 #include "HXMirrorViews.h"
 
@@ -15,6 +17,8 @@
 namespace hxacqgen {
 
 struct FluorescenceTomographySpec {
+    /// Click numbers are the prefix followed by 140500 + k for the k-th spot.
+    QString strClickPrefix = QStringLiteral("QTM20250303");
     int nViews = 1;          ///< 1, or 3 (top and the two mirror views)
     int nSize = 64;          ///< image width and height in pixels (a divisor of 1024, the detector's width)
     double dFovCm = 12.5;    ///< field of view of every image

@@ -67,6 +67,22 @@ bool writePhotograph(const QString& strPath, const SpectralSpec& oSpec, int nBin
     return oImage.saveAsTIFF(strPath);
 }
 
+/// The fluorescent reference: the excitation light over the stage, even, as many counts per
+/// full-resolution pixel at every binning.
+bool writeReference(const QString& strPath, const SpectralSpec& oSpec, int nBinning)
+{
+    const int n = oSpec.nSize / nBinning;
+    CILImage oImage;
+    if (!oImage.InitWithType(HXS_DT_UINT16, n, n))
+        return false;
+    auto* p = static_cast<uint16_t*>(oImage.get_data());
+    const uint16_t nCounts = static_cast<uint16_t>(std::min(65535, 900 * nBinning * nBinning));
+    std::fill(p, p + n * n, nCounts);
+    oImage.setBinningFactor(static_cast<float>(nBinning));
+    oImage.RefreshImageStats();
+    return oImage.saveAsTIFF(strPath);
+}
+
 } // namespace
 
 QStringList spectralEmissions(const SpectralSpec& oSpec)
@@ -181,7 +197,9 @@ QString writeSpectralSequence(const QString& strParent, const SpectralSpec& oSpe
                 oImage.setBinningFactor(static_cast<float>(nBinning));
                 oImage.RefreshImageStats();
                 if (!oImage.saveAsTIFF(strClickFolder + QStringLiteral("/luminescent.tif"))
-                    || !writePhotograph(strClickFolder + QStringLiteral("/photograph.tif"), oSpec, nBinning))
+                    || !writePhotograph(strClickFolder + QStringLiteral("/photograph.tif"), oSpec, nBinning)
+                    || (oSpec.bCameraCalibration
+                        && !writeReference(strClickFolder + QStringLiteral("/flreference.tif"), oSpec, nBinning)))
                     return QString();
                 KeyList lstClickKeys = {{QStringLiteral("ClickInfoType"), QStringLiteral("SingleClick")},
                                         {QStringLiteral("Helvix Version"), QStringLiteral("4.8.4")}};
@@ -190,7 +208,19 @@ QString writeSpectralSequence(const QString& strParent, const SpectralSpec& oSpe
                                  << qMakePair(QStringLiteral("Vyre Interval"), QStringLiteral("1"));
                 QByteArray oText = sectionOf(QStringLiteral("ClickNumber"), strClick, lstClickKeys);
                 oText += sectionOf(QStringLiteral("User Input"), QString(), {{QStringLiteral("User ID"), QStringLiteral("ABC")}});
-                oText += sectionOf(QStringLiteral("Camera System Info"), QString(), {{QStringLiteral("Camera Model"), QStringLiteral("Generated")}});
+                // The camera calibrates as a real one: shelf B's field of view with its flat field
+                // (flat) and intensity coefficient at f/2, and the ND factor of every excitation
+                // filter, which the fluorescent reference image is taken through.
+                KeyList lstCamera = {{QStringLiteral("Camera Model"), QStringLiteral("Generated")}};
+                if (oSpec.bCameraCalibration) {
+                    lstCamera << qMakePair(QStringLiteral("Shelf Position B FOV"), QStringLiteral("12.5"))
+                              << qMakePair(QStringLiteral("Shelf Position B FF5 f/2 Coefs"), QStringLiteral("1,0,0,0,0,0"))
+                              << qMakePair(QStringLiteral("Coef C-ccd at FOV 12.5, f2"),
+                                           QString::number(kCalibrationCoefficient, 'g', 10));
+                    for (const QString& strExcitation : lstEx)
+                        lstCamera << qMakePair(QStringLiteral("ND factor for ") + strExcitation, QString::number(kNDFactor));
+                }
+                oText += sectionOf(QStringLiteral("Camera System Info"), QString(), lstCamera);
                 const QString strBinning = QString::number(nBinning);
                 oText += sectionOf(QStringLiteral("photographic image"), QStringLiteral("photograph.tif"),
                                    {{QStringLiteral("Binning Factor"), strBinning}, {QStringLiteral("Field of View"), QStringLiteral("12.5")}});
@@ -208,6 +238,12 @@ QString writeSpectralSequence(const QString& strParent, const SpectralSpec& oSpe
                     lstLumin << qMakePair(QStringLiteral("FL x-spot"), QString::number(1.5 + s))
                              << qMakePair(QStringLiteral("FL y-spot"), QString::number(2.5));
                 oText += sectionOf(QStringLiteral("luminescent image"), QStringLiteral("luminescent.tif"), lstLumin);
+                if (oSpec.bCameraCalibration)
+                    oText += sectionOf(QStringLiteral("fluorescent reference image"), QStringLiteral("flreference.tif"),
+                                   {{QStringLiteral("Binning Factor"), strBinning},
+                                    {QStringLiteral("Field of View"), QStringLiteral("12.5")},
+                                    {QStringLiteral("f Number"), QStringLiteral("2")},
+                                    {QStringLiteral("Luminescent Exposure (Seconds)"), QStringLiteral("1")}});
                 if (!saveText(strClickFolder + QStringLiteral("/ClickInfo.txt"), oText))
                     return QString();
                 lstClicks << qMakePair(QStringLiteral("ClickNumber %1").arg(nIndex + 1), strClick);

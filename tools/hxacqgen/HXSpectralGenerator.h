@@ -36,6 +36,10 @@ struct SpectralSpec {
     bool bTemporal = false;                      ///< a "VYRE" sequence with time keys
     int nSpots = 0;                              ///< trans-illumination spots (0: epi-illumination)
     QList<int> lstBinnings;                      ///< per-click binning (empty: 1 everywhere)
+    /// The camera's calibration as real records carry it: the intensity coefficient and flat
+    /// field at the images' f-number, the ND factors and a fluorescent reference image per click
+    /// (false: none, so the images stay in counts).
+    bool bCameraCalibration = true;
     QString strTruthFolder;                      ///< where the truth goes (empty: none)
     /// Where the truth's spectrum library goes as well, as "<name>-truth.csv" (empty: only into
     /// the truth folder); hxacqgen gives the library folder of the unmixing plug-in.

@@ -256,6 +256,17 @@ bool tomographyRadiance(const TomographySpec& oSpec, int nFilter, double dX, dou
     return true;
 }
 
+QString sequenceClickPrefix(const QString& strTag, const QString& strName)
+{
+    // FNV-1a over the name's UTF-8 bytes: the same name always gives the same prefix.
+    quint32 h = 2166136261u;
+    for (const char c : strName.toUtf8()) {
+        h ^= static_cast<quint8>(c);
+        h *= 16777619u;
+    }
+    return strTag + QStringLiteral("%1").arg(h, 10, 10, QLatin1Char('0'));
+}
+
 QString writeTomographySequence(const QString& strParent, const QString& strName, const TomographySpec& oSpec)
 {
     const int w = oSpec.nSize;

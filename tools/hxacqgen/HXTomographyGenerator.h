@@ -80,6 +80,11 @@ bool tomographyRadiance(const TomographySpec& oSpec, int nFilter, double dX, dou
 
 /// Writes \a strParent/<name>/ with its "SequenceInfo.txt", the acquisitions and "surface.xmh";
 /// returns the folder, empty on failure.
+/// A click-number prefix of its own for the sequence \a strName: \a strTag followed by ten digits
+/// drawn from the name, so that two samples open side by side keep their click numbers (the program
+/// renames the members of a second sequence whose click numbers are already open).
+QString sequenceClickPrefix(const QString& strTag, const QString& strName);
+
 QString writeTomographySequence(const QString& strParent, const QString& strName,
                                 const TomographySpec& oSpec = TomographySpec());
 

@@ -131,6 +131,7 @@ int runTomography(const QString& strParent, const QStringList& lstArgs)
     }
     if (strName.isEmpty() || strName.startsWith(QLatin1Char('-')) || strName.contains(QLatin1Char('/')))
         return usageError("--tomography needs a sequence name without \"/\"");
+    oSpec.strClickPrefix = hxacqgen::sequenceClickPrefix(QStringLiteral("TOM"), strName);
     // The tissue optics and the source spectrum come from the optical data library: the user's,
     // or on a machine where Helvix never ran the one the build made.
     const hxacqgen::BuildDataLibrary oLibrary(QCoreApplication::applicationDirPath());
@@ -287,6 +288,8 @@ int runFluorescenceTomography(const QString& strParent, const QStringList& lstAr
         if (n == 3)
             oSpec = hxacqgen::withFluorescenceSideViews(oSpec);
     }
+    // Six digits follow the prefix, so the name gives only four of its own.
+    oSpec.strClickPrefix = hxacqgen::sequenceClickPrefix(QStringLiteral("QTM"), lstArgs.at(nName)).left(11);
     const QString strFolder = hxacqgen::writeFluorescenceTomography(strParent, lstArgs.at(nName), oSpec);
     if (strFolder.isEmpty()) {
         std::fprintf(stderr, "hxacqgen: cannot write into %s\n", qPrintable(strParent));

@@ -403,12 +403,38 @@ void CHXSXYPlot::drawAxes(QPainter& painter)
         const QString text = xTickLabelText(v);
         painter.drawText(x - fm.horizontalAdvance(text) / 2, H - 30 + (fm.height() - 2 * fm.descent()), text);
     }
-    for (double v : yTickLabelValues()) {
-        const int y = toPixel(H - 35 - (v - m_dYMin) * (H - 70) / (m_dYMax - m_dYMin));
-        painter.drawLine(35, y, 28, y);
-        const QString text = yTickLabelText(v);
-        painter.drawText(30 - fm.horizontalAdvance(text), y + (fm.ascent() - fm.descent() - 2) / 2, text);
+    // The y labels end 5 pixels left of the axis. Labels wider than the 30 pixels there (a narrow
+    // range shows more decimals) are drawn in a smaller size of the label font, so that no digit
+    // falls off the widget's left edge and the label never reads as another number.
+    const QVector<double> yValues = yTickLabelValues();
+    QStringList yTexts;
+    int widest = 0;
+    for (double v : yValues) {
+        yTexts << yTickLabelText(v);
+        widest = std::max(widest, fm.horizontalAdvance(yTexts.last()));
     }
+    QFont yFont = m_oLabelFont;
+    if (widest > 30) {
+        const qreal size = yFont.pointSizeF() > 0 ? yFont.pointSizeF() : 9.0;
+        for (qreal s = size - 0.5; s >= 5.0; s -= 0.5) {
+            yFont.setPointSizeF(s);
+            int w = 0;
+            for (const QString& text : qAsConst(yTexts))
+                w = std::max(w, QFontMetrics(yFont).horizontalAdvance(text));
+            if (w <= 30)
+                break;
+        }
+    }
+    const QFontMetrics yMetrics(yFont);
+    painter.setFont(yFont);
+    for (int i = 0; i < yValues.size(); ++i) {
+        const int y = toPixel(H - 35 - (yValues[i] - m_dYMin) * (H - 70) / (m_dYMax - m_dYMin));
+        painter.drawLine(35, y, 28, y);
+        const QString& text = yTexts[i];
+        painter.drawText(std::max(0, 30 - yMetrics.horizontalAdvance(text)),
+                         y + (yMetrics.ascent() - yMetrics.descent() - 2) / 2, text);
+    }
+    painter.setFont(m_oLabelFont);
     if (!m_strXAxisLabel.isEmpty())
         painter.drawText((W - fm.horizontalAdvance(m_strXAxisLabel)) / 2, H - 2, m_strXAxisLabel);
     if (!m_strYAxisLabel.isEmpty())

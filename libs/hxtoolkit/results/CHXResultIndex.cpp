@@ -217,6 +217,14 @@ bool CHXResultIndex::commitSave(const SavePlan& oPlan, const std::function<bool(
     for (CPLSection* pSection : oIndex.getSections())
         lstTaken.append(storedFileOf(pSection));
     const QString strResults = resultsFolderPath();
+    const bool bResultsFolderNew = !QFileInfo(strResults).isDir();
+    const bool bXmlFolderNew = bResultsFolderNew && !QFileInfo::exists(indexPath())
+                               && QDir(m_strXmlFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // A save that fails leaves no empty folder it made behind (rmdir takes only empty ones).
+    const auto removeNewFolders = [&]() {
+        if (bResultsFolderNew && QDir().rmdir(strResults) && bXmlFolderNew)
+            QDir().rmdir(m_strXmlFolder);
+    };
     if (!QDir().mkpath(strResults)) {
         postLogEntry(QStringLiteral("Unable to create separate folder to save results."), 1);
         strError = strFailed;
@@ -247,11 +255,13 @@ bool CHXResultIndex::commitSave(const SavePlan& oPlan, const std::function<bool(
 
     if (!writer || !writer(strFull)) {
         QFile::remove(strFull);
+        removeNewFolders();
         strError = m_oKind.typeText + QStringLiteral(" Analysis saving failed.");
         return false;
     }
     if (oIndex.save() != HXS_NO_PROBLEM) {
         QFile::remove(strFull);
+        removeNewFolders();
         postLogEntry(QStringLiteral("Unable to save %1 file").arg(m_oKind.indexFile), 1);
         strError = QStringLiteral("Unable to save analysis data");
         return false;

@@ -264,16 +264,20 @@ void tomoResultsMenuAction(QTreeWidget* pTree, const QString& strAction, const s
 
 // ---- Before a run ------------------------------------------------------------------------------
 
-bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequenceDataset* pSequence, const QString& strType)
+bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequenceDataset* pSequence, const QString& strType,
+                       bool bAsk)
 {
     C3DMesh* pMesh = pSequence->get3DMesh();
     if (!pMesh || pMesh->isValid())
         return true;
-    QCoreApplication::processEvents();
-    CHXSMessageBox::error(pParent, CHXUtilityFns::getAppName(),
-                          QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
-                                         "surface manually, then try the reconstruction again."),
-                          QMessageBox::Ok);
+    const QString strText = QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
+                                           "surface manually, then try the reconstruction again.");
+    if (bAsk) {
+        QCoreApplication::processEvents();
+        CHXSMessageBox::error(pParent, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
+    } else {
+        postLogEntry(strText, 2);
+    }
     oPalette.setStatusHint(QStringLiteral("Removing invalid surface."));
     pSequence->signalRemoveInValid3DMesh(QString());
     oPalette.setStatusHint(strType + QStringLiteral(" reconstruction failed."));

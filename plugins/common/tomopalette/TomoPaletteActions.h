@@ -26,8 +26,10 @@ class QWidget;
 
 /// Refuses a run on the sequence's invalid surface: tells the user (over \a pParent), removes the
 /// surface and leaves "<kind> reconstruction failed." in \a oPalette's status; false then. True
-/// when the sequence has no surface or a valid one.
-bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequenceDataset* pSequence, const QString& strType);
+/// when the sequence has no surface or a valid one. With \a bAsk false (a batch) the text goes to
+/// the activity log instead of a box.
+bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequenceDataset* pSequence, const QString& strType,
+                       bool bAsk = true);
 
 /// Empties the 3D scene of \a pWindow before a run: the sources removed, the source volume
 /// emptied, the slice views and the scene drawn again.

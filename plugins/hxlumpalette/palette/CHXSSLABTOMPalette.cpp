@@ -429,6 +429,8 @@ void CHXSSLABTOMPalette::updateWavelengths()
         if (m_pResultsTabControl)
             m_pResultsTabControl->setResultModifiedFlag(false);
         m_pBTOMResultsLV->clear();
+        // The label names no result over the emptied table, as clearing the results does.
+        m_pBTOMResultsLbl->setText(kType + QStringLiteral(" Results: "));
         m_pPhotonDensityMapsBtn->setEnabled(false);
         m_pExportResultsBtn->setEnabled(false);
     }
@@ -722,6 +724,9 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     // and the solver's maps before it knows whether it will succeed.
     std::unique_ptr<SBTOMAnalysis> pShown;
     const QString strShownLabel = m_pBTOMResultsLbl->text();
+    // The Name box keeps the result it named when the run fails (a refill selects the first row).
+    const QString strShownName = m_pSavedResultsCB->currentText();
+    bool bRunFailed = false;
     const bool bShownUnsaved = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
     if (m_pBTOMResultsLV->topLevelItemCount() > 0) {
         pShown = std::make_unique<SBTOMAnalysis>();
@@ -735,6 +740,7 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
         if (runThreads(pSequence, pWindow, bAborted)) {
             showRunResults(pSequence, pWindow);
         } else if (!bAborted && pShown) {
+            bRunFailed = true;
             // The failure is named in the status; the result of before comes back as it was.
             const QString strFailure = statusHint();
             if (loadBTOMAnalysis(pShown.get())) {
@@ -747,13 +753,20 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     }
     if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag())
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    if (bRunFailed && m_pSavedResultsCB->currentText() != strShownName) {
+        const int nRow = m_pSavedResultsCB->findText(strShownName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (nRow >= 0)
+            m_pSavedResultsCB->setCurrentIndex(nRow);
+        else if (m_pSavedResultsCB->isEditable())
+            m_pSavedResultsCB->setEditText(strShownName);
+    }
 }
 
 bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted)
 {
     bAborted = false;
     C3DMesh* pMesh = pSequence->get3DMesh();
-    if (!acceptTomoSurface(*this, nullptr, pSequence, kType))
+    if (!acceptTomoSurface(*this, nullptr, pSequence, kType, !m_bBatchRunning))
         return false;
     if (pMesh)
         pMesh->showPhotonDensity(false);

@@ -105,6 +105,9 @@ public:
 
     /// Answers of the batch run's two name prompts in tests (load name, save name); empty: asked.
     QStringList m_lstTestBatchNames;
+    /// Set while the batch runs: what would ask the user or report in a box goes to the log, so the
+    /// batch never waits for a click.
+    bool m_bBatchRunning = false;
 
 signals:
     void addToWorkspace(QWidget* pWidget);
@@ -172,6 +175,12 @@ private:
     static QMutex& processWindowMutex();
     /// The value of the result row \a strName; empty without one.
     QString resultValue(const QString& strName);
+    /// The three result values and the centre columns of a batch line.
+    QString batchRowValues(const float (&afCentre)[3]);
+    /// One batch sequence whose saved result the box shows: load, record, run, save, record. Its
+    /// two lines go into \a strLines; false (the reason logged) when it could not be run through.
+    bool processBatchSequence(const QString& strName, CHXSSequenceWindow* pWindow, const QString& strSaveName,
+                              QString& strLines);
     void refillSavedResults();
     /// Selects the tissue of a stored result by its name (the users' name of an alias, else a
     /// library name added to the list); false when the library here has no such tissue.

@@ -13,6 +13,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "rules/LumPaletteRules.h"
 
@@ -72,6 +73,66 @@ QString CHXSSLABTOMPalette::resultValue(const QString& strName)
     return i >= 0 ? lstValues.value(i) : QString();
 }
 
+QString CHXSSLABTOMPalette::batchRowValues(const float (&afCentre)[3])
+{
+    QString s;
+    for (const char* pszName : {"Final voxel size (mm)", "Number of voxels", "Reduced Chi2"})
+        s += resultValue(QString::fromLatin1(pszName)) + QLatin1Char(',');
+    for (float c : afCentre)
+        s += number(double(c));
+    return s;
+}
+
+bool CHXSSLABTOMPalette::processBatchSequence(const QString& strName, CHXSSequenceWindow* pWindow,
+                                              const QString& strSaveName, QString& strLines)
+{
+    const auto skip = [&](const QString& strWhy) {
+        postLogEntry(QStringLiteral("BTOM_BATCH: %1 skipped: %2").arg(strName, strWhy), 2);
+        return false;
+    };
+    strLines += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
+    m_nResultState = 0;
+    onClickResultsLoad();
+    if (m_nResultState != 1)
+        return skip(QStringLiteral("its saved result \"%1\" could not be loaded (%2)").arg(m_pSavedResultsCB->currentText(), statusHint()));
+    const VolumeRecord oLoaded = recordOf(pWindow->get3DVolume());
+    strLines += number(double(oLoaded.total)) + batchRowValues(oLoaded.centre) + QLatin1Char('\n');
+
+    m_oBTOMAnalysis.m_bResultsComputed = false;
+    onClickRun();
+    if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
+        if (m_bManualRecon)
+            pPreview->onClickStart();
+    if (!m_oBTOMAnalysis.m_bResultsComputed)
+        return skip(QStringLiteral("the reconstruction gave no result (%1)").arg(statusHint()));
+    m_bAutoResultName = true;
+    if (strSaveName != kDefault) {
+        m_bAutoResultName = false;
+        m_pSavedResultsCB->setItemText(m_pSavedResultsCB->currentIndex(), strSaveName);
+        m_pSavedResultsCB->setEditText(strSaveName);
+    }
+    setStatusHint(QString());
+    onClickResultsSave();
+    m_bAutoResultName = false;
+    if (statusHint() != QLatin1String("BTOM Analysis saved successfully."))
+        return skip(QStringLiteral("the new result could not be saved (%1)").arg(statusHint()));
+    strLines += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
+    const VolumeRecord oNew = recordOf(pWindow->get3DVolume());
+    strLines += number(double(oNew.total));
+    SVoxelSolutionCompareResult oCompare;
+    oCompare.dRelativeDifference = -1.0;
+    if (oLoaded.voxelSize > 0.0f && oNew.voxelSize > 0.0f) {
+        const Coord3d oMin{std::min(oLoaded.boxMin.x, oNew.boxMin.x), std::min(oLoaded.boxMin.y, oNew.boxMin.y),
+                           std::min(oLoaded.boxMin.z, oNew.boxMin.z)};
+        const Coord3d oMax{std::max(oLoaded.boxMax.x, oNew.boxMax.x), std::max(oLoaded.boxMax.y, oNew.boxMax.y),
+                           std::max(oLoaded.boxMax.z, oNew.boxMax.z)};
+        compareVoxelSolutions(oLoaded.voxels, oNew.voxels, oMin, oMax, std::min(oLoaded.voxelSize, oNew.voxelSize), oCompare);
+    }
+    strLines += batchRowValues(oNew.centre) + number(oCompare.dAbsoluteDifference) + number(oCompare.dRelativeDifference)
+                + QLatin1Char('\n');
+    return true;
+}
+
 void CHXSSLABTOMPalette::onClickBatchMode()
 {
     m_pBatchProcessBtn->setEnabled(false);
@@ -123,67 +184,54 @@ void CHXSSLABTOMPalette::onClickBatchMode()
     strSaveName = promptAnswer(strSaveName);
     postLogEntry(QStringLiteral("Batch Processing Start:"), 16);
 
-    const auto rowValues = [this](const VolumeRecord& r) {
-        QString s;
-        for (const char* pszName : {"Final voxel size (mm)", "Number of voxels", "Reduced Chi2"})
-            s += resultValue(QString::fromLatin1(pszName)) + QLatin1Char(',');
-        for (float c : r.centre)
-            s += number(double(c));
-        return s;
+    m_bBatchRunning = true;
+    struct EndBatch {
+        bool& b;
+        ~EndBatch() { b = false; }
+    } oEndBatch{m_bBatchRunning};
+    // A sequence that cannot be run gets no lines; why goes to the activity log and the batch goes
+    // on with the next one.
+    const auto skip = [](const QString& strFolder, const QString& strWhy) {
+        postLogEntry(QStringLiteral("BTOM_BATCH: %1 skipped: %2").arg(strFolder, strWhy), 2);
     };
     for (const QString& strName : lstFolders) {
         const QString strPath = strParent + QDir::separator() + strName;
         ESTATUS eStatus = HXS_NO_PROBLEM;
         emit signalBTOMLoadFile(strPath, true, &eStatus, nullptr);
-        if (eStatus != 0)
+        if (eStatus != 0) {
+            skip(strName, QStringLiteral("the sequence could not be opened."));
             continue;
+        }
         CHXSSequenceDataset* pSequence = currentSequence();
         CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+        QString strLines;
         try {
-            if (m_bValidData && pWindow) {
+            if (!pWindow) {
+                skip(strName, QStringLiteral("the sequence has no window."));
+            } else if (!m_bValidData) {
+                skip(strName, QStringLiteral("the palette cannot reconstruct this sequence (see the palette's status)."));
+            } else {
                 if (strLoadName != kDefault) {
                     const int nRow = m_pSavedResultsCB->findText(strLoadName, Qt::MatchExactly | Qt::MatchCaseSensitive);
                     if (nRow >= 0)
                         m_pSavedResultsCB->setCurrentIndex(nRow);
                 }
-                strText += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
-                onClickResultsLoad();
-                const VolumeRecord oLoaded = recordOf(pWindow->get3DVolume());
-                strText += number(double(oLoaded.total)) + rowValues(oLoaded) + QLatin1Char('\n');
-
-                onClickRun();
-                if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
-                    if (m_bManualRecon)
-                        pPreview->onClickStart();
-                m_bAutoResultName = true;
-                if (strSaveName != kDefault) {
-                    m_bAutoResultName = false;
-                    m_pSavedResultsCB->setItemText(m_pSavedResultsCB->currentIndex(), strSaveName);
-                    m_pSavedResultsCB->setEditText(strSaveName);
+                const QString strLoaded = m_pSavedResultsCB->currentText();
+                bool bSaved = false;
+                for (const QString& strListed : CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(QStringLiteral("BTOM"))).menuNames())
+                    bSaved = bSaved || (!strLoaded.isEmpty() && strListed.compare(strLoaded, Qt::CaseInsensitive) == 0);
+                if (!bSaved) {
+                    skip(strName, QStringLiteral("it holds no saved BTOM result to load; a batch run needs one, made by "
+                                                 "Reconstruct and Save on the sequence with its surface."));
+                } else if (processBatchSequence(strName, pWindow, strSaveName, strLines)) {
+                    strText += strLines;
                 }
-                onClickResultsSave();
-                m_bAutoResultName = false;
-                strText += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
-                const VolumeRecord oNew = recordOf(pWindow->get3DVolume());
-                strText += number(double(oNew.total));
-                SVoxelSolutionCompareResult oCompare;
-                oCompare.dRelativeDifference = -1.0;
-                if (oLoaded.voxelSize > 0.0f && oNew.voxelSize > 0.0f) {
-                    const Coord3d oMin{std::min(oLoaded.boxMin.x, oNew.boxMin.x), std::min(oLoaded.boxMin.y, oNew.boxMin.y),
-                                       std::min(oLoaded.boxMin.z, oNew.boxMin.z)};
-                    const Coord3d oMax{std::max(oLoaded.boxMax.x, oNew.boxMax.x), std::max(oLoaded.boxMax.y, oNew.boxMax.y),
-                                       std::max(oLoaded.boxMax.z, oNew.boxMax.z)};
-                    compareVoxelSolutions(oLoaded.voxels, oNew.voxels, oMin, oMax, std::min(oLoaded.voxelSize, oNew.voxelSize),
-                                          oCompare);
-                }
-                strText += rowValues(oNew) + number(oCompare.dAbsoluteDifference) + number(oCompare.dRelativeDifference)
-                           + QLatin1Char('\n');
             }
             if (pWindow)
                 pWindow->close();
         } catch (...) {
             postLogEntry(QStringLiteral("Unable to process current sequence!"), 2);
-            strText += QLatin1Char('\n');
+            strText += strLines + QLatin1Char('\n');
         }
     }
     finish();

@@ -834,6 +834,13 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
     CHXResultIndex::SavePlan oPlan;
     QString strError;
     const auto askOverwrite = [this](const QString& strName) {
+        if (m_bBatchRunning) {
+            // Nobody is there to answer: the saved result of that name stays.
+            postLogEntry(kType + QStringLiteral(" results are present under \"") + strName
+                             + QStringLiteral("\"); the batch does not overwrite them."),
+                         2);
+            return false;
+        }
         if (m_eTestSaveAnswer != QMessageBox::NoButton)
             return m_eTestSaveAnswer == QMessageBox::Yes;
         return CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
@@ -861,7 +868,9 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
         setStatusHint(strFailed);
         if (!strError.isEmpty())
             postLogEntry(strError, 3);
-        if (m_eTestSaveAnswer == QMessageBox::NoButton)
+        if (m_bBatchRunning)
+            postLogEntry(strFailed, 2);
+        else if (m_eTestSaveAnswer == QMessageBox::NoButton)
             CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
         return false;
     }
@@ -929,7 +938,9 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
         setStatusHint(strText);
         CHXProcess::endLongProcess(strText, 2000, static_cast<tag_eLongProcessTypes>(1));
         CHXUtilityFns::restoreCursor();
-        if (m_eTestSaveAnswer == QMessageBox::NoButton)
+        if (m_bBatchRunning)
+            postLogEntry(strText, 2);
+        else if (m_eTestSaveAnswer == QMessageBox::NoButton)
             CHXSMessageBox::information(pParent, QString(), strText, QMessageBox::Ok);
     };
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));

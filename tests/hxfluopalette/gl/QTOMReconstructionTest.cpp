@@ -67,6 +67,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -80,6 +81,31 @@ struct Centre {
     double x = 0, y = 0, z = 0, total = 0;
     size_t count = 0;
 };
+
+/// The share of the positive yield within \a dRadius mm of the strongest voxel.
+double yieldShareNearPeak(const C3DVolume& oVolume, double dRadius)
+{
+    const C3DVolume::Voxel* pPeak = nullptr;
+    double dTotal = 0.0;
+    for (const C3DVolume::Voxel& v : oVolume.voxels()) {
+        if (!(v.intensity > 0.0f))
+            continue;
+        dTotal += v.intensity;
+        if (!pPeak || v.intensity > pPeak->intensity)
+            pPeak = &v;
+    }
+    if (!pPeak || !(dTotal > 0.0))
+        return 0.0;
+    double dNear = 0.0;
+    for (const C3DVolume::Voxel& v : oVolume.voxels())
+        if (v.intensity > 0.0f
+            && std::hypot(std::hypot(double(v.x - pPeak->x), double(v.y - pPeak->y)), double(v.z - pPeak->z)) <= dRadius + 1e-3)
+            dNear += v.intensity;
+    return dNear / dTotal;
+}
+
+/// The least share of the yield near the peak that a reconstruction of the sample gives.
+constexpr double kLeastShareNearPeak = 0.5;
 
 Centre centreOf(const C3DVolume& oVolume)
 {
@@ -186,9 +212,14 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     ASSERT_NE(pVolume, nullptr);
     const Centre c = centreOf(*pVolume);
     ASSERT_GT(c.count, 0u);
-    EXPECT_NEAR(c.x, 0.0, 2.5);
-    EXPECT_NEAR(c.y, 0.0, 2.5);
-    EXPECT_NEAR(c.z, 10.0, 5.0);
+    // The sample is drawn with the model the solver inverts: the yield-weighted centre lies
+    // within a voxel (1.25 mm) of the fluorophore at (0, 0, 10) mm, and most of the yield within
+    // two voxels of the strongest one.
+    const double dShare = yieldShareNearPeak(*pVolume, 2.5);
+    std::printf("QTOM one view: centre (%.2f, %.2f, %.2f) mm, %.0f %% of the yield within 2.5 mm of the peak\n", c.x, c.y,
+                c.z, 100.0 * dShare);
+    EXPECT_LE(std::sqrt(c.x * c.x + c.y * c.y + (c.z - 10.0) * (c.z - 10.0)), 1.25) << c.x << " " << c.y << " " << c.z;
+    EXPECT_GE(dShare, kLeastShareNearPeak);
     const size_t nVoxels = pVolume->voxels().size();
 
     // Save: the index names "QTOM_1" and its file lies in "QTOMResults".

@@ -121,6 +121,9 @@ hxacqgen::SpectralSpec specOf(const CubeCase& c)
     oSpec.lstBinnings = c.lstBinnings;
     oSpec.nSpots = c.nSpots;
     oSpec.nChannels = c.nChannels;
+    // Records without the camera's calibration: the build falls back from the physical units to
+    // counts, the path whose bits these cases compare.
+    oSpec.bCameraCalibration = false;
     return oSpec;
 }
 

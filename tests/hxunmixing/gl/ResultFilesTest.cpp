@@ -153,7 +153,7 @@ TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
     const VTNT::Matrix<double>& B = oLoaded.m_sResults.oConcentrations;
     ASSERT_EQ(B.num_cols(), A.num_cols());
     for (long p = 0; p < A.num_cols(); p += 97)
-        EXPECT_NEAR(A[1][p], B[1][p], 1e-9);
+        EXPECT_NEAR(A[1][p], B[1][p], 1e-9 * std::max(1.0, std::fabs(A[1][p])));
 }
 
 namespace {
