@@ -30,6 +30,7 @@
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -409,9 +410,9 @@ QList<QDomElement> parameterElements(const QByteArray& oContent)
 // The result file holds one parameter element, the solver's, with the run's refraction index,
 // median filter and data type and the solver's own parameters, and the fitted organ surfaces
 // of the window. Loading gives the solver its parameters back and the organs their saved
-// vertices; a file naming a solver that is not loaded loads with the default one and says so;
-// a file of the earlier layout (the run's parameters in one element, the solver's in another)
-// still loads.
+// vertices, and shows the maps of the kind the window shows; a file naming a solver that is
+// not loaded loads with the default one and says so; a file of the earlier layout (the run's
+// parameters in one element, the solver's in another) still loads.
 TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles)
 {
     CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
@@ -461,10 +462,15 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
     QByteArray oChanged = oSaved;
     oChanged.replace("DampReduce=\"100\"", "DampReduce=\"250\"");
     ASSERT_TRUE(writeContent(strFile, oChanged));
+    // The window shows measured maps: the loaded result's measured maps are shown.
+    S3DToolsPDMapData& oMaps = m_oSequence.pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
+    oMaps.m_oMapTypes = QStringList{QStringLiteral("Simulated"), QStringLiteral("Measured")};
+    oMaps.m_nMapType = 1;
     {
         auto pAgain = openPalette();
         ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
         EXPECT_EQ(pOrgan->vertices(), vecOrgan);
+        EXPECT_EQ(oMaps.m_nMapType, 1);
         ASSERT_TRUE(pAgain->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pAgain->statusHint().toStdString();
         const QList<QDomElement> lstAgain = parameterElements(fileContent(oIndex.resultPath(QStringLiteral("QTOM_2"), strError)));
         ASSERT_EQ(lstAgain.size(), 1);
