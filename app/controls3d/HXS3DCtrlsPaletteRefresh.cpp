@@ -1,6 +1,6 @@
 // Refresh of the 3D controls palette from a window's 3D controls record: every control is set
 // with its signals blocked, so no handler runs and no window operation is called (except the
-// source-surface display of step 5 of the volume status, which follows the record).
+// source-surface display of the volume status, which follows the record).
 
 #include "controls3d/HXS3DControlsRules.h"
 #include "controls3d/HXS3DCtrlsPalette.h"

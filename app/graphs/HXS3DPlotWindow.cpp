@@ -409,7 +409,7 @@ void CHXS3DPlotWindow::update3DPlotData()
         setControlsEnabled(false);
         return;
     }
-    // 2.-3.
+    // The plot is of the active image window's dataset; a sequence window has none.
     const bool bInteractionWasDisabled = CHXProcess::getDisableUserInteraction();
     CHXSApplication* app = getApp();
     CHXSChildWindow* child = app ? app->getActiveChildWindow() : nullptr;
@@ -417,7 +417,7 @@ void CHXS3DPlotWindow::update3DPlotData()
         return;
     CHXSDataset* dataset = child->getDataset();
 
-    // 4.-5. The core image and, for an overlay, the background picture.
+    // The core image and, for an overlay, the background picture.
     dropImages();
     int nForeground = -1;
     const int t = dataset->getActiveImage();
@@ -442,7 +442,6 @@ void CHXS3DPlotWindow::update3DPlotData()
     } else {
         m_pCoreImage = dataset->getCoreImage(tag_eimagetype(t));
     }
-    // 6.
     if (!m_pCoreImage) {
         hxgraph::logGraphMessage(QStringLiteral("The core image is not available"), 3);
         hideMesh();
@@ -467,7 +466,7 @@ void CHXS3DPlotWindow::update3DPlotData()
     m_dStep = hxgraph::plotStep(dataset->getFOVForImage(tag_eimagetype(t)),
                                 dataset->getBinningForImage(tag_eimagetype(t)), dCCD);
 
-    // 8.-9. Reuse the mesh only for the same image of the same size.
+    // Reuse the mesh only for the same image of the same size.
     const int nWidth = int(m_pCoreImage->getWidth());
     const int nHeight = int(m_pCoreImage->getHeight());
     m_bMeshReuse = dataset->getClickNumber() == m_strClickNumber && t == m_nActiveImageType && nWidth == m_nWidth
@@ -490,7 +489,8 @@ void CHXS3DPlotWindow::update3DPlotData()
     }
     replaceROIs(rois);
 
-    // 11.-14.
+    // The mesh is built on the worker thread while the user waits with the wait cursor and the
+    // long process's Cancel.
     m_bBuilding = true;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     CHXProcess::disableUserInteraction(true);
@@ -506,7 +506,7 @@ void CHXS3DPlotWindow::update3DPlotData()
     // Wait, with events flowing so that Cancel arrives.
     const bool bAborted = waitForWorker();
     if (bAborted) {
-        // 17.
+        // Cancelled: the partial plot goes and the window forgets the image.
         close3DPlotThread(true);
         if (m_pPlot) {
             m_pPlot->setBoundingBoxShown(false);
@@ -521,7 +521,7 @@ void CHXS3DPlotWindow::update3DPlotData()
         CHXProcess::endLongProcess(QStringLiteral("3D Plot creation aborted by the user"), 0,
                                    HXS_LONGPROCESS_SURFACE_PLOT);
     } else {
-        // 16.
+        // Built: the mesh with its image, unit and background enters the plot.
         const int nStatus = m_pThread->getStatus();
         if (nStatus == 1) {
             C3DMesh* mesh = plotMesh(m_pManager);

@@ -104,7 +104,7 @@ void CHXSAdjustPalette::init()
     m_pGammaSSCombo->setFloatDisplayPrecision(1);
     m_pGammaSSCombo->setFloatValue(0.0f);
     connect(m_pGammaSSCombo, &CHXSSliderSpinCombo::floatValueChanged, this, &CHXSAdjustPalette::onGammaChanged);
-    // 5.-6. Brightness and opacity.
+    // Brightness and opacity.
     const struct {
         QSlider* pSlider;
         QDoubleSpinBoxEx* pSpin;
@@ -134,7 +134,7 @@ void CHXSAdjustPalette::init()
     // Colour tables.
     for (const QString& strName : HXSGlobalConstants::g_strColorTable)
         u.m_pCLUTComboxBox->addItem(strName);
-    // 8.-9. The colour-scale limits.
+    // The colour-scale limits.
     const struct {
         CHXSColorBarSliderSpin** ppCombo;
         CHXSColorBarSlider** ppSlider;

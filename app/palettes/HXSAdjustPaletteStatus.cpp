@@ -150,7 +150,7 @@ bool CHXSAdjustPalette::setStatus(SImageAdjust* pAdjust, bool bTakeRange)
     const SImageAdjust& r = *pAdjust;
     Ui::CHXSAdjustPalette& u = *m_pUi;
     {
-        // 1.-14. The limit controls stay quiet while the record is shown.
+        // The limit controls stay quiet while the record is shown.
         const QSignalBlocker b1(u.m_pMinSpinBox);
         const QSignalBlocker b2(u.m_pMaxSpinBox);
         const QSignalBlocker b3(m_pMaxColorSlider);
@@ -232,12 +232,12 @@ bool CHXSAdjustPalette::setStatus(SImageAdjust* pAdjust, bool bTakeRange)
         u.m_pMaxSpinBox->setValue(r.dScaleMax);
         u.m_pManualRadioButton->setEnabled(r.bManualScaleEnabled);
     }
-    // 15.
+    // The colour bar, the distance, the image information and the unit follow the record.
     updateCLUTPixmap();
     updateDistance(pAdjust);
     updateImageInfoText(pAdjust);
     onUnitChange(u.m_pUnitsCB->currentIndex());
-    // 16.
+    // Binning is offered as the active window's kind allows.
     setBinningByWindowKind(pAdjust);
     return true;
 }

@@ -116,7 +116,7 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
         u.m_pFLBkgSubChkBox->setVisible(false);
         u.m_pFLBkgSubChkBox->setEnabled(false);
     }
-    // 4.-5. Check states and lens distortion.
+    // Check states and lens distortion.
     u.m_pSubtractionCheckBox->setChecked(c->bBackground);
     u.m_pFieldCorrectionCheckBox->setChecked(c->bFlatField);
     u.m_pCosmicCorrectionCheckBox->setChecked(c->bCosmic);
@@ -126,7 +126,7 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
     // The two background boxes enable each other.
     u.m_pSubtractionCheckBox->setEnabled(u.m_pFLBkgSubChkBox->isChecked() || c->bBackgroundEnabled);
     u.m_pFLBkgSubChkBox->setEnabled(u.m_pSubtractionCheckBox->isChecked() || c->bBackgroundEnabled);
-    // 7.
+    // Flat field and cosmic correction are offered as the record allows.
     u.m_pFieldCorrectionCheckBox->setEnabled(c->bFlatFieldEnabled);
     u.m_pCosmicCorrectionCheckBox->setEnabled(c->bCosmicEnabled);
     // Blemish: shown, and fixed, only for an image window whose folder holds the map.
@@ -138,7 +138,7 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
     } else {
         u.m_pBlemishCheckBox->setVisible(false);
     }
-    // 9.-12.
+    // Normalization threshold and X-ray absorption with its height scale.
     u.m_pEditNormalizationThreshold->setText(QString::number(c->nNormThreshold));
     u.m_pXrayAbsorptionCheckBox->setChecked(c->bXRayAbsorption);
     for (QWidget* w : {static_cast<QWidget*>(u.m_pXrayAbsorptionCheckBox), static_cast<QWidget*>(u.m_pXrayResizingLabel),
@@ -153,7 +153,7 @@ bool CHXSCorrectionPalette::setStatus(SCorrections* c)
     for (QWidget* w : {static_cast<QWidget*>(u.m_pXrayAbsorptionCheckBox), static_cast<QWidget*>(u.m_pXrayResizingLabel),
                        static_cast<QWidget*>(u.m_pXrayHeightRefSlider)})
         w->setVisible(c->bXRayAbsorptionShown);
-    // 13.-16.
+    // Rotation, then which corrections are shown at all; the palette itself may be disabled.
     if (!c->bRotationShown) {
         u.m_pImgRotationChkBox->setVisible(false);
     } else {

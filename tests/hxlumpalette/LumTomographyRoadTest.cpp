@@ -50,6 +50,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
@@ -62,6 +63,8 @@
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include <QApplication>
 #include <QClipboard>
@@ -722,6 +725,43 @@ TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
     EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(pSequence->getOriginalVoxels() == nullptr || pSequence->getOriginalVoxels()->voxels().empty());
+}
+
+// A start with no filter checked is refused and the tool palette is brought up to date for the
+// window; a run while the window shows the measured photon-density maps shows the new result's
+// measured maps, one while it shows the fitted ones its fitted maps.
+TEST_F(LumTomographyRoad, RunRequest_ToolPaletteAfterARefusal_ResultShownInTheMapKindTheWindowShows)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    QSignalSpy oToolPalette(pWindow, SIGNAL(updateToolPalette()));
+    QTreeWidget* pList = palette.m_pSeqWavelengthsLV;
+    QList<Qt::CheckState> lstStates;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        lstStates << pList->topLevelItem(i)->checkState(0);
+        pList->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    }
+    palette.onClickRun();
+    EXPECT_EQ(oToolPalette.count(), 1);
+    EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        pList->topLevelItem(i)->setCheckState(0, lstStates.at(i));
+
+    S3DToolsPDMapData& oMaps = pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
+    struct Case {
+        const char* name;
+        int nShown;   ///< the kind the window shows before the run (1 measured)
+    };
+    for (const Case& c : {Case{"measured maps shown", 1}, Case{"fitted maps shown", 0}}) {
+        SCOPED_TRACE(c.name);
+        oMaps.m_oMapTypes = QStringList{QStringLiteral("Simulated"), QStringLiteral("Measured")};
+        oMaps.m_nMapType = c.nShown;
+        palette.cleanupStatusHint();
+        palette.onClickRun();
+        ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+        EXPECT_EQ(oMaps.m_nMapType, c.nShown);
+    }
 }
 
 TEST_F(LumTomographyRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)

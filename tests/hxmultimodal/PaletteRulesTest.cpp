@@ -1,7 +1,9 @@
 // Palette rules without a running program: the temporary folder of a sequence id, the default
-// transfer function, and loading with no sequence to load into.
+// transfer function, loading with no sequence to load into, and the version texts of the
+// OpenGL capability test.
 
 #include "palette/CHXVolumeVizPalette.h"
+#include "palette/OGLInfo.h"
 #include "palette/VolumeTransferFunction.h"
 
 #include "hxformats/common/PLPlatform.h"
@@ -41,4 +43,27 @@ TEST(PaletteRules, OnLoadVolumeData_NoSequence_LoadsNothing)
     // The controls stay inert without a sequence.
     palette.m_pMIPCheckBox->setChecked(true);
     EXPECT_EQ(palette.controls(), nullptr);
+}
+
+// The capability test reads only the major GL version (before the first point) and the first
+// word of the shading-language version; a text that is no number reads 0.
+TEST(PaletteRules, OpenGLVersionTexts_MajorVersionAndShadingVersion)
+{
+    struct Case {
+        const char* text;
+        float gl, glsl;
+    };
+    const Case cases[] = {
+        {"2.1 Mesa 22.3.6", 2.0f, 2.1f},
+        {"4.6.0 NVIDIA 535.54.03", 4.0f, 0.0f},
+        {"4.5 (Compatibility Profile) Mesa 23.1", 4.0f, 4.5f},
+        {"1.20", 1.0f, 1.2f},
+        {"4.10 NVIDIA via Cg compiler", 4.0f, 4.1f},
+        {"", 0.0f, 0.0f},
+        {"OpenGL ES 3.2", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(OGL_INFO::majorVersionOf(QString::fromLatin1(c.text)), c.gl) << c.text;
+        EXPECT_FLOAT_EQ(OGL_INFO::shadingVersionOf(QString::fromLatin1(c.text)), c.glsl) << c.text;
+    }
 }

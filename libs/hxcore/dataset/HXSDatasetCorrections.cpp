@@ -656,7 +656,6 @@ int CHXSDataset::updateCorrectionStatusForActiveImage()
             C->bRotation = false;
         }
     }
-    // 7.
     C->nBackgroundKind = nKind;
     return 0;
 }

@@ -395,7 +395,7 @@ void CHXSDataset::updateAccumulatedImage(bool bAddFrame)
     // While one frame is summed, the sum is that frame in counts.
     if (m_nFramesAccumulated == 1 && !bAddFrame)
         getCalibratedLuminImage(HXS_UNIT_COUNTS, m_pAccumulatedImage, QStringLiteral("Load Images"));
-    // 6.
+    // The working image shows the sum.
     *W = *m_pAccumulatedImage;
     // The range.
     if (pAdjust->bAutoScale) {
@@ -413,12 +413,12 @@ void CHXSDataset::updateAccumulatedImage(bool bAddFrame)
         pAdjust->dDataMin = m_pAccumulatedImage->Min();
         oPalette.SetImageMinMax(pAdjust->dScaleMin, pAdjust->dScaleMax);
     }
-    // 8.
+    // The adjust palette follows when this dataset's luminescent image is the one shown.
     if ((m_eActiveImage == HXS_IMAGE_LUMINESCENT || m_eActiveImage == HXS_IMAGE_OVERLAY
          || m_eActiveImage == HXS_IMAGE_WORKING_LUMINESCENT)
         && isActiveWindowOfThisDataset())
         emit updateImgAdjustTools(pAdjust);
-    // 9.
+    // Both images take the palette of the new range.
     m_pAccumulatedImage->setPalette(oPalette);
     W->setPalette(oPalette);
 }

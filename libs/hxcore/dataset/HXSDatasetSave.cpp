@@ -380,7 +380,7 @@ ESTATUS CHXSDataset::saveDataset()
             return eStatus;
     }
 
-    // 11, 12.
+    // Logged (not in a batch), and the dataset is clean again.
     if (!CHXUtilityFns::getSpumBatchStatus())
         postLogEntry(QStringLiteral("Saved ") + getClickNumber() + QStringLiteral(" in: ") + strFolder, kLogInfo);
     setModified(false);
@@ -497,7 +497,7 @@ ESTATUS CHXSDataset::saveDatasetAs(QString strFolder)
     if (!strOld.isEmpty() && QFileInfo::exists(strOld + QStringLiteral("CustomProbe.csv")))
         QFile::copy(strOld + QStringLiteral("CustomProbe.csv"), strFolder + QStringLiteral("CustomProbe.csv"));
 
-    // 13, 14.
+    // Logged; the dataset is clean again and lives in the new folder.
     postLogEntry(QStringLiteral("Saved As ") + getClickNumber() + QStringLiteral(" in: ") + strFolder, kLogInfo);
     setModified(false);
     m_strFolderPath = strFolder;

@@ -79,7 +79,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     SCorrections* corrections = dataset->getToolInfo()->getCorrection();
     SImageAdjust* adjust = dataset->getToolInfo()->getImageAdjust();
 
-    // 1-2: sequence load, gamma, lens-distortion default.
+    // Sequence load, gamma, lens-distortion default.
     const bool sequenceLoading = CHXPreference::isSequenceLoading(nullptr);
     float gamma = 1.5f;
     bool brightnessDone = false;
@@ -96,11 +96,11 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         brightnessDone = true;
     };
 
-    // 3: photograph.
+    // Photograph.
     if (isLoaded(this, HXS_IMAGE_PHOTOGRAPHIC))
         adjustGray(HXS_IMAGE_PHOTOGRAPHIC);
 
-    // 4: X-ray image and its absorption state.
+    // X-ray image and its absorption state.
     if (isLoaded(this, HXS_IMAGE_XRAY)) {
         if (CPLSection* section = (*analysed)[HXSGlobalConstants::g_strImageSections[HXS_IMAGE_XRAY]]) {
             QString projectedText;
@@ -134,7 +134,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         adjustGray(HXS_IMAGE_XRAY);
     }
 
-    // 5-6: structure and reference images.
+    // Structure and reference images.
     if (isLoaded(this, HXS_IMAGE_STRUCTURE)) {
         if (!(sequenceLoading && brightnessDone)) {
             dataset->doImageBrightness(HXS_IMAGE_STRUCTURE);
@@ -148,7 +148,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         setGamma(loadedImage(this, HXS_IMAGE_REFERENCE), gamma);
     }
 
-    // 7-8: palettes of the background images.
+    // Palettes of the background images.
     CILImage* background = loadedImage(this, HXS_IMAGE_DARKCHARGE);
     if (!isLoaded(this, HXS_IMAGE_DARKCHARGE))
         background = loadedImage(this, HXS_IMAGE_READBIASONLY);
@@ -172,7 +172,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
         CPLSection* graph = (*analysed)[kGraphControls];
         if (!graph)
             graph = (*clickInfo)[kGraphControls];
-        // 9.1-9.2: the luminescent image as a transparent foreground, and its working copy.
+        // The luminescent image as a transparent foreground, and its working copy.
         if (CILImage* image = lumin->getImage()) {
             image->setGLFormat(HX_GL_RGBA);
             image->setGLBufferDirty();
@@ -189,7 +189,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                 delete copy;
         }
 
-        // 9.3-9.7: correction choices from the graph controls.
+        // Correction choices from the graph controls.
         if (graph) {
             int backgroundChoice = 0, cosmic = 0, flatField = 0;
             if (graph->isKeyPresent(QStringLiteral("Background")))
@@ -216,7 +216,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                                            isLoaded(this, HXS_IMAGE_READBIASONLY);
             }
 
-            // 9.8-9.9: binning, smoothing and rotation choices.
+            // Binning, smoothing and rotation choices.
             const int binning = lumin->getImage() ? int(lumin->getImage()->binningFactor()) : 1;
             adjust->nBinning = binning;
             adjust->nAcqBinning = binning;
@@ -227,7 +227,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                 corrections->bRotation = true;
             }
 
-            // 9.10: the display unit stored with the graph controls.
+            // The display unit stored with the graph controls.
             if (graph->isKeyPresent(QStringLiteral("Intensity Calibration"))) {
                 dataset->setUnit(HXS_UNIT_COUNTS);
                 QString unit = PLConstants::strIntensityCalibrationValues[0];
@@ -267,7 +267,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
             runCorrections = true;
         }
     } else if (isLoaded(this, HXS_IMAGE_PHOTOGRAPHIC)) {
-        // 10: a photograph without luminescent image.
+        // A photograph without luminescent image.
         if (CPLSection* photo = (*analysed)[HXSGlobalConstants::g_strImageSections[HXS_IMAGE_PHOTOGRAPHIC]]) {
             if (photo->isKeyPresent(kLensKey)) {
                 int lens = 0;
@@ -277,7 +277,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
             runCorrections = true;
         }
     } else {
-        // 11: neither image.
+        // Neither image.
         if (dataset->hasImagingAngle()) {
             corrections->bRotationShown = true;
             corrections->bRotationEnabled = true;
@@ -288,7 +288,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     if (runCorrections)
         dataset->doCorrections(corrections, true, true, false);
 
-    // 12: the saturation state, kept in the analysed record.
+    // The saturation state, kept in the analysed record.
     dataset->checkLuminescentImageSaturation();
     dataset->checkTransmissionImageSaturation();
     const bool luminSaturated = dataset->isLuminescentImageSaturated();
@@ -313,7 +313,7 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
     if (transmissionSaturated)
         noteSaturation(HXS_IMAGE_FL_REFERENCE);
 
-    // 13: overlay and saturation map.
+    // Overlay and saturation map.
     ESTATUS result = HXS_NO_PROBLEM;
     if (dataset->allImagesPresent()) {
         result = createOverlay(true);

@@ -175,6 +175,8 @@ public:
     void updateSequenceUnit() override;
     /// Hands the sequence's ROI-tools record to the palette.
     void setROIToolStates();
+    /// Asks the tool palette to bring itself up to date for this window.
+    void displayToolPalette() { emit updateToolPalette(); }
     void updateDatabase() { emit signalUpdateDatabase(); }
     /// Whether the first member's lens-distortion correction is on.
     bool onCheckLensDistortionStatus();

@@ -231,7 +231,8 @@ private:
     using DensityMaps = QMap<QString, std::vector<float>>;
     bool keepDensities(DensityMaps& target, const QMap<QString, float*>& mapDensities);
     void registerNode(C3DSGNode* pNode);
-    /// Steps 2 to 4 of a removal without touching the name table's other entries.
+    /// Takes \a pChild from \a pParent and, when the node table holds it, from the table and the
+    /// root and deletes it; the name table loses its entry only with \a bDropName.
     bool detachAndDelete(C3DSGNode* pParent, C3DSGNode* pChild, bool bDropName);
     C3DROI* adopt3DROI(C3DROI* pROI);
     void loadOrganFile(const QString& strFile, const QString& strText, const QString& strAtlas,

@@ -5,6 +5,7 @@
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
@@ -84,6 +85,19 @@ void CTomoPaletteBase::loadDefaultAlgorithm()
         UpdateReconMethod(strDefault);
 }
 
+void CTomoPaletteBase::selectStoredMethod(QString strMethod)
+{
+    if (strMethod.isEmpty())
+        strMethod = QStringLiteral("NNLS");
+    const AlgorithmInfo oInfo = m_oSolvers.info(strMethod);
+    if (m_oSolvers.contains(strMethod) && oInfo.plugin && oInfo.plugin->defaultVisibilityForPluggin()) {
+        UpdateReconMethod(strMethod);
+        return;
+    }
+    postLogEntry(QStringLiteral("Specified plugin module: ") + strMethod + QStringLiteral(" method is not loaded... Use default."), 2);
+    loadDefaultAlgorithm();
+}
+
 void CTomoPaletteBase::makeSolverStack(QStackedWidget*& pStack, QLayout* pLayout)
 {
     if (pStack)
@@ -119,13 +133,25 @@ int CTomoPaletteBase::checkedImageCount(const QTreeWidget* pList, QHash<QString,
     return nChecked;
 }
 
+bool CTomoPaletteBase::showsMeasuredMaps(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence || !pSequence->getToolInfo())
+        return false;
+    const S3DToolsPDMapData& oMaps = pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
+    return !oMaps.m_oMapTypes.isEmpty()
+        && oMaps.m_oMapTypes.value(oMaps.m_nMapType).compare(QLatin1String("Measured"), Qt::CaseInsensitive) == 0;
+}
+
 bool CTomoPaletteBase::openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked,
                                          int nLeast, bool bOneClick,
-                                         const std::function<CHXSAnalysisUserInterface*()>& preview)
+                                         const std::function<CHXSAnalysisUserInterface*()>& preview,
+                                         bool bToolPaletteAfter)
 {
     if (nChecked < nLeast) {
         emit _SignalCancelDataViewtab();
         postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
+        if (pWindow)
+            pWindow->displayToolPalette();
         return false;
     }
     onClickGetConfigTab();
@@ -134,6 +160,8 @@ bool CTomoPaletteBase::openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSeq
     if (bOneClick && pWindow && pWindow->isTabPresent(QStringLiteral("Data Preview")))
         if (CHXSAnalysisUserInterface* pPreview = preview())
             pPreview->onClickStart();
+    if (bToolPaletteAfter && pWindow)
+        pWindow->displayToolPalette();
     return true;
 }
 

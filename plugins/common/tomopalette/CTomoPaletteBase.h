@@ -64,6 +64,10 @@ public:
     /// Loads from \a strFolder instead of the program's solver folder.
     void loadPluginsFrom(const QString& strFolder);
     void loadDefaultAlgorithm();
+    /// Selects the solver method a saved result names (an empty name stands for "NNLS") when a
+    /// loaded solver plug-in offers it; otherwise warns that the method is not loaded and selects
+    /// the default one.
+    void selectStoredMethod(QString strMethod);
     const CTomoSolverTable& solverTable() const { return m_oSolvers; }
 
     /// The current sequence; null without one.
@@ -142,14 +146,20 @@ protected:
     /// The checked rows of the image list \a pList; with \a pSelected, which is emptied first, the
     /// first-column texts of those rows go into it.
     static int checkedImageCount(const QTreeWidget* pList, QHash<QString, bool>* pSelected = nullptr);
+    /// Whether a result's measured photon-density maps are shown rather than its simulated ones:
+    /// the sequence's current map kind is "Measured" (any case); an empty list of kinds, or no
+    /// sequence, shows the simulated ones.
+    static bool showsMeasuredMaps(CHXSSequenceDataset* pSequence);
     /// The last steps of a run's start. Fewer than \a nLeast checked images: the data preview tab
-    /// is cancelled, "At least two wavelengths should be selected for the reconstruction..." logged
-    /// and false given. Otherwise the data preview opens with the checked images, without what lies
-    /// outside the subject's photograph, the start button is disabled, and with \a bOneClick the
-    /// preview that \a preview gives then (when \a pWindow shows a "Data Preview" tab) starts the
-    /// run at once with its parameters.
+    /// is cancelled, "At least two wavelengths should be selected for the reconstruction..." logged,
+    /// the window's tool palette brought up to date and false given. Otherwise the data preview
+    /// opens with the checked images, without what lies outside the subject's photograph, the start
+    /// button is disabled, and with \a bOneClick the preview that \a preview gives then (when
+    /// \a pWindow shows a "Data Preview" tab) starts the run at once with its parameters; with
+    /// \a bToolPaletteAfter the tool palette is brought up to date last.
     bool openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked, int nLeast,
-                           bool bOneClick, const std::function<CHXSAnalysisUserInterface*()>& preview);
+                           bool bOneClick, const std::function<CHXSAnalysisUserInterface*()>& preview,
+                           bool bToolPaletteAfter = false);
 
     const QString m_strKind;
     CTomoSolverTable m_oSolvers;

@@ -104,11 +104,23 @@ public:
     bool saveResultsAs(const QString& strName, bool bOnRequest);
     /// Loads the saved result \a strName into the window; false when it cannot be read.
     bool loadResultsNamed(const QString& strName);
-    /// Writes the result file of the shown result to \a strPath.
+    /// Fills \a pRecord with the shown result (a copy); false when no result is shown.
+    bool getQTOMAnalysis(SQTOMAnalysis* pRecord);
+    /// Shows the result read into \a pRecord in the sequence, its window and the palette, which
+    /// keeps the record; false (nothing changed) without the record or the sequence's window.
+    bool loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord);
+    /// Writes the result file of the shown result to \a strPath (see saveQTOMAnalysisDataToXML).
     bool writeResultFile(const QString& strPath);
     /// Reads a result file into \a oRecord; false, with the reason in \a strError, when it is
-    /// damaged or does not fit.
+    /// damaged or does not fit. Nothing of the palette changes.
     bool readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError);
+    /// Reads the result file \a strPath and shows it: the solver method and parameters it names,
+    /// then the result, then the fitted organ surfaces it holds; false, with the reason as the
+    /// status hint, when the file cannot be read or the result cannot be shown.
+    virtual bool loadQTOMAnalysisDataFromXML(QString strPath);
+    /// Writes the shown result, its solver's parameters and the window's fitted organ surfaces
+    /// to a new result file \a strPath (an existing one is replaced); true when it was written.
+    virtual bool saveQTOMAnalysisDataToXML(QString strPath);
 
     CQTOMAnalysis m_oQTOMAnalysis;
     CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
@@ -206,6 +218,9 @@ private:
     /// The checked rows of the image list whose key names a candidate image, with that key.
     QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();
+    /// readResultFile through the caller's \a oFile, which then holds the parsed file.
+    bool readResultFile(AnalysisResultXMLWrapper& oFile, const QString& strPath, QTOMResultRecord& oRecord,
+                        QString& strError);
 
     ReconstructionBase* m_pSolver = nullptr;
     /// The connections made with each data preview, undone when it is disconnected or goes.

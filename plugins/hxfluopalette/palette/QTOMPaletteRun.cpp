@@ -112,7 +112,7 @@ void CHXSQTOMPalette::onClickRun()
     openPreviewForRun(pSequence, pWindow, nChecked, 2, !m_bManualRecon, [pWindow]() -> CHXSAnalysisUserInterface* {
         SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"));
         return pTab ? qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView) : nullptr;
-    });
+    }, true);
 }
 
 void CHXSQTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
@@ -234,12 +234,8 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     if (!bResult)
         return false;
 
-    bool bMeasured = false;
-    const S3DToolsPDMapData& oMaps = pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
-    if (!oMaps.m_oMapTypes.isEmpty())
-        bMeasured = oMaps.m_oMapTypes.value(oMaps.m_nMapType).compare(QLatin1String("Measured"), Qt::CaseInsensitive) == 0;
     setStatusHint(QStringLiteral("Updating results view..."));
-    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, bMeasured, 0);
+    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
     if (C3DVolume* pVolume = pWindow->get3DVolume())
         pWindow->setInterpolatedVoxels(*pVolume);
     onChangeWPQuantResultCB(m_pWPQuantResultCB->currentText());

@@ -271,16 +271,57 @@ bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
 
 // ---- The result file -------------------------------------------------------------------------
 
+bool CHXSQTOMPalette::getQTOMAnalysis(SQTOMAnalysis* pRecord)
+{
+    const QTOMResultRecord* r = m_pShownRecord.get();
+    if (!pRecord || !r)
+        return false;
+    pRecord->m_strSequenceId = r->m_strSequenceId;
+    pRecord->m_nMeshVertices = r->m_nMeshVertices;
+    pRecord->m_oDynamicRanges = r->m_oDynamicRanges;
+    pRecord->m_oMinRadiances = r->m_oMinRadiances;
+    pRecord->m_oClickNumbers = r->m_oClickNumbers;
+    pRecord->m_strTissueName = r->m_strTissueName;
+    pRecord->m_strSourceName = r->m_strSourceName;
+    pRecord->m_oRegMatrices = r->m_oRegMatrices;
+    pRecord->m_oMeasuredMaps = r->m_oMeasuredMaps;
+    pRecord->m_oSimulatedMaps = r->m_oSimulatedMaps;
+    pRecord->m_oMesh = r->m_oMesh;
+    pRecord->m_oVolume = r->m_oVolume;
+    pRecord->m_oPreviewParams = r->m_oPreviewParams;
+    pRecord->m_oResultNames = r->m_oResultNames;
+    pRecord->m_oResultValues = r->m_oResultValues;
+    pRecord->m_oWPQuantData = r->m_oWPQuantData;
+    pRecord->m_nImageCount = r->m_nImageCount;
+    pRecord->m_oWaveFilterNames = r->m_oWaveFilterNames;
+    pRecord->m_oInputParams = r->m_oInputParams;
+    if (auto* pFull = dynamic_cast<QTOMResultRecord*>(pRecord)) {
+        pFull->m_lstEmission = r->m_lstEmission;
+        pFull->m_lstExcitation = r->m_lstExcitation;
+        pFull->m_strPlugin = r->m_strPlugin;
+    }
+    return true;
+}
+
 bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
 {
-    QTOMResultRecord* r = m_pShownRecord.get();
-    if (!r) {
-        postLogEntry(QStringLiteral("Unable to get analysis data."), 3);
-        return false;
-    }
+    return saveQTOMAnalysisDataToXML(strPath);
+}
+
+bool CHXSQTOMPalette::saveQTOMAnalysisDataToXML(QString strPath)
+{
+    QTOMResultRecord oRecord;
+    oRecord.m_oInputParams.m_fIndexOfRefraction = 0.0f;
+    oRecord.m_oInputParams.m_bMedianFilter = false;
+    oRecord.m_oInputParams.m_nDataType = 1;
+    QTOMResultRecord* r = &oRecord;
     if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving analysis settings..."), 1, kSaveSteps))
         return false;
     setStatusHint(QStringLiteral("Saving QTOM Analysis..."));
+    if (!getQTOMAnalysis(r)) {
+        postLogEntry(QStringLiteral("Unable to get analysis data."), 3);
+        return false;
+    }
     AnalysisResultXMLWrapper oFile;
     if (!oFile.createXMLFile(strPath, QStringLiteral("2.0"), false)) {
         postLogEntry(QStringLiteral("Unable to create xml file to save QTOM analysis data."), 3);
@@ -296,14 +337,10 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
         return false;
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"), QStringLiteral("PluginName"),
                        m_pSolver ? m_pSolver->m_strMethodName : QString());
-    // The run's own parameters, then the solver's.
-    QStringList lstParamNames{QStringLiteral("Index.Of.Refraction"), QStringLiteral("Median.Filter.Size"), QStringLiteral("Data.Type")};
-    QStringList lstParamValues{CPLResultXMLWrapper::numberText(r->m_oInputParams.m_fIndexOfRefraction),
-                               QString::number(r->m_oInputParams.m_bMedianFilter ? 1 : 0),
-                               QString::number(r->m_oInputParams.m_nDataType)};
-    oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Input.Parameters"), lstParamNames, lstParamValues);
+    // One element holds the run's refraction index, median filter and data type with the
+    // solver's own parameters; the solver writes it.
     if (m_pSolver && oFile.m_pWriter)
-        m_pSolver->saveAnalysisParamsToXML(oFile.m_pWriter, QStringLiteral("HX3.0.QTOM.Solver.Parameters"));
+        m_pSolver->saveAnalysisParamsToXML(oFile.m_pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters"));
     oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Parameters"));
     oFile.writeOpenTag(QStringLiteral("HX3.0.QTOM.SequenceID"));
     oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.SequenceID.Name"), QStringLiteral("SequenceID"), r->m_strSequenceId);
@@ -356,15 +393,22 @@ bool CHXSQTOMPalette::writeResultFile(const QString& strPath)
     oFile.setRegistrationMatrices(QStringLiteral("HX3.0.QTOM.Reg.Mats.Mat"), r->m_oRegMatrices);
     oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Reg.Mats"));
     oFile.closeOpenTag(kData);
+    saveRegisteredSurface(oFile);
     oFile.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
     return oFile.close();
 }
 
 bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
 {
+    AnalysisResultXMLWrapper oFile;
+    return readResultFile(oFile, strPath, oRecord, strError);
+}
+
+bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QString& strPath, QTOMResultRecord& oRecord,
+                                     QString& strError)
+{
     strError = QStringLiteral("Unable to read analysis data.");
     tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
-    AnalysisResultXMLWrapper oFile;
     // The maps' and the mesh's texts are decoded straight from the file's bytes.
     oFile.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     if (!oFile.loadXMLFile(strPath))
@@ -406,10 +450,12 @@ bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& o
     } else if (!readMesh(oFile, &oRecord)) {
         return false;
     }
-    const QDomElement oParams = child(child(oData, QStringLiteral("HX3.0.QTOM.Parameters")), QStringLiteral("HX3.0.QTOM.Input.Parameters"));
-    oRecord.m_oInputParams.m_fIndexOfRefraction = oParams.attribute(QStringLiteral("Index.Of.Refraction"), QStringLiteral("1.4")).toFloat();
-    oRecord.m_oInputParams.m_bMedianFilter = oParams.attribute(QStringLiteral("Median.Filter.Size")).toInt() != 0;
-    oRecord.m_oInputParams.m_nDataType = oParams.attribute(QStringLiteral("Data.Type"), QStringLiteral("1")).toInt();
+    // The run's parameters; a file without them keeps the defaults of a new run.
+    if (!oFile.getAnalysisParamsData(QStringLiteral("QTOM"), &oRecord.m_oInputParams)) {
+        oRecord.m_oInputParams.m_fIndexOfRefraction = 1.4f;
+        oRecord.m_oInputParams.m_bMedianFilter = false;
+        oRecord.m_oInputParams.m_nDataType = 1;
+    }
     oRecord.m_strPlugin = (child(oData, QStringLiteral("HX3.0.QTOM.Parameters")).attribute(QStringLiteral("PluginName")));
     oRecord.m_strSequenceId = child(child(oData, QStringLiteral("HX3.0.QTOM.SequenceID")), QStringLiteral("HX3.0.QTOM.SequenceID.Name"))
                                   .attribute(QStringLiteral("SequenceID"));
@@ -644,22 +690,69 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to load the QTOM analysis results.") : strError);
         return false;
     }
-    auto pRecord = std::make_unique<QTOMResultRecord>();
     CTomoResultProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
-    if (!readResultFile(strPath, *pRecord, strError)) {
+    if (!loadQTOMAnalysisDataFromXML(strPath)) {
         oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loading failed."), 2000);
+        return false;
+    }
+    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: ") + strName + QStringLiteral(" (Loaded)"));
+    const QString strDone = m_strAnalysisType + QStringLiteral(" Analysis loaded successfully.");
+    oProgress.finish(strDone, 1500);
+    setStatusHint(strDone);
+    validateInputs();
+    pWindow->onSignalUpdatePreference();
+    pWindow->activateWindow();
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(false);
+    refillSavedResults();
+    showResultsNow();
+    return true;
+}
+
+bool CHXSQTOMPalette::loadQTOMAnalysisDataFromXML(QString strPath)
+{
+    AnalysisResultXMLWrapper oFile;
+    auto pRecord = std::make_unique<QTOMResultRecord>();
+    QString strError;
+    if (!readResultFile(oFile, strPath, *pRecord, strError)) {
         setStatusHint(strError);
         return false;
     }
+    // The solver the result was made with, when it is loaded and offered; else the default one.
+    selectStoredMethod(pRecord->m_strPlugin);
+    // The solver takes back its own parameters from the file's input parameters.
+    ParamsTabData oStored;
+    if (!oFile.getAnalysisParamsData(QStringLiteral("QTOM"), &oStored)
+        || !m_oQTOMAnalysis.readAnalysisParamsFromXML(&oFile.m_oReader, QStringLiteral("QTOM")))
+        postLogEntry(QStringLiteral("Unable to read QTOM parameters."), 1);
     tomoProgressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
+    const bool bLoaded = loadQTOMAnalysis(std::move(pRecord));
+    // The fitted organ surfaces stored with the result take their places in the scene.
+    if (bLoaded)
+        ReadRegisteredSurface(oFile);
+    return bLoaded;
+}
+
+bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord)
+{
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pRecord || !pWindow)
+        return false;
     const auto step = [this](const char* pszSuffix, int nStep) {
         tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
     };
     step(" Analysis: Updating surface mesh...", 8);
-    const QString strPlugin = pRecord->m_strPlugin;
-    if (m_oSolvers.contains(strPlugin.isEmpty() ? QStringLiteral("NNLS") : strPlugin))
-        UpdateReconMethod(strPlugin.isEmpty() ? QStringLiteral("NNLS") : strPlugin);
     setQTOMParams(pRecord->m_oInputParams);
+    // The solver holds the result's refraction index, median filter and data type, which it
+    // writes when the result is saved again; a run sets them anew.
+    if (m_pSolver) {
+        if (m_pSolver->m_pReconInfo)
+            m_pSolver->m_pReconInfo->m_fIndexOfRefraction = pRecord->m_oInputParams.m_fIndexOfRefraction;
+        m_pSolver->m_oSelectedSeqInfo.m_bMedianFilter = pRecord->m_oInputParams.m_bMedianFilter;
+        if (pRecord->m_oInputParams.m_nDataType == 1 || pRecord->m_oInputParams.m_nDataType == 3)
+            m_pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(pRecord->m_oInputParams.m_nDataType));
+    }
     // The result's surface and views become the sequence's.
     if (C3DMesh* pMesh = pSequence->get3DMesh())
         *pMesh = pRecord->m_oMesh;
@@ -672,7 +765,7 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         *pVolume = pRecord->m_oVolume;
         pVolume->setResultLoadedStatus(true);
     }
-    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0);
+    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
     if (C3DVolume* pVolume = pWindow->get3DVolume())
         pWindow->setInterpolatedVoxels(*pVolume);
     step(" Analysis: Updating other results...", 12);
@@ -682,21 +775,10 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
     m_nResultState = 1;
     m_pPhotonDensityMapsBtn->setEnabled(true);
     m_pExportResultsBtn->setEnabled(true);
-    m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: ") + strName + QStringLiteral(" (Loaded)"));
     step(" Analysis: Updating 3D view...", 15);
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
     update3DScene();
     pWindow->update3DView();
-    const QString strDone = m_strAnalysisType + QStringLiteral(" Analysis loaded successfully.");
-    oProgress.finish(strDone, 1500);
-    setStatusHint(strDone);
-    validateInputs();
-    pWindow->onSignalUpdatePreference();
-    pWindow->activateWindow();
-    if (m_pResultsTabControl)
-        m_pResultsTabControl->setResultModifiedFlag(false);
-    refillSavedResults();
-    showResultsNow();
     return true;
 }
 

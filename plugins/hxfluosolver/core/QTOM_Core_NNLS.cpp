@@ -134,7 +134,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     VTNT::Volume<float> corravg(3, 3, 3);
     const float correlThresh = getParameterValue(QStringLiteral("CorrThresh")).toFloat();
     const float fDamp1st = getParameterValue(QStringLiteral("Damp1st")).toFloat();
-    qtomMakeEnsembleList(vSampledIndex, N, nSkip, ensList, nInEnsemble, nEnsSampleTotal);
+    makeEnsembleList(vSampledIndex, N, nSkip, ensList, nInEnsemble, nEnsSampleTotal);
 
     const fVolumeGrid initialGrid(grid);
     VTNT::Volume<float> vEns_prev(3, 3, 3);
@@ -182,16 +182,16 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             VTNT::Vector<float> bnow(int(n), 0.0f), wnow(int(n), 0.0f);
             VTNT::Matrix<float> Gnow(int(n), G.num_cols(), 0.0f);
             // Gnow is new storage of its own: the cut rows are not shared with G.
-            qtomSetupEnsembleProblem(N, iEns, ensList, vSampledIndex, b, G, w, m_bApplyWeight, bnow, Gnow, wnow);
+            setupEnsembleProblem(N, iEns, ensList, vSampledIndex, b, G, w, bnow, Gnow, wnow);
             const VTNT::Vector<long> keep = MathFunctionLibrary::removeEmptyRow(Gnow);
             bnow = TomoSolver::keptEntries(bnow, keep);
             if (m_bApplyWeight) {
                 VTNT::Vector<float> wkept = TomoSolver::keptEntries(wnow, keep);
-                qtomApplyWeight(Gnow, bnow, wkept);
+                applyWeightToGAndB(Gnow, bnow, wkept);
             }
             const int V = Gnow.num_cols();
             VTNT::Vector<float> dampVect(V, 0.0f);
-            const float damp = qtomCalculateDamp(Gnow, dampVect, afReduce[iter]);
+            const float damp = calculateDamp(Gnow, dampVect, afReduce[iter]);
             if (iter > 0)
                 dampVect = VTNT::Vector<float>(V, 1.0f);
 
@@ -206,15 +206,15 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             }
             if (bCorrelation) {
                 VTNT::Volume<float> corrCopy = corravg;
-                const VTNT::Vector<float> corrVect = qtomCorrelationOfVoxels(grid, corrCopy, V, tVoxelSize);
+                const VTNT::Vector<float> corrVect = corrExcFromVTNTVolume(corrCopy, V, tVoxelSize);
                 if (corrVect.dim() != V) {
                     logError(QStringLiteral("Voxel correlation vector %1 != num voxels %2").arg(corrVect.dim()).arg(G.num_cols()));
                     disconnectScene();
                     return false;
                 }
-                RegMat = qtomCorrDampMatrix(grid, corrVect, dampVect, damp, correlThresh, fDamp1st);
+                RegMat = calculateCorrDampMatrix(corrVect, dampVect, damp, correlThresh, fDamp1st);
             } else {
-                RegMat = qtomDampingMatrix(dampVect, damp);
+                RegMat = calculateDampingMatrix(dampVect, damp);
             }
 
             VTNT::Vector<float> x(V, 0.0f);
@@ -223,7 +223,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
                 oWatch.start();
                 ++m_nSolves;
                 m_nLastCols = Gnow.num_cols();
-                bSolved = qtomSolveDamped(Gnow, bnow, RegMat, x, m_fChi2, m_nLastRows);
+                bSolved = QTOMNNLSsolve(Gnow, bnow, RegMat, x, m_nLastRows);
                 m_dLastPassSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tPass).count();
             }
             if (!bSolved) {
@@ -238,9 +238,9 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
             const int X = int(grid.getXsize()), Y = int(grid.getYsize()), Z = int(grid.getZsize());
             bool bLastOfEnsemble = false;
             if (iter == nrefine - 2 && bLeaveOut) {
-                VTNT::Volume<float> vEns_now = qtomVolumeOfSolution(grid, X, Y, Z, x);
+                VTNT::Volume<float> vEns_now = updateToVTNTVolume(X, Y, Z, x);
                 if (iEns == 0) {
-                    vEns_prev = qtomVolumeOfSolution(grid, X, Y, Z, x);
+                    vEns_prev = updateToVTNTVolume(X, Y, Z, x);
                     corravg = VTNT::Volume<float>(X, Y, Z);
                 } else {
                     VTNT::Volume<float> corrVol = VTNT::correlateVolumes(vEns_prev, vEns_now);
@@ -281,6 +281,69 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     logInfo(QStringLiteral("QTOM_G_Eval time: %1").arg(oWatch.read()));
     disconnectScene();
     return bEvaluated;
+}
+
+void QTOM_Core_NNLS::makeEnsembleList(const std::vector<std::vector<uint64_t>>& sampled, uint64_t nImages,
+                                      uint64_t nSkip, VTNT::Matrix<uint64_t>& list, uint64_t nEnsembles,
+                                      VTNT::Vector<uint64_t>& totals)
+{
+    qtomMakeEnsembleList(sampled, nImages, nSkip, list, nEnsembles, totals);
+}
+
+bool QTOM_Core_NNLS::setupEnsembleProblem(uint64_t nImages, uint64_t k, const VTNT::Matrix<uint64_t>& list,
+                                          const std::vector<std::vector<uint64_t>>& sampled, VTNT::Vector<float>& b,
+                                          VTNT::Matrix<float>& G, VTNT::Vector<float>& w, VTNT::Vector<float>& bk,
+                                          VTNT::Matrix<float>& Gk, VTNT::Vector<float>& wk)
+{
+    return qtomSetupEnsembleProblem(nImages, k, list, sampled, b, G, w, m_bApplyWeight, bk, Gk, wk);
+}
+
+VTNT::Volume<float> QTOM_Core_NNLS::updateToVTNTVolume(int X, int Y, int Z, const VTNT::Vector<float>& x)
+{
+    return qtomVolumeOfSolution(*m_pVolumeGrid, X, Y, Z, x);
+}
+
+void QTOM_Core_NNLS::applyWeightToGAndB(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Vector<float>& w)
+{
+    qtomApplyWeight(G, b, w);
+}
+
+float QTOM_Core_NNLS::calculateDamp(VTNT::Matrix<float>& G, VTNT::Vector<float>& dampVect, float reduce)
+{
+    return qtomCalculateDamp(G, dampVect, reduce);
+}
+
+VTNT::Matrix<float> QTOM_Core_NNLS::calculateDampingMatrix(const VTNT::Vector<float>& dampVect, float damp)
+{
+    return qtomDampingMatrix(dampVect, damp);
+}
+
+VTNT::Vector<float> QTOM_Core_NNLS::corrExcFromVTNTVolume(VTNT::Volume<float>& volume, int n, double limit)
+{
+    return qtomCorrelationOfVoxels(*m_pVolumeGrid, volume, n, limit);
+}
+
+VTNT::Matrix<float> QTOM_Core_NNLS::calculateCorrDampMatrix(const VTNT::Vector<float>& corr,
+                                                            const VTNT::Vector<float>& dampVect, float damp, float thresh,
+                                                            float damp1st)
+{
+    return qtomCorrDampMatrix(*m_pVolumeGrid, corr, dampVect, damp, thresh, damp1st);
+}
+
+void QTOM_Core_NNLS::addRegularization(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat)
+{
+    qtomAddRegularization(G, b, RegMat);
+}
+
+bool QTOM_Core_NNLS::QTOMNNLSsolve(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, VTNT::Vector<float>& x)
+{
+    return qtomSolve(G, b, x, m_fChi2);
+}
+
+bool QTOM_Core_NNLS::QTOMNNLSsolve(VTNT::Matrix<float>& G, VTNT::Vector<float>& b, const VTNT::Matrix<float>& RegMat,
+                                   VTNT::Vector<float>& x, int& nRows)
+{
+    return qtomSolveDamped(G, b, RegMat, x, m_fChi2, nRows);
 }
 
 bool QTOM_Core_NNLS::evaluateSimulated(const std::vector<std::vector<uint64_t>>& sampled)

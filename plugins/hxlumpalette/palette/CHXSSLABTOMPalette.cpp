@@ -806,7 +806,7 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
 void CHXSSLABTOMPalette::showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow)
 {
     setStatusHint(QStringLiteral("Updating results view..."));
-    m_oBTOMAnalysis.applyAnalysisResults(pSequence, pWindow, false, 0);
+    m_oBTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
     if (C3DVolume* pVolume = pSequence->get3DVolume())
         pWindow->setInterpolatedVoxels(*pVolume);
     onChangeWPQuantResultCB(m_pWPQuantResultCB->currentText());

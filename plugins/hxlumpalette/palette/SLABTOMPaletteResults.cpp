@@ -329,16 +329,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         setStatusHint(strUnreadable);
         return false;
     }
-    QString strPlugin = childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName"));
-    if (strPlugin.isEmpty())
-        strPlugin = QStringLiteral("NNLS");
-    const AlgorithmInfo oInfo = m_oSolvers.info(strPlugin);
-    if (m_oSolvers.contains(strPlugin) && oInfo.plugin && oInfo.plugin->defaultVisibilityForPluggin()) {
-        UpdateReconMethod(strPlugin);
-    } else {
-        postLogEntry(QStringLiteral("Specified plugin module: ") + strPlugin + QStringLiteral(" method is not loaded... Use default."), 2);
-        loadDefaultAlgorithm();
-    }
+    selectStoredMethod(childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName")));
     if (!oWrapper.getAnalysisParamsData(kType, &oRecord.m_oInputParams)
         || !m_oBTOMAnalysis.readAnalysisParamsFromXML(&oWrapper.m_oReader, kType)) {
         postLogEntry(QStringLiteral("Unable to read analysis parameters."), 1);
@@ -608,9 +599,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
         step(QStringLiteral("Loading BTOM analysis: Updating results view..."), 14, QStringLiteral("Updating results view..."));
         QStringList lstNames;
         a.getSelectedWaveFilterNames(lstNames);
-        const S3DToolsPDMapData& oMaps = pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
-        const bool bMeasured = !oMaps.m_oMapTypes.isEmpty()
-            && oMaps.m_oMapTypes.value(oMaps.m_nMapType).compare(QLatin1String("Measured"), Qt::CaseInsensitive) == 0;
+        const bool bMeasured = showsMeasuredMaps(pSequence);
         pWindow->setActiveTab(QStringLiteral("3D View"));
         a.applyAnalysisResults(pSequence, pWindow, bMeasured, 0);
         m_pPhotonDensityMapsBtn->setEnabled(true);

@@ -1,5 +1,7 @@
 #include "palette/CHXVolumeVizPalette.h"
 
+#include "palette/OGLInfo.h"
+
 #include "palette/VolumeColorMap.h"
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/CTransferFunction1DWidget.h"
@@ -159,22 +161,9 @@ QString CHXVolumeVizPalette::tempFolderFor(const QString& strID)
 bool CHXVolumeVizPalette::is3DMMSupported()
 {
     if (m_nGLSupported < 0) {
-        // A context of Qt's default (compatibility) format on an off-screen surface.
-        QOffscreenSurface surface;
-        surface.create();
-        QOpenGLContext context;
-        bool bSupported = false;
-        if (context.create() && context.makeCurrent(&surface)) {
-            QOpenGLFunctions* pGL = context.functions();
-            const char* pszVersion = reinterpret_cast<const char*>(pGL->glGetString(GL_VERSION));
-            const char* pszGLSL = reinterpret_cast<const char*>(pGL->glGetString(GL_SHADING_LANGUAGE_VERSION));
-            const double dGL = pszVersion ? QString::fromLatin1(pszVersion).section(QLatin1Char(' '), 0, 0).toDouble() : 0;
-            const double dGLSL = pszGLSL ? QString::fromLatin1(pszGLSL).section(QLatin1Char(' '), 0, 0).toDouble() : 0;
-            // Only the major version counts for the GL version.
-            bSupported = int(dGL) >= 2 && dGLSL >= 1.2;
-            context.doneCurrent();
-        }
-        m_nGLSupported = bSupported ? 1 : 0;
+        // GL 2.0 (only the major version counts) with shading language 1.2 at least.
+        OGL_INFO oInfo;
+        m_nGLSupported = oInfo.glVersion() >= 2.0f && oInfo.glslVersion() >= 1.2f ? 1 : 0;
     }
     return m_nGLSupported == 1;
 }

@@ -29,6 +29,9 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
@@ -40,6 +43,8 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/log/CHXSLogEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,8 @@
 #include <QScopeGuard>
 
 #include <QDir>
+#include <QDomDocument>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -365,6 +372,202 @@ TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockRelease
     EXPECT_TRUE(CHXUtilityFns::canClose());
     ASSERT_NE(m_oSequence.pSequence->get3DVolume(), nullptr);
     EXPECT_TRUE(m_oSequence.pSequence->get3DVolume()->voxels().empty());
+}
+
+namespace {
+
+/// An activity log running in the test's program-data folder while the object lives, with the
+/// messages of the entries it posts kept.
+class LogEntriesSeen : public QObject {
+public:
+    LogEntriesSeen()
+    {
+        beginLog(QStringLiteral("Helvix test"));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~LogEntriesSeen() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
+        QCoreApplication::instance()->removeEventFilter(this);
+        closeLog();
+    }
+    QStringList seen()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, CHXSLogEvent::EventType);
+        return m_lstSeen;
+    }
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == CHXSLogEvent::EventType) {
+            m_lstSeen << static_cast<CHXSLogEvent*>(pEvent)->logMessage();
+            return true;
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QStringList m_lstSeen;
+};
+
+QByteArray fileContent(const QString& strPath)
+{
+    QFile oFile(strPath);
+    return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
+}
+
+bool writeContent(const QString& strPath, const QByteArray& oContent)
+{
+    QFile oFile(strPath);
+    return oFile.open(QIODevice::WriteOnly | QIODevice::Truncate) && oFile.write(oContent) == oContent.size();
+}
+
+/// The children of "HX3.0.QTOM.Parameters" in a result file.
+QList<QDomElement> parameterElements(const QByteArray& oContent)
+{
+    QDomDocument oDoc;
+    QList<QDomElement> lst;
+    if (!oDoc.setContent(oContent))
+        return lst;
+    const QDomElement oParams = oDoc.documentElement()
+                                    .firstChildElement(QStringLiteral("HX3.0.QTOM.Data"))
+                                    .firstChildElement(QStringLiteral("HX3.0.QTOM.Parameters"));
+    for (QDomElement e = oParams.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        lst << e;
+    return lst;
+}
+
+} // namespace
+
+// The result file holds one parameter element, the solver's, with the run's refraction index,
+// median filter and data type and the solver's own parameters, and the fitted organ surfaces
+// of the window. Loading gives the solver its parameters back and the organs their saved
+// vertices, and shows the maps of the kind the window shows; a file naming a solver that is
+// not loaded loads with the default one and says so; a file of the earlier layout (the run's
+// parameters in one element, the solver's in another) still loads.
+TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles)
+{
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    auto* pOrgan = new C3DMesh(QStringLiteral("Atlas/Liver:Liver"));
+    const std::vector<float> vecOrgan{0, 0, 5, 4, 0, 5, 4, 4, 5, 0, 4, 6};
+    const unsigned int aTriangles[] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(pOrgan->loadData(vecOrgan.data(), 4, aTriangles, 2, DiffColor{0.8f, 0.2f, 0.2f}));
+    ASSERT_TRUE(pManager->addChild(pManager->getRootNode(), pOrgan));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    const auto oNoActive = qScopeGuard([] { CHXSChildWindow::setActiveChildWnd(nullptr); });
+
+    auto pPalette = openPalette();
+    ASSERT_NE(pPalette->currentSolver(), nullptr);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    const ParamsTabData oRun = pPalette->m_pShownRecord->m_oInputParams;
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    QString strError;
+    const CHXResultIndex oIndex = qtomIndex(m_strFolder + QStringLiteral("/XML"));
+    const QString strFile = oIndex.resultPath(QStringLiteral("QTOM_1"), strError);
+    const QByteArray oSaved = fileContent(strFile);
+    ASSERT_FALSE(oSaved.isEmpty()) << strError.toStdString();
+
+    const QList<QDomElement> lstParams = parameterElements(oSaved);
+    ASSERT_EQ(lstParams.size(), 1);
+    const QDomElement oInput = lstParams.first();
+    EXPECT_EQ(oInput.tagName(), QStringLiteral("HX3.0.QTOM.Input.Parameters"));
+    EXPECT_FLOAT_EQ(oInput.attribute(QStringLiteral("Index.Of.Refraction")).toFloat(), oRun.m_fIndexOfRefraction);
+    EXPECT_EQ(oInput.attribute(QStringLiteral("Median.Filter.Size")).toInt() != 0, oRun.m_bMedianFilter);
+    EXPECT_EQ(oInput.attribute(QStringLiteral("Data.Type")).toInt(), oRun.m_nDataType);
+    EXPECT_EQ(oInput.attribute(QStringLiteral("DampReduce")), QStringLiteral("100"));
+    EXPECT_TRUE(oInput.hasAttribute(QStringLiteral("NRefine")));
+    EXPECT_FALSE(oSaved.contains("HX3.0.QTOM.Solver.Parameters"));
+    EXPECT_TRUE(oSaved.contains("<HX.3.0.Registered.Surfaces ")) << "no organ surfaces";
+    EXPECT_TRUE(oSaved.contains("<Liver Text.Data=\""));
+
+    // A fresh palette, the organ moved and the file's damping changed: the load puts the organ
+    // back, and a save of the loaded result writes the file's damping, so the solver took it.
+    pPalette.reset();
+    std::vector<float> vecMoved = vecOrgan;
+    for (float& f : vecMoved)
+        f += 2.0f;
+    pOrgan->updateVertexInfo(vecMoved.data(), 4);
+    QByteArray oChanged = oSaved;
+    oChanged.replace("DampReduce=\"100\"", "DampReduce=\"250\"");
+    ASSERT_TRUE(writeContent(strFile, oChanged));
+    // The window shows measured maps: the loaded result's measured maps are shown.
+    S3DToolsPDMapData& oMaps = m_oSequence.pSequence->getToolInfo()->get3DControls()->m_sPDMapData;
+    oMaps.m_oMapTypes = QStringList{QStringLiteral("Simulated"), QStringLiteral("Measured")};
+    oMaps.m_nMapType = 1;
+    {
+        auto pAgain = openPalette();
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+        EXPECT_EQ(pOrgan->vertices(), vecOrgan);
+        EXPECT_EQ(oMaps.m_nMapType, 1);
+        ASSERT_TRUE(pAgain->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pAgain->statusHint().toStdString();
+        const QList<QDomElement> lstAgain = parameterElements(fileContent(oIndex.resultPath(QStringLiteral("QTOM_2"), strError)));
+        ASSERT_EQ(lstAgain.size(), 1);
+        EXPECT_EQ(lstAgain.first().attribute(QStringLiteral("DampReduce")), QStringLiteral("250"));
+        for (const char* pszName : {"Index.Of.Refraction", "Median.Filter.Size", "Data.Type"})
+            EXPECT_EQ(lstAgain.first().attribute(QLatin1String(pszName)), oInput.attribute(QLatin1String(pszName))) << pszName;
+    }
+
+    // A solver that is not loaded: the warning names it and the default method is used.
+    QByteArray oUnknown = oSaved;
+    ASSERT_TRUE(oUnknown.contains("PluginName=\"NNLS\""));
+    oUnknown.replace("PluginName=\"NNLS\"", "PluginName=\"NoSuchSolver\"");
+    ASSERT_TRUE(writeContent(strFile, oUnknown));
+    {
+        auto pAgain = openPalette();
+        LogEntriesSeen oWarnings;
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(oWarnings.seen().contains(
+            QStringLiteral("Specified plugin module: NoSuchSolver method is not loaded... Use default.")))
+            << oWarnings.seen().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pAgain->m_QTOMmethod->currentText(), QStringLiteral("NNLS"));
+    }
+
+    // The layout of the files written before: the run's parameters in the palette's own element,
+    // the solver's under "HX3.0.QTOM.Solver.Parameters".
+    const QString strSaved = QString::fromLatin1(oSaved);
+    const QRegularExpression oElement(QStringLiteral("<HX3\\.0\\.QTOM\\.Input\\.Parameters ([^>]*)/>"));
+    const QRegularExpressionMatch oMatch = oElement.match(strSaved);
+    ASSERT_TRUE(oMatch.hasMatch());
+    QString strEarlier = strSaved;
+    strEarlier.replace(oMatch.capturedStart(), oMatch.capturedLength(),
+                       QStringLiteral("<HX3.0.QTOM.Input.Parameters Index.Of.Refraction=\"1.37\" Median.Filter.Size=\"1\" "
+                                      "Data.Type=\"3\"/>\n<HX3.0.QTOM.Solver.Parameters ")
+                           + oMatch.captured(1) + QStringLiteral("/>"));
+    ASSERT_TRUE(writeContent(strFile, strEarlier.toLatin1()));
+    {
+        auto pAgain = openPalette();
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+        EXPECT_EQ(pAgain->m_pRefractiveIndexTxt->text(), QStringLiteral("1.37"));
+        EXPECT_FLOAT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_fIndexOfRefraction, 1.37f);
+        EXPECT_TRUE(pAgain->m_pShownRecord->m_oInputParams.m_bMedianFilter);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_nDataType, 3);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps.size(), size_t(9));
+    }
+}
+
+// A start with one image checked is refused and the tool palette brought up to date for the
+// window; a one-click start brings it up to date once more after the run it started.
+TEST_F(QTOMReconstruction, RunRequest_ToolPaletteBroughtUpToDateAfterARefusalAndAfterTheRun)
+{
+    QSignalSpy oToolPalette(m_oSequence.pWindow, SIGNAL(updateToolPalette()));
+    {
+        auto pPalette = openPalette();
+        for (int i = 1; i < pPalette->m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
+            pPalette->m_pSeqWavelengthsLV->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        oToolPalette.clear();
+        pPalette->onClickRun();
+        EXPECT_EQ(oToolPalette.count(), 1);
+        EXPECT_EQ(pPalette->m_nResultState, 0);
+    }
+    auto pPalette = openPalette();
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1);
+    oToolPalette.clear();
+    pPalette->onClickRun();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    EXPECT_EQ(oToolPalette.count(), 1);
 }
 
 TEST_F(QTOMReconstruction, RefusedStarts_NoThreadNoResult)

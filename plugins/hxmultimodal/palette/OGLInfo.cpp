@@ -1,0 +1,44 @@
+#include "palette/OGLInfo.h"
+
+#include <QOpenGLFunctions>
+#include <QStringList>
+
+OGL_INFO::OGL_INFO()
+{
+    m_oSurface.create();
+    m_bCreated = m_oContext.create();
+}
+
+OGL_INFO::~OGL_INFO()
+{
+    if (m_bCreated)
+        m_oContext.doneCurrent();
+}
+
+QString OGL_INFO::versionText(unsigned int eName)
+{
+    if (!m_bCreated || !m_oContext.makeCurrent(&m_oSurface))
+        return QString();
+    const char* pszText = reinterpret_cast<const char*>(m_oContext.functions()->glGetString(eName));
+    return pszText ? QString::fromLatin1(pszText) : QString();
+}
+
+float OGL_INFO::glVersion()
+{
+    return majorVersionOf(versionText(GL_VERSION));
+}
+
+float OGL_INFO::glslVersion()
+{
+    return shadingVersionOf(versionText(GL_SHADING_LANGUAGE_VERSION));
+}
+
+float OGL_INFO::majorVersionOf(const QString& strVersion)
+{
+    return strVersion.split(QLatin1Char('.'), Qt::KeepEmptyParts).value(0).toFloat();
+}
+
+float OGL_INFO::shadingVersionOf(const QString& strVersion)
+{
+    return strVersion.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(0).toFloat();
+}

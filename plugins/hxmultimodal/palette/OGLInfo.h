@@ -1,0 +1,39 @@
+#pragma once
+/// \brief The OpenGL capability test of the multimodality palette (`OGL_INFO`): the GL and
+/// shading-language versions of a context of Qt's default (compatibility) format.
+///
+/// The context draws on an off-screen surface, so the test shows no window.
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QString>
+
+class OGL_INFO {
+public:
+    OGL_INFO();
+    /// Releases the context before it goes.
+    ~OGL_INFO();
+
+    OGL_INFO(const OGL_INFO&) = delete;
+    OGL_INFO& operator=(const OGL_INFO&) = delete;
+
+    /// The major GL version (a text beginning 2.1 gives 2); 0 without a context.
+    float glVersion();
+    /// The shading-language version (1.20 gives 1.2); 0 without a context.
+    float glslVersion();
+
+    /// The major version of a GL_VERSION text: its part before the first ".", 0 when that is no
+    /// number ("4.6.0 NVIDIA 535.54" gives 4).
+    static float majorVersionOf(const QString& strVersion);
+    /// The version of a GL_SHADING_LANGUAGE_VERSION text: its first word, 0 when that is no
+    /// number ("4.60 NVIDIA" gives 4.6).
+    static float shadingVersionOf(const QString& strVersion);
+
+private:
+    /// The text of \a eName from the context, made current first; empty without a context.
+    QString versionText(unsigned int eName);
+
+    QOffscreenSurface m_oSurface;
+    QOpenGLContext m_oContext;
+    bool m_bCreated = false;
+};
