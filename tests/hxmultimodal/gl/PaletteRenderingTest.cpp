@@ -315,7 +315,7 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     const int nThreshold = int((u + 1) * 255.0 / (W - 1));
     EXPECT_EQ(f.palette->getAirTissueThreshold(), nThreshold);
     EXPECT_EQ(f.palette->scriptManager()->getThreshold(), nThreshold);
-    EXPECT_EQ(int(f.node()->m_nAirTissueThreshold), nThreshold);
+    EXPECT_EQ(int(f.node()->getVolumeMeasureThreshold()), nThreshold);
 
     // Auto Fit again: the old step goes first, the same points come back.
     f.palette->m_pAutoFitToolButton->click();

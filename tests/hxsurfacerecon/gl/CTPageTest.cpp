@@ -227,6 +227,9 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     EXPECT_EQ(pSlice[4 * 200 + 1], 0);
     EXPECT_EQ(pSlice[4 * 200 + 3], vecSlice[4 * 200 + 3]);
     EXPECT_TRUE(pNode->isCustomSliceColorTable());
+    // The slice views are told the level, so that they mark what the volume view marks whatever
+    // their colour scale.
+    EXPECT_EQ(pNode->getSliceMarkLevel(), 37);
     // The surface is hidden behind the preview.
     EXPECT_FALSE(oData.sequence()->get3DMesh()->isDisplayed());
 
@@ -235,6 +238,7 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     EXPECT_EQ(pNode->getVolumeColorTable()[4 * 254 + 3], 0);
     EXPECT_EQ(pNode->getVolumeColorTable()[4 * 255 + 3], 26);
     EXPECT_EQ(pNode->getSliceColorTable()[4 * 200 + 0], vecSlice[4 * 200 + 0]);
+    EXPECT_EQ(pNode->getSliceMarkLevel(), 255);
 
     // Switching off gives the volume and the slices their colours back, shows the surface again
     // and drops the copies.
@@ -246,6 +250,7 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     EXPECT_EQ(tableOf(pNode->getSliceColorTable()), vecSlice);
     EXPECT_FALSE(pNode->isCustomSliceColorTable());
     EXPECT_FALSE(pNode->isSliceColorTableCurrent());
+    EXPECT_EQ(pNode->getSliceMarkLevel(), -1);
     EXPECT_EQ(pPalette->m_pSavedVolumeColorTable, nullptr);
     EXPECT_EQ(pPalette->m_pSavedSliceColorTable, nullptr);
 
@@ -255,8 +260,10 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     pPalette->m_pVolumeThresholdBar->setValue(100);
     EXPECT_EQ(pNode->getVolumeColorTable()[4 * 100 + 3], 11);
     EXPECT_FALSE(oData.sequence()->get3DMesh()->isDisplayed());
+    EXPECT_EQ(pNode->getSliceMarkLevel(), 100);
     pPalette->onThresholdSliderReleased();
     EXPECT_EQ(tableOf(pNode->getVolumeColorTable()), vecVolume);
+    EXPECT_EQ(pNode->getSliceMarkLevel(), -1);
     EXPECT_TRUE(oData.sequence()->get3DMesh()->isDisplayed());
 
     // With the pointer away from the palette, "Show" does not switch on.
