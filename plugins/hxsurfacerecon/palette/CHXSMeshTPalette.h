@@ -124,9 +124,6 @@ public slots:
     virtual void onClickMeshDecimate();
     virtual void onClickMeshRefine();
     virtual void onAdvancdClicked();
-    /// Alt: the advanced dock, hidden, is shown floating beside the palette; shown, it is hidden.
-    void toggleAdvancedDock();
-    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     virtual void setSequenceValidity(bool bValid);
     virtual bool askToSaveExistingResults();
     virtual void onThresholdBarChanged(int);
@@ -144,6 +141,13 @@ public slots:
 
 protected slots:
     virtual void languageChange();
+
+public:
+    /// Alt: the advanced dock, hidden, is shown floating beside the palette; shown, it is hidden.
+    void toggleAdvancedDock();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void setResultModified(bool bModified);
