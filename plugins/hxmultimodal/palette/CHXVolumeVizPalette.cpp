@@ -146,12 +146,6 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     setPaletteReady(true);
 }
 
-bool CHXVolumeVizPalette::isPaletteReady() const
-{
-    const QMutexLocker lock(&ProcessWindowMutex);
-    return m_bPaletteReady;
-}
-
 void CHXVolumeVizPalette::setPaletteReady(bool bReady)
 {
     const QMutexLocker lock(&ProcessWindowMutex);

@@ -399,9 +399,8 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 public:
-    /// The palette follows sequence notifications (raised when it is built, lowered while the
-    /// save question is open).
-    bool isPaletteReady() const;
+    /// The palette follows sequence notifications: raised when it is built, lowered while the
+    /// save question is open.
     void setPaletteReady(bool bReady);
 
 private:

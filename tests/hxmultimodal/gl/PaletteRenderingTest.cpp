@@ -291,7 +291,9 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
         ++valley;
     EXPECT_GT(valley, 20);
     EXPECT_LT(valley, 40);
-    const double u = std::round(valley * (W - 1) / 255.0);
+    // The volume fills the byte range, so a bin is a level; the step's foot stands on the column
+    // at or below the valley's level, so that its top stays at or below the next slice's level.
+    const double u = std::floor(valley * (W - 1) / 255.0);
     // The load fitted it: the colour table's ramp with a step from the bottom at u to the top one
     // column on, both held to their edge.
     const Points fitted = pointsOf(editor);

@@ -6,6 +6,8 @@
 
 #include "rendering/CGLVolume.h"
 
+#include "HXCTSeriesGenerator.h"
+
 #include "hxcore/plugin/HXSResultsTabControl.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <map>
 #include <memory>
 
 using namespace volumefixtures;
@@ -181,4 +184,40 @@ TEST(PaletteUserRoads, LoadThatCannotStart_SaysWhyInABoxAndKeepsTheVolume)
         EXPECT_EQ(answer.texts, QStringList{c.text});
         EXPECT_EQ(f.node()->getDepth(), 8);
     }
+}
+
+TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTissue)
+{
+    // The CT sample: air around a water phantom with a bone core. The reader keeps headroom above
+    // the bone, so the voxels fill only part of 0..255 and each histogram bin is less than a level.
+    LoadedPaletteFixture f("PHANTOM_SEQ");
+    ASSERT_TRUE(f.ready);
+    QTemporaryDir dir;
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 48;
+    spec.nSlices = 40;
+    const QString folder = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTPhantom"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(f.palette->onLoadVolumeData({folder + "/CT Data/CT.dcm"}, -1, -1));
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    const unsigned char* voxels = node->getVolumeData();
+    const size_t n = size_t(node->getWidth()) * size_t(node->getHeight()) * size_t(node->getDepth());
+    std::map<int, size_t> levels;
+    for (size_t i = 0; i < n; ++i)
+        ++levels[voxels[i]];
+    ASSERT_EQ(levels.size(), 3u) << "air, water and bone";
+    const int air = levels.begin()->first, water = std::next(levels.begin())->first, bone = levels.rbegin()->first;
+    ASSERT_LT(bone, 255) << "the sample leaves the top of the byte range empty";
+
+    // The step, and with it the threshold the surface subjects start from, lies above the air and
+    // at or below the water: "at or above the threshold" is the phantom.
+    const int threshold = f.palette->getAirTissueThreshold();
+    EXPECT_GT(threshold, air);
+    EXPECT_LE(threshold, water);
+    EXPECT_EQ(int(node->getVolumeMeasureThreshold()), threshold);
+    // The slices' colour scale starts at or below the water, so the slice views show it.
+    const float fWaterRaw = node->getValueMin() + (node->getValueMax() - node->getValueMin()) * float(water) / 255.0f;
+    EXPECT_LE(float(f.palette->controls()->m_nSliceMinIntensity), fWaterRaw);
+    EXPECT_GT(float(f.palette->controls()->m_nSliceMinIntensity), node->getValueMin());
 }
