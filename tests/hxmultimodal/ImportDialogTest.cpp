@@ -281,7 +281,7 @@ TEST(ImportDialog, BadRawFileAndVanishedFolder_TheirPagesAndNoLoad)
     f.click(n);
     EXPECT_EQ(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
     EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
-    EXPECT_TRUE(f.dialog->m_pStatusLabel->text().isEmpty());
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text(), "Cannot load volume.raw: its header describes more voxels than the file holds.");
 
     // A stack whose folder goes while it plays: the page says so, Load and Play are off.
     f.click(f.row("b_stack"));
@@ -293,6 +293,73 @@ TEST(ImportDialog, BadRawFileAndVanishedFolder_TheirPagesAndNoLoad)
     EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
     EXPECT_FALSE(f.dialog->m_pAutoPreview->isChecked());
     EXPECT_FALSE(f.dialog->isPreviewPlaying());
+}
+
+TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath("series"));
+    ASSERT_TRUE(QDir(root).mkpath("raw"));
+    ASSERT_TRUE(QDir(root).mkpath("Phantom_SEQ/CT Data"));
+    for (int i = 0; i < 3; ++i) {
+        CtSlice s;
+        s.values.assign(20, 10 * i);
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * i);
+        s.position = position.constData();
+        ASSERT_TRUE(writeCt(root + QString("/series/s%1.dcm").arg(i), s));
+        ASSERT_TRUE(writeCt(root + QString("/Phantom_SEQ/CT Data/c%1.dcm").arg(i), s));
+    }
+    {
+        QFile info(root + "/Phantom_SEQ/SequenceInfo.txt");
+        ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write("sequence\n");
+    }
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 16;
+    spec.nSlices = 6;
+    ASSERT_TRUE(hxacqgen::writeRawVolume(root + "/raw/phantom.raw", spec));
+    // A public radiotherapy dose file: 32-bit multi-frame, listed but not loadable as a volume.
+    const QString dose = "/usr/lib/python3/dist-packages/pydicom/data/test_files/rtdose.dcm";
+    const bool bDose = QFileInfo::exists(dose);
+    if (bDose) {
+        ASSERT_TRUE(QDir(root).mkpath("dose"));
+        ASSERT_TRUE(QFile::copy(dose, root + "/dose/rtdose.dcm"));
+    }
+    DialogFixture f;
+    ASSERT_TRUE(f.exposed);
+    f.dialog->browse(root);
+    ASSERT_EQ(f.dialog->listModel()->rowCount(), bDose ? 4 : 3);
+
+    // The spacings read one way, whichever reader gave them.
+    const int series = f.row("series"), raw = f.row("raw"), ct = f.row("Phantom_SEQ");
+    ASSERT_GE(series, 0);
+    ASSERT_GE(raw, 0);
+    ASSERT_GE(ct, 0);
+    EXPECT_EQ(f.cell(series, 5), "0.5, 0.25");
+    EXPECT_EQ(f.cell(series, 6), "2");
+    EXPECT_EQ(f.cell(raw, 5), "0.5, 0.5");
+    // A sequence's CT data goes by the sequence's name; its folder column names the "CT Data" folder.
+    EXPECT_EQ(f.cell(ct, 1), QDir(root).absolutePath() + "/Phantom_SEQ/CT Data/");
+    EXPECT_EQ(f.cell(series, 1), QDir(root).absolutePath());
+
+    if (!bDose)
+        GTEST_SKIP() << "no public dose file on this machine: " << dose.toStdString();
+    const int n = f.row("dose");
+    ASSERT_GE(n, 0);
+    // All nine columns stay; choosing the row says on the status line why it cannot be loaded.
+    EXPECT_EQ(f.cell(n, 7), "32-bit");
+    EXPECT_EQ(f.cell(n, 8), "DICOM");
+    f.click(n);
+    EXPECT_EQ(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
+    EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text(),
+              "Cannot load rtdose.dcm: its pixels have 32 bits; volumes are read from 8- or 16-bit pixels.");
+    EXPECT_TRUE(f.dialog->m_pStatusLabel->isVisible());
+    // Another row that loads takes the status line back.
+    f.click(series);
+    EXPECT_TRUE(f.dialog->m_LoadVolume->isEnabled());
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text(), "No valid 3D Scene. Data will be loaded in a new window.");
 }
 
 TEST(ImportDialog, EscapeStaysDoubleClickAsksForTheLoad)

@@ -86,7 +86,10 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     EXPECT_EQ(node->getDepth(), 2);
 
     // A failed load keeps the volume and its file list.
-    EXPECT_FALSE(palette.onLoadVolumeData({dir.filePath("missing.dcm")}, -1, -1));
+    {
+        BoxAnswerer answer(false);
+        EXPECT_FALSE(palette.onLoadVolumeData({dir.filePath("missing.dcm")}, -1, -1));
+    }
     EXPECT_EQ(node->getDepth(), 2);
     EXPECT_EQ(palette.controls()->m_oFileList, two);
 }

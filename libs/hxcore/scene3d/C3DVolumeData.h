@@ -10,6 +10,8 @@
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
 
+#include <algorithm>
+
 #include <QString>
 
 /// Settings of one volume-data measurement, read by the caller from the sequence's CT record.
@@ -91,6 +93,11 @@ public:
     const unsigned char* getSliceColorTable() const { return m_aSliceColorTable; }
     bool isSliceColorTableCurrent() const { return m_bSliceColorTableCurrent; }
     bool isCustomSliceColorTable() const { return m_bCustomSliceColorTable; }
+    /// While a threshold preview is on: the voxel level at and above which the slice views mark
+    /// voxels, whatever their colour scale does with the level (the volume's own table marks them
+    /// by level too); -1 when no preview is on.
+    int getSliceMarkLevel() const { return m_nSliceMarkLevel; }
+    void setSliceMarkLevel(int nLevel) { m_nSliceMarkLevel = nLevel < 0 ? -1 : std::min(nLevel, 255); }
     bool isTransferFunctionChanged() const { return m_bTransferFunctionChanged; }
     void setTransferFunctionChanged(bool bChanged) { m_bTransferFunctionChanged = bChanged; }
 
@@ -126,6 +133,7 @@ private:
     bool m_bCustomSliceColorTable = false;
     bool m_bSliceColorTableCurrent = false;
     unsigned char m_aSliceColorTable[1024] = {};
+    int m_nSliceMarkLevel = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nDepth = 0;

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QTimer>
@@ -293,6 +294,22 @@ void C3DMMImportDialog::clearList()
     m_lstRecords.clear();
 }
 
+QString C3DMMImportDialog::spacingText(const QString& strSpacing)
+{
+    // The readers give "0.5\\0.5", "0.5, 0.5" or "10.0000000000000"; each number is written in
+    // its shortest form and the numbers are joined one way.
+    const QStringList parts = strSpacing.split(QRegularExpression(QStringLiteral("[\\\\,\\s]+")), Qt::SkipEmptyParts);
+    QStringList numbers;
+    for (const QString& strPart : parts) {
+        bool bNumber = false;
+        const double dValue = strPart.toDouble(&bNumber);
+        if (!bNumber)
+            return strSpacing;
+        numbers << QString::number(dValue, 'g', 6);
+    }
+    return numbers.join(QStringLiteral(", "));
+}
+
 QList<CVolBrowseTreeItem*> C3DMMImportDialog::rowOf(CVolBrowserInfo* pInfo)
 {
     const bool bDicom = pInfo->m_strType.compare(QLatin1String("DICOM"), Qt::CaseInsensitive) == 0;
@@ -306,13 +323,15 @@ QList<CVolBrowseTreeItem*> C3DMMImportDialog::rowOf(CVolBrowserInfo* pInfo)
     pName->setIcon(QIcon(strIcon));
     pName->setText(pInfo->m_strName);
     cells << pName;
-    cells << new CVolBrowseTreeItem(pInfo, pInfo->m_strParentPath);
+    // A sequence's CT data is listed under the sequence's name; its folder is the "CT Data" folder.
+    cells << new CVolBrowseTreeItem(pInfo, pInfo->m_bCTData ? pInfo->m_strFolderPath + QLatin1Char('/')
+                                                            : pInfo->m_strParentPath);
     // The slices are a number, so that the column sorts by number.
     auto* pSlices = new CVolBrowseTreeItem(pInfo);
     pSlices->setData(pInfo->m_strSlices.toInt(nullptr, 10), Qt::DisplayRole);
     cells << pSlices;
-    for (const QString& strText : {pInfo->m_strDimension, pInfo->m_strModality, pInfo->m_strPixelSpacing,
-                                   pInfo->m_strSliceSpacing, pInfo->m_strDataType, pInfo->m_strType})
+    for (const QString& strText : {pInfo->m_strDimension, pInfo->m_strModality, spacingText(pInfo->m_strPixelSpacing),
+                                   spacingText(pInfo->m_strSliceSpacing), pInfo->m_strDataType, pInfo->m_strType})
         cells << new CVolBrowseTreeItem(pInfo, strText);
     for (CVolBrowseTreeItem* pCell : cells)
         pCell->setEditable(false);
@@ -439,7 +458,9 @@ void C3DMMImportDialog::onChangeCurrentFolderSelection(QModelIndex index)
             m_pAutoPreview->setChecked(false);
             onAutoPreviewClicked();
         }
-        m_pStatusLabel->clear();
+        // The row stays listed; the status line says why it cannot be loaded.
+        const QString strReason = m_strRefusalReason.isEmpty() ? tr("the data cannot be read") : m_strRefusalReason;
+        m_pStatusLabel->setText(tr("Cannot load %1: %2.").arg(m_lstDataFiles.value(0), strReason));
         m_oPreviewTimer.stop();
     } else {
         onAutoPreviewClicked();

@@ -91,6 +91,11 @@ protected slots:
     void updatePreview() {}
     /// Whether the current entry can be loaded; prepares and shows its first frame.
     ESTATUS initData();
+    /// A pixel or slice spacing as the list shows it: each number in its shortest form, two
+    /// numbers joined by ", "; a text that is not numbers stays as it is.
+    static QString spacingText(const QString& strSpacing);
+    /// Keeps why the current entry cannot be loaded and returns \a eStatus.
+    ESTATUS refuse(ESTATUS eStatus, const QString& strReason);
     ESTATUS initWithTIFF();
     /// A raw file's first image when its header gives the layout; nothing without one.
     ESTATUS initWithRAW();
@@ -121,6 +126,7 @@ private:
     QString firstFilePath() const;
 
     QString m_strFolderPathToData;
+    QString m_strRefusalReason; ///< why the current entry cannot be loaded; empty when it can
     QStringList m_lstDataFiles;
     CHXSSimpleImageView* m_pPreviewView = nullptr;
     QWidget* m_pParentWidget = nullptr;

@@ -42,12 +42,21 @@ QString C3DMMImportDialog::firstFilePath() const
     return m_strFolderPathToData + QLatin1Char('/') + m_lstDataFiles.value(0);
 }
 
+ESTATUS C3DMMImportDialog::refuse(ESTATUS eStatus, const QString& strReason)
+{
+    m_strRefusalReason = strReason;
+    return eStatus;
+}
+
 ESTATUS C3DMMImportDialog::initData()
 {
     m_bTIFFData = m_bRawData = false;
+    m_strRefusalReason.clear();
     const QString strPath = firstFilePath();
+    if (!QFileInfo::exists(strPath))
+        return refuse(kNotReadable, tr("the file is not on disk"));
     if (!QFileInfo(strPath).isReadable())
-        return kNotReadable;
+        return refuse(kNotReadable, tr("the file cannot be read (no read permission)"));
     if (CILImage::canInitFromFile(strPath))
         m_bTIFFData = true;
     else if (isRawPath(strPath))
@@ -73,10 +82,10 @@ ESTATUS C3DMMImportDialog::initWithTIFF()
     const QString strPath = firstFilePath();
     if (!m_bMultiFileData) {
         if (!CILImage::canInitFromFile(strPath))
-            return kNotCompatible;
+            return refuse(kNotCompatible, tr("not a TIFF image that can be read"));
         m_pPreviewImage = std::make_unique<CILImage>();
         if (!m_pPreviewImage->LoadFromTIFFFile(strPath, 0))
-            return kNotCompatible;
+            return refuse(kNotCompatible, tr("its TIFF image data cannot be read"));
         m_nFrameCount = m_pPreviewImage->getImageCount();
     } else {
         m_nFrameCount = m_lstDataFiles.size();
@@ -109,7 +118,7 @@ ESTATUS C3DMMImportDialog::initWithRAW()
     const QString strPath = firstFilePath();
     QFile oFile(strPath);
     if (!oFile.open(QIODevice::ReadOnly))
-        return kNotReadable;
+        return refuse(kNotReadable, tr("the file cannot be opened"));
     const SRawVolumeHeader h = readRawVolumeHeader(oFile);
     // Without its layout in the header, a raw file is described when it loads; nothing to show.
     if (!h.bHasVolumeSize) {
@@ -120,7 +129,7 @@ ESTATUS C3DMMImportDialog::initWithRAW()
     const int nBytes = h.strVoxelSize == QLatin1String("8") ? 1 : 2;
     if (h.nWidth < 1 || h.nHeight < 1 || h.nImages < 1 ||
         h.nOffset + qint64(h.nWidth) * h.nHeight * h.nImages * nBytes > oFile.size())
-        return kNotCompatible;
+        return refuse(kNotCompatible, tr("its header describes more voxels than the file holds"));
     m_nRawOffset = h.nOffset;
     m_nRawWidth = h.nWidth;
     m_nRawHeight = h.nHeight;
@@ -191,13 +200,13 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
         const QString strVersion = reader.getImplementationVersionName();
         if (strVersion.contains(QLatin1String("HXS3D")) || strVersion.contains(QLatin1String("Helvix"))) {
             if (!reader.getPhotometricInterpretation().contains(QLatin1String("Monochrome"), Qt::CaseInsensitive))
-                return kNotCompatible;
+                return refuse(kNotCompatible, tr("it holds colour images; volumes are grey-scale"));
             bOwnFile = true;
         }
     }
     if (!bOwnFile) {
         if (!CHXDcmImage::isDICOM(strPath))
-            return kNotCompatible;
+            return refuse(kNotCompatible, tr("not a DICOM, TIFF or raw volume file"));
         m_bDcmImageData = true;
         m_pDcmImage = std::make_unique<CHXDcmImage>();
         const bool bLoaded = m_pDcmImage->LoadFromDICOMFile(strPath);
@@ -205,7 +214,7 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
             m_nFrameCount = m_lstDataFiles.size();
         } else if (!bLoaded) {
             m_pDcmImage.reset();
-            return kNotCompatible;
+            return refuse(kNotCompatible, tr("its DICOM image data cannot be read"));
         } else {
             m_nFrameCount = m_pDcmImage->getFrameCount();
         }
@@ -218,15 +227,18 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
         m_oDicomReader.loadEntireDicomInfo();
         m_nFrameCount = m_oDicomReader.getTotalFrames();
         if (!m_oDicomReader.isDicom(true))
-            return kNotCompatible;
+            return refuse(kNotCompatible, tr("it is an exported 2D image, not volume data"));
     }
     setFrameRange(m_nFrameCount);
     m_pPreviewImage = std::make_unique<CILImage>();
     if (m_bDcmImageData) {
         const void* pData = m_pDcmImage->get_data(CHXDcmImage::kFirstFrame);
+        const int nBits = m_pDcmImage->getDepth();
+        if (nBits != 8 && nBits != 16)
+            return refuse(kNotCompatible, tr("its pixels have %1 bits; volumes are read from 8- or 16-bit pixels").arg(nBits));
         if (!previewFromPixels(pData, m_pDcmImage->getWidth(), m_pDcmImage->getHeight(),
-                               m_pDcmImage->getBytesPerSample(), m_pDcmImage->getDepth()))
-            return kNotCompatible;
+                               m_pDcmImage->getBytesPerSample(), nBits))
+            return refuse(kNotCompatible, tr("its first image cannot be decoded"));
         const QStringList spacing = m_pDcmImage->getTagValue(QStringLiteral("0028"), QStringLiteral("0030"))
                                         .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
         if (spacing.size() >= 2)

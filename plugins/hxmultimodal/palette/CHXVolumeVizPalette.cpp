@@ -27,14 +27,17 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 
 #include <cmath>
@@ -43,6 +46,9 @@
 namespace {
 
 constexpr int kAcquisitionProcess = 0x1000;
+
+/// Guards the palettes' ready flag, which the save question lowers while its box is open.
+QMutex ProcessWindowMutex;
 
 void logError(const QString& text)
 {
@@ -135,6 +141,14 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     makeConnections();
     removeTree(tempRoot());
     refreshControls();
+    setAcceptDrops(true);
+    setPaletteReady(true);
+}
+
+void CHXVolumeVizPalette::setPaletteReady(bool bReady)
+{
+    const QMutexLocker lock(&ProcessWindowMutex);
+    m_bPaletteReady = bReady;
 }
 
 CHXVolumeVizPalette::~CHXVolumeVizPalette()
@@ -211,8 +225,28 @@ void CHXVolumeVizPalette::onDatasetChanged(CHXSDataset* pDataset)
 
 void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 {
-    if (!pSequence)
-        return; // the previous sequence stays current
+    // A notification while the palette is not ready (the save question is open) changes nothing;
+    // when the flag's mutex is held elsewhere at this moment the flag is not waited for.
+    if (ProcessWindowMutex.tryLock()) {
+        const bool bReady = m_bPaletteReady;
+        ProcessWindowMutex.unlock();
+        if (!bReady)
+            return;
+    }
+    if (!is3DMMSupported())
+        return;
+    if (!pSequence) {
+        // No sequence: nothing of the previous one stays on show.
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pSavedResultsCB->clear();
+        m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
+        m_pMultiModalityLV->clear();
+        m_strCurrentSeqID.clear();
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+        return;
+    }
     showHideVolumeVizPalette(pSequence);
     const QString strID = pSequence->getSequenceID();
     if (pSequence == m_pSeqDataset && strID == m_strCurrentSeqID)
@@ -457,6 +491,10 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
 
     // The kind of data from its first file.
     const QString first = files.first();
+    if (!QFileInfo(first).isReadable()) {
+        CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
+        return false;
+    }
     enum { Unknown, Dicom, Tiff, Raw } eKind = Unknown;
     if (CILImage::canInitFromFile(first)) {
         eKind = Tiff;
@@ -467,13 +505,13 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     } else if (CHXDcmImage::isDICOM(first) || CDicomReader::isDicom(first)) {
         CDicomImporter importer;
         if (importer.initDicomImporter(first) == 0 && importer.isDicom(true)) {
-            logError(tr("Unable to load volume data - File does not contain valid 3D data."));
+            CHXSErrorHandler::errorMessage(this, HXS_NO_VOLUME_DATA, QString());
             return false;
         }
         eKind = Dicom;
     }
     if (eKind == Unknown) {
-        logError(tr(" Unable to open file. ") + first);
+        CHXSErrorHandler::errorMessage(this, HXS_OPEN_FAILED, first);
         return false;
     }
 
@@ -559,7 +597,7 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     }
     if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
                            static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
-        logError(tr("Unable to load volume data."));
+        CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
         return false;
     }
     pNode->setRAWVoxelFile(strVoxelFile);
@@ -582,13 +620,15 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     c.m_nSliceMinIntensity = nRawMin;
     c.m_nSliceMaxIntensity = nRawMax;
     c.m_oVolumeInfo = volumeInformation(info, loaded);
-    c.m_bLoadedInteractively = !m_bLoadingResults;
+    // A drop's load counts as the user's own, though it runs with the results flag raised.
+    const bool bByUser = !m_bLoadingResults || m_bDropInProgress;
+    c.m_bLoadedInteractively = bByUser;
     // A new volume starts fully opaque; its placement is looked for anew.
     c.m_nOpacity = 100;
     if (m_pTransferFunctionWidget)
         m_pTransferFunctionWidget->setAlpha(255.0f);
     c.m_sFiducialResults = SFiducialResults();
-    if (!m_bLoadingResults)
+    if (bByUser)
         c.m_bResultsModified = true;
     if (m_pVolumeProcess)
         m_pVolumeProcess->onResetStates();
@@ -625,4 +665,42 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     onClickAutoFitTB();
     m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: (Unsaved)"));
     return true;
+}
+
+void CHXVolumeVizPalette::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    // The single "Warning" tab of a system without the needed graphics takes no volumes.
+    if (pEvent->mimeData()->hasUrls() && VolumeVizTabWidget->count() > 1)
+        pEvent->acceptProposedAction();
+    else
+        pEvent->ignore();
+}
+
+void CHXVolumeVizPalette::dropEvent(QDropEvent* pEvent)
+{
+    if (!pEvent->mimeData()->hasUrls()) {
+        pEvent->ignore();
+        return;
+    }
+    const QList<QUrl> urls = pEvent->mimeData()->urls();
+    if (!urls.isEmpty()) {
+        askToSaveExistingResults(false);
+        QStringList files;
+        for (const QUrl& url : urls) {
+            QString strPath = url.toString();
+            // A local file's URL becomes its path; other texts are taken as they are.
+            if (strPath.contains(QLatin1String("file:///")))
+                strPath.remove(QStringLiteral("file:/"));
+            files << strPath;
+        }
+        files.sort(Qt::CaseSensitive);
+        m_oVolumeFileList = files;
+        m_bLoadingResults = true;
+        m_bDropInProgress = true;
+        onLoadVolumeData(files, -1, -1);
+        m_bLoadingResults = false;
+        m_bDropInProgress = false;
+    }
+    pEvent->setDropAction(Qt::CopyAction);
+    pEvent->accept();
 }

@@ -393,6 +393,15 @@ protected slots:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
+    /// Volume files dragged over the palette are taken when the palette has its working tabs.
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    /// Dropped volume files are loaded into the current sequence as the file list of a load.
+    void dropEvent(QDropEvent* pEvent) override;
+
+public:
+    /// The palette follows sequence notifications: raised when it is built, lowered while the
+    /// save question is open.
+    void setPaletteReady(bool bReady);
 
 private:
     /// Makes the connections of the table, noting those Qt refuses.
@@ -446,6 +455,8 @@ private:
     CHXSResultsTabControl* m_pResultsTabControl = nullptr;
     bool m_bAutoResultName = false; ///< saves take the next automatic name and never ask
     bool m_bLoadingResults = false;
+    bool m_bPaletteReady = false;   ///< guarded by the palette's process-window mutex
+    bool m_bDropInProgress = false; ///< set only while a drop's files load
     bool m_bRenamePending = false;
     int m_nEditedResultIndex = -1;
     QString m_strStatusHint;

@@ -4,6 +4,8 @@
 #include <QStringList>
 
 OGL_INFO::OGL_INFO()
+    : m_pCallerContext(QOpenGLContext::currentContext())
+    , m_pCallerSurface(m_pCallerContext ? m_pCallerContext->surface() : nullptr)
 {
     m_oSurface.create();
     m_bCreated = m_oContext.create();
@@ -11,8 +13,10 @@ OGL_INFO::OGL_INFO()
 
 OGL_INFO::~OGL_INFO()
 {
-    if (m_bCreated)
+    if (m_bCreated && QOpenGLContext::currentContext() == &m_oContext)
         m_oContext.doneCurrent();
+    if (m_pCallerContext && m_pCallerSurface)
+        m_pCallerContext->makeCurrent(m_pCallerSurface);
 }
 
 QString OGL_INFO::versionText(unsigned int eName)

@@ -2,7 +2,8 @@
 /// \brief The OpenGL capability test of the multimodality palette (`OGL_INFO`): the GL and
 /// shading-language versions of a context of Qt's default (compatibility) format.
 ///
-/// The context draws on an off-screen surface, so the test shows no window.
+/// The context draws on an off-screen surface, so the test shows no window; the context that was
+/// current on the calling thread before is current again when the test goes.
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -11,7 +12,7 @@
 class OGL_INFO {
 public:
     OGL_INFO();
-    /// Releases the context before it goes.
+    /// Releases the context before it goes and makes the caller's context current again.
     ~OGL_INFO();
 
     OGL_INFO(const OGL_INFO&) = delete;
@@ -33,6 +34,8 @@ private:
     /// The text of \a eName from the context, made current first; empty without a context.
     QString versionText(unsigned int eName);
 
+    QOpenGLContext* m_pCallerContext = nullptr;
+    QSurface* m_pCallerSurface = nullptr;
     QOffscreenSurface m_oSurface;
     QOpenGLContext m_oContext;
     bool m_bCreated = false;

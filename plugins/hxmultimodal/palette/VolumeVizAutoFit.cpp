@@ -9,6 +9,7 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,10 +76,17 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
     const bool bValley = b >= 0;
     if (!bValley)
         b = p;
+    // The bins span the voxel levels the volume uses, not all 256: a bin stands for the lowest
+    // level it holds, so that the boundary lies below the tissue whatever part of the byte range
+    // the volume fills.
+    const size_t nVoxels = size_t(pNode->getWidth()) * size_t(pNode->getHeight()) * size_t(pNode->getDepth());
+    const auto range = std::minmax_element(pNode->getVolumeData(), pNode->getVolumeData() + nVoxels);
+    const int nLevelMin = *range.first, nLevelMax = *range.second;
+    const auto levelOfBin = [&](double dBin) { return nLevelMin + dBin * double(nLevelMax - nLevelMin) / 255.0; };
 
     // The slices' colour scale starts at the boundary.
     const int nMin = int(pNode->getValueMin()), nMax = int(pNode->getValueMax());
-    const int nSliceMin = nMin + qRound(float(nMax - nMin) * float(b) / 255.0f);
+    const int nSliceMin = nMin + qRound(float(nMax - nMin) * float(levelOfBin(b)) / 255.0f);
     {
         const QSignalBlocker block(m_pSliceMinIntensitySlider);
         m_pSliceMinIntensitySlider->setValue(nSliceMin);
@@ -89,8 +97,8 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
     // editor's step pair, when the valley was found.
     const int nWidth = m_pTransferFunctionWidget->getWidth();
     const double dHeight = double(m_pTransferFunctionWidget->getHeight());
-    const double u = std::round(columnOfLevel(bValley ? b : p + 10, nWidth));
-    const double v = bValley ? u + 1.0 : std::round(columnOfLevel(p + 20, nWidth));
+    const double u = std::floor(columnOfLevel(levelOfBin(bValley ? b : p + 10), nWidth));
+    const double v = bValley ? u + 1.0 : std::round(columnOfLevel(levelOfBin(p + 20), nWidth));
     HoverPoints* pPoints = m_pTransferFunctionWidget->hoverPoints();
     const QPolygonF& points = pPoints->points();
     const QVector<unsigned int>& colors = pPoints->colors();

@@ -906,8 +906,11 @@ bool CHXVolumeVizPalette::askToSaveExistingResults(bool bCancel)
         nThird = QMessageBox::Cancel;
     else if (CHXUtilityFns::getCloseAllClicked())
         nThird = QMessageBox::NoToAll;
+    // Sequence changes that the box's event loop delivers are ignored rather than handled half-way.
+    setPaletteReady(false);
     const int nAnswer = CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Yes,
                                                 QMessageBox::No | QMessageBox::Default, nThird);
+    setPaletteReady(true);
     if (nAnswer == QMessageBox::Cancel || nAnswer == QMessageBox::Escape) {
         CHXSMessageBox::setCancelClicked(true);
         return false;

@@ -226,11 +226,11 @@ void CHXVolumeVizPalette::onTransferFunctionChanged()
     pControls->m_oTransferColors = QVector<QRgb>(pPoints->colors().begin(), pPoints->colors().end());
     pControls->m_oTransferLocks = pPoints->locks();
     // The air-tissue threshold of the step the transfer function makes goes to the volume scripts
-    // and to the node.
+    // and to the node's base threshold, which the surface palette's subjects start from.
     const int nThreshold = getAirTissueThreshold();
     if (nThreshold >= 1 && m_pScriptManager) {
         m_pScriptManager->setThreshold(nThreshold);
-        pNode->m_nAirTissueThreshold = static_cast<unsigned char>(std::min(nThreshold, 255));
+        pNode->setVolumeMeasureThreshold(static_cast<unsigned char>(std::min(nThreshold, 255)));
     }
 }
 

@@ -83,7 +83,6 @@ public:
     float m_fRenderTimeThreshold = 0.1f; ///< the longest frame time (s) that still allows the quality mode
     float m_fFrameTime = 1.0f / 30.0f;   ///< the share of the level of detail the GPU timing test renders
     bool m_bPreRendered = false;         ///< cleared before a timed full frame
-    unsigned char m_nAirTissueThreshold = 0; ///< voxel level of the transfer function's air/tissue step
     /// Slices are drawn only inside window rectangles around the bricks the transfer function
     /// leaves something to show, wherever the fragments left out (all of opacity 0) would change
     /// neither the frame nor the depth buffer: composited blending, a depth test that refuses the

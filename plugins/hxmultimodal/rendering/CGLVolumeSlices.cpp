@@ -180,6 +180,10 @@ void CGLVolume::renderSlice(GLdouble* pPlane, GLuint nMode)
     glUniform1i(uniform("bSliceUseTransferFunction"), m_bSliceUseTransferFunction ? 1 : 0);
     glUniform1f(uniform("sliceMinColorBar"), fMin);
     glUniform1f(uniform("sliceMaxColorBar"), fMax);
+    // Half a level below the mark, so that a voxel of exactly that level is marked.
+    const int nMark = getSliceMarkLevel();
+    glUniform1i(uniform("bSliceMark"), nMark >= 0 ? 1 : 0);
+    glUniform1f(uniform("sliceMarkLevel"), (float(nMark) - 0.5f) / 255.0f);
     activateSliceColorTableVariables();
     if (bindVolumeTexture() == 0) {
         std::array<CVector, 8> corners = m_oCorners;

@@ -20,7 +20,13 @@
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include <algorithm>
+
 #include <QDir>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QKeyEvent>
 
 const char* const Object_Type = "Nude Mouse,Fur Mouse,Phantom";
@@ -120,6 +126,7 @@ void CHXSMeshTPalette::init()
     m_pObjTypeCombox->addItems(QString::fromLatin1(Object_Type).split(QLatin1Char(',')));
     m_pOrientCombox->addItems(QString::fromLatin1(Orientation).split(QLatin1Char(',')));
     m_pAdvancedParamDock->hide();
+    m_pAdvancedParamDock->installEventFilter(this);
     m_pSurfaceTypeCB->setCurrentIndex(1);
     m_pSliceDownsampleCbx->setCurrentIndex(4);
     m_pHeightDownsampleCbx->setCurrentIndex(4);
@@ -251,8 +258,61 @@ void CHXSMeshTPalette::advanced_mode_options(bool opt)
 
 void CHXSMeshTPalette::onAdvancdClicked()
 {
-    m_pAdvancedParamDock->show();
-    m_pAdvancedParamDock->setFloating(true);
+    showAdvancedDock();
+}
+
+void CHXSMeshTPalette::showAdvancedDock()
+{
+    QDockWidget* pDock = m_pAdvancedParamDock;
+    pDock->setFloating(true);
+    // The form's 275 pixels, or more where the rows need it for their texts.
+    pDock->setMinimumHeight(0);
+    pDock->setMaximumHeight(QWIDGETSIZE_MAX);
+    pDock->ensurePolished();
+    if (QLayout* pLayout = pDock->layout())
+        pLayout->activate();
+    pDock->setFixedHeight(std::max(275, pDock->minimumSizeHint().height()));
+    pDock->resize(std::max(pDock->width(), pDock->minimumSizeHint().width()), pDock->height());
+    pDock->show();
+    // Beside the palette, inside the screen that shows the palette.
+    const QRect palette(mapToGlobal(QPoint(0, 0)), size());
+    QScreen* pScreen = QGuiApplication::screenAt(palette.center());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    const QRect available = pScreen ? pScreen->availableGeometry() : QRect();
+    // A window's position is that of its frame.
+    const QRect frame = pDock->frameGeometry();
+    int x = palette.right() + 1;
+    if (available.isValid() && x + frame.width() > available.right() + 1)
+        x = palette.left() - frame.width();
+    int y = palette.top();
+    if (available.isValid()) {
+        x = std::max(available.left(), std::min(x, available.right() + 1 - frame.width()));
+        y = std::max(available.top(), std::min(y, available.bottom() + 1 - frame.height()));
+    }
+    pDock->move(x, y);
+}
+
+void CHXSMeshTPalette::toggleAdvancedDock()
+{
+    if (m_pAdvancedParamDock->isVisible()) {
+        m_pAdvancedParamDock->hide();
+        m_pAdvancedParamDock->setFloating(false);
+    } else {
+        showAdvancedDock();
+    }
+}
+
+bool CHXSMeshTPalette::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    // The floating dock is a window of its own and takes the keys while it has the focus: Alt
+    // there hides it as Alt on the palette does.
+    if (pWatched == m_pAdvancedParamDock && pEvent->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Alt) {
+        keyPressEvent(static_cast<QKeyEvent*>(pEvent));
+        return true;
+    }
+    return CHXSBasePalette::eventFilter(pWatched, pEvent);
 }
 
 void CHXSMeshTPalette::setSequenceValidity(bool bValid)
@@ -521,8 +581,7 @@ void CHXSMeshTPalette::keyPressEvent(QKeyEvent* event)
         }
         m_bResultNameEdited = false;
     } else if (nKey == Qt::Key_Alt) {
-        m_pAdvancedParamDock->setVisible(m_pAdvancedParamDock->isHidden());
-        m_pAdvancedParamDock->setFloating(!m_pAdvancedParamDock->isFloating());
+        toggleAdvancedDock();
     } else if (nKey == Qt::Key_Shift && m_iLastKey == Qt::Key_Alt) {
         CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
         CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;

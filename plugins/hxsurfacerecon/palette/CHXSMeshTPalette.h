@@ -80,6 +80,8 @@ public:
     QString m_strSmoothFactor;
     int m_iEditedResultIndex = 0;
     int m_iLastKey = -1;
+    /// The advanced dock floating, as tall as its rows need and inside the palette's screen.
+    void showAdvancedDock();
     QHash<QString, VolumeThrsholdDataTable> m_oVolumeThresholdTables;
     QHash<QString, DataStatusOnTrack> m_oDataStatusOnTrack;
     unsigned char* m_pSavedVolumeColorTable = nullptr;
@@ -139,6 +141,13 @@ public slots:
 
 protected slots:
     virtual void languageChange();
+
+public:
+    /// Alt: the advanced dock, hidden, is shown floating beside the palette; shown, it is hidden.
+    void toggleAdvancedDock();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void setResultModified(bool bModified);

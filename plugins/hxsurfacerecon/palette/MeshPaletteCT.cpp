@@ -209,6 +209,9 @@ void CHXSMeshTPalette::on3DVolumeThresholdChanged(int nThreshold)
     std::memcpy(aSlice, m_pSavedSliceColorTable, sizeof aSlice);
     markSliceTable(t, aSlice);
     pNode->setSliceColorTable(aSlice, false, true);
+    // The slice views map levels through their own colour scale (Auto Fit moves its lower end):
+    // they are told the level too, so that they mark the voxels the volume view marks.
+    pNode->setSliceMarkLevel(t);
     markSlicesDirty(pWindow, pNode);
 
     unsigned char aVolume[1024];
@@ -230,6 +233,8 @@ void CHXSMeshTPalette::restorePreview(CHXSSequenceDataset* pSequence)
         if (C3DScene* pScene = sceneOf(pWindow))
             pScene->refresh();
     }
+    if (pNode)
+        pNode->setSliceMarkLevel(-1);
     if (m_pSavedSliceColorTable) {
         // The node gets its own slice colours back, so that the next preview does not keep this
         // one's magenta entries as the colours to return to.
@@ -412,7 +417,15 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
     oMesh.transform(oMatrix, false);
     C3DMesh* pMesh = pSequence->get3DMesh();
     const SurfaceColour oBefore = surfaceColourOf(pMesh);
-    if (pMesh && oMesh.get_num_points() > 0 && VolumeSurfaceConversion::convert(oMesh, *pMesh)) {
+    const bool bSurface = oMesh.get_num_points() > 0 && oMesh.get_num_triangles() > 0;
+    if (!bSurface) {
+        // Every voxel on one side of the threshold: there is no surface to show, and the user is told so.
+        postLogEntry(QStringLiteral("Surface Generation: no surface found at threshold %1 - the volume has no voxels on "
+                                    "both sides of it. Choose another threshold.")
+                         .arg(m_pVolumeThresholdBar->value()),
+                     2);
+    }
+    if (pMesh && bSurface && VolumeSurfaceConversion::convert(oMesh, *pMesh)) {
         pMesh->laplacian_smoothing(9, 25, 0, 0.3f);
         colourNewSurface(pWindow, pMesh, oBefore);
         emit signalDisplay3DSource();

@@ -291,7 +291,9 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
         ++valley;
     EXPECT_GT(valley, 20);
     EXPECT_LT(valley, 40);
-    const double u = std::round(valley * (W - 1) / 255.0);
+    // The volume fills the byte range, so a bin is a level; the step's foot stands on the column
+    // at or below the valley's level, so that its top stays at or below the next slice's level.
+    const double u = std::floor(valley * (W - 1) / 255.0);
     // The load fitted it: the colour table's ramp with a step from the bottom at u to the top one
     // column on, both held to their edge.
     const Points fitted = pointsOf(editor);
@@ -315,7 +317,7 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     const int nThreshold = int((u + 1) * 255.0 / (W - 1));
     EXPECT_EQ(f.palette->getAirTissueThreshold(), nThreshold);
     EXPECT_EQ(f.palette->scriptManager()->getThreshold(), nThreshold);
-    EXPECT_EQ(int(f.node()->m_nAirTissueThreshold), nThreshold);
+    EXPECT_EQ(int(f.node()->getVolumeMeasureThreshold()), nThreshold);
 
     // Auto Fit again: the old step goes first, the same points come back.
     f.palette->m_pAutoFitToolButton->click();

@@ -475,7 +475,7 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     const int nAir = f.palette->getAirTissueThreshold();
     ASSERT_GE(nAir, 1);
     EXPECT_EQ(f.palette->scriptManager()->getThreshold(), nAir);
-    EXPECT_EQ(f.node()->m_nAirTissueThreshold, nAir);
+    EXPECT_EQ(int(f.node()->getVolumeMeasureThreshold()), nAir);
     CHXVolumeProcess* frame = f.frame();
     frame->onRefreshVolumeProcessingScripts(0);
     ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->count(), 1);

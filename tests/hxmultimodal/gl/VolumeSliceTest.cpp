@@ -248,6 +248,45 @@ TEST_F(VolumeSliceDraw, RenderSlice_ColorBarRange_BelowMinimumClearIndexByRangeW
     EXPECT_EQ(missed.pixel(32, 32), qRgb(0, 0, 0));
 }
 
+TEST_F(VolumeSliceDraw, RenderSlice_ThresholdPreview_MarksEveryVoxelAtOrAboveTheLevelWhateverTheColourBar)
+{
+    // A colour bar from 50 to 250: 40 is below it, 60 and 100 take the table at 0.3 and 0.5. The
+    // table's top is magenta, as the preview leaves it; no voxel reaches it through the bar.
+    node->m_fSliceMaxIntensity = 250;
+    for (int i = 230; i < 256; ++i) {
+        sliceTable[4 * i] = 255;
+        sliceTable[4 * i + 1] = 0;
+        sliceTable[4 * i + 2] = 255;
+    }
+    node->setSliceColorTable(sliceTable, false, true);
+    const QRgb magenta = qRgb(255, 0, 255);
+    const int columns[3] = {column(1), column(8), column(14)}; // voxels of 40, 60 and 100
+    const struct {
+        int level;
+        bool marked[3];
+    } cases[] = {
+        {0, {true, true, true}},
+        {40, {true, true, true}}, // below the bar's lower end and marked all the same
+        {41, {false, true, true}},
+        {60, {false, true, true}},
+        {61, {false, false, true}},
+        {100, {false, false, true}},
+        {101, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        node->setSliceMarkLevel(c.level);
+        const QImage image = slice();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(image.pixel(columns[k], 32) == magenta, c.marked[k]) << "level " << c.level << ", voxel " << k;
+    }
+    // Without a preview the colour bar decides again: 40 is clear, 60 and 100 take the ramp.
+    node->setSliceMarkLevel(-1);
+    const QImage plain = slice();
+    EXPECT_EQ(plain.pixel(columns[0], 32), qRgb(0, 0, 0));
+    EXPECT_NEAR(qRed(plain.pixel(columns[1], 32)), 77, 4);
+    EXPECT_NEAR(qRed(plain.pixel(columns[2], 32)), 128, 4);
+}
+
 TEST_F(VolumeSliceDraw, RenderSlice_TransferFunctionOrPalette_TableReuploadedWhenMarked)
 {
     node->m_bSliceUseTransferFunction = true;

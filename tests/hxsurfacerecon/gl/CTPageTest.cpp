@@ -21,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCursor>
+#include <QDockWidget>
+#include <QScreen>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -227,6 +231,9 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     EXPECT_EQ(pSlice[4 * 200 + 1], 0);
     EXPECT_EQ(pSlice[4 * 200 + 3], vecSlice[4 * 200 + 3]);
     EXPECT_TRUE(pNode->isCustomSliceColorTable());
+    // The slice views are told the level, so that they mark what the volume view marks whatever
+    // their colour scale.
+    EXPECT_EQ(pNode->getSliceMarkLevel(), 37);
     // The surface is hidden behind the preview.
     EXPECT_FALSE(oData.sequence()->get3DMesh()->isDisplayed());
 
@@ -235,6 +242,7 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     EXPECT_EQ(pNode->getVolumeColorTable()[4 * 254 + 3], 0);
     EXPECT_EQ(pNode->getVolumeColorTable()[4 * 255 + 3], 26);
     EXPECT_EQ(pNode->getSliceColorTable()[4 * 200 + 0], vecSlice[4 * 200 + 0]);
+    EXPECT_EQ(pNode->getSliceMarkLevel(), 255);
 
     // Switching off gives the volume and the slices their colours back, shows the surface again
     // and drops the copies.
@@ -246,6 +254,7 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     EXPECT_EQ(tableOf(pNode->getSliceColorTable()), vecSlice);
     EXPECT_FALSE(pNode->isCustomSliceColorTable());
     EXPECT_FALSE(pNode->isSliceColorTableCurrent());
+    EXPECT_EQ(pNode->getSliceMarkLevel(), -1);
     EXPECT_EQ(pPalette->m_pSavedVolumeColorTable, nullptr);
     EXPECT_EQ(pPalette->m_pSavedSliceColorTable, nullptr);
 
@@ -255,8 +264,10 @@ TEST(SurfaceCTPage, Preview_ShowsMagentaAndEndsWithTheSavedColours)
     pPalette->m_pVolumeThresholdBar->setValue(100);
     EXPECT_EQ(pNode->getVolumeColorTable()[4 * 100 + 3], 11);
     EXPECT_FALSE(oData.sequence()->get3DMesh()->isDisplayed());
+    EXPECT_EQ(pNode->getSliceMarkLevel(), 100);
     pPalette->onThresholdSliderReleased();
     EXPECT_EQ(tableOf(pNode->getVolumeColorTable()), vecVolume);
+    EXPECT_EQ(pNode->getSliceMarkLevel(), -1);
     EXPECT_TRUE(oData.sequence()->get3DMesh()->isDisplayed());
 
     // With the pointer away from the palette, "Show" does not switch on.
@@ -299,6 +310,26 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
     EXPECT_TRUE(pPalette->isEnabled());
     // The run gave the lock back.
     EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST(SurfaceCTPage, GenerateSurface_NoVoxelOnBothSidesOfTheThreshold_SaysSoAndLeavesTheScene)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    const bool bValidBefore = pMesh->isValid();
+    // 0: every voxel at or above it, nothing to wrap.
+    pPalette->m_pVolumeThresholdBar->setValue(0);
+    hxtest::ModalBoxCloser oCloser;
+    corrtest::LogCapture oLog;
+    pPalette->onClickVolumeDataIsoMesh();
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Surface Generation: no surface found at threshold 0 - the volume has no "
+                                             "voxels on both sides of it. Choose another threshold."),
+                              2));
+    EXPECT_EQ(pMesh->isValid(), bValidBefore);
+    EXPECT_NE(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
 }
 
 TEST(SurfaceCTPage, GenerateSurface_DownsampledAndWithoutVolume)
@@ -414,4 +445,40 @@ TEST(SurfaceCTPage, NoScripts_TheLogNamesTheFolderSearched)
     EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Process: Cannot find script files (*.srt) under ") + strFolder
                                   + QStringLiteral("!"),
                               3));
+}
+
+TEST(SurfaceCTPage, AdvancedDock_RowsFitTheirTextsOnTheScreenAndASecondAltHidesIt)
+{
+    OpenedCTSequence oData(100, {QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    pPalette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette.get(), 5000));
+    QScreen* pScreen = pPalette->screen();
+    ASSERT_NE(pScreen, nullptr);
+    const QRect available = pScreen->availableGeometry();
+    QDockWidget* pDock = pPalette->m_pAdvancedParamDock;
+    ASSERT_FALSE(pDock->isVisible());
+    // At the screen's right edge and at its left: the dock opens beside the palette, on the screen.
+    for (const int x : {available.right() + 1 - pPalette->frameGeometry().width(), available.left()}) {
+        pPalette->move(x, available.top());
+        QCoreApplication::processEvents();
+        QTest::keyClick(pPalette.get(), Qt::Key_Alt);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pDock->isVisible()) << x;
+        EXPECT_TRUE(pDock->isFloating());
+        EXPECT_TRUE(available.contains(pDock->frameGeometry())) << x;
+        EXPECT_FALSE(pDock->frameGeometry().intersects(pPalette->frameGeometry())) << x;
+        // Every row is as tall as its combo box needs for its text.
+        for (QComboBox* pCombo : pDock->findChildren<QComboBox*>()) {
+            if (pCombo->isVisibleTo(pDock)) {
+                EXPECT_GE(pCombo->height(), pCombo->minimumSizeHint().height()) << pCombo->objectName().toStdString();
+            }
+        }
+        EXPECT_GE(pDock->height(), 275);
+        // The floating dock has the keys: Alt there hides it.
+        QTest::keyClick(pDock, Qt::Key_Alt);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pDock->isVisible()) << x;
+    }
 }

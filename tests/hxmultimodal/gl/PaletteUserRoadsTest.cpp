@@ -1,0 +1,223 @@
+// The palette reached as the user reaches it: volume files dropped on it, a sequence notification
+// that arrives while the save question is open or that names no sequence, and the message of a
+// load that cannot start.
+
+#include "LoadedPaletteFixture.h"
+
+#include "rendering/CGLVolume.h"
+
+#include "HXCTSeriesGenerator.h"
+
+#include "hxcore/plugin/HXSResultsTabControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+using namespace volumefixtures;
+
+namespace {
+
+std::unique_ptr<QMimeData> urlsOf(const QStringList& files)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data->setUrls(urls);
+    return data;
+}
+
+bool dragEnter(QWidget* pTarget, const QMimeData* pData)
+{
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &enter);
+    return enter.isAccepted();
+}
+
+bool drop(QWidget* pTarget, const QMimeData* pData)
+{
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &event);
+    return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+}
+
+/// A second sequence with its window, as the program opens one.
+struct SecondSequence {
+    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    CHXSSequenceWindow* window = nullptr;
+    explicit SecondSequence(const QString& strName)
+    {
+        sequence->getSequenceInfo()->setSeqDatasetName(strName);
+        CHXSSequenceDataset::addDataset(sequence.get());
+        window = new CHXSSequenceWindow(sequence.get(), nullptr, "second", Qt::WindowFlags());
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
+    }
+    ~SecondSequence()
+    {
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
+        delete window;
+        CHXSSequenceDataset::removeDataset(sequence.get());
+    }
+};
+
+} // namespace
+
+TEST(PaletteUserRoads, DroppedVolumeFiles_LoadedAsTheUsersOwnLoad)
+{
+    LoadedPaletteFixture f("DROP_SEQ");
+    ASSERT_TRUE(f.ready);
+    // The first volume's results count as saved, so that no save question comes up.
+    f.palette->controls()->m_bResultsModified = false;
+    f.palette->resultsTabControl()->setResultModifiedFlag(false);
+    QTemporaryDir dir;
+    const QStringList files = writeRampSeries(dir.path(), 5);
+    ASSERT_EQ(files.size(), 5);
+    const std::unique_ptr<QMimeData> data = urlsOf(files);
+
+    EXPECT_TRUE(dragEnter(f.palette.get(), data.get()));
+    EXPECT_TRUE(drop(f.palette.get(), data.get()));
+    // The dropped series replaced the volume, and the load counts as the user's.
+    ASSERT_NE(f.node(), nullptr);
+    EXPECT_EQ(f.node()->getDepth(), 5);
+    EXPECT_TRUE(f.palette->controls()->m_bLoadedInteractively);
+    EXPECT_TRUE(f.palette->controls()->m_bResultsModified);
+    EXPECT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
+    // "file:///…" loses every "file:/": the paths keep a doubled leading slash and name the files.
+    const QStringList loaded = f.palette->controls()->m_oFileList;
+    ASSERT_EQ(loaded.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(loaded[i].startsWith(QLatin1String("//"))) << loaded[i].toStdString();
+        EXPECT_EQ(QFileInfo(loaded[i]).canonicalFilePath(), QFileInfo(files[i]).canonicalFilePath());
+    }
+
+    // Data without URLs is refused; so is any drop on a palette left with its warning tab only.
+    QMimeData text;
+    text.setText(files.first());
+    EXPECT_FALSE(dragEnter(f.palette.get(), &text));
+    while (f.palette->VolumeVizTabWidget->count() > 1)
+        f.palette->VolumeVizTabWidget->removeTab(1);
+    EXPECT_FALSE(dragEnter(f.palette.get(), data.get()));
+}
+
+TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAndClearedWithoutSequence)
+{
+    LoadedPaletteFixture f("FIRST_SEQ");
+    ASSERT_TRUE(f.ready);
+    SecondSequence second("SECOND_SEQ");
+    f.palette->onSequenceAdded(second.sequence.get());
+    // The load left unsaved results: the save question comes up.
+    ASSERT_GT(f.palette->m_pMultiModalityLV->topLevelItemCount(), 0);
+    ASSERT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
+
+    // While the box is open the user activates the other sequence's window; then answers No.
+    int nBoxes = 0;
+    CHXSSequenceDataset* pDuringBox = nullptr;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++nBoxes;
+        f.palette->onSequenceChanged(second.sequence.get());
+        pDuringBox = f.palette->currentSequence();
+        box->button(QMessageBox::No)->click();
+    });
+    timer.start(10);
+    EXPECT_TRUE(f.palette->askToSaveExistingResults(false));
+    timer.stop();
+    EXPECT_EQ(nBoxes, 1);
+    EXPECT_EQ(pDuringBox, f.sequence.get());
+    EXPECT_EQ(f.palette->currentSequence(), f.sequence.get());
+    ASSERT_NE(f.palette->controls(), nullptr);
+    EXPECT_EQ(f.node()->getDepth(), 8);
+
+    // Once the box is gone, the same notification switches.
+    f.palette->onSequenceChanged(second.sequence.get());
+    EXPECT_EQ(f.palette->currentSequence(), second.sequence.get());
+
+    // A notification without a sequence leaves nothing of the last one on show.
+    f.palette->onSequenceChanged(f.sequence.get());
+    f.palette->setResultsModifiedForSequence(true);
+    ASSERT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
+    f.palette->onSequenceChanged(nullptr);
+    EXPECT_EQ(f.palette->controls(), nullptr);
+    EXPECT_EQ(f.palette->m_pMultiModalityLV->topLevelItemCount(), 0);
+    EXPECT_EQ(f.palette->m_pSavedResultsCB->currentText(), "<< No Data available >>");
+    EXPECT_FALSE(f.palette->resultsTabControl()->getResultModifiedFlag());
+}
+
+TEST(PaletteUserRoads, LoadThatCannotStart_SaysWhyInABoxAndKeepsTheVolume)
+{
+    LoadedPaletteFixture f("BOX_SEQ");
+    ASSERT_TRUE(f.ready);
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("gone.dcm");
+    const QString notes = dir.filePath("notes.txt");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("neither an image nor a volume\n");
+    }
+    const struct {
+        QString file;
+        QString text;
+    } cases[] = {
+        {missing, " Read permissions not enabled for the specified Folder or File."},
+        {notes, " Unable to open file. " + notes},
+    };
+    for (const auto& c : cases) {
+        BoxAnswerer answer(false);
+        EXPECT_FALSE(f.palette->onLoadVolumeData({c.file}, -1, -1)) << c.file.toStdString();
+        EXPECT_EQ(answer.texts, QStringList{c.text});
+        EXPECT_EQ(f.node()->getDepth(), 8);
+    }
+}
+
+TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTissue)
+{
+    // The CT sample: air around a water phantom with a bone core. The reader keeps headroom above
+    // the bone, so the voxels fill only part of 0..255 and each histogram bin is less than a level.
+    LoadedPaletteFixture f("PHANTOM_SEQ");
+    ASSERT_TRUE(f.ready);
+    QTemporaryDir dir;
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 48;
+    spec.nSlices = 40;
+    const QString folder = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTPhantom"), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(f.palette->onLoadVolumeData({folder + "/CT Data/CT.dcm"}, -1, -1));
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    const unsigned char* voxels = node->getVolumeData();
+    const size_t n = size_t(node->getWidth()) * size_t(node->getHeight()) * size_t(node->getDepth());
+    std::map<int, size_t> levels;
+    for (size_t i = 0; i < n; ++i)
+        ++levels[voxels[i]];
+    ASSERT_EQ(levels.size(), 3u) << "air, water and bone";
+    const int air = levels.begin()->first, water = std::next(levels.begin())->first, bone = levels.rbegin()->first;
+    ASSERT_LT(bone, 255) << "the sample leaves the top of the byte range empty";
+
+    // The step, and with it the threshold the surface subjects start from, lies above the air and
+    // at or below the water: "at or above the threshold" is the phantom.
+    const int threshold = f.palette->getAirTissueThreshold();
+    EXPECT_GT(threshold, air);
+    EXPECT_LE(threshold, water);
+    EXPECT_EQ(int(node->getVolumeMeasureThreshold()), threshold);
+    // The slices' colour scale starts at or below the water, so the slice views show it.
+    const float fWaterRaw = node->getValueMin() + (node->getValueMax() - node->getValueMin()) * float(water) / 255.0f;
+    EXPECT_LE(float(f.palette->controls()->m_nSliceMinIntensity), fWaterRaw);
+    EXPECT_GT(float(f.palette->controls()->m_nSliceMinIntensity), node->getValueMin());
+}
