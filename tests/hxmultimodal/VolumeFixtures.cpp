@@ -13,6 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QSlider>
@@ -39,6 +42,12 @@ bool writeCt(const QString& path, const CtSlice& s)
     if (s.orientation)
         ds->putAndInsertString(DCM_ImageOrientationPatient, s.orientation);
     ds->putAndInsertString(DCM_SliceThickness, "2");
+    if (s.imageType)
+        ds->putAndInsertString(DCM_ImageType, s.imageType);
+    if (s.sliceLocation)
+        ds->putAndInsertString(DCM_SliceLocation, s.sliceLocation);
+    if (s.patientPosition)
+        ds->putAndInsertString(DCM_PatientPosition, s.patientPosition);
     ds->putAndInsertString(DCM_RescaleIntercept, QByteArray::number(s.intercept).constData());
     ds->putAndInsertString(DCM_RescaleSlope, s.slope);
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
@@ -133,6 +142,44 @@ private:
     ::testing::AddGlobalTestEnvironment(new RenderModeQuestionAnswered);
 
 } // namespace
+
+ProgressCanceller::ProgressCanceller(int nSteps) : steps(nSteps)
+{
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        if (cancelled)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->inherits("CHXSProgressBar") || !w->isVisible())
+                continue;
+            auto* pLabel = w->findChild<QLabel*>(QStringLiteral("m_pActivityLabel"));
+            const QString text = pLabel ? pLabel->text() : QString();
+            if (text != lastActivity) {
+                lastActivity = text;
+                ++seen;
+            }
+            if (seen < steps)
+                return;
+            if (auto* pCancel = w->findChild<QPushButton*>(QStringLiteral("m_pCancelButton"))) {
+                pCancel->click();
+                cancelled = true;
+            }
+            return;
+        }
+    });
+    timer.start(0);
+}
+
+InfoDialogAnswerer::InfoDialogAnswerer(std::function<void(QDialog*)> fn) : answer(std::move(fn))
+{
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!pDialog || pDialog->objectName() != QLatin1String("Volume File Information") || !pDialog->isVisible())
+            return;
+        ++shown;
+        answer(pDialog);
+    });
+    timer.start(10);
+}
 
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value)
 {

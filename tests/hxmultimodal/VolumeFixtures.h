@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QSlider;
 
 #include <QTimer>
@@ -29,6 +30,9 @@ struct CtSlice {
     const char* manufacturer = "Test Maker";
     const char* spacing = "0.5\\0.25";
     const char* seriesUid = "1.2.3.4";
+    const char* imageType = nullptr;       ///< Image Type, e.g. "ORIGINAL\\PRIMARY\\SAGITTAL"
+    const char* sliceLocation = nullptr;   ///< Slice Location
+    const char* patientPosition = nullptr; ///< Patient Position, e.g. "FFS"
     std::vector<int> values; ///< rows × columns × frames stored values
 };
 
@@ -56,6 +60,30 @@ struct BoxAnswerer {
     BoxAnswerer& operator=(const BoxAnswerer&) = delete;
     bool yes;
     QStringList texts;
+    QTimer timer;
+};
+
+/// Clicks Cancel in a load's progress dialog as soon as it has shown \a nSteps activities (0: at
+/// once), polling in the reader's own event processing; `cancelled` tells whether it did.
+struct ProgressCanceller {
+    explicit ProgressCanceller(int nSteps = 0);
+    ProgressCanceller(const ProgressCanceller&) = delete;
+    ProgressCanceller& operator=(const ProgressCanceller&) = delete;
+    int steps;
+    int seen = 0;
+    bool cancelled = false;
+    QString lastActivity;
+    QTimer timer;
+};
+
+/// Answers the volume information dialog when a reader shows it: \a answer gets the dialog (it
+/// accepts or rejects it); `shown` counts the dialogs.
+struct InfoDialogAnswerer {
+    explicit InfoDialogAnswerer(std::function<void(QDialog*)> answer);
+    InfoDialogAnswerer(const InfoDialogAnswerer&) = delete;
+    InfoDialogAnswerer& operator=(const InfoDialogAnswerer&) = delete;
+    std::function<void(QDialog*)> answer;
+    int shown = 0;
     QTimer timer;
 };
 
