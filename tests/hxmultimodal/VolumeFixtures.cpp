@@ -192,15 +192,17 @@ bool writeTiff(const QString& path, int width, int height, const std::function<i
 
 QStringList writeRampSeries(const QString& folder, int nSlices)
 {
+    // Coronal slices, placed from the last along z: file k, k-th along y, lies at z = n − 1 − k.
     QStringList files;
-    for (int z = 0; z < nSlices; ++z) {
+    for (int k = 0; k < nSlices; ++k) {
         CtSlice s;
-        s.rows = s.columns = 16;
+        s.rows = s.columns = 20;
         s.spacing = "1\\1";
-        const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+        s.orientation = "1\\0\\0\\0\\0\\-1";
+        const QByteArray position = "0\\" + QByteArray::number(2 * k) + "\\0";
         s.position = position.constData();
-        s.values.assign(size_t(s.rows * s.columns), 100 * z);
-        files << folder + QStringLiteral("/ct%1.dcm").arg(z);
+        s.values.assign(size_t(s.rows * s.columns), 100 * (nSlices - 1 - k));
+        files << folder + QStringLiteral("/ct%1.dcm").arg(k);
         if (!writeCt(files.last(), s))
             return QStringList();
     }

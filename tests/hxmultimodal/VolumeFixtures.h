@@ -39,8 +39,9 @@ struct CtSlice {
 /// Writes \a slice as a DICOM file; false on any failure.
 bool writeCt(const QString& path, const CtSlice& slice);
 
-/// Writes \a nSlices CT slices of 16 × 16 one-millimetre pixels, 2 mm apart, slice k of value
-/// 100·k, as "ct<k>.dcm" in \a folder; the files, empty when one could not be written.
+/// Writes \a nSlices coronal CT slices of 20 × 20 one-millimetre pixels, 2 mm apart, as
+/// "ct<k>.dcm" in \a folder: they load as a 20 × 20 × nSlices block whose plane z holds 100·z
+/// (file k lies at z = nSlices − 1 − k). The files, empty when one could not be written.
 QStringList writeRampSeries(const QString& folder, int nSlices);
 
 /// Moves \a pSlider to \a nValue as a drag does: pressed, moved, released (the release is what
