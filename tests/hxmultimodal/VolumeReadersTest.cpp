@@ -5,12 +5,14 @@
 
 #include "VolumeFixtures.h"
 
+#include "dialogs/CVolumeInfoDialog.h"
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeTiff.h"
 #include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include "HXCTSeriesGenerator.h"
 
@@ -864,5 +866,84 @@ TEST_F(Readers, LoadImages_CancelInTheProgressDialog_NothingLoadedAndTheDialogGo
         QApplication::processEvents();
         for (QWidget* w : QApplication::topLevelWidgets())
             EXPECT_FALSE(w->inherits("CHXSProgressBar") && w->isVisible());
+    }
+}
+
+TEST(VolumeInformationStep, VolumeThatDoesNotFit_DialogAskedCancelOrLowMemoryLoadNothing)
+{
+    // With the memory load limit below any load, no volume fits: the readers show the volume
+    // information dialog (the raw layout and the orientation hidden, the first image's size and
+    // spacings filled in). Cancel ends the load as the user's choice; OK with the memory still
+    // short ends it for low memory.
+    QTemporaryDir dir;
+    QStringList series, tiffs;
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        series << dir.filePath(QString("m%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(series.last(), flat(100 * k, position.constData())));
+        tiffs << dir.filePath(QString("m%1.tif").arg(k));
+        ASSERT_TRUE(writeTiff(tiffs.last(), 40, 20, [k](int) { return 100 * k; }));
+    }
+    struct LimitBack {
+        int nLimit = CHXUtilityFns::getMemoryLoadLimit();
+        ~LimitBack() { CHXUtilityFns::setMemoryLoadLimit(nLimit); }
+    } limitBack;
+    CHXUtilityFns::setMemoryLoadLimit(-1);
+    struct Seen {
+        QString file;
+        int width = 0, height = 0, images = 0;
+        double rowSpacing = 0, columnSpacing = 0, sliceSpacing = 0;
+        bool rawShown = true, orientationShown = true;
+    };
+    for (bool bAccept : {false, true}) {
+        for (bool bTiff : {false, true}) {
+            SCOPED_TRACE(std::string(bTiff ? "TIFF stack" : "DICOM series") + (bAccept ? ", OK" : ", Cancel"));
+            Seen seen;
+            InfoDialogAnswerer answerer([&](QDialog* d) {
+                auto* info = static_cast<CVolumeInfoDialog*>(d);
+                seen.file = info->m_pFileName->text();
+                seen.width = info->volumeWidth();
+                seen.height = info->volumeHeight();
+                seen.images = info->numberOfImages();
+                seen.rowSpacing = info->rowPixelSpacing();
+                seen.columnSpacing = info->colmPixelSpacing();
+                seen.sliceSpacing = info->sliceSpacing();
+                seen.rawShown = info->m_pRawVolumeDataBox->isVisible();
+                seen.orientationShown = info->m_pSubjectOrientationGroup->isVisible();
+                if (bAccept)
+                    d->accept();
+                else
+                    d->reject();
+            });
+            MessageCapture messages;
+            bool bLoaded = true;
+            if (bTiff) {
+                CVolumeTiff reader(nullptr);
+                bLoaded = reader.loadImages(tiffs, -1, -1);
+            } else {
+                CVolumeDicom reader(nullptr);
+                bLoaded = reader.loadImages(series, -1, -1, false);
+            }
+            EXPECT_FALSE(bLoaded);
+            EXPECT_EQ(answerer.shown, 1);
+            EXPECT_TRUE(messages.has(bAccept ? "Volume loading aborted. Low memory encountered."
+                                             : "Open Volume action canceled by user."))
+                << messages.all().toStdString();
+            EXPECT_EQ(seen.width, 40);
+            EXPECT_EQ(seen.height, 20);
+            EXPECT_EQ(seen.images, 3);
+            EXPECT_FALSE(seen.rawShown);
+            EXPECT_FALSE(seen.orientationShown);
+            // DICOM: the series' folder, 0.5 mm between rows, 0.25 mm between columns, 2 mm between
+            // slices. TIFF: the first file, 0.1 mm everywhere (no resolution tags).
+            EXPECT_TRUE(seen.file.startsWith("File: ")) << seen.file.toStdString();
+            EXPECT_EQ(seen.file.endsWith(".tif"), bTiff) << seen.file.toStdString();
+            EXPECT_NEAR(seen.rowSpacing, bTiff ? 0.1 : 0.5, 1e-4);
+            EXPECT_NEAR(seen.columnSpacing, bTiff ? 0.1 : 0.25, 1e-4);
+            EXPECT_NEAR(seen.sliceSpacing, bTiff ? 0.1 : 2.0, 1e-4);
+            QApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                EXPECT_FALSE(w->inherits("CHXSProgressBar") && w->isVisible());
+        }
     }
 }
