@@ -584,38 +584,49 @@ bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, 
             progress.close();
             return fail(QString());
         }
-        // The slice as shown (complemented when inverted), then mirrored, reduced and flipped.
+        // The slice as shown (complemented when inverted), then mirrored, reduced and flipped;
+        // a slice that needs none of these is quantised straight from the file's pixels.
+        const bool bTransform = m_bFeetFirstFlipped || g.fFactor != 1.0f || nAxis != 2;
         CILImage image;
-        if (!image.InitWithType(nBytes == 1 ? HXS_DT_UINT8 : HXS_DT_UINT16, long(m_nColumns), long(m_nRows))) {
-            progress.close();
-            return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
-        }
-        for (quint64 i = 0; i < nPlane; ++i) {
-            const quint64 v = valueAt(data, nBytes, size_t(i));
-            const quint64 shown = m_bInverted ? nTop - v : v;
-            if (nBytes == 1)
-                static_cast<quint8*>(image.get_data())[i] = quint8(shown);
-            else
-                static_cast<quint16*>(image.get_data())[i] = quint16(shown);
-        }
-        if (!volumesteps::prepareSlice(image, g, m_bFeetFirstFlipped, nAxis != 2)) {
-            progress.close();
-            return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
-        }
-        const void* pixels = image.get_data();
-        for (quint64 r = 0; r < H; ++r) {
-            for (quint64 c = 0; c < W; ++c) {
-                const unsigned char q = table[size_t(valueAt(pixels, nBytes, size_t(r * W + c)))];
-                quint64 index = 0;
-                if (nAxis == 0)
-                    index = k + r * D + c * H * D;
-                else if (nAxis == 1)
-                    index = (D - 1 - k) * W * H + r * W + c;
+        if (bTransform) {
+            if (!image.InitWithType(nBytes == 1 ? HXS_DT_UINT8 : HXS_DT_UINT16, long(m_nColumns), long(m_nRows))) {
+                progress.close();
+                return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
+            }
+            for (quint64 i = 0; i < nPlane; ++i) {
+                const quint64 v = valueAt(data, nBytes, size_t(i));
+                const quint64 shown = m_bInverted ? nTop - v : v;
+                if (nBytes == 1)
+                    static_cast<quint8*>(image.get_data())[i] = quint8(shown);
                 else
-                    index = c + k * W + (H - 1 - r) * W * D;
-                m_pVolumeBuffer[index] = q;
+                    static_cast<quint16*>(image.get_data())[i] = quint16(shown);
+            }
+            if (!volumesteps::prepareSlice(image, g, m_bFeetFirstFlipped, nAxis != 2)) {
+                progress.close();
+                return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
             }
         }
+        const void* pixels = bTransform ? image.get_data() : data;
+        const bool bComplement = !bTransform && m_bInverted;
+        const auto place = [&](const auto* in) {
+            for (quint64 r = 0; r < H; ++r, in += W) {
+                // Axial and coronal rows are contiguous in the block; sagittal rows run along z.
+                if (nAxis == 0) {
+                    unsigned char* out = m_pVolumeBuffer + k + r * D;
+                    for (quint64 c = 0; c < W; ++c)
+                        out[c * H * D] = table[size_t(bComplement ? nTop - in[c] : in[c])];
+                    continue;
+                }
+                unsigned char* out = nAxis == 1 ? m_pVolumeBuffer + (D - 1 - k) * W * H + r * W
+                                                : m_pVolumeBuffer + k * W + (H - 1 - r) * W * D;
+                for (quint64 c = 0; c < W; ++c)
+                    out[c] = table[size_t(bComplement ? nTop - in[c] : in[c])];
+            }
+        };
+        if (nBytes == 1)
+            place(static_cast<const quint8*>(pixels));
+        else
+            place(static_cast<const quint16*>(pixels));
     }
     // The block's dimensions as the placement leaves them.
     m_nWidth = nAxis == 0 ? D : W;
