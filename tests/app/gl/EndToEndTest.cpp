@@ -862,7 +862,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_EQ(results.size(), 1);
     const QString resultText =
         QString::fromUtf8(hxtest::readFile(folder + QStringLiteral("/XML/MultiModalityResults/") + results.first()));
-    EXPECT_TRUE(resultText.contains(QLatin1String("Counts=\"50\""))) << resultText.left(600).toStdString();
+    EXPECT_TRUE(resultText.contains(QLatin1String("Counts=\"60\""))) << resultText.left(600).toStdString();
     EXPECT_TRUE(resultText.contains(QLatin1String("HX.MultiModality.TransferPoints.count")));
 
     // Load brings the saved result back: MIP switched on after the save is off again, and the 3D

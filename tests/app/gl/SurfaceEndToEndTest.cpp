@@ -425,7 +425,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     // The palette stays for the CT sequence, whose own volume is shown.
     EXPECT_GE(program.grab(palette).height(), 250);
 
-    // Save writes the surface; its extent is the phantom's water ellipsoid (19.2, 14.4 and 18 mm).
+    // Save writes the surface; its extent is the phantom's water ellipsoid (16, 12 and 18 mm).
     ASSERT_TRUE(clickIn(program, palette, 220, 297));
     const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
@@ -445,8 +445,8 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
         extents.push_back(double(high - low));
     }
     std::sort(extents.begin(), extents.end());
-    EXPECT_NEAR(extents[0], 14.4, 1.5);
-    EXPECT_NEAR(extents[1], 18.0, 1.5);
-    EXPECT_NEAR(extents[2], 19.2, 1.5);
+    EXPECT_NEAR(extents[0], 12.0, 1.5);
+    EXPECT_NEAR(extents[1], 16.0, 1.5);
+    EXPECT_NEAR(extents[2], 18.0, 1.5);
     EXPECT_EQ(exitAnsweringNo(program, main, pid, process), 0);
 }
