@@ -121,7 +121,7 @@ TEST(PaletteRelocation, MovedDataFolder_FoundBelowTheStudyRewrittenAndLoaded)
         EXPECT_TRUE(yes.texts[1].contains(target));
     }
     ASSERT_NE(m.node(), nullptr);
-    EXPECT_EQ(m.node()->getDepth(), 3);
+    EXPECT_EQ(m.node()->getHeight(), 3);
     EXPECT_EQ(m.palette->controls()->m_oFileList.first(), target + "/ct0.dcm");
     // The result file names the new folder; every other line is the same.
     const QString after = readText(m.resultPath);
@@ -187,7 +187,7 @@ TEST(PaletteRelocation, NoFolderOfTheName_ChosenByTheUserOrCancelled)
     }
     const QString after = readText(m.resultPath);
     EXPECT_TRUE(after.contains("DataPath=\"" + QString(target).replace("&", "&amp;") + "\"")) << after.toStdString();
-    EXPECT_EQ(m.node()->getDepth(), 3);
+    EXPECT_EQ(m.node()->getHeight(), 3);
 }
 
 TEST(PaletteRelocation, SearchPathAndFolderSearch_Table)

@@ -193,11 +193,11 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
     dragSliderTo(f.palette->m_pOpacitySlider, 10);
     f.node()->setTransformation(matrix(1.0));
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
-    EXPECT_EQ(f.node()->getDepth(), 2);
+    EXPECT_EQ(f.node()->getHeight(), 2);
 
     f.palette->loadResults(QStringLiteral("multimodality.TXT"), QStringLiteral("study a"));
     ASSERT_NE(f.node(), nullptr);
-    EXPECT_EQ(f.node()->getDepth(), 3);
+    EXPECT_EQ(f.node()->getHeight(), 3);
     EXPECT_EQ(f.palette->controls()->m_oFileList.size(), 3);
     EXPECT_TRUE(f.palette->m_pMIPCheckBox->isChecked());
     EXPECT_TRUE(f.node()->getMIP());
@@ -359,7 +359,7 @@ TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)
     EXPECT_EQ(tf.points[1], QPointF(1, volumetf::kEditorHeight / 2));
     EXPECT_EQ(tf.colors[1], qRgba(255, 0, 0, 255));
     EXPECT_EQ(tf.locks, (QVector<int>{1, 2}));
-    EXPECT_EQ(f.node()->getDepth(), 3); // no volume was loaded
+    EXPECT_EQ(f.node()->getHeight(), 3); // no volume was loaded
 }
 
 TEST(PaletteResults, Load_FileNamesThatLeaveTheDataFolderRefused)
@@ -382,7 +382,7 @@ TEST(PaletteResults, Load_FileNamesThatLeaveTheDataFolderRefused)
                        .toUtf8());
         file.close();
         EXPECT_FALSE(f.palette->loadTransferPointsDataFromXML(path)) << name.toStdString();
-        EXPECT_EQ(f.node()->getDepth(), 2) << name.toStdString();
+        EXPECT_EQ(f.node()->getHeight(), 2) << name.toStdString();
     }
 }
 
@@ -408,7 +408,7 @@ TEST(PaletteResults, VolumeInTheSequencesCTDataFolder_FoundAgainAfterTheSequence
     f.sequence->getSequenceInfo()->setSequenceInfoPath(moved.path() + QLatin1Char('/'));
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 1), -1, -1));
     ASSERT_TRUE(f.palette->loadTransferPointsDataFromXML(result));
-    EXPECT_EQ(f.node()->getDepth(), 3);
+    EXPECT_EQ(f.node()->getHeight(), 3);
     EXPECT_TRUE(f.palette->controls()->m_oFileList.first().startsWith(moved.path() + "/CT Data/"));
 }
 

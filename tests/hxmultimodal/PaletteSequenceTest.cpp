@@ -35,6 +35,8 @@ QStringList writeSeries(const QTemporaryDir& dir, int slices)
     QStringList files;
     for (int z = 0; z < slices; ++z) {
         CtSlice s;
+        s.rows = 20;
+        s.columns = 40;
         const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
         s.position = position.constData();
         s.values.assign(size_t(s.rows * s.columns), 100 * z);
@@ -63,9 +65,10 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
     CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence.get());
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->getWidth(), 5);
-    EXPECT_EQ(node->getHeight(), 4);
-    EXPECT_EQ(node->getDepth(), 3);
+    // Axial slices stand upright, stacked along y.
+    EXPECT_EQ(node->getWidth(), 40);
+    EXPECT_EQ(node->getHeight(), 3);
+    EXPECT_EQ(node->getDepth(), 20);
     EXPECT_TRUE(palette.controls()->m_bResultsModified);
     EXPECT_EQ(palette.controls()->m_oFileList, files);
     // The voxel copy holds exactly width × height × depth bytes, the same as the node.
@@ -74,23 +77,23 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     QFile file(voxels);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    ASSERT_EQ(bytes.size(), 5 * 4 * 3);
+    ASSERT_EQ(bytes.size(), 40 * 3 * 20);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(node->getVolumeData()), bytes.size()), bytes);
     EXPECT_EQ(quint8(bytes[0]), 0);
-    EXPECT_EQ(quint8(bytes[5 * 4 * 2]), 255);
+    EXPECT_EQ(quint8(bytes[40 * 2]), 255);
 
     // A second load replaces the voxels in the same node.
     const QStringList two = files.mid(0, 2);
     ASSERT_TRUE(palette.onLoadVolumeData(two, -1, -1));
     EXPECT_EQ(CHXVolumeVizPalette::volumeNode(sequence.get()), node);
-    EXPECT_EQ(node->getDepth(), 2);
+    EXPECT_EQ(node->getHeight(), 2);
 
     // A failed load keeps the volume and its file list.
     {
         BoxAnswerer answer(false);
         EXPECT_FALSE(palette.onLoadVolumeData({dir.filePath("missing.dcm")}, -1, -1));
     }
-    EXPECT_EQ(node->getDepth(), 2);
+    EXPECT_EQ(node->getHeight(), 2);
     EXPECT_EQ(palette.controls()->m_oFileList, two);
 }
 

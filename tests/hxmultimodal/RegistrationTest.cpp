@@ -172,24 +172,34 @@ TEST(FiducialSearch, NoWedge_NothingFound)
 
 namespace {
 
-/// The wedge as a real DICOM series of \a ny rows, one file per plane.
+/// The wedge as a real DICOM series of axial pictures, as a scanner writes them: one file per row
+/// y of the wedge (\a ny of them, 0.5 mm apart), each picture upright (its top row the highest
+/// plane) and 20 rows high, the planes above the wedge's kNz in air.
 QStringList writeWedgeSeries(const QTemporaryDir& dir, int ny)
 {
+    constexpr int kRows = 20;
     const std::vector<unsigned char> voxels = wedgeVolume(ny);
     QStringList files;
-    for (int z = 0; z < kNz; ++z) {
+    for (int y = 0; y < ny; ++y) {
         CtSlice s;
-        s.rows = ny;
+        s.rows = kRows;
         s.columns = kNx;
         s.isSigned = false;
         s.intercept = 0;
         s.spacing = "0.5\\0.5";
-        const QByteArray position = "0\\0\\" + QByteArray::number(0.5 * z);
+        const QByteArray position = "0\\0\\" + QByteArray::number(0.5 * y);
         s.position = position.constData();
-        s.values.assign(voxels.begin() + long(size_t(z) * ny * kNx), voxels.begin() + long(size_t(z + 1) * ny * kNx));
+        s.values.assign(size_t(kRows) * kNx, 0);
+        for (int r = 0; r < kRows; ++r) {
+            const int z = kRows - 1 - r;
+            if (z >= kNz)
+                continue;
+            for (int x = 0; x < kNx; ++x)
+                s.values[size_t(r) * kNx + size_t(x)] = voxels[(size_t(z) * ny + size_t(y)) * kNx + size_t(x)];
+        }
         // One bright voxel keeps the range 0…255 for every series.
         s.values[0] = 255;
-        files << dir.filePath(QString("w%1.dcm").arg(z, 2, 10, QChar('0')));
+        files << dir.filePath(QString("w%1.dcm").arg(y, 2, 10, QChar('0')));
         if (!writeCt(files.last(), s))
             return {};
     }
@@ -209,7 +219,7 @@ TEST(FiducialSearch, PaletteAfterADicomLoad_49SlicesRefused50Searched)
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QStringList files = writeWedgeSeries(dir, c.ny);
-        ASSERT_EQ(files.size(), kNz);
+        ASSERT_EQ(files.size(), c.ny);
         auto sequence = std::make_unique<CHXSSequenceDataset>();
         sequence->getSequenceInfo()->setSeqDatasetName(QString("WEDGE%1_SEQ").arg(c.ny));
         CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
@@ -389,7 +399,7 @@ TEST(FiducialSearch, LoadIntoASequenceWindow_PlacesTheVolumeOnceAndReappliesAfte
 {
     QTemporaryDir dir;
     const QStringList files = writeWedgeSeries(dir, kNy);
-    ASSERT_EQ(files.size(), kNz);
+    ASSERT_EQ(files.size(), kNy);
     PaletteOnWindow f(QStringLiteral("WEDGEWIN_SEQ"));
     CHXVolumeVizPalette& palette = *f.palette;
     {
@@ -424,7 +434,7 @@ TEST(FiducialSearch, SampleCTSeriesOnItsCarrier_PlacedByItsWedge)
 {
     QTemporaryDir dir;
     const hxacqgen::CTSeriesSpec spec;
-    ASSERT_EQ(hxacqgen::writeCTSeries(dir.filePath("CT1"), spec), spec.nSlices);
+    ASSERT_EQ(hxacqgen::writeCTSeries(dir.filePath("CT1"), spec), hxacqgen::ctPictures(spec).nPictures);
     QStringList files;
     for (const QString& name : QDir(dir.filePath("CT1")).entryList({"*.dcm"}, QDir::Files, QDir::Name))
         files << dir.filePath("CT1/" + name);

@@ -13,6 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QSlider>
@@ -39,6 +42,12 @@ bool writeCt(const QString& path, const CtSlice& s)
     if (s.orientation)
         ds->putAndInsertString(DCM_ImageOrientationPatient, s.orientation);
     ds->putAndInsertString(DCM_SliceThickness, "2");
+    if (s.imageType)
+        ds->putAndInsertString(DCM_ImageType, s.imageType);
+    if (s.sliceLocation)
+        ds->putAndInsertString(DCM_SliceLocation, s.sliceLocation);
+    if (s.patientPosition)
+        ds->putAndInsertString(DCM_PatientPosition, s.patientPosition);
     ds->putAndInsertString(DCM_RescaleIntercept, QByteArray::number(s.intercept).constData());
     ds->putAndInsertString(DCM_RescaleSlope, s.slope);
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
@@ -134,6 +143,44 @@ private:
 
 } // namespace
 
+ProgressCanceller::ProgressCanceller(int nSteps) : steps(nSteps)
+{
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        if (cancelled)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->inherits("CHXSProgressBar") || !w->isVisible())
+                continue;
+            auto* pLabel = w->findChild<QLabel*>(QStringLiteral("m_pActivityLabel"));
+            const QString text = pLabel ? pLabel->text() : QString();
+            if (text != lastActivity) {
+                lastActivity = text;
+                ++seen;
+            }
+            if (seen < steps)
+                return;
+            if (auto* pCancel = w->findChild<QPushButton*>(QStringLiteral("m_pCancelButton"))) {
+                pCancel->click();
+                cancelled = true;
+            }
+            return;
+        }
+    });
+    timer.start(0);
+}
+
+InfoDialogAnswerer::InfoDialogAnswerer(std::function<void(QDialog*)> fn) : answer(std::move(fn))
+{
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!pDialog || pDialog->objectName() != QLatin1String("Volume File Information") || !pDialog->isVisible())
+            return;
+        ++shown;
+        answer(pDialog);
+    });
+    timer.start(10);
+}
+
 bool writeTiff(const QString& path, int width, int height, const std::function<int(int)>& value)
 {
     std::vector<quint16> pixels(size_t(width) * size_t(height));
@@ -145,15 +192,17 @@ bool writeTiff(const QString& path, int width, int height, const std::function<i
 
 QStringList writeRampSeries(const QString& folder, int nSlices)
 {
+    // Coronal slices, placed from the last along z: file k, k-th along y, lies at z = n − 1 − k.
     QStringList files;
-    for (int z = 0; z < nSlices; ++z) {
+    for (int k = 0; k < nSlices; ++k) {
         CtSlice s;
-        s.rows = s.columns = 16;
+        s.rows = s.columns = 20;
         s.spacing = "1\\1";
-        const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+        s.orientation = "1\\0\\0\\0\\0\\-1";
+        const QByteArray position = "0\\" + QByteArray::number(2 * k) + "\\0";
         s.position = position.constData();
-        s.values.assign(size_t(s.rows * s.columns), 100 * z);
-        files << folder + QStringLiteral("/ct%1.dcm").arg(z);
+        s.values.assign(size_t(s.rows * s.columns), 100 * (nSlices - 1 - k));
+        files << folder + QStringLiteral("/ct%1.dcm").arg(k);
         if (!writeCt(files.last(), s))
             return QStringList();
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QSlider;
 
 #include <QTimer>
@@ -29,14 +30,18 @@ struct CtSlice {
     const char* manufacturer = "Test Maker";
     const char* spacing = "0.5\\0.25";
     const char* seriesUid = "1.2.3.4";
+    const char* imageType = nullptr;       ///< Image Type, e.g. "ORIGINAL\\PRIMARY\\SAGITTAL"
+    const char* sliceLocation = nullptr;   ///< Slice Location
+    const char* patientPosition = nullptr; ///< Patient Position, e.g. "FFS"
     std::vector<int> values; ///< rows × columns × frames stored values
 };
 
 /// Writes \a slice as a DICOM file; false on any failure.
 bool writeCt(const QString& path, const CtSlice& slice);
 
-/// Writes \a nSlices CT slices of 16 × 16 one-millimetre pixels, 2 mm apart, slice k of value
-/// 100·k, as "ct<k>.dcm" in \a folder; the files, empty when one could not be written.
+/// Writes \a nSlices coronal CT slices of 20 × 20 one-millimetre pixels, 2 mm apart, as
+/// "ct<k>.dcm" in \a folder: they load as a 20 × 20 × nSlices block whose plane z holds 100·z
+/// (file k lies at z = nSlices − 1 − k). The files, empty when one could not be written.
 QStringList writeRampSeries(const QString& folder, int nSlices);
 
 /// Moves \a pSlider to \a nValue as a drag does: pressed, moved, released (the release is what
@@ -56,6 +61,30 @@ struct BoxAnswerer {
     BoxAnswerer& operator=(const BoxAnswerer&) = delete;
     bool yes;
     QStringList texts;
+    QTimer timer;
+};
+
+/// Clicks Cancel in a load's progress dialog as soon as it has shown \a nSteps activities (0: at
+/// once), polling in the reader's own event processing; `cancelled` tells whether it did.
+struct ProgressCanceller {
+    explicit ProgressCanceller(int nSteps = 0);
+    ProgressCanceller(const ProgressCanceller&) = delete;
+    ProgressCanceller& operator=(const ProgressCanceller&) = delete;
+    int steps;
+    int seen = 0;
+    bool cancelled = false;
+    QString lastActivity;
+    QTimer timer;
+};
+
+/// Answers the volume information dialog when a reader shows it: \a answer gets the dialog (it
+/// accepts or rejects it); `shown` counts the dialogs.
+struct InfoDialogAnswerer {
+    explicit InfoDialogAnswerer(std::function<void(QDialog*)> answer);
+    InfoDialogAnswerer(const InfoDialogAnswerer&) = delete;
+    InfoDialogAnswerer& operator=(const InfoDialogAnswerer&) = delete;
+    std::function<void(QDialog*)> answer;
+    int shown = 0;
     QTimer timer;
 };
 

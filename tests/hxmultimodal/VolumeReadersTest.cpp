@@ -1,17 +1,27 @@
 // The volume readers on files written by the tests: DICOM series (signed CT, shuffled, with a
-// scout, equal positions, non-monochrome files), multi-frame files with a frame range, TIFF stacks.
+// scout, equal positions, non-monochrome files), multi-frame files with a frame range, TIFF stacks;
+// the placement by slice orientation and patient position, the progress dialog's Cancel, the
+// reduced resolution and the stack's skip rule.
 
 #include "VolumeFixtures.h"
 
+#include "dialogs/CVolumeInfoDialog.h"
 #include "readers/CVolumeDicom.h"
 #include "readers/CVolumeTiff.h"
 #include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include "HXCTSeriesGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QDialog>
+#include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,22 +36,45 @@ namespace {
 
 class Readers : public ::testing::Test {
 protected:
+    // The volumes here fit in graphics memory, so the volume information dialog has no reason to
+    // come up: should it, it is cancelled and the test fails instead of waiting for nobody.
+    void TearDown() override { EXPECT_EQ(m_infoDialog.shown, 0); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
+    InfoDialogAnswerer m_infoDialog{[](QDialog* d) { d->reject(); }};
 };
+
+/// A slice of 20 rows and 40 columns: multiples of 20, which the volume information step keeps at
+/// full resolution.
+CtSlice sized()
+{
+    CtSlice s;
+    s.rows = 20;
+    s.columns = 40;
+    return s;
+}
 
 /// A slice whose every pixel holds \a value.
 CtSlice flat(int value, const char* position)
 {
-    CtSlice s;
+    CtSlice s = sized();
     s.position = position;
     s.values.assign(size_t(s.rows * s.columns), value);
     return s;
 }
 
-int voxel(const CVolumeDicom& r, int x, int y, int z)
+template <class Reader>
+int voxel(const Reader& r, int x, int y, int z)
 {
     return r.m_pVolumeBuffer[size_t(x) + size_t(y) * r.m_nWidth + size_t(z) * r.m_nWidth * r.m_nHeight];
+}
+
+/// The voxel of pixel (\a row, \a column) of axial slice \a k: the images stand upright, stacked
+/// along y, their top row at the top.
+template <class Reader>
+int axialVoxel(const Reader& r, int k, int row, int column)
+{
+    return voxel(r, column, k, int(r.m_nDepth) - 1 - row);
 }
 
 } // namespace
@@ -61,7 +94,7 @@ TEST_F(Readers, LoadImages_ShuffledSignedCTSeries_SortsByPositionAndFillsTheRang
         ASSERT_TRUE(writeCt(files.last(), flat(s.value, s.position)));
     }
     CtSlice scout = flat(5, "0\\0\\3");
-    scout.rows = 8;
+    scout.rows = 60;
     scout.values.assign(size_t(scout.rows * scout.columns), 5);
     files << path("scout.dcm");
     ASSERT_TRUE(writeCt(files.last(), scout));
@@ -72,21 +105,22 @@ TEST_F(Readers, LoadImages_ShuffledSignedCTSeries_SortsByPositionAndFillsTheRang
 
     CVolumeDicom reader(nullptr);
     ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
-    EXPECT_EQ(reader.m_nWidth, 5u);
+    // Axial slices stand upright, stacked along y: columns along x, slices along y, rows along z.
+    EXPECT_EQ(reader.m_nWidth, 40u);
     EXPECT_EQ(reader.m_nHeight, 4u);
-    EXPECT_EQ(reader.m_nDepth, 4u);
+    EXPECT_EQ(reader.m_nDepth, 20u);
     EXPECT_EQ(reader.m_lstLoadedFiles, (QStringList{path("a.dcm"), path("b.dcm"), path("c.dcm"), path("d.dcm")}));
     // Stored values carry the bias of half the range: -1024 is 31744, 3071 is 35839.
     EXPECT_EQ(reader.m_nMinValue, 31744u);
     EXPECT_EQ(reader.m_nMaxValue, 35839u);
     EXPECT_EQ(voxel(reader, 0, 0, 0), 0);
-    EXPECT_EQ(voxel(reader, 4, 3, 1), int(std::lround(1024.0 * 255 / 4095)));
-    EXPECT_EQ(voxel(reader, 2, 2, 2), int(std::lround(2024.0 * 255 / 4095)));
-    EXPECT_EQ(voxel(reader, 1, 1, 3), 255);
-    // Size in mm: columns × 0.25, slices × 2, rows × 0.5 (x, z, y).
-    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 5 * 0.25f);
-    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 4 * 2.0f);
-    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 4 * 0.5f);
+    EXPECT_EQ(voxel(reader, 4, 1, 3), int(std::lround(1024.0 * 255 / 4095)));
+    EXPECT_EQ(voxel(reader, 2, 2, 19), int(std::lround(2024.0 * 255 / 4095)));
+    EXPECT_EQ(voxel(reader, 39, 3, 7), 255);
+    // Size in mm along the width (columns × 0.25), the depth (rows × 0.5) and the height (slices × 2).
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 40 * 0.25f);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 20 * 0.5f);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 4 * 2.0f);
     EXPECT_EQ(reader.getManufacturerName(), "Test Maker");
     EXPECT_EQ(reader.getDataInfo()["0028, 0008"].strValue, "4");
     EXPECT_EQ(reader.getDataInfo()["0008, 0060"].strValue, "CT");
@@ -100,9 +134,7 @@ TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue
         QStringList files;
         std::vector<int> stored;
         for (int z = 0; z < 2; ++z) {
-            CtSlice s;
-            s.rows = 3;
-            s.columns = 7;
+            CtSlice s = sized();
             s.isSigned = isSigned;
             s.position = z == 0 ? "0\\0\\0" : "0\\0\\2";
             for (int i = 0; i < s.rows * s.columns; ++i) {
@@ -119,8 +151,12 @@ TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue
         const auto range = std::minmax_element(stored.begin(), stored.end());
         EXPECT_EQ(reader.m_nMinValue, quint64(*range.first));
         EXPECT_EQ(reader.m_nMaxValue, quint64(*range.second));
-        for (size_t i = 0; i < stored.size(); ++i)
-            ASSERT_EQ(reader.m_pVolumeBuffer[i], quantizeValue(stored[i], *range.first, *range.second)) << i << " signed " << isSigned;
+        const int nPlane = 20 * 40;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const int k = int(i) / nPlane, r = int(i) % nPlane / 40, c = int(i) % 40;
+            ASSERT_EQ(axialVoxel(reader, k, r, c), quantizeValue(stored[i], *range.first, *range.second))
+                << i << " signed " << isSigned;
+        }
     }
 }
 
@@ -149,7 +185,7 @@ TEST_F(Readers, LoadImages_OrientationsAndEqualPositions_OrderAlongTheSliceNorma
         ++folder;
         CVolumeDicom reader(nullptr);
         ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
-        ASSERT_EQ(reader.m_nDepth, 3u);
+        ASSERT_EQ(reader.m_lstLoadedFiles.size(), 3);
         for (int z = 0; z < 3; ++z)
             EXPECT_EQ(reader.m_lstLoadedFiles[z], files[c.expectedOrder[z]]) << "slice " << z;
         // The values rise with the given file index: the voxels follow the slice order.
@@ -159,7 +195,7 @@ TEST_F(Readers, LoadImages_OrientationsAndEqualPositions_OrderAlongTheSliceNorma
 
 TEST_F(Readers, LoadImages_MultiFrameWithRange_TakesThoseFramesOnly)
 {
-    CtSlice s;
+    CtSlice s = sized();
     s.frames = 30;
     s.isSigned = false;
     for (int f = 0; f < s.frames; ++f)
@@ -170,17 +206,17 @@ TEST_F(Readers, LoadImages_MultiFrameWithRange_TakesThoseFramesOnly)
 
     CVolumeDicom reader(nullptr);
     ASSERT_TRUE(reader.loadImages({file}, 10, 19, false));
-    EXPECT_EQ(reader.m_nDepth, 10u);
+    EXPECT_EQ(reader.m_nHeight, 10u); // the frames along y
     EXPECT_EQ(reader.m_nMinValue, 100u); // frame 11 (from 1) holds 100
     // The upper limit from the histogram: 100…190 with a margin of int(91 · 35 / 130) + 1 = 25.
     EXPECT_EQ(reader.m_nMaxValue, 215u);
     EXPECT_EQ(voxel(reader, 0, 0, 0), 0);
-    EXPECT_EQ(voxel(reader, 0, 0, 9), 200); // 90 · 255 / 115
+    EXPECT_EQ(voxel(reader, 0, 9, 0), 200); // 90 · 255 / 115
     EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{file});
 
     CVolumeDicom all(nullptr);
     ASSERT_TRUE(all.loadImages({file}, -1, -1, true));
-    EXPECT_EQ(all.m_nDepth, 30u);
+    EXPECT_EQ(all.m_nHeight, 30u);
     EXPECT_EQ(all.m_nMinValue, 0u);
     EXPECT_EQ(all.m_nMaxValue, 65535u);
 
@@ -191,8 +227,8 @@ TEST_F(Readers, LoadImages_MultiFrameWithRange_TakesThoseFramesOnly)
 
 TEST_F(Readers, LoadImages_RenderedValuesAndRescale_VoxelsAsBrightAsTheImageShows)
 {
-    // Two slices (a series) or two frames (one file) of 20 pixels, pixel i of slice k storing
-    // 50·(20·k + i) (signed, so biased by 32768 when read): the values rise through the block. MONOCHROME1 shows the lowest value
+    // Two slices (a series) or two frames (one file) of 800 pixels, pixel i of slice k storing
+    // 2·(800·k + i) (signed, so biased by 32768 when read): the values rise through the block. MONOCHROME1 shows the lowest value
     // white and a negative slope turns the values round: either alone inverts the voxels, both
     // together cancel; a positive slope of another size or an intercept changes nothing.
     const struct {
@@ -208,11 +244,11 @@ TEST_F(Readers, LoadImages_RenderedValuesAndRescale_VoxelsAsBrightAsTheImageShow
         {"negative slope", "MONOCHROME2", "-1", 0, true},
         {"MONOCHROME1 with a negative slope", "MONOCHROME1", "-2", 0, false},
     };
-    const auto stored = [](int k, int i) { return 50 * (20 * k + i); };
+    const auto stored = [](int k, int i) { return 2 * (800 * k + i); };
     std::vector<int> plainSeries, plainFrames;
     for (const auto& c : cases) {
         QStringList series;
-        CtSlice multi;
+        CtSlice multi = sized();
         multi.frames = 2;
         multi.photometric = c.photometric;
         multi.slope = c.slope;
@@ -245,17 +281,20 @@ TEST_F(Readers, LoadImages_RenderedValuesAndRescale_VoxelsAsBrightAsTheImageShow
         } paths[] = {{"series", &fromSeries, &plainSeries}, {"multi-frame", &fromFile, &plainFrames}};
         for (const auto& p : paths) {
             const CVolumeDicom& r = *p.reader;
-            ASSERT_EQ(r.m_nDepth, 2u) << c.name << ", " << p.path;
-            std::vector<int> voxels(r.m_pVolumeBuffer, r.m_pVolumeBuffer + 40);
+            ASSERT_EQ(r.m_nHeight, 2u) << c.name << ", " << p.path;
+            // The voxels in the order of the pixels: slice by slice, row by row.
+            std::vector<int> voxels;
+            for (int k = 0; k < 2; ++k)
+                for (int i = 0; i < 800; ++i)
+                    voxels.push_back(axialVoxel(r, k, i / 40, i % 40));
             // The darkest voxel is where the image is darkest: the lowest stored value, or with the
             // values turned round the highest; the brightest is at the other end.
-            const int nDarkest = int(std::min_element(voxels.begin(), voxels.end()) - voxels.begin());
-            EXPECT_EQ(nDarkest, c.inverted ? 39 : 0) << c.name << ", " << p.path;
-            const int nBrightest = int(std::max_element(voxels.begin(), voxels.end()) - voxels.begin());
-            EXPECT_EQ(nBrightest, c.inverted ? 0 : 39) << c.name << ", " << p.path;
+            const int nDarkest = c.inverted ? 1599 : 0, nBrightest = c.inverted ? 0 : 1599;
+            EXPECT_EQ(voxels[size_t(nDarkest)], *std::min_element(voxels.begin(), voxels.end())) << c.name << ", " << p.path;
+            EXPECT_EQ(voxels[size_t(nBrightest)], *std::max_element(voxels.begin(), voxels.end())) << c.name << ", " << p.path;
             EXPECT_EQ(voxels[size_t(nDarkest)], 0) << c.name << ", " << p.path;
             // The range describes the voxels: voxel 0 stands for m_nMinValue in the domain used.
-            const quint64 nDark = quint64(32768 + stored(c.inverted ? 1 : 0, c.inverted ? 19 : 0));
+            const quint64 nDark = quint64(32768 + stored(c.inverted ? 1 : 0, c.inverted ? 799 : 0));
             EXPECT_EQ(r.m_nMinValue, c.inverted ? 65535u - nDark : nDark) << c.name << ", " << p.path;
             if (p.plain->empty()) {
                 *p.plain = voxels;
@@ -294,34 +333,71 @@ TEST_F(Readers, TiffStack_FilesInOrder_QuantisedOverAllPages)
     QStringList files;
     for (int k = 0; k < 3; ++k) {
         files << path(QString("t%1.tif").arg(k));
-        ASSERT_TRUE(writeTiff(files.last(), 6, 2, [k](int i) { return 1000 * k + i; }));
+        ASSERT_TRUE(writeTiff(files.last(), 40, 20, [k](int i) { return 1000 * k + i; }));
     }
     CVolumeTiff reader(nullptr);
     ASSERT_TRUE(reader.loadImages(files, 0, 2));
     // Slices along y, image rows along z.
-    EXPECT_EQ(reader.m_nWidth, 6u);
+    EXPECT_EQ(reader.m_nWidth, 40u);
     EXPECT_EQ(reader.m_nHeight, 3u);
-    EXPECT_EQ(reader.m_nDepth, 2u);
+    EXPECT_EQ(reader.m_nDepth, 20u);
     EXPECT_EQ(reader.m_nMinValue, 0u);
-    EXPECT_EQ(reader.m_nMaxValue, 2011u);
-    // Slice 0's top-left pixel (0) lies at the top, z = 1; slice 2's bottom-right (2011) at z = 0.
-    EXPECT_EQ(reader.m_pVolumeBuffer[1 * 3 * 6 + 0], 0);
-    EXPECT_EQ(reader.m_pVolumeBuffer[2 * 6 + 5], 255);
+    EXPECT_EQ(reader.m_nMaxValue, 2799u);
+    // Slice 0's top-left pixel (0) lies at the top, z = 19; slice 2's bottom-right (2799) at z = 0.
+    EXPECT_EQ(reader.m_pVolumeBuffer[19 * 3 * 40 + 0], 0);
+    EXPECT_EQ(reader.m_pVolumeBuffer[2 * 40 + 39], 255);
     EXPECT_EQ(reader.m_lstLoadedFiles, files);
 
-    // A stack of another size is refused.
-    ASSERT_TRUE(writeTiff(path("odd.tif"), 3, 3, [](int) { return 1; }));
-    CVolumeTiff mixed(nullptr);
-    EXPECT_FALSE(mixed.loadImages({files[0], path("odd.tif")}, -1, -1));
     CVolumeTiff none(nullptr);
     EXPECT_FALSE(none.loadImages({path("missing.tif")}, -1, -1));
 }
 
+TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
+{
+    // Files that are no image, or of another size than the first readable one (a scout, say),
+    // are left out and the others keep their order; a stack of which nothing is usable fails.
+    QFile junk(path("junk.tif"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    ASSERT_TRUE(writeTiff(path("odd.tif"), 60, 20, [](int) { return 9000; }));
+    QStringList good;
+    for (int k = 0; k < 3; ++k) {
+        good << path(QString("s%1.tif").arg(k));
+        ASSERT_TRUE(writeTiff(good.last(), 40, 20, [k](int) { return 100 * (k + 1); }));
+    }
+    const struct {
+        const char* name;
+        QStringList files;
+    } cases[] = {
+        {"unreadable first file", {path("junk.tif"), good[0], good[1], good[2]}},
+        {"unreadable file within", {good[0], path("junk.tif"), good[1], good[2]}},
+        {"file of another size within", {good[0], good[1], path("odd.tif"), good[2]}},
+        {"file of another size last", {good[0], good[1], good[2], path("odd.tif")}},
+    };
+    for (const auto& c : cases) {
+        CVolumeTiff reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(c.files, -1, -1)) << c.name;
+        EXPECT_EQ(reader.m_lstLoadedFiles, good) << c.name;
+        ASSERT_EQ(reader.m_nWidth, 40u) << c.name;
+        ASSERT_EQ(reader.m_nHeight, 3u) << c.name;
+        ASSERT_EQ(reader.m_nDepth, 20u) << c.name;
+        // The odd file's 9000 plays no part in the range: slices of 100, 200 and 300.
+        EXPECT_EQ(reader.m_nMinValue, 100u) << c.name;
+        EXPECT_EQ(reader.m_nMaxValue, 300u) << c.name;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(axialVoxel(reader, k, 5, 5), quantizeValue(100 * (k + 1), 100, 300)) << c.name << ", slice " << k;
+    }
+    CVolumeTiff nothing(nullptr);
+    EXPECT_FALSE(nothing.loadImages({path("junk.tif"), path("missing.tif")}, -1, -1));
+    EXPECT_EQ(nothing.m_pVolumeBuffer, nullptr);
+}
+
 TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
 {
-    // 5 columns, 3 rows, 4 slices; pixel (c, r) of slice k holds 100·k + 10·r + c. The X
+    // 40 columns, 20 rows, 4 slices; pixel (c, r) of slice k holds 100·k + 10·r + c. The X
     // resolution gives the row spacing (0.2 mm), the Y resolution the column spacing (0.4 mm).
-    const int nColumns = 5, nRows = 3, nSlices = 4;
+    const int nColumns = 40, nRows = 20, nSlices = 4;
     auto value = [](int k, int r, int c) { return 100 * k + 10 * r + c; };
     QStringList files;
     for (int k = 0; k < nSlices; ++k) {
@@ -445,7 +521,7 @@ TEST(AutoHist, Bins_Table)
 
 TEST_F(Readers, LoadImages_MultiFrameWithMetal_UpperLimitLeavesTheBrightTailOut)
 {
-    CtSlice s;
+    CtSlice s = sized();
     s.frames = 20;
     s.rows = 20;
     s.columns = 20;
@@ -463,8 +539,8 @@ TEST_F(Readers, LoadImages_MultiFrameWithMetal_UpperLimitLeavesTheBrightTailOut)
     EXPECT_LT(reader.m_nMaxValue, 1200u);
     EXPECT_GT(reader.m_nMaxValue, 1099u);
     // The tissue keeps most of the grey levels; the metal voxel is clamped to white.
-    EXPECT_EQ(voxel(reader, 5, 0, 0), 255);
-    EXPECT_GT(voxel(reader, 4, 0, 0), 0);
+    EXPECT_EQ(axialVoxel(reader, 0, 0, 5), 255);
+    EXPECT_GT(axialVoxel(reader, 0, 0, 4), 0);
 }
 
 TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)
@@ -479,9 +555,9 @@ TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)
     for (const auto& c : cases) {
         QStringList files;
         for (int k = 0; k < 3; ++k) {
-            std::vector<quint16> pixels(6 * 4, quint16(100 * k));
+            std::vector<quint16> pixels(40 * 20, quint16(100 * k));
             CILImage image;
-            ASSERT_TRUE(image.initWithData(HXS_DT_UINT16, 6, 4, pixels.data()));
+            ASSERT_TRUE(image.initWithData(HXS_DT_UINT16, 40, 20, pixels.data()));
             if (c.unit != 0) {
                 image.setResolution(c.resolution, c.resolution);
                 image.setResolutionUnit(c.unit);
@@ -497,8 +573,377 @@ TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)
         EXPECT_FLOAT_EQ(reader.m_fRowPixelSpacing, c.mm) << c.name;
         EXPECT_FLOAT_EQ(reader.m_fColumnPixelSpacing, c.mm) << c.name;
         EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, c.mm) << c.name;
-        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 6 * c.mm) << c.name;
-        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 4 * c.mm) << c.name; // the rows
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 40 * c.mm) << c.name;
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 20 * c.mm) << c.name; // the rows
         EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 3 * c.mm) << c.name; // the slices
+    }
+}
+
+namespace {
+
+/// The generated subject: 40 voxels along x and y, 20 upwards, on its carrier.
+hxacqgen::CTSeriesSpec subjectSpec()
+{
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 40;
+    spec.nSlices = 20;
+    spec.dPixel = 1.0;
+    spec.dSpacing = 1.0;
+    return spec;
+}
+
+/// The files of a folder in name order.
+QStringList filesOf(const QString& folder)
+{
+    QStringList files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        files << folder + QLatin1Char('/') + name;
+    return files;
+}
+
+/// Counts the voxels of \a r that differ from the subject's voxel (x, y, z) as \a place maps it
+/// (quantised over the reader's range, stored values offset by \a nBias); -1 for another size.
+template <class Reader>
+int misplaced(const Reader& r, const hxacqgen::CTSeriesSpec& spec, int nBias,
+              const std::function<void(int&, int&, int&)>& place)
+{
+    if (r.m_nWidth != quint64(spec.nSize) || r.m_nHeight != quint64(spec.nSize) || r.m_nDepth != quint32(spec.nSlices))
+        return -1;
+    int nWrong = 0;
+    for (int z = 0; z < spec.nSlices; ++z)
+        for (int y = 0; y < spec.nSize; ++y)
+            for (int x = 0; x < spec.nSize; ++x) {
+                int sx = x, sy = y, sz = z;
+                place(sx, sy, sz);
+                const int expected = quantizeValue(hxacqgen::subjectValue(spec, sx, sy, sz) + nBias, double(r.m_nMinValue),
+                                                   double(r.m_nMaxValue));
+                nWrong += voxel(r, x, y, z) != expected;
+            }
+    return nWrong;
+}
+
+} // namespace
+
+TEST_F(Readers, LoadImages_GeneratedSeriesOfEveryOrientation_PlacedByTheSliceAxis)
+{
+    // The generator cuts one subject into axial, sagittal and coronal pictures with the Image
+    // Orientation (Patient) a scanner writes; each series, in file order or shuffled, and each as one
+    // multi-frame file, gives the subject back: columns, slices and rows for axial, slices, flipped
+    // rows and columns for sagittal, columns, flipped rows and slices from the last for coronal.
+    // Feet first, every picture is mirrored and the pictures come in the opposite order, so that
+    // the subject is turned round (a half turn about the vertical for axial pictures, about y for
+    // the others).
+    const struct {
+        const char* name;
+        hxacqgen::CTOrientation orientation;
+        std::function<void(int&, int&, int&)> feetFirst; ///< where a feet-first voxel comes from
+    } orientations[] = {
+        {"axial", hxacqgen::CTOrientation::Axial, [](int& x, int& y, int&) { x = 39 - x, y = 39 - y; }},
+        {"sagittal", hxacqgen::CTOrientation::Sagittal, [](int& x, int&, int& z) { x = 39 - x, z = 19 - z; }},
+        {"coronal", hxacqgen::CTOrientation::Coronal, [](int& x, int&, int& z) { x = 39 - x, z = 19 - z; }},
+    };
+    const auto same = [](int&, int&, int&) {};
+    int folder = 0;
+    for (const auto& o : orientations) {
+        for (const char* position : {"HFS", "FFS"}) {
+            const bool bFeetFirst = position[0] == 'F';
+            for (int kind = 0; kind < 3; ++kind) {
+                const char* kinds[] = {"series", "shuffled series", "multi-frame file"};
+                SCOPED_TRACE(std::string(o.name) + " " + position + " " + kinds[kind]);
+                hxacqgen::CTSeriesSpec spec = subjectSpec();
+                spec.eOrientation = o.orientation;
+                spec.strPatientPosition = QLatin1String(position);
+                spec.bShuffled = kind == 1;
+                const QString dir = path(QString("g%1").arg(folder++));
+                QStringList files;
+                if (kind == 2) {
+                    ASSERT_TRUE(hxacqgen::writeCTMultiFrame(dir + "/CT.dcm", spec));
+                    files << dir + "/CT.dcm";
+                } else {
+                    ASSERT_EQ(hxacqgen::writeCTSeries(dir, spec), hxacqgen::ctPictures(spec).nPictures);
+                    files = filesOf(dir);
+                }
+                MessageCapture messages;
+                CVolumeDicom reader(nullptr);
+                ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+                // Stored values: Hounsfield units + 1024, signed and so biased by 32768.
+                EXPECT_EQ(misplaced(reader, spec, 1024 + 32768, bFeetFirst ? o.feetFirst : same), 0);
+                EXPECT_EQ(reader.m_bFeetFirstFlipped, bFeetFirst);
+                EXPECT_EQ(messages.all().contains("Original Position is Feet First (FFS  "), bFeetFirst)
+                    << messages.all().toStdString();
+                // Physical size along the width, the depth and the height: 40, 20 and 40 mm.
+                EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 40.0f);
+                EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 20.0f);
+                EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 40.0f);
+            }
+        }
+    }
+    // The axial pictures as a TIFF stack: the same block (unsigned, Hounsfield units + 1024).
+    const QString tiffs = path("tiff");
+    ASSERT_EQ(hxacqgen::writeCTTiffStack(tiffs, subjectSpec()), 40);
+    CVolumeTiff tiff(nullptr);
+    ASSERT_TRUE(tiff.loadImages(filesOf(tiffs), -1, -1));
+    EXPECT_EQ(misplaced(tiff, subjectSpec(), 1024, same), 0);
+    EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[0], 40.0f);
+    EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[1], 20.0f);
+    EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[2], 40.0f);
+}
+
+TEST_F(Readers, LoadImages_FeetFirst_LogsTheTurnWithTheDirectionAndAxis)
+{
+    QStringList files;
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        CtSlice s = flat(100 * k, position.constData());
+        s.patientPosition = "FFS";
+        s.imageType = "ORIGINAL\\PRIMARY\\AXIAL";
+        files << path(QString("ff%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(files.last(), s));
+    }
+    MessageCapture messages;
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+    EXPECT_TRUE(messages.all().contains("Original Position is Feet First (FFS  AXIAL  direction 0 0 -1 alignmentAxis 2 ). "
+                                           "Helvix rotated and realigned view to Head First."))
+        << messages.all().toStdString();
+    // The later slice (value 100) comes first.
+    EXPECT_EQ(reader.m_lstLoadedFiles, (QStringList{files[1], files[0]}));
+    EXPECT_EQ(axialVoxel(reader, 0, 0, 0), 255);
+
+    // Lower-case letters are not a patient position: no turn.
+    QStringList lower;
+    for (int k = 0; k < 2; ++k) {
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        CtSlice s = flat(100 * k, position.constData());
+        s.patientPosition = "ffs";
+        lower << path(QString("lower%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(lower.last(), s));
+    }
+    CVolumeDicom head(nullptr);
+    ASSERT_TRUE(head.loadImages(lower, -1, -1, false));
+    EXPECT_FALSE(head.m_bFeetFirstFlipped);
+    EXPECT_EQ(head.m_lstLoadedFiles, lower);
+}
+
+TEST_F(Readers, LoadImages_NoImageOrientation_AxisFromTheWordOrTheSliceLocation)
+{
+    // Without Image Orientation (Patient) a series takes its axis from the word of Image Type, a
+    // multi-frame file from the component of its position that Slice Location matches. The block's
+    // dimensions show the axis: 3 slices of 20 rows and 40 columns.
+    const struct {
+        const char* name;
+        const char* imageType;
+        const char* sliceLocation;
+        int frames;
+        quint64 width, height;
+        quint32 depth;
+    } cases[] = {
+        {"series, SAGITTAL", "ORIGINAL\\PRIMARY\\SAGITTAL", nullptr, 1, 3, 20, 40},
+        {"series, CORONAL", "ORIGINAL\\PRIMARY\\CORONAL", nullptr, 1, 40, 20, 3},
+        {"series, AXIAL", "ORIGINAL\\PRIMARY\\AXIAL", nullptr, 1, 40, 3, 20},
+        {"series, lower-case sagittal", "ORIGINAL\\PRIMARY\\sagittal", nullptr, 1, 40, 3, 20},
+        {"series, no word", nullptr, nullptr, 1, 40, 3, 20},
+        {"multi-frame, location at x", nullptr, "7", 3, 3, 20, 40},
+        {"multi-frame, location at y", nullptr, "8", 3, 40, 20, 3},
+        {"multi-frame, location at z", nullptr, "9", 3, 40, 3, 20},
+        {"multi-frame, no location", nullptr, nullptr, 3, 40, 3, 20},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (int k = 0; k < (c.frames == 1 ? 3 : 1); ++k) {
+            CtSlice s = sized();
+            const QByteArray position = c.frames == 1 ? "0\\0\\" + QByteArray::number(2 * k) : QByteArray("7\\8\\9");
+            s.position = position.constData();
+            s.orientation = nullptr;
+            s.imageType = c.imageType;
+            s.sliceLocation = c.sliceLocation;
+            s.frames = c.frames;
+            s.values.assign(size_t(s.rows * s.columns * s.frames), 100);
+            files << path(QString("w%1_%2.dcm").arg(n).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++n;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        EXPECT_EQ(reader.m_nWidth, c.width);
+        EXPECT_EQ(reader.m_nHeight, c.height);
+        EXPECT_EQ(reader.m_nDepth, c.depth);
+    }
+}
+
+TEST_F(Readers, LoadImages_OddSliceSize_ReducedToTheInformationStepsSizeWithAZeroMargin)
+{
+    // 70 × 70 is neither a multiple of 64 nor of 20: full resolution is 99 %, so the slices are
+    // resampled to 69 × 69 and padded with zeros to 80 × 80; the physical size grows by the margin
+    // at the reduced pixel size.
+    QStringList files;
+    for (int k = 0; k < 2; ++k) {
+        CtSlice s = sized();
+        s.rows = s.columns = 70;
+        s.spacing = "1\\1";
+        s.isSigned = false;
+        const QByteArray position = "0\\0\\" + QByteArray::number(k);
+        s.position = position.constData();
+        s.values.assign(size_t(70 * 70), 100 + 100 * k);
+        files << path(QString("odd%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(files.last(), s));
+    }
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+    EXPECT_FLOAT_EQ(reader.m_fResolutionFactor, 0.99f);
+    ASSERT_EQ(reader.m_nWidth, 80u);
+    ASSERT_EQ(reader.m_nHeight, 2u);
+    ASSERT_EQ(reader.m_nDepth, 80u);
+    EXPECT_EQ(reader.m_nMinValue, 100u);
+    EXPECT_EQ(reader.m_nMaxValue, 200u);
+    // The picture keeps its top-left corner at the top left of the slice: columns 0..68 and rows
+    // 0..68 (z from 79 down to 11) hold it, the rest is margin.
+    EXPECT_EQ(axialVoxel(reader, 1, 0, 0), 255);
+    EXPECT_EQ(axialVoxel(reader, 1, 68, 68), 255);
+    EXPECT_EQ(axialVoxel(reader, 1, 0, 69), 0);
+    EXPECT_EQ(axialVoxel(reader, 1, 69, 0), 0);
+    EXPECT_EQ(axialVoxel(reader, 1, 79, 79), 0);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[0], 70.0f + 11.0f * 70.0f / 69.0f);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[1], 70.0f + 11.0f * 70.0f / 69.0f);
+}
+
+TEST_F(Readers, LoadImages_CancelInTheProgressDialog_NothingLoadedAndTheDialogGone)
+{
+    // Cancel at the first file or image (the scan), or once the voxels are being written, for a
+    // series, a multi-frame file and a TIFF stack: the load fails with the abort message of that
+    // pass and leaves no progress dialog behind.
+    QStringList series, tiffs;
+    for (int k = 0; k < 4; ++k) {
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        series << path(QString("c%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(series.last(), flat(100 * k, position.constData())));
+        tiffs << path(QString("c%1.tif").arg(k));
+        ASSERT_TRUE(writeTiff(tiffs.last(), 40, 20, [k](int) { return 100 * k; }));
+    }
+    CtSlice multi = sized();
+    multi.frames = 4;
+    multi.values.assign(size_t(multi.rows * multi.columns * 4), 7);
+    for (size_t i = 0; i < multi.values.size(); ++i)
+        multi.values[i] = int(i % 300);
+    const QString multiFile = path("cmulti.dcm");
+    ASSERT_TRUE(writeCt(multiFile, multi));
+
+    const struct {
+        const char* name;
+        QStringList files;
+        bool tiff;
+        int steps; ///< activities shown before Cancel
+        const char* message;
+    } cases[] = {
+        {"series, scan", series, false, 0, "Loading of DICOM Datasets aborted."},
+        {"series, loading", series, false, 5, "Loading of DICOM frame data aborted."},
+        {"multi-frame, validation", {multiFile}, false, 0, "Loading of DICOM Datasets aborted."},
+        {"multi-frame, loading", {multiFile}, false, 5, "Loading of DICOM Datasets aborted."},
+        {"TIFF stack, scan", tiffs, true, 0, "Loading of TIFF frame data aborted."},
+        {"TIFF stack, loading", tiffs, true, 5, "Loading of TIFF frame data aborted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture messages;
+        ProgressCanceller canceller(c.steps);
+        bool bLoaded = true;
+        const unsigned char* pVoxels = nullptr;
+        if (c.tiff) {
+            CVolumeTiff reader(nullptr);
+            bLoaded = reader.loadImages(c.files, -1, -1);
+            pVoxels = reader.m_pVolumeBuffer;
+        } else {
+            CVolumeDicom reader(nullptr);
+            bLoaded = reader.loadImages(c.files, -1, -1, false);
+            pVoxels = reader.m_pVolumeBuffer;
+        }
+        EXPECT_TRUE(canceller.cancelled);
+        EXPECT_FALSE(bLoaded);
+        EXPECT_EQ(pVoxels, nullptr);
+        EXPECT_TRUE(messages.all().contains(c.message)) << messages.all().toStdString();
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->inherits("CHXSProgressBar") && w->isVisible());
+    }
+}
+
+TEST(VolumeInformationStep, VolumeThatDoesNotFit_DialogAskedCancelOrLowMemoryLoadNothing)
+{
+    // With the memory load limit below any load, no volume fits: the readers show the volume
+    // information dialog (the raw layout and the orientation hidden, the first image's size and
+    // spacings filled in). Cancel ends the load as the user's choice; OK with the memory still
+    // short ends it for low memory.
+    QTemporaryDir dir;
+    QStringList series, tiffs;
+    for (int k = 0; k < 3; ++k) {
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        series << dir.filePath(QString("m%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(series.last(), flat(100 * k, position.constData())));
+        tiffs << dir.filePath(QString("m%1.tif").arg(k));
+        ASSERT_TRUE(writeTiff(tiffs.last(), 40, 20, [k](int) { return 100 * k; }));
+    }
+    struct LimitBack {
+        int nLimit = CHXUtilityFns::getMemoryLoadLimit();
+        ~LimitBack() { CHXUtilityFns::setMemoryLoadLimit(nLimit); }
+    } limitBack;
+    CHXUtilityFns::setMemoryLoadLimit(-1);
+    struct Seen {
+        QString file;
+        int width = 0, height = 0, images = 0;
+        double rowSpacing = 0, columnSpacing = 0, sliceSpacing = 0;
+        bool rawShown = true, orientationShown = true;
+    };
+    for (bool bAccept : {false, true}) {
+        for (bool bTiff : {false, true}) {
+            SCOPED_TRACE(std::string(bTiff ? "TIFF stack" : "DICOM series") + (bAccept ? ", OK" : ", Cancel"));
+            Seen seen;
+            InfoDialogAnswerer answerer([&](QDialog* d) {
+                auto* info = static_cast<CVolumeInfoDialog*>(d);
+                seen.file = info->m_pFileName->text();
+                seen.width = info->volumeWidth();
+                seen.height = info->volumeHeight();
+                seen.images = info->numberOfImages();
+                seen.rowSpacing = info->rowPixelSpacing();
+                seen.columnSpacing = info->colmPixelSpacing();
+                seen.sliceSpacing = info->sliceSpacing();
+                seen.rawShown = info->m_pRawVolumeDataBox->isVisible();
+                seen.orientationShown = info->m_pSubjectOrientationGroup->isVisible();
+                if (bAccept)
+                    d->accept();
+                else
+                    d->reject();
+            });
+            MessageCapture messages;
+            bool bLoaded = true;
+            if (bTiff) {
+                CVolumeTiff reader(nullptr);
+                bLoaded = reader.loadImages(tiffs, -1, -1);
+            } else {
+                CVolumeDicom reader(nullptr);
+                bLoaded = reader.loadImages(series, -1, -1, false);
+            }
+            EXPECT_FALSE(bLoaded);
+            EXPECT_EQ(answerer.shown, 1);
+            EXPECT_TRUE(messages.has(bAccept ? "Volume loading aborted. Low memory encountered."
+                                             : "Open Volume action canceled by user."))
+                << messages.all().toStdString();
+            EXPECT_EQ(seen.width, 40);
+            EXPECT_EQ(seen.height, 20);
+            EXPECT_EQ(seen.images, 3);
+            EXPECT_FALSE(seen.rawShown);
+            EXPECT_FALSE(seen.orientationShown);
+            // DICOM: the series' folder, 0.5 mm between rows, 0.25 mm between columns, 2 mm between
+            // slices. TIFF: the first file, 0.1 mm everywhere (no resolution tags).
+            EXPECT_TRUE(seen.file.startsWith("File: ")) << seen.file.toStdString();
+            EXPECT_EQ(seen.file.endsWith(".tif"), bTiff) << seen.file.toStdString();
+            EXPECT_NEAR(seen.rowSpacing, bTiff ? 0.1 : 0.5, 1e-4);
+            EXPECT_NEAR(seen.columnSpacing, bTiff ? 0.1 : 0.25, 1e-4);
+            EXPECT_NEAR(seen.sliceSpacing, bTiff ? 0.1 : 2.0, 1e-4);
+            QApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                EXPECT_FALSE(w->inherits("CHXSProgressBar") && w->isVisible());
+        }
     }
 }

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "hximage/CILImage.h"
+
 #include <cmath>
 #include <vector>
 
@@ -48,9 +50,9 @@ int carrierNoise(int x, int y, int z)
     return int((h >> 16) % 121u) - 60;
 }
 
-/// The Hounsfield value of voxel (\a x, \a y, \a z): the water ellipsoid with its bone cylinder
-/// above the carrier (when there is one), in air.
-int ctValue(const CTSeriesSpec& s, int x, int y, int z)
+} // namespace
+
+int subjectValue(const CTSeriesSpec& s, int x, int y, int z)
 {
     const double c = (s.nSize - 1) / 2.0;
     double zLow = 0.0;
@@ -72,13 +74,87 @@ int ctValue(const CTSeriesSpec& s, int x, int y, int z)
     return bx * bx + by * by <= 1.0 ? 1000 : 0;
 }
 
-/// The stored values of slice \a z (Hounsfield value − intercept, as the bits of a signed 16-bit
-/// value).
-void ctSlice(const CTSeriesSpec& s, int z, Uint16* pixels)
+CTPictures ctPictures(const CTSeriesSpec& s)
 {
-    for (int y = 0; y < s.nSize; ++y)
-        for (int x = 0; x < s.nSize; ++x)
-            pixels[size_t(y) * size_t(s.nSize) + size_t(x)] = Uint16(Sint16(ctValue(s, x, y, z) + 1024));
+    switch (s.eOrientation) {
+    case CTOrientation::Sagittal: return {s.nSize, s.nSize, s.nSlices};
+    case CTOrientation::Coronal: return {s.nSlices, s.nSize, s.nSize};
+    case CTOrientation::Axial: break;
+    }
+    return {s.nSize, s.nSlices, s.nSize};
+}
+
+int pictureValue(const CTSeriesSpec& s, int k, int r, int c)
+{
+    switch (s.eOrientation) {
+    case CTOrientation::Sagittal: return subjectValue(s, k, s.nSize - 1 - r, c);
+    case CTOrientation::Coronal: return subjectValue(s, c, s.nSize - 1 - r, s.nSlices - 1 - k);
+    case CTOrientation::Axial: break;
+    }
+    return subjectValue(s, c, k, s.nSlices - 1 - r);
+}
+
+namespace {
+
+/// How a series of \a s's orientation lies in the patient's coordinates.
+struct Layout {
+    const char* orientation; ///< Image Orientation (Patient)
+    const char* word;        ///< third value of Image Type
+    double rowSpacing;       ///< mm between the pictures' rows
+    double columnSpacing;    ///< mm between their columns
+    double sliceSpacing;     ///< mm between pictures
+    double normal[3];        ///< the picture plane's normal (row direction × column direction)
+};
+
+Layout layout(const CTSeriesSpec& s)
+{
+    switch (s.eOrientation) {
+    case CTOrientation::Sagittal: return {"0\\1\\0\\0\\0\\-1", "SAGITTAL", s.dPixel, s.dSpacing, s.dPixel, {-1, 0, 0}};
+    case CTOrientation::Coronal: return {"1\\0\\0\\0\\0\\-1", "CORONAL", s.dPixel, s.dPixel, s.dSpacing, {0, 1, 0}};
+    case CTOrientation::Axial: break;
+    }
+    return {"1\\0\\0\\0\\1\\0", "AXIAL", s.dSpacing, s.dPixel, s.dPixel, {0, 0, 1}};
+}
+
+/// Image Position (Patient) of picture \a k: k spacings along the normal.
+QByteArray position(const CTSeriesSpec& s, int k)
+{
+    const Layout l = layout(s);
+    QByteArray text;
+    for (int i = 0; i < 3; ++i) {
+        const double d = l.normal[i] * k * l.sliceSpacing;
+        text += (i ? "\\" : "") + QByteArray::number(d == 0 ? 0.0 : d);
+    }
+    return text;
+}
+
+/// The stored values of picture \a k (Hounsfield value − intercept, as the bits of a signed
+/// 16-bit value).
+void ctPicture(const CTSeriesSpec& s, int k, Uint16* pixels)
+{
+    const CTPictures p = ctPictures(s);
+    for (int r = 0; r < p.nRows; ++r)
+        for (int c = 0; c < p.nColumns; ++c)
+            pixels[size_t(r) * size_t(p.nColumns) + size_t(c)] = Uint16(Sint16(pictureValue(s, k, r, c) + 1024));
+}
+
+/// The picture each file number holds: in position order, or shuffled (the odd pictures from the
+/// last down, then the even ones from the first up).
+std::vector<int> fileOrder(const CTSeriesSpec& s)
+{
+    const int n = ctPictures(s).nPictures;
+    std::vector<int> order;
+    if (!s.bShuffled) {
+        for (int k = 0; k < n; ++k)
+            order.push_back(k);
+        return order;
+    }
+    for (int k = n - 1; k >= 0; --k)
+        if (k % 2 == 1)
+            order.push_back(k);
+    for (int k = 0; k < n; k += 2)
+        order.push_back(k);
+    return order;
 }
 
 /// The tags every generated CT image carries: modality, maker and subject, the voxel spacing, the
@@ -89,17 +165,20 @@ void putCTImageTags(DcmDataset* ds, const CTSeriesSpec& s)
     ds->putAndInsertString(DCM_Manufacturer, s.strManufacturer.toLatin1().constData());
     ds->putAndInsertString(DCM_PatientName, "Phantom^CT");
     ds->putAndInsertString(DCM_PatientID, "PHANTOM");
-    ds->putAndInsertString(DCM_PatientPosition, "HFS");
-    const QByteArray pixel = QByteArray::number(s.dPixel);
-    ds->putAndInsertString(DCM_PixelSpacing, (pixel + '\\' + pixel).constData());
-    ds->putAndInsertString(DCM_SliceThickness, QByteArray::number(s.dSpacing).constData());
-    ds->putAndInsertString(DCM_SpacingBetweenSlices, QByteArray::number(s.dSpacing).constData());
+    ds->putAndInsertString(DCM_PatientPosition, s.strPatientPosition.toLatin1().constData());
+    const Layout l = layout(s);
+    const CTPictures p = ctPictures(s);
+    ds->putAndInsertString(DCM_PixelSpacing,
+                           (QByteArray::number(l.rowSpacing) + '\\' + QByteArray::number(l.columnSpacing)).constData());
+    ds->putAndInsertString(DCM_SliceThickness, QByteArray::number(l.sliceSpacing).constData());
+    ds->putAndInsertString(DCM_SpacingBetweenSlices, QByteArray::number(l.sliceSpacing).constData());
+    ds->putAndInsertString(DCM_ImageOrientationPatient, l.orientation);
     ds->putAndInsertString(DCM_RescaleIntercept, "-1024");
     ds->putAndInsertString(DCM_RescaleSlope, "1");
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
     ds->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    ds->putAndInsertUint16(DCM_Rows, Uint16(s.nSize));
-    ds->putAndInsertUint16(DCM_Columns, Uint16(s.nSize));
+    ds->putAndInsertUint16(DCM_Rows, Uint16(p.nRows));
+    ds->putAndInsertUint16(DCM_Columns, Uint16(p.nColumns));
     ds->putAndInsertUint16(DCM_BitsAllocated, 16);
     ds->putAndInsertUint16(DCM_BitsStored, 16);
     ds->putAndInsertUint16(DCM_HighBit, 15);
@@ -116,9 +195,13 @@ int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
     dcmGenerateUniqueIdentifier(study, SITE_STUDY_UID_ROOT);
     dcmGenerateUniqueIdentifier(series, SITE_SERIES_UID_ROOT);
     dcmGenerateUniqueIdentifier(frame, SITE_UID_ROOT);
-    std::vector<Uint16> pixels(size_t(s.nSize) * size_t(s.nSize));
-    for (int z = 0; z < s.nSlices; ++z) {
-        ctSlice(s, z, pixels.data());
+    const CTPictures p = ctPictures(s);
+    const Layout l = layout(s);
+    const std::vector<int> order = fileOrder(s);
+    std::vector<Uint16> pixels(size_t(p.nRows) * size_t(p.nColumns));
+    for (int i = 0; i < p.nPictures; ++i) {
+        const int k = order[size_t(i)];
+        ctPicture(s, k, pixels.data());
         DcmFileFormat file;
         DcmDataset* ds = file.getDataset();
         char instance[100];
@@ -129,19 +212,86 @@ int writeCTSeries(const QString& strFolder, const CTSeriesSpec& s)
         ds->putAndInsertString(DCM_FrameOfReferenceUID, frame);
         putCTImageTags(ds, s);
         ds->putAndInsertString(DCM_StudyDate, "20250505");
-        ds->putAndInsertString(DCM_ImageType, "ORIGINAL\\PRIMARY\\AXIAL");
-        ds->putAndInsertString(DCM_InstanceNumber, QByteArray::number(z + 1).constData());
-        const QByteArray position = QByteArray::number(z * s.dSpacing);
-        ds->putAndInsertString(DCM_ImagePositionPatient, ("0\\0\\" + position).constData());
-        ds->putAndInsertString(DCM_SliceLocation, position.constData());
-        ds->putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+        ds->putAndInsertString(DCM_ImageType, (QByteArray("ORIGINAL\\PRIMARY\\") + l.word).constData());
+        ds->putAndInsertString(DCM_InstanceNumber, QByteArray::number(i + 1).constData());
+        ds->putAndInsertString(DCM_ImagePositionPatient, position(s, k).constData());
+        ds->putAndInsertString(DCM_SliceLocation, QByteArray::number(k * l.sliceSpacing).constData());
         if (ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad())
             return 0;
-        const QString path = strFolder + QStringLiteral("/CT%1.dcm").arg(z + 1, 4, 10, QLatin1Char('0'));
+        const QString path = strFolder + QStringLiteral("/CT%1.dcm").arg(i + 1, 4, 10, QLatin1Char('0'));
         if (file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())
             return 0;
     }
-    return s.nSlices;
+    return p.nPictures;
+}
+
+namespace {
+
+/// The multi-frame file of \a s's pictures at \a path (its folder must exist).
+bool saveMultiFrame(const QString& path, const CTSeriesSpec& s)
+{
+    const CTPictures p = ctPictures(s);
+    const Layout l = layout(s);
+    const size_t nPlane = size_t(p.nRows) * size_t(p.nColumns);
+    std::vector<Uint16> pixels(nPlane * size_t(p.nPictures));
+    for (int k = 0; k < p.nPictures; ++k)
+        ctPicture(s, k, pixels.data() + size_t(k) * nPlane);
+    DcmFileFormat file;
+    DcmDataset* ds = file.getDataset();
+    char uid[100];
+    ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
+    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+    ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
+    ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
+    putCTImageTags(ds, s);
+    ds->putAndInsertString(DCM_ImageType, (QByteArray("ORIGINAL\\PRIMARY\\") + l.word).constData());
+    ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(p.nPictures).constData());
+    ds->putAndInsertString(DCM_ImagePositionPatient, position(s, 0).constData());
+    // Each frame's own position, as enhanced multi-frame files carry it.
+    for (int k = 0; k < p.nPictures; ++k) {
+        DcmItem* pFrame = nullptr;
+        DcmItem* pPlane = nullptr;
+        if (ds->findOrCreateSequenceItem(DCM_PerFrameFunctionalGroupsSequence, pFrame, k).bad() || !pFrame ||
+            pFrame->findOrCreateSequenceItem(DCM_PlanePositionSequence, pPlane, 0).bad() || !pPlane ||
+            pPlane->putAndInsertString(DCM_ImagePositionPatient, position(s, k).constData()).bad())
+            return false;
+    }
+    return ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).good() &&
+           file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+}
+
+} // namespace
+
+bool writeCTMultiFrame(const QString& strPath, const CTSeriesSpec& s)
+{
+    if (s.nSize < 4 || s.nSlices < 2 || !(s.dPixel > 0) || !(s.dSpacing > 0) || QFileInfo::exists(strPath) ||
+        !QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return false;
+    return saveMultiFrame(strPath, s);
+}
+
+int writeCTTiffStack(const QString& strFolder, const CTSeriesSpec& s)
+{
+    if (s.nSize < 4 || s.nSlices < 1 || !(s.dPixel > 0) || !(s.dSpacing > 0) || !QDir().mkpath(strFolder))
+        return 0;
+    const CTPictures p = ctPictures(s);
+    const Layout l = layout(s);
+    std::vector<quint16> pixels(size_t(p.nRows) * size_t(p.nColumns));
+    for (int k = 0; k < p.nPictures; ++k) {
+        for (int r = 0; r < p.nRows; ++r)
+            for (int c = 0; c < p.nColumns; ++c)
+                pixels[size_t(r) * size_t(p.nColumns) + size_t(c)] = quint16(pictureValue(s, k, r, c) + 1024);
+        CILImage image;
+        if (!image.initWithData(HXS_DT_UINT16, p.nColumns, p.nRows, pixels.data()))
+            return 0;
+        // Pixels per centimetre: the X resolution gives the row spacing, the Y resolution the
+        // column spacing.
+        image.setResolution(float(10.0 / l.rowSpacing), float(10.0 / l.columnSpacing));
+        image.setResolutionUnit(3);
+        if (!image.saveAsTIFF(strFolder + QStringLiteral("/CT%1.tif").arg(k + 1, 4, 10, QLatin1Char('0'))))
+            return 0;
+    }
+    return p.nPictures;
 }
 
 QString writeCTSequence(const QString& strParent, const QString& strName, const CTSeriesSpec& s)
@@ -162,21 +312,7 @@ QString writeCTSequence(const QString& strParent, const QString& strName, const 
 
     CTSeriesSpec oSubject = s;
     oSubject.bCarrier = false;
-    std::vector<Uint16> pixels(size_t(s.nSize) * size_t(s.nSize) * size_t(s.nSlices));
-    for (int z = 0; z < s.nSlices; ++z)
-        ctSlice(oSubject, z, pixels.data() + size_t(z) * size_t(s.nSize) * size_t(s.nSize));
-    DcmFileFormat file;
-    DcmDataset* ds = file.getDataset();
-    char uid[100];
-    ds->putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
-    ds->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-    ds->putAndInsertString(DCM_SeriesInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT));
-    putCTImageTags(ds, s);
-    ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(s.nSlices).constData());
-    const QString path = strFolder + QStringLiteral("/CT Data/CT.dcm");
-    if (ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), static_cast<unsigned long>(pixels.size())).bad()
-        || file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).bad())
+    if (!saveMultiFrame(strFolder + QStringLiteral("/CT Data/CT.dcm"), oSubject))
         return QString();
     return strFolder;
 }
@@ -193,7 +329,7 @@ bool writeRawVolume(const QString& strPath, const CTSeriesSpec& s)
     for (int z = 0; z < s.nSlices; ++z)
         for (int y = 0; y < s.nSize; ++y)
             for (int x = 0; x < s.nSize; ++x) {
-                const int v = ctValue(s, x, y, z) + 1024;
+                const int v = subjectValue(s, x, y, z) + 1024;
                 bytes.append(char(v & 0xff));
                 bytes.append(char((v >> 8) & 0xff));
             }

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -62,7 +63,11 @@ const char kUsage[] =
     "                           with the side views of two mirrors, 128-pixel pictures over 21 cm\n"
     "                           and registration matrices in surface.xmh)\n"
     "  --ctseries <name>        a CT series of DICOM slices in <parent folder>/<name>/, for\n"
-    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 128]\n"
+    "      File > Browse 3D Volumetric data...; with it: [--slices 60] [--size 128] (the subject's\n"
+    "      height and width in voxels), [--orientation axial|sagittal|coronal] (the plane of the\n"
+    "      pictures), [--patient-position HFS] (FFS: feet first), [--shuffled] (files named out of\n"
+    "      position order), [--multiframe] (one multi-frame file <name>/CT.dcm with per-frame\n"
+    "      positions instead) or [--tiff] (the same pictures as 16-bit TIFF files)\n"
     "  --rawvolume <name>       the CT series' subject as the raw voxel file <name>/<name>.raw with\n"
     "                           its text header, for File > Browse 3D Volumetric data...;\n"
     "                           [--slices] [--size] as above\n"
@@ -155,7 +160,7 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
 {
     hxacqgen::CTSeriesSpec oSpec;
     QString strName;
-    bool bSequence = false, bRaw = false, bSize = false;
+    bool bSequence = false, bRaw = false, bSize = false, bMultiFrame = false, bTiff = false;
     for (int i = 0; i < lstArgs.size(); ++i) {
         const QString& strArg = lstArgs.at(i);
         const bool bValue = i + 1 < lstArgs.size();
@@ -180,6 +185,27 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
             if (!readNumber(lstArgs.at(++i), 8, 1024, oSpec.nSize))
                 return usageError("--size of a CT series is 8 to 1024");
             bSize = true;
+        } else if (strArg == QLatin1String("--orientation") && bValue) {
+            const QString strWord = lstArgs.at(++i);
+            if (strWord == QLatin1String("axial"))
+                oSpec.eOrientation = hxacqgen::CTOrientation::Axial;
+            else if (strWord == QLatin1String("sagittal"))
+                oSpec.eOrientation = hxacqgen::CTOrientation::Sagittal;
+            else if (strWord == QLatin1String("coronal"))
+                oSpec.eOrientation = hxacqgen::CTOrientation::Coronal;
+            else
+                return usageError("--orientation is axial, sagittal or coronal");
+        } else if (strArg == QLatin1String("--patient-position") && bValue) {
+            oSpec.strPatientPosition = lstArgs.at(++i);
+            if (oSpec.strPatientPosition.isEmpty() || oSpec.strPatientPosition.size() > 16 ||
+                oSpec.strPatientPosition.contains(QRegularExpression(QStringLiteral("[^A-Z]"))))
+                return usageError("--patient-position is a code of capital letters such as HFS or FFS");
+        } else if (strArg == QLatin1String("--shuffled")) {
+            oSpec.bShuffled = true;
+        } else if (strArg == QLatin1String("--multiframe")) {
+            bMultiFrame = true;
+        } else if (strArg == QLatin1String("--tiff")) {
+            bTiff = true;
         } else
             return usageError(qPrintable(QStringLiteral("unexpected argument %1").arg(strArg)));
     }
@@ -210,7 +236,18 @@ int runCTSeries(const QString& strParent, const QStringList& lstArgs)
         std::printf("%s\n", QFile::encodeName(QDir::toNativeSeparators(strFolder + QStringLiteral("/SequenceInfo.txt"))).constData());
         return 0;
     }
-    if (hxacqgen::writeCTSeries(strFolder, oSpec) != oSpec.nSlices) {
+    const int nPictures = hxacqgen::ctPictures(oSpec).nPictures;
+    if (bMultiFrame) {
+        const QString strFile = strFolder + QStringLiteral("/CT.dcm");
+        if (oSpec.nSlices < 2 || !hxacqgen::writeCTMultiFrame(strFile, oSpec)) {
+            std::fprintf(stderr, "hxacqgen: the multi-frame CT file could not be written\n");
+            return 1;
+        }
+        std::printf("%s\n", QFile::encodeName(QDir::toNativeSeparators(strFile)).constData());
+        return 0;
+    }
+    if (bTiff ? hxacqgen::writeCTTiffStack(strFolder, oSpec) != nPictures
+              : hxacqgen::writeCTSeries(strFolder, oSpec) != nPictures) {
         std::fprintf(stderr, "hxacqgen: the CT series could not be written\n");
         return 1;
     }

@@ -6,7 +6,10 @@
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hximage/CILImage.h"
 
+#include <QLocale>
 #include <QVector>
 
 #include <algorithm>
@@ -72,9 +75,53 @@ bool showsInverted(const CHXDcmImage& image)
 struct Slice {
     std::unique_ptr<CHXDcmImage> image;
     QString path;
-    double position = 0;
+    double point[3] = {0, 0, 0}; ///< Image Position (Patient)
+    double position = 0;         ///< along the slice direction
     bool hasPosition = false;
 };
+
+const char* const kScanAborted = "Loading of DICOM Datasets aborted.";
+const char* const kLoadAborted = "Loading of DICOM frame data aborted.";
+
+QString shortened(QString path)
+{
+    shortenFolderNameForDisplay(path);
+    return path;
+}
+
+/// The axis the slices lie across from the row direction (o[0..2]) and the column direction
+/// (o[3..5]): the component in which the two agree, 2 (axial) when none does; the last that
+/// agrees wins.
+int axisFromOrientation(const QVector<double>& o)
+{
+    int nAxis = 2;
+    if (o[0] == o[3])
+        nAxis = 0;
+    if (o[1] == o[4])
+        nAxis = 1;
+    if (o[2] == o[5])
+        nAxis = 2;
+    return nAxis;
+}
+
+/// The axis from the orientation word of Image Type: sagittal 0, coronal 1, else axial 2.
+int axisFromWord(const QString& word)
+{
+    if (word.contains(QLatin1String("SAGITTAL")))
+        return 0;
+    if (word.contains(QLatin1String("CORONAL")))
+        return 1;
+    return 2;
+}
+
+/// The nominal spacing between slices: Spacing Between Slices, else Slice Thickness, else \a fRow.
+float nominalSliceSpacing(const CHXDcmImage& image, float fRow)
+{
+    double d = numbers(image.getTagValue("0018", "0088")).value(0, 0.0);
+    if (!(d > 0))
+        d = numbers(image.getTagValue("0018", "0050")).value(0, 0.0);
+    return d > 0 ? float(d) : fRow;
+}
 
 } // namespace
 
@@ -105,13 +152,97 @@ bool CVolumeDicom::loadImages(const QStringList& files, int nFirst, int nLast, b
     return loadSeries(files);
 }
 
+
+volumesteps::SliceGeometry CVolumeDicom::geometry() const
+{
+    volumesteps::SliceGeometry g;
+    g.nColumns = m_nColumns;
+    g.nRows = m_nRows;
+    g.fRowSpacing = m_fRowPixelSpacing;
+    g.fColumnSpacing = m_fColumnPixelSpacing;
+    g.fSliceSpacing = m_fSliceSpacing;
+    g.fFactor = m_fResolutionFactor;
+    g.nWidth = m_nWidth;
+    g.nHeight = m_nHeight;
+    return g;
+}
+
+bool CVolumeDicom::showVolumeInfoDialog(const QString& strFile, int nImages)
+{
+    volumesteps::SliceGeometry g = geometry();
+    // The dialog names the series by its folder.
+    const int nSlash = strFile.lastIndexOf(QLatin1Char('/'));
+    if (!volumesteps::runVolumeInfoStep(m_pParentWidget, nSlash >= 0 ? strFile.left(nSlash) : strFile, nImages, g))
+        return false;
+    m_fRowPixelSpacing = g.fRowSpacing;
+    m_fColumnPixelSpacing = g.fColumnSpacing;
+    m_fSliceSpacing = g.fSliceSpacing;
+    m_fResolutionFactor = g.fFactor;
+    m_nWidth = g.nWidth;
+    m_nHeight = g.nHeight;
+    return true;
+}
+
+void CVolumeDicom::adjustVolumeDirectionBasedOnPatientPosition(int nAxis, const QString& strOrientation,
+                                                               const QString& strPatientPosition)
+{
+    m_bFeetFirstFlipped = strPatientPosition.contains(QLatin1String("FF"));
+    if (!m_bFeetFirstFlipped)
+        return;
+    float& f = m_fSliceDirection[nAxis == 0 ? 0 : nAxis == 1 ? 1 : 2];
+    f = -f;
+    const auto number = [](float v) { return QString::number(double(v), 'g', QLocale::FloatingPointShortest); };
+    postLogEntry(QStringLiteral("Original Position is Feet First (%1  %2  direction %3 %4 %5 alignmentAxis %6 ). "
+                                "Helvix rotated and realigned view to Head First.")
+                     .arg(strPatientPosition, strOrientation, number(m_fSliceDirection[0]), number(m_fSliceDirection[1]),
+                          number(m_fSliceDirection[2]), QString::number(nAxis)),
+                 1, LogFallback::MessageHandler);
+}
+
+void CVolumeDicom::measure(const void* data, quint64 nPlane, int nBytes, quint64& nMin, quint64& nMax,
+                           std::vector<quint32>* pHistogram) const
+{
+    const quint64 nTop = (quint64(1) << (8 * qBound(1, nBytes, 4))) - 1;
+    const auto code = [&](quint64 v) { return m_bInverted ? nTop - v : v; };
+    if (nBytes == 2) {
+        // A plain loop over the samples, which the compiler turns into vector instructions.
+        const quint16* in = static_cast<const quint16*>(data);
+        quint16 lo = 0xFFFF, hi = 0;
+        for (quint64 i = 0; i < nPlane; ++i) {
+            lo = in[i] < lo ? in[i] : lo;
+            hi = in[i] > hi ? in[i] : hi;
+        }
+        nMin = std::min<quint64>(nMin, m_bInverted ? nTop - hi : lo);
+        nMax = std::max<quint64>(nMax, m_bInverted ? nTop - lo : hi);
+        if (pHistogram)
+            for (quint64 i = 0; i < nPlane; ++i)
+                ++(*pHistogram)[size_t(code(in[i]))];
+        return;
+    }
+    for (quint64 i = 0; i < nPlane; ++i) {
+        const quint64 v = code(valueAt(data, nBytes, size_t(i)));
+        nMin = std::min(nMin, v);
+        nMax = std::max(nMax, v);
+        if (pHistogram)
+            ++(*pHistogram)[size_t(v)];
+    }
+}
+
 bool CVolumeDicom::loadSeries(const QStringList& files)
 {
     m_lstLoadedFiles.clear();
+    m_bFeetFirstFlipped = false;
+    m_fResolutionFactor = 1.0f;
+    volumesteps::LoadProgress progress(QStringLiteral("Scanning through DICOM data..."));
     std::vector<Slice> slices;
-    int nRows = 0, nColumns = 0, nBits = 0;
+    int nBits = 0, nBytes = 0, nAxis = 2;
     double row[3] = {1, 0, 0}, column[3] = {0, 1, 0};
-    for (const QString& path : files) {
+    quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
+    const int n = files.size();
+    for (int i = 0; i < n; ++i) {
+        const QString& path = files[i];
+        if (!progress.step(i, n, shortened(path), QLatin1String(kScanAborted)))
+            return false;
         auto image = std::make_unique<CHXDcmImage>();
         if (!image->LoadFromDICOMFile(path)) {
             logWarning(QStringLiteral("DICOM volume: %1 is not a readable DICOM image - skipped.").arg(path));
@@ -126,16 +257,45 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
             logWarning(QStringLiteral("DICOM volume: %1 has more than 16 bits per pixel - skipped.").arg(path));
             continue;
         }
-        if (slices.empty()) {
-            nRows = image->getHeight();
-            nColumns = image->getWidth();
+        const bool bFirst = slices.empty();
+        if (!bFirst && (quint64(image->getHeight()) != m_nRows || quint64(image->getWidth()) != m_nColumns ||
+                        image->getActualDepth() != nBits)) {
+            logWarning(QStringLiteral("DICOM volume: %1 differs in size or depth from the first image - skipped.").arg(path));
+            continue;
+        }
+        // The range of the values as shown, unless the whole bit range is asked for; the file's
+        // pixels go back at once so that a long series does not hold them all.
+        quint64 nSliceMin = nMin, nSliceMax = nMax;
+        if (!m_bFullBitRange) {
+            const void* data = image->get_data(1);
+            if (!data) {
+                logWarning(QStringLiteral("DICOM volume: the pixels of %1 cannot be read - skipped.").arg(path));
+                continue;
+            }
+            if (bFirst)
+                m_bInverted = showsInverted(*image);
+            measure(data, quint64(image->getWidth()) * quint64(image->getHeight()), image->getBytesPerSample(), nSliceMin,
+                    nSliceMax, nullptr);
+            image->releaseFrameBuffers();
+        }
+        if (bFirst) {
+            m_nRows = quint64(image->getHeight());
+            m_nColumns = quint64(image->getWidth());
+            m_nWidth = m_nColumns;
+            m_nHeight = m_nRows;
             nBits = image->getActualDepth();
+            nBytes = image->getBytesPerSample();
+            m_strSliceOrientation = image->getTagValue("0008", "0008").split(QLatin1Char('\\')).value(2).trimmed();
             const QVector<double> orientation = numbers(image->getTagValue("0020", "0037"));
             if (orientation.size() == 6) {
                 std::copy(orientation.begin(), orientation.begin() + 3, row);
                 std::copy(orientation.begin() + 3, orientation.end(), column);
+                nAxis = axisFromOrientation(orientation);
+            } else {
+                nAxis = axisFromWord(m_strSliceOrientation);
             }
             const QVector<double> spacing = numbers(image->getTagValue("0028", "0030"));
+            m_fRowPixelSpacing = m_fColumnPixelSpacing = 0.1f;
             if (spacing.size() >= 2 && spacing[0] > 0 && spacing[1] > 0) {
                 m_fRowPixelSpacing = float(spacing[0]);
                 m_fColumnPixelSpacing = float(spacing[1]);
@@ -143,37 +303,39 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
             m_strManufacturer = image->getTagValue("0008", "0070");
             m_strPatientPosition = image->getTagValue("0018", "5100");
             m_mapDataInfo = image->getGroupElementInfo();
-            m_bInverted = showsInverted(*image);
-        } else if (image->getHeight() != nRows || image->getWidth() != nColumns || image->getActualDepth() != nBits) {
-            logWarning(QStringLiteral("DICOM volume: %1 differs in size or depth from the first image - skipped.").arg(path));
-            continue;
+            if (m_bFullBitRange)
+                m_bInverted = showsInverted(*image);
         }
+        nMin = nSliceMin;
+        nMax = nSliceMax;
         Slice slice;
         const QVector<double> position = numbers(image->getTagValue("0020", "0032"));
         if (position.size() == 3) {
-            const double n[3] = {row[1] * column[2] - row[2] * column[1], row[2] * column[0] - row[0] * column[2],
-                                 row[0] * column[1] - row[1] * column[0]};
-            slice.position = position[0] * n[0] + position[1] * n[1] + position[2] * n[2];
+            std::copy(position.begin(), position.end(), slice.point);
             slice.hasPosition = true;
-            m_fSliceDirection[0] = float(n[0]);
-            m_fSliceDirection[1] = float(n[1]);
-            m_fSliceDirection[2] = float(n[2]);
         }
         slice.path = path;
         slice.image = std::move(image);
         slices.push_back(std::move(slice));
     }
     if (slices.empty()) {
-        logError(QStringLiteral("Unable to load volume data - no readable DICOM image."));
+        progress.close();
+        logError(QStringLiteral("Unable to load volume. DICOM not compatible."));
         return false;
     }
 
-    // The nominal spacing: between slices, else the thickness, else 1 mm.
-    double nominal = numbers(slices.front().image->getTagValue("0018", "0088")).value(0, 0.0);
-    if (!(nominal > 0))
-        nominal = numbers(slices.front().image->getTagValue("0018", "0050")).value(0, 0.0);
-    if (!(nominal > 0))
-        nominal = 1.0;
+    // The slices are ordered along the normal of the image plane; for a subject lying feet first
+    // the direction is turned round (and every slice mirrored) so that the volume shows it head first.
+    const double normal[3] = {row[1] * column[2] - row[2] * column[1], row[2] * column[0] - row[0] * column[2],
+                              row[0] * column[1] - row[1] * column[0]};
+    for (int k = 0; k < 3; ++k)
+        m_fSliceDirection[k] = float(normal[k]);
+    adjustVolumeDirectionBasedOnPatientPosition(nAxis, m_strSliceOrientation, m_strPatientPosition);
+    for (Slice& s : slices)
+        s.position = s.point[0] * double(m_fSliceDirection[0]) + s.point[1] * double(m_fSliceDirection[1]) +
+                     s.point[2] * double(m_fSliceDirection[2]);
+
+    const double nominal = double(nominalSliceSpacing(*slices.front().image, m_fRowPixelSpacing));
     const bool allPositions = std::all_of(slices.begin(), slices.end(), [](const Slice& s) { return s.hasPosition; });
     bool distinct = allPositions;
     if (allPositions) {
@@ -202,6 +364,7 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
         const double median = sorted[sorted.size() / 2];
         for (size_t i = 0; i < gaps.size(); ++i) {
             if (gaps[i] > 1.5 * median) {
+                progress.close();
                 logError(QStringLiteral("Unable to load volume. The DICOM series misses a slice between %1 and %2.")
                              .arg(slices[i].path, slices[i + 1].path));
                 return false;
@@ -224,10 +387,23 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
         spacing = nominal;
     m_fSliceSpacing = float(spacing);
 
-    const size_t nDepth = slices.size();
-    const int nBytes = slices.front().image->getBytesPerSample();
-    // One frame is held at a time: the previous file's buffers go back before the next is read,
-    // so that a long series does not hold two copies of every slice.
+    // The user confirms the spacings and, when the volume does not fit, lowers the resolution.
+    const quint32 nDepth = quint32(slices.size());
+    if (!showVolumeInfoDialog(slices.front().path, int(nDepth)))
+        return false;
+
+    if (m_bFullBitRange) {
+        nMin = 0;
+        nMax = (quint64(1) << qBound(1, nBits, 32)) - 1;
+    }
+    if (nMax <= nMin)
+        nMax = nMin + 1;
+    m_nMinValue = nMin;
+    m_nMaxValue = nMax;
+    setGeometry(nDepth, nAxis);
+
+    progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
+    // One frame is held at a time: the previous file's buffers go back before the next is read.
     size_t nHeld = nDepth;
     auto frame = [&](size_t z) -> const void* {
         if (nHeld < nDepth && nHeld != z)
@@ -238,7 +414,8 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
             logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(slices[z].path));
         return data;
     };
-    if (!fillVolume(frame, quint64(nColumns), quint64(nRows), quint32(nDepth), nBytes, nBits))
+    const auto activity = [&](size_t z) { return shortened(slices[z].path); };
+    if (!writeVolume(frame, nDepth, nBytes, nAxis, progress, activity, QLatin1String(kLoadAborted)))
         return false;
     for (const Slice& s : slices)
         m_lstLoadedFiles.append(s.path);
@@ -248,6 +425,8 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
 bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
 {
     m_lstLoadedFiles.clear();
+    m_bFeetFirstFlipped = false;
+    m_fResolutionFactor = 1.0f;
     CHXDcmImage image;
     if (!image.LoadFromDICOMFile(file) || !isMonochrome(image.getPhotometricInterpretation()) ||
         image.getBytesPerSample() > 2) {
@@ -264,150 +443,194 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
         logError(QStringLiteral("Unable to load volume data - frames %1 to %2 are not in the file.").arg(nFirst + 1).arg(nLast + 1));
         return false;
     }
+    const quint32 nDepth = quint32(nLast - nFirst + 1);
     const QVector<double> spacing = numbers(image.getTagValue("0028", "0030"));
+    m_fRowPixelSpacing = m_fColumnPixelSpacing = 0.1f;
     if (spacing.size() >= 2 && spacing[0] > 0 && spacing[1] > 0) {
         m_fRowPixelSpacing = float(spacing[0]);
         m_fColumnPixelSpacing = float(spacing[1]);
     }
-    double slice = numbers(image.getTagValue("0018", "0088")).value(0, 0.0);
-    if (!(slice > 0))
-        slice = numbers(image.getTagValue("0018", "0050")).value(0, 0.0);
-    m_fSliceSpacing = slice > 0 ? float(slice) : 1.0f;
+    m_fSliceSpacing = nominalSliceSpacing(image, m_fRowPixelSpacing);
     m_strManufacturer = image.getTagValue("0008", "0070");
     m_strPatientPosition = image.getTagValue("0018", "5100");
+    m_strSliceOrientation = image.getTagValue("0008", "0008").split(QLatin1Char('\\')).value(2).trimmed();
     m_mapDataInfo = image.getGroupElementInfo();
     m_bInverted = showsInverted(image);
+    m_nColumns = quint64(image.getWidth());
+    m_nRows = quint64(image.getHeight());
+    m_nWidth = m_nColumns;
+    m_nHeight = m_nRows;
 
-    auto frame = [&](size_t z) -> const void* {
+    // The axis the frames lie across: from Image Orientation (Patient), else from the component of
+    // the first position that Slice Location matches (axial when it matches none or is absent).
+    int nAxis = 2;
+    const QVector<double> orientation = numbers(image.getTagValue("0020", "0037"));
+    const QVector<double> first = numbers(image.getTagValue("0020", "0032"));
+    const QVector<double> location = numbers(image.getTagValue("0020", "1041"));
+    m_fSliceLocation = float(location.value(0, 0.0));
+    if (orientation.size() == 6) {
+        nAxis = axisFromOrientation(orientation);
+    } else if (location.size() == 1) {
+        const double l = location[0];
+        if (l == first.value(0, 0.0))
+            nAxis = 0;
+        else if (l == first.value(1, 0.0))
+            nAxis = 1;
+    }
+    for (int k = 0; k < 3; ++k)
+        m_fSliceDirection[k] = k == nAxis ? 1.0f : 0.0f;
+    adjustVolumeDirectionBasedOnPatientPosition(nAxis, m_strSliceOrientation, m_strPatientPosition);
+
+    if (!showVolumeInfoDialog(file, int(nDepth)))
+        return false;
+
+    volumesteps::LoadProgress progress(QStringLiteral("Scanning through DICOM data..."));
+    const int nBytes = image.getBytesPerSample();
+    // Feet first, the frames are written from the last, as a series' slices are taken along the
+    // turned direction: with the mirrored frames the subject is turned round, not reflected.
+    auto frame = [&](size_t k) -> const void* {
+        const size_t z = m_bFeetFirstFlipped ? nDepth - 1 - k : k;
         const void* data = image.get_data(unsigned(nFirst) + unsigned(z) + 1);
         if (!data)
             logError(QStringLiteral("Unable to load volume data - frame %1 cannot be read.").arg(nFirst + int(z) + 1));
         return data;
     };
-    if (!fillVolume(frame, quint64(image.getWidth()), quint64(image.getHeight()), quint32(nLast - nFirst + 1),
-                    image.getBytesPerSample(), image.getActualDepth(), true))
-        return false;
-    m_lstLoadedFiles.append(file);
-    return true;
-}
-
-bool CVolumeDicom::fillVolume(const std::function<const void*(size_t)>& frame, quint64 nWidth, quint64 nHeight,
-                              quint32 nDepth, int nBytes, int nBits, bool bAutoLimit)
-{
-    // The histogram of the stored values for the automatic upper limit (one counter per value).
-    std::vector<quint32> histogram;
-    if (bAutoLimit && !m_bFullBitRange && nBytes <= 2)
-        histogram.assign(size_t(1) << 16, 0u);
-    const quint64 nPlane = nWidth * nHeight;
-    // A sample as the image shows it: itself, or its complement within the sample's bytes.
-    const quint64 nTop = (quint64(1) << (8 * qBound(1, nBytes, 4))) - 1;
-    const auto code = [&](quint64 v) { return m_bInverted ? nTop - v : v; };
-    // The range of the stored values over every slice, unless the whole bit range is asked for.
+    // The range over the chosen frames, and their histogram for the automatic upper limit.
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
     if (m_bFullBitRange) {
         nMin = 0;
-        nMax = (quint64(1) << qBound(1, nBits, 32)) - 1;
+        nMax = (quint64(1) << qBound(1, image.getActualDepth(), 32)) - 1;
     } else {
-        for (size_t z = 0; z < nDepth; ++z) {
-            const void* data = frame(z);
+        std::vector<quint32> histogram(size_t(1) << 16, 0u);
+        for (quint32 k = 0; k < nDepth; ++k) {
+            if (!progress.step(int(k), int(nDepth), QStringLiteral("Validating Frame %1").arg(k + 1),
+                               QLatin1String(kScanAborted)))
+                return false;
+            const void* data = frame(k);
             if (!data)
                 return false;
-            if (nBytes == 2) {
-                // A plain loop over the samples, which the compiler turns into vector instructions.
-                const quint16* in = static_cast<const quint16*>(data);
-                quint16 lo = 0xFFFF, hi = 0;
-                for (quint64 i = 0; i < nPlane; ++i) {
-                    lo = in[i] < lo ? in[i] : lo;
-                    hi = in[i] > hi ? in[i] : hi;
-                }
-                nMin = std::min<quint64>(nMin, m_bInverted ? nTop - hi : lo);
-                nMax = std::max<quint64>(nMax, m_bInverted ? nTop - lo : hi);
-                if (!histogram.empty())
-                    for (quint64 i = 0; i < nPlane; ++i)
-                        ++histogram[size_t(code(in[i]))];
-                continue;
-            }
-            for (quint64 i = 0; i < nPlane; ++i) {
-                const quint64 v = code(valueAt(data, nBytes, size_t(i)));
-                nMin = std::min(nMin, v);
-                nMax = std::max(nMax, v);
-                if (!histogram.empty())
-                    ++histogram[size_t(v)];
-            }
+            measure(data, m_nColumns * m_nRows, nBytes, nMin, nMax, &histogram);
         }
-    }
-    if (!histogram.empty()) {
-        // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin; an empty
-        // histogram, or a preferred "Metal" target, keeps the measured range.
+        // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin; a preferred
+        // "Metal" target keeps the measured range.
         S3DViewSettings settings;
         CHXPreference::get3DViewPreferences(settings);
         quint32* pCounts = histogram.data();
         int nLow = 0, nHigh = 0;
-        const bool bCounted = std::any_of(histogram.begin(), histogram.end(), [](quint32 c) { return c != 0; });
-        if (bCounted && settings.m_strCTTargetType != QLatin1String("Metal") &&
+        if (settings.m_strCTTargetType != QLatin1String("Metal") &&
             AutoHist(65535, pCounts, 0.0f, 0.15f, 35.0f, nLow, nHigh) == 0)
             nMax = quint64(nHigh);
     }
     if (nMax <= nMin)
         nMax = nMin + 1;
-    releaseBuffer();
-    // Every byte is written below, or the buffer is released.
-    m_pVolumeBuffer = new (std::nothrow) unsigned char[size_t(nPlane * nDepth)];
-    if (!m_pVolumeBuffer) {
-        logError(QStringLiteral("Very low memory encountered - unable to load volume data."));
-        return false;
-    }
-    // Samples of one or two bytes are quantised through a table of every value they can hold.
-    std::vector<unsigned char> table;
-    if (nBytes <= 2) {
-        table.resize(size_t(1) << (8 * nBytes));
-        for (size_t v = 0; v < table.size(); ++v)
-            table[v] = quantizeValue(double(code(v)), double(nMin), double(nMax));
-    }
-    for (size_t z = 0; z < nDepth; ++z) {
-        const void* data = frame(z);
-        if (!data) {
-            releaseBuffer();
-            return false;
-        }
-        unsigned char* out = m_pVolumeBuffer + z * nPlane;
-        if (nBytes == 1) {
-            const quint8* in = static_cast<const quint8*>(data);
-            for (quint64 i = 0; i < nPlane; ++i)
-                out[i] = table[in[i]];
-        } else if (nBytes == 2) {
-            const quint16* in = static_cast<const quint16*>(data);
-            const unsigned char* t = table.data();
-            quint64 i = 0;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-            // Eight samples are gathered into one word and stored at once.
-            for (; i + 8 <= nPlane; i += 8) {
-                quint64 word = 0;
-                for (int k = 7; k >= 0; --k)
-                    word = (word << 8) | t[in[i + quint64(k)]];
-                std::memcpy(out + i, &word, 8);
-            }
-#endif
-            for (; i < nPlane; ++i)
-                out[i] = t[in[i]];
-        } else {
-            for (quint64 i = 0; i < nPlane; ++i)
-                out[i] = quantizeValue(double(code(valueAt(data, nBytes, size_t(i)))), double(nMin), double(nMax));
-        }
-    }
-    m_nWidth = nWidth;
-    m_nHeight = nHeight;
-    m_nDepth = nDepth;
     m_nMinValue = nMin;
     m_nMaxValue = nMax;
-    m_fQuantizeScale = float(255.0 / double(nMax - nMin));
-    m_fVolumeSize[0] = float(nWidth) * m_fColumnPixelSpacing;
-    m_fVolumeSize[1] = float(nDepth) * m_fSliceSpacing;
-    m_fVolumeSize[2] = float(nHeight) * m_fRowPixelSpacing;
+    setGeometry(nDepth, nAxis);
+    const auto activity = [](size_t z) { return QStringLiteral("Loading Frame %1").arg(z + 1); };
+    if (!writeVolume(frame, nDepth, nBytes, nAxis, progress, activity, QLatin1String(kScanAborted)))
+        return false;
+    m_lstLoadedFiles.append(file);
+    return true;
+}
+
+void CVolumeDicom::setGeometry(quint32 nDepth, int nAxis)
+{
+    m_fQuantizeScale = float(255.0 / double(m_nMaxValue - m_nMinValue));
+    const volumesteps::SliceGeometry g = geometry();
+    const float C = g.physicalWidth(), R = g.physicalHeight(), S = float(nDepth) * m_fSliceSpacing;
+    // Element 0 goes with the width, element 1 with the depth and element 2 with the height of
+    // the block as the placement leaves it.
+    const float axial[3] = {C, R, S}, coronal[3] = {C, S, R}, sagittal[3] = {S, C, R};
+    const float* size = nAxis == 0 ? sagittal : nAxis == 1 ? coronal : axial;
+    std::copy(size, size + 3, m_fVolumeSize);
     SGroupElemInfo& frames = m_mapDataInfo[QStringLiteral("0028, 0008")];
     frames.strGroup = QStringLiteral("0028");
     frames.strElement = QStringLiteral("0008");
     frames.strName = QStringLiteral("NumberOfFrames");
     frames.strValue = QString::number(nDepth);
+}
+
+bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
+                               volumesteps::LoadProgress& progress, const std::function<QString(size_t)>& activity,
+                               const QString& strAbort)
+{
+    const volumesteps::SliceGeometry g = geometry();
+    const quint64 W = g.nWidth, H = g.nHeight, D = nDepth;
+    releaseBuffer();
+    m_pVolumeBuffer = new (std::nothrow) unsigned char[size_t(W * H * D)]();
+    if (!m_pVolumeBuffer) {
+        progress.close();
+        logError(QStringLiteral("Very low memory encountered - unable to load volume data."));
+        return false;
+    }
+    // Every value a sample can show, quantised once; the zeros of a reduced slice's margin lie
+    // below the range and give 0.
+    std::vector<unsigned char> table(size_t(1) << (8 * nBytes));
+    for (size_t v = 0; v < table.size(); ++v)
+        table[v] = quantizeValue(double(v), double(m_nMinValue), double(m_nMaxValue));
+    const quint64 nTop = (quint64(1) << (8 * nBytes)) - 1;
+    const quint64 nPlane = m_nColumns * m_nRows;
+    const auto fail = [this](const QString& text) {
+        if (!text.isEmpty())
+            logError(text);
+        releaseBuffer();
+        return false;
+    };
+    for (quint64 k = 0; k < D; ++k) {
+        if (!progress.step(int(k), int(D), activity(size_t(k)), strAbort))
+            return fail(QString());
+        const void* data = frame(size_t(k));
+        if (!data) {
+            progress.close();
+            return fail(QString());
+        }
+        // The slice as shown (complemented when inverted), then mirrored, reduced and flipped;
+        // a slice that needs none of these is quantised straight from the file's pixels.
+        const bool bTransform = m_bFeetFirstFlipped || g.fFactor != 1.0f || nAxis != 2;
+        CILImage image;
+        if (bTransform) {
+            if (!image.InitWithType(nBytes == 1 ? HXS_DT_UINT8 : HXS_DT_UINT16, long(m_nColumns), long(m_nRows))) {
+                progress.close();
+                return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
+            }
+            for (quint64 i = 0; i < nPlane; ++i) {
+                const quint64 v = valueAt(data, nBytes, size_t(i));
+                const quint64 shown = m_bInverted ? nTop - v : v;
+                if (nBytes == 1)
+                    static_cast<quint8*>(image.get_data())[i] = quint8(shown);
+                else
+                    static_cast<quint16*>(image.get_data())[i] = quint16(shown);
+            }
+            if (!volumesteps::prepareSlice(image, g, m_bFeetFirstFlipped, nAxis != 2)) {
+                progress.close();
+                return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
+            }
+        }
+        const void* pixels = bTransform ? image.get_data() : data;
+        const bool bComplement = !bTransform && m_bInverted;
+        const auto place = [&](const auto* in) {
+            for (quint64 r = 0; r < H; ++r, in += W) {
+                // Axial and coronal rows are contiguous in the block; sagittal rows run along z.
+                if (nAxis == 0) {
+                    unsigned char* out = m_pVolumeBuffer + k + r * D;
+                    for (quint64 c = 0; c < W; ++c)
+                        out[c * H * D] = table[size_t(bComplement ? nTop - in[c] : in[c])];
+                    continue;
+                }
+                unsigned char* out = nAxis == 1 ? m_pVolumeBuffer + (D - 1 - k) * W * H + r * W
+                                                : m_pVolumeBuffer + k * W + (H - 1 - r) * W * D;
+                for (quint64 c = 0; c < W; ++c)
+                    out[c] = table[size_t(bComplement ? nTop - in[c] : in[c])];
+            }
+        };
+        if (nBytes == 1)
+            place(static_cast<const quint8*>(pixels));
+        else
+            place(static_cast<const quint16*>(pixels));
+    }
+    // The block's dimensions as the placement leaves them.
+    m_nWidth = nAxis == 0 ? D : W;
+    m_nHeight = nAxis == 2 ? D : H;
+    m_nDepth = quint32(nAxis == 0 ? W : nAxis == 2 ? H : D);
     return true;
 }

@@ -9,6 +9,19 @@
 /// as its complement within the sample's bits, the range with them. Series slices are ordered by their position along the slice normal
 /// (equal or missing positions get k × spacing along +z); files of another size or depth than the
 /// first accepted one (scouts) and non-monochrome files are left out with a log entry.
+///
+/// The slices are placed by the axis they lie across, found from Image Orientation (Patient) (the
+/// component in which row and column direction agree), else from the orientation word of Image
+/// Type, for a multi-frame file else from where Slice Location matches the first position:
+/// - axial (2): x = column, y = slice, z = row counted from the last (the image stands upright);
+/// - coronal (1): x = column, y = row after the slice is flipped, z = slice counted from the last;
+/// - sagittal (0): x = slice, y = row after the flip, z = column.
+/// A feet-first patient position mirrors every slice and reverses the slice order, so that the
+/// volume shows the subject head first. Both loads run under a progress dialog the user can cancel
+/// and ask the volume information step (memory, slice resolution, spacings) before the voxels are
+/// written.
+
+#include "readers/VolumeReaderSteps.h"
 
 #include "hxdicom/common/SGroupElemInfo.h"
 
@@ -16,6 +29,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
+
 
 class QWidget;
 
@@ -37,32 +52,54 @@ public:
     quint64 m_nWidth = 0;
     quint64 m_nHeight = 0;
     quint32 m_nDepth = 0;
-    float m_fVolumeSize[3] = {0, 0, 0}; ///< mm along x, z (slices) and y
+    float m_fVolumeSize[3] = {0, 0, 0}; ///< mm along the width, the depth and the height
     quint64 m_nMinValue = 0;            ///< stored value (or its complement, see above) of voxel 0
     quint64 m_nMaxValue = 0;            ///< stored value (or its complement) of voxel 255
     bool m_bInverted = false;           ///< the stored values were taken as their complements
     QStringList m_lstLoadedFiles;       ///< files in the order their slices were written
     SGroupElemInfoMap m_mapDataInfo;
     QString m_strManufacturer;
-    float m_fRowPixelSpacing = 1.0f;
-    float m_fColumnPixelSpacing = 1.0f;
-    float m_fSliceSpacing = 1.0f;
+    quint64 m_nColumns = 0; ///< columns of the first image as read
+    quint64 m_nRows = 0;    ///< rows of the first image as read
+    float m_fRowPixelSpacing = 0.1f;
+    float m_fColumnPixelSpacing = 0.1f;
+    float m_fSliceSpacing = 0.1f;
+    float m_fSliceLocation = 0.0f; ///< Slice Location of a multi-frame file
     QString m_strPatientPosition;
+    QString m_strSliceOrientation; ///< third value of Image Type, an orientation word
     float m_fSliceDirection[3] = {0, 0, 1};
     float m_fQuantizeScale = 1.0f;
+    float m_fResolutionFactor = 1.0f;
     bool m_bFullBitRange = false;
+    bool m_bFeetFirstFlipped = false;
+
+protected:
+    /// The volume information step for \a nImages slices of the first image's size, labelled
+    /// with the folder of \a strFile; false when the user cancels or memory does not suffice.
+    bool showVolumeInfoDialog(const QString& strFile, int nImages);
+    /// With a patient position containing "FF" (feet first): negates the component \a nAxis of
+    /// the slice direction, logs the correction and marks every slice to be mirrored.
+    void adjustVolumeDirectionBasedOnPatientPosition(int nAxis, const QString& strOrientation,
+                                                     const QString& strPatientPosition);
 
 private:
     bool loadSeries(const QStringList& files);
     bool loadMultiFrame(const QString& file, int nFirst, int nLast);
-    /// Measures the range over the \a nDepth frames that \a frame gives (unless the whole bit
-    /// range is asked for), quantises them into the voxel block and sets the outputs. With
-    /// \a bAutoLimit the upper end of a measured range comes from the values' histogram
-    /// (`AutoHist`), unless the preferred CT target is "Metal". With `m_bInverted` every sample is
-    /// taken as its complement within \a nBytes bytes.
-    bool fillVolume(const std::function<const void*(size_t)>& frame, quint64 nWidth, quint64 nHeight, quint32 nDepth,
-                    int nBytes, int nBits, bool bAutoLimit = false);
+    /// Writes the \a nDepth slices that \a frame gives into the voxel block, placed by \a nAxis,
+    /// each mirrored, reduced and flipped as the load asks; the range must be set. \a activity
+    /// gives the progress text of slice k and \a strAbort the message of a cancel.
+    /// Sets the volume's sizes for \a nDepth slices across \a nAxis and the value scale.
+    void setGeometry(quint32 nDepth, int nAxis);
+    bool writeVolume(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
+                     volumesteps::LoadProgress& progress, const std::function<QString(size_t)>& activity,
+                     const QString& strAbort);
+    /// Widens [\a nMin, \a nMax] by the \a nPlane samples of \a nBytes bytes at \a data, as
+    /// shown (complemented when inverted), counting them into \a pHistogram when given.
+    void measure(const void* data, quint64 nPlane, int nBytes, quint64& nMin, quint64& nMax,
+                 std::vector<quint32>* pHistogram) const;
     void releaseBuffer();
+    /// The slice sizes and spacings as the members hold them.
+    volumesteps::SliceGeometry geometry() const;
 
     QWidget* m_pParentWidget = nullptr;
 };

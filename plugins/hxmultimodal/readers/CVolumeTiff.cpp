@@ -1,9 +1,11 @@
 #include "readers/CVolumeTiff.h"
 
 #include "readers/VolumeQuantize.h"
+#include "readers/VolumeReaderSteps.h"
 
 #include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,15 +36,36 @@ CVolumeTiff::~CVolumeTiff()
     delete[] m_pVolumeBuffer;
 }
 
+bool CVolumeTiff::showVolumeInfoDialog(const QString& strFile, int nImages)
+{
+    volumesteps::SliceGeometry g;
+    g.nColumns = m_nColumns;
+    g.nRows = m_nRows;
+    g.fRowSpacing = m_fRowPixelSpacing;
+    g.fColumnSpacing = m_fColumnPixelSpacing;
+    g.fSliceSpacing = m_fSliceSpacing;
+    if (!volumesteps::runVolumeInfoStep(m_pParentWidget, strFile, nImages, g))
+        return false;
+    m_fRowPixelSpacing = g.fRowSpacing;
+    m_fColumnPixelSpacing = g.fColumnSpacing;
+    m_fSliceSpacing = g.fSliceSpacing;
+    m_fResolutionFactor = g.fFactor;
+    m_nWidth = g.nWidth;
+    m_nDepth = quint32(g.nHeight);
+    return true;
+}
+
 bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
 {
     if (files.isEmpty())
         return false;
     m_lstLoadedFiles.clear();
     m_mapDataInfo.clear();
+    m_fResolutionFactor = 1.0f;
     // Each slice as (file, page).
     std::vector<std::pair<QString, int>> slices;
-    if (files.size() == 1) {
+    const bool bPages = files.size() == 1;
+    if (bPages) {
         CILImage probe;
         if (!probe.LoadFromTIFFFile(files.first(), 0)) {
             logError(QStringLiteral("Unable to load volume data - %1 is not a readable TIFF image.").arg(files.first()));
@@ -68,57 +91,110 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
     }
     slices = std::vector<std::pair<QString, int>>(slices.begin() + nFirst, slices.begin() + nLast + 1);
 
-    // Pixels of every slice as doubles would double the memory: the slices are read twice, once for
-    // the range and once for the voxels.
-    long nWidth = 0, nHeight = 0;
+    const QString strAborted = QStringLiteral("Loading of TIFF frame data aborted.");
+    const QString strIncompatible = QStringLiteral("Unable to load volume. TIFF file not compatible.");
+    volumesteps::LoadProgress progress(bPages ? QStringLiteral("Scanning through Tiff data...")
+                                              : QStringLiteral("Scanning through TIFF data..."));
+    const auto activity = [&](const std::pair<QString, int>& slice) {
+        if (bPages)
+            return QStringLiteral("Frame %1").arg(slice.second + 1);
+        QString strShown = slice.first;
+        shortenFolderNameForDisplay(strShown);
+        return strShown;
+    };
+    // Scanning pass: the first readable image sets the size and the pixel size; images that
+    // cannot be read or have another size are left out. Pixels of every slice as doubles would
+    // double the memory: the slices are read twice, once for the range and once for the voxels.
+    std::vector<std::pair<QString, int>> accepted;
     double dMin = std::numeric_limits<double>::max(), dMax = std::numeric_limits<double>::lowest();
-    auto load = [&](const std::pair<QString, int>& slice, CILImage& image) {
-        if (!image.LoadFromTIFFFile(slice.first, slice.second) || image.isColorImage()) {
+    for (size_t i = 0; i < slices.size(); ++i) {
+        if (!progress.step(int(i), int(slices.size()), activity(slices[i]), strAborted))
+            return false;
+        CILImage image;
+        if (!image.LoadFromTIFFFile(slices[i].first, slices[i].second))
+            continue;
+        if (image.isColorImage()) {
+            progress.close();
             logError(QStringLiteral("TIFF file not compatible. Application supports only grayscale TIFF Images."));
             return false;
         }
-        if (nWidth == 0) {
-            nWidth = image.getWidth();
-            nHeight = image.getHeight();
+        if (accepted.empty()) {
+            m_nColumns = quint64(image.getWidth());
+            m_nRows = quint64(image.getHeight());
             // The pixel size from the first image's resolution tags, 0.1 mm without them.
             const float fX = image.getXPixelSizeMm(), fY = image.getYPixelSizeMm();
             m_fRowPixelSpacing = fX > 0 ? fX : 0.1f;
             m_fColumnPixelSpacing = fY > 0 ? fY : 0.1f;
             m_fSliceSpacing = m_fRowPixelSpacing;
-        } else if (image.getWidth() != nWidth || image.getHeight() != nHeight) {
-            logError(QStringLiteral("Unable to load volume data - %1 differs in size from the first image.").arg(slice.first));
-            return false;
+        } else if (quint64(image.getWidth()) != m_nColumns || quint64(image.getHeight()) != m_nRows) {
+            continue;
         }
-        return true;
-    };
-    for (const auto& slice : slices) {
-        CILImage image;
-        if (!load(slice, image))
-            return false;
         image.RefreshImageStats();
         dMin = std::min(dMin, double(image.getMin()));
         dMax = std::max(dMax, double(image.getMax()));
+        accepted.push_back(slices[i]);
     }
+    if (accepted.empty()) {
+        progress.close();
+        logError(strIncompatible);
+        return false;
+    }
+    const size_t nSlices = accepted.size();
+    m_nWidth = m_nColumns;
+    m_nDepth = quint32(m_nRows);
+    if (!showVolumeInfoDialog(accepted.front().first, int(nSlices)))
+        return false;
     if (dMin < 0)
         dMin = 0;
     if (dMax <= dMin)
         dMax = dMin + 1;
+    m_nMinValue = quint64(dMin);
+    m_nMaxValue = quint64(dMax);
+    m_fQuantizeScale = float(255.0 / (dMax - dMin));
+
+    volumesteps::SliceGeometry g;
+    g.nColumns = m_nColumns;
+    g.nRows = m_nRows;
+    g.fRowSpacing = m_fRowPixelSpacing;
+    g.fColumnSpacing = m_fColumnPixelSpacing;
+    g.fSliceSpacing = m_fSliceSpacing;
+    g.fFactor = m_fResolutionFactor;
+    g.nWidth = m_nWidth;
+    g.nHeight = m_nDepth;
     // The images stand upright and are stacked along y: voxel (x, y, z) is column x of slice y at
     // height z counted from the image's bottom row.
-    const size_t nColumns = size_t(nWidth), nRows = size_t(nHeight), nSlices = slices.size();
+    const size_t nColumns = size_t(g.nWidth), nRows = size_t(g.nHeight);
     delete[] m_pVolumeBuffer;
     m_pVolumeBuffer = new (std::nothrow) unsigned char[nColumns * nRows * nSlices]();
     if (!m_pVolumeBuffer) {
+        progress.close();
         logError(QStringLiteral("Very low memory encountered - unable to load volume data."));
         return false;
     }
+    const auto fail = [&](const QString& text) {
+        progress.close();
+        if (!text.isEmpty())
+            logError(text);
+        delete[] m_pVolumeBuffer;
+        m_pVolumeBuffer = nullptr;
+        return false;
+    };
+    progress.setTitle(bPages ? QStringLiteral("Loading Tiff frame data...") : QStringLiteral("Loading TIFF frame data..."));
     for (size_t y = 0; y < nSlices; ++y) {
-        CILImage image;
-        if (!load(slices[y], image)) {
+        if (!progress.step(int(y), int(nSlices), activity(accepted[y]), strAborted)) {
             delete[] m_pVolumeBuffer;
             m_pVolumeBuffer = nullptr;
             return false;
         }
+        CILImage image;
+        // A file that changed since the scan leaves its slice at zero.
+        if (!image.LoadFromTIFFFile(accepted[y].first, accepted[y].second) ||
+            quint64(image.getWidth()) != m_nColumns || quint64(image.getHeight()) != m_nRows)
+            continue;
+        if (image.isColorImage())
+            return fail(strIncompatible);
+        if (!volumesteps::prepareSlice(image, g, false, false))
+            return fail(QStringLiteral("Very low memory encountered - unable to load volume data."));
         const void* data = image.get_data();
         for (size_t r = 0; r < nRows; ++r) {
             unsigned char* out = m_pVolumeBuffer + y * nColumns + (nRows - 1 - r) * nSlices * nColumns;
@@ -136,26 +212,24 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
                 out[c] = quantizeValue(v, dMin, dMax);
             }
         }
-        if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != slices[y].first)
-            m_lstLoadedFiles.append(slices[y].first);
+        if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != accepted[y].first)
+            m_lstLoadedFiles.append(accepted[y].first);
     }
     m_nWidth = quint64(nColumns);
     m_nHeight = quint64(nSlices);
     m_nDepth = quint32(nRows);
-    m_nMinValue = quint64(dMin);
-    m_nMaxValue = quint64(dMax);
-    // Sizes along the width, the depth (the image rows) and the height (the stack). TIFF stacks
-    // carry no slice spacing: slices are as far apart as the rows.
-    m_fVolumeSize[0] = float(nColumns) * m_fColumnPixelSpacing;
-    m_fVolumeSize[1] = float(nRows) * m_fRowPixelSpacing;
+    // Sizes along the width, the depth (the image rows) and the height (the stack), the margin of
+    // a reduced slice included. TIFF stacks carry no slice spacing: slices are as far apart as the rows.
+    m_fVolumeSize[0] = g.physicalWidth();
+    m_fVolumeSize[1] = g.physicalHeight();
     m_fVolumeSize[2] = float(nSlices) * m_fSliceSpacing;
     m_mapDataInfo.insert(QStringLiteral("PixelSpacing"),
                          entry(QStringLiteral("PixelSpacing"),
                                QStringLiteral("%1, %2").arg(double(m_fColumnPixelSpacing)).arg(double(m_fRowPixelSpacing))));
     m_mapDataInfo.insert(QStringLiteral("SpacingBetweenSlices"),
                          entry(QStringLiteral("SpacingBetweenSlices"), QString::number(double(m_fSliceSpacing))));
-    m_mapDataInfo.insert(QStringLiteral("Rows"), entry(QStringLiteral("Rows"), QString::number(nHeight)));
-    m_mapDataInfo.insert(QStringLiteral("Columns"), entry(QStringLiteral("Columns"), QString::number(nWidth)));
+    m_mapDataInfo.insert(QStringLiteral("Rows"), entry(QStringLiteral("Rows"), QString::number(m_nRows)));
+    m_mapDataInfo.insert(QStringLiteral("Columns"), entry(QStringLiteral("Columns"), QString::number(m_nColumns)));
     m_mapDataInfo.insert(QStringLiteral("NumberOfFrames"), entry(QStringLiteral("NumberOfFrames"), QString::number(nSlices)));
     return true;
 }

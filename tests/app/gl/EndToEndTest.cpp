@@ -760,11 +760,12 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ProgramProcess program;
     const QString folder = writeSceneForAdvancedUser(program);
     ASSERT_FALSE(folder.isEmpty());
+    // 60 axial pictures of 60 × 40: sides of multiples of 20, which load at full resolution.
     hxacqgen::CTSeriesSpec ct;
-    ct.nSize = 48;
-    ct.nSlices = 50;
+    ct.nSize = 60;
+    ct.nSlices = 40;
     const QString series = program.home() + QStringLiteral("/ct/series");
-    ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
+    ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 60);
 
     const OpenedScene scene = openScene(program, folder);
     ASSERT_NE(scene.opened.window, 0u);
@@ -794,13 +795,13 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         program.keys(browser, QStringLiteral("Return"));
         for (int i = 0; i < 10 && !loaded; ++i) {
             QThread::msleep(300);
-            loaded = hxtest::readFile(program.activityLog()).contains("Volume data loaded: 48 x 48 x 50 voxels");
+            loaded = hxtest::readFile(program.activityLog()).contains("Volume data loaded: 60 x 60 x 40 voxels");
         }
     }
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
     // On a slow display the load's timing test asks for Performance or Quality: Return takes its
     // default, Performance.
-    EXPECT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 48 x 48 x 50 voxels")));
+    EXPECT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels")));
 
     // The volume is drawn: the 3D view's picture changes where the volume's box lies.
     QImage shown;
@@ -861,7 +862,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_EQ(results.size(), 1);
     const QString resultText =
         QString::fromUtf8(hxtest::readFile(folder + QStringLiteral("/XML/MultiModalityResults/") + results.first()));
-    EXPECT_TRUE(resultText.contains(QLatin1String("Counts=\"50\""))) << resultText.left(600).toStdString();
+    EXPECT_TRUE(resultText.contains(QLatin1String("Counts=\"60\""))) << resultText.left(600).toStdString();
     EXPECT_TRUE(resultText.contains(QLatin1String("HX.MultiModality.TransferPoints.count")));
 
     // Load brings the saved result back: MIP switched on after the save is off again, and the 3D

@@ -3,7 +3,8 @@
 // the multimodality palette's Slice tab shows a slice of it and its Process tab's "Mean" smoothing
 // changes the voxels the 3D view draws. A folder of a raw volume and a CT series on its carrier:
 // the browser's preview plays the first row's frames, Return loads the raw volume into the 3D view,
-// the second row loads the series, which its carrier's wedge places; Reset Registration takes the
+// the second row loads the series (axial pictures named out of order, placed upright as the raw
+// volume's block), which its carrier's wedge, found in its lowest planes, places; Reset Registration takes the
 // placement back and the fiducial button puts it on again.
 
 #include "ProgramProcess.h"
@@ -159,11 +160,12 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     const QString folder =
         hxacqgen::write3DSceneSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("ABC20250606_SEQ"));
     ASSERT_FALSE(folder.isEmpty());
+    // Sides of multiples of 20, which load at full resolution: 60 axial pictures of 60 × 40.
     hxacqgen::CTSeriesSpec ct;
-    ct.nSize = 48;
-    ct.nSlices = 50;
+    ct.nSize = 60;
+    ct.nSlices = 40;
     const QString series = program.home() + QStringLiteral("/ct/series");
-    ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 50);
+    ASSERT_EQ(hxacqgen::writeCTSeries(series, ct), 60);
 
     const apptest::OpenedRecord opened = apptest::startAndOpen(
         program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250606_SEQ.*"), kStartLimitMs);
@@ -175,7 +177,7 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
 
     const unsigned long browser = browseVolumes(program, main, pid, series);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
-    const bool loaded = loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 48 x 48 x 50 voxels"));
+    const bool loaded = loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels"));
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
 
     // The palette "3D Multi-Modality Tools" from the tool palette, then its Slice tab.
@@ -253,13 +255,15 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     const QString folder = hxacqgen::writeStructuredLightSequence(program.home() + QStringLiteral("/acquisitions"),
                                                                   QStringLiteral("ABC20250707_SEQ"), optical);
     ASSERT_FALSE(folder.isEmpty());
-    // The folder as hxacqgen --rawvolume and --ctseries write it: the scan lists the raw volume
-    // first (folders in name order), the series second.
+    // The folder as hxacqgen --rawvolume and --ctseries --shuffled write it: the scan lists the
+    // raw volume first (folders in name order), the series second. The series holds 128 axial
+    // pictures of 128 × 60, upright, named out of their order along the subject.
     const QString root = program.home() + QStringLiteral("/volumes");
     hxacqgen::CTSeriesSpec spec; // 128 × 128 × 60, on the carrier
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Raw1")));
     ASSERT_TRUE(hxacqgen::writeRawVolume(root + QStringLiteral("/Raw1/Raw1.raw"), spec));
-    ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series1"), spec), spec.nSlices);
+    spec.bShuffled = true;
+    ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series1"), spec), spec.nSize);
 
     const apptest::OpenedRecord opened = apptest::startAndOpen(
         program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250707_SEQ.*"), kStartLimitMs);
@@ -307,22 +311,25 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     EXPECT_GE(changedPixels(empty, shown, views), 500) << "the raw volume does not show in the 3D view";
 
     // The second row, the CT series: a click on the first row's name puts the keyboard in the
-    // list, Down goes on to the series. It loads, and its carrier's wedge places it.
+    // list, Down goes on to the series. It loads into the raw volume's block (columns along x, the
+    // pictures along y, their rows upright along z), and its carrier's wedge, found in the plane
+    // the generator drew it in, places it.
     apptest::waitUntilSettled(program, browser, kRetryLimitMs);
     ASSERT_TRUE(apptest::clickIn(program, browser, kFirstRowX, kFirstRowY));
     program.keys(browser, QStringLiteral("Down"));
     apptest::waitUntilSettled(program, browser, kRetryLimitMs);
     keepFrame(program.grab(browser), "mm_browser_series.png");
-    ASSERT_TRUE(loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 60 file(s).")))
+    ASSERT_TRUE(loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 128 file(s).")))
         << "the CT series was not loaded\n"
         << hxtest::readFile(program.activityLog()).toStdString() << program.describeWindows(pid).toStdString();
     // The placement logged after the series' load (the raw volume's carrier placed it too).
     const auto afterSeries = [&] {
         const QString log = QString::fromUtf8(hxtest::readFile(program.activityLog()));
-        return log.mid(log.indexOf(QStringLiteral("from 60 file(s).")));
+        return log.mid(log.indexOf(QStringLiteral("from 128 file(s).")));
     };
-    const bool placed = apptest::waitUntil(
-        [&] { return afterSeries().contains(QStringLiteral("Fiducial Registration: Fiducial slice detected")); }, kStepLimitMs);
+    const QString strDetected =
+        QStringLiteral("Fiducial Registration: Fiducial slice detected at No. %1").arg(hxacqgen::carrierPlanes(spec).first);
+    const bool placed = apptest::waitUntil([&] { return afterSeries().contains(strDetected); }, kStepLimitMs);
     EXPECT_TRUE(placed) << hxtest::readFile(program.activityLog()).toStdString();
     EXPECT_FALSE(hxtest::readFile(program.activityLog()).contains("Unable to identify the fiducial layer"));
 

@@ -320,8 +320,9 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
     program.addUser(QStringLiteral("ABC"));
+    // Sides of multiples of 20, which load at full resolution.
     hxacqgen::CTSeriesSpec spec;
-    spec.nSize = 48;
+    spec.nSize = 40;
     spec.nSlices = 40;
     const QString folder =
         hxacqgen::writeCTSequence(program.home() + QStringLiteral("/acquisitions"), QStringLiteral("CTPhantom"), spec);
@@ -341,11 +342,11 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     const unsigned long window = program.waitForWindow(QStringLiteral("^CTPhantom$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     // Opening the sequence loads its CT data as the volume.
-    ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Volume data loaded: 48 x 48 x 40")); },
+    ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Volume data loaded: 40 x 40 x 40")); },
                           kStepLimitMs))
         << "the sequence's CT data was not loaded";
     // On a slow display the load's timing test asks for Performance or Quality (its default).
-    ASSERT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 48 x 48 x 40")));
+    ASSERT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 40 x 40 x 40")));
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     // The sequence opens on its 3D View; the plug-ins' captions join ROI Tools and 3D Optical
@@ -424,7 +425,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     // The palette stays for the CT sequence, whose own volume is shown.
     EXPECT_GE(program.grab(palette).height(), 250);
 
-    // Save writes the surface; its extent is the phantom's water ellipsoid (19.2, 14.4 and 18 mm).
+    // Save writes the surface; its extent is the phantom's water ellipsoid (16, 12 and 18 mm).
     ASSERT_TRUE(clickIn(program, palette, 220, 297));
     const QString index = folder + QStringLiteral("/XML/SURFACE.txt");
     ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("SFMESHResults/SURFACE-")); }, kStepLimitMs))
@@ -444,8 +445,8 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
         extents.push_back(double(high - low));
     }
     std::sort(extents.begin(), extents.end());
-    EXPECT_NEAR(extents[0], 14.4, 1.5);
-    EXPECT_NEAR(extents[1], 18.0, 1.5);
-    EXPECT_NEAR(extents[2], 19.2, 1.5);
+    EXPECT_NEAR(extents[0], 12.0, 1.5);
+    EXPECT_NEAR(extents[1], 16.0, 1.5);
+    EXPECT_NEAR(extents[2], 18.0, 1.5);
     EXPECT_EQ(exitAnsweringNo(program, main, pid, process), 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 /// \brief A multimodality palette shown at the tool palette's width, whose current sequence has a
-/// real sequence window and a loaded 16 × 16 × 8 CT volume (slice k of value 100·k, 1 mm pixels,
+/// real sequence window and a loaded 20 × 20 × 8 CT volume (plane z of value 100·z, 1 mm pixels,
 /// 2 mm apart).
 
 #include "VolumeFixtures.h"

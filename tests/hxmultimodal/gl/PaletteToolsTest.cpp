@@ -413,14 +413,17 @@ struct CTSequenceFixture {
     {
         seqPath = root.path() + QStringLiteral("/CT20250101_SEQ/");
         QDir().mkpath(seqPath + "CT Data");
+        // A 16 mm cube of coronal slices, 20 × 20 pixels of 0.8 mm, whose value rises upwards:
+        // file k lies at z = 7 − k.
         for (int z = 0; z < 8; ++z) {
             CtSlice s;
-            s.rows = s.columns = 16;
-            s.spacing = "1\\1";
+            s.rows = s.columns = 20;
+            s.spacing = "0.8\\0.8";
+            s.orientation = "1\\0\\0\\0\\0\\-1";
             s.manufacturer = "Morvane";
-            const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
+            const QByteArray position = "0\\" + QByteArray::number(2 * z) + "\\0";
             s.position = position.constData();
-            s.values.assign(size_t(s.rows * s.columns), 100 * z);
+            s.values.assign(size_t(s.rows * s.columns), 100 * (7 - z));
             volume << seqPath + QStringLiteral("CT Data/ct%1.dcm").arg(z);
             if (!writeCt(volume.last(), s))
                 return;

@@ -335,14 +335,14 @@ TEST(RawVolume, Palette_ChoosesTheRawReaderByName)
     QStringList tiffs;
     for (int k = 0; k < 2; ++k) {
         tiffs << dir.filePath(QString("scans.raw/t%1.tif").arg(k));
-        ASSERT_TRUE(volumefixtures::writeTiff(tiffs.last(), 4, 4, [k](int i) { return 10 * k + i; }));
+        ASSERT_TRUE(volumefixtures::writeTiff(tiffs.last(), 20, 20, [k](int i) { return 10 * k + i; }));
     }
     ASSERT_TRUE(palette.onLoadVolumeData(tiffs, -1, -1));
     CGLVolume* tiffNode = CHXVolumeVizPalette::volumeNode(sequence.get());
-    EXPECT_EQ(tiffNode->getWidth(), 4);
+    EXPECT_EQ(tiffNode->getWidth(), 20);
     // The two slices are stacked along y, the image rows stand along z.
     EXPECT_EQ(tiffNode->getHeight(), 2);
-    EXPECT_EQ(tiffNode->getDepth(), 4);
+    EXPECT_EQ(tiffNode->getDepth(), 20);
     EXPECT_NEAR(tiffNode->getThickness().y, 0.1, 1e-6);
     EXPECT_NEAR(tiffNode->getThickness().z, 0.1, 1e-6);
 }

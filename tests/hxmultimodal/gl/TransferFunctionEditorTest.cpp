@@ -433,7 +433,7 @@ TEST(HistogramViewer, ReferenceCoordinatesLogScaleAndUnits)
 
 namespace {
 
-/// A palette with a loaded 16 × 16 × 8 CT volume whose values rise with the slice, and a GL
+/// A palette with a loaded 20 × 20 × 8 CT volume whose values rise with the slice, and a GL
 /// context current for drawing the node.
 struct PaletteFixture {
     gltest::FrameBufferDrawing gl;

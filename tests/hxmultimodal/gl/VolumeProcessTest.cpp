@@ -197,7 +197,7 @@ TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
 
 namespace {
 
-/// A palette with two sequences that have windows; sequence A holds a loaded 16 × 16 × 8 CT
+/// A palette with two sequences that have windows; sequence A holds a loaded 20 × 20 × 8 CT
 /// volume (slice k of value 100·k), shown by its window's 3D view. Program data (and so the
 /// script folder and the temporary voxel file) lives in a folder of its own.
 struct ProcessFixture {
@@ -341,7 +341,7 @@ TEST(VolumeProcessPalette, Smoothing_FromTheStoredVoxelsRedrawnAndRestored)
     f.frame()->m_pSmoothingMethodCBX->setCurrentText("Mean");
     EXPECT_EQ(nSignals, 3);
     std::vector<unsigned char> expected = loaded;
-    ScalarVolume reference(expected.data(), 16, 16, 8, 1.0);
+    ScalarVolume reference(expected.data(), 20, 20, 8, 1.0);
     ScalarFieldSmoothingAverage(reference).process(5, false);
     ASSERT_NE(expected, loaded);
     EXPECT_EQ(f.voxels(), expected);
@@ -408,8 +408,8 @@ TEST(VolumeProcessPalette, Smoothing_ResampledOrMissingStoredVoxels_RefusedAndNo
         << log.all().toStdString();
 
     // A stored file cut short is refused rather than read as a block.
-    std::vector<unsigned char> full(16 * 16 * 8, 44);
-    ASSERT_TRUE(f.node()->loadVolume(full.data(), 16, 16, 8, 255, 0, size));
+    std::vector<unsigned char> full(20 * 20 * 8, 44);
+    ASSERT_TRUE(f.node()->loadVolume(full.data(), 20, 20, 8, 255, 0, size));
     QFile file(f.node()->getRAWVoxelFile());
     ASSERT_TRUE(file.resize(100));
     f.frame()->m_pSmoothingMethodCBX->setCurrentText("Mean");
@@ -504,7 +504,7 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     frame->m_pSliceDownsampleCbx->setCurrentText("2");
     frame->m_pVolumeProcessingScriptRunBtn->click();
     EXPECT_TRUE(log.has("Volume Process: Size mismatch between mask and volume")) << log.all().toStdString();
-    EXPECT_EQ(f.node()->getWidth(), 8);
+    EXPECT_EQ(f.node()->getWidth(), 10);
     EXPECT_FALSE(f.picture().isNull());
 }
 
