@@ -13,6 +13,7 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/sequence/HXSSequenceView.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
@@ -117,12 +118,18 @@ protected:
         m_palette->onSequenceAdded(m_opened.pSequence);
         m_palette->onSequenceChanged(m_opened.pSequence);
 
-        // The first filter image in its own window, as a double click on its thumbnail opens it.
-        m_pWindow = new CHXSImageWindow(member(0), nullptr, "ImageWindow", Qt::Window);
-        ASSERT_EQ(m_pWindow->initInstance(), HXS_NO_PROBLEM);
-        CHXSImageWindow::m_oDatasetWindowMap.insert(member(0), m_pWindow);
+        // The sequence window shown; a double click on the first thumbnail opens the first filter
+        // image in its own window, made as the workspace makes it.
+        hxtest::serveMemberWindows(m_opened.pWindow);
+        m_opened.pWindow->resize(700, 500);
+        ASSERT_TRUE(hxgltest::showAndWait(*m_opened.pWindow));
+        const QPoint thumbnail = hxtest::pointOnThumbnail(m_opened.pWindow->getSequenceView(), 0);
+        ASSERT_GE(thumbnail.x(), 0);
+        QTest::mouseDClick(m_opened.pWindow->getSequenceView(), Qt::LeftButton, Qt::NoModifier, thumbnail);
+        m_pWindow = CHXSImageWindow::getImageWindow(member(0));
+        ASSERT_NE(m_pWindow, nullptr);
         m_pWindow->resize(600, 600);
-        ASSERT_TRUE(hxgltest::showAndWait(*m_pWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow));
         m_pView = m_pWindow->getImageView();
         ASSERT_NE(m_pView, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView));
@@ -146,12 +153,13 @@ protected:
     {
         CHXSChildWindow::setActiveChildWnd(nullptr);
         m_palette.reset();
-        if (m_pWindow) {
-            CHXSImageWindow::m_oDatasetWindowMap.remove(member(0));
-            member(0)->setModified(false);
-            m_pWindow->setIsClosing(true);
-            delete m_pWindow;
-        }
+        for (CHXSDataset* d : m_opened.pSequence ? m_opened.pSequence->getDatasets() : QList<CHXSDataset*>())
+            if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(d)) {
+                CHXSImageWindow::m_oDatasetWindowMap.remove(d);
+                d->setModified(false);
+                pWindow->setIsClosing(true);
+                delete pWindow;
+            }
         for (CHXSDataset* d : m_opened.pSequence ? m_opened.pSequence->getDatasets() : QList<CHXSDataset*>())
             CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(d->getClickNumber());
         m_opened.close();
@@ -228,6 +236,13 @@ TEST_F(SpectralRoiMouse, AfterAnalyze_ROIPickedAndDraggedByTheMouse)
     ASSERT_EQ(rois()->getROIObjectList().first(), pROI);
     m_pView->grabFramebuffer();
 
+    rois()->deselectAllObjects();
+    // A press on each side of its outline picks it.
+    for (QPointF f : {QPointF(0.3, 0.5), QPointF(0.7, 0.5), QPointF(0.5, 0.3), QPointF(0.5, 0.7)}) {
+        rois()->deselectAllObjects();
+        click(*m_pView, inImage(*m_pView, f.x(), f.y()));
+        EXPECT_EQ(rois()->getSelectedROI(), pROI) << f.x() << ", " << f.y();
+    }
     rois()->deselectAllObjects();
     click(*m_pView, inImage(*m_pView, 0.3, 0.5));
     EXPECT_EQ(rois()->getSelectedROI(), pROI);
