@@ -283,11 +283,14 @@ TEST_F(SpectralRoiMouse, AfterAnalyze_ROIEditedInROIProperties_UnsavedResultRowK
     EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1), strRow);
     EXPECT_FALSE(m_palette->getSpectralResultsManager()->getSpecInfoItem(strSequence, QStringLiteral("ROI 1"), nullptr, false).isNull());
     EXPECT_TRUE(m_palette->getSpectralResultsManager()->getModifiedStatus(strSequence));
+    // The kept result can still be saved.
+    EXPECT_TRUE(m_palette->m_pSaveResultsBtn->isEnabled());
 
     // The ROI deleted: its result goes with it, as before.
     rois()->selectROI(pROI, false);
     rois()->removeROIObject();
     m_palette->onSignalROIDeleted();
     EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(m_palette->m_pSaveResultsBtn->isEnabled());
     EXPECT_TRUE(m_palette->getSpectralResultsManager()->getSpecInfoItem(strSequence, QStringLiteral("ROI 1"), nullptr, false).isNull());
 }
