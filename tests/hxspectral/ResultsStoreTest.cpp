@@ -30,13 +30,13 @@ TEST(SpectralResultsStore, Removals_BySequenceAndDeletedROI_OthersStay)
         auto r = store.getSpecInfoItem("SEQ1", roi, nullptr, true);
         r->m_strAnalysisSequenceID = "SEQ1";
         r->m_strActiveImage = "C1";
-        r->m_sROIProperties.m_strText = roi;
+        r->m_sROIProperties.m_strLabel = roi;
         r->m_dTotalFlux = 5.0;
     }
     auto other = store.getSpecInfoItem("SEQ1", "ROI 4", nullptr, true);
     other->m_strAnalysisSequenceID = "SEQ1";
     other->m_strActiveImage = "C2";
-    other->m_sROIProperties.m_strText = "ROI 4";
+    other->m_sROIProperties.m_strLabel = "ROI 4";
     store.getSpecInfoItem("SEQ10", "ROI 1", nullptr, true);
 
     const QStringList remaining = {"ROI 1", "ROI 3"};

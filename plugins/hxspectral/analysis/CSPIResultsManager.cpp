@@ -133,10 +133,12 @@ void CSPIResultsManager::updateSpectralInfoOnRoiDelete(QString strSequenceID, co
         r->m_bRemovalMark = false;
         if (!same(r->m_strAnalysisSequenceID, strSequenceID) || !same(r->m_strActiveImage, strClick))
             continue;
+        // The run files the ROI's name as the label of the record's ROI properties (it is also
+        // what saving selects by): a record whose ROI is still there stays.
         bool bListed = false;
         if (pRemaining)
             for (const QString& name : *pRemaining)
-                bListed = bListed || same(name, r->m_sROIProperties.m_strText);
+                bListed = bListed || same(name, r->m_sROIProperties.m_strLabel);
         r->m_bRemovalMark = !bListed;
     }
     for (int i = m_lstRecords.size() - 1; i >= 0; --i) {

@@ -452,17 +452,22 @@ void CHXSSPIPalette::onUpdateSpectralResultsInfo()
     }
     if (pSequence) {
         const QString strKey = pSequence->getSequenceName();
-        if (m_oSpectralResultsManager.getModifiedStatus(strKey))
+        if (m_oSpectralResultsManager.getModifiedStatus(strKey)) {
+            // Save stays offered while any image of the sequence holds ROIs: the image set's
+            // result is kept, so a later filter image without ROIs must not grey it out.
+            bool bAnyROIs = false;
             for (const QString& strClick : pSequence->getClickNumbers()) {
                 QStringList lstNames;
                 if (CHXSDataset* pDataset = pSequence->getDataset(strClick))
                     if (pDataset->roiManager())
                         pDataset->roiManager()->getAllROINames(&lstNames);
-                setStatusOfButtons(false, false, !lstNames.isEmpty());
+                bAnyROIs = bAnyROIs || !lstNames.isEmpty();
+                setStatusOfButtons(false, false, bAnyROIs);
                 if (m_bResultsFromFile)
                     setStatusOfButtons(true, true, false);
                 m_oSpectralResultsManager.updateSpectralInfoOnRoiDelete(strKey, &lstNames, &strClick);
             }
+        }
     }
     updateROIs(nullptr);
     displaySpectralResults(true);
