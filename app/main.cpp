@@ -2,10 +2,25 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "platform/HXSProcessorCheck.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <clocale>
+
+namespace {
+
+void checkProcessor(int, char**, char**)
+{
+    hxapp::enforceProcessorLevel();
+}
+
+} // namespace
+
+// The processor is checked from the executable's pre-initialisation array, which runs before the
+// initialisers of every shared library (the image library's included), so an unfit processor
+// meets no instruction it lacks before it is told so.
+__attribute__((section(".preinit_array"), used)) static void (*const kCheckProcessor)(int, char**, char**) = &checkProcessor;
 
 int main(int argc, char** argv)
 {

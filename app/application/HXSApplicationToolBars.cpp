@@ -19,8 +19,42 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QWhatsThis>
+
+namespace {
+
+/// Opens the list of a combo box whose edit field cannot be typed into by a click on that field,
+/// as a click anywhere on a plain combo box does; the field itself would take the click. The list
+/// opens when the button is released: opened at the press, it would take the release that
+/// follows, outside its rows, for a click that closes it.
+class ReadOnlyFieldOpensList : public QObject {
+public:
+    explicit ReadOnlyFieldOpensList(QComboBox* pBox)
+        : QObject(pBox)
+        , m_pBox(pBox)
+    {
+    }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        const QEvent::Type eType = pEvent->type();
+        if ((eType != QEvent::MouseButtonPress && eType != QEvent::MouseButtonRelease
+             && eType != QEvent::MouseButtonDblClick)
+            || pWatched != m_pBox->lineEdit() || static_cast<QMouseEvent*>(pEvent)->button() != Qt::LeftButton)
+            return false;
+        if (eType == QEvent::MouseButtonRelease && m_pBox->isEnabled()
+            && m_pBox->lineEdit()->rect().contains(static_cast<QMouseEvent*>(pEvent)->pos()))
+            m_pBox->showPopup();
+        return true;
+    }
+
+private:
+    QComboBox* m_pBox;
+};
+
+} // namespace
 
 namespace hxapp {
 
@@ -155,6 +189,7 @@ ESTATUS CHXSApplication::createToolBar()
     m_pGlobalUnitsCombo->addItems({tr("Counts"), tr("Photons")});
     m_pGlobalUnitsCombo->setEditable(true);
     m_pGlobalUnitsCombo->lineEdit()->setReadOnly(true);
+    m_pGlobalUnitsCombo->lineEdit()->installEventFilter(new ReadOnlyFieldOpensList(m_pGlobalUnitsCombo));
     m_pGlobalUnitsCombo->setFocusPolicy(Qt::NoFocus);
     m_pApplyToAllCheck->setFixedWidth(100);
     connect(m_pGlobalUnitsCombo, SIGNAL(activated(int)), m_pMainMenu, SLOT(setMeasurmentsGlobally(int)));

@@ -410,8 +410,11 @@ void CHXSApplication::onLineProfileClick(bool bOn)
     }
     if (pWindow && bOn) {
         pWindow->updateWindow();
-        pWindow->showNormal();
+        // Placed before it is shown: the window manager then puts its frame there. Moved once
+        // shown, the place would be taken for the window's inside, and the frame the window
+        // manager adds on top would reach over the main window's tool bars.
         pWindow->move(0, 70);
+        pWindow->showNormal();
         pActive->displayProfile();
     }
 }

@@ -25,6 +25,7 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/status/HXSStatusMessages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -290,7 +291,12 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     auto* pDataset = new CHXSDataset();
     const ESTATUS eLoad = pDataset->loadDataset(strPath, pDownloadInfo, false, false);
     if (eLoad != HXS_NO_PROBLEM) {
-        postLogEntry(tr("Loading dataset failed..!"), 1);
+        // The log names the file, and why, beside the status text the user is shown.
+        QString strLine = tr("Loading dataset failed..!") + QLatin1Char(' ') + QDir::toNativeSeparators(strPath);
+        const QString strReason = getStatusMessage(eLoad).simplified();
+        if (!strReason.isEmpty())
+            strLine += QStringLiteral(" (") + strReason + QLatin1Char(')');
+        postLogEntry(strLine, 1);
         delete pDataset;
         return eLoad;
     }

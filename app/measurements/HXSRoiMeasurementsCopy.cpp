@@ -6,6 +6,7 @@
 #include "measurements/HXSMeasurementExport.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -33,7 +34,8 @@ void CHXSROIMeasurementsDlg::onClickExportBtn()
     QString strTyped;
     {
         CHXUtilityFns::setCanClose(false);
-        strTyped = askExportFileName(pSettings ? pSettings->getRecentFilePath() : QString(), &strFilter);
+        strTyped = askExportFileName(CHXSFileDialog::existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()),
+                                     &strFilter);
         CHXUtilityFns::setCanClose(true);
     }
     if (strTyped.isEmpty())

@@ -39,6 +39,15 @@ bool isPlacedWindow(const QWidget* pWidget)
     return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool;
 }
 
+/// A window the user can drag by its frame: not a pop-up (a combo box's list, a menu), tool tip
+/// or splash, which Qt places beside the widget that opens them, while the pressed button that
+/// opens them is still down.
+bool isFramedWindow(const QWidget* pWidget)
+{
+    const Qt::WindowType eType = pWidget->windowType();
+    return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool || eType == Qt::Sheet || eType == Qt::Drawer;
+}
+
 } // namespace
 
 bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -46,7 +55,7 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show)
         return false;
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (!pWidget || pWidget == m_pExempt || !pWidget->isWindow())
+    if (!pWidget || pWidget == m_pExempt || !pWidget->isWindow() || !isFramedWindow(pWidget))
         return false;
     const QRect oFrame = pWidget->frameGeometry();
     const bool bDragged = pEvent->type() == QEvent::Move && QGuiApplication::mouseButtons() != Qt::NoButton;

@@ -10,6 +10,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,4 +188,48 @@ TEST_F(GlobalUnits, DefaultColorBar_Changed_SingleLuminescentDatasetAndWindowTak
     EXPECT_EQ(dataset->getToolInfo()->getImageAdjust()->nColorTable, changed.m_nLuminTableType);
     EXPECT_EQ(static_cast<int>(dataset->getColorTable()), changed.m_nLuminTableType);
     CHXPreference::setDefaultColorBar(saved);
+}
+
+namespace {
+
+/// Whether \a pBox shows each of its texts whole in its edit field when it is chosen.
+void expectEveryTextWhole(QComboBox* pBox)
+{
+    ASSERT_GT(pBox->count(), 1);
+    for (int i = 0; i < pBox->count(); ++i) {
+        pBox->setCurrentIndex(i);
+        QApplication::processEvents();
+        QStyleOptionComboBox oOption;
+        oOption.initFrom(pBox);
+        oOption.editable = pBox->isEditable();
+        oOption.currentText = pBox->currentText();
+        const QRect oField = pBox->style()->subControlRect(QStyle::CC_ComboBox, &oOption, QStyle::SC_ComboBoxEditField, pBox);
+        EXPECT_GE(oField.width(), pBox->fontMetrics().horizontalAdvance(pBox->currentText()))
+            << pBox->currentText().toStdString() << " in a box " << pBox->width() << " pixels wide";
+    }
+}
+
+} // namespace
+
+// The Units boxes of an image window and of a sequence window show every unit whole, the longest
+// ("Radiance (Photons)") too, when the units come after the window was first shown.
+TEST(UnitsBoxes, ImageAndSequenceWindows_EveryUnitWhole)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    CHXSImageWindow* pImage = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("UNW0000000000001"), 32, true);
+    ASSERT_NE(pImage, nullptr);
+    {
+        SCOPED_TRACE("image window");
+        expectEveryTextWhole(pImage->getUnitsBox());
+    }
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequenceRecord(
+        oDir.path(), QStringLiteral("UnitsSequence"), {QStringLiteral("UNWA000000000001"), QStringLiteral("UNWB000000000001")}, 32);
+    ASSERT_NE(pSequence, nullptr);
+    {
+        SCOPED_TRACE("sequence window");
+        expectEveryTextWhole(pSequence->getUnitsComboBox());
+    }
+    apptest::closeAllDataWindows();
 }

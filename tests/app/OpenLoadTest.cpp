@@ -12,6 +12,7 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
@@ -32,6 +33,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -351,4 +354,119 @@ TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
     EXPECT_NE(overridden.dMax, 700.0);
     EXPECT_EQ(overridden.nBinning, 2);
     EXPECT_FALSE(CHXSDataset::getDataset(strClick)->isModified()) << "opening marked the dataset modified";
+}
+
+namespace {
+
+/// A little-endian TIFF that declares a 16-bit grey page of \a nWidth x \a nHeight pixels in one
+/// strip and holds only \a nDataBytes bytes of it.
+QByteArray tiffDeclaring(quint32 nWidth, quint32 nHeight, int nDataBytes)
+{
+    QByteArray oFile("II*\0", 4);
+    auto put16 = [&oFile](quint16 n) { oFile.append(char(n & 0xff)).append(char(n >> 8)); };
+    auto put32 = [&](quint32 n) {
+        put16(quint16(n & 0xffff));
+        put16(quint16(n >> 16));
+    };
+    put32(8);
+    const struct {
+        quint16 tag, type;
+        quint32 value;
+    } kEntries[] = {{256, 4, nWidth}, {257, 4, nHeight}, {258, 3, 16}, {259, 3, 1}, {262, 3, 1},
+                    {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, 1}, {278, 4, nHeight}, {279, 4, quint32(nDataBytes)}};
+    put16(9);
+    for (const auto& e : kEntries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(1);
+        if (e.type == 3) {
+            put16(quint16(e.value));
+            put16(0);
+        } else {
+            put32(e.value);
+        }
+    }
+    put32(0);
+    oFile.append(QByteArray(nDataBytes, '\x11'));
+    return oFile;
+}
+
+} // namespace
+
+// A luminescent image that cannot be read, whatever is wrong with it, is named in the log as a
+// missing one is; the acquisition still opens with its photograph.
+TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrupt)
+{
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> damage;
+    } kCases[] = {
+        {"truncated", [](const QByteArray& oGood) { return oGood.left(oGood.size() / 2); }},
+        {"100000 x 100000 declared, 64 bytes held", [](const QByteArray&) { return tiffDeclaring(100000, 100000, 64); }},
+        {"65535 x 65535 declared, 64 bytes held", [](const QByteArray&) { return tiffDeclaring(65535, 65535, 64); }},
+        {"no TIFF", [](const QByteArray&) { return QByteArray(4096, 'x'); }},
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+    };
+    int nCase = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const QString strClick = QStringLiteral("LUMBAD0000000000%1").arg(++nCase, 2, 10, QLatin1Char('0'));
+        const QString strFolder = acquisition(strClick);
+        const QString strImage = strFolder + QStringLiteral("/luminescent.tif");
+        QFile oFile(strImage);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        const QByteArray oGood = oFile.readAll();
+        oFile.close();
+        hxtest::writeFile(strImage, c.damage(oGood));
+        apptest::LogCapture oLog;
+        ASSERT_EQ(menu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = windowOf(strClick);
+        ASSERT_NE(pWindow, nullptr);
+        EXPECT_FALSE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, true));
+        EXPECT_TRUE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC, true));
+        const QStringList lstLog = oLog.messages();
+        EXPECT_TRUE(lstLog.filter(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")).size() == 1)
+            << lstLog.join(QLatin1Char('\n')).toStdString();
+        apptest::closeAllDataWindows();
+    }
+}
+
+// A record that cannot be read: the log names the file and says the record could not be read,
+// beside the status the user is shown.
+TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LogNamesTheFile)
+{
+    const QString strFolder = acquisition(QStringLiteral("GARBAGE00000000001"));
+    const QString strRecord = strFolder + QStringLiteral("/ClickInfo.txt");
+    hxtest::writeFile(strRecord, QByteArray("\x01\x02 not a record \xff\xfe\n*** \n:::\n", 28));
+    apptest::LogCapture oLog;
+    const ESTATUS eStatus = menu()->loadFile(strRecord, true, nullptr);
+    EXPECT_NE(eStatus, HXS_NO_PROBLEM);
+    EXPECT_EQ(windowOf(QStringLiteral("GARBAGE00000000001")), nullptr);
+    const QStringList lstLog = oLog.messages();
+    const QString strNative = QDir::toNativeSeparators(strRecord);
+    EXPECT_FALSE(lstLog.filter(QStringLiteral("Loading dataset failed..! ") + strNative).isEmpty())
+        << lstLog.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(lstLog.filter(QStringLiteral("The acquisition record ")).filter(strNative).isEmpty())
+        << lstLog.join(QLatin1Char('\n')).toStdString();
+}
+
+// Saving into a folder that cannot be written: the log names the folder and the reason beside the
+// line "Saving … failed." (a plain file in the folder's place stops even a user allowed
+// everything).
+TEST_F(OpenLoad, Save_FolderThatCannotBeWritten_LogNamesTheFolder)
+{
+    const QString strClick = QStringLiteral("SAVEFAIL0000000001");
+    const QString strFolder = acquisition(strClick);
+    ASSERT_EQ(menu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = windowOf(strClick);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QDir(strFolder).removeRecursively());
+    hxtest::writeFile(strFolder, "not a folder");
+    apptest::LogCapture oLog;
+    EXPECT_NE(pWindow->saveDataset(), HXS_NO_PROBLEM);
+    const QStringList lstLog = oLog.messages();
+    EXPECT_FALSE(lstLog.filter(QStringLiteral("Saving ") + strClick + QStringLiteral(" failed. Folder: ")
+                               + QDir::toNativeSeparators(strFolder)).isEmpty())
+        << lstLog.join(QLatin1Char('\n')).toStdString();
+    QFile::remove(strFolder);
 }

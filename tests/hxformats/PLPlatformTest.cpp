@@ -73,6 +73,38 @@ TEST_F(PlatformPaths, IsPathInside_ResolvesDotsAndLinks)
     EXPECT_FALSE(isPathInside(base + "/escape/file.txt", base));
 }
 
+// A link whose target does not exist yet: a file written through it lands at the target, so the
+// link is inside only when the target is. A loop of links is inside nothing.
+TEST_F(PlatformPaths, IsPathInside_DanglingLinksJudgedByTheirTarget)
+{
+    const QString base = m_root.path() + "/base";
+    ASSERT_TRUE(makeFolder(base + "/sub"));
+    const struct {
+        const char* link;
+        QString target;
+        bool inside;
+    } kCases[] = {
+        {"/out.xml", m_root.path() + "/outside.xml", false},
+        {"/out-deep.xml", m_root.path() + "/missing/folder/outside.xml", false},
+        {"/in.xml", base + "/sub/later.xml", true},
+        {"/relative-out.xml", QStringLiteral("../outside2.xml"), false},
+        {"/relative-in.xml", QStringLiteral("sub/later2.xml"), true},
+        {"/chain.xml", base + "/out.xml", false},
+        {"/loop-a.xml", base + "/loop-b.xml", false},
+        {"/loop-b.xml", base + "/loop-a.xml", false},
+    };
+    for (const auto& c : kCases)
+        ASSERT_TRUE(QFile::link(c.target, base + c.link)) << c.link;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(isPathInside(base + c.link, base), c.inside);
+    }
+    // The link to a missing folder takes its files with it.
+    ASSERT_TRUE(QFile::link(m_root.path() + "/gone", base + "/gone"));
+    EXPECT_FALSE(isPathInside(base + "/gone/file.xml", base));
+    EXPECT_FALSE(QFileInfo::exists(m_root.path() + "/outside.xml"));
+}
+
 TEST_F(PlatformPaths, MakeFolder_CreatesParentsNotWorldWritable)
 {
     const QString deep = m_root.path() + "/a/b/c";

@@ -18,7 +18,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QListWidget>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstring>
 
@@ -295,4 +299,23 @@ TEST_F(ImageMathWindowTest, MaskedDivide_PhotographChangedInPlace_MaskCutFromThe
     m_oWindow->calculateResultForChange();
     ASSERT_EQ(m_oWindow->resultImage().getWidth(), w);
     EXPECT_EQ(leftNonZero(m_oWindow->resultImage()), 0);
+}
+
+// At the size the window opens with, every click number of lists A and B is shown whole: the
+// members of one sequence differ in their last characters only.
+TEST_F(ImageMathWindowTest, OpenedWindow_ListsShowWholeClickNumbers)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_oWindow.get(), 5000));
+    QApplication::processEvents();
+    for (QListWidget* pList : {m_oWindow->m_pListBoxA, m_oWindow->m_pListBoxB}) {
+        SCOPED_TRACE(pList->objectName().toStdString());
+        ASSERT_GT(pList->count(), 0);
+        for (int nRow = 0; nRow < pList->count(); ++nRow) {
+            const QString strText = pList->item(nRow)->text();
+            // The text as the style lays it out in the row, its margins included.
+            const int nNeeded = pList->fontMetrics().horizontalAdvance(strText)
+                                + 2 * (pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pList) + 1);
+            EXPECT_GE(pList->viewport()->width(), nNeeded) << strText.toStdString();
+        }
+    }
 }

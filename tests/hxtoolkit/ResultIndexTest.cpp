@@ -235,3 +235,93 @@ TEST_F(IndexFixture, EnsureIndex_CreatedOnceAndAFolderThatCannotHoldItRefused)
     const CHXResultIndex oBlocked(oDir.filePath(QStringLiteral("Plain")), CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
     EXPECT_FALSE(oBlocked.ensureIndex());
 }
+
+// Menu names a user may type: each is saved, listed, loaded, renamed and deleted by the name it is
+// listed under; a name that the index would read back as another one ('#' starts a comment, CR and
+// LF end the line, the file is Latin-1) is refused at saving and at renaming with the character
+// named.
+TEST_F(IndexFixture, HostileMenuNames_SavedListedLoadedRenamedDeletedOrRefused)
+{
+    const struct {
+        const char* what;
+        QString name;
+        QString listed; // empty: refused
+        QString refusedChar;
+    } kCases[] = {
+        {"hash", QStringLiteral("Scan #2"), QString(), QStringLiteral("\"#\"")},
+        {"hash first", QStringLiteral("#1"), QString(), QStringLiteral("\"#\"")},
+        {"CR", QStringLiteral("Scan\r2"), QString(), QStringLiteral("carriage return (CR)")},
+        {"LF", QStringLiteral("Scan\n*** QTOM 9:\tX"), QString(), QStringLiteral("line feed (LF)")},
+        {"semicolon", QStringLiteral("Scan;2"), QStringLiteral("Scan;2"), QString()},
+        {"equals", QStringLiteral("a=b"), QStringLiteral("a=b"), QString()},
+        {"colon and tab", QStringLiteral("Time:\t2"), QStringLiteral("Time:\t2"), QString()},
+        {"trailing spaces", QStringLiteral("Scan 3   "), QStringLiteral("Scan 3"), QString()},
+        {"Latin-1", QStringLiteral("Leber \u00e9 \u00fc"), QStringLiteral("Leber \u00e9 \u00fc"), QString()},
+        {"outside Latin-1", QStringLiteral("Leber \u4e2d"), QString(), QStringLiteral("\"\u4e2d\"")},
+        {"outside the BMP", QStringLiteral("Scan \U0001F600"), QString(), QStringLiteral("\"\U0001F600\"")},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QDir(xml()).removeRecursively();
+        ASSERT_FALSE(save(QStringLiteral("Other"), "o").isEmpty());
+        CHXResultIndex::SavePlan oPlan;
+        QString strError;
+        const bool bPlanned = index().planSave(c.name, false, [](const QString&) { return true; }, oPlan, strError);
+        if (c.listed.isEmpty()) {
+            EXPECT_FALSE(bPlanned);
+            EXPECT_TRUE(strError.contains(c.refusedChar)) << strError.toStdString();
+            EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Other")});
+            // A rename to it is refused alike, the entry kept under its name.
+            EXPECT_EQ(index().rename(QStringLiteral("Other"), c.name, strError), CHXResultIndex::RenameFailed);
+            EXPECT_TRUE(strError.contains(c.refusedChar)) << strError.toStdString();
+            EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Other")});
+            continue;
+        }
+        ASSERT_TRUE(bPlanned) << strError.toStdString();
+        EXPECT_EQ(oPlan.name, c.listed);
+        ASSERT_FALSE(save(c.name, "hostile").isEmpty());
+        EXPECT_EQ(index().menuNames(), (QStringList{QStringLiteral("Other"), c.listed}));
+        EXPECT_EQ(readAll(index().resultPath(c.listed, strError)), QByteArray("hostile"));
+        EXPECT_EQ(readAll(index().resultPath(QStringLiteral("Other"), strError)), QByteArray("o"));
+        // Renamed to itself with other spacing, then to a name that differs only in case.
+        EXPECT_EQ(index().rename(c.listed, c.name, strError), CHXResultIndex::Renamed) << strError.toStdString();
+        const QString strUpper = c.listed.toUpper();
+        EXPECT_EQ(index().rename(c.listed, strUpper, strError), CHXResultIndex::Renamed) << strError.toStdString();
+        EXPECT_EQ(index().menuNames(), (QStringList{QStringLiteral("Other"), strUpper}));
+        EXPECT_EQ(readAll(index().resultPath(strUpper, strError)), QByteArray("hostile"));
+        EXPECT_EQ(index().rename(strUpper, QStringLiteral("other"), strError), CHXResultIndex::NameTaken);
+        EXPECT_TRUE(index().remove(strUpper, strError)) << strError.toStdString();
+        EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Other")});
+        EXPECT_EQ(readAll(index().resultPath(QStringLiteral("Other"), strError)), QByteArray("o"));
+    }
+}
+
+// Names that differ only in letter case are two results when saved, each loaded by its own
+// spelling first.
+TEST_F(IndexFixture, NamesDifferingInCaseOnly_TwoEntriesBothDeletable)
+{
+    ASSERT_FALSE(save(QStringLiteral("Liver"), "lower").isEmpty());
+    ASSERT_FALSE(save(QStringLiteral("LIVER"), "upper").isEmpty());
+    EXPECT_EQ(index().menuNames(), (QStringList{QStringLiteral("Liver"), QStringLiteral("LIVER")}));
+    QString strError;
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("Liver"), strError)), QByteArray("lower"));
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("LIVER"), strError)), QByteArray("upper"));
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("liver"), strError)), QByteArray("lower")) << "the first without regard to case";
+    EXPECT_EQ(index().rename(QStringLiteral("Liver"), QStringLiteral("LIVER"), strError), CHXResultIndex::NameTaken);
+    EXPECT_TRUE(index().remove(QStringLiteral("Liver"), strError));
+    EXPECT_TRUE(index().remove(QStringLiteral("LIVER"), strError));
+    EXPECT_TRUE(index().menuNames().isEmpty());
+}
+
+// An entry whose whole results folder is gone names a result that can never load: deleting it
+// removes the entry and nothing else.
+TEST_F(IndexFixture, ResultsFolderGone_EntryDeleted)
+{
+    ASSERT_FALSE(save(QStringLiteral("Gone"), "g").isEmpty());
+    ASSERT_FALSE(save(QStringLiteral("Kept"), "k").isEmpty());
+    ASSERT_TRUE(QDir(index().resultsFolderPath()).removeRecursively());
+    QString strError;
+    EXPECT_TRUE(index().remove(QStringLiteral("gone"), strError)) << strError.toStdString();
+    EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Kept")});
+    EXPECT_TRUE(QFileInfo(index().indexPath()).isFile());
+}

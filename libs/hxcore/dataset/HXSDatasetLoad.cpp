@@ -84,13 +84,17 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         return HXS_NO_CLICKINFO_SECTIONS;
     } else if (!bSkipFiles) {
         const ESTATUS eStatus = m_oClickInfo.loadClickInfo(strPath, true);
-        if (eStatus != HXS_NO_PROBLEM)
+        if (eStatus != HXS_NO_PROBLEM) {
+            postLogEntry(QStringLiteral("The acquisition record could not be read: ") + QDir::toNativeSeparators(strPath), kLogError);
             return eStatus;
+        }
     }
 
     // A record without sections of its own (the user sections appended do not count).
-    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles)
+    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles) {
+        postLogEntry(QStringLiteral("The acquisition record holds no sections: ") + QDir::toNativeSeparators(strPath), kLogError);
         return HXS_NO_CLICKINFO_SECTIONS;
+    }
 
     // The folder.
     m_strFolderPath = QFileInfo(strPath).absolutePath();

@@ -75,6 +75,9 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     m_pUnitsCombo = new QComboBox(pStrip);
     m_pUnitsCombo->setObjectName(QStringLiteral("m_pUnitsCombo"));
     m_pUnitsCombo->setMinimumContentsLength(16);
+    // Wider when a unit named after the first show needs it ("Radiance (Photons)" is longer than
+    // the sixteen characters the box starts with).
+    m_pUnitsCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_pUnitsCombo->setFocusPolicy(Qt::NoFocus);
     pRow->addWidget(m_pUnitsCombo);
     pRow->addItem(new QSpacerItem(10, 5, QSizePolicy::Fixed, QSizePolicy::Minimum));

@@ -13,6 +13,7 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -39,21 +40,6 @@ constexpr int kDefault = 0x100;
 QString folderOf(const QString& strPath)
 {
     return strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
-}
-
-// The folder a save dialog starts in: the remembered one, or, when that no longer exists, the
-// nearest folder above it that does (else the home folder). A missing folder handed to the dialog
-// would open its parent with the missing folder's name proposed as the file name.
-QString existingStartFolder(const QString& strRemembered)
-{
-    QString strFolder = QDir::cleanPath(strRemembered);
-    while (!strFolder.isEmpty() && !QFileInfo(strFolder).isDir()) {
-        const QString strParent = QFileInfo(strFolder).path();
-        if (strParent == strFolder)
-            break;
-        strFolder = strParent;
-    }
-    return QFileInfo(strFolder).isDir() && QFileInfo(strFolder).isAbsolute() ? strFolder : QDir::homePath();
 }
 
 // A path in the target's folder to write into first; empty when none can be made.
@@ -98,7 +84,7 @@ void CHXSChildWindow::saveMesh(bool bSources)
     QString strSelectedFilter;
     const QString strAnswer = QFileDialog::getSaveFileName(
         nullptr, bSources ? QStringLiteral("Save Reconstructed Sources") : QStringLiteral("Save Mesh"),
-        existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()), HXSWindowRules::meshSaveFilter(),
+        CHXSFileDialog::existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()), HXSWindowRules::meshSaveFilter(),
         &strSelectedFilter);
     if (strAnswer.isEmpty())
         return;
@@ -391,7 +377,7 @@ bool CHXSChildWindow::onClickSaveVolumeAsButton()
     QString strSelectedFilter;
     const QString strAnswer =
         QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Volume"),
-                                     existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()),
+                                     CHXSFileDialog::existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString()),
                                      strFilter, &strSelectedFilter, QFileDialog::DontConfirmOverwrite);
     if (strAnswer.isEmpty())
         return true;

@@ -137,6 +137,9 @@ ESTATUS CHXSImageWindow::initInstance()
 ESTATUS CHXSImageWindow::createDisplayViews()
 {
     m_pStackedWidget = new QStackedWidget(this);
+    // A plain child at the window's top left, made after the tool bar: at the bottom of the
+    // window's children it no longer lies over the tool bar's Units box and takes its clicks.
+    m_pStackedWidget->lower();
     m_pImagePage = new QWidget(m_pStackedWidget);
     m_pGridLayout = new QGridLayout(m_pImagePage);
     m_pDetailsLayout = new QHBoxLayout();

@@ -18,6 +18,7 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/acquisition/HXNewRecords.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -321,7 +322,7 @@ void CHXSImageWindow::saveKineticMovie()
     }
     QString strSelectedFilter;
     QString strFile = QFileDialog::getSaveFileName(
-        nullptr, QStringLiteral("Save Movie As"), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+        nullptr, QStringLiteral("Save Movie As"), CHXSFileDialog::existingStartFolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
         CHXSMovieExporter::getFilterList().join(QStringLiteral(";;")), &strSelectedFilter,
         QFileDialog::DontConfirmOverwrite);
     if (strFile.isEmpty())

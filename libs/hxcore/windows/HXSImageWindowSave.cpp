@@ -12,6 +12,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/status/HXSStatusMessages.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QApplication>
@@ -41,6 +42,17 @@ void logInfo(const QString& strMessage)
 QString savingFailedText(const QString& strClickNumber)
 {
     return QStringLiteral("Saving ") + strClickNumber + QStringLiteral(" failed.");
+}
+
+/// The failure line with the folder the dataset was written to and what went wrong there, so
+/// that the log names the place.
+QString savingFailedText(const QString& strClickNumber, const QString& strFolder, ESTATUS eStatus)
+{
+    QString strText = savingFailedText(strClickNumber) + QStringLiteral(" Folder: ") + QDir::toNativeSeparators(strFolder);
+    const QString strReason = getStatusMessage(eStatus).simplified();
+    if (!strReason.isEmpty())
+        strText += QStringLiteral(" (") + strReason + QLatin1Char(')');
+    return strText;
 }
 
 // Restores a window's cursor on every way out.
@@ -81,7 +93,7 @@ ESTATUS CHXSImageWindow::chooseTargetFolder(int nOperation, QString& strTarget)
         if (strChosen.isEmpty())
             return HXS_ABORTED_BY_USER;
         if (!QFileInfo(strChosen).isWritable()) {
-            logInfo(savingFailedText(strClickNumber));
+            logInfo(savingFailedText(strClickNumber, strChosen, HXS_NO_WRITE_PERMISSION));
             return HXS_NO_WRITE_PERMISSION;
         }
         if (pSettings)
@@ -154,7 +166,7 @@ ESTATUS CHXSImageWindow::saveDataset()
     ImageWindowView::saveTagInfoToDataset(m_pImageView);
     const ESTATUS eStatus = m_pDataset->saveDataset();
     if (eStatus != HXS_NO_PROBLEM) {
-        logInfo(savingFailedText(m_pDataset->getClickNumber()));
+        logInfo(savingFailedText(m_pDataset->getClickNumber(), strFolder, eStatus));
         return eStatus;
     }
     updateThumbnail(QString());
@@ -193,7 +205,7 @@ ESTATUS CHXSImageWindow::saveDatasetAs()
     ImageWindowView::saveTagInfoToDataset(m_pImageView);
     eStatus = m_pDataset->saveDatasetAs(strTarget);
     if (eStatus != HXS_NO_PROBLEM) {
-        logInfo(savingFailedText(strClickNumber));
+        logInfo(savingFailedText(strClickNumber, strTarget, eStatus));
         return eStatus;
     }
     updateThumbnail(QString());

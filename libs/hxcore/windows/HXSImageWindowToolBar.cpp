@@ -58,6 +58,8 @@ ESTATUS CHXSImageWindow::createHelperToolBar()
     addFixed(m_pUnitsLabel);
     m_pUnitsBox = new QComboBox(pHolder);
     m_pUnitsBox->setMinimumWidth(100);
+    // The box follows its texts: a unit named after the first show (a result click's) stays whole.
+    m_pUnitsBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     addFixed(m_pUnitsBox);
     m_pDisplayLabel = new QLabel(QStringLiteral("Display:"), pHolder);
     addFixed(m_pDisplayLabel);

@@ -34,7 +34,16 @@ QString resolvedFolder(const QString& path)
     // path that does not exist yet can still be compared with its folder.
     QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
     QStringList tail;
+    int links = 0;
     while (!info.exists()) {
+        if (info.isSymLink()) {
+            // A dangling link: whatever is made through it is made where it points, so that place
+            // is compared. A chain of links that never ends names nothing.
+            if (++links > 40)
+                return QString();
+            info = QFileInfo(QDir::cleanPath(info.symLinkTarget()));
+            continue;
+        }
         const QString parent = info.absolutePath();
         if (parent == info.absoluteFilePath())
             break;
@@ -135,6 +144,8 @@ bool isPathInside(const QString& path, const QString& folder)
         return false;
     const QString p = resolvedFolder(path);
     const QString f = resolvedFolder(folder);
+    if (p.isEmpty() || f.isEmpty())
+        return false;
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
 }
 

@@ -6,6 +6,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -81,6 +82,18 @@ int CHXSFileDialog::getSaveFileName(QWidget* parent, const QString& caption, QSt
         return HXS_INVALID_ARGUMENT;
     }
     return HXS_NO_PROBLEM;
+}
+
+QString CHXSFileDialog::existingStartFolder(const QString& remembered)
+{
+    QString folder = QDir::cleanPath(remembered);
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return QFileInfo(folder).isDir() && QFileInfo(folder).isAbsolute() ? folder : QDir::homePath();
 }
 
 QString CHXSFileDialog::getFolderPath(const QString& path)

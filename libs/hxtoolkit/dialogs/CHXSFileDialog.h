@@ -40,6 +40,11 @@ public:
     static int getSaveFileName(QWidget* parent, const QString& caption, QString& fileName,
                                const QStringList& filters, const QStringList& extensions);
     static QString getFolderPath(const QString& path);
+    /// The folder a save dialog starts in: \a remembered, or, when that does not exist (the
+    /// Desktop of a fresh home), the nearest folder above it that does, else the home folder. A
+    /// missing folder handed to the dialog would open its parent with the missing folder's name
+    /// proposed as the file name.
+    static QString existingStartFolder(const QString& remembered);
     /// \a fileName with a trailing '.' (and no suffix) dropped and ".<extension>" appended when
     /// its suffix is none of \a knownExtensions (compared without case) and \a extension is set.
     static QString completeExtension(QString fileName, const QStringList& knownExtensions, const QString& extension);

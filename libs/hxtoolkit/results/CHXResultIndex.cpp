@@ -40,17 +40,57 @@ QString storedFileOf(CPLSection* pSection)
     return strFile;
 }
 
-/// The section whose menu name is \a strName: exactly, or without regard to case.
+/// \a strName for a log line, its line breaks written as "\r" and "\n".
+QString loggedName(QString strName)
+{
+    return strName.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+}
+
+/// The section whose menu name is \a strName: exactly, or without regard to case. Two names may
+/// differ in case only, so the exact spelling is looked for first.
 CPLSection* sectionOf(CPLSettingsFileWrapper& oIndex, const QString& strName, Qt::CaseSensitivity eCase)
 {
     for (CPLSection* pSection : oIndex.getSections()) {
-        if (menuNameOf(pSection).compare(strName, eCase) == 0)
+        if (menuNameOf(pSection) == strName)
+            return pSection;
+    }
+    if (eCase == Qt::CaseSensitive)
+        return nullptr;
+    for (CPLSection* pSection : oIndex.getSections()) {
+        if (menuNameOf(pSection).compare(strName, Qt::CaseInsensitive) == 0)
             return pSection;
     }
     return nullptr;
 }
 
 } // namespace
+
+QString CHXResultIndex::nameRefusal(const QString& strName)
+{
+    // A '#' starts a value's comment in the index, and CR or LF end its line: a name holding one
+    // would be read back as another name.
+    static const struct {
+        QChar c;
+        const char* pszName;
+    } kForbidden[] = {
+        {QLatin1Char('#'), "\"#\""},
+        {QLatin1Char('\r'), "carriage return (CR)"},
+        {QLatin1Char('\n'), "line feed (LF)"},
+    };
+    const QString strRefusal = QStringLiteral("A result name cannot hold the character %1. Please choose a different name.");
+    for (const auto& f : kForbidden) {
+        if (strName.contains(f.c))
+            return strRefusal.arg(QLatin1String(f.pszName));
+    }
+    // The index is written in Latin-1: any other character would come back as '?'.
+    for (int i = 0; i < strName.size(); ++i) {
+        if (strName.at(i).unicode() > 0xff) {
+            const int nLength = strName.at(i).isHighSurrogate() && i + 1 < strName.size() ? 2 : 1;
+            return strRefusal.arg(QLatin1Char('"') + strName.mid(i, nLength) + QLatin1Char('"'));
+        }
+    }
+    return QString();
+}
 
 CHXResultIndex::Kind CHXResultIndex::tomographyKind(const QString& strType)
 {
@@ -88,9 +128,13 @@ QStringList CHXResultIndex::menuNames() const
 
 QString CHXResultIndex::menuName(const QString& strName, Qt::CaseSensitivity eCase) const
 {
-    for (const QString& strMenu : menuNames())
-        if (strMenu.compare(strName, eCase) == 0)
-            return strMenu;
+    const QStringList lstNames = menuNames();
+    if (lstNames.contains(strName))
+        return strName;
+    if (eCase == Qt::CaseInsensitive)
+        for (const QString& strMenu : lstNames)
+            if (strMenu.compare(strName, Qt::CaseInsensitive) == 0)
+                return strMenu;
     return QString();
 }
 
@@ -156,6 +200,11 @@ bool CHXResultIndex::planSave(const QString& strRequested, bool bOnRequest,
     strName = strName.trimmed();
     if (strName.isEmpty())
         strName = oIndex.getNextAutoMenuName();
+    strError = nameRefusal(strName);
+    if (!strError.isEmpty()) {
+        postLogEntry(strError + QStringLiteral(" ") + loggedName(strName), 3);
+        return false;
+    }
     if (CPLSection* pSame = sectionOf(oIndex, strName, Qt::CaseSensitive)) {
         if (bOnRequest) {
             strName = oIndex.getNextAutoMenuName();
@@ -324,12 +373,11 @@ bool CHXResultIndex::remove(const QString& strName, QString& strError) const
         return false;
     }
     const QDir oResults(resultsFolderPath());
-    if (!oResults.exists()) {
-        strError = QStringLiteral("Folder not found.");
-        postLogEntry(strError, 3);
-        return false;
-    }
-    if (!strPath.isEmpty()) {
+    // Without the results folder there is no file to remove, and the entry, which can no longer
+    // be loaded, goes all the same.
+    if (!oResults.exists())
+        postLogEntry(QStringLiteral("Folder not found."), 3);
+    else if (!strPath.isEmpty()) {
         // The exact name first, then one that differs only in case; a file already gone lets the
         // entry go.
         const QString strLast = QFileInfo(strPath).fileName();
@@ -372,13 +420,24 @@ CHXResultIndex::RenameResult CHXResultIndex::rename(const QString& strOld, const
     CPLSection* pSection = sectionOf(oIndex, strOld, Qt::CaseInsensitive);
     if (!pSection)
         return RenameFailed;
-    if (sectionOf(oIndex, strNew, Qt::CaseInsensitive)) {
-        strError = QStringLiteral("Result \"%1\" already exists. Please choose a different name.").arg(strNew);
+    // The index reads values trimmed: the name is stored as it will be read back.
+    const QString strName = strNew.trimmed();
+    strError = nameRefusal(strName);
+    if (!strError.isEmpty()) {
+        postLogEntry(strError + QStringLiteral(" ") + loggedName(strName), 3);
+        return RenameFailed;
+    }
+    if (strName.isEmpty())
+        return RenameFailed;
+    // A new spelling of the entry's own name is no clash.
+    CPLSection* pSame = sectionOf(oIndex, strName, Qt::CaseInsensitive);
+    if (pSame && pSame != pSection) {
+        strError = QStringLiteral("Result \"%1\" already exists. Please choose a different name.").arg(strName);
         return NameTaken;
     }
     if (storedFileOf(pSection).isEmpty())
         return RenameFailed;
-    if (pSection->setValue(kMenuKey, strNew) != HXS_NO_PROBLEM || oIndex.save() != HXS_NO_PROBLEM)
+    if (pSection->setValue(kMenuKey, strName) != HXS_NO_PROBLEM || oIndex.save() != HXS_NO_PROBLEM)
         return RenameFailed;
     return Renamed;
 }

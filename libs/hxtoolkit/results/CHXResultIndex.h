@@ -14,7 +14,12 @@
 /// and the full path, links resolved, lies inside both the results folder and the "XML" folder
 /// (hxformats::isPathInside). Any other stored name ("../x.xml", an absolute name, a link out of the
 /// folder, a name holding NUL or ":") names nothing: it is never read, written or deleted, and the
-/// index keeps it as it is. An entry whose confined file is missing can still be deleted.
+/// index keeps it as it is. An entry whose confined file, or whose whole results folder, is
+/// missing can still be deleted.
+///
+/// Menu names: the index reads a value trimmed and cut at its first '#', line by line, so saving
+/// and renaming store a name trimmed and refuse one holding '#', CR, LF or a character outside
+/// Latin-1, in which the index is written (nameRefusal).
 ///
 /// Saving writes the new file first, then the index, and only then removes the file an overwritten
 /// result named, so a failure at any step leaves the old file and the old index as they were. New
@@ -41,6 +46,10 @@ public:
         QString fileStem;      ///< the prefix of new file names, "BTOM"
         QString typeText;      ///< the kind as the messages name it, "BTOM"
     };
+    /// Why \a strName cannot be a menu name, naming the character ('#', CR, LF or one outside
+    /// Latin-1); empty when it can.
+    static QString nameRefusal(const QString& strName);
+
     /// The kind of the tomography results "BTOM" and "QTOM" (and any other type word laid out alike).
     static Kind tomographyKind(const QString& strType);
 
@@ -78,7 +87,8 @@ public:
     };
     /// The name under which a save stores \a strRequested ("(new)" removed when it ends so); with
     /// \a bOnRequest an existing name gives the next automatic name. For an existing name otherwise
-    /// \a askOverwrite decides: false ends the save (returns false, \a strError empty).
+    /// \a askOverwrite decides: false ends the save (returns false, \a strError empty). A name that
+    /// nameRefusal refuses ends it with the reason in \a strError.
     bool planSave(const QString& strRequested, bool bOnRequest, const std::function<bool(const QString&)>& askOverwrite,
                   SavePlan& oPlan, QString& strError) const;
     /// Carries out a planned save: \a writer writes the result at the full path it is given and
@@ -90,6 +100,8 @@ public:
     /// name is not confined is refused: nothing is deleted and the index is unchanged.
     bool remove(const QString& strName, QString& strError) const;
 
+    /// Gives the entry of \a strOld the name \a strNew (trimmed); a new spelling of its own name
+    /// is allowed. A name that nameRefusal refuses fails with the reason in \a strError.
     enum RenameResult { Renamed, NameTaken, RenameFailed };
     RenameResult rename(const QString& strOld, const QString& strNew, QString& strError) const;
 

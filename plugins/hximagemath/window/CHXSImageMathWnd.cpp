@@ -20,7 +20,11 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CHXSImageMathView::CHXSImageMathView(QWidget* pParent, const char* pszName) : CHXSMultiImageView(pParent, pszName) {}
 
@@ -148,6 +152,16 @@ bool CHXSImageMathWnd::initWindow(QString strSequenceID)
             m_pListBoxA->addItem(lstClickNumbers.at(i));
             m_pListBoxB->addItem(lstClickNumbers.at(i));
         }
+    }
+    // Each list as wide as its longest click number: the members of a sequence differ only in
+    // their endings ("_1", "_2", ...), which a narrower list would cut off.
+    for (QListWidget* pList : {m_pListBoxA, m_pListBoxB}) {
+        int nWidest = 0;
+        for (int nRow = 0; nRow < pList->count(); ++nRow)
+            nWidest = std::max(nWidest, pList->fontMetrics().horizontalAdvance(pList->item(nRow)->text()));
+        const int nMargins = 2 * pList->frameWidth() + 2 * (pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, pList) + 1)
+                             + pList->verticalScrollBar()->sizeHint().width() + 4;
+        pList->setMinimumWidth(nWidest + nMargins);
     }
     connect(m_pListBoxA, SIGNAL(itemSelectionChanged()), this, SLOT(onSelectClickNumberFromList()), Qt::UniqueConnection);
     connect(m_pListBoxB, SIGNAL(itemSelectionChanged()), this, SLOT(onSelectClickNumberFromList()), Qt::UniqueConnection);

@@ -876,8 +876,11 @@ bool CHXVolumeVizPalette::renameSelectedResult()
         infoBox(this, strError);
         return false;
     }
-    if (eRenamed != CHXResultIndex::Renamed)
+    if (eRenamed != CHXResultIndex::Renamed) {
+        if (!strError.isEmpty())
+            infoBox(this, strError);
         return false;
+    }
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (pWindow && pSequence->is3DSceneOnlySequence()) {

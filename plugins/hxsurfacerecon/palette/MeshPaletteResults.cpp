@@ -688,8 +688,11 @@ bool CHXSMeshTPalette::renameSelectedResult()
         infoBox(this, QStringLiteral("Result \"%1\" already exist. Please choose a different name.").arg(strNew));
         return true;
     }
-    if (eRenamed != CHXResultIndex::Renamed)
+    if (eRenamed != CHXResultIndex::Renamed) {
+        if (!strError.isEmpty())
+            infoBox(this, strError);
         return false;
+    }
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
     pSequence->setBTOMResultFilesModified(true);
     setStatusHint(QStringLiteral("Surface Meshes results renamed..."));

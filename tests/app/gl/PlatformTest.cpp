@@ -3,6 +3,7 @@
 
 #include "platform/AppDelegate.h"
 #include "platform/HXSDocumentOpener.h"
+#include "platform/HXSProcessorCheck.h"
 #include "platform/HXSWindowTopFilter.h"
 
 #include "AppTestSupport.h"
@@ -11,15 +12,24 @@
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
+#include "workspace/HXSWorkSpace.h"
+#include "graphs/HXSProfileWindow.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+
+#include "hxcore/windows/HXSImageWindow.h"
 
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 TEST(PlatformTest, ClampWindowTop_Frames_TopAtLeast85HeightKept)
 {
@@ -115,4 +125,121 @@ TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
         pWindow->hide();
     }
     EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
+}
+
+namespace {
+
+/// A real pointer click (press and release through the X server) at the global point \a at.
+bool clickOnScreen(const QPoint& at)
+{
+    QProcess oClick;
+    oClick.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return oClick.waitForFinished(5000) && oClick.exitStatus() == QProcess::NormalExit && oClick.exitCode() == 0;
+}
+
+/// Whether the list of \a pBox is up: its pop-up window shown and exposed on the screen.
+bool listShown(QComboBox* pBox)
+{
+    QWidget* pPopup = pBox->view() ? pBox->view()->window() : nullptr;
+    return pPopup && pPopup->isVisible() && pPopup->windowHandle() && pPopup->windowHandle()->isExposed();
+}
+
+} // namespace
+
+// The Units boxes open their list by a click on their text, as on their arrow: the program-wide
+// one of the main window's tool bar (an edit field that cannot be typed into) and an image
+// window's. Real clicks through the X server under a window manager, with the window-top rule of
+// the program installed.
+TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
+{
+    apptest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QWidget* pMain = getApp()->getMacToolBarFrame();
+    pMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("UBX20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    // Large enough to show its tool bar.
+    pWindow->resize(640, 560);
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getUnitsBox()->isVisible(); }, 5000));
+    QComboBox* pGlobal = getApp()->getGlobalUnitsCombo();
+    ASSERT_NE(pGlobal, nullptr);
+    const struct {
+        const char* what;
+        QComboBox* box;
+    } kBoxes[] = {{"the main tool bar's Units box", pGlobal}, {"the image window's Units box", pWindow->getUnitsBox()}};
+    for (const auto& c : kBoxes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.box->isEnabled());
+        QWidget* pTop = c.box->window();
+        pTop->raise();
+        pTop->activateWindow();
+        ASSERT_TRUE(apptest::waitFor([&] { return pTop->isActiveWindow(); }, 5000));
+        // A point on the text, well left of the arrow.
+        const QPoint oText = c.box->mapToGlobal(QPoint(8, c.box->height() / 2));
+        ASSERT_TRUE(clickOnScreen(oText));
+        EXPECT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000)) << "box at " << oText.x() << ", " << oText.y();
+        c.box->hidePopup();
+        ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
+    }
+    apptest::closeAllDataWindows();
+}
+
+// The processor check at the program's entry: this machine runs the tests, so it meets the build;
+// an unfit processor is told what it lacks instead of dying on an illegal instruction.
+TEST(PlatformTest, ProcessorCheck_UnfitProcessor_RefusedWithTheLevelNamed)
+{
+    EXPECT_TRUE(hxapp::processorMeetsBuild());
+    EXPECT_EQ(hxapp::processorRefusal(true), nullptr);
+    const char* pszRefusal = hxapp::processorRefusal(false);
+    ASSERT_NE(pszRefusal, nullptr);
+    const QString strRefusal = QString::fromLatin1(pszRefusal);
+    EXPECT_TRUE(strRefusal.contains(QLatin1String("x86-64-v2"))) << pszRefusal;
+    EXPECT_TRUE(strRefusal.contains(QLatin1String("SSE4.2"))) << pszRefusal;
+    EXPECT_TRUE(strRefusal.endsWith(QLatin1Char('\n')));
+}
+
+// Under a window manager the Line Profile window, which the program shows at the top left of the
+// screen, opens with its title bar below the main window's frame, as the other tool windows do;
+// opened a second time it is placed so again.
+TEST(PlatformTest, LineProfile_Opened_BelowTheMainWindowsFrame)
+{
+    apptest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QWidget* pMain = getApp()->getMacToolBarFrame();
+    pMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
+    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 5000));
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    const QRect oBand = pMain->frameGeometry();
+    for (int nTime = 1; nTime <= 2; ++nTime) {
+        SCOPED_TRACE(nTime);
+        getApp()->onLineProfileClick(true);
+        QWidget* pProfile = getApp()->getProfileWnd();
+        ASSERT_NE(pProfile, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pProfile, 5000));
+        // Its frame as the window manager gives it, after the window manager has decorated it.
+        QTest::qWait(300);
+        EXPECT_TRUE(apptest::waitFor([&] { return pProfile->frameGeometry().top() > oBand.bottom(); }, 5000))
+            << "frame top " << pProfile->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
+        getApp()->onLineProfileClick(false);
+        ASSERT_TRUE(apptest::waitFor([&] { return !pProfile->isVisible(); }, 5000));
+    }
+    EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
 }
