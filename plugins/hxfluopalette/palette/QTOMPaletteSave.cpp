@@ -27,6 +27,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <future>
 #include <utility>
@@ -224,6 +225,8 @@ bool hasCount(const QDomElement& oData, const QString& strBlock)
 constexpr int kSaveSteps = 9;
 constexpr int kLoadSteps = 15;
 constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
+/// All permits of the result lock.
+constexpr int kResultPermits = 5;
 
 } // namespace
 
@@ -401,11 +404,11 @@ bool CHXSQTOMPalette::saveQTOMAnalysisDataToXML(QString strPath)
 bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
 {
     AnalysisResultXMLWrapper oFile;
-    return readResultFile(oFile, strPath, oRecord, strError);
+    return readResultFile(oFile, strPath, oRecord, strError, false);
 }
 
 bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QString& strPath, QTOMResultRecord& oRecord,
-                                     QString& strError)
+                                     QString& strError, bool bForShowing)
 {
     strError = QStringLiteral("Unable to read analysis data.");
     tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
@@ -413,6 +416,12 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     oFile.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     if (!oFile.loadXMLFile(strPath))
         return false;
+    // A result is shown against the sequence's images; without any there is nothing to show.
+    if (bForShowing && m_pSeqWavelengthsLV->topLevelItemCount() < 1) {
+        postLogEntry(QStringLiteral("No images can be selected. Unable to read the result file."), 1);
+        strError.clear();
+        return false;
+    }
     // Files of the first format keep the mesh, the maps and the volume one element per value.
     const QString strVersion = oFile.getVersion();
     const bool bFirstFormat = strVersion.compare(QLatin1String("1.0"), Qt::CaseInsensitive) == 0;
@@ -450,9 +459,10 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     } else if (!readMesh(oFile, &oRecord)) {
         return false;
     }
-    // The run's parameters; a file without them keeps the defaults of a new run.
+    // The run's parameters; a file without them keeps those of an empty record (refraction index
+    // 0, which the palette's check of its refraction index then replaces by the user's default).
     if (!oFile.getAnalysisParamsData(QStringLiteral("QTOM"), &oRecord.m_oInputParams)) {
-        oRecord.m_oInputParams.m_fIndexOfRefraction = 1.4f;
+        oRecord.m_oInputParams.m_fIndexOfRefraction = 0.0f;
         oRecord.m_oInputParams.m_bMedianFilter = false;
         oRecord.m_oInputParams.m_nDataType = 1;
     }
@@ -714,8 +724,9 @@ bool CHXSQTOMPalette::loadQTOMAnalysisDataFromXML(QString strPath)
     AnalysisResultXMLWrapper oFile;
     auto pRecord = std::make_unique<QTOMResultRecord>();
     QString strError;
-    if (!readResultFile(oFile, strPath, *pRecord, strError)) {
-        setStatusHint(strError);
+    if (!readResultFile(oFile, strPath, *pRecord, strError, true)) {
+        if (!strError.isEmpty())
+            setStatusHint(strError);
         return false;
     }
     // The solver the result was made with, when it is loaded and offered; else the default one.
@@ -726,6 +737,17 @@ bool CHXSQTOMPalette::loadQTOMAnalysisDataFromXML(QString strPath)
         || !m_oQTOMAnalysis.readAnalysisParamsFromXML(&oFile.m_oReader, QStringLiteral("QTOM")))
         postLogEntry(QStringLiteral("Unable to read QTOM parameters."), 1);
     tomoProgressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
+    emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    QThread::yieldCurrentThread();
+    // The result is shown only while nobody else holds a permit of the result lock (a run
+    // holds them all while it hands its result over). The GUI thread may not block on it, as a
+    // holder may need the event loop to let go: it serves events other than the user's until
+    // the permits are free, and gives them back at once.
+    while (!lockAskSavingResults(kResultPermits)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(5);
+    }
+    unlockAskSavingResults(kResultPermits);
     const bool bLoaded = loadQTOMAnalysis(std::move(pRecord));
     // The fitted organ surfaces stored with the result take their places in the scene.
     if (bLoaded)

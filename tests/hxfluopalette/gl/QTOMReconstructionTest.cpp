@@ -12,6 +12,7 @@
 
 #include "palette/CHXSQTOMPalette.h"
 #include "hxtest/ProgramData.h"
+#include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/preview/ActiveImageview.h"
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
@@ -55,6 +56,7 @@
 #include <QScreen>
 #include <QPluginLoader>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QDialog>
@@ -545,6 +547,83 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
         EXPECT_TRUE(pAgain->m_pShownRecord->m_oInputParams.m_bMedianFilter);
         EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_nDataType, 3);
         EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps.size(), size_t(9));
+    }
+}
+
+// Loading a saved result through the palette: a palette with no images listed refuses it with
+// a log entry and shows nothing; a file without the parameter element loads with refraction
+// index 0, median filter off and data type 1 (the refraction index field falls back to a valid
+// value); while someone else holds a permit of the result lock the result is shown only once
+// that permit is given back, and every permit is free afterwards.
+TEST_F(QTOMReconstruction, LoadSaved_NoImagesRefused_NoParametersIndexZero_WaitsForTheResultLock)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    pPalette.reset();
+    QString strError;
+    const QString strFile = qtomIndex(m_strFolder + QStringLiteral("/XML")).resultPath(QStringLiteral("QTOM_1"), strError);
+    const QByteArray oSaved = fileContent(strFile);
+    ASSERT_FALSE(oSaved.isEmpty()) << strError.toStdString();
+
+    {
+        auto pAgain = openPalette();
+        pAgain->m_pSeqWavelengthsLV->clear();
+        LogEntriesSeen oLog;
+        EXPECT_FALSE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1")));
+        EXPECT_TRUE(oLog.seen().contains(QStringLiteral("No images can be selected. Unable to read the result file.")))
+            << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pAgain->m_pShownRecord, nullptr);
+        EXPECT_EQ(g_askSaveResultsSem.available(), 5);
+    }
+
+    QString strNoParams = QString::fromLatin1(oSaved);
+    const QRegularExpression oElement(QStringLiteral("<HX3\\.0\\.QTOM\\.Input\\.Parameters [^>]*/>"));
+    ASSERT_TRUE(oElement.match(strNoParams).hasMatch());
+    strNoParams.remove(oElement);
+    ASSERT_TRUE(writeContent(strFile, strNoParams.toLatin1()));
+    {
+        auto pAgain = openPalette();
+        LogEntriesSeen oLog;
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(oLog.seen().contains(QStringLiteral("Unable to read QTOM parameters.")))
+            << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        ASSERT_NE(pAgain->m_pShownRecord, nullptr);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_fIndexOfRefraction, 0.0f);
+        EXPECT_FALSE(pAgain->m_pShownRecord->m_oInputParams.m_bMedianFilter);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_nDataType, 1);
+        const float fField = pAgain->m_pRefractiveIndexTxt->text().toFloat();
+        EXPECT_TRUE(fField >= 1.0f && fField <= 2.0f) << pAgain->m_pRefractiveIndexTxt->text().toStdString();
+    }
+
+    ASSERT_TRUE(writeContent(strFile, oSaved));
+    {
+        auto pAgain = openPalette();
+        // The permits free when each scene change was announced: the last one comes with the
+        // result shown.
+        QList<int> lstFree;
+        QObject::connect(pAgain.get(), &CHXSBasePalette::_Signal3DSceneChanged,
+                         [&lstFree](const QString&) { lstFree << g_askSaveResultsSem.available(); });
+        ASSERT_TRUE(g_askSaveResultsSem.tryAcquire(1));
+        bool bGivenBack = false;
+        QTimer oGiveBack;
+        oGiveBack.setSingleShot(true);
+        QObject::connect(&oGiveBack, &QTimer::timeout, [&bGivenBack] {
+            bGivenBack = true;
+            g_askSaveResultsSem.release(1);
+        });
+        oGiveBack.start(1500);
+        const bool bLoaded = pAgain->loadResultsNamed(QStringLiteral("QTOM_1"));
+        oGiveBack.stop();
+        if (!bGivenBack)
+            g_askSaveResultsSem.release(1);
+        ASSERT_TRUE(bLoaded) << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(bGivenBack) << "shown while another held a permit";
+        ASSERT_FALSE(lstFree.isEmpty());
+        EXPECT_EQ(lstFree.first(), 4);
+        EXPECT_EQ(lstFree.last(), 5);
+        EXPECT_EQ(g_askSaveResultsSem.available(), 5);
     }
 }
 
