@@ -467,15 +467,32 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
         oRecord.m_oInputParams.m_nDataType = 1;
     }
     oRecord.m_strPlugin = (child(oData, QStringLiteral("HX3.0.QTOM.Parameters")).attribute(QStringLiteral("PluginName")));
-    oRecord.m_strSequenceId = child(child(oData, QStringLiteral("HX3.0.QTOM.SequenceID")), QStringLiteral("HX3.0.QTOM.SequenceID.Name"))
-                                  .attribute(QStringLiteral("SequenceID"));
+    const QDomElement oSequenceId =
+        child(child(oData, QStringLiteral("HX3.0.QTOM.SequenceID")), QStringLiteral("HX3.0.QTOM.SequenceID.Name"));
+    if (!oSequenceId.hasAttribute(QStringLiteral("SequenceID")))
+        postLogEntry(QStringLiteral("Unable to read sequence ID."), 1);
+    oRecord.m_strSequenceId = oSequenceId.attribute(QStringLiteral("SequenceID"));
+    // A list block without its count is logged and read as empty; a count whose entries are not
+    // all there ends the reading.
+    const auto readCountedList = [&](const QString& strBlock, const QString& strChild, const QString& strName,
+                                     const QString& strNoCount, QStringList& lstValues) {
+        if (!hasCount(oData, strBlock)) {
+            postLogEntry(strNoCount, 1);
+            return true;
+        }
+        return readList(oData, strBlock, strChild, strName, lstValues);
+    };
     strError = QStringLiteral("Unable to read Image Source information.");
     QStringList lstSources, lstEm, lstEx, lstThresholds;
-    if (!readList(oData, QStringLiteral("HX3.0.QTOM.Imagesource"), QStringLiteral("HX3.0.QTOM.Imagesource.Name"), QStringLiteral("ImgSources"), lstSources))
+    if (!readCountedList(QStringLiteral("HX3.0.QTOM.Imagesource"), QStringLiteral("HX3.0.QTOM.Imagesource.Name"),
+                         QStringLiteral("ImgSources"), strError, lstSources))
         return false;
     strError = QStringLiteral("Unable to read image source information.");
-    readList(oData, QStringLiteral("HX3.0.QTOM.EmmissionFilter"), QStringLiteral("HX3.0.QTOM.EmmissionFilter.Name"), QStringLiteral("EMFilter"), lstEm);
-    readList(oData, QStringLiteral("HX3.0.QTOM.ExcitationFilter"), QStringLiteral("HX3.0.QTOM.ExcitationFilter.Name"), QStringLiteral("EXFilter"), lstEx);
+    if (!readCountedList(QStringLiteral("HX3.0.QTOM.EmmissionFilter"), QStringLiteral("HX3.0.QTOM.EmmissionFilter.Name"),
+                         QStringLiteral("EMFilter"), QStringLiteral("Unable to read image emission filter information."), lstEm)
+        || !readCountedList(QStringLiteral("HX3.0.QTOM.ExcitationFilter"), QStringLiteral("HX3.0.QTOM.ExcitationFilter.Name"),
+                            QStringLiteral("EXFilter"), QStringLiteral("Unable to read image excitation filter information."), lstEx))
+        return false;
     const int n = lstSources.size();
     // Every per-image list holds one entry per image source.
     if ((!lstEm.isEmpty() && lstEm.size() != n) || (!lstEx.isEmpty() && lstEx.size() != n))
@@ -522,10 +539,14 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
         postLogEntry(QStringLiteral("Unable to read image data threshold information."), 1);
     }
     strError = QStringLiteral("Unable to get image number information.");
-    if (!readList(oData, QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"), QStringLiteral("ClickNumber"), oRecord.m_oClickNumbers)
-        || oRecord.m_oClickNumbers.size() != n)
+    if (!readCountedList(QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"),
+                         QStringLiteral("ClickNumber"), QStringLiteral("Unable to read image number information"),
+                         oRecord.m_oClickNumbers)
+        || (!oRecord.m_oClickNumbers.isEmpty() && oRecord.m_oClickNumbers.size() != n))
         return false;
     const QDomElement oOptics = child(child(oData, QStringLiteral("HX3.0.QTOM.Optical.Properties")), QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"));
+    if (oOptics.isNull())
+        postLogEntry(QStringLiteral("Unable to read optical properties."), 1);
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
@@ -599,7 +620,9 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     setStatusHint(QStringLiteral("Reading results output..."));
     strError = QStringLiteral("Unable to read QTOM results output.");
     QStringList lstKeys, lstValues;
-    if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
+    if (!hasCount(oData, QStringLiteral("HX3.0.QTOM.Results")))
+        postLogEntry(strError, 1);
+    else if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
         || !readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Value"), lstValues))
         return false;
     for (int i = 0; i < lstKeys.size(); ++i) {
@@ -616,9 +639,15 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     oRecord.m_oResultNames << QStringLiteral("Version");
     oRecord.m_oResultValues << strProgramVersion;
     // Matrices under either group name; the sequence's are replaced only by a non-empty map.
+    // The data-preview mask the result was made with, written again when the result is saved.
+    readMask(oFile, &oRecord);
     QMap<int, _SFMatrix> mapMatrices;
-    if (oFile.getRegistrationMatrices(kData, &mapMatrices))
+    if (oFile.getRegistrationMatrices(kData, &mapMatrices) && !mapMatrices.isEmpty())
         oRecord.m_oRegMatrices = mapMatrices;
+    else
+        postLogEntry(QStringLiteral("Registration matrices are not present in the ") + m_strAnalysisType
+                         + QStringLiteral(" result XML file."),
+                     1);
     oRecord.m_oWaveFilterNames = lstSources;
     oRecord.m_lstEmission = lstEm;
     oRecord.m_lstExcitation = lstEx;

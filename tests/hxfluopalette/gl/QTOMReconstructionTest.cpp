@@ -627,6 +627,89 @@ TEST_F(QTOMReconstruction, LoadSaved_NoImagesRefused_NoParametersIndexZero_Waits
     }
 }
 
+// Saved results with a block missing that the result can do without load with a log entry that
+// names it; a filter entry missing under its count stops the load. The data-preview mask of the
+// saved result is written again when the loaded result is saved.
+TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterStops_MaskKept)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    // The result's data-preview mask: 4 × 3 pixels, the middle ones set.
+    CILImage oMask;
+    ASSERT_TRUE(oMask.InitWithType(HXS_DT_UINT8, 4, 3));
+    auto* pMaskPixels = static_cast<unsigned char*>(oMask.get_data());
+    for (int i = 0; i < 12; ++i)
+        pMaskPixels[i] = (i == 5 || i == 6) ? 1 : 0;
+    pPalette->m_pShownRecord->m_oPreviewParams.m_hashImages[0] = oMask;
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    pPalette.reset();
+    QString strError;
+    const CHXResultIndex oIndex = qtomIndex(m_strFolder + QStringLiteral("/XML"));
+    const QString strFile = oIndex.resultPath(QStringLiteral("QTOM_1"), strError);
+    const QByteArray oSaved = fileContent(strFile);
+    ASSERT_FALSE(oSaved.isEmpty()) << strError.toStdString();
+
+    struct Missing {
+        const char* name;
+        QString pattern; // removed from the file
+        QString logged;  // empty: the load stops with this status hint instead
+        QString hint;
+    };
+    const Missing cases[] = {
+        {"sequence identifier", QStringLiteral("<HX3\\.0\\.QTOM\\.SequenceID\\.Name [^>]*/>"),
+         QStringLiteral("Unable to read sequence ID."), QString()},
+        {"emission filter count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.EmmissionFilter) Count=\"9\""),
+         QStringLiteral("Unable to read image emission filter information."), QString()},
+        {"excitation filter count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.ExcitationFilter) Count=\"9\""),
+         QStringLiteral("Unable to read image excitation filter information."), QString()},
+        {"click number count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.ClickNumber) Count=\"9\""),
+         QStringLiteral("Unable to read image number information"), QString()},
+        {"optical properties", QStringLiteral("<HX3\\.0\\.QTOM\\.Optical\\.Properties\\.Data [^>]*/>"),
+         QStringLiteral("Unable to read optical properties."), QString()},
+        {"result row count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.Results) Count=\"\\d+\""),
+         QStringLiteral("Unable to read QTOM results output."), QString()},
+        {"first emission filter", QStringLiteral("<HX3\\.0\\.QTOM\\.EmmissionFilter\\.Name [^>]*/>"), QString(),
+         QStringLiteral("Unable to read image source information.")},
+        {"first excitation filter", QStringLiteral("<HX3\\.0\\.QTOM\\.ExcitationFilter\\.Name [^>]*/>"), QString(),
+         QStringLiteral("Unable to read image source information.")},
+    };
+    for (const Missing& c : cases) {
+        QString strContent = QString::fromLatin1(oSaved);
+        const QRegularExpression oPattern(c.pattern);
+        const QRegularExpressionMatch oMatch = oPattern.match(strContent);
+        ASSERT_TRUE(oMatch.hasMatch()) << c.name;
+        strContent.remove(oMatch.capturedStart(), oMatch.capturedLength());
+        ASSERT_TRUE(writeContent(strFile, strContent.toLatin1())) << c.name;
+        auto pAgain = openPalette();
+        LogEntriesSeen oLog;
+        const bool bLoaded = pAgain->loadResultsNamed(QStringLiteral("QTOM_1"));
+        if (c.logged.isEmpty()) {
+            EXPECT_FALSE(bLoaded) << c.name;
+            EXPECT_EQ(pAgain->statusHint(), c.hint) << c.name;
+            EXPECT_EQ(pAgain->m_pShownRecord, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(bLoaded) << c.name << ": " << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(oLog.seen().contains(c.logged)) << c.name << ": " << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        if (QLatin1String(c.name) == QLatin1String("result row count")) {
+            EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
+        }
+    }
+
+    // The mask of the run goes into the file, and a loaded result saved again writes it again.
+    ASSERT_TRUE(writeContent(strFile, oSaved));
+    const auto maskText = [](const QByteArray& oContent) {
+        const int nAt = oContent.indexOf("<HX3.0.Mask.Recon.Data ");
+        return nAt < 0 ? QByteArray() : oContent.mid(nAt, oContent.indexOf("/>", nAt) - nAt);
+    };
+    ASSERT_FALSE(maskText(oSaved).isEmpty()) << "the run wrote no mask";
+    auto pAgain = openPalette();
+    ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+    ASSERT_TRUE(pAgain->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pAgain->statusHint().toStdString();
+    EXPECT_EQ(maskText(fileContent(oIndex.resultPath(QStringLiteral("QTOM_2"), strError))), maskText(oSaved));
+}
+
 // A start with one image checked is refused and the tool palette brought up to date for the
 // window; a one-click start brings it up to date once more after the run it started.
 TEST_F(QTOMReconstruction, RunRequest_ToolPaletteBroughtUpToDateAfterARefusalAndAfterTheRun)
