@@ -592,8 +592,10 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
         case MapsRead::Read:
             return true;
         case MapsRead::Missing:
+            // Without the fitted block no map stands for the images; without the measured one
+            // the fitted block's counts stand, and its maps cannot be read.
             postLogEntry(strUnreadable, 1);
-            strError = n > 0 ? strUnreadable : QString();
+            strError = n == 0 ? QString() : QLatin1String(pszKind) == QLatin1String("Simulated") ? strMismatch : strUnreadable;
             return n == 0;
         case MapsRead::CountsDiffer:
             strError = strMismatch;

@@ -628,7 +628,8 @@ TEST_F(QTOMReconstruction, LoadSaved_NoImagesRefused_NoParametersIndexZero_Waits
 }
 
 // Saved results with a block missing that the result can do without load with a log entry that
-// names it; a filter entry missing under its count stops the load. The data-preview mask of the
+// names it; a filter entry missing under its count, or a photon density block missing, stops
+// the load. The data-preview mask of the
 // saved result is written again when the loaded result is saved.
 TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterStops_MaskKept)
 {
@@ -673,6 +674,12 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
          QStringLiteral("Unable to read image source information.")},
         {"first excitation filter", QStringLiteral("<HX3\\.0\\.QTOM\\.ExcitationFilter\\.Name [^>]*/>"), QString(),
          QStringLiteral("Unable to read image source information.")},
+        {"fitted photon density block",
+         QStringLiteral("(?s)<HX3\\.0\\.QTOM\\.Simulated\\.Photon\\.Density\\.Data .*?</HX3\\.0\\.QTOM\\.Simulated\\.Photon\\.Density\\.Data>"),
+         QString(), QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"measured photon density block",
+         QStringLiteral("(?s)<HX3\\.0\\.QTOM\\.Measured\\.Photon\\.Density\\.Data .*?</HX3\\.0\\.QTOM\\.Measured\\.Photon\\.Density\\.Data>"),
+         QString(), QStringLiteral("Unable to read measured photon density information.")},
     };
     for (const Missing& c : cases) {
         QString strContent = QString::fromLatin1(oSaved);
