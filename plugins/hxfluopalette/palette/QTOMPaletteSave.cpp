@@ -498,12 +498,23 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     if ((!lstEm.isEmpty() && lstEm.size() != n) || (!lstEx.isEmpty() && lstEx.size() != n))
         return false;
     strError = QStringLiteral("Unable to read dynamic range information.");
-    if (readList(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"), QStringLiteral("HX3.0.QTOM.Threshold"), QStringLiteral("Threshold"), lstThresholds)) {
-        if (lstThresholds.size() != n)
-            return false;
-        for (int i = 0; i < n; ++i) {
-            const float t = lstThresholds.at(i).toFloat();
-            const float fPeak = m_oQTOMAnalysis.m_imageDataMap.value(lstSources.at(i).toInt()).m_fPeak;
+    if (hasCount(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"))) {
+        // One pair per image source; an image without its threshold gets none of either.
+        for (int k = 0; k < n; ++k) {
+            bool bNumber = false;
+            const int nPosition = lstSources.at(k).toInt(&bNumber);
+            if (!bNumber) {
+                postLogEntry(QStringLiteral("Unable to get minimal radiance information."), 1);
+                break;
+            }
+            const float fPeak = m_oQTOMAnalysis.m_imageDataMap.value(nPosition).m_fPeak;
+            float t = 0.0f;
+            if (!readListEntry(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"), QStringLiteral("HX3.0.QTOM.Threshold"),
+                               QStringLiteral("Threshold"), k, t)) {
+                oRecord.m_oDynamicRanges << 0.0f;
+                oRecord.m_oMinRadiances << 0.0f;
+                continue;
+            }
             oRecord.m_oDynamicRanges << (t != 0.0f ? 1.0f / t : 0.0f);
             oRecord.m_oMinRadiances << fPeak * t;
         }

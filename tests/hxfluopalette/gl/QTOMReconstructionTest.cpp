@@ -670,6 +670,8 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
          QStringLiteral("Unable to read optical properties."), QString()},
         {"result row count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.Results) Count=\"\\d+\""),
          QStringLiteral("Unable to read QTOM results output."), QString()},
+        {"last threshold", QStringLiteral("<HX3\\.0\\.QTOM\\.Threshold [^>]*/>\\s*(?=</HX3\\.0\\.QTOM\\.Threshold\\.Data>)"),
+         QStringLiteral("Height map image is not present in the Analysis result XML file"), QString()},
         {"first emission filter", QStringLiteral("<HX3\\.0\\.QTOM\\.EmmissionFilter\\.Name [^>]*/>"), QString(),
          QStringLiteral("Unable to read image source information.")},
         {"first excitation filter", QStringLiteral("<HX3\\.0\\.QTOM\\.ExcitationFilter\\.Name [^>]*/>"), QString(),
@@ -701,6 +703,14 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
         EXPECT_TRUE(oLog.seen().contains(c.logged)) << c.name << ": " << oLog.seen().join(QLatin1Char('\n')).toStdString();
         if (QLatin1String(c.name) == QLatin1String("result row count")) {
             EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
+        }
+        if (QLatin1String(c.name) == QLatin1String("last threshold")) {
+            // The image without its threshold gets no dynamic range and no minimal radiance.
+            ASSERT_EQ(pAgain->m_pShownRecord->m_oDynamicRanges.size(), 9) << c.name;
+            ASSERT_EQ(pAgain->m_pShownRecord->m_oMinRadiances.size(), 9) << c.name;
+            EXPECT_EQ(pAgain->m_pShownRecord->m_oDynamicRanges.last(), 0.0f);
+            EXPECT_EQ(pAgain->m_pShownRecord->m_oMinRadiances.last(), 0.0f);
+            EXPECT_GT(pAgain->m_pShownRecord->m_oDynamicRanges.first(), 0.0f);
         }
     }
 
