@@ -218,9 +218,11 @@ private:
     /// The checked rows of the image list whose key names a candidate image, with that key.
     QList<QPair<QTreeWidgetItem*, int>> checkedImageRows() const;
     void refillSavedResults();
-    /// readResultFile through the caller's \a oFile, which then holds the parsed file.
+    /// readResultFile through the caller's \a oFile, which then holds the parsed file. With
+    /// \a bForShowing a palette whose image list is empty refuses the file (nothing to show
+    /// it against).
     bool readResultFile(AnalysisResultXMLWrapper& oFile, const QString& strPath, QTOMResultRecord& oRecord,
-                        QString& strError);
+                        QString& strError, bool bForShowing);
 
     ReconstructionBase* m_pSolver = nullptr;
     /// The connections made with each data preview, undone when it is disconnected or goes.

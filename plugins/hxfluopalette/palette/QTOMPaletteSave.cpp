@@ -27,6 +27,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <future>
 #include <utility>
@@ -224,6 +225,8 @@ bool hasCount(const QDomElement& oData, const QString& strBlock)
 constexpr int kSaveSteps = 9;
 constexpr int kLoadSteps = 15;
 constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
+/// All permits of the result lock.
+constexpr int kResultPermits = 5;
 
 } // namespace
 
@@ -401,11 +404,11 @@ bool CHXSQTOMPalette::saveQTOMAnalysisDataToXML(QString strPath)
 bool CHXSQTOMPalette::readResultFile(const QString& strPath, QTOMResultRecord& oRecord, QString& strError)
 {
     AnalysisResultXMLWrapper oFile;
-    return readResultFile(oFile, strPath, oRecord, strError);
+    return readResultFile(oFile, strPath, oRecord, strError, false);
 }
 
 bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QString& strPath, QTOMResultRecord& oRecord,
-                                     QString& strError)
+                                     QString& strError, bool bForShowing)
 {
     strError = QStringLiteral("Unable to read analysis data.");
     tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Reading XML file..."), 1, kLoadSteps);
@@ -413,6 +416,12 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     oFile.m_oReader.setLongHexValues(CPLXMLReader::LongHexValues::KeptInText);
     if (!oFile.loadXMLFile(strPath))
         return false;
+    // A result is shown against the sequence's images; without any there is nothing to show.
+    if (bForShowing && m_pSeqWavelengthsLV->topLevelItemCount() < 1) {
+        postLogEntry(QStringLiteral("No images can be selected. Unable to read the result file."), 1);
+        strError.clear();
+        return false;
+    }
     // Files of the first format keep the mesh, the maps and the volume one element per value.
     const QString strVersion = oFile.getVersion();
     const bool bFirstFormat = strVersion.compare(QLatin1String("1.0"), Qt::CaseInsensitive) == 0;
@@ -450,33 +459,62 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     } else if (!readMesh(oFile, &oRecord)) {
         return false;
     }
-    // The run's parameters; a file without them keeps the defaults of a new run.
+    // The run's parameters; a file without them keeps those of an empty record (refraction index
+    // 0, which the palette's check of its refraction index then replaces by the user's default).
     if (!oFile.getAnalysisParamsData(QStringLiteral("QTOM"), &oRecord.m_oInputParams)) {
-        oRecord.m_oInputParams.m_fIndexOfRefraction = 1.4f;
+        oRecord.m_oInputParams.m_fIndexOfRefraction = 0.0f;
         oRecord.m_oInputParams.m_bMedianFilter = false;
         oRecord.m_oInputParams.m_nDataType = 1;
     }
     oRecord.m_strPlugin = (child(oData, QStringLiteral("HX3.0.QTOM.Parameters")).attribute(QStringLiteral("PluginName")));
-    oRecord.m_strSequenceId = child(child(oData, QStringLiteral("HX3.0.QTOM.SequenceID")), QStringLiteral("HX3.0.QTOM.SequenceID.Name"))
-                                  .attribute(QStringLiteral("SequenceID"));
+    const QDomElement oSequenceId =
+        child(child(oData, QStringLiteral("HX3.0.QTOM.SequenceID")), QStringLiteral("HX3.0.QTOM.SequenceID.Name"));
+    if (!oSequenceId.hasAttribute(QStringLiteral("SequenceID")))
+        postLogEntry(QStringLiteral("Unable to read sequence ID."), 1);
+    oRecord.m_strSequenceId = oSequenceId.attribute(QStringLiteral("SequenceID"));
+    // A list block without its count is logged and read as empty; a count whose entries are not
+    // all there ends the reading.
+    const auto readCountedList = [&](const QString& strBlock, const QString& strChild, const QString& strName,
+                                     const QString& strNoCount, QStringList& lstValues) {
+        if (!hasCount(oData, strBlock)) {
+            postLogEntry(strNoCount, 1);
+            return true;
+        }
+        return readList(oData, strBlock, strChild, strName, lstValues);
+    };
     strError = QStringLiteral("Unable to read Image Source information.");
     QStringList lstSources, lstEm, lstEx, lstThresholds;
-    if (!readList(oData, QStringLiteral("HX3.0.QTOM.Imagesource"), QStringLiteral("HX3.0.QTOM.Imagesource.Name"), QStringLiteral("ImgSources"), lstSources))
+    if (!readCountedList(QStringLiteral("HX3.0.QTOM.Imagesource"), QStringLiteral("HX3.0.QTOM.Imagesource.Name"),
+                         QStringLiteral("ImgSources"), strError, lstSources))
         return false;
     strError = QStringLiteral("Unable to read image source information.");
-    readList(oData, QStringLiteral("HX3.0.QTOM.EmmissionFilter"), QStringLiteral("HX3.0.QTOM.EmmissionFilter.Name"), QStringLiteral("EMFilter"), lstEm);
-    readList(oData, QStringLiteral("HX3.0.QTOM.ExcitationFilter"), QStringLiteral("HX3.0.QTOM.ExcitationFilter.Name"), QStringLiteral("EXFilter"), lstEx);
+    if (!readCountedList(QStringLiteral("HX3.0.QTOM.EmmissionFilter"), QStringLiteral("HX3.0.QTOM.EmmissionFilter.Name"),
+                         QStringLiteral("EMFilter"), QStringLiteral("Unable to read image emission filter information."), lstEm)
+        || !readCountedList(QStringLiteral("HX3.0.QTOM.ExcitationFilter"), QStringLiteral("HX3.0.QTOM.ExcitationFilter.Name"),
+                            QStringLiteral("EXFilter"), QStringLiteral("Unable to read image excitation filter information."), lstEx))
+        return false;
     const int n = lstSources.size();
     // Every per-image list holds one entry per image source.
     if ((!lstEm.isEmpty() && lstEm.size() != n) || (!lstEx.isEmpty() && lstEx.size() != n))
         return false;
     strError = QStringLiteral("Unable to read dynamic range information.");
-    if (readList(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"), QStringLiteral("HX3.0.QTOM.Threshold"), QStringLiteral("Threshold"), lstThresholds)) {
-        if (lstThresholds.size() != n)
-            return false;
-        for (int i = 0; i < n; ++i) {
-            const float t = lstThresholds.at(i).toFloat();
-            const float fPeak = m_oQTOMAnalysis.m_imageDataMap.value(lstSources.at(i).toInt()).m_fPeak;
+    if (hasCount(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"))) {
+        // One pair per image source; an image without its threshold gets none of either.
+        for (int k = 0; k < n; ++k) {
+            bool bNumber = false;
+            const int nPosition = lstSources.at(k).toInt(&bNumber);
+            if (!bNumber) {
+                postLogEntry(QStringLiteral("Unable to get minimal radiance information."), 1);
+                break;
+            }
+            const float fPeak = m_oQTOMAnalysis.m_imageDataMap.value(nPosition).m_fPeak;
+            float t = 0.0f;
+            if (!readListEntry(oData, QStringLiteral("HX3.0.QTOM.Threshold.Data"), QStringLiteral("HX3.0.QTOM.Threshold"),
+                               QStringLiteral("Threshold"), k, t)) {
+                oRecord.m_oDynamicRanges << 0.0f;
+                oRecord.m_oMinRadiances << 0.0f;
+                continue;
+            }
             oRecord.m_oDynamicRanges << (t != 0.0f ? 1.0f / t : 0.0f);
             oRecord.m_oMinRadiances << fPeak * t;
         }
@@ -512,10 +550,14 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
         postLogEntry(QStringLiteral("Unable to read image data threshold information."), 1);
     }
     strError = QStringLiteral("Unable to get image number information.");
-    if (!readList(oData, QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"), QStringLiteral("ClickNumber"), oRecord.m_oClickNumbers)
-        || oRecord.m_oClickNumbers.size() != n)
+    if (!readCountedList(QStringLiteral("HX3.0.QTOM.ClickNumber"), QStringLiteral("HX3.0.QTOM.ClickNumber.Name"),
+                         QStringLiteral("ClickNumber"), QStringLiteral("Unable to read image number information"),
+                         oRecord.m_oClickNumbers)
+        || (!oRecord.m_oClickNumbers.isEmpty() && oRecord.m_oClickNumbers.size() != n))
         return false;
     const QDomElement oOptics = child(child(oData, QStringLiteral("HX3.0.QTOM.Optical.Properties")), QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"));
+    if (oOptics.isNull())
+        postLogEntry(QStringLiteral("Unable to read optical properties."), 1);
     oRecord.m_strSourceName = oOptics.attribute(QStringLiteral("Source.Database"));
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
@@ -561,8 +603,10 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
         case MapsRead::Read:
             return true;
         case MapsRead::Missing:
+            // Without the fitted block no map stands for the images; without the measured one
+            // the fitted block's counts stand, and its maps cannot be read.
             postLogEntry(strUnreadable, 1);
-            strError = n > 0 ? strUnreadable : QString();
+            strError = n == 0 ? QString() : QLatin1String(pszKind) == QLatin1String("Simulated") ? strMismatch : strUnreadable;
             return n == 0;
         case MapsRead::CountsDiffer:
             strError = strMismatch;
@@ -589,7 +633,9 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     setStatusHint(QStringLiteral("Reading results output..."));
     strError = QStringLiteral("Unable to read QTOM results output.");
     QStringList lstKeys, lstValues;
-    if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
+    if (!hasCount(oData, QStringLiteral("HX3.0.QTOM.Results")))
+        postLogEntry(strError, 1);
+    else if (!readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Key"), lstKeys)
         || !readList(oData, QStringLiteral("HX3.0.QTOM.Results"), QStringLiteral("HX.3.0.QTOM.Results"), QStringLiteral("Value"), lstValues))
         return false;
     for (int i = 0; i < lstKeys.size(); ++i) {
@@ -606,9 +652,15 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     oRecord.m_oResultNames << QStringLiteral("Version");
     oRecord.m_oResultValues << strProgramVersion;
     // Matrices under either group name; the sequence's are replaced only by a non-empty map.
+    // The data-preview mask the result was made with, written again when the result is saved.
+    readMask(oFile, &oRecord);
     QMap<int, _SFMatrix> mapMatrices;
-    if (oFile.getRegistrationMatrices(kData, &mapMatrices))
+    if (oFile.getRegistrationMatrices(kData, &mapMatrices) && !mapMatrices.isEmpty())
         oRecord.m_oRegMatrices = mapMatrices;
+    else
+        postLogEntry(QStringLiteral("Registration matrices are not present in the ") + m_strAnalysisType
+                         + QStringLiteral(" result XML file."),
+                     1);
     oRecord.m_oWaveFilterNames = lstSources;
     oRecord.m_lstEmission = lstEm;
     oRecord.m_lstExcitation = lstEx;
@@ -714,8 +766,9 @@ bool CHXSQTOMPalette::loadQTOMAnalysisDataFromXML(QString strPath)
     AnalysisResultXMLWrapper oFile;
     auto pRecord = std::make_unique<QTOMResultRecord>();
     QString strError;
-    if (!readResultFile(oFile, strPath, *pRecord, strError)) {
-        setStatusHint(strError);
+    if (!readResultFile(oFile, strPath, *pRecord, strError, true)) {
+        if (!strError.isEmpty())
+            setStatusHint(strError);
         return false;
     }
     // The solver the result was made with, when it is loaded and offered; else the default one.
@@ -726,6 +779,17 @@ bool CHXSQTOMPalette::loadQTOMAnalysisDataFromXML(QString strPath)
         || !m_oQTOMAnalysis.readAnalysisParamsFromXML(&oFile.m_oReader, QStringLiteral("QTOM")))
         postLogEntry(QStringLiteral("Unable to read QTOM parameters."), 1);
     tomoProgressStep(QStringLiteral("Loading Analysis: Displaying read data..."), 8, kLoadSteps);
+    emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    QThread::yieldCurrentThread();
+    // The result is shown only while nobody else holds a permit of the result lock (a run
+    // holds them all while it hands its result over). The GUI thread may not block on it, as a
+    // holder may need the event loop to let go: it serves events other than the user's until
+    // the permits are free, and gives them back at once.
+    while (!lockAskSavingResults(kResultPermits)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(5);
+    }
+    unlockAskSavingResults(kResultPermits);
     const bool bLoaded = loadQTOMAnalysis(std::move(pRecord));
     // The fitted organ surfaces stored with the result take their places in the scene.
     if (bLoaded)

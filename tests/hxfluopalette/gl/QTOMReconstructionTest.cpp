@@ -12,6 +12,7 @@
 
 #include "palette/CHXSQTOMPalette.h"
 #include "hxtest/ProgramData.h"
+#include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/preview/ActiveImageview.h"
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
@@ -55,6 +56,7 @@
 #include <QScreen>
 #include <QPluginLoader>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <QDialog>
@@ -546,6 +548,183 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
         EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_nDataType, 3);
         EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps.size(), size_t(9));
     }
+}
+
+// Loading a saved result through the palette: a palette with no images listed refuses it with
+// a log entry and shows nothing; a file without the parameter element loads with refraction
+// index 0, median filter off and data type 1 (the refraction index field falls back to a valid
+// value); while someone else holds a permit of the result lock the result is shown only once
+// that permit is given back, and every permit is free afterwards.
+TEST_F(QTOMReconstruction, LoadSaved_NoImagesRefused_NoParametersIndexZero_WaitsForTheResultLock)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    pPalette.reset();
+    QString strError;
+    const QString strFile = qtomIndex(m_strFolder + QStringLiteral("/XML")).resultPath(QStringLiteral("QTOM_1"), strError);
+    const QByteArray oSaved = fileContent(strFile);
+    ASSERT_FALSE(oSaved.isEmpty()) << strError.toStdString();
+
+    {
+        auto pAgain = openPalette();
+        pAgain->m_pSeqWavelengthsLV->clear();
+        LogEntriesSeen oLog;
+        EXPECT_FALSE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1")));
+        EXPECT_TRUE(oLog.seen().contains(QStringLiteral("No images can be selected. Unable to read the result file.")))
+            << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pAgain->m_pShownRecord, nullptr);
+        EXPECT_EQ(g_askSaveResultsSem.available(), 5);
+    }
+
+    QString strNoParams = QString::fromLatin1(oSaved);
+    const QRegularExpression oElement(QStringLiteral("<HX3\\.0\\.QTOM\\.Input\\.Parameters [^>]*/>"));
+    ASSERT_TRUE(oElement.match(strNoParams).hasMatch());
+    strNoParams.remove(oElement);
+    ASSERT_TRUE(writeContent(strFile, strNoParams.toLatin1()));
+    {
+        auto pAgain = openPalette();
+        LogEntriesSeen oLog;
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(oLog.seen().contains(QStringLiteral("Unable to read QTOM parameters.")))
+            << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        ASSERT_NE(pAgain->m_pShownRecord, nullptr);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_fIndexOfRefraction, 0.0f);
+        EXPECT_FALSE(pAgain->m_pShownRecord->m_oInputParams.m_bMedianFilter);
+        EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_nDataType, 1);
+        const float fField = pAgain->m_pRefractiveIndexTxt->text().toFloat();
+        EXPECT_TRUE(fField >= 1.0f && fField <= 2.0f) << pAgain->m_pRefractiveIndexTxt->text().toStdString();
+    }
+
+    ASSERT_TRUE(writeContent(strFile, oSaved));
+    {
+        auto pAgain = openPalette();
+        // The permits free when each scene change was announced: the last one comes with the
+        // result shown.
+        QList<int> lstFree;
+        QObject::connect(pAgain.get(), &CHXSBasePalette::_Signal3DSceneChanged,
+                         [&lstFree](const QString&) { lstFree << g_askSaveResultsSem.available(); });
+        ASSERT_TRUE(g_askSaveResultsSem.tryAcquire(1));
+        bool bGivenBack = false;
+        QTimer oGiveBack;
+        oGiveBack.setSingleShot(true);
+        QObject::connect(&oGiveBack, &QTimer::timeout, [&bGivenBack] {
+            bGivenBack = true;
+            g_askSaveResultsSem.release(1);
+        });
+        oGiveBack.start(1500);
+        const bool bLoaded = pAgain->loadResultsNamed(QStringLiteral("QTOM_1"));
+        oGiveBack.stop();
+        if (!bGivenBack)
+            g_askSaveResultsSem.release(1);
+        ASSERT_TRUE(bLoaded) << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(bGivenBack) << "shown while another held a permit";
+        ASSERT_FALSE(lstFree.isEmpty());
+        EXPECT_EQ(lstFree.first(), 4);
+        EXPECT_EQ(lstFree.last(), 5);
+        EXPECT_EQ(g_askSaveResultsSem.available(), 5);
+    }
+}
+
+// Saved results with a block missing that the result can do without load with a log entry that
+// names it; a filter entry missing under its count, or a photon density block missing, stops
+// the load. The data-preview mask of the
+// saved result is written again when the loaded result is saved.
+TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterStops_MaskKept)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    // The result's data-preview mask: 4 × 3 pixels, the middle ones set.
+    CILImage oMask;
+    ASSERT_TRUE(oMask.InitWithType(HXS_DT_UINT8, 4, 3));
+    auto* pMaskPixels = static_cast<unsigned char*>(oMask.get_data());
+    for (int i = 0; i < 12; ++i)
+        pMaskPixels[i] = (i == 5 || i == 6) ? 1 : 0;
+    pPalette->m_pShownRecord->m_oPreviewParams.m_hashImages[0] = oMask;
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    pPalette.reset();
+    QString strError;
+    const CHXResultIndex oIndex = qtomIndex(m_strFolder + QStringLiteral("/XML"));
+    const QString strFile = oIndex.resultPath(QStringLiteral("QTOM_1"), strError);
+    const QByteArray oSaved = fileContent(strFile);
+    ASSERT_FALSE(oSaved.isEmpty()) << strError.toStdString();
+
+    struct Missing {
+        const char* name;
+        QString pattern; // removed from the file
+        QString logged;  // empty: the load stops with this status hint instead
+        QString hint;
+    };
+    const Missing cases[] = {
+        {"sequence identifier", QStringLiteral("<HX3\\.0\\.QTOM\\.SequenceID\\.Name [^>]*/>"),
+         QStringLiteral("Unable to read sequence ID."), QString()},
+        {"emission filter count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.EmmissionFilter) Count=\"9\""),
+         QStringLiteral("Unable to read image emission filter information."), QString()},
+        {"excitation filter count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.ExcitationFilter) Count=\"9\""),
+         QStringLiteral("Unable to read image excitation filter information."), QString()},
+        {"click number count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.ClickNumber) Count=\"9\""),
+         QStringLiteral("Unable to read image number information"), QString()},
+        {"optical properties", QStringLiteral("<HX3\\.0\\.QTOM\\.Optical\\.Properties\\.Data [^>]*/>"),
+         QStringLiteral("Unable to read optical properties."), QString()},
+        {"result row count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.Results) Count=\"\\d+\""),
+         QStringLiteral("Unable to read QTOM results output."), QString()},
+        {"last threshold", QStringLiteral("<HX3\\.0\\.QTOM\\.Threshold [^>]*/>\\s*(?=</HX3\\.0\\.QTOM\\.Threshold\\.Data>)"),
+         QStringLiteral("Height map image is not present in the Analysis result XML file"), QString()},
+        {"first emission filter", QStringLiteral("<HX3\\.0\\.QTOM\\.EmmissionFilter\\.Name [^>]*/>"), QString(),
+         QStringLiteral("Unable to read image source information.")},
+        {"first excitation filter", QStringLiteral("<HX3\\.0\\.QTOM\\.ExcitationFilter\\.Name [^>]*/>"), QString(),
+         QStringLiteral("Unable to read image source information.")},
+        {"fitted photon density block",
+         QStringLiteral("(?s)<HX3\\.0\\.QTOM\\.Simulated\\.Photon\\.Density\\.Data .*?</HX3\\.0\\.QTOM\\.Simulated\\.Photon\\.Density\\.Data>"),
+         QString(), QStringLiteral("Data mismatch in no. of wavelengths")},
+        {"measured photon density block",
+         QStringLiteral("(?s)<HX3\\.0\\.QTOM\\.Measured\\.Photon\\.Density\\.Data .*?</HX3\\.0\\.QTOM\\.Measured\\.Photon\\.Density\\.Data>"),
+         QString(), QStringLiteral("Unable to read measured photon density information.")},
+    };
+    for (const Missing& c : cases) {
+        QString strContent = QString::fromLatin1(oSaved);
+        const QRegularExpression oPattern(c.pattern);
+        const QRegularExpressionMatch oMatch = oPattern.match(strContent);
+        ASSERT_TRUE(oMatch.hasMatch()) << c.name;
+        strContent.remove(oMatch.capturedStart(), oMatch.capturedLength());
+        ASSERT_TRUE(writeContent(strFile, strContent.toLatin1())) << c.name;
+        auto pAgain = openPalette();
+        LogEntriesSeen oLog;
+        const bool bLoaded = pAgain->loadResultsNamed(QStringLiteral("QTOM_1"));
+        if (c.logged.isEmpty()) {
+            EXPECT_FALSE(bLoaded) << c.name;
+            EXPECT_EQ(pAgain->statusHint(), c.hint) << c.name;
+            EXPECT_EQ(pAgain->m_pShownRecord, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(bLoaded) << c.name << ": " << pAgain->statusHint().toStdString();
+        EXPECT_TRUE(oLog.seen().contains(c.logged)) << c.name << ": " << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        if (QLatin1String(c.name) == QLatin1String("result row count")) {
+            EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
+        }
+        if (QLatin1String(c.name) == QLatin1String("last threshold")) {
+            // The image without its threshold gets no dynamic range and no minimal radiance.
+            ASSERT_EQ(pAgain->m_pShownRecord->m_oDynamicRanges.size(), 9) << c.name;
+            ASSERT_EQ(pAgain->m_pShownRecord->m_oMinRadiances.size(), 9) << c.name;
+            EXPECT_EQ(pAgain->m_pShownRecord->m_oDynamicRanges.last(), 0.0f);
+            EXPECT_EQ(pAgain->m_pShownRecord->m_oMinRadiances.last(), 0.0f);
+            EXPECT_GT(pAgain->m_pShownRecord->m_oDynamicRanges.first(), 0.0f);
+        }
+    }
+
+    // The mask of the run goes into the file, and a loaded result saved again writes it again.
+    ASSERT_TRUE(writeContent(strFile, oSaved));
+    const auto maskText = [](const QByteArray& oContent) {
+        const int nAt = oContent.indexOf("<HX3.0.Mask.Recon.Data ");
+        return nAt < 0 ? QByteArray() : oContent.mid(nAt, oContent.indexOf("/>", nAt) - nAt);
+    };
+    ASSERT_FALSE(maskText(oSaved).isEmpty()) << "the run wrote no mask";
+    auto pAgain = openPalette();
+    ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
+    ASSERT_TRUE(pAgain->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pAgain->statusHint().toStdString();
+    EXPECT_EQ(maskText(fileContent(oIndex.resultPath(QStringLiteral("QTOM_2"), strError))), maskText(oSaved));
 }
 
 // A start with one image checked is refused and the tool palette brought up to date for the
