@@ -2,6 +2,7 @@
 
 #include "application/HXSApplication.h"
 
+#include "hxcore/numeric/BlasInfo.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -56,6 +57,7 @@ int runProgram(CHXSApplication* pApp, const SProgramSteps& oSteps)
     const bool bLogStarted = oSteps.beginLog ? oSteps.beginLog() : beginLog(CHXPreference::getVerString());
     if (!bLogStarted)
         return closeDown(HXS_OUT_OF_MEMORY);
+    postLogEntry(hxcore::blasDescription(), 1);
     Q_INIT_RESOURCE(IconResource);
     const ESTATUS eStatus = oSteps.startUp ? oSteps.startUp() : pApp->initInstance();
     if (eStatus == HXS_QUIET_END)

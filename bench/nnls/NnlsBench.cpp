@@ -8,8 +8,9 @@
 // given by --hx_fixture_dir (default: the working folder), so bench/anchors/nnls_scipy.py can
 // solve the identical problem.
 //
-// Baselines in the same run, same OpenBLAS threads: one dgemm forming AᵀA of the same A
-// (BM_Gram). The solvers' ratio to it is R_ours; the anchor script reports R_ref the same way.
+// Baselines in the same run, on the same threads: AᵀA of the same A as one dgemm per block of 256
+// columns of the product, the blocks shared out over the machine's threads as the solver shares
+// its own products (OpenBLAS itself runs every call on one thread) (BM_Gram). The solvers' ratio to it is R_ours; the anchor script reports R_ref the same way.
 // Forward matrix: BTOM_build_G for 800 samples × 25,000 voxels on one thread against filling the
 // same matrix with e^(−μeff·r)/r over the same loops (BM_PlainKernelFill), and the single-precision
 // form with the float E₁ table (BM_FloatTableKernelFill).
@@ -17,7 +18,9 @@
 #include "HxBench.h"
 #include "ReferenceNnls.h"
 
+#include "hxnnls/dense/GramNnls.h"
 #include "hxnnls/dense/NNLSSolver.h"
+#include "hxreconmath/blas/BlasThreads.h"
 #include "hxnnls/sparse/TSNNLSSolver.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
 
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +41,6 @@
 extern "C" void dgemm_(const char*, const char*, const int*, const int*, const int*, const double*, const double*,
                        const int*, const double*, const int*, const double*, double*, const int*, std::size_t,
                        std::size_t);
-extern "C" void openblas_set_num_threads(int);
 
 namespace {
 
@@ -190,13 +193,25 @@ void writeSolution(int rows, int n, const char* tag, const std::vector<double>& 
     out.write(reinterpret_cast<const char*>(x.data()), static_cast<std::streamsize>(x.size() * sizeof(double)));
 }
 
+// c = AᵀA (all of it) by blocks of 256 of its columns on the machine's threads.
+void gramProduct(const Fixture& f, double* c)
+{
+    constexpr int kBlock = 256;
+    const double one = 1.0, zero = 0.0;
+    hxreconmath::runTiles((f.n + kBlock - 1) / kBlock, hxreconmath::tileThreads(), [&](int t) {
+        const int j0 = t * kBlock;
+        const int nj = std::min(kBlock, f.n - j0);
+        dgemm_("T", "N", &f.n, &nj, &f.m, &one, f.a.data(), &f.m, f.a.data() + static_cast<std::size_t>(j0) * f.m,
+               &f.m, &zero, c + static_cast<std::size_t>(j0) * f.n, &f.n, 1, 1);
+    });
+}
+
 void BM_Gram(benchmark::State& state)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<double> c(static_cast<std::size_t>(f.n) * f.n);
-    const double one = 1.0, zero = 0.0;
     for (auto _ : state) {
-        dgemm_("T", "N", &f.n, &f.n, &f.m, &one, f.a.data(), &f.m, f.a.data(), &f.m, &zero, c.data(), &f.n, 1, 1);
+        gramProduct(f, c.data());
         benchmark::DoNotOptimize(c.data());
     }
 }
@@ -254,9 +269,8 @@ void BM_ManyActiveGram(benchmark::State& state)
 {
     const Fixture& f = manyActiveFixture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<double> c(static_cast<std::size_t>(f.n) * f.n);
-    const double one = 1.0, zero = 0.0;
     for (auto _ : state) {
-        dgemm_("T", "N", &f.n, &f.n, &f.m, &one, f.a.data(), &f.m, f.a.data(), &f.m, &zero, c.data(), &f.n, 1, 1);
+        gramProduct(f, c.data());
         benchmark::DoNotOptimize(c.data());
     }
 }
@@ -323,7 +337,6 @@ ForwardFixture& forwardFixture()
 
 void BM_BuildForwardMatrix(benchmark::State& state)
 {
-    openblas_set_num_threads(1);
     ForwardFixture& f = forwardFixture();
     VTNT::Matrix<float> G;
     for (auto _ : state) {
@@ -331,7 +344,6 @@ void BM_BuildForwardMatrix(benchmark::State& state)
         benchmark::DoNotOptimize(G[0]);
     }
     state.counters["voxels"] = G.num_cols();
-    openblas_set_num_threads(0);
 }
 
 void BM_PlainKernelFill(benchmark::State& state)
@@ -393,6 +405,23 @@ void BM_FloatTableKernelFill(benchmark::State& state)
     }
 }
 
+// One untimed solve that shares its products out, before anything is timed: it starts the helper
+// threads and OpenBLAS's buffers, which the first timed solve would otherwise pay for (about the
+// time of a whole small solve).
+void warmUp()
+{
+    constexpr int m = 1200, n = 600;
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<double> a(static_cast<std::size_t>(m) * n), b(static_cast<std::size_t>(m)), x(static_cast<std::size_t>(n));
+    for (double& v : a)
+        v = u(gen);
+    for (double& v : b)
+        v = u(gen) * n;
+    double rnorm = 0.0;
+    gramNnls(a.data(), m, n, b.data(), x.data(), &rnorm, 0);
+}
+
 void shapes(benchmark::internal::Benchmark* b)
 {
     b->Args({800, 800})->Args({4000, 2000})->Args({6000, 5400});
@@ -425,6 +454,7 @@ int main(int argc, char** argv)
     argc = out;
     const auto load = hxbench::takeBusyOption(argc, argv);
     benchmark::Initialize(&argc, argv);
+    warmUp();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -8,6 +8,7 @@
 #include "CorrectionTestSupport.h"
 
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,14 @@ bool runFit(CMouseAtlasMeshCoeffThread& thread)
     thread.start();
     QElapsedTimer clock;
     clock.start();
-    while (!thread.wait(50) && clock.elapsed() < 120000)
+    bool ended = false;
+    while (!(ended = thread.wait(50)) && clock.elapsed() < 120000)
         QCoreApplication::processEvents();
-    return thread.isFinished();
+    // What the fit's thread wrote (its result, the progress object on this stack) is read here
+    // after the wait, as the program's own waits do.
+    if (ended)
+        hxtoolkit::acceptWorkerEnd(thread);
+    return ended;
 }
 
 } // namespace

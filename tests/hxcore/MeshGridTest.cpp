@@ -6,6 +6,7 @@
 
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -157,9 +158,12 @@ TEST(MeshGrid, LoadDataToMesh_WorkerThreadAndStopRequest_Stops)
     const Grid g = grid(300, 300);
     int status = 0;
     QThread* worker = QThread::create([&]() { status = mesh.loadDataToMesh(points(g), 300, 300, false); });
+    // The worker's writes (status, the mesh) are read after the wait, ordered by its end.
+    hxtoolkit::publishWorkerEnd(*worker);
     worker->start();
     mesh.setTerminate(true);
     ASSERT_TRUE(worker->wait(30000));
+    hxtoolkit::acceptWorkerEnd(*worker);
     delete worker;
     // Stopped in time, or finished before the request arrived.
     EXPECT_TRUE(status == 46 || status == 1) << status;

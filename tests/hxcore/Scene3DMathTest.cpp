@@ -136,6 +136,44 @@ TEST(Scene3DMath, LinesAndPlanes_IntersectionsAndDegenerateCases)
     EXPECT_FALSE(pointInsidePlane(Vec3f(2, 0.5, 0), square, 4));
 }
 
+// The atlas fit's worker and the GUI thread build these values at once: every instance built and
+// dropped on four threads leaves each counter where it started (with a plain int, increments of
+// one thread overwrite another's and the counters drift; ThreadSanitizer reports the race).
+TEST(Scene3DMath, InstanceCounters_ThreadsBuildingAndDroppingValuesLeaveThemUnchanged)
+{
+    const int vectors = Vec3f::counter;
+    const int quaternions = quaternion::counter;
+    const int matrices = matrix::counter;
+    double sink = 0.0;
+    {
+        const Vec3f kept(1, 2, 3);
+        const quaternion turn(1, 0, 0, 0);
+        const matrix identity;
+        EXPECT_EQ(Vec3f::counter, vectors + 2) << "the vector and the quaternion's vector part";
+        EXPECT_EQ(quaternion::counter, quaternions + 1);
+        EXPECT_EQ(matrix::counter, matrices + 1);
+        std::vector<std::thread> threads;
+        std::vector<double> sums(4, 0.0);
+        for (double& sum : sums)
+            threads.emplace_back([&sum, &kept, &turn, &identity] {
+                for (int i = 0; i < 20000; ++i) {
+                    const Vec3f v = kept + Vec3f(i, 0, 0);
+                    const quaternion q = turn + quaternion(0, v);
+                    const matrix m = identity * 2.0;
+                    sum += v.x + q.s + m(0, 0);
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        for (const double sum : sums)
+            sink += sum;
+    }
+    EXPECT_GT(sink, 0.0);
+    EXPECT_EQ(Vec3f::counter, vectors);
+    EXPECT_EQ(quaternion::counter, quaternions);
+    EXPECT_EQ(matrix::counter, matrices);
+}
+
 TEST(Scene3DNode, Ids_CopiesTakeTheNextIdAndThreadsNeverShareOne)
 {
     C3DSGNode first(QStringLiteral("first"));

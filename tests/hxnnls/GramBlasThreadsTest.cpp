@@ -1,23 +1,22 @@
-// The normal-equations routine runs its pivoting steps on one OpenBLAS thread: the caller's
-// thread count comes back after every call, also when calls run side by side on several threads,
-// and the answer is the one the caller's own thread count gives.
+// The normal-equations routine gives the same bits at any thread count and whatever other threads
+// do meanwhile: OpenBLAS stays at one thread per call for the whole process, and the products
+// shared out over threads are cut into tiles that depend on the sizes alone.
 
 #include "ReferenceNnls.h"
 
 #include "hxnnls/dense/GramNnls.h"
+#include "hxreconmath/blas/BlasThreads.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
-
-extern "C" {
-void openblas_set_num_threads(int) __attribute__((weak));
-int openblas_get_num_threads(void) __attribute__((weak));
-}
 
 namespace {
 
@@ -61,12 +60,18 @@ struct Answer {
     GramNnlsSteps steps;
 };
 
-Answer gram(const System& s)
+Answer gram(const System& s, int threads = 0)
 {
     Answer r;
     r.x.assign(static_cast<std::size_t>(s.n), -1.0);
-    r.resolved = gramNnls(s.a.data(), s.m, s.n, s.b.data(), r.x.data(), &r.rnorm, s.n / 4, &r.steps);
+    r.resolved = gramNnls(s.a.data(), s.m, s.n, s.b.data(), r.x.data(), &r.rnorm, s.n / 4, &r.steps, 0, threads);
     return r;
+}
+
+bool sameBits(const Answer& a, const Answer& b)
+{
+    return a.x.size() == b.x.size() && std::memcmp(a.x.data(), b.x.data(), a.x.size() * sizeof(double)) == 0 &&
+           std::memcmp(&a.rnorm, &b.rnorm, sizeof(double)) == 0;
 }
 
 std::vector<double> reference(const System& s, double& rnorm)
@@ -98,84 +103,97 @@ std::vector<char> positiveSet(const std::vector<double>& x)
     return set;
 }
 
-// Sets the OpenBLAS thread count for the test and puts the one found back at its end.
-class BlasThreads {
-public:
-    explicit BlasThreads(int n) : m_before(openblas_get_num_threads()) { openblas_set_num_threads(n); }
-    ~BlasThreads() { openblas_set_num_threads(m_before); }
-    BlasThreads(const BlasThreads&) = delete;
-    BlasThreads& operator=(const BlasThreads&) = delete;
-
-private:
-    int m_before;
-};
-
-bool haveOpenBlas()
-{
-    return openblas_get_num_threads && openblas_set_num_threads;
-}
-
 } // namespace
 
-TEST(GramBlasThreads, CallersThreadCountComesBack_SameAnswerAsOnOneThread)
+TEST(GramBlasThreads, OpenBlasHeldAtOneThreadFromLoadOn)
 {
-    if (!haveOpenBlas())
+    const std::string variant = hxreconmath::blasThreading();
+    if (variant == "not OpenBLAS")
         GTEST_SKIP() << "the BLAS of this build is not OpenBLAS";
-    const System s = manyPositive(900, 480, 17);
-    double refRnorm = 0.0;
-    const std::vector<double> ref = reference(s, refRnorm);
-
-    Answer oneThread;
-    {
-        const BlasThreads one(1);
-        oneThread = gram(s);
-        EXPECT_EQ(openblas_get_num_threads(), 1);
-    }
-    ASSERT_TRUE(oneThread.resolved);
-    EXPECT_GT(oneThread.steps.blockSteps, 0);
-
-    const BlasThreads three(3);
-    const Answer threaded = gram(s);
-    EXPECT_EQ(openblas_get_num_threads(), 3);
-    ASSERT_TRUE(threaded.resolved);
-    EXPECT_EQ(positiveSet(threaded.x), positiveSet(oneThread.x));
-    EXPECT_EQ(positiveSet(threaded.x), positiveSet(ref));
-    EXPECT_LE(relativeDifference(threaded.x, ref), 1e-9);
-    EXPECT_LE(relativeDifference(threaded.x, oneThread.x), 1e-9);
-    EXPECT_NEAR(threaded.rnorm, refRnorm, 1e-9 * refRnorm);
+    EXPECT_EQ(hxreconmath::blasThreadCount(), 1) << variant;
+    EXPECT_NE(variant, "unknown");
+    const System s = manyPositive(300, 200, 3);
+    ASSERT_TRUE(gram(s).resolved);
+    EXPECT_EQ(hxreconmath::blasThreadCount(), 1) << "a solve leaves the count as it was";
 }
 
-TEST(GramBlasThreads, CallsSideBySide_EachAnswerRightAndThreadCountBack)
+// A system whose positive set ends near 600 of 717 columns: AᵀA takes 21 tiles and the block
+// exchanges factor blocks of 400 columns and more in tiles.
+TEST(GramBlasThreads, AnyThreadCount_SameBitsAndTheRightAnswer)
 {
-    if (!haveOpenBlas())
-        GTEST_SKIP() << "the BLAS of this build is not OpenBLAS";
-    // Systems of different sizes, so that the calls start and end at different times and their
-    // lowered thread counts overlap in every order.
-    std::vector<System> systems;
-    std::vector<std::vector<double>> refs;
-    std::vector<double> refRnorms;
-    for (int k = 0; k < 4; ++k) {
-        systems.push_back(manyPositive(300 + 150 * k, 150 + 60 * k, 40u + unsigned(k)));
-        double rnorm = 0.0;
-        refs.push_back(reference(systems.back(), rnorm));
-        refRnorms.push_back(rnorm);
+    const System s = manyPositive(1000, 717, 17);
+    double refRnorm = 0.0;
+    const std::vector<double> ref = reference(s, refRnorm);
+    const Answer one = gram(s, 1);
+    ASSERT_TRUE(one.resolved);
+    EXPECT_GT(one.steps.blockSteps, 0);
+    EXPECT_GE(std::count_if(one.x.begin(), one.x.end(), [](double v) { return v > 0.0; }), 400);
+    EXPECT_EQ(positiveSet(one.x), positiveSet(ref));
+    EXPECT_LE(relativeDifference(one.x, ref), 1e-9);
+    EXPECT_NEAR(one.rnorm, refRnorm, 1e-9 * refRnorm);
+    for (const int threads : {2, 3, 4, 0}) {
+        SCOPED_TRACE(threads);
+        const Answer other = gram(s, threads);
+        ASSERT_TRUE(other.resolved);
+        EXPECT_TRUE(sameBits(other, one));
     }
-    const BlasThreads four(4);
+}
+
+// Solves on several threads at once, each sharing its products out (the helpers serve one of them
+// at a time; the others run their tiles alone): every answer has the bits of the same solve alone.
+TEST(GramBlasThreads, CallsSideBySide_SameBitsAsAlone)
+{
+    std::vector<System> systems;
+    std::vector<Answer> alone;
+    for (int k = 0; k < 4; ++k) {
+        systems.push_back(manyPositive(300 + 150 * k, 300 + 120 * k, 40u + unsigned(k)));
+        alone.push_back(gram(systems.back()));
+        ASSERT_TRUE(alone.back().resolved);
+    }
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         std::vector<Answer> answers(systems.size());
         std::vector<std::thread> threads;
         for (std::size_t k = 0; k < systems.size(); ++k)
-            threads.emplace_back([&, k] { answers[k] = gram(systems[k]); });
+            threads.emplace_back([&, k] { answers[k] = gram(systems[k], k % 2 ? 0 : 3); });
         for (std::thread& t : threads)
             t.join();
-        EXPECT_EQ(openblas_get_num_threads(), 4);
         for (std::size_t k = 0; k < systems.size(); ++k) {
             SCOPED_TRACE(k);
-            ASSERT_TRUE(answers[k].resolved);
-            EXPECT_EQ(positiveSet(answers[k].x), positiveSet(refs[k]));
-            EXPECT_LE(relativeDifference(answers[k].x, refs[k]), 1e-9);
-            EXPECT_NEAR(answers[k].rnorm, refRnorms[k], 1e-9 * refRnorms[k]);
+            EXPECT_TRUE(sameBits(answers[k], alone[k]));
         }
     }
+}
+
+// The tile runner runs every index once, with any count of tiles and threads, also while other
+// callers use it, and a task that calls it again runs its own tiles on its own thread.
+TEST(TileRunner, EveryTileOnce_AnyCountOfTilesAndThreads)
+{
+    for (const int count : {0, 1, 2, 7, 64, 1000}) {
+        for (const int threads : {1, 2, 5, 64}) {
+            SCOPED_TRACE(std::to_string(count) + " tiles, " + std::to_string(threads) + " threads");
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+            hxreconmath::runTiles(count, threads, [&](int k) { runs[static_cast<std::size_t>(k)].fetch_add(1); });
+            for (const auto& r : runs)
+                EXPECT_EQ(r.load(), 1);
+        }
+    }
+    std::vector<std::thread> callers;
+    std::vector<std::vector<int>> seen(4);
+    for (std::size_t c = 0; c < seen.size(); ++c)
+        callers.emplace_back([&, c] {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<int> hits(200, 0);
+                hxreconmath::runTiles(200, 8, [&](int k) {
+                    std::vector<int> inner(3, 0);
+                    hxreconmath::runTiles(3, 8, [&](int i) { ++inner[static_cast<std::size_t>(i)]; });
+                    hits[static_cast<std::size_t>(k)] = inner[0] + inner[1] + inner[2];
+                });
+                seen[c].push_back(static_cast<int>(std::count(hits.begin(), hits.end(), 3)));
+            }
+        });
+    for (std::thread& t : callers)
+        t.join();
+    for (const auto& rounds : seen)
+        EXPECT_EQ(std::count(rounds.begin(), rounds.end(), 200), 50);
 }

@@ -3,7 +3,6 @@
 #include "AdaptiveSurface_p.h"
 #include "CorrectionSupport_p.h"
 
-#include "hxcore/numeric/SingleThreadedBlas.h"
 #include "hxcore/numeric/vtnt_matrix.h"
 #include "vtnt/vtnt_i_refvec.h"
 
@@ -212,7 +211,6 @@ bool fitMinimumCurvatureSurface(const std::vector<SurfaceSample>& oSamples, int 
     }
     VTNT::Vector<double> c;
     try {
-        const hxcore::SingleThreadedBlas oneThread;
         c = VTNT::solve(K, r);
     } catch (const std::exception&) {
         return false;

@@ -11,9 +11,9 @@ constexpr double kEpsilon = 1e-12;
 
 } // namespace
 
-int Vec3f::counter = 0;
-int quaternion::counter = 0;
-int matrix::counter = 0;
+std::atomic<int> Vec3f::counter{0};
+std::atomic<int> quaternion::counter{0};
+std::atomic<int> matrix::counter{0};
 
 const Vec3f ORIGIN(0.0, 0.0, 0.0);
 const Vec3f X_AXIS(1.0, 0.0, 0.0);
@@ -255,19 +255,19 @@ void unitquaternion::getVectorsOnSphere(Vec3f& oFrom, Vec3f& oTo) const
 
 matrix::matrix()
 {
-    ++counter;
+    counter.fetch_add(1, std::memory_order_relaxed);
     loadIdentity();
 }
 
 matrix::matrix(double d)
 {
-    ++counter;
+    counter.fetch_add(1, std::memory_order_relaxed);
     std::fill(m, m + 16, d);
 }
 
 matrix::matrix(const double* pValues, ordermode eMode)
 {
-    ++counter;
+    counter.fetch_add(1, std::memory_order_relaxed);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             m[4 * i + j] = eMode == ROW_MAJOR ? pValues[i + 4 * j] : pValues[4 * i + j];
@@ -275,7 +275,7 @@ matrix::matrix(const double* pValues, ordermode eMode)
 
 matrix::matrix(const matrix& o)
 {
-    ++counter;
+    counter.fetch_add(1, std::memory_order_relaxed);
     std::copy(o.m, o.m + 16, m);
 }
 

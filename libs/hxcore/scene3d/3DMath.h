@@ -5,7 +5,8 @@
 ///
 /// Plain value types in double precision, usable on any thread; nothing here allocates or
 /// reports errors. Degenerate cases fall back to a zero value or leave an output unwritten, as
-/// each function says. The instance counters are diagnostic only and not synchronised.
+/// each function says. The instance counters are diagnostic only; they are atomic, so threads
+/// may build and drop these values side by side.
 ///
 /// Rotation convention: the matrix of a quaternion, read column-major as OpenGL takes it, turns
 /// a vector by the inverse of the quaternion's rotation, so (cos(t/2), 0, 0, sin(t/2)) maps
@@ -15,6 +16,7 @@
 
 #include <QMetaType>
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 
@@ -50,10 +52,10 @@ struct DiffColor {
 
 class HXCORE_EXPORT Vec3f {
 public:
-    Vec3f() { ++counter; }
-    Vec3f(double px, double py, double pz) : x(px), y(py), z(pz) { ++counter; }
-    Vec3f(const Vec3f& o) : x(o.x), y(o.y), z(o.z) { ++counter; }
-    virtual ~Vec3f() { --counter; }
+    Vec3f() { counter.fetch_add(1, std::memory_order_relaxed); }
+    Vec3f(double px, double py, double pz) : x(px), y(py), z(pz) { counter.fetch_add(1, std::memory_order_relaxed); }
+    Vec3f(const Vec3f& o) : x(o.x), y(o.y), z(o.z) { counter.fetch_add(1, std::memory_order_relaxed); }
+    virtual ~Vec3f() { counter.fetch_sub(1, std::memory_order_relaxed); }
     Vec3f& operator=(const Vec3f&) = default;
 
     Vec3f operator+(const Vec3f& b) const { return Vec3f(x + b.x, y + b.y, z + b.z); }
@@ -94,8 +96,8 @@ public:
     double y = 0.0;
     double z = 0.0;
 
-    /// Live instances (diagnostic, unsynchronised).
-    static int counter;
+    /// Live instances (diagnostic; atomic, as any thread may build these values).
+    static std::atomic<int> counter;
 };
 
 inline Vec3f operator*(double d, const Vec3f& a)
@@ -111,11 +113,11 @@ class matrix;
 /// s + v.x i + v.y j + v.z k.
 class HXCORE_EXPORT quaternion {
 public:
-    quaternion(double ps, double px, double py, double pz) : s(ps), v(px, py, pz) { ++counter; }
-    quaternion(double ps, const Vec3f& pv) : s(ps), v(pv) { ++counter; }
-    quaternion(const quaternion& o) : s(o.s), v(o.v) { ++counter; }
+    quaternion(double ps, double px, double py, double pz) : s(ps), v(px, py, pz) { counter.fetch_add(1, std::memory_order_relaxed); }
+    quaternion(double ps, const Vec3f& pv) : s(ps), v(pv) { counter.fetch_add(1, std::memory_order_relaxed); }
+    quaternion(const quaternion& o) : s(o.s), v(o.v) { counter.fetch_add(1, std::memory_order_relaxed); }
     quaternion& operator=(const quaternion&) = default;
-    virtual ~quaternion() { --counter; }
+    virtual ~quaternion() { counter.fetch_sub(1, std::memory_order_relaxed); }
     /// The rotation matrix, column-major; it turns a vector by the inverse of this rotation.
     /// A quaternion of any length counts as its normalised form; the zero one gives the identity.
     virtual matrix getRotMatrix() const;
@@ -151,8 +153,8 @@ public:
     double s;
     Vec3f v;
 
-    /// Live instances, unit quaternions included (diagnostic, unsynchronised).
-    static int counter;
+    /// Live instances, unit quaternions included (diagnostic; atomic, as any thread may build these values).
+    static std::atomic<int> counter;
 };
 
 inline quaternion operator*(double d, const quaternion& q)
@@ -211,7 +213,7 @@ public:
     explicit matrix(const double* pValues, ordermode eMode = COLUMN_MAJOR);
     matrix(const matrix& o);
     matrix& operator=(const matrix& o);
-    ~matrix() { --counter; }
+    ~matrix() { counter.fetch_sub(1, std::memory_order_relaxed); }
 
     double& operator()(int nRow, int nColumn) { return m[4 * nColumn + nRow]; }
     double operator()(int nRow, int nColumn) const { return m[4 * nColumn + nRow]; }
@@ -245,8 +247,8 @@ public:
 
     double m[16];
 
-    /// Live instances (diagnostic, unsynchronised).
-    static int counter;
+    /// Live instances (diagnostic; atomic, as any thread may build these values).
+    static std::atomic<int> counter;
 };
 
 inline matrix operator*(double d, const matrix& a)

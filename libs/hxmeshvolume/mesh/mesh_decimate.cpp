@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -107,17 +108,21 @@ void adviseHugePages(const std::vector<T>& v)
 } // namespace
 
 /// The heap has four children per node, and the four children of a node fill one 64-byte group:
-/// node j is entry j + 3 of the groups, its children 4j + 1 .. 4j + 4 are the whole group j + 1.
+/// node j is slot j + 3 from the first 64-byte boundary of the slots, its children 4j + 1 ..
+/// 4j + 4 are the whole group j + 1.
 struct mesh_decimate::Index {
     struct Entry {
         double cost;  ///< the pair's error, infinity for one that is not a number
         int index;
     };
-    struct alignas(64) Group {
-        Entry entries[4];
-    };
+    static constexpr std::size_t kGroupBytes = 64;
+    static constexpr std::size_t kGroupEntries = kGroupBytes / sizeof(Entry);
+    static_assert(kGroupBytes % sizeof(Entry) == 0, "a group holds whole entries");
 
-    std::vector<Group> groups;
+    /// The heap's entries in one array (one group's room more than they need, so that the
+    /// groups can start on a 64-byte boundary); firstSlot is the first slot on one.
+    std::vector<Entry> slots;
+    std::size_t firstSlot = 0;
     std::size_t size = 0;
     std::vector<int> pos;  ///< each pair's node in the heap, -1 when it is not there
     /// For a pair that joins the same two points as an earlier live pair, that pair (which alone is
@@ -158,7 +163,7 @@ struct mesh_decimate::Index {
     bool active(std::size_t pairCount) const { return !pos.empty() && pos.size() == pairCount; }
     bool listed(std::size_t pointCount) const { return !runs.empty() && runs.size() == pointCount; }
 
-    Entry* entries() { return groups.front().entries + 3; }
+    Entry* entries() { return slots.data() + firstSlot + (kGroupEntries - 1); }
 
     /// before() of two heap entries, as one expression of both comparisons (the heap holds no
     /// error that is not a number).
@@ -233,7 +238,10 @@ struct mesh_decimate::Index {
         pos.resize(n);
         std::iota(pos.begin(), pos.end(), 0);
         leader.assign(n, -1);
-        groups.assign((n + 3) / 4 + 1, Group{});
+        const std::size_t groupCount = (n + kGroupEntries - 1) / kGroupEntries + 1;
+        slots.assign(groupCount * kGroupEntries + kGroupEntries - 1, Entry{});
+        const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(slots.data()) % kGroupBytes;
+        firstSlot = misalignment == 0 ? 0 : (kGroupBytes - misalignment) / sizeof(Entry);
         size = n;
     }
     void order()
@@ -746,7 +754,7 @@ void mesh_decimate::publish(int k)
         publishPair(q);
 }
 
-void mesh_decimate::publishPair(int k)
+void mesh_decimate::publishPair(int k, bool compressPath)
 {
     Index& x = index();
     const std::size_t i = static_cast<std::size_t>(k);
@@ -764,11 +772,11 @@ void mesh_decimate::publishPair(int k)
     } else if (x.leader[i] < 0) {
         pair_data(p, point_data, surface.points);
     } else {
-        followLeader(k);
+        followLeader(k, compressPath);
     }
 }
 
-void mesh_decimate::followLeader(int k)
+void mesh_decimate::followLeader(int k, bool compressPath)
 {
     Index& x = index();
     int leader = x.leader[static_cast<std::size_t>(k)];
@@ -776,7 +784,8 @@ void mesh_decimate::followLeader(int k)
         return;
     while (x.leader[static_cast<std::size_t>(leader)] >= 0)
         leader = x.leader[static_cast<std::size_t>(leader)];
-    x.leader[static_cast<std::size_t>(k)] = leader;
+    if (compressPath)
+        x.leader[static_cast<std::size_t>(k)] = leader;
     _PairData& p = pairs[static_cast<std::size_t>(k)];
     const _PairData& l = pairs[static_cast<std::size_t>(leader)];
     p.cost = l.cost;
@@ -795,13 +804,23 @@ void mesh_decimate::decimate(int n)
         // Each record that a contraction reached is written from the index alone, except that a
         // pair that follows a leader copies the leader's record: the followers come in a second
         // pass. (A collapsed pair copies the record of a contracted one, which its step
-        // completed.)
+        // completed.) The bands of a pass write only records; the index they read stays as it
+        // is, since a follower's chain may run through pairs of other bands. The followers'
+        // chains are shortened afterwards, on this thread.
         for (bool followers : {false, true})
             detail::for_ranges(pairs.size(), 8192, [&](std::size_t k0, std::size_t k1) {
                 for (std::size_t k = k0; k < k1; ++k)
                     if (x.touched[k] && (x.leader[k] >= 0 && !x.dead[k]) == followers)
-                        publishPair(static_cast<int>(k));
+                        publishPair(static_cast<int>(k), false);
             });
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            if (!x.touched[k] || x.dead[k] || x.leader[k] < 0)
+                continue;
+            int leader = x.leader[k];
+            while (x.leader[static_cast<std::size_t>(leader)] >= 0)
+                leader = x.leader[static_cast<std::size_t>(leader)];
+            x.leader[k] = leader;
+        }
     } else {
         // Pairs made by another route: the first pair of least error by a scan of the list.
         for (int step = 0; step < n; ++step) {

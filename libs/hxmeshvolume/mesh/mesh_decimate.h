@@ -65,16 +65,18 @@ private:
     struct Index;
     Index& index();
     /// Gives a live pair that follows an earlier pair of the same two points that pair's cost, new
-    /// position and quadric.
-    void followLeader(int k);
+    /// position and quadric. With compressPath the pair then points at the head of its chain
+    /// directly; without it nothing of the index is written (bands running side by side walk the
+    /// same chains).
+    void followLeader(int k, bool compressPath);
     /// Contracts the pair at position k through the index; the records of the pairs other than
     /// k are left to publish.
     void contractIndexed(int k);
     /// Writes the records of the pairs that the contraction of pair k renamed, refreshed or ended.
     void publish(int k);
     /// Writes the record of pair k from the index: its ends, and its data from the contracted pair
-    /// it collapsed with, its leader, or its ends.
-    void publishPair(int k);
+    /// it collapsed with, its leader, or its ends; compressPath as for followLeader.
+    void publishPair(int k, bool compressPath = true);
     /// Moves points a and b to the new position, hands a's triangles to b and gives b quadric Q.
     void moveAndMerge(int a, int b, const mesh::_Point& position, const double* Q);
     std::unique_ptr<Index> m_index;

@@ -2,19 +2,24 @@
 
 #include "hxnnls/dense/DoubleBlock.h"
 
-#include "hxreconmath/blas/OneBlasThread.h"
+#include "hxreconmath/blas/BlasThreads.h"
 #include "hxreconmath/nnls/nnls.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <vector>
 
 extern "C" {
 void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha, const double* a,
             const int* lda, const double* beta, double* c, const int* ldc, std::size_t uploLength,
             std::size_t transLength);
+void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* b, const int* ldb, const double* beta, double* c,
+            const int* ldc, std::size_t transaLength, std::size_t transbLength);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m, const int* n,
+            const double* alpha, const double* a, const int* lda, double* b, const int* ldb, std::size_t sideLength,
+            std::size_t uploLength, std::size_t transaLength, std::size_t diagLength);
 void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a, const int* lda,
             const double* x, const int* incx, const double* beta, double* y, const int* incy,
             std::size_t transLength);
@@ -57,14 +62,97 @@ constexpr int kRefinements = 3;
 // solve, k²) instead of factoring the block anew (k³/3).
 constexpr int kUpdateShare = 16;
 
-// A positive block of at least this many columns is factored on the BLAS threads: 1,400 columns
-// take 24 ms on one thread and 5 ms on 15; 450 to 540 columns 1.5 ms on one thread, and the 8
-// factorisations of a 717-column system that ends with 470 positive took 12 ms of its 35 ms
-// there. On the threads that solve ended 2 to 6 ms sooner with the machine at a load of 2 to 10
-// of 15 cores. A worker waiting for a core stalls the whole factorisation, so on a machine much
-// busier than that the gain shrinks; blocks below 400 columns stay on the one thread, where
-// waking the workers costs about what they share out.
+// A positive block of at least this many columns is factored in tiles shared out over the
+// threads: 1,400 columns take 24 ms on one thread and 5 ms on 15; 450 to 540 columns 1.5 ms on
+// one thread, and the 8 factorisations of a 717-column system that ends with 470 positive took
+// 12 ms of its 35 ms there. Blocks below 400 columns stay on the calling thread, where waking the
+// helpers costs about what they share out.
 constexpr int kThreadedFactorColumns = 400;
+
+// Width of the column panels of the tiled factorisation and of the tiles of its updates.
+constexpr int kFactorTile = 128;
+
+// Width of the column tiles of AᵀA: 128 columns up to 2,047 (at least 10 tiles from 512 columns
+// on), 256 from 2,048 on, where each entry of a tile costs half as much reading of A.
+int gramTile(int n)
+{
+    return n >= 2048 ? 256 : 128;
+}
+
+// Tile t of the upper triangle of a square of `blocks` × `blocks` tiles, by columns: (i, j) with
+// i ≤ j, t = j·(j + 1)/2 + i.
+void upperTile(int t, int* i, int* j)
+{
+    int c = static_cast<int>((std::sqrt(8.0 * t + 1.0) - 1.0) / 2.0);
+    while (c * (c + 1) / 2 > t)
+        --c;
+    while ((c + 1) * (c + 2) / 2 <= t)
+        ++c;
+    *j = c;
+    *i = t - c * (c + 1) / 2;
+}
+
+// The upper triangle of c = AᵀA (n × n, leading dimension n) for the first k rows of the
+// column-major a (leading dimension lda), in tiles of gramTile(n) columns: a diagonal tile is one
+// rank-k update, the others one product each, so every entry comes from the same call at any
+// number of threads.
+void gramUpper(const double* a, int lda, int k, int n, double* c, int threads)
+{
+    const int tile = gramTile(n);
+    const int blocks = (n + tile - 1) / tile;
+    const double plus = 1.0, zero = 0.0;
+    hxreconmath::runTiles(blocks * (blocks + 1) / 2, threads, [&](int t) {
+        int bi = 0, bj = 0;
+        upperTile(t, &bi, &bj);
+        const int i0 = bi * tile, j0 = bj * tile;
+        const int ni = std::min(tile, n - i0), nj = std::min(tile, n - j0);
+        double* cij = c + i0 + static_cast<Index>(j0) * n;
+        if (bi == bj)
+            dsyrk_("U", "T", &nj, &k, &plus, a + static_cast<Index>(j0) * lda, &lda, &zero, cij, &n, 1, 1);
+        else
+            dgemm_("T", "N", &ni, &nj, &k, &plus, a + static_cast<Index>(i0) * lda, &lda,
+                   a + static_cast<Index>(j0) * lda, &lda, &zero, cij, &n, 1, 1);
+    });
+}
+
+// Cholesky factor (upper) of the k × k block f (leading dimension ld) in place, by panels of
+// kFactorTile columns: the panel's diagonal block is factored, the rest of its rows solved in
+// column tiles, and the trailing block updated in tiles of its upper triangle, each tile one call
+// whose bounds depend on k alone. LAPACK's info: 0, or the order of the first minor that is not
+// positive definite.
+int tiledCholesky(double* f, int k, int ld, int threads)
+{
+    const double plus = 1.0, minus = -1.0;
+    auto at = [&](int r, int c) { return f + r + static_cast<Index>(c) * ld; };
+    for (int j0 = 0; j0 < k; j0 += kFactorTile) {
+        const int jb = std::min(kFactorTile, k - j0);
+        int info = 0;
+        dpotrf_("U", &jb, at(j0, j0), &ld, &info, 1);
+        if (info != 0)
+            return j0 + info;
+        const int c0 = j0 + jb;
+        const int blocks = (k - c0 + kFactorTile - 1) / kFactorTile;
+        if (blocks == 0)
+            break;
+        hxreconmath::runTiles(blocks, threads, [&](int t) {
+            const int c = c0 + t * kFactorTile;
+            const int nc = std::min(kFactorTile, k - c);
+            dtrsm_("L", "U", "T", "N", &jb, &nc, &plus, at(j0, j0), &ld, at(j0, c), &ld, 1, 1, 1, 1);
+        });
+        hxreconmath::runTiles(blocks * (blocks + 1) / 2, threads, [&](int t) {
+            int bi = 0, bj = 0;
+            upperTile(t, &bi, &bj);
+            const int ci = c0 + bi * kFactorTile, cj = c0 + bj * kFactorTile;
+            const int ni = std::min(kFactorTile, k - ci), nj = std::min(kFactorTile, k - cj);
+            if (bi == bj)
+                dsyrk_("U", "T", &nj, &jb, &minus, at(j0, cj), &ld, &plus, at(cj, cj), &ld, 1, 1);
+            else
+                dgemm_("T", "N", &ni, &nj, &jb, &minus, at(j0, ci), &ld, at(j0, cj), &ld, &plus, at(ci, cj), &ld,
+                       1, 1);
+        });
+    }
+    return 0;
+}
 
 inline double dot(const double* x, const double* y, Index n)
 {
@@ -77,8 +165,9 @@ inline double dot(const double* x, const double* y, Index n)
 
 class GramSolver {
 public:
-    GramSolver(const double* a, int m, int n, const double* b, double* x, int sparseRows, GramNnlsSteps* steps)
-        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_b(b), m_x(x),
+    GramSolver(const double* a, int m, int n, const double* b, double* x, int sparseRows, GramNnlsSteps* steps,
+               int threads)
+        : m_a(a), m_m(m), m_n(n), m_sparseRows(sparseRows), m_threads(threads), m_b(b), m_x(x),
           m_gram(hxnnls::doubleBlock(size(n) * size(n))), m_atb(size(n)), m_r(hxnnls::doubleBlock(size(n) * size(n))),
           m_y(size(n)), m_z(size(n)), m_w(size(n)), m_u(size(n)), m_g(size(n)), m_index(size(n)), m_steps(steps)
     {
@@ -110,6 +199,7 @@ private:
     int m_m;
     int m_n;
     int m_sparseRows;
+    int m_threads; // for AᵀA and the large factorisations; the rest runs on the calling thread
     const double* m_b;
     double* m_x;
     // AᵀA, both triangles; unset until the rank-k update (with β = 0) and the copy of its upper
@@ -123,8 +213,6 @@ private:
     std::vector<double> m_u;
     std::vector<double> m_g;
     std::vector<int> m_index;   // positive set first (m_nsetp entries), then the zero set
-    // Holds the BLAS calls of the pivoting steps on one thread; let go around large factorisations.
-    mutable std::optional<hxreconmath::OneBlasThread> m_oneThread;
     Index m_nsetp = 0;
     double m_noise = 0.0;
     GramNnlsSteps* m_steps;
@@ -303,13 +391,12 @@ bool GramSolver::factorBlock(const std::vector<int>& set, double* factor) const
     if (k == 0)
         return true;
     int info = 0;
-    if (k >= kThreadedFactorColumns && m_oneThread) {
-        m_oneThread.reset();
+    // Large blocks go through the tiles also on one thread, so that the factor has the same bits
+    // at any thread count.
+    if (k >= kThreadedFactorColumns)
+        info = tiledCholesky(factor, k, m_n, m_threads);
+    else
         dpotrf_("U", &k, factor, &m_n, &info, 1);
-        m_oneThread.emplace();
-    } else {
-        dpotrf_("U", &k, factor, &m_n, &info, 1);
-    }
     if (info != 0)
         return false;
     for (Index c = 0; c < k; ++c) {
@@ -576,7 +663,7 @@ bool GramSolver::run(double* rnorm, int blockStart)
     // rows add their few products of non-zeros.
     const int dense = m_m - m_sparseRows;
     if (dense > 0) {
-        dsyrk_("U", "T", &m_n, &dense, &plus, m_a, &m_m, &zero, m_gram.get(), &m_n, 1, 1);
+        gramUpper(m_a, m_m, dense, m_n, m_gram.get(), m_threads);
         dgemv_("T", &dense, &m_n, &plus, m_a, &m_m, m_b, &one, &zero, m_atb.data(), &one, 1);
     } else {
         std::fill(m_gram.get(), m_gram.get() + size(n) * size(n), 0.0);
@@ -590,12 +677,6 @@ bool GramSolver::run(double* rnorm, int blockStart)
             for (Index j = j0; j < std::min(n, j0 + tile); ++j)
                 for (Index i = std::max(i0, j + 1); i < std::min(n, i0 + tile); ++i)
                     m_gram[size(i + j * n)] = m_gram[size(j + i * n)];
-    // The rank-k update above is the one large product and keeps the BLAS threads. The pivoting
-    // steps make many small calls (triangular solves, products with AᵀA, small factorisations of
-    // the positive block), where waking the workers and their spinning between calls cost more
-    // than they share out: on a loaded machine several times the work itself. Only the
-    // factorisations of large blocks let the threads back in (factorBlock).
-    m_oneThread.emplace();
     for (Index j = 0; j < n; ++j) {
         m_x[j] = 0.0;
         m_index[size(j)] = static_cast<int>(j);
@@ -841,12 +922,13 @@ int gramNnlsBlockStart(int n)
 }
 
 bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm, int blockStart,
-              GramNnlsSteps* steps, int sparseRows)
+              GramNnlsSteps* steps, int sparseRows, int threads)
 {
     if (m < n || n <= 0)
         return false;
     if (steps)
         *steps = GramNnlsSteps{};
-    GramSolver solver(a, m, n, b, x, std::max(0, std::min(sparseRows, m)), steps);
+    GramSolver solver(a, m, n, b, x, std::max(0, std::min(sparseRows, m)), steps,
+                      threads > 0 ? threads : hxreconmath::tileThreads());
     return solver.run(rnorm, blockStart == kGramNnlsDefaultBlockStart ? gramNnlsBlockStart(n) : blockStart);
 }

@@ -23,10 +23,12 @@
 /// conditions checked on A itself; the caller then solves with `nnls`. On success x is the
 /// solution and rnorm = ‖b − A·x‖₂ formed from A. a is column-major m × n (m ≥ n), not changed.
 ///
-/// AᵀA is formed on the BLAS threads; the pivoting steps after it run their BLAS calls on one
-/// thread (OpenBLAS's count lowered to 1 and restored when the last call in the process ends),
-/// except the Cholesky factorisations of blocks of 400 columns or more, which are large enough to
-/// share out (when no other call in the process holds the count at 1).
+/// Every BLAS call runs on one OpenBLAS thread (the numeric library holds OpenBLAS at one thread
+/// for the whole process). AᵀA and the Cholesky factorisations of blocks of 400 columns or more
+/// are cut into tiles whose bounds depend on the sizes alone and shared out over up to \a threads
+/// threads (0: `hxreconmath::tileThreads()`, the machine's hardware threads; 1: the calling thread
+/// alone); the pivoting steps run on the calling thread. x and rnorm come out bit for bit the same
+/// at any thread count, whatever other threads of the process do meanwhile.
 
 #include "hxnnls_export.h"
 
@@ -55,7 +57,7 @@ HXNNLS_EXPORT int gramNnlsBlockStart(int n);
 /// solution agrees with the one of sparseRows 0 to the round-off of the normal equations.
 HXNNLS_EXPORT bool gramNnls(const double* a, int m, int n, const double* b, double* x, double* rnorm,
                             int blockStart = kGramNnlsDefaultBlockStart, GramNnlsSteps* steps = nullptr,
-                            int sparseRows = 0);
+                            int sparseRows = 0, int threads = 0);
 
 /// Deletes column p of the k × k upper triangular factor r (column-major, leading dimension ld;
 /// RᵀR the Gram matrix of k columns): the columns after p move one place down and Givens

@@ -94,7 +94,11 @@ bool solveSystems(VTNT::Matrix<typename B::T>& A, VTNT::Vector<typename B::T>& b
     if (r.empty() || Q.empty() || Rm.empty())
         return false;
 
-    openblas_set_num_threads(std::max(1, blasThreads));
+    // OpenBLAS's thread count belongs to the whole process and stays at one thread per call from
+    // start to end (hxreconmath holds it there): setting it here, while another analysis may be
+    // calling BLAS, would race inside OpenBLAS and change the other result's bits. blasThreads
+    // asks for no more than the library's own count.
+    (void)blasThreads;
     omp_set_num_threads(threads);
     const int itmax = 3 * n;
     const T big = std::numeric_limits<T>::max();

@@ -16,7 +16,8 @@
 /// divided by max(1, len(b) − len(x)). With \a orientation nonzero the system matrix is A (rows
 /// are equations), else Aᵀ. Each system stops after 3·n solve or outer steps. A set \a stop flag
 /// ends the work at the next outer step (the function then gives false). False when nothing was
-/// solved.
+/// solved. \a blasThreads leaves OpenBLAS's process-wide count as it is (one thread per call, fixed
+/// at start), so that no other thread's results change while a solve runs.
 bool nnlsOMPMultiSysMKLSolve(VTNT::Matrix<float>& A, VTNT::Vector<float>& b, VTNT::Vector<float>& x, float& chi2,
                              int orientation, int blasThreads, int ompThreads, float tol,
                              const std::atomic<bool>* stop = nullptr);

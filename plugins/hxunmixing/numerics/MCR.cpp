@@ -2,7 +2,6 @@
 
 #include "numerics/PerPixelUnmixing.h"
 
-#include "hxcore/numeric/SingleThreadedBlas.h"
 #include "hxreconmath/stats/VtntStats.h"
 
 #include <algorithm>
@@ -61,7 +60,6 @@ bool MCR::Initialize(VTNT::Matrix<double>& D)
     nRows = D.num_rows();
     nCols = D.num_cols();
     data = D;
-    const hxcore::SingleThreadedBlas oOneBlasThread;
     return pca.InitializeFromGram(data);
 }
 
@@ -714,7 +712,6 @@ int MCR::Run(std::ostream& os)
         errorCode = 3;
         return 3;
     }
-    const hxcore::SingleThreadedBlas oOneBlasThread;
     checkconstraints();
     if (forceAF) {
         pixelNorms = VTNT::Vector<double>(nRows);
