@@ -333,6 +333,10 @@ ESTATUS CHXSBrowseDlgBase::browse(QString strFolder)
     if (!m_pBrowseManager->isFinished())
         oLoop.exec();
     hxtoolkit::acceptIfEnded(*m_pBrowseManager);
+    // A scan that ended before the wait began left all its events queued: they are handled here,
+    // so that the scan's end (which applies the stored column list) is always in before the
+    // caller goes on, as after a longer scan; the Browse button then puts the user's list back.
+    QCoreApplication::sendPostedEvents(this);
     for (int n = 0; n < m_oColumnList.size(); ++n)
         m_pLBrowseList->resizeColumnToContents(n);
     return HXS_NO_PROBLEM;

@@ -716,6 +716,39 @@ TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestar
     pConfig->hide();
 }
 
+TEST_F(BrowseDialog, BrowseButton_QuickScanKeepsTheColumnListTheUserChose)
+{
+    CHXPreference::loadPreferences();
+    activateUser(QStringLiteral("BRQ"));
+    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+    ASSERT_EQ(browsecolumns::saveList(pUser, {QStringLiteral("Group")}, QStringLiteral("Stored")), HXS_NO_PROBLEM);
+    ASSERT_EQ(browsecolumns::saveList(pUser, {QStringLiteral("Binning")}, QStringLiteral("Chosen")), HXS_NO_PROBLEM);
+    browsecolumns::savedListSection(pUser)->addKeyValue(QStringLiteral("User Saved Name"), QStringLiteral("Stored"));
+    CHXSBrowseDlg oDialog;
+    browseShown(oDialog);
+    ASSERT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Stored"));
+
+    // The user picks the other list, then browses again, many times: a scan that ends before the
+    // dialog begins to wait for it is handled as a longer one, the chosen list stays.
+    QComboBox* pLists = oDialog.form()->m_pUserSavedListCB;
+    pLists->setCurrentIndex(pLists->findText(QStringLiteral("Chosen")));
+    emit pLists->textActivated(QStringLiteral("Chosen"));
+    ASSERT_EQ(oDialog.shownColumns(), QStringList({QStringLiteral("Binning")}));
+    const QString strRoot = m_strRoot;
+    CHXSBrowseDlgBase::setFolderChooser([strRoot](QWidget*, const QString&, const QString&) { return strRoot; });
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        SCOPED_TRACE(nRound);
+        oDialog.form()->m_pBrowseButton->click();
+        // The scan's end is handled before the click returns.
+        EXPECT_TRUE(oDialog.abortButton()->isHidden());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pLists->currentText(), QStringLiteral("Chosen"));
+        EXPECT_EQ(oDialog.shownColumns(), QStringList({QStringLiteral("Binning")}));
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST_F(BrowseDialog, ActiveUserChange_IgnoredWhileHiddenFollowedWhileMinimised)
 {
     CHXPreference::loadPreferences();

@@ -7,6 +7,7 @@
 #include "VolumeFixtures.h"
 
 #include "browser/C3DMMImportDialog.h"
+#include "readers/CVolumeRaw.h"
 
 #include "HXCTSeriesGenerator.h"
 
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iterator>
 #include <memory>
 
 using namespace volumefixtures;
@@ -360,6 +362,48 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
     f.click(series);
     EXPECT_TRUE(f.dialog->m_LoadVolume->isEnabled());
     EXPECT_EQ(f.dialog->m_pStatusLabel->text(), "No valid 3D Scene. Data will be loaded in a new window.");
+}
+
+TEST(ImportDialog, RawSizesBeyondTheLoadersBound_RefusedAtScanPreviewAndLoad)
+{
+    // Sizes whose product overflows, one size above 1024 with the voxels there, and a zero size:
+    // each is held to 1..1024 before anything is multiplied or allocated.
+    const struct {
+        const char* folder;
+        QByteArray header;
+        int voxelBytes;
+        const char* text;
+    } cases[] = {
+        {"a_overflow", "VolumeSize 2097152 2097152 2097152\nVoxelSize 16\n", 64,
+         "Invalid volume size 2097152 x 2097152 x 2097152"},
+        {"b_wide", "VolumeSize 1025 10 10\nVoxelSize 8\n", 1025 * 10 * 10, "Invalid volume size 1025 x 10 x 10"},
+        {"c_huge", "VolumeSize 65536 65536 65536\nVoxelSize 16\n", 64, "Invalid volume size 65536 x 65536 x 65536"},
+        {"d_zero", "VolumeSize 0 5 5\nVoxelSize 8\n", 64, "Invalid volume size 0 x 5 x 5"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(c.folder));
+        QFile file(dir.path() + '/' + c.folder + "/volume.raw");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.header + "##\f\n" + QByteArray(c.voxelBytes, '\3'));
+    }
+    DialogFixture f;
+    ASSERT_TRUE(f.exposed);
+    f.dialog->browse(dir.path());
+    ASSERT_EQ(f.dialog->listModel()->rowCount(), int(std::size(cases)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const int n = f.row(c.folder);
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(f.cell(n, 4), c.text);
+        f.click(n);
+        EXPECT_EQ(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
+        EXPECT_EQ(f.dialog->previewImage(), nullptr);
+        EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
+        CVolumeRaw volume(nullptr);
+        EXPECT_FALSE(volume.loadImages(QFile::encodeName(dir.path() + '/' + c.folder + "/volume.raw").constData()));
+        EXPECT_EQ(volume.m_pVolumeBuffer, nullptr);
+    }
 }
 
 TEST(ImportDialog, EscapeStaysDoubleClickAsksForTheLoad)

@@ -58,7 +58,7 @@ protected:
             break;
         }
         case 1102: {
-            rows.emplace_back(static_cast<CVolBrowseOneFileCompltdEvent*>(pEvent)->getBrowseInfo());
+            rows.emplace_back(static_cast<CVolBrowseOneFileCompltdEvent*>(pEvent)->takeBrowseInfo());
             events << "row " + rows.back()->m_strFolderPath;
             break;
         }
@@ -265,7 +265,7 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
         ASSERT_TRUE(QDir(dir.path()).mkpath(QString("f%1").arg(i, 3, 10, QChar('0'))));
         ASSERT_TRUE(writeCt(dir.path() + QString("/f%1/a.dcm").arg(i, 3, 10, QChar('0')), slice(1, i)));
     }
-    // A stop before the scan starts is lost: the scan clears the flag.
+    // A stop of an earlier scan does not carry into the next one set up.
     {
         Receiver receiver;
         CVolBrowseManager manager(&receiver);
@@ -276,6 +276,31 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
         QCoreApplication::sendPostedEvents(&receiver);
         EXPECT_EQ(receiver.rows.size(), size_t(kFolders));
         EXPECT_EQ(receiver.events.last(), "end (null)");
+    }
+    // A stop asked for after the scan was set up, before its thread runs (the user's Abort as the
+    // scan starts), is kept: the scan ends at once, with no row.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Receiver receiver;
+        CVolBrowseManager manager(&receiver);
+        manager.setBrowseData(dir.path(), true);
+        manager.start();
+        manager.requestStop();
+        ASSERT_TRUE(hxtoolkit::waitForWorker(manager, QStringLiteral("Test: the worker"), 120000));
+        QCoreApplication::sendPostedEvents(&receiver);
+        EXPECT_LT(receiver.rows.size(), size_t(kFolders));
+        EXPECT_EQ(receiver.events.last(), "end Browsing aborted. ");
+    }
+    {
+        Receiver receiver;
+        CVolBrowseManager manager(&receiver);
+        manager.setBrowseData(dir.path(), true);
+        manager.requestStop();
+        manager.start();
+        ASSERT_TRUE(hxtoolkit::waitForWorker(manager, QStringLiteral("Test: the worker"), 120000));
+        QCoreApplication::sendPostedEvents(&receiver);
+        EXPECT_TRUE(receiver.rows.empty());
+        EXPECT_EQ(receiver.events, (QStringList{"start Searching...", "end Browsing aborted. "}));
     }
 
     // Stopped while the tree is walked: the scan ends after the folder being examined, with the
@@ -312,4 +337,47 @@ TEST(VolumeFolderScan, Stop_NoFurtherFolderAndTheEndSaysAborted)
         ASSERT_TRUE(hxtoolkit::waitForWorker(released, QStringLiteral("Test: the worker"), 120000));
         EXPECT_FALSE(released.isStopRequested());
     }
+}
+
+namespace {
+
+/// A record that reports its end.
+struct WatchedInfo : CVolBrowserInfo {
+    explicit WatchedInfo(int* pnFreed) : m_pnFreed(pnFreed) {}
+    ~WatchedInfo() override { ++*m_pnFreed; }
+    int* m_pnFreed;
+};
+
+} // namespace
+
+TEST(VolumeFolderScan, UndeliveredRows_FreeTheirRecordsWithTheEvents)
+{
+    // Events still queued when their receiver goes are deleted by Qt: their records with them.
+    int nFreed = 0;
+    auto pGone = std::make_unique<Receiver>();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::postEvent(pGone.get(), new CVolBrowseOneFileCompltdEvent(new WatchedInfo(&nFreed)));
+    pGone.reset();
+    EXPECT_EQ(nFreed, 3);
+
+    // A delivered record is the receiver's: taken from its event, it outlives it.
+    Receiver receiver;
+    QCoreApplication::postEvent(&receiver, new CVolBrowseOneFileCompltdEvent(new WatchedInfo(&nFreed)));
+    QCoreApplication::sendPostedEvents(&receiver);
+    ASSERT_EQ(receiver.rows.size(), size_t(1));
+    EXPECT_EQ(nFreed, 3);
+    receiver.rows.clear();
+    EXPECT_EQ(nFreed, 4);
+
+    // A whole scan whose receiver goes before its events are handled leaves nothing behind (the
+    // leak checker of the sanitizer build sees the records otherwise).
+    QTemporaryDir dir;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString("f%1").arg(i)));
+        ASSERT_TRUE(writeCt(dir.path() + QString("/f%1/a.dcm").arg(i), slice(1, i)));
+    }
+    auto pClosing = std::make_unique<Receiver>();
+    CVolBrowseManager manager(pClosing.get());
+    EXPECT_EQ(manager.loadData(dir.path(), true), 0);
+    pClosing.reset();
 }

@@ -19,6 +19,18 @@
 #include <cstring>
 #include <vector>
 
+TEST(HexCodec, CountBeyondTheLongestText_GivesNoBlock)
+{
+    // The values are not read when the block is refused: one value stands for the many.
+    const qint32 v = 1;
+    const long long nMost = hxunmix::kMaxHexTextLength / 8;
+    for (const long long nCount : {nMost + 1, (1LL << 31) / 8, (1LL << 32), -1LL}) {
+        SCOPED_TRACE(nCount);
+        EXPECT_TRUE(hxunmix::valueBufToTextBuf(&v, nCount).isNull());
+    }
+    EXPECT_TRUE(hxunmix::valueBufToTextBuf(&v, 0).isEmpty());
+}
+
 TEST(HexCodec, LittleEndianUpperCase_ReadsBothCases_RefusesBadText)
 {
     const qint32 v = 258;

@@ -3,6 +3,7 @@
 #include "image/CHXDcmImage.h"
 
 #include "common/DcmtkEntries_p.h"
+#include "common/DcmtkLoad_p.h"
 #include "common/DcmtkSetup_p.h"
 #include "common/DicomTagNames.h"
 
@@ -16,7 +17,6 @@
 #include "dcmtk/dcmdata/dcsequen.h"
 #include "dcmtk/dcmdata/dcxfer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
 
@@ -46,19 +46,13 @@ struct Description {
     }
 };
 
-QByteArray encoded(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
 bool loadWhole(const QString& path, DcmFileFormat& file)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     // Values above the default read length stay in the file until they are asked for, so the
     // pixel data of a large file is not read here.
-    return file.loadFile(encoded(path).constData(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect)
-        .good();
+    return hxdicom_p::loadFileBounded(path, file, DCM_UndefinedTagKey).good();
 }
 
 /// Reads and checks the image description of a loaded file. Refuses colour data, depths other
@@ -208,9 +202,7 @@ bool CHXDcmImage::isDICOM(const QString& path)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     DcmFileFormat file;
-    if (file.loadFileUntilTag(encoded(path).constData(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect,
-                              DCM_PixelData)
-            .bad())
+    if (hxdicom_p::loadFileBounded(path, file, DCM_PixelData).bad())
         return false;
     DcmDataset* ds = file.getDataset();
     return ds && ds->tagExistsWithValue(DCM_Rows) && ds->tagExistsWithValue(DCM_Columns);
@@ -479,10 +471,7 @@ QStringList sortDICOMFileListByPosition(const QStringList& names, const QString&
         k.name = name;
         DcmFileFormat file;
         const QString path = folder + name;
-        if (QFileInfo(path).isFile() &&
-            file.loadFileUntilTag(encoded(path).constData(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength,
-                                  ERM_autoDetect, DCM_PixelData)
-                .good()) {
+        if (QFileInfo(path).isFile() && hxdicom_p::loadFileBounded(path, file, DCM_PixelData).good()) {
             DcmDataset* ds = file.getDataset();
             Float64 pos[3] = {0, 0, 0}, ori[6] = {0, 0, 0, 0, 0, 0};
             bool havePos = true, haveOri = true;

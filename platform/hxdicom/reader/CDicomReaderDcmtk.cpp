@@ -5,6 +5,7 @@
 #include "reader/CDicomReaderDcmtk_p.h"
 
 #include "common/DcmtkEntries_p.h"
+#include "common/DcmtkLoad_p.h"
 #include "common/DcmtkSetup_p.h"
 #include "common/DicomParser_p.h"
 #include "common/DicomStatus.h"
@@ -37,9 +38,7 @@ int CDicomReader::loadEntireDicomInfo()
     m_pDcmtk->headerLoaded = false;
     m_pDcmtk->wholeFile.reset();
     DcmFileFormat& file = m_pDcmtk->header;
-    const QByteArray path = QFile::encodeName(m_strFileName);
-    const OFCondition loaded = file.loadFileUntilTag(path.constData(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength,
-                                                     ERM_autoDetect, DCM_PixelData);
+    const OFCondition loaded = hxdicom_p::loadFileBounded(m_strFileName, file, DCM_PixelData);
     if (loaded.bad())
         return DicomCorruptFile;
     m_pDcmtk->headerLoaded = true;

@@ -6,6 +6,7 @@
 #include "reader/CDicomReaderDcmtk_p.h"
 
 #include "common/DcmtkEntries_p.h"
+#include "common/DcmtkLoad_p.h"
 #include "common/DcmtkSetup_p.h"
 #include "common/DicomStatus.h"
 
@@ -34,7 +35,7 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
         m_pDcmtk.reset(new DcmtkData);
     if (!m_pDcmtk->wholeFile) {
         auto whole = std::make_unique<DcmFileFormat>();
-        if (whole->loadFile(QFile::encodeName(m_strFileName).constData()).bad())
+        if (hxdicom_p::loadFileBounded(m_strFileName, *whole, DCM_UndefinedTagKey).bad())
             return false;
         m_pDcmtk->wholeFile = std::move(whole);
     }

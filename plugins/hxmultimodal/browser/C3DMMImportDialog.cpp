@@ -374,7 +374,7 @@ void C3DMMImportDialog::customEvent(QEvent* pEvent)
         const bool bFirst = m_pListModel->columnCount() == 0;
         if (bFirst)
             m_pListModel->setHorizontalHeaderLabels(columnHeaders());
-        CVolBrowserInfo* pInfo = static_cast<CVolBrowseOneFileCompltdEvent*>(pEvent)->getBrowseInfo();
+        CVolBrowserInfo* pInfo = static_cast<CVolBrowseOneFileCompltdEvent*>(pEvent)->takeBrowseInfo();
         if (!pInfo)
             break;
         const QString strKey = pInfo->m_strParentPath + QLatin1Char('/') + pInfo->m_strName;

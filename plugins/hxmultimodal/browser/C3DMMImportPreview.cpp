@@ -126,9 +126,11 @@ ESTATUS C3DMMImportDialog::initWithRAW()
         setFrameRange(1);
         return HXS_NO_PROBLEM;
     }
+    // Sizes beyond the loader's bound are refused before they are multiplied or allocated.
     const int nBytes = h.strVoxelSize == QLatin1String("8") ? 1 : 2;
-    if (h.nWidth < 1 || h.nHeight < 1 || h.nImages < 1 ||
-        h.nOffset + qint64(h.nWidth) * h.nHeight * h.nImages * nBytes > oFile.size())
+    if (!rawVolumeSizeInBounds(h))
+        return refuse(kNotCompatible, tr("its header gives a volume size outside 1 to 1024 voxels a side"));
+    if (h.nOffset + rawVolumeBytes(h) > oFile.size())
         return refuse(kNotCompatible, tr("its header describes more voxels than the file holds"));
     m_nRawOffset = h.nOffset;
     m_nRawWidth = h.nWidth;

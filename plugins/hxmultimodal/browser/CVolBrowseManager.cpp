@@ -96,11 +96,12 @@ void describeRaw(const QString& strPath, CVolBrowserInfo& info)
         return; // the layout is asked for when the file loads
     info.m_strDimension = QStringLiteral("%1 x %2").arg(h.nWidth).arg(h.nHeight);
     info.m_strSlices = QString::number(h.nImages);
-    if (h.nWidth < 1 || h.nHeight < 1 || h.nImages < 1) {
+    // Sizes beyond the loader's bound are refused before they are multiplied.
+    if (!rawVolumeSizeInBounds(h)) {
         info.m_strModality = QStringLiteral("Invalid volume size %1 x %2 x %3").arg(h.nWidth).arg(h.nHeight).arg(h.nImages);
         return;
     }
-    const qint64 nNeeded = h.nOffset + qint64(h.nWidth) * h.nHeight * h.nImages * (nBits / 8);
+    const qint64 nNeeded = h.nOffset + rawVolumeBytes(h);
     if (nNeeded > oFile.size())
         info.m_strModality = QStringLiteral("Insufficient volume data: %1 of %2 bytes").arg(oFile.size()).arg(nNeeded);
 }
@@ -119,6 +120,9 @@ CVolBrowseManager::~CVolBrowseManager() = default;
 void CVolBrowseManager::setBrowseData(const QString& strPath, bool)
 {
     m_strBrowsePath = strPath;
+    // Cleared here, before the thread starts, so that a stop asked for while it starts is kept.
+    const std::lock_guard<std::mutex> lock(m_oMutex);
+    m_bAbort = false;
 }
 
 void CVolBrowseManager::requestStop()
@@ -146,9 +150,7 @@ void CVolBrowseManager::post(QEvent* pEvent)
         hxtoolkit::postHandedOver(m_pReceiver, pEvent);
         return;
     }
-    // A listed folder's record is the receiver's to free; with no receiver it goes here.
-    if (auto* pListed = dynamic_cast<CVolBrowseOneFileCompltdEvent*>(pEvent))
-        delete pListed->getBrowseInfo();
+    // With no receiver the event goes here, a listed folder's record with it.
     delete pEvent;
 }
 
@@ -160,10 +162,6 @@ void CVolBrowseManager::run()
 int CVolBrowseManager::loadData(const QString& strPath, bool)
 {
     post(new CVolBrowseStartEvent(QStringLiteral("Searching...")));
-    {
-        const std::lock_guard<std::mutex> lock(m_oMutex);
-        m_bAbort = false;
-    }
     const int nStatus = browseFolder(strPath);
     post(new CVolBrowseEndEvent(isStopRequested() ? QStringLiteral("Browsing aborted. ") : QString()));
     return nStatus;

@@ -5,7 +5,7 @@
 ///
 /// The thread owns no widgets. It reports the scan's start, each folder it examines, each folder
 /// it lists and the scan's end to its receiver through four posted events (types 1100 to 1103);
-/// every record passes to the receiver with its event. Only the first matching file of a folder is
+/// every record passes to the receiver with its event, which frees it when it is not taken. Only the first matching file of a folder is
 /// opened; the others are counted and named. Links are not followed and hidden entries are left
 /// out.
 
@@ -76,11 +76,24 @@ private:
     int m_nTotal = 0;
 };
 
-/// Event 1102: one listed folder. The receiver takes the record over; the event leaves it alone.
+/// Event 1102: one listed folder. The event owns the record until the receiver takes it over, so
+/// that an event never delivered (its receiver gone first) frees its record.
 class CVolBrowseOneFileCompltdEvent : public QEvent {
 public:
     explicit CVolBrowseOneFileCompltdEvent(CVolBrowserInfo* pInfo) : QEvent(QEvent::Type(1102)), m_pBrowseInfo(pInfo) {}
+    ~CVolBrowseOneFileCompltdEvent() override { delete m_pBrowseInfo; }
+    CVolBrowseOneFileCompltdEvent(const CVolBrowseOneFileCompltdEvent&) = delete;
+    CVolBrowseOneFileCompltdEvent& operator=(const CVolBrowseOneFileCompltdEvent&) = delete;
+
+    /// The record, still the event's.
     CVolBrowserInfo* getBrowseInfo() const { return m_pBrowseInfo; }
+    /// The record, now the caller's; null once taken.
+    CVolBrowserInfo* takeBrowseInfo()
+    {
+        CVolBrowserInfo* pInfo = m_pBrowseInfo;
+        m_pBrowseInfo = nullptr;
+        return pInfo;
+    }
 
 private:
     CVolBrowserInfo* m_pBrowseInfo = nullptr;
@@ -105,11 +118,12 @@ public:
     explicit CVolBrowseManager(QObject* pReceiver);
     ~CVolBrowseManager() override;
 
-    /// The root folder of the next scan; the flag does not change the scan.
+    /// The root folder of the next scan; the flag does not change the scan. A stop asked for
+    /// before is forgotten; one asked for from here on, even before the thread runs, stops it.
     void setBrowseData(const QString& strPath, bool bFlag);
     /// Makes every folder step that starts afterwards end the scan.
     void requestStop();
-    /// Whether a stop was asked for since the scan started.
+    /// Whether a stop was asked for since the scan was set up.
     bool isStopRequested();
     /// The scan posts nothing more: for an owner that goes away before the scan ended.
     void releaseReceiver();

@@ -67,8 +67,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
         header = readRawVolumeHeader(oFile);
     }
     // Values beyond what the dialog can hold are refused, not cut to fit.
-    if (header.bHasVolumeSize && (header.nWidth < 1 || header.nWidth > 1024 || header.nHeight < 1 ||
-                                  header.nHeight > 1024 || header.nImages < 1 || header.nImages > 1024)) {
+    if (header.bHasVolumeSize && !rawVolumeSizeInBounds(header)) {
         logText(QStringLiteral("Unable to load volume. The volume size %1 x %2 x %3 in the header is outside 1 to 1024.")
                     .arg(header.nWidth)
                     .arg(header.nHeight)
@@ -84,8 +83,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     // A header that gives the whole layout is held to the file's length before anything is asked,
     // read or allocated.
     if (header.bHasVolumeSize && header.bHasVoxelSize) {
-        const int nBytesPerVoxel = header.strVoxelSize == QLatin1String("8") ? 1 : 2;
-        const qint64 nNeeded = header.nOffset + qint64(header.nWidth) * header.nHeight * header.nImages * nBytesPerVoxel;
+        const qint64 nNeeded = header.nOffset + rawVolumeBytes(header);
         if (QFileInfo(strPath).size() < nNeeded) {
             logText(QStringLiteral("Unable to load volume. Insufficient volume data."), 3);
             return false;

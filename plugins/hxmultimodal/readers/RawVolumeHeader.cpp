@@ -93,3 +93,17 @@ SRawVolumeHeader readRawVolumeHeader(QIODevice& device)
     h.nOffset = 0;
     return h;
 }
+
+bool rawVolumeSizeInBounds(const SRawVolumeHeader& header)
+{
+    auto inBounds = [](int n) { return n >= 1 && n <= kMaxRawVolumeSize; };
+    return header.bHasVolumeSize && inBounds(header.nWidth) && inBounds(header.nHeight) && inBounds(header.nImages);
+}
+
+qint64 rawVolumeBytes(const SRawVolumeHeader& header)
+{
+    if (!rawVolumeSizeInBounds(header))
+        return -1;
+    const int nBytesPerVoxel = header.strVoxelSize == QLatin1String("8") ? 1 : 2;
+    return qint64(header.nWidth) * header.nHeight * header.nImages * nBytesPerVoxel;
+}

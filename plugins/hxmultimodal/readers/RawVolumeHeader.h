@@ -27,3 +27,15 @@ constexpr qint64 kMaxRawHeader = 65535;
 /// the bytes in the file, carriage returns included. Only the first kMaxRawHeader bytes and the
 /// marker line are searched; a marker further on is not found.
 SRawVolumeHeader readRawVolumeHeader(QIODevice& device);
+
+/// The largest width, height and slice count of a raw volume, as the volume information dialog
+/// takes them.
+constexpr int kMaxRawVolumeSize = 1024;
+
+/// Whether the header gives a volume size and every one of its three sizes lies within 1 to
+/// kMaxRawVolumeSize. Sizes are held to this before anything is multiplied by them.
+bool rawVolumeSizeInBounds(const SRawVolumeHeader& header);
+
+/// The voxels' bytes, 1 or 2 bytes per voxel by the voxel size, of a header whose volume size is
+/// in bounds; -1 for any other.
+qint64 rawVolumeBytes(const SRawVolumeHeader& header);

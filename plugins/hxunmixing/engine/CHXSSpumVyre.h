@@ -123,6 +123,7 @@ public:
                          QString& strClickNumber, bool bSequence);
 
     // ---- result file ------------------------------------------------------------------------------
+    /// The result document's text; a null text when the mask is too large for one.
     QString getXMLForUnmixingResults();
     bool loadResults(QString strText);
     bool loadFromXML(QDomElement& oRoot);

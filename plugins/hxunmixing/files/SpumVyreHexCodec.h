@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace hxunmix {
@@ -58,11 +59,18 @@ inline bool hex2ascii(char* pOut, unsigned char high, unsigned char low)
     return true;
 }
 
-/// The hexadecimal block of \a nCount values.
+/// The longest hexadecimal block: what a QString document can take (QString's largest text is
+/// about 2^30 characters).
+constexpr long long kMaxHexTextLength = (static_cast<long long>(std::numeric_limits<int>::max()) - 64) / 2;
+
+/// The hexadecimal block of \a nCount values; a null array when \a nCount is negative or the
+/// block would be longer than kMaxHexTextLength.
 template <class T>
 QByteArray valueBufToTextBuf(const T* pValues, long long nCount)
 {
     static_assert(std::is_arithmetic<T>::value, "numbers only");
+    if (nCount < 0 || nCount > kMaxHexTextLength / static_cast<long long>(sizeof(T) * 2))
+        return QByteArray();
     // The two digits of every byte value, looked up instead of computed.
     static const std::array<std::array<char, 2>, 256> kPairs = [] {
         std::array<std::array<char, 2>, 256> t{};

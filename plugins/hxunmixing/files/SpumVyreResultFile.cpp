@@ -143,6 +143,8 @@ QString CHXSSpumVyre::getXMLForUnmixingResults()
         static_assert(sizeof(int) == sizeof(qint32), "the pixel list is written as 32-bit integers");
         // The mask's text goes into the written text directly (8 MB for 10^6 pixels).
         oHexBlock = hxunmix::valueBufToTextBuf(m_vMaskPixels.data(), static_cast<long long>(m_vMaskPixels.size()));
+        if (oHexBlock.isNull())
+            return QString(); // a mask too large for the document's text
         oIndex.setAttribute(QStringLiteral("Text.Data"), hxunmix::hexBlockMarker());
         oMask.appendChild(oIndex);
     }

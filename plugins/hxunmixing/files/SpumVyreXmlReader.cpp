@@ -157,9 +157,12 @@ QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QB
     if (nAt < 0)
         return strPrefix + strText;
     // One text of the final size: each fresh copy of a block of millions of characters costs as
-    // much as writing it to a file.
+    // much as writing it to a file. A text beyond what a QString holds is not made.
+    const qint64 nTotal = qint64(strPrefix.size()) + strText.size() - strMarker.size() + oHex.size();
+    if (nTotal > kMaxHexTextLength)
+        return QString();
     QString strOut;
-    strOut.reserve(strPrefix.size() + strText.size() - strMarker.size() + oHex.size());
+    strOut.reserve(int(nTotal));
     strOut.append(strPrefix);
     strOut.append(strText.constData(), nAt);
     strOut.append(QLatin1String(oHex.constData(), oHex.size()));

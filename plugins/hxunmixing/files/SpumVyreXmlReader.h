@@ -21,7 +21,8 @@ bool readXmlDocument(const QString& strText, QDomDocument& oDoc, QString* pstrEr
 /// writer escapes text character by character, and hexadecimal text needs no escaping.
 QString hexBlockMarker();
 /// \a strPrefix followed by the tree's text (indented by \a nIndent) with the first marker
-/// replaced by \a oHex, put together in one text of its final size.
+/// replaced by \a oHex, put together in one text of its final size; a null text when that would
+/// be longer than kMaxHexTextLength characters.
 QString documentTextWithHexBlock(const QDomDocument& oDoc, int nIndent, const QByteArray& oHex,
                                  const QString& strPrefix = QString());
 

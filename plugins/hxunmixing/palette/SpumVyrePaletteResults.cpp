@@ -184,6 +184,13 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
         return false;
     }
     const QString strText = m_pSpumVyre->getXMLForUnmixingResults();
+    if (strText.isNull()) {
+        hxunmix::logEntry(QStringLiteral("Unable to save %1 results for sequence [%2]: the results are too large for "
+                                         "a result file.")
+                              .arg(strType, strID),
+                          hxunmix::LogError);
+        return false;
+    }
     CHXSSequenceDataset* pSequence = currentSequence();
     if (!pSequence)
         return false;

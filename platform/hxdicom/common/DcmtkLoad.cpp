@@ -1,0 +1,94 @@
+#include "dcmtk/config/osconfig.h"
+
+#include "common/DcmtkLoad_p.h"
+
+#include "dcmtk/dcmdata/dcdatset.h"
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcerror.h"
+#include "dcmtk/dcmdata/dcistrmf.h"
+#include "dcmtk/dcmdata/dcmetinf.h"
+#include "dcmtk/dcmdata/dcxfer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace hxdicom_p {
+
+namespace {
+
+// Deflate cannot expand data by more than about 1032 to 1; an inflated data set beyond that (or
+// beyond 2 GiB) is not what the file holds and is refused.
+constexpr qint64 kDeflateRatio = 1032;
+constexpr qint64 kMaxInflatedBytes = qint64(2) * 1024 * 1024 * 1024;
+
+OFCondition loadPlain(const QByteArray& path, DcmFileFormat& file, const DcmTagKey& stopAt)
+{
+    return file.loadFileUntilTag(path.constData(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect,
+                                 stopAt);
+}
+
+} // namespace
+
+OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmTagKey& stopAt)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return EC_InvalidStream;
+
+    // The meta information is never deflated: it tells the data set's transfer syntax.
+    DcmInputFileStream stream(encoded.constData());
+    if (stream.status().bad())
+        return stream.status();
+    DcmMetaInfo meta;
+    meta.transferInit();
+    OFCondition status = meta.read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+    meta.transferEnd();
+    OFString uid;
+    if (status.bad() || meta.findAndGetOFString(DCM_TransferSyntaxUID, uid).bad() ||
+        DcmXfer(uid.c_str()).getStreamCompression() != ESC_zlib)
+        return loadPlain(encoded, file, stopAt);
+
+    const qint64 compressed = QFileInfo(path).size() - qint64(stream.tell());
+    const qint64 limit = std::min(kMaxInflatedBytes, std::max<qint64>(compressed, 1) * kDeflateRatio);
+    status = stream.installCompressionFilter(ESC_zlib);
+    if (status.bad())
+        return status;
+    QTemporaryFile inflated;
+    if (!inflated.open())
+        return EC_InvalidStream;
+    std::vector<char> buffer(64 * 1024);
+    qint64 total = 0;
+    while (stream.good() && !stream.eos()) {
+        const offile_off_t got = stream.read(buffer.data(), offile_off_t(buffer.size()));
+        if (got <= 0)
+            break;
+        total += got;
+        if (total > limit)
+            return EC_InvalidStream;
+        if (inflated.write(buffer.data(), got) != got)
+            return EC_InvalidStream;
+    }
+    if (stream.status().bad())
+        return stream.status();
+    if (!inflated.flush())
+        return EC_InvalidStream;
+
+    // Read as a plain data set; values are taken into memory before the temporary file goes.
+    DcmDataset dataset;
+    const QByteArray inflatedPath = QFile::encodeName(inflated.fileName());
+    status = dataset.loadFileUntilTag(inflatedPath.constData(), EXS_LittleEndianExplicit, EGL_noChange,
+                                      DCM_MaxReadLength, stopAt);
+    if (status.good())
+        status = dataset.loadAllDataIntoMemory();
+    if (status.bad())
+        return status;
+    file = DcmFileFormat(&dataset);
+    *file.getMetaInfo() = meta;
+    return EC_Normal;
+}
+
+} // namespace hxdicom_p

@@ -1,0 +1,23 @@
+#pragma once
+/// \brief Reading other makers' files through DCMTK without allocating more than the file holds.
+///
+/// DCMTK leaves a value longer than its read length in a plain file until it is asked for, and
+/// refuses a value that claims more bytes than remain in the file. A deflated data set gives it
+/// neither: the stream cannot be re-read, so every value is read at once into a buffer of the
+/// length the element declares, before the stream shows that the bytes are not there (4 GiB for a
+/// crafted 4 KB file). A deflated data set is therefore inflated into a temporary file first, at
+/// most what its compressed bytes can hold, and read from there as a plain one. Include
+/// "dcmtk/config/osconfig.h" before this header.
+
+#include "dcmtk/dcmdata/dcfilefo.h"
+
+#include <QString>
+
+namespace hxdicom_p {
+
+/// Reads \a path into \a file as DcmFileFormat::loadFileUntilTag with the default read length
+/// does; \a stopAt is DCM_UndefinedTagKey to read the whole file. A deflated data set has all
+/// its values in memory afterwards. On failure \a file holds whatever DCMTK read.
+OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmTagKey& stopAt);
+
+} // namespace hxdicom_p
