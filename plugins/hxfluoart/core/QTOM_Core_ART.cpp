@@ -97,7 +97,7 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_pWindow = pWindow;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow, m_pStop))
         oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
     struct SceneGuard {
         QMetaObject::Connection& c;

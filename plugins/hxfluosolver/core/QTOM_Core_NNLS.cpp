@@ -15,7 +15,6 @@
 #include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoParameters.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -58,7 +57,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_nSolves = 0;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow, m_pStop))
         oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
     auto disconnectScene = [&oScene]() {
         if (oScene)
@@ -144,7 +143,6 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
     for (uint64_t iEns = 0; iEns <= nInEnsemble; ++iEns) {
         logInfo(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (stopRequested()) {
             disconnectScene();
             return false;
