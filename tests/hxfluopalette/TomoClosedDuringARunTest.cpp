@@ -3,7 +3,9 @@
 // asks the GUI thread for its parameters, its scene and its window) and once the solver ended its
 // first pass. The close asks the run to stop and waits for it without serving events; it returns
 // within the stop bound, the run has ended by then and reports no result, and nothing the close
-// let go of is used afterwards (AddressSanitizer and ThreadSanitizer watch for that).
+// let go of is used afterwards (AddressSanitizer and ThreadSanitizer watch for that). The
+// sequence window the run works on, closed in the middle of a pass, stays open until the run let
+// go of it: the close returns at once and the run ends on its own.
 
 #include "GeneratedFluoSequence.h"
 
@@ -28,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -46,23 +49,29 @@ enum class CloseMoment {
     SecondPass, ///< once the solver has logged the end of its first pass
 };
 
+/// What closes.
+enum class Closed { Palette, Window };
+
 struct CloseCase {
     Palette palette;
     const char* solver;     ///< the method chosen in the palette
     const char* passLogged; ///< the start of the log entry the solver posts once a pass is done
     CloseMoment moment;
+    Closed closed = Closed::Palette;
 };
 
 std::string caseName(const ::testing::TestParamInfo<CloseCase>& info)
 {
     return std::string(info.param.palette == Palette::Fluorescence ? "QTOM_" : "BTOM_") + info.param.solver
-        + (info.param.moment == CloseMoment::RunStarted ? "_RunStarted" : "_SecondPass");
+        + (info.param.moment == CloseMoment::RunStarted ? "_RunStarted" : "_SecondPass")
+        + (info.param.closed == Closed::Window ? "_WindowClosed" : "");
 }
 
 void PrintTo(const CloseCase& oCase, std::ostream* pOut)
 {
     *pOut << (oCase.palette == Palette::Fluorescence ? "QTOM " : "BTOM ") << oCase.solver
-          << (oCase.moment == CloseMoment::RunStarted ? ", run started" : ", second pass");
+          << (oCase.moment == CloseMoment::RunStarted ? ", run started" : ", second pass")
+          << (oCase.closed == Closed::Window ? ", window closed" : "");
 }
 
 /// What the test does with either palette.
@@ -169,6 +178,7 @@ TEST_P(TomoClosedDuringARun, Close_ReturnsWithinTheStopBoundWithTheRunEnded)
 {
     const CloseCase& oCase = GetParam();
     analysistest::LogEntries& oLog = *m_pLog;
+    const QPointer<CHXSSequenceWindow> pWindow(m_oSequence.pWindow);
     // The close comes from the run's own wait, which serves the GUI thread's events, as a close
     // by the user or by the program would.
     bool bRunningAtClose = false;
@@ -191,7 +201,10 @@ TEST_P(TomoClosedDuringARun, Close_ReturnsWithinTheStopBoundWithTheRunEnded)
         nEntriesAtClose = oLog.entries().size();
         QElapsedTimer oWatch;
         oWatch.start();
-        m_oPalette.close();
+        if (oCase.closed == Closed::Window)
+            pWindow->close();
+        else
+            m_oPalette.close();
         nCloseMs = oWatch.elapsed();
     });
     oClose.start();
@@ -207,8 +220,14 @@ TEST_P(TomoClosedDuringARun, Close_ReturnsWithinTheStopBoundWithTheRunEnded)
     for (int i = nEntriesAtClose; i < lstEntries.size(); ++i)
         strAfterClose += lstEntries.at(i).second.toStdString() + '\n';
     EXPECT_LT(nCloseMs, qint64(hxtoolkit::kWorkerStopBoundMs)) << "logged meanwhile:\n" << strAfterClose;
-    EXPECT_FALSE(m_oPalette.succeeded()) << "a run stopped by the close reported success";
-    EXPECT_FALSE(m_oPalette.resultComputed());
+    if (oCase.closed == Closed::Palette) {
+        EXPECT_FALSE(m_oPalette.succeeded()) << "a run stopped by the close reported success";
+        EXPECT_FALSE(m_oPalette.resultComputed());
+    } else {
+        // The window and its sequence outlived the run that read them.
+        ASSERT_FALSE(pWindow.isNull());
+        EXPECT_EQ(CHXSSequenceWindow::getSequenceWindow(m_oSequence.pSequence), pWindow.data());
+    }
     for (const auto& e : oLog.entries())
         EXPECT_FALSE(e.second.contains(QLatin1String("did not end within"))) << e.second.toStdString();
     // What the run queued for the GUI thread on its way out is delivered while the palette's
@@ -226,5 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{Palette::Luminescence, "NNLS", "BTOMNNLS_solve_G(", CloseMoment::RunStarted},
         CloseCase{Palette::Luminescence, "NNLS", "BTOMNNLS_solve_G(", CloseMoment::SecondPass},
         CloseCase{Palette::Luminescence, "ART", "ART: iter 1,", CloseMoment::RunStarted},
-        CloseCase{Palette::Luminescence, "ART", "ART: iter 1,", CloseMoment::SecondPass}),
+        CloseCase{Palette::Luminescence, "ART", "ART: iter 1,", CloseMoment::SecondPass},
+        CloseCase{Palette::Fluorescence, "NNLS", "QTOMNNLS Ensemble run 1 of", CloseMoment::SecondPass, Closed::Window},
+        CloseCase{Palette::Fluorescence, "ART", "ART: iter 1,", CloseMoment::SecondPass, Closed::Window},
+        CloseCase{Palette::Luminescence, "NNLS", "BTOMNNLS_solve_G(", CloseMoment::SecondPass, Closed::Window},
+        CloseCase{Palette::Luminescence, "ART", "ART: iter 1,", CloseMoment::SecondPass, Closed::Window}),
     caseName);
