@@ -9,6 +9,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,7 @@ TEST(QTOMAnalysisThread, Run_ServesNoEventsOfItsThread)
     oAnalysis.setup3DreconPointer(&oSolver);
     bool bResult = true;
     std::unique_ptr<QThread> pRun(QThread::create([&] { bResult = oAnalysis.doReconstruction(pMesh); }));
+    hxtoolkit::publishWorkerEnd(*pRun);
     pRun->start();
     ASSERT_TRUE(hxtoolkit::waitForWorker(*pRun, QStringLiteral("Test: the worker"), 60000));
 

@@ -57,8 +57,10 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_nSolves = 0;
     m_bStopped = false;
     QMetaObject::Connection oScene;
+    // By name, so that no slot object is shared: the queued calls reach the scene on the GUI
+    // thread while this thread drops the connection when the run ends.
     if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow, m_pStop))
-        oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
+        oScene = connect(this, SIGNAL(_update3Dview()), pScene, SLOT(refresh()));
     auto disconnectScene = [&oScene]() {
         if (oScene)
             QObject::disconnect(oScene);
