@@ -191,6 +191,18 @@ TEST(QTOMARTWidget, Sampling_CountsShiftOrderingsAndRepeatability)
     EXPECT_EQ(w.sampledVertices()[0].size(), 200u);
 }
 
+TEST(QTOMARTWidget, Reconstruct_StopRequestedBeforeTheCall_RunEndsFailedAndTheRequestStays)
+{
+    // The owner's stop request can come after it started the run and before the analysis thread
+    // reached the solver: the solver must not forget it.
+    QTOMART w;
+    ASSERT_TRUE(slab::readyForRun(w, IA3D::mesh::_Point(0.0, 0.0, 10.0), 1e4));
+    std::vector<std::vector<float>> noWeights;
+    w.requestStop();
+    EXPECT_NE(int(w.reconstruct(w.m_vMeasuredPhotonDensity, noWeights, nullptr)), 0);
+    EXPECT_TRUE(w.isStopRequested());
+}
+
 TEST(QTOMARTWidget, Reconstruct_SlabPointSource_BrightestVoxelNearTheSourceAndRows)
 {
     QTOMART w;

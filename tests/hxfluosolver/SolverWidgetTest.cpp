@@ -192,6 +192,21 @@ TEST(QTOMNNLSWidget, Reconstruct_SlabPointSource_ResultRowsAndSimulatedMaps)
             }
 }
 
+TEST(QTOMNNLSWidget, Reconstruct_StopRequestedBeforeTheCall_RunEndsFailedAndTheRequestStays)
+{
+    // The owner's stop request can come after it started the run and before the analysis thread
+    // reached the solver: the solver must not forget it.
+    QTOMNNLS w;
+    ASSERT_TRUE(slab::readyForRun(w, IA3D::mesh::_Point(0.0, 0.0, 10.0), 1e4));
+    w.m_mapParameters[QStringLiteral("ExcSkip")].m_strValue = QStringLiteral("0");
+    w.m_bWeightApplied = false;
+    w.requestStop();
+    EXPECT_NE(int(w.reconstruct(w.m_vMeasuredPhotonDensity, w.m_vMeasurementWeight, nullptr)), 0);
+    EXPECT_TRUE(w.isStopRequested());
+    // Enabled again on the way out, also after a stop.
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
 {
     QTemporaryDir oDir;

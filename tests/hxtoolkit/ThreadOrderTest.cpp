@@ -167,3 +167,122 @@ TEST(ThreadOrder, WorkerEnd_ResultReadAfterTheEndIsTheWorkersLastWrite)
         EXPECT_DOUBLE_EQ(lstResult.back(), 499.5) << "way " << nWay;
     }
 }
+
+namespace {
+
+/// How a worker waiting in runOnThreadOf is let go, or not, while the GUI thread does not serve
+/// its events.
+enum class LetGoBy { ThreadStop, StopFlag, ContextGone, StopOnceTheStepBegan };
+
+/// Deletes the context just before the step's event reaches the relay.
+class ContextRemover : public QObject {
+public:
+    explicit ContextRemover(QObject*& rpContext) : m_rpContext(rpContext) {}
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::User && pWatched != m_rpContext && m_rpContext) {
+            delete m_rpContext;
+            m_rpContext = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QObject*& m_rpContext;
+};
+
+} // namespace
+
+TEST(ThreadOrder, RunOnThreadOf_AStopBeforeTheStepBeganOrAGoneContextLetsTheWorkerGo)
+{
+    for (const LetGoBy eWay : {LetGoBy::ThreadStop, LetGoBy::StopFlag, LetGoBy::ContextGone, LetGoBy::StopOnceTheStepBegan}) {
+        SCOPED_TRACE(int(eWay));
+        QObject* pContext = new QObject;
+        std::atomic<bool> bStop{false};
+        std::atomic<bool> bStepRan{false};
+        std::atomic<int> nAnswer{-1};
+        BodyThread oWorker([&] {
+            const bool bRan = hxtoolkit::runOnThreadOf(*pContext, [&] {
+                // A stop that comes once the step began does not cut it short.
+                if (eWay == LetGoBy::StopOnceTheStepBegan)
+                    bStop = true;
+                bStepRan = true;
+            }, &bStop);
+            nAnswer = bRan ? 1 : 0;
+        });
+        oWorker.start();
+        switch (eWay) {
+        case LetGoBy::ThreadStop:
+        case LetGoBy::StopFlag:
+            // The owner asks its worker to stop and waits for it without serving events.
+            if (eWay == LetGoBy::ThreadStop)
+                oWorker.requestInterruption();
+            else
+                bStop = true;
+            ASSERT_TRUE(hxtoolkit::waitForWorker(oWorker, QStringLiteral("Test: the worker"), 10000));
+            EXPECT_EQ(nAnswer.load(), 0);
+            // The step's event comes later: the step no longer runs.
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(bStepRan.load());
+            break;
+        case LetGoBy::ContextGone: {
+            ContextRemover oRemover(pContext);
+            QCoreApplication::instance()->installEventFilter(&oRemover);
+            ASSERT_TRUE(serveUntil([&oWorker] { return oWorker.isFinished(); }));
+            QCoreApplication::instance()->removeEventFilter(&oRemover);
+            ASSERT_TRUE(hxtoolkit::acceptIfEnded(oWorker));
+            EXPECT_EQ(pContext, nullptr);
+            EXPECT_EQ(nAnswer.load(), 0);
+            EXPECT_FALSE(bStepRan.load());
+            break;
+        }
+        case LetGoBy::StopOnceTheStepBegan:
+            ASSERT_TRUE(serveUntil([&oWorker] { return oWorker.isFinished(); }));
+            ASSERT_TRUE(hxtoolkit::acceptIfEnded(oWorker));
+            EXPECT_EQ(nAnswer.load(), 1);
+            EXPECT_TRUE(bStepRan.load());
+            break;
+        }
+        delete pContext;
+    }
+}
+
+TEST(ThreadOrder, PostToThreadOf_NoStepOnceTheContextIsGone)
+{
+    auto* pContext = new QObject;
+    std::atomic<bool> bStepRan{false};
+    BodyThread oWorker([&] { hxtoolkit::postToThreadOf(*pContext, [&bStepRan] { bStepRan = true; }); });
+    oWorker.start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(oWorker, QStringLiteral("Test: the worker"), 10000));
+    delete pContext;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bStepRan.load());
+}
+
+TEST(ThreadOrder, AcceptIfEnded_FalseWhileQtsEndOfTheThreadOutlastsTheBound)
+{
+    std::atomic<bool> bInFinished{false};
+    std::atomic<bool> bRelease{false};
+    BodyThread oWorker([] {});
+    // A slot of finished that takes long: the run is over, Qt's end of the thread is not.
+    QObject::connect(
+        &oWorker, &QThread::finished, &oWorker,
+        [&] {
+            bInFinished = true;
+            while (!bRelease.load())
+                QThread::msleep(1);
+        },
+        Qt::DirectConnection);
+    oWorker.start();
+    QElapsedTimer oClock;
+    oClock.start();
+    while (!bInFinished.load() && oClock.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_TRUE(bInFinished.load());
+    EXPECT_FALSE(oWorker.isRunning());
+    EXPECT_FALSE(hxtoolkit::acceptIfEnded(oWorker, 30));
+    bRelease = true;
+    EXPECT_TRUE(hxtoolkit::acceptIfEnded(oWorker));
+}

@@ -75,6 +75,13 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    // The program is in the middle of work that serves events while it uses data (an analysis
+    // palette whose run reads the members, a message box of an operation): the window stays open,
+    // as the program does, until that work let go.
+    if (!CHXUtilityFns::canClose()) {
+        pEvent->ignore();
+        return;
+    }
     if (!m_pSequence) {
         pEvent->accept();
         CHXSChildWindow::closeEvent(pEvent);

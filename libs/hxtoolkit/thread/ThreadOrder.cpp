@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QThreadStorage>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,22 +16,25 @@ namespace hxtoolkit {
 
 namespace {
 
-/// Whether the step ran, shared by the waiting caller and the relay (which the receiving thread
-/// deletes once it is done with it). A std::mutex, which ThreadSanitizer sees, orders the step
-/// before the caller goes on.
+/// Where a waited-for step stands, shared by the waiting caller and the relay (which the receiving
+/// thread deletes once it is done with it). A std::mutex, which ThreadSanitizer sees, orders the
+/// step before the caller goes on, and decides between a step that begins and a caller that lets
+/// go of it.
 struct StepDone {
+    enum class State { Waiting, Running, Ran, Skipped, LetGo };
     std::mutex mutex;
-    std::condition_variable ran;
-    bool bRan = false;
+    std::condition_variable changed;
+    State state = State::Waiting;
 };
 
 /// Carries one step to the thread it lives on. The caller built it, moved it there and published
-/// it before posting its event, so the step and the shared flag are the caller's writes, ordered
-/// before the receiving thread touches them.
+/// it before posting its event, so the step and the shared state are the caller's writes, ordered
+/// before the receiving thread touches them. The step runs only while its context still lives.
 class StepRelay : public QObject {
 public:
-    StepRelay(const std::function<void()>& step, std::shared_ptr<StepDone> done = {})
-        : m_step(step)
+    StepRelay(QObject& context, const std::function<void()>& step, std::shared_ptr<StepDone> done = {})
+        : m_context(&context)
+        , m_step(step)
         , m_done(std::move(done))
     {
     }
@@ -41,22 +46,43 @@ protected:
         acceptHandOver(this);
         if (pEvent->type() != QEvent::User)
             return QObject::event(pEvent);
-        m_step();
-        if (m_done) {
-            {
-                std::lock_guard<std::mutex> lock(m_done->mutex);
-                m_done->bRan = true;
-            }
-            m_done->ran.notify_one();
-        }
         deleteLater();
+        if (!m_done) {
+            if (m_context)
+                m_step();
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_done->mutex);
+            // The caller stopped waiting: what the step refers to may be gone with it.
+            if (m_done->state == StepDone::State::LetGo)
+                return true;
+            m_done->state = StepDone::State::Running;
+        }
+        const bool bRun = !m_context.isNull();
+        if (bRun)
+            m_step();
+        {
+            std::lock_guard<std::mutex> lock(m_done->mutex);
+            m_done->state = bRun ? StepDone::State::Ran : StepDone::State::Skipped;
+        }
+        m_done->changed.notify_one();
         return true;
     }
 
 private:
+    QPointer<QObject> m_context;
     std::function<void()> m_step;
     std::shared_ptr<StepDone> m_done;
 };
+
+/// How often a waiting caller looks at its stop request.
+constexpr std::chrono::milliseconds kStopLookMs {10};
+
+bool stopAsked(const std::atomic<bool>* pStop)
+{
+    return (pStop && pStop->load()) || QThread::currentThread()->isInterruptionRequested();
+}
 
 #if defined(HX_THREAD_ORDER_ANNOTATIONS)
 /// Takes over, before any event filter or handler sees it, what the poster of an event published
@@ -74,7 +100,7 @@ const bool g_bHandOverHooked = QInternal::registerCallback(QInternal::EventNotif
 
 StepRelay* relayTo(QObject& context, const std::function<void()>& step, std::shared_ptr<StepDone> done)
 {
-    auto* const pRelay = new StepRelay(step, std::move(done));
+    auto* const pRelay = new StepRelay(context, step, std::move(done));
     pRelay->moveToThread(context.thread());
     return pRelay;
 }
@@ -110,16 +136,35 @@ void publishAtThreadEnd(const void* key)
     s_publisher.setLocalData(new LatePublisher(key));
 }
 
-void runOnThreadOf(QObject& context, const std::function<void()>& step)
+bool runOnThreadOf(QObject& context, const std::function<void()>& step, const std::atomic<bool>* pStop)
 {
     if (!QCoreApplication::instance() || QThread::currentThread() == context.thread()) {
         step();
-        return;
+        return true;
     }
     const auto done = std::make_shared<StepDone>();
     postToRelay(relayTo(context, step, done));
     std::unique_lock<std::mutex> lock(done->mutex);
-    done->ran.wait(lock, [&done] { return done->bRan; });
+    for (;;) {
+        switch (done->state) {
+        case StepDone::State::Ran:
+            return true;
+        case StepDone::State::Skipped:
+            return false;
+        case StepDone::State::Waiting:
+            // Its owner may be waiting for this thread without serving the events that would run
+            // the step: a stop request lets go of it before it began.
+            if (stopAsked(pStop)) {
+                done->state = StepDone::State::LetGo;
+                return false;
+            }
+            break;
+        case StepDone::State::Running:
+        case StepDone::State::LetGo:
+            break;
+        }
+        done->changed.wait_for(lock, kStopLookMs);
+    }
 }
 
 void postToThreadOf(QObject& context, const std::function<void()>& step)
@@ -127,14 +172,13 @@ void postToThreadOf(QObject& context, const std::function<void()>& step)
     postToRelay(relayTo(context, step, {}));
 }
 
-bool acceptIfEnded(QThread& worker)
+bool acceptIfEnded(QThread& worker, unsigned long boundMs)
 {
     if (worker.isRunning())
         return false;
-    // Past run(), the thread only emits finished and ends: waitForWorker logs a bound reached.
-    if (waitForWorker(worker, QStringLiteral("A worker's end")))
-        acceptWorkerEnd(worker);
-    return true;
+    // Past run(), the thread only emits finished and ends; a slot of finished that outlasts the
+    // bound keeps the worker's end from being through, and the owner must not go on.
+    return waitForWorker(worker, QStringLiteral("A worker's end"), boundMs);
 }
 
 void postHandedOver(QObject* receiver, QEvent* event, int priority)

@@ -11,11 +11,13 @@
 /// Outside a ThreadSanitizer build they compile to nothing.
 
 #include "hxtoolkit_export.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 
 #if defined(__SANITIZE_THREAD__)
@@ -95,10 +97,18 @@ inline void acceptWorkerEnd(const QThread& worker) noexcept
 /// that thread or there is no application, else by an event to that thread's loop while the caller
 /// waits. What the caller did before is ordered before the step, the step before what the caller
 /// does after; for workers that must read or change GUI state for a moment.
-HXTOOLKIT_EXPORT void runOnThreadOf(QObject& context, const std::function<void()>& step);
+///
+/// A waiting worker is let go without the step when, before the step began, \a context was
+/// destroyed, the calling thread was asked to stop (QThread::requestInterruption, which is what a
+/// worker's requestStop does) or \a pStop became true: an owner that asked its worker to stop and
+/// waits for it without serving events then does not wait for a step it would have to run itself.
+/// A step let go never runs. True when the step ran.
+HXTOOLKIT_EXPORT bool runOnThreadOf(QObject& context, const std::function<void()>& step,
+                                    const std::atomic<bool>* pStop = nullptr);
 
 /// Queues \a step to run on the thread of \a context, like a queued call, without waiting for it.
-/// What the caller did before is ordered before the step.
+/// What the caller did before is ordered before the step. The step does not run when \a context
+/// was destroyed before the step's turn came.
 HXTOOLKIT_EXPORT void postToThreadOf(QObject& context, const std::function<void()>& step);
 
 /// Posts \a event to \a receiver (which lives on the GUI thread) like QCoreApplication::postEvent,
@@ -108,7 +118,9 @@ HXTOOLKIT_EXPORT void postHandedOver(QObject* receiver, QEvent* event, int prior
 
 /// For an owner about to free or read what \a worker used: true when the worker does not run (it
 /// never started, or its run ended). After a run, Qt's own end of the thread (the finished signal)
-/// is waited for with the stop bound, and then what the run did is ordered before what follows.
-HXTOOLKIT_EXPORT bool acceptIfEnded(QThread& worker);
+/// is waited for up to \a boundMs, and then what the run did is ordered before what follows; when
+/// that end is not through within the bound (a slot of finished still runs) the answer is false,
+/// logged by the wait.
+HXTOOLKIT_EXPORT bool acceptIfEnded(QThread& worker, unsigned long boundMs = kWorkerStopBoundMs);
 
 } // namespace hxtoolkit

@@ -111,12 +111,12 @@ void evaluateFluorescence(Recon3DInfoQTOM& info, const fVolumeGrid& grid,
     }
 }
 
-C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow)
+C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow, const std::atomic<bool>* pStop)
 {
     if (!pWindow)
         return nullptr;
     C3DScene* pScene = nullptr;
-    hxtoolkit::runOnThreadOf(*pWindow, [&pScene, pWindow] { pScene = pWindow->get3DScene(); });
+    hxtoolkit::runOnThreadOf(*pWindow, [&pScene, pWindow] { pScene = pWindow->get3DScene(); }, pStop);
     return pScene;
 }
 

@@ -6,6 +6,7 @@
 #include "hxmeshvolume/mesh/mesh_utils.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -47,8 +48,9 @@ int startViewMapping(const SelectedSeqInfo& seq, size_t nVertices, std::map<int,
 bool sourceRegion(const Recon3DInfoQTOM& info, double dMargin, std::vector<std::pair<double, double>>& region);
 
 /// The window's 3D scene, asked for on the window's thread (the calling thread waits); null
-/// without a window.
-C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow);
+/// without a window, and when the run was asked to stop (\a pStop, or the calling thread's stop
+/// request) before the window's thread answered.
+C3DScene* sceneOfWindow(CHXSSequenceWindow* pWindow, const std::atomic<bool>* pStop = nullptr);
 
 /// The entries of \a v at the row indices \a keep (0 for an index outside \a v).
 VTNT::Vector<float> keptEntries(const VTNT::Vector<float>& v, const VTNT::Vector<long>& keep);

@@ -29,7 +29,8 @@ QMetaObject::Connection prepareWindow(ReconstructionBase* widget, CHXSSequenceWi
             volume->clear();
         connection = QObject::connect(widget, SIGNAL(_changeOpacity(int)), window, SLOT(onValueChange3DOpacity(int)));
     };
-    hxtoolkit::runOnThreadOf(*window, step);
+    // Not made when the run was asked to stop before the step's turn.
+    hxtoolkit::runOnThreadOf(*window, step, widget->stopFlag());
     return connection;
 }
 

@@ -97,8 +97,10 @@ bool QTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_pWindow = pWindow;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
-        oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
+    // By name, so that no slot object is shared: the queued calls reach the scene on the GUI
+    // thread while this thread drops the connection when the run ends.
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow, m_pStop))
+        oScene = connect(this, SIGNAL(_update3Dview()), pScene, SLOT(refresh()));
     struct SceneGuard {
         QMetaObject::Connection& c;
         ~SceneGuard()

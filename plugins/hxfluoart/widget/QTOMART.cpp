@@ -65,8 +65,8 @@ bool QTOMART::setupGUIParamsters()
     m_pReconInfo->m_fReflectionCoef = TomoSolver::effectiveReflectionCoefficient(m_pReconInfo->m_fIndexOfRefraction);
     bool bValid = false;
     const auto validate = [this, &bValid] { bValid = validateGUIParameters(); };
-    hxtoolkit::runOnThreadOf(*this, validate);
-    return bValid;
+    // A run asked to stop before the check ran is not valid.
+    return hxtoolkit::runOnThreadOf(*this, validate, stopFlag()) && bValid;
 }
 
 bool QTOMART::getSamples(std::vector<std::vector<float>>& densities, ART_ORDERINGMETHOD eOrdering, bool bSameCount)
@@ -125,7 +125,8 @@ ESTATUS QTOMART::reconstruct(std::vector<std::vector<float>>& measured, std::vec
 
 ESTATUS QTOMART::reconstruct(std::vector<std::vector<float>>& measured, CHXSSequenceWindow* pWindow)
 {
-    clearStopRequest();
+    // The stop request is cleared by whoever starts the run, before it starts: one that came
+    // between then and now ends this run too.
     const auto eOrdering = ART_ORDERINGMETHOD(getGUIParameterValue(QStringLiteral("OrderMethod")).toInt());
     return runReconstruction(
         measured, pWindow, [&] { return getSamples(measured, eOrdering, true); },

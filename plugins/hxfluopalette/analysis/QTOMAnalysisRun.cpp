@@ -19,7 +19,6 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -92,7 +91,6 @@ bool CQTOMAnalysis::doReconstruction(C3DMesh* pMesh)
         logError(strError);
         return false;
     }
-    QCoreApplication::processEvents();
     if (!pSolver->mapPhotonDensity()) {
         logError(QStringLiteral("Invalid photon density map output - please verify input data."));
         return false;

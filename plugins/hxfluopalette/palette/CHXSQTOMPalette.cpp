@@ -138,12 +138,14 @@ void CHXSQTOMPalette::init()
 
 void CHXSQTOMPalette::destroy()
 {
-    // A run still under way is asked to end and waited for.
+    // A run still under way is asked to end and waited for until it ended: the solver and the
+    // analysis it reads are let go of below. The stop request also lets go of any step the run
+    // waits for on this thread, which serves no events meanwhile.
     if (m_oQTOMAnalysis.isRunning()) {
         if (m_pSolver)
             m_pSolver->requestStop();
         m_oQTOMAnalysis.requestStop();
-        hxtoolkit::waitForWorker(m_oQTOMAnalysis, QStringLiteral("QTOM reconstruction"));
+        hxtoolkit::finishWorker(m_oQTOMAnalysis, QStringLiteral("QTOM reconstruction"));
     }
     hxtoolkit::acceptIfEnded(m_oQTOMAnalysis);
     // The solver widgets are pages of the palette's stack and go with it, while the application

@@ -15,7 +15,6 @@
 #include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoParameters.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -58,8 +57,10 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
     m_nSolves = 0;
     m_bStopped = false;
     QMetaObject::Connection oScene;
-    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow))
-        oScene = connect(this, &Micro_ART::_update3Dview, pScene, &C3DScene::refresh);
+    // By name, so that no slot object is shared: the queued calls reach the scene on the GUI
+    // thread while this thread drops the connection when the run ends.
+    if (C3DScene* pScene = TomoSolver::sceneOfWindow(pWindow, m_pStop))
+        oScene = connect(this, SIGNAL(_update3Dview()), pScene, SLOT(refresh()));
     auto disconnectScene = [&oScene]() {
         if (oScene)
             QObject::disconnect(oScene);
@@ -144,7 +145,6 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
     for (uint64_t iEns = 0; iEns <= nInEnsemble; ++iEns) {
         logInfo(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (stopRequested()) {
             disconnectScene();
             return false;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QThread>
 
 #include <cmath>
 #include <ctime>
@@ -37,9 +38,9 @@ const QTOMParameterRow* defaultRow(const QString& strName)
 } // namespace
 
 template <class F>
-void QTOMNNLS::onGuiThread(F f)
+bool QTOMNNLS::onGuiThread(F f)
 {
-    hxtoolkit::runOnThreadOf(*this, f);
+    return hxtoolkit::runOnThreadOf(*this, f, stopFlag());
 }
 
 QTOMNNLS::QTOMNNLS(QWidget* pParent, Qt::WindowFlags oFlags)
@@ -120,14 +121,14 @@ void QTOMNNLS::onRestoreDefaultBtnClicked()
 
 bool QTOMNNLS::validateGUIParameters()
 {
-    bool bValid = true;
-    onGuiThread([this, &bValid]() {
+    bool bValid = false;
+    const bool bRan = onGuiThread([this, &bValid]() {
         QString strFailure;
         bValid = TomoSolver::validateParameters(m_mapParameters, &strFailure);
         if (!bValid)
             postLogEntry(strFailure, 3);
     });
-    return bValid;
+    return bRan && bValid;
 }
 
 void QTOMNNLS::updateCheckedValue(int nState)
@@ -190,18 +191,25 @@ ESTATUS QTOMNNLS::reconstruct(std::vector<std::vector<float>>& measured, std::ve
 {
     const clock_t tStart = clock();
     freeMemory();
-    clearStopRequest();
+    // The stop request is cleared by whoever starts the run, before it starts: one that came
+    // between then and now ends this run too.
     m_bRunning.store(true);
     struct RunningGuard {
         std::atomic<bool>& flag;
         ~RunningGuard() { flag.store(false); }
     } oRunning{m_bRunning};
     onGuiThread([this]() { setEnabled(false); });
+    // Enabled again on every way out; from a worker without waiting for it: the palette that asked
+    // the run to stop may be waiting for this thread and serve no events meanwhile (the queued step
+    // does not run once the widget is gone).
     struct EnableGuard {
         QTOMNNLS* p;
         ~EnableGuard()
         {
-            p->onGuiThread([q = p]() { q->setEnabled(true); });
+            if (QThread::currentThread() == p->thread())
+                p->setEnabled(true);
+            else
+                hxtoolkit::postToThreadOf(*p, [q = p]() { q->setEnabled(true); });
         }
     } oEnable{this};
 

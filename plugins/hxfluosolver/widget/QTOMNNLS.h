@@ -89,8 +89,10 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    /// Runs \a f on the GUI thread and waits for it; false when it did not run because the run
+    /// was asked to stop first.
     template <class F>
-    void onGuiThread(F f);
+    bool onGuiThread(F f);
     void buildParameters();
 
     std::atomic<bool> m_bRunning{false};

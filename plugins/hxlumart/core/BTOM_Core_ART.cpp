@@ -201,6 +201,11 @@ bool BTOM_Core_ART::run_Reconstruction(CHXSSequenceWindow* window)
         return false;
     }
     postLogEntry(QStringLiteral("generateVolumeGrid time: %1").arg(TomoSolver::processorSeconds() - watch), 1);
+    // A stop request ends the run before the forward model, the longest step before the sweeps.
+    if (stopped()) {
+        disconnectView();
+        return false;
+    }
     watch = TomoSolver::processorSeconds();
     std::vector<std::vector<unsigned long>> sampled;
     std::vector<float> densities, normalised;

@@ -594,6 +594,9 @@ bool CBTOMAnalysis::runOnMesh(C3DMesh* pMesh)
         logError(QStringLiteral("Invalid photon density map output - please verify input data."));
         return false;
     }
+    // A stop request that came during the mapping ends the run before the solver starts.
+    if (pSolver->isStopRequested())
+        return false;
     QString strSetup = m_strPhotonDensitySetupPath;
     if (strSetup.isEmpty())
         strSetup = QDir(getHXPath(HX_PHOTODENSITYMAP_PATH, false)).filePath(QStringLiteral("PhotonDensityMapSetup.txt"));

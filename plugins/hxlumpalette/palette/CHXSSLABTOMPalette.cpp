@@ -177,9 +177,11 @@ void CHXSSLABTOMPalette::init()
 
 void CHXSSLABTOMPalette::destroy()
 {
+    // Waited for until it ended (the stop request lets go of any step the run waits for on this
+    // thread): the analysis and its solver go with the palette.
     if (m_oBTOMAnalysis.isRunning()) {
         m_oBTOMAnalysis.requestStop();
-        hxtoolkit::waitForWorker(m_oBTOMAnalysis, QStringLiteral("BTOM reconstruction"));
+        hxtoolkit::finishWorker(m_oBTOMAnalysis, QStringLiteral("BTOM reconstruction"));
     }
     hxtoolkit::acceptIfEnded(m_oBTOMAnalysis);
     // The solver widgets are pages of the palette's stack and go with it, while the application
