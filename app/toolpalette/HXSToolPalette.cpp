@@ -171,6 +171,14 @@ bool CHXSToolPalette::isUpdateAllowed() const
     return m_pScrollView && m_pScrollView->isUpdateAllowed();
 }
 
+bool CHXSToolPalette::is3DUpdateAllowed() const
+{
+    if (!m_p3DControlsPalette || !isUpdateAllowed())
+        return false;
+    const auto* pSender = qobject_cast<const CHXSChildWindow*>(sender());
+    return !pSender || pSender == CHXSChildWindow::getActiveChildWnd();
+}
+
 void CHXSToolPalette::topLevelChanged(bool)
 {
     adjustToolPaletteSize();
@@ -307,7 +315,7 @@ void CHXSToolPalette::updateAdjustTools(SImageAdjust* pAdjust)
 
 void CHXSToolPalette::update3DTools(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->setStatus(pControls);
 }
 
@@ -353,43 +361,43 @@ void CHXSToolPalette::update3DMeasureTools(S3DControls*)
 
 void CHXSToolPalette::update3DVolumeTools(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DVolumeStatus(pControls);
 }
 
 void CHXSToolPalette::update3DMeshTools(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DMeshStatus(pControls);
 }
 
 void CHXSToolPalette::update3DVolumeThresholdGroupBox(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DVolumeThresholdGroupBox(pControls);
 }
 
 void CHXSToolPalette::update3DVolumeColorTableGroupBox(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DVolumeColorTableGroupBox(pControls);
 }
 
 void CHXSToolPalette::update3DToolButtonsStates(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DToolButtonsStatus(pControls);
 }
 
 void CHXSToolPalette::update3DVolumeMeasurementStates(S3DVolMeasurement* pMeasurement)
 {
-    if (pMeasurement && m_p3DControlsPalette && isUpdateAllowed())
+    if (pMeasurement && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DVolumeMeasurementStatus(pMeasurement);
 }
 
 void CHXSToolPalette::update3DOrgansTabControls(S3DControls* pControls)
 {
-    if (pControls && m_p3DControlsPalette && isUpdateAllowed())
+    if (pControls && is3DUpdateAllowed())
         m_p3DControlsPalette->update3DOrgansTabControls(pControls);
 }
 

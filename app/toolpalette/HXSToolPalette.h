@@ -130,6 +130,10 @@ protected:
 
 private:
     void showBuiltIn(QWidget* pPalette, bool bShow);
+    /// Whether a 3D record may refresh the 3D controls palette now: the update gate is open and
+    /// the record does not come from a data window other than the active one (an inactive
+    /// window's scene goes on notifying, and its record must not replace the active one's).
+    bool is3DUpdateAllowed() const;
     void announcePalette(const QString& strName);
 
     bool m_b2DView = false;

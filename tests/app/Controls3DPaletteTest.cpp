@@ -17,7 +17,9 @@
 
 #include "HXAcquisitionGenerator.h"
 
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 
@@ -420,6 +422,67 @@ TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWi
     // Its own window lists them again.
     pWorkSpace->setActiveChildWindow(pWith);
     pPalette->setStatus(pRecord);
+    EXPECT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
+    EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
+}
+
+TEST_F(Controls3DPalette, OrganTable_InactiveWindowsSceneNotifies_ActiveWindowsOrgansStayShown)
+{
+    apptest::ScopedSupportRoot oRoot; // no atlas in the program's organ folder
+    QTemporaryDir oDir, oScratch;
+    const QString strWith = hxacqgen::write3DSceneSequence(oDir.path(), QStringLiteral("ABC20250810_SEQ"));
+    const QString strWithout = hxacqgen::write3DSceneSequence(oDir.path(), QStringLiteral("ABC20250811_SEQ"));
+    ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
+    writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
+               {QStringLiteral("Skin.stl"), QStringLiteral("Liver.stl")},
+               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
+               "endfacet\nendsolid t\n");
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceWindow *pWith = nullptr, *pWithout = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        (pSequence->getSequenceInfoPath().contains(QLatin1String("0810")) ? pWith : pWithout) =
+            CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_TRUE(pWith && pWithout);
+    ASSERT_TRUE(pWith->get3DScene() && pWithout->get3DScene());
+
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+    // The first window's scene holds the organs of the atlas in its own "organs" folder.
+    const QString strAtlas = strWith + QStringLiteral("/organs/Mouse.atlas");
+    pWorkSpace->setActiveChildWindow(pWith);
+    S3DControls* pRecord = pWith->getToolInfo()->get3DControls();
+    pRecord->m_bOrganSurfaceValid = true;
+    pRecord->m_strOrganDBName = strAtlas;
+    C3DMesh* pMesh = pWith->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    const float afVertices[] = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+    const unsigned int anTriangle[] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(afVertices, 3, anTriangle, 1, DiffColor{}));
+    pMesh->setOrganDBName(strAtlas);
+    pPalette->setStatus(pRecord);
+    ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
+
+    // The second window becomes the active one and shows no atlas.
+    pWorkSpace->setActiveChildWindow(pWithout);
+    pPalette->setStatus(pWithout->getToolInfo()->get3DControls());
+    ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("<<No database found>>"));
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 0);
+
+    // The first, inactive window's scene reports a transformation (as its transform tool or
+    // cropping tool does) and the window sends its record on through the event loop.
+    pWith->get3DScene()->signalTransformationChanged();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("<<No database found>>"));
+    EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 0);
+    EXPECT_FALSE(pPalette->m_pSelectAll->isEnabled());
+
+    // The active window's own notification still reaches the palette.
+    pWorkSpace->setActiveChildWindow(pWith);
+    pWith->get3DScene()->signalTransformationChanged();
+    QCoreApplication::processEvents();
     EXPECT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
     EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
 }
