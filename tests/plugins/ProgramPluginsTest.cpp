@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPluginLoader>
@@ -93,6 +94,11 @@ const PluginCase kCases[] = {
 void expectDrawnAtMinimumSize(QWidget* pWidget, const char* pszFile)
 {
     ASSERT_NE(pWidget, nullptr) << pszFile;
+    // The minimum as the widget has it once polished, with its layout set up (nested layouts'
+    // minimum sizes are known only then).
+    pWidget->ensurePolished();
+    if (pWidget->layout())
+        pWidget->layout()->activate();
     const QSize oMinimum = pWidget->minimumSizeHint().expandedTo(pWidget->minimumSize()).expandedTo(QSize(1, 1));
     pWidget->resize(oMinimum);
     const QPixmap oPicture = pWidget->grab();
