@@ -28,6 +28,7 @@
 #include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QVariant>
 
 namespace {
@@ -42,6 +43,22 @@ struct AnalysisLock {
     ~AnalysisLock() { palette->lockAnalysisData(false); }
     CHXSBasePalette* palette;
 };
+
+/// All permits of the result lock: taking them all waits until nobody holds one.
+constexpr int kResultPermits = 5;
+
+/// Waits until no other holder (a pending save-results question, a result being shown) holds a
+/// permit of the result lock, then gives the permits back at once. The GUI thread may not block
+/// on it, as a holder may need the event loop to let go: it serves events other than the user's
+/// until the permits are free.
+void waitForResultLock()
+{
+    while (!CHXSQTOMPalette::lockAskSavingResults(kResultPermits)) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QThread::msleep(5);
+    }
+    CHXSQTOMPalette::unlockAskSavingResults(kResultPermits);
+}
 
 } // namespace
 
@@ -206,6 +223,9 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     if (!m_oQTOMAnalysis.loadData(pSequence->get3DMesh(), &m_oRunMatrices, strTissue, strSpectrum))
         return false;
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    // The scene is replaced only once no other palette still asks about saving its result.
+    QThread::yieldCurrentThread();
+    waitForResultLock();
     if (!acceptTomoSurface(*this, this, pSequence, m_strAnalysisType))
         return false;
     clearTomoScene(pSequence, pWindow);

@@ -75,6 +75,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -374,6 +375,55 @@ TEST_F(QTOMReconstruction, CancelDuringTheRun_SolverStopsNothingShownLockRelease
     EXPECT_TRUE(CHXUtilityFns::canClose());
     ASSERT_NE(m_oSequence.pSequence->get3DVolume(), nullptr);
     EXPECT_TRUE(m_oSequence.pSequence->get3DVolume()->voxels().empty());
+    EXPECT_EQ(g_askSaveResultsSem.available(), 5);
+}
+
+TEST_F(QTOMReconstruction, Run_WaitsForTheResultLockWithoutBlockingThenLeavesItFree)
+{
+    auto pPalette = openPalette();
+    // Another holder of a permit (a save question pending elsewhere) gives it back a while
+    // after the run announced its scene change; the run waits for it before the analysis
+    // thread starts, while timers still fire.
+    QTimer oGiveBack;
+    oGiveBack.setSingleShot(true);
+    std::atomic<bool> bGivenBack{false};
+    std::atomic<bool> bStartedBeforeGiveBack{false};
+    QObject::connect(&oGiveBack, &QTimer::timeout, [&bGivenBack] {
+        bGivenBack = true;
+        g_askSaveResultsSem.release(1);
+    });
+    QList<int> lstFree;
+    QObject::connect(pPalette.get(), &CHXSBasePalette::_Signal3DSceneChanged, [&lstFree, &oGiveBack](const QString&) {
+        lstFree << g_askSaveResultsSem.available();
+        if (lstFree.size() == 1)
+            oGiveBack.start(500);
+    });
+    QObject::connect(&pPalette->m_oQTOMAnalysis, &QThread::started, &pPalette->m_oQTOMAnalysis,
+                     [&] { bStartedBeforeGiveBack = bStartedBeforeGiveBack || !bGivenBack; }, Qt::DirectConnection);
+    ASSERT_TRUE(g_askSaveResultsSem.tryAcquire(1));
+    DataPreviewToReconParams oParams;
+    const bool bRun = pPalette->runReconstructionNow(oParams);
+    oGiveBack.stop();
+    if (!bGivenBack)
+        g_askSaveResultsSem.release(1);
+    ASSERT_TRUE(bRun) << pPalette->statusHint().toStdString();
+    EXPECT_TRUE(bGivenBack) << "the run went on while another held a permit";
+    EXPECT_FALSE(bStartedBeforeGiveBack);
+    ASSERT_FALSE(lstFree.isEmpty());
+    EXPECT_EQ(lstFree.first(), 4);
+    EXPECT_EQ(g_askSaveResultsSem.available(), 5);
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
+
+    // A refused run (an unreadable minimum radiance) leaves every permit free as well; a run
+    // stopped once past the lock is checked by the cancel test.
+    QTreeWidgetItem* pRow = pPalette->m_pSeqWavelengthsLV->topLevelItem(0);
+    ASSERT_NE(pRow, nullptr);
+    pPalette->m_nResultState = 0; // no save question for the first run's result
+    pRow->setCheckState(0, Qt::Checked);
+    pRow->setText(3, QStringLiteral("abc"));
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    EXPECT_EQ(g_askSaveResultsSem.available(), 5);
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
 }
 
 namespace {
