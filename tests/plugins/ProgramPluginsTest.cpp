@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPluginLoader>
@@ -94,11 +93,9 @@ const PluginCase kCases[] = {
 void expectDrawnAtMinimumSize(QWidget* pWidget, const char* pszFile)
 {
     ASSERT_NE(pWidget, nullptr) << pszFile;
-    // The minimum as the widget has it once polished, with its layout set up (nested layouts'
-    // minimum sizes are known only then).
-    pWidget->ensurePolished();
-    if (pWidget->layout())
-        pWidget->layout()->activate();
+    // The minimum as the widget has it once it has been drawn: some palettes' rows take their
+    // whole texts only when their widgets are first laid out for drawing.
+    pWidget->grab();
     const QSize oMinimum = pWidget->minimumSizeHint().expandedTo(pWidget->minimumSize()).expandedTo(QSize(1, 1));
     pWidget->resize(oMinimum);
     const QPixmap oPicture = pWidget->grab();

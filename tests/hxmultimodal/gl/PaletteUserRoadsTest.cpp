@@ -23,11 +23,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <vector>
 
 using namespace volumefixtures;
 
@@ -197,7 +194,9 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTi
     ASSERT_TRUE(f.ready);
     QTemporaryDir dir;
     hxacqgen::CTSeriesSpec spec;
-    spec.nSize = 48;
+    // Slices of 64 x 40, sizes the reader takes as they are (it resamples other sizes, which blends
+    // the tissues along their borders).
+    spec.nSize = 64;
     spec.nSlices = 40;
     const QString folder = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTPhantom"), spec);
     ASSERT_FALSE(folder.isEmpty());
@@ -209,16 +208,8 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTi
     std::map<int, size_t> levels;
     for (size_t i = 0; i < n; ++i)
         ++levels[voxels[i]];
-    // Air, water and bone are the three most frequent levels (a slice size the reader resamples
-    // blends them only along their borders).
-    ASSERT_GE(levels.size(), 3u) << "air, water and bone";
-    std::vector<std::pair<size_t, int>> byCount;
-    for (const auto& level : levels)
-        byCount.emplace_back(level.second, level.first);
-    std::sort(byCount.rbegin(), byCount.rend());
-    int tissues[3] = {byCount[0].second, byCount[1].second, byCount[2].second};
-    std::sort(std::begin(tissues), std::end(tissues));
-    const int air = tissues[0], water = tissues[1], bone = tissues[2];
+    ASSERT_EQ(levels.size(), 3u) << "air, water and bone";
+    const int air = levels.begin()->first, water = std::next(levels.begin())->first, bone = levels.rbegin()->first;
     ASSERT_LT(bone, 255) << "the sample leaves the top of the byte range empty";
 
     // The step, and with it the threshold the surface subjects start from, lies above the air and
