@@ -144,8 +144,7 @@ bool CTomoPaletteBase::showsMeasuredMaps(CHXSSequenceDataset* pSequence)
 
 bool CTomoPaletteBase::openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked,
                                          int nLeast, bool bOneClick,
-                                         const std::function<CHXSAnalysisUserInterface*()>& preview,
-                                         bool bToolPaletteAfter)
+                                         const std::function<CHXSAnalysisUserInterface*()>& preview)
 {
     if (nChecked < nLeast) {
         emit _SignalCancelDataViewtab();
@@ -160,8 +159,6 @@ bool CTomoPaletteBase::openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSeq
     if (bOneClick && pWindow && pWindow->isTabPresent(QStringLiteral("Data Preview")))
         if (CHXSAnalysisUserInterface* pPreview = preview())
             pPreview->onClickStart();
-    if (bToolPaletteAfter && pWindow)
-        pWindow->displayToolPalette();
     return true;
 }
 

@@ -155,11 +155,9 @@ protected:
     /// the window's tool palette brought up to date and false given. Otherwise the data preview
     /// opens with the checked images, without what lies outside the subject's photograph, the start
     /// button is disabled, and with \a bOneClick the preview that \a preview gives then (when
-    /// \a pWindow shows a "Data Preview" tab) starts the run at once with its parameters; with
-    /// \a bToolPaletteAfter the tool palette is brought up to date last.
+    /// \a pWindow shows a "Data Preview" tab) starts the run at once with its parameters.
     bool openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked, int nLeast,
-                           bool bOneClick, const std::function<CHXSAnalysisUserInterface*()>& preview,
-                           bool bToolPaletteAfter = false);
+                           bool bOneClick, const std::function<CHXSAnalysisUserInterface*()>& preview);
 
     const QString m_strKind;
     CTomoSolverTable m_oSolvers;

@@ -124,12 +124,14 @@ void CHXSQTOMPalette::onClickRun()
         pWindow->move(0, 70);
     }
     // The run's images are the checked ones, at least two; in one-click mode the preview's Start
-    // follows at once and runs the reconstruction with the preview's median filter and mask.
+    // follows at once and runs the reconstruction with the preview's median filter and mask. The
+    // tool palette is not brought up again after the run: hiding and showing it would take the
+    // palette off the Results tab the run has just shown.
     const int nChecked = checkedImageCount(m_pSeqWavelengthsLV, &m_oSelectedWavelengths);
     openPreviewForRun(pSequence, pWindow, nChecked, 2, !m_bManualRecon, [pWindow]() -> CHXSAnalysisUserInterface* {
         SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"));
         return pTab ? qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView) : nullptr;
-    }, true);
+    });
 }
 
 void CHXSQTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)

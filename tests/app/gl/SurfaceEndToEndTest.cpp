@@ -215,7 +215,7 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     waitUntilSettled(program, advanced);
     shot(program, advanced, "advanced0");
     const int nWindows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(clickIn(program, advanced, 245, 132));
+    ASSERT_TRUE(clickIn(program, advanced, 245, 253));
     program.waitForMoreWindows(pid, nWindows, kStepLimitMs);
     program.rawKeys(QStringLiteral("Home"));
     QThread::msleep(300);
@@ -400,17 +400,16 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
         << "Generate Surface made no iso-surface";
     // The first subject's script ran to its last step.
     EXPECT_TRUE(fileText(program.activityLog()).contains(QLatin1String("Execution time close hole")));
-    // The surface shows: the coronal view gains its section where the volume alone drew nothing,
-    // and the perspective view's picture changes over the subject (the shaded surface in front of
-    // the volume rendering).
+    // The surface shows: the perspective view's picture changes over the subject (the shaded
+    // surface in front of the volume rendering); the coronal view, which shows the phantom's water
+    // from the volume's own threshold on, holds the section.
     QImage view;
     QRect section;
     EXPECT_TRUE(waitUntil(
         [&] {
             view = program.grab(window);
             section = sectionBox(view);
-            return changedPixels(before, view, QRect(40, 100, 145, 280)) > 1500
-                   && changedPixels(before, view, QRect(400, 100, 360, 480)) > 5000;
+            return changedPixels(before, view, QRect(400, 100, 360, 480)) > 5000;
         },
         kStepLimitMs))
         << "no surface in the 3D view";

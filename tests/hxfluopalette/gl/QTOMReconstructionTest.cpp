@@ -778,8 +778,8 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
 }
 
 // A start with one image checked is refused and the tool palette brought up to date for the
-// window; a one-click start brings it up to date once more after the run it started.
-TEST_F(QTOMReconstruction, RunRequest_ToolPaletteBroughtUpToDateAfterARefusalAndAfterTheRun)
+// window; a one-click start leaves it as it is after the run, whose Results tab stays shown.
+TEST_F(QTOMReconstruction, RunRequest_ToolPaletteBroughtUpToDateAfterARefusalNotAfterTheRun)
 {
     QSignalSpy oToolPalette(m_oSequence.pWindow, SIGNAL(updateToolPalette()));
     {
@@ -796,7 +796,7 @@ TEST_F(QTOMReconstruction, RunRequest_ToolPaletteBroughtUpToDateAfterARefusalAnd
     oToolPalette.clear();
     pPalette->onClickRun();
     ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
-    EXPECT_EQ(oToolPalette.count(), 1);
+    EXPECT_EQ(oToolPalette.count(), 0);
 }
 
 TEST_F(QTOMReconstruction, RefusedStarts_NoThreadNoResult)
