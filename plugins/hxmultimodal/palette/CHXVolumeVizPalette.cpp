@@ -598,6 +598,14 @@ bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax
     if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
                            static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
         CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
+        // The user's own load (or a drop) marks the results modified even when it fails; restoring
+        // a saved result does not.
+        if ((!m_bLoadingResults || m_bDropInProgress) && m_pResultsTabControl
+            && !m_pResultsTabControl->getResultModifiedFlag()) {
+            m_mapVolVizControls[strID].m_bResultsModified = true;
+            m_pResultsTabControl->setResultModifiedFlag(true);
+            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+        }
         return false;
     }
     pNode->setRAWVoxelFile(strVoxelFile);
