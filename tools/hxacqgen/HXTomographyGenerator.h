@@ -20,8 +20,8 @@ namespace hxacqgen {
 
 struct TomographySpec {
     QString strClickPrefix = QStringLiteral("TOM2026050512");
-    /// Width and height of the images: 120 pixels over 12.5 cm, a camera of 960 pixels binned by
-    /// 8. The data preview's median filter is sized for such pictures (3 pixels at 120 high, 5 at
+    /// Width and height of the images: 120 pixels over 12.5 cm, a camera of 960 pixels binned
+    /// by 8. The data preview's median filter is sized for such pictures (3 pixels at 120 high, 5 at
     /// heights it does not know); on coarser pictures the spot of a source 5 mm deep spans a few
     /// pixels, and that median and the cosmic-ray filter cut its peak.
     int nSize = 120;
