@@ -131,7 +131,10 @@ TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
     const QString strText = pEngine->getXMLForUnmixingResults();
     ASSERT_TRUE(strText.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE HXS.SpectralUnmixingResults.Data>")));
     EXPECT_TRUE(strText.contains(QStringLiteral("Text.Data=\"02010000")));
-    EXPECT_EQ(pEngine->getXMLForUnmixingResults(), strText) << "saving has no side effect";
+    // Saved twice: only the time stamp may differ (a minute can turn between the two saves).
+    const QRegularExpression oStamp(QStringLiteral("Date.Time=\"[^\"]*\""));
+    EXPECT_EQ(pEngine->getXMLForUnmixingResults().replace(oStamp, QString()), QString(strText).replace(oStamp, QString()))
+        << "saving has no side effect";
     pEngine->m_bUseMask = 0;
     pEngine->m_vMaskPixels.clear();
 
