@@ -28,6 +28,7 @@
 #include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QVariant>
 
@@ -221,6 +222,11 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     const QString strStatus = QStringLiteral("Performing ") + m_strAnalysisType + QStringLiteral(" reconstruction...");
     CAutoProgressUpdate oProgress(strStatus);
     setStatusHint(strStatus);
+    // However the run ends from here on, results not yet saved list the saved ones again.
+    auto relistSavedResults = qScopeGuard([this]() {
+        if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag())
+            refillSavedResults();
+    });
     m_oRunMatrices = pSequence->getRegistrationMatrices();
     if (!m_oQTOMAnalysis.loadData(pSequence->get3DMesh(), &m_oRunMatrices, strTissue, strSpectrum))
         return false;
@@ -312,6 +318,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
         pVolume->setResultLoadedStatus(true);
     // The slice views were emptied before the run; they show the new source now.
     showTomoResultScene(pWindow);
+    relistSavedResults.dismiss();
     refillSavedResults();
     showResultsNow();
     return true;

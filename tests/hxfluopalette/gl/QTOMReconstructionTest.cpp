@@ -61,6 +61,7 @@
 #include <QToolButton>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QMessageBox>
@@ -797,6 +798,67 @@ TEST_F(QTOMReconstruction, RunRequest_ToolPaletteBroughtUpToDateAfterARefusalNot
     pPalette->onClickRun();
     ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
     EXPECT_EQ(oToolPalette.count(), 0);
+}
+
+// A run that ends without a result lists the saved results again while the shown results are
+// still unsaved: one the solver refuses keeps them unsaved, a cancelled one clears them.
+TEST_F(QTOMReconstruction, RunWithoutResult_SavedResultsListedAgainWhileResultsUnsaved)
+{
+    const CHXResultIndex oIndex = qtomIndex(m_strFolder + QStringLiteral("/XML"));
+    // A result saved behind the palette's back, as by another window of the program.
+    const auto saveElsewhere = [&](const QString& strName) {
+        CHXResultIndex::SavePlan oPlan;
+        QString strError, strFile;
+        return oIndex.planSave(strName, false, [](const QString&) { return true; }, oPlan, strError)
+               && oIndex.commitSave(
+                   oPlan,
+                   [](const QString& strPath) {
+                       QFile oFile(strPath);
+                       return oFile.open(QIODevice::WriteOnly) && oFile.write("<QTOM/>") > 0;
+                   },
+                   strFile, strError);
+    };
+    auto pPalette = openPalette();
+    ReconstructionBase* pSolver = pPalette->currentSolver();
+    ASSERT_NE(pSolver, nullptr);
+    CHXSResultsTabControl* pControl = pPalette->m_pResultsTabControl;
+    ASSERT_NE(pControl, nullptr);
+    QComboBox* pNames = pPalette->m_pSavedResultsCB;
+    DataPreviewToReconParams oParams;
+
+    // A starting grid of 1 mm holds more voxels than the solver takes: the run fails.
+    auto* pStart = pSolver->findChild<QLineEdit*>(QStringLiteral("StartVsize"));
+    ASSERT_NE(pStart, nullptr);
+    const QString strStart = pStart->text();
+    pStart->setText(QStringLiteral("1"));
+    pControl->setResultModifiedFlag(true);
+    ASSERT_TRUE(saveElsewhere(QStringLiteral("Flank")));
+    ASSERT_EQ(pNames->findText(QStringLiteral("Flank")), -1);
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
+    EXPECT_EQ(pPalette->m_nResultState, 0);
+    EXPECT_TRUE(pControl->getResultModifiedFlag());
+    EXPECT_NE(pNames->findText(QStringLiteral("Flank")), -1);
+
+    // Cancelled: the results are cleared, so nothing unsaved is left to list against.
+    pStart->setText(strStart);
+    ASSERT_TRUE(saveElsewhere(QStringLiteral("Tail")));
+    tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
+    QTimer oCancel;
+    oCancel.setInterval(10);
+    QObject::connect(&oCancel, &QTimer::timeout, [&]() {
+        if (pPalette->m_oQTOMAnalysis.isRunning()) {
+            CHXProcess::abortProcess();
+            oCancel.stop();
+        }
+    });
+    oCancel.start();
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    oCancel.stop();
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction canceled."));
+    EXPECT_FALSE(pControl->getResultModifiedFlag());
+    EXPECT_EQ(pNames->findText(QStringLiteral("Tail")), -1);
+    EXPECT_FALSE(pPalette->isAnalysisLocked());
 }
 
 TEST_F(QTOMReconstruction, RefusedStarts_NoThreadNoResult)
