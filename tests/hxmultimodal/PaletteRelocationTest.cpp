@@ -64,7 +64,8 @@ QString readText(const QString& path)
 struct Moved {
     QTemporaryDir root;
     QString seqFolder, dataFolder, resultPath;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    std::unique_ptr<PaletteSequence> owned;
+    CHXSSequenceDataset* sequence = nullptr;
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
 
@@ -74,9 +75,8 @@ struct Moved {
         dataFolder = root.path() + QLatin1Char('/') + strDataName;
         QDir().mkpath(seqFolder);
         QDir().mkpath(dataFolder);
-        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("MOV20250101_SEQ"));
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
+        owned = std::make_unique<PaletteSequence>(QStringLiteral("MOV20250101_SEQ"), seqFolder + QLatin1Char('/'));
+        sequence = owned->get();
         QStringList files;
         for (int z = 0; z < 3; ++z) {
             CtSlice s;
@@ -88,8 +88,8 @@ struct Moved {
                 return;
         }
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
-        palette->onSequenceAdded(sequence.get());
-        palette->onSequenceChanged(sequence.get());
+        palette->onSequenceAdded(sequence);
+        palette->onSequenceChanged(sequence);
         if (!palette->onLoadVolumeData(files, -1, -1))
             return;
         QDir().mkpath(seqFolder + QStringLiteral("/XML/MultiModalityResults"));
@@ -101,7 +101,7 @@ struct Moved {
         QDir().mkpath(QFileInfo(strTarget).absolutePath());
         return QDir().rename(dataFolder, strTarget);
     }
-    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence); }
 };
 
 } // namespace

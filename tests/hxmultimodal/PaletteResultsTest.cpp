@@ -39,15 +39,13 @@ namespace {
 struct Fixture {
     QTemporaryDir data;
     QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    PaletteSequence owned{QStringLiteral("RES20250101_SEQ"), seqFolder.path() + QLatin1Char('/')};
+    std::unique_ptr<CHXSSequenceDataset>& sequence = owned.sequence;
     std::unique_ptr<CHXVolumeVizPalette> palette;
     QStringList files;
 
     Fixture()
     {
-        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("RES20250101_SEQ"));
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
         for (int z = 0; z < 3; ++z) {
             CtSlice s;
             const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);

@@ -1,4 +1,4 @@
-// The palette with real sequences (no windows): a DICOM series loaded into a sequence's scene as
+// The palette with real sequences and their windows: a DICOM series loaded into a sequence's scene as
 // the node "GLVolume" with its voxel copy, options kept per sequence, and a removed sequence that
 // leaves no dangling current sequence and no temporary folder.
 
@@ -22,13 +22,6 @@
 using namespace volumefixtures;
 
 namespace {
-
-std::unique_ptr<CHXSSequenceDataset> sequenceNamed(const QString& name)
-{
-    auto sequence = std::make_unique<CHXSSequenceDataset>();
-    sequence->getSequenceInfo()->setSeqDatasetName(name);
-    return sequence;
-}
 
 QStringList writeSeries(const QTemporaryDir& dir, int slices)
 {
@@ -54,7 +47,7 @@ TEST(PaletteSequence, OnLoadVolumeData_DicomSeries_NodeAndVoxelFileOfTheSequence
     QTemporaryDir dir;
     const QStringList files = writeSeries(dir, 3);
     ASSERT_EQ(files.size(), 3);
-    auto sequence = sequenceNamed("ABC20250505_SEQ");
+    PaletteSequence sequence("ABC20250505_SEQ");
     CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
     palette.onSequenceAdded(sequence.get());
     palette.onSequenceChanged(sequence.get());
@@ -101,8 +94,8 @@ TEST(PaletteSequence, Options_MIPAndLightingDisableEachOtherPerSequence)
 {
     QTemporaryDir dir;
     const QStringList files = writeSeries(dir, 2);
-    auto first = sequenceNamed("FIRST");
-    auto second = sequenceNamed("SECOND");
+    PaletteSequence first("FIRST");
+    PaletteSequence second("SECOND");
     CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
     palette.onSequenceChanged(first.get());
     ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
@@ -158,7 +151,7 @@ TEST(PaletteSequence, SequenceRemovedOrDeleted_NoDanglingCurrentSequenceAndNoTem
     QTemporaryDir dir;
     const QStringList files = writeSeries(dir, 2);
     CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
-    auto sequence = sequenceNamed("GONE");
+    PaletteSequence sequence("GONE");
     palette.onSequenceChanged(sequence.get());
     ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
     const QString folder = CHXVolumeVizPalette::tempFolderFor("GONE");
@@ -169,7 +162,7 @@ TEST(PaletteSequence, SequenceRemovedOrDeleted_NoDanglingCurrentSequenceAndNoTem
     EXPECT_FALSE(palette.onLoadVolumeData(files, -1, -1));
 
     // A sequence deleted without notice is no longer current either.
-    auto other = sequenceNamed("OTHER");
+    PaletteSequence other("OTHER");
     palette.onSequenceChanged(other.get());
     other.reset();
     EXPECT_FALSE(palette.isPaletteValid());
@@ -181,7 +174,7 @@ TEST(PaletteSequence, SequenceRemovedOrDeleted_NoDanglingCurrentSequenceAndNoTem
     QFile keep(outside);
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.close();
-    auto unsafe = sequenceNamed("..");
+    PaletteSequence unsafe("..");
     palette.onSequenceChanged(unsafe.get());
     EXPECT_FALSE(palette.onLoadVolumeData(files, -1, -1));
     palette.onSequenceRemoved(unsafe.get());

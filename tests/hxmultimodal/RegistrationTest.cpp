@@ -220,8 +220,7 @@ TEST(FiducialSearch, PaletteAfterADicomLoad_49SlicesRefused50Searched)
         QTemporaryDir dir;
         const QStringList files = writeWedgeSeries(dir, c.ny);
         ASSERT_EQ(files.size(), c.ny);
-        auto sequence = std::make_unique<CHXSSequenceDataset>();
-        sequence->getSequenceInfo()->setSeqDatasetName(QString("WEDGE%1_SEQ").arg(c.ny));
+        PaletteSequence sequence(QString("WEDGE%1_SEQ").arg(c.ny));
         CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
         palette.onSequenceAdded(sequence.get());
         palette.onSequenceChanged(sequence.get());
@@ -367,27 +366,17 @@ namespace {
 
 /// A sequence named \a strName with its window, and a palette on it; all gone with the object.
 struct PaletteOnWindow {
-    CHXSSequenceDataset* sequence = new CHXSSequenceDataset();
-    CHXSSequenceWindow* window = nullptr;
+    PaletteSequence owned;
+    CHXSSequenceDataset* sequence = owned.get();
+    CHXSSequenceWindow* window = owned.window;
     std::unique_ptr<CHXVolumeVizPalette> palette;
-    explicit PaletteOnWindow(const QString& strName)
+    explicit PaletteOnWindow(const QString& strName) : owned(strName)
     {
-        sequence->getSequenceInfo()->setSeqDatasetName(strName);
-        CHXSSequenceDataset::addDataset(sequence);
-        window = new CHXSSequenceWindow(sequence, nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence, window);
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
         palette->onSequenceAdded(sequence);
         palette->onSequenceChanged(sequence);
     }
-    ~PaletteOnWindow()
-    {
-        palette.reset();
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence);
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence);
-        delete sequence;
-    }
+    ~PaletteOnWindow() { palette.reset(); }
     PaletteOnWindow(const PaletteOnWindow&) = delete;
     PaletteOnWindow& operator=(const PaletteOnWindow&) = delete;
     CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence); }

@@ -2,6 +2,9 @@
 
 #include "VolumeFixtures.h"
 
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxtest/TestMain.h"
 
@@ -24,6 +27,38 @@
 #include <memory>
 
 namespace volumefixtures {
+
+PaletteSequence::PaletteSequence(const QString& strName, const QString& strFolder,
+                                 const std::function<void(CHXSSequenceDataset&)>& prepare)
+    : sequence(std::make_unique<CHXSSequenceDataset>())
+{
+    sequence->getSequenceInfo()->setSeqDatasetName(strName);
+    if (!strFolder.isEmpty())
+        sequence->getSequenceInfo()->setSequenceInfoPath(strFolder);
+    if (prepare)
+        prepare(*sequence);
+    if (!sequence->isCTSequence(false))
+        sequence->set3DSceneOnlySequence(true);
+    CHXSSequenceDataset::addDataset(sequence.get());
+    window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
+}
+
+PaletteSequence::~PaletteSequence()
+{
+    reset();
+}
+
+void PaletteSequence::reset()
+{
+    if (!sequence)
+        return;
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
+    delete window;
+    window = nullptr;
+    CHXSSequenceDataset::removeDataset(sequence.get());
+    sequence.reset();
+}
 
 bool writeCt(const QString& path, const CtSlice& s)
 {

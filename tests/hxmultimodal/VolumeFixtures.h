@@ -7,12 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+class CHXSSequenceDataset;
+class CHXSSequenceWindow;
 class QDialog;
 class QSlider;
 
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace volumefixtures {
@@ -34,6 +37,24 @@ struct CtSlice {
     const char* sliceLocation = nullptr;   ///< Slice Location
     const char* patientPosition = nullptr; ///< Patient Position, e.g. "FFS"
     std::vector<int> values; ///< rows × columns × frames stored values
+};
+
+/// A sequence the volume palette works on, as the program opens one: named \a strName and known
+/// by its id, in the folder \a strFolder (with its closing '/') when one is given, with a sequence
+/// window of its own, and of a kind that holds volumes: a CT sequence when \a prepare gave it its
+/// CT section, else a sequence of the 3D scene alone. \a prepare (its datasets, its sections) runs
+/// before the window is made. The window and the sequence go with the object, or at reset().
+struct PaletteSequence {
+    explicit PaletteSequence(const QString& strName, const QString& strFolder = QString(),
+                             const std::function<void(CHXSSequenceDataset&)>& prepare = {});
+    ~PaletteSequence();
+    PaletteSequence(const PaletteSequence&) = delete;
+    PaletteSequence& operator=(const PaletteSequence&) = delete;
+    /// Closes the window and deletes the sequence (no palette is told).
+    void reset();
+    CHXSSequenceDataset* get() const { return sequence.get(); }
+    std::unique_ptr<CHXSSequenceDataset> sequence;
+    CHXSSequenceWindow* window = nullptr;
 };
 
 /// Writes \a slice as a DICOM file; false on any failure.

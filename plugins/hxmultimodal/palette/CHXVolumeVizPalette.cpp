@@ -235,7 +235,23 @@ void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     }
     if (!is3DMMSupported())
         return;
-    if (!pSequence) {
+    if (pSequence) {
+        const bool bValid = showHideVolumeVizPalette(pSequence);
+        const QString strID = pSequence->getSequenceID();
+        if (pSequence == m_pSeqDataset && strID == m_strCurrentSeqID)
+            return;
+        // Another sequence starts on the Volume tab; a change of letter case alone keeps the tab.
+        if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) != 0)
+            VolumeVizTabWidget->setCurrentIndex(0);
+        resetSliceViews();
+        if (bValid) {
+            m_pSeqDataset = pSequence;
+            updateProperties(pSequence);
+        } else {
+            // A sequence the palette cannot work on is not current; the pointer stays as it was.
+            m_strCurrentSeqID.clear();
+        }
+    } else {
         // No sequence: nothing of the previous one stays on show.
         if (m_pResultsTabControl)
             m_pResultsTabControl->setResultModifiedFlag(false);
@@ -243,20 +259,18 @@ void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
         m_pMultiModalityLV->clear();
         m_strCurrentSeqID.clear();
-        if (m_pResultsTabControl)
-            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
-        return;
     }
-    showHideVolumeVizPalette(pSequence);
-    const QString strID = pSequence->getSequenceID();
-    if (pSequence == m_pSeqDataset && strID == m_strCurrentSeqID)
+    // The saved results, the processing frame and the script manager follow the current sequence.
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+    handOverCurrentSequence();
+}
+
+void CHXVolumeVizPalette::updateProperties(CHXSSequenceDataset* pSequence)
+{
+    if (!pSequence)
         return;
-    // Another sequence starts on the Volume tab; a change of letter case alone keeps the tab.
-    if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) != 0)
-        VolumeVizTabWidget->setCurrentIndex(0);
-    resetSliceViews();
-    m_pSeqDataset = pSequence;
-    m_strCurrentSeqID = strID;
+    m_strCurrentSeqID = pSequence->getSequenceID();
     SVolVizControls& c = m_mapVolVizControls[m_strCurrentSeqID];
     // Another object under the transform tool means this sequence's tool is off.
     if (C3DSGManager* pManager = pSequence->get3DSGManager())

@@ -371,6 +371,8 @@ public slots:
     void onClickRenderEffectsDlgButton();
 
 public:
+    /// Makes \a pSequence the current sequence and shows its record (nothing for null).
+    virtual void updateProperties(CHXSSequenceDataset* pSequence);
     /// Times one scene redraw of \a pNode at \a nPasses levels of detail with every quality
     /// option on; afterwards the node's performance mode and gradient denoising follow the result.
     /// True when the measured time (seconds, processor time) is at most \a dLimit.
@@ -443,6 +445,9 @@ private:
     /// The processing frame and the script manager follow the current sequence; the frame, the
     /// "Operations" tab and the render-effects button are enabled by the volume and lighting.
     void refreshProcessingControls();
+    /// Hands the current sequence (none when the id is empty) to the processing frame and the
+    /// script manager.
+    void handOverCurrentSequence();
     /// A sequence is removed: the frame forgets it and the script manager lets go of it.
     void removeProcessingSequence(CHXSSequenceDataset* pSequence);
 

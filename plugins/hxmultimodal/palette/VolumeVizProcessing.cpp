@@ -40,7 +40,7 @@ void CHXVolumeVizPalette::initProcessing()
     m_pRenderEffectsDlg = nullptr;
 }
 
-void CHXVolumeVizPalette::refreshProcessingControls()
+void CHXVolumeVizPalette::handOverCurrentSequence()
 {
     CHXSSequenceDataset* pSequence = m_strCurrentSeqID.isEmpty()
                                          ? nullptr
@@ -54,6 +54,11 @@ void CHXVolumeVizPalette::refreshProcessingControls()
         m_pScriptManager->m_p3DScene = pWindow ? pWindow->get3DScene() : nullptr;
         m_pScriptManager->m_strSequenceID = m_strCurrentSeqID;
     }
+}
+
+void CHXVolumeVizPalette::refreshProcessingControls()
+{
+    handOverCurrentSequence();
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
     const bool bVolume = pNode && pNode->isValid();
     if (m_pVolumeProcess)

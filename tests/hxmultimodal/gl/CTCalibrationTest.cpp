@@ -270,18 +270,14 @@ TEST(CTCalibration, PaletteButton_AppliesThePlacementAndLogsTheCameraLines)
     ASSERT_EQ(dataset->loadDataset(click + "ClickInfo.txt", nullptr, false, false), HXS_NO_PROBLEM);
     ASSERT_NE(dataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC), nullptr);
 
-    auto sequence = std::make_unique<CHXSSequenceDataset>();
-    sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("CAL_SEQ"));
-    sequence->getSequenceInfo()->setSequenceInfoPath(seqPath);
-    auto* pCT = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("cal.dcm"));
-    pCT->addKeyValue(QStringLiteral("CT Mode"), QStringLiteral("Fine"));
-    sequence->getSequenceInfo()->addSection(pCT);
-    dataset->setBelongsToSequence(sequence.get());
-    sequence->addDataset(dataset.get());
-    sequence->getSequenceInfo()->addClickNumber(QStringLiteral("CAL1"));
-    CHXSSequenceDataset::addDataset(sequence.get());
-    auto* window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
+    PaletteSequence sequence(QStringLiteral("CAL_SEQ"), seqPath, [&](CHXSSequenceDataset& oSequence) {
+        auto* pCT = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("cal.dcm"));
+        pCT->addKeyValue(QStringLiteral("CT Mode"), QStringLiteral("Fine"));
+        oSequence.getSequenceInfo()->addSection(pCT);
+        dataset->setBelongsToSequence(&oSequence);
+        oSequence.addDataset(dataset.get());
+        oSequence.getSequenceInfo()->addClickNumber(QStringLiteral("CAL1"));
+    });
     {
         CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
         palette.onSequenceAdded(sequence.get());
@@ -320,10 +316,7 @@ TEST(CTCalibration, PaletteButton_AppliesThePlacementAndLogsTheCameraLines)
         for (const QString& s : lstCalibrationLog)
             bMatrixLine = bMatrixLine || s.startsWith("Orvex CT co-registration matrix fine:");
         EXPECT_TRUE(bMatrixLine);
-        EXPECT_EQ(sequence->get3DSGManager()->getTransformedObjectName(), "GLVolume");
+        EXPECT_EQ(sequence.get()->get3DSGManager()->getTransformedObjectName(), "GLVolume");
     }
-    CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-    delete window;
-    CHXSSequenceDataset::removeDataset(sequence.get());
     sequence.reset();
 }

@@ -22,19 +22,17 @@ namespace volumefixtures {
 struct LoadedPaletteFixture {
     QTemporaryDir data;
     QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
-    CHXSSequenceWindow* window = nullptr;
+    std::unique_ptr<PaletteSequence> owned;
+    std::unique_ptr<CHXSSequenceDataset>& sequence;
+    CHXSSequenceWindow*& window;
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
 
     /// The sequence is named \a strSequence; with \a bSliceTab the palette shows its Slice tab.
     explicit LoadedPaletteFixture(const QString& strSequence, bool bSliceTab = false)
+        : owned(std::make_unique<PaletteSequence>(strSequence, seqFolder.path() + QLatin1Char('/'))),
+          sequence(owned->sequence), window(owned->window)
     {
-        sequence->getSequenceInfo()->setSeqDatasetName(strSequence);
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
         const QStringList files = writeRampSeries(data.path(), 8);
         if (files.isEmpty())
             return;
@@ -52,10 +50,7 @@ struct LoadedPaletteFixture {
     ~LoadedPaletteFixture()
     {
         palette.reset();
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence.get());
-        sequence.reset();
+        owned.reset();
     }
     CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
 };

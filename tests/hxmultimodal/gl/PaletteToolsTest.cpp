@@ -363,8 +363,9 @@ struct CTSequenceFixture {
     QTemporaryDir root;
     QString seqPath;
     QStringList volume;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    CHXSSequenceDataset* sequence = nullptr;
     std::vector<std::unique_ptr<CHXSDataset>> datasets;
+    std::unique_ptr<PaletteSequence> owned;
     CHXSSequenceWindow* window = nullptr;
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
@@ -402,7 +403,7 @@ struct CTSequenceFixture {
         auto pDataset = std::make_unique<CHXSDataset>();
         if (pDataset->loadDataset(folder + "ClickInfo.txt", nullptr, false, false) != HXS_NO_PROBLEM)
             return false;
-        pDataset->setBelongsToSequence(sequence.get());
+        pDataset->setBelongsToSequence(sequence);
         sequence->addDataset(pDataset.get());
         sequence->getSequenceInfo()->addClickNumber(click);
         datasets.push_back(std::move(pDataset));
@@ -428,36 +429,32 @@ struct CTSequenceFixture {
             if (!writeCt(volume.last(), s))
                 return;
         }
-        CPLSequenceInfo* pInfo = sequence->getSequenceInfo();
-        pInfo->setSeqDatasetName(QStringLiteral("CT20250101_SEQ"));
-        pInfo->setSequenceInfoPath(seqPath);
-        auto* pCT = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("ct0.dcm"));
-        pCT->addKeyValue(QStringLiteral("CT Mode"), QStringLiteral("Fine"));
-        pInfo->addSection(pCT);
-        if (!writeClick("CT1", 12.5, true, false) || !writeClick("CT2", 12.5, false, false) ||
-            !writeClick("CT3", 20, false, true))
+        bool bClicks = false;
+        owned = std::make_unique<PaletteSequence>(
+            QStringLiteral("CT20250101_SEQ"), seqPath, [&](CHXSSequenceDataset& oSequence) {
+                sequence = &oSequence;
+                auto* pCT = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("ct0.dcm"));
+                pCT->addKeyValue(QStringLiteral("CT Mode"), QStringLiteral("Fine"));
+                oSequence.getSequenceInfo()->addSection(pCT);
+                bClicks = writeClick("CT1", 12.5, true, false) && writeClick("CT2", 12.5, false, false)
+                          && writeClick("CT3", 20, false, true);
+            });
+        if (!bClicks)
             return;
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
+        window = owned->window;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
         palette->resize(315, 700);
-        palette->onSequenceAdded(sequence.get());
-        palette->onSequenceChanged(sequence.get());
+        palette->onSequenceAdded(sequence);
+        palette->onSequenceChanged(sequence);
         ready = true;
     }
     ~CTSequenceFixture()
     {
         palette.reset();
-        if (window) {
-            CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-            delete window;
-        }
-        CHXSSequenceDataset::removeDataset(sequence.get());
-        sequence.reset();
+        owned.reset();
         datasets.clear();
     }
-    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence); }
 };
 
 /// Centroid of the pixels above \a threshold; (−1, −1) when there are none.

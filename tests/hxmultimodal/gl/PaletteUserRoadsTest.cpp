@@ -1,14 +1,17 @@
 // The palette reached as the user reaches it: volume files dropped on it, a sequence notification
-// that arrives while the save question is open or that names no sequence, and the message of a
-// load that cannot start.
+// that arrives while the save question is open, that names a sequence the palette cannot work on
+// or no sequence, and the message of a load that cannot start.
 
 #include "LoadedPaletteFixture.h"
 
+#include "process/CHXVolumeProcess.h"
 #include "rendering/CGLVolume.h"
 
 #include "HXCTSeriesGenerator.h"
 
 #include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
 
 #include <gtest/gtest.h>
 
@@ -54,25 +57,6 @@ bool drop(QWidget* pTarget, const QMimeData* pData)
     return event.isAccepted() && event.dropAction() == Qt::CopyAction;
 }
 
-/// A second sequence with its window, as the program opens one.
-struct SecondSequence {
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
-    CHXSSequenceWindow* window = nullptr;
-    explicit SecondSequence(const QString& strName)
-    {
-        sequence->getSequenceInfo()->setSeqDatasetName(strName);
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "second", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
-    }
-    ~SecondSequence()
-    {
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence.get());
-    }
-};
-
 } // namespace
 
 TEST(PaletteUserRoads, DroppedVolumeFiles_LoadedAsTheUsersOwnLoad)
@@ -116,7 +100,7 @@ TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAn
 {
     LoadedPaletteFixture f("FIRST_SEQ");
     ASSERT_TRUE(f.ready);
-    SecondSequence second("SECOND_SEQ");
+    PaletteSequence second("SECOND_SEQ");
     f.palette->onSequenceAdded(second.sequence.get());
     // The load left unsaved results: the save question comes up.
     ASSERT_GT(f.palette->m_pMultiModalityLV->topLevelItemCount(), 0);
@@ -157,6 +141,59 @@ TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAn
     EXPECT_EQ(f.palette->m_pMultiModalityLV->topLevelItemCount(), 0);
     EXPECT_EQ(f.palette->m_pSavedResultsCB->currentText(), "<< No Data available >>");
     EXPECT_FALSE(f.palette->resultsTabControl()->getResultModifiedFlag());
+}
+
+// A sequence the palette cannot work on is no longer current: its id is cleared, the record of
+// the one before stays, and the processing frame and the script manager let go of the sequence;
+// so does a notification without a sequence. Coming back makes the first one current again.
+TEST(PaletteUserRoads, SequenceItCannotWorkOnOrNone_NothingCurrentFrameAndScriptsLetGo)
+{
+    LoadedPaletteFixture f("MAIN_SEQ");
+    ASSERT_TRUE(f.ready);
+    CHXVolumeProcess* pFrame = f.palette->volumeProcess();
+    ScriptManagerGUI* pScripts = f.palette->scriptManager();
+    ASSERT_NE(pFrame, nullptr);
+    ASSERT_NE(pScripts, nullptr);
+    const auto expectCurrent = [&](const QString& strID, CHXSSequenceDataset* pSequence, const char* pszWhen) {
+        EXPECT_EQ(f.palette->getCurrentSeqID(), strID) << pszWhen;
+        EXPECT_EQ(pFrame->currentSequenceId(), strID) << pszWhen;
+        EXPECT_EQ(pScripts->m_strSequenceID, strID) << pszWhen;
+        EXPECT_EQ(pScripts->m_pSequenceDataset, pSequence) << pszWhen;
+        EXPECT_EQ(pScripts->m_pSequenceWnd, CHXSSequenceWindow::getSequenceWindow(pSequence)) << pszWhen;
+    };
+    expectCurrent("MAIN_SEQ", f.sequence.get(), "loaded");
+
+    // Without a window, and with a window but of no kind that holds volumes.
+    CHXSSequenceDataset loose;
+    loose.getSequenceInfo()->setSeqDatasetName(QStringLiteral("LOOSE_SEQ"));
+    loose.set3DSceneOnlySequence(true);
+    CHXSSequenceDataset::addDataset(&loose);
+    PaletteSequence plain("PLAIN_SEQ");
+    plain.get()->set3DSceneOnlySequence(false);
+    for (CHXSSequenceDataset* pInvalid : {&loose, plain.get()}) {
+        const std::string strWhen = pInvalid->getSequenceID().toStdString();
+        f.palette->VolumeVizTabWidget->setCurrentWidget(f.palette->m_pSliceTab);
+        f.palette->onSequenceChanged(pInvalid);
+        EXPECT_FALSE(f.palette->getSequenceValidity()) << strWhen;
+        expectCurrent(QString(), nullptr, strWhen.c_str());
+        EXPECT_EQ(f.palette->controls(), nullptr) << strWhen;
+        EXPECT_EQ(f.palette->VolumeVizTabWidget->currentIndex(), 0) << strWhen;
+        EXPECT_EQ(f.palette->sliceView(), nullptr) << strWhen;
+        // The pointer to the sequence before stays; its volume and record are untouched.
+        EXPECT_EQ(f.palette->currentSequence(), f.sequence.get()) << strWhen;
+
+        f.palette->onSequenceChanged(f.sequence.get());
+        EXPECT_TRUE(f.palette->getSequenceValidity()) << strWhen;
+        expectCurrent("MAIN_SEQ", f.sequence.get(), strWhen.c_str());
+        ASSERT_NE(f.palette->controls(), nullptr) << strWhen;
+        EXPECT_TRUE(f.palette->controls()->m_bVolumeLoaded) << strWhen;
+        EXPECT_TRUE(f.palette->m_pVolumeButtonGroup->isEnabled()) << strWhen;
+    }
+    CHXSSequenceDataset::removeDataset(&loose);
+
+    f.palette->onSequenceChanged(nullptr);
+    expectCurrent(QString(), nullptr, "no sequence");
+    EXPECT_EQ(f.palette->m_pSavedResultsCB->currentText(), "<< No Data available >>");
 }
 
 TEST(PaletteUserRoads, LoadThatCannotStart_SaysWhyInABoxAndKeepsTheVolume)

@@ -304,8 +304,7 @@ TEST(RawVolume, IncompleteHeader_DialogLocksWhatTheHeaderSaysAndCancelLoadsNothi
 TEST(RawVolume, Palette_ChoosesTheRawReaderByName)
 {
     QTemporaryDir dir;
-    auto sequence = std::make_unique<CHXSSequenceDataset>();
-    sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("RAWSEQ_SEQ"));
+    volumefixtures::PaletteSequence sequence(QStringLiteral("RAWSEQ_SEQ"));
     CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
     palette.onSequenceAdded(sequence.get());
     palette.onSequenceChanged(sequence.get());

@@ -30,18 +30,14 @@ namespace {
 struct EffectsFixture {
     QTemporaryDir data;
     QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
-    CHXSSequenceWindow* window = nullptr;
+    PaletteSequence owned{QStringLiteral("FX20250101_SEQ"), seqFolder.path() + QLatin1Char('/')};
+    std::unique_ptr<CHXSSequenceDataset>& sequence = owned.sequence;
+    CHXSSequenceWindow*& window = owned.window;
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
 
     explicit EffectsFixture(bool bLoad = true)
     {
-        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("FX20250101_SEQ"));
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
         palette->onSequenceAdded(sequence.get());
         palette->onSequenceChanged(sequence.get());
@@ -58,13 +54,7 @@ struct EffectsFixture {
         ready = ready && QTest::qWaitForWindowExposed(window, 5000);
         QApplication::processEvents();
     }
-    ~EffectsFixture()
-    {
-        palette.reset();
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence.get());
-    }
+    ~EffectsFixture() { palette.reset(); }
     CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
     QImage picture() const
     {

@@ -439,7 +439,8 @@ struct PaletteFixture {
     gltest::FrameBufferDrawing gl;
     QTemporaryDir data;
     QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    std::unique_ptr<PaletteSequence> owned;
+    CHXSSequenceDataset* sequence = nullptr;
     std::unique_ptr<CHXVolumeVizPalette> palette;
     QStringList files;
     bool ready = false;
@@ -449,15 +450,14 @@ struct PaletteFixture {
         gl.begin(64);
         if (!gl.fbo)
             return;
-        sequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("TFN20250101_SEQ"));
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
+        owned = std::make_unique<PaletteSequence>(QStringLiteral("TFN20250101_SEQ"), seqFolder.path() + QLatin1Char('/'));
+        sequence = owned->get();
         files = writeRampSeries(data.path(), 8);
         if (files.isEmpty())
             return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
-        palette->onSequenceAdded(sequence.get());
-        palette->onSequenceChanged(sequence.get());
+        palette->onSequenceAdded(sequence);
+        palette->onSequenceChanged(sequence);
         ready = palette->onLoadVolumeData(files, -1, -1);
         // The tests start from the colour table's own ramp, without the air step of the load's
         // auto-fit.
@@ -468,10 +468,10 @@ struct PaletteFixture {
     {
         gl.context.makeCurrent(&gl.surface);
         palette.reset();
-        sequence.reset(); // the node goes with a context current
+        owned.reset(); // the node goes with a context current
         gl.end();
     }
-    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence); }
     CTransferFunction1DWidget* editor() const { return palette->transferFunctionWidget(); }
     /// The node drawn looking down −z over a window twice its box.
     QImage draw()

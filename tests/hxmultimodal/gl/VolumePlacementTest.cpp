@@ -23,17 +23,15 @@ namespace {
 /// A palette on a sequence with a window, nothing loaded yet.
 struct EmptyPalette {
     QTemporaryDir seqFolder;
-    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
-    CHXSSequenceWindow* window = nullptr;
+    std::unique_ptr<PaletteSequence> owned;
+    std::unique_ptr<CHXSSequenceDataset>& sequence;
+    CHXSSequenceWindow*& window;
     std::unique_ptr<CHXVolumeVizPalette> palette;
 
     explicit EmptyPalette(const QString& strName)
+        : owned(std::make_unique<PaletteSequence>(strName, seqFolder.path() + QLatin1Char('/'))),
+          sequence(owned->sequence), window(owned->window)
     {
-        sequence->getSequenceInfo()->setSeqDatasetName(strName);
-        sequence->getSequenceInfo()->setSequenceInfoPath(seqFolder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(sequence.get());
-        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
         palette->onSequenceAdded(sequence.get());
         palette->onSequenceChanged(sequence.get());
@@ -41,9 +39,7 @@ struct EmptyPalette {
     ~EmptyPalette()
     {
         palette.reset();
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
-        delete window;
-        CHXSSequenceDataset::removeDataset(sequence.get());
+        owned.reset();
     }
     CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(sequence.get()); }
 };

@@ -205,8 +205,9 @@ struct ProcessFixture {
     QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
     QTemporaryDir data;
     QTemporaryDir seqFolderA, seqFolderB;
-    std::unique_ptr<CHXSSequenceDataset> a = std::make_unique<CHXSSequenceDataset>();
-    std::unique_ptr<CHXSSequenceDataset> b = std::make_unique<CHXSSequenceDataset>();
+    std::unique_ptr<PaletteSequence> ownedA, ownedB;
+    CHXSSequenceDataset* a = nullptr;
+    CHXSSequenceDataset* b = nullptr;
     CHXSSequenceWindow* windowA = nullptr;
     CHXSSequenceWindow* windowB = nullptr;
     std::unique_ptr<CHXVolumeVizPalette> palette;
@@ -221,15 +222,19 @@ struct ProcessFixture {
             if (file.open(QIODevice::WriteOnly))
                 file.write(scripts[n + 1].toUtf8());
         }
-        windowA = makeWindow(*a, "PRCA20250101_SEQ", seqFolderA);
-        windowB = makeWindow(*b, "PRCB20250101_SEQ", seqFolderB);
+        ownedA = std::make_unique<PaletteSequence>(QStringLiteral("PRCA20250101_SEQ"), seqFolderA.path() + QLatin1Char('/'));
+        ownedB = std::make_unique<PaletteSequence>(QStringLiteral("PRCB20250101_SEQ"), seqFolderB.path() + QLatin1Char('/'));
+        a = ownedA->get();
+        b = ownedB->get();
+        windowA = ownedA->window;
+        windowB = ownedB->window;
         const QStringList files = writeRampSeries(data.path(), 8);
         if (files.isEmpty())
             return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
-        palette->onSequenceAdded(a.get());
-        palette->onSequenceAdded(b.get());
-        palette->onSequenceChanged(a.get());
+        palette->onSequenceAdded(a);
+        palette->onSequenceAdded(b);
+        palette->onSequenceChanged(a);
         ready = palette->onLoadVolumeData(files, -1, -1);
         windowA->resize(600, 500);
         windowA->show();
@@ -240,23 +245,11 @@ struct ProcessFixture {
     ~ProcessFixture()
     {
         palette.reset();
-        for (const auto& pair : {std::make_pair(a.get(), windowA), std::make_pair(b.get(), windowB)}) {
-            CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(pair.first);
-            delete pair.second;
-            CHXSSequenceDataset::removeDataset(pair.first);
-        }
+        ownedA.reset();
+        ownedB.reset();
         qputenv("XDG_DATA_HOME", previousDataHome);
     }
-    static CHXSSequenceWindow* makeWindow(CHXSSequenceDataset& sequence, const char* name, QTemporaryDir& folder)
-    {
-        sequence.getSequenceInfo()->setSeqDatasetName(QLatin1String(name));
-        sequence.getSequenceInfo()->setSequenceInfoPath(folder.path() + QLatin1Char('/'));
-        CHXSSequenceDataset::addDataset(&sequence);
-        auto* window = new CHXSSequenceWindow(&sequence, nullptr, "sequence", Qt::WindowFlags());
-        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(&sequence, window);
-        return window;
-    }
-    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(a.get()); }
+    CGLVolume* node() const { return CHXVolumeVizPalette::volumeNode(a); }
     CHXVolumeProcess* frame() const { return palette->volumeProcess(); }
     std::vector<unsigned char> voxels() const
     {
@@ -312,12 +305,12 @@ TEST(VolumeProcessPalette, Tabs_ProcessAndOperationsWithTheScriptManagerSettings
     f.frame()->m_pCroppingCkb->setChecked(false);
     EXPECT_FALSE(manager->m_bCropToBox);
     // The script manager works on the palette's current sequence and its window.
-    EXPECT_EQ(manager->m_pSequenceDataset, f.a.get());
+    EXPECT_EQ(manager->m_pSequenceDataset, f.a);
     EXPECT_EQ(manager->m_pSequenceWnd, f.windowA);
     EXPECT_EQ(manager->m_p3DScene, f.windowA->get3DScene());
     EXPECT_TRUE(f.frame()->isEnabled());
     // Removing the sequence lets go of it.
-    f.palette->onSequenceRemoved(f.a.get());
+    f.palette->onSequenceRemoved(f.a);
     EXPECT_EQ(manager->m_pSequenceDataset, nullptr);
     EXPECT_EQ(manager->m_p3DScene, nullptr);
 }
@@ -377,11 +370,11 @@ TEST(VolumeProcessPalette, SequenceSwitch_RestoresTheControlsWithoutTouchingTheV
     f.frame()->m_pSmoothWinowCBX->setCurrentIndex(1);
     f.frame()->m_pSmoothingMethodCBX->setCurrentText("Median");
     const std::vector<unsigned char> median = f.voxels();
-    f.palette->onSequenceChanged(f.b.get());
+    f.palette->onSequenceChanged(f.b);
     EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentIndex(), 0);
     EXPECT_FALSE(f.frame()->m_pResetVolumeButton->isEnabled());
     EXPECT_FALSE(f.frame()->isEnabled()); // no volume in B
-    f.palette->onSequenceChanged(f.a.get());
+    f.palette->onSequenceChanged(f.a);
     EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentText(), "Median");
     EXPECT_EQ(f.frame()->m_pSmoothWinowCBX->currentText(), "5X5");
     EXPECT_TRUE(f.frame()->m_pResetVolumeButton->isEnabled());
