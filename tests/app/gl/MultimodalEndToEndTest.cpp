@@ -5,7 +5,10 @@
 // the browser's preview plays the first row's frames, Return loads the raw volume into the 3D view,
 // the second row loads the series (axial pictures named out of order, placed upright as the raw
 // volume's block), which its carrier's wedge, found in its lowest planes, places; Reset Registration takes the
-// placement back and the fiducial button puts it on again.
+// placement back and the fiducial button puts it on again. A folder of a sagittal series, an axial
+// feet-first series and a TIFF stack of axial pictures, each of the same subject on its carrier:
+// each loads into the same block, the feet-first one turned round about the vertical, and the
+// carrier's wedge is found in the plane the generator drew it in.
 
 #include "ProgramProcess.h"
 #include "EndToEndSteps.h"
@@ -359,4 +362,85 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     EXPECT_GE(changedPixels(resetView, placedAgain, views), 500) << "the fiducial button did not move the volume";
     EXPECT_LT(changedPixels(placedView, placedAgain, views), changedPixels(resetView, placedAgain, views))
         << "the volume is not back in its placement";
+}
+
+TEST(MultimodalEndToEndTest, Program_SagittalFeetFirstAndTiffStack_EachLoadsWithItsCarrierInTheLowestPlanes)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    apptest::advancedUser(program, QStringLiteral("ABC"));
+    hxacqgen::StructuredLightSpec optical;
+    optical.nSize = 128;
+    const QString folder = hxacqgen::writeStructuredLightSequence(program.home() + QStringLiteral("/acquisitions"),
+                                                                  QStringLiteral("ABC20250808_SEQ"), optical);
+    ASSERT_FALSE(folder.isEmpty());
+    // The rows in name order: the sagittal series (128 pictures of 128 x 60, named out of their
+    // order), the axial series of a subject lying feet first, the TIFF stack of the axial pictures.
+    const QString root = program.home() + QStringLiteral("/volumes");
+    hxacqgen::CTSeriesSpec sagittal;
+    sagittal.eOrientation = hxacqgen::CTOrientation::Sagittal;
+    sagittal.bShuffled = true;
+    ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series1"), sagittal), 128);
+    hxacqgen::CTSeriesSpec feetFirst;
+    feetFirst.strPatientPosition = QStringLiteral("FFS");
+    ASSERT_EQ(hxacqgen::writeCTSeries(root + QStringLiteral("/Series2"), feetFirst), 128);
+    const hxacqgen::CTSeriesSpec axial;
+    ASSERT_EQ(hxacqgen::writeCTTiffStack(root + QStringLiteral("/Tiff1"), axial), 128);
+
+    const apptest::OpenedRecord opened = apptest::startAndOpen(
+        program, folder + QStringLiteral("/SequenceInfo.txt"), QStringLiteral("^ABC20250808_SEQ.*"), kStartLimitMs);
+    const qint64 pid = opened.pid;
+    const unsigned long main = opened.main, sequence = opened.window;
+    ASSERT_NE(main, 0u) << "the main window did not come up";
+    ASSERT_NE(sequence, 0u) << "the sequence window did not come up";
+    apptest::waitUntilSettled(program, sequence);
+    const unsigned long browser = browseVolumes(program, main, pid, root);
+    ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
+
+    const auto log = [&] { return QString::fromUtf8(hxtest::readFile(program.activityLog())); };
+    // The log from the last load on.
+    const auto sinceLastLoad = [&] {
+        const QString strLog = log();
+        return strLog.mid(strLog.lastIndexOf(QStringLiteral("Volume data loaded:")));
+    };
+    const QString strDetected = QStringLiteral("Fiducial Registration: Fiducial slice detected at No. %1")
+                                    .arg(hxacqgen::carrierPlanes(axial).first);
+    const QString strLoaded = QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 128 file(s).");
+    const QString strFeetFirst = QStringLiteral("Original Position is Feet First (FFS");
+    const struct {
+        const char* name;
+        bool feetFirst;
+    } rows[] = {{"sagittal series", false}, {"axial series, feet first", true}, {"TIFF stack", false}};
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(rows[n].name);
+        apptest::waitUntilSettled(program, browser, kRetryLimitMs);
+        if (n == 1) {
+            ASSERT_TRUE(apptest::clickIn(program, browser, kFirstRowX, kFirstRowY));
+        }
+        if (n > 0)
+            program.keys(browser, QStringLiteral("Down"));
+        apptest::waitUntilSettled(program, browser, kRetryLimitMs);
+        const int nLoadsBefore = log().count(strLoaded);
+        QElapsedTimer clock;
+        clock.start();
+        bool loaded = false;
+        while (!loaded && clock.elapsed() < kStepLimitMs) {
+            program.keys(browser, QStringLiteral("Return"));
+            loaded = apptest::waitUntil([&] { return log().count(strLoaded) > nLoadsBefore; }, 3000);
+        }
+        ASSERT_TRUE(loaded && apptest::answerRenderModeQuestion(program, pid, strLoaded))
+            << "not loaded\n" << log().toStdString() << program.describeWindows(pid).toStdString();
+        // The block the palette made of it holds the carrier in its lowest planes: the wedge is
+        // found there.
+        EXPECT_TRUE(apptest::waitUntil([&] { return sinceLastLoad().contains(strDetected); }, kStepLimitMs))
+            << log().toStdString();
+        EXPECT_FALSE(sinceLastLoad().contains(QStringLiteral("Unable to identify the fiducial layer")));
+        const QByteArray frame = "mm_row" + QByteArray::number(n + 1) + ".png";
+        keepFrame(program.grab(sequence), frame.constData());
+        // Only the feet-first series is turned round.
+        const QString strLog = log();
+        const int nThisLoad = strLog.lastIndexOf(strLoaded);
+        const int nBefore = n == 0 ? 0 : strLog.lastIndexOf(strLoaded, nThisLoad - 1);
+        EXPECT_EQ(strLog.mid(nBefore, nThisLoad - nBefore).contains(strFeetFirst), rows[n].feetFirst);
+    }
 }
