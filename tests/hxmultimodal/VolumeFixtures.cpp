@@ -4,6 +4,7 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxtest/TestMain.h"
@@ -38,7 +39,8 @@ PaletteSequence::PaletteSequence(const QString& strName, const QString& strFolde
     if (prepare)
         prepare(*sequence);
     if (!sequence->isCTSequence(false))
-        sequence->set3DSceneOnlySequence(true);
+        sequence->getSequenceInfo()->addSection(
+            new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("CT.dcm")));
     CHXSSequenceDataset::addDataset(sequence.get());
     window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
     CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);

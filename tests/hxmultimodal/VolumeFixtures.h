@@ -41,9 +41,9 @@ struct CtSlice {
 
 /// A sequence the volume palette works on, as the program opens one: named \a strName and known
 /// by its id, in the folder \a strFolder (with its closing '/') when one is given, with a sequence
-/// window of its own, and of a kind that holds volumes: a CT sequence when \a prepare gave it its
-/// CT section, else a sequence of the 3D scene alone. \a prepare (its datasets, its sections) runs
-/// before the window is made. The window and the sequence go with the object, or at reset().
+/// window of its own, and a CT sequence (its "CT Acquisition Parameters" section, unless \a prepare
+/// gave it one). \a prepare (its datasets, its sections) runs before the window is made. The
+/// window and the sequence go with the object, or at reset().
 struct PaletteSequence {
     explicit PaletteSequence(const QString& strName, const QString& strFolder = QString(),
                              const std::function<void(CHXSSequenceDataset&)>& prepare = {});

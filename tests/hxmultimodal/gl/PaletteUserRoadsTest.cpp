@@ -169,7 +169,7 @@ TEST(PaletteUserRoads, SequenceItCannotWorkOnOrNone_NothingCurrentFrameAndScript
     loose.set3DSceneOnlySequence(true);
     CHXSSequenceDataset::addDataset(&loose);
     PaletteSequence plain("PLAIN_SEQ");
-    plain.get()->set3DSceneOnlySequence(false);
+    plain.get()->getSequenceInfo()->removeSection(QStringLiteral("CT Acquisition Parameters"));
     for (CHXSSequenceDataset* pInvalid : {&loose, plain.get()}) {
         const std::string strWhen = pInvalid->getSequenceID().toStdString();
         f.palette->VolumeVizTabWidget->setCurrentWidget(f.palette->m_pSliceTab);

@@ -590,12 +590,13 @@ TEST(PaletteTransferFunction, UnitCombo_OffersTheUnitsTheSequenceRecordSupports)
     PaletteFixture f;
     ASSERT_TRUE(f.ready);
     EXPECT_EQ(f.palette->getMinMaxUnitCBItems(), QStringList{"Counts"});
-    auto* pSection = new CPLSection(PLConstants::CT_ACQUISITION_SECTION_KEY, PLConstants::CT_ACQUISITION_SECTION_KEY);
+    // The CT section of the sequence's record gets the reconstruction range and the calibration.
+    CPLSection* pSection = (*f.sequence->getSequenceInfo())[PLConstants::CT_ACQUISITION_SECTION_KEY];
+    ASSERT_NE(pSection, nullptr);
     pSection->addKeyValue(QStringLiteral("Reconstructed Volume Min"), QStringLiteral("0"));
     pSection->addKeyValue(QStringLiteral("Reconstructed Volume Max"), QStringLiteral("0.05"));
     pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Air"), QStringLiteral("0"));
     pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Water"), QStringLiteral("0.025"));
-    f.sequence->getSequenceInfo()->addSection(pSection);
     f.palette->controls()->m_dDataMin = 0;
     f.palette->controls()->m_dDataMax = 255;
     f.palette->updateTFMinMaxValues();
