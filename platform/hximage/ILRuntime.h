@@ -36,7 +36,8 @@ HXIMAGE_EXPORT void setThreadLimit(int threads);
 
 /// Calls \a fn(b) once for every band b in [0, bands) and returns when all have finished. Bands
 /// are taken by the calling thread and by the worker threads in turn, so the call finishes even
-/// when every worker is busy. A call made inside a band of another call runs its bands one after
+/// when every worker is busy; the calling thread always runs band 0 (a band function that asks
+/// something of the calling thread alone is asked in every call). A call made inside a band of another call runs its bands one after
 /// the other on the calling thread. \a fn must not throw; a result must not depend on which
 /// thread runs a band.
 HXIMAGE_EXPORT void runBands(std::size_t bands, const std::function<void(std::size_t)>& fn);

@@ -105,6 +105,68 @@ TEST_F(PlatformPaths, IsPathInside_DanglingLinksJudgedByTheirTarget)
     EXPECT_FALSE(QFileInfo::exists(m_root.path() + "/outside.xml"));
 }
 
+// A file moved or removed inside a folder: the folder on the way and the last name are judged
+// where the file is put or removed, so a link swapped in after an earlier check leads nowhere
+// outside.
+TEST_F(PlatformPaths, MoveAndRemoveInside_LinksSwappedInLeadNowhereOutside)
+{
+    const QString base = m_root.path() + "/base";
+    const QString outside = m_root.path() + "/outside";
+    ASSERT_TRUE(makeFolder(base + "/Results"));
+    ASSERT_TRUE(makeFolder(outside));
+    const auto staged = [&](const QByteArray& bytes) {
+        const QString path = m_root.path() + "/staged.xml";
+        hxtest::writeFile(path, bytes);
+        return path;
+    };
+
+    // Plain case: the file lands with its bytes, 0644, and the source goes.
+    QString source = staged("result");
+    ASSERT_TRUE(moveFileInside(source, base, "Results/a.xml"));
+    EXPECT_EQ(hxtest::readFile(base + "/Results/a.xml"), QByteArray("result"));
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_FALSE(QFileInfo(base + "/Results/a.xml").permissions() & (QFile::WriteGroup | QFile::WriteOther));
+
+    // The results folder swapped for a link to a folder outside: nothing goes there.
+    ASSERT_TRUE(QDir().rename(base + "/Results", base + "/Moved"));
+    ASSERT_TRUE(QFile::link(outside, base + "/Results"));
+    hxtest::writeFile(outside + "/a.xml", "outside");
+    source = staged("result");
+    EXPECT_FALSE(moveFileInside(source, base, "Results/b.xml"));
+    EXPECT_FALSE(removeFileInside(base, "Results/a.xml"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xml"});
+    EXPECT_EQ(hxtest::readFile(outside + "/a.xml"), QByteArray("outside"));
+    EXPECT_TRUE(QFileInfo::exists(source));
+
+    // A link on the way is not followed even when it points inside.
+    ASSERT_TRUE(QFile::remove(base + "/Results"));
+    ASSERT_TRUE(QFile::link("Moved", base + "/Results"));
+    EXPECT_FALSE(moveFileInside(source, base, "Results/b.xml"));
+    EXPECT_FALSE(QFileInfo::exists(base + "/Moved/b.xml"));
+    ASSERT_TRUE(QFile::remove(base + "/Results"));
+    ASSERT_TRUE(QDir().rename(base + "/Moved", base + "/Results"));
+
+    // The last name swapped for a link to a file outside: the move replaces the link and the
+    // removal removes the link; the file outside keeps its bytes.
+    ASSERT_TRUE(QFile::link(outside + "/a.xml", base + "/Results/c.xml"));
+    ASSERT_TRUE(moveFileInside(staged("new"), base, "Results/c.xml"));
+    EXPECT_FALSE(QFileInfo(base + "/Results/c.xml").isSymLink());
+    EXPECT_EQ(hxtest::readFile(base + "/Results/c.xml"), QByteArray("new"));
+    ASSERT_TRUE(QFile::link(outside + "/a.xml", base + "/Results/d.xml"));
+    EXPECT_TRUE(removeFileInside(base, "Results/d.xml"));
+    EXPECT_FALSE(QFileInfo(base + "/Results/d.xml").isSymLink());
+    EXPECT_EQ(hxtest::readFile(outside + "/a.xml"), QByteArray("outside"));
+
+    // Names that leave the folder by themselves are refused; a missing entry counts as removed.
+    for (const char* name : {"../outside/a.xml", "/etc/passwd", "Results/../../outside/a.xml", "Results/", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(moveFileInside(staged("x"), base, QString::fromUtf8(name)));
+        EXPECT_FALSE(removeFileInside(base, QString::fromUtf8(name)));
+    }
+    EXPECT_TRUE(removeFileInside(base, "Results/missing.xml"));
+    EXPECT_EQ(hxtest::readFile(outside + "/a.xml"), QByteArray("outside"));
+}
+
 TEST_F(PlatformPaths, MakeFolder_CreatesParentsNotWorldWritable)
 {
     const QString deep = m_root.path() + "/a/b/c";

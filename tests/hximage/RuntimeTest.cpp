@@ -112,6 +112,30 @@ TEST(Runtime, RunBands_AnyBandAndThreadCount_RunsEveryBandOnce)
     }
 }
 
+// A band function that asks something of the calling thread alone (a march's abort query, which
+// serves the GUI thread's events) is asked in every loop: the caller runs band 0, also when awake
+// workers could take every band before it starts. Each loop is short, so the workers are still
+// spinning for the next when it starts.
+TEST(Runtime, RunBands_CallingThreadRunsBandZeroOfEveryLoop)
+{
+    const ThreadLimit limit(8);
+    const std::thread::id caller = std::this_thread::get_id();
+    int missed = 0;
+    for (int round = 0; round < 500; ++round) {
+        std::atomic<bool> callerRan{false};
+        std::thread::id firstBand;
+        ILRuntime::runBands(16, [&](std::size_t b) {
+            if (b == 0)
+                firstBand = std::this_thread::get_id();
+            if (std::this_thread::get_id() == caller)
+                callerRan.store(true);
+        });
+        if (firstBand != caller || !callerRan.load())
+            ++missed;
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 TEST(Runtime, ThreadLimit_SetAndReset_ClampedToTheRange)
 {
     ILRuntime::setThreadLimit(3);

@@ -15,6 +15,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/RefusedMenuNames.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,36 @@ TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
     EXPECT_TRUE(yes.texts.contains(QStringLiteral("Result \"other\" already exists. Please choose a different name.")));
     EXPECT_EQ(f.index()[0].first, "Renamed");
     EXPECT_EQ(f.palette->statusHint(), "Unable to rename 3D Multi-Modality result.");
+}
+
+// A name the index would read back as another one is refused at saving and at renaming, with the
+// character named; the index and the results folder stay as they were.
+TEST(PaletteResults, RefusedNames_SaveAndRenameRefusedWithTheCharacterNamed)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    BoxAnswerer yes(true);
+    ASSERT_TRUE(f.saveAs("First"));
+    const auto entries = f.index();
+    ASSERT_EQ(entries.size(), 1);
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        yes.texts.clear();
+        EXPECT_FALSE(f.saveAs(c.name));
+        EXPECT_EQ(yes.texts, QStringList{c.message});
+        EXPECT_EQ(f.index(), entries);
+        EXPECT_EQ(QDir(f.xml() + "/MultiModalityResults").entryList(QDir::Files).size(), 1);
+
+        f.palette->resultsTabControl()->setResultModifiedFlag(false);
+        f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+        f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText("First"));
+        f.palette->m_pSavedResultsCB->setEditText(c.name);
+        yes.texts.clear();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.palette.get(), &key);
+        EXPECT_EQ(yes.texts, QStringList{c.message});
+        EXPECT_EQ(f.index(), entries);
+    }
 }
 
 TEST(PaletteResults, TransferPointBlocks_BrokenOnesRejectedWhole)

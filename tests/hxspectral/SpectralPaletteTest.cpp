@@ -8,6 +8,7 @@
 #include "window/CHXSSpectralPlotsWindow.h"
 #include "hxtest/FileSizeLimit.h"
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/RefusedMenuNames.h"
 #include "hxtest/HxTest.h"
 #include "hxtest/TestMain.h"
 
@@ -407,6 +408,20 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Second"));
     EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 2);
+
+    // A name the index would read back as another one is refused at saving and at renaming, with
+    // the character named; a name with spaces around it is stored as the index reads it back.
+    const QByteArray indexTwo = hxtest::readFile(xml() + QStringLiteral("/SpIm.txt"));
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        BoxAnswer answer(QMessageBox::Ok);
+        m_palette->m_pSPIResultsCB->setEditText(c.name);
+        EXPECT_EQ(m_palette->onClickSaveResults(), HXS_INVALID_CHARACTERS);
+        EXPECT_FALSE(m_palette->renameSelectedResult());
+        EXPECT_EQ(answer.texts(), (QStringList{c.message, c.message}));
+        EXPECT_EQ(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")), indexTwo);
+        EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 2);
+    }
 
     // Load shows the saved numbers again, marked as loaded.
     m_palette->m_pSpectralResultsLV->clear();

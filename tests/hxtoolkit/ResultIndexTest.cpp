@@ -119,6 +119,55 @@ TEST_F(IndexFixture, FailedWrite_OldFileAndIndexByteIdentical)
     EXPECT_EQ(QDir(xml() + QStringLiteral("/QTOMResults")).entryList(QDir::Files).size(), 1);
 }
 
+// The results folder swapped for a link to a folder outside while the result is being written
+// (after the save checked where the file goes): the file does not go there, the save fails and the
+// index is as it was; swapped back, a save and a delete work again. Delete after the same swap
+// removes nothing outside.
+TEST_F(IndexFixture, ResultsFolderSwappedForALinkDuringTheSave_NothingWrittenOrDeletedOutside)
+{
+    ASSERT_FALSE(save(QStringLiteral("Kept"), "kept").isEmpty());
+    const QString strResults = xml() + QStringLiteral("/QTOMResults");
+    const QString strOutside = oDir.filePath(QStringLiteral("outside"));
+    const QString strAway = oDir.filePath(QStringLiteral("away"));
+    ASSERT_TRUE(QDir().mkpath(strOutside));
+    const QByteArray baIndex = readAll(index().indexPath());
+    const auto swapIn = [&] {
+        return QDir().rename(strResults, strAway) && QFile::link(strOutside, strResults);
+    };
+    const auto swapBack = [&] { return QFile::remove(strResults) && QDir().rename(strAway, strResults); };
+
+    CHXResultIndex oIndex = index();
+    CHXResultIndex::SavePlan oPlan;
+    QString strError, strFile;
+    ASSERT_TRUE(oIndex.planSave(QStringLiteral("Swapped"), false, {}, oPlan, strError));
+    bool bSwapped = false;
+    const auto writer = [&](const QString& strPath) {
+        bSwapped = swapIn();
+        return writing("swapped")(strPath);
+    };
+    EXPECT_FALSE(oIndex.commitSave(oPlan, writer, strFile, strError, kMoment));
+    ASSERT_TRUE(bSwapped);
+    EXPECT_EQ(strError, QStringLiteral("QTOM Analysis saving failed."));
+    EXPECT_TRUE(QDir(strOutside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_EQ(readAll(index().indexPath()), baIndex);
+
+    // Delete through the swapped folder: a file of the stored name outside stays.
+    const QString strKeptFile = index().storedFileName(QStringLiteral("Kept")).section(QLatin1Char('/'), 1);
+    {
+        QFile oFile(strOutside + QLatin1Char('/') + strKeptFile);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(index().remove(QStringLiteral("Kept"), strError));
+    EXPECT_TRUE(QFileInfo::exists(strOutside + QLatin1Char('/') + strKeptFile));
+    EXPECT_EQ(readAll(index().indexPath()), baIndex);
+
+    ASSERT_TRUE(swapBack());
+    EXPECT_FALSE(save(QStringLiteral("Again"), "again").isEmpty());
+    EXPECT_TRUE(index().remove(QStringLiteral("Kept"), strError)) << strError.toStdString();
+    EXPECT_EQ(index().menuNames(), QStringList{QStringLiteral("Again")});
+    EXPECT_EQ(readAll(index().resultPath(QStringLiteral("Again"), strError)), QByteArray("again"));
+}
+
 TEST_F(IndexFixture, FirstSaveFails_NoEmptyFolderLeftBehind)
 {
     // A sequence without saved results: a save whose writer fails leaves neither the "XML"

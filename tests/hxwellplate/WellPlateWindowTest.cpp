@@ -23,6 +23,7 @@
 
 #include "hxtest/FileSizeLimit.h"
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/RefusedMenuNames.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -510,6 +511,33 @@ TEST_F(WellPlateWindowTest, Rename_ReturnAfterTyping_IndexOnly)
     // The result file keeps its name and its own result name.
     EXPECT_EQ(hxtest::readFile(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults"))), file);
     EXPECT_TRUE(file.contains("Measurement.Name=\"First\""));
+}
+
+// A name the index would read back as another one is refused at saving and at renaming, with the
+// character named; the index and the results folder stay as they were.
+TEST_F(WellPlateWindowTest, RefusedNames_SaveAndRenameRefusedWithTheCharacterNamed)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    m_window->onClickSaveResultToSequence();
+    const QString strIndex = m_folder + QStringLiteral("/XML/WpQuant.txt");
+    const QByteArray baIndex = hxtest::readFile(strIndex);
+    ASSERT_TRUE(baIndex.contains("MenuName:\tFirst")) << baIndex.toStdString();
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        const int nBefore = answer.texts().size();
+        f.m_pSavedResultsCB->setEditText(c.name);
+        m_window->onClickSaveResultToSequence();
+        f.m_pSavedResultsCB->setCurrentIndex(f.m_pSavedResultsCB->findText(QStringLiteral("First")));
+        f.m_pSavedResultsCB->setEditText(c.name);
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &ret);
+        EXPECT_EQ(answer.texts().mid(nBefore), (QStringList{c.message, c.message}));
+        EXPECT_EQ(hxtest::readFile(strIndex), baIndex);
+        EXPECT_EQ(QDir(m_folder + QStringLiteral("/XML/WpQuantResults")).entryList(QDir::Files).size(), 1);
+    }
 }
 
 TEST_F(WellPlateWindowTest, Archive_UnwritableArchive_LeftByteIdentical)

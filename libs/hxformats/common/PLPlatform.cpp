@@ -9,6 +9,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifndef HELVIX_SUPPORT_ROOT_DEFAULT
 #define HELVIX_SUPPORT_ROOT_DEFAULT ""
 #endif
@@ -54,6 +59,65 @@ QString resolvedFolder(const QString& path)
     for (const QString& part : qAsConst(tail))
         base += QLatin1Char('/') + part;
     return QDir::cleanPath(base);
+}
+
+/// Closes a file descriptor when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+/// The folder \a relative (its components, possibly none) opened beneath the open folder \a base,
+/// or -1. Each component is opened with O_NOFOLLOW: a link on the way is never followed, wherever
+/// it points.
+int openFolderBeneath(int base, const QStringList& relative)
+{
+    int current = ::fcntl(base, F_DUPFD_CLOEXEC, 0);
+    for (const QString& part : relative) {
+        if (current < 0 || !isSafePathComponent(part)) {
+            if (current >= 0)
+                ::close(current);
+            return -1;
+        }
+        const int next = ::openat(current, QFile::encodeName(part).constData(), O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(current);
+        current = next;
+    }
+    return current;
+}
+
+/// The folder that holds \a relativePath's last name, opened beneath \a folder, and that name.
+int openParentBeneath(const QString& folder, const QString& relativePath, QByteArray& name)
+{
+    // Every component one safe name: no empty part (a leading, doubled or trailing '/'), "." or "..".
+    QStringList parts = relativePath.split(QLatin1Char('/'));
+    if (folder.isEmpty() || !isSafePathComponent(parts.last()))
+        return -1;
+    name = QFile::encodeName(parts.takeLast());
+    const Descriptor base(::open(QFile::encodeName(folder).constData(), O_DIRECTORY | O_PATH | O_CLOEXEC));
+    return base.valid() ? openFolderBeneath(base.get(), parts) : -1;
 }
 
 } // namespace
@@ -147,6 +211,59 @@ bool isPathInside(const QString& path, const QString& folder)
     if (p.isEmpty() || f.isEmpty())
         return false;
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+
+bool moveFileInside(const QString& source, const QString& folder, const QString& relativePath)
+{
+    QByteArray name;
+    const Descriptor target(openParentBeneath(folder, relativePath, name));
+    QFile in(source);
+    if (!target.valid() || !in.open(QIODevice::ReadOnly))
+        return false;
+    // A fresh entry of the opened folder (O_EXCL with O_NOFOLLOW: never an existing file or link).
+    QByteArray temporary;
+    Descriptor out;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        temporary = "." + name + ".part" + QByteArray::number(static_cast<qint64>(::getpid())) + "-"
+                    + QByteArray::number(attempt);
+        out.reset(::openat(target.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!out.valid() && errno != EEXIST)
+            return false;
+    }
+    if (!out.valid())
+        return false;
+    bool written = ::fchmod(out.get(), 0644) == 0;
+    while (written) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty()) {
+            written = in.error() == QFileDevice::NoError;
+            break;
+        }
+        for (qsizetype done = 0; written && done < chunk.size();) {
+            const ssize_t n = ::write(out.get(), chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            done += n > 0 ? n : 0;
+        }
+    }
+    written = written && ::fsync(out.get()) == 0;
+    if (!written || ::renameat(target.get(), temporary.constData(), target.get(), name.constData()) != 0) {
+        ::unlinkat(target.get(), temporary.constData(), 0);
+        return false;
+    }
+    in.close();
+    QFile::remove(source);
+    return true;
+}
+
+bool removeFileInside(const QString& folder, const QString& relativePath)
+{
+    QByteArray name;
+    const Descriptor parent(openParentBeneath(folder, relativePath, name));
+    if (!parent.valid())
+        return false;
+    return ::unlinkat(parent.get(), name.constData(), 0) == 0 || errno == ENOENT;
 }
 
 bool applyStandardPermissions(const QString& path, bool privateFile)

@@ -60,6 +60,23 @@ HXFORMATS_EXPORT bool isSafePathComponent(const QString& name);
 /// Symbolic links are resolved, so a link that leads out of the folder is outside.
 HXFORMATS_EXPORT bool isPathInside(const QString& path, const QString& folder);
 
+/// Moves the file \a source to \a folder + "/" + \a relativePath in one step with its confinement:
+/// the target's folder is opened once, component by component beneath \a folder without following
+/// a link (a link on the way is refused wherever it points; ".." and absolute names are refused),
+/// and the bytes go into a fresh entry of that opened folder, which is then renamed onto the last
+/// name (a link there is replaced, never followed). A folder or link swapped in after an earlier check
+/// cannot lead the file out of \a folder. The last name must be a safe path component. The file
+/// gets permissions 0644; \a source is removed once the target is in place. False, with nothing
+/// changed at the target, on any failure.
+HXFORMATS_EXPORT bool moveFileInside(const QString& source, const QString& folder, const QString& relativePath);
+
+/// Removes the entry \a folder + "/" + \a relativePath in one step with its confinement: its
+/// folder is opened beneath \a folder as for moveFileInside and the last name unlinked in it (a
+/// link is removed itself, never what it points to). True when the entry is gone afterwards (also
+/// when it was missing); false when its folder cannot be reached beneath \a folder or the entry
+/// is a folder or cannot be removed.
+HXFORMATS_EXPORT bool removeFileInside(const QString& folder, const QString& relativePath);
+
 /// Sets 0755 on a folder or 0644 on a file (0600 when \a privateFile): what the system creates is
 /// never world-writable.
 HXFORMATS_EXPORT bool applyStandardPermissions(const QString& path, bool privateFile = false);

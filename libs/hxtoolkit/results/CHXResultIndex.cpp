@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -302,14 +303,25 @@ bool CHXResultIndex::commitSave(const SavePlan& oPlan, const std::function<bool(
         return false;
     }
 
-    if (!writer || !writer(strFull)) {
-        QFile::remove(strFull);
+    // The writer writes into a folder of this process's own; the file is then moved into the
+    // results folder in one step with its confinement, so a link swapped in after the check
+    // above cannot take it elsewhere.
+    const QString strInside = QFileInfo(strResults).fileName() + QLatin1Char('/') + strName;
+    const QTemporaryDir oStaging;
+    const QString strStaged = oStaging.isValid() ? oStaging.filePath(strName) : QString();
+    if (!writer || strStaged.isEmpty() || !writer(strStaged)) {
         removeNewFolders();
         strError = m_oKind.typeText + QStringLiteral(" Analysis saving failed.");
         return false;
     }
+    if (!hxformats::moveFileInside(strStaged, m_strXmlFolder, strInside)) {
+        removeNewFolders();
+        postLogEntry(QStringLiteral("Unable to place the result file in the results folder: ") + strFull, 1);
+        strError = m_oKind.typeText + QStringLiteral(" Analysis saving failed.");
+        return false;
+    }
     if (oIndex.save() != HXS_NO_PROBLEM) {
-        QFile::remove(strFull);
+        hxformats::removeFileInside(m_strXmlFolder, strInside);
         removeNewFolders();
         postLogEntry(QStringLiteral("Unable to save %1 file").arg(m_oKind.indexFile), 1);
         strError = QStringLiteral("Unable to save analysis data");
@@ -318,8 +330,9 @@ bool CHXResultIndex::commitSave(const SavePlan& oPlan, const std::function<bool(
     if (oPlan.overwrite) {
         // Only a confined file of another name goes; anything else the old entry named stays.
         const QString strOldPath = confinedPath(oPlan.oldFile);
-        if (!strOldPath.isEmpty() && QFileInfo(strOldPath).fileName().compare(strName, Qt::CaseInsensitive) != 0
-            && QFileInfo::exists(strOldPath) && !QFile::remove(strOldPath))
+        const QString strOldName = QFileInfo(strOldPath).fileName();
+        if (!strOldPath.isEmpty() && strOldName.compare(strName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(strOldPath)
+            && !hxformats::removeFileInside(m_strXmlFolder, QFileInfo(strResults).fileName() + QLatin1Char('/') + strOldName))
             postLogEntry(QStringLiteral("Unable to remove existing XML file: ") + oPlan.oldFile, 3);
     }
     strFile = strStored;
@@ -395,7 +408,10 @@ bool CHXResultIndex::remove(const QString& strName, QString& strError) const
             postLogEntry(strError + QStringLiteral(" ") + strStored, 3);
             return false;
         }
-        if (!strMatchPath.isEmpty() && !QFile::remove(strMatchPath)) {
+        // Removed in one step with its confinement: a link swapped in after the check is
+        // removed itself, and a results folder swapped for a link out is not entered.
+        if (!strMatchPath.isEmpty()
+            && !hxformats::removeFileInside(m_strXmlFolder, oResults.dirName() + QLatin1Char('/') + strMatch)) {
             strError = QStringLiteral("File could not be removed.");
             postLogEntry(strError, 3);
             return false;

@@ -15,7 +15,8 @@
 /// (hxformats::isPathInside). Any other stored name ("../x.xml", an absolute name, a link out of the
 /// folder, a name holding NUL or ":") names nothing: it is never read, written or deleted, and the
 /// index keeps it as it is. An entry whose confined file, or whose whole results folder, is
-/// missing can still be deleted.
+/// missing can still be deleted. Files are written and removed in one step with that check
+/// (hxformats::moveFileInside, hxformats::removeFileInside).
 ///
 /// Menu names: the index reads a value trimmed and cut at its first '#', line by line, so saving
 /// and renaming store a name trimmed and refuse one holding '#', CR, LF or a character outside
@@ -91,8 +92,11 @@ public:
     /// nameRefusal refuses ends it with the reason in \a strError.
     bool planSave(const QString& strRequested, bool bOnRequest, const std::function<bool(const QString&)>& askOverwrite,
                   SavePlan& oPlan, QString& strError) const;
-    /// Carries out a planned save: \a writer writes the result at the full path it is given and
-    /// says whether that worked. \a strFile receives the stored file name ("<results>/…").
+    /// Carries out a planned save: \a writer writes the result at the path it is given (in a
+    /// folder of this process's own) and says whether that worked; the file is then moved into the
+    /// results folder in one step with its confinement (hxformats::moveFileInside), so a link
+    /// swapped in meanwhile cannot take it elsewhere. \a strFile receives the stored file name
+    /// ("<results>/…").
     bool commitSave(const SavePlan& oPlan, const std::function<bool(const QString&)>& writer, QString& strFile,
                     QString& strError, const QDateTime& oMoment = QDateTime::currentDateTime()) const;
 

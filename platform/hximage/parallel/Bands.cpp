@@ -109,7 +109,9 @@ void spinThenSleep(Ready ready, Sleep sleep)
 
 /// One loop's bands. Threads take the next band until none is left; the caller waits until every
 /// band has finished. A worker that joins late finds no band left and never touches \a fn, which
-/// belongs to the caller.
+/// belongs to the caller. The caller runs band 0 itself (workers start from band 1): a band
+/// function that asks something only of the calling thread (the abort query of a march, which
+/// serves the GUI thread's events) is asked in every loop, however fast the workers take bands.
 struct BandJob {
     const std::function<void(std::size_t)>* fn = nullptr;
     uint32_t bands = 0;
@@ -119,10 +121,14 @@ struct BandJob {
     WaitWord done;               ///< bands finished
     std::atomic<bool> sleeping{false}; ///< the caller sleeps on \a done
 
-    void work()
+    void work(bool bCaller = false)
     {
         const BandDepth depth;
         uint32_t mine = 0;
+        if (bCaller) {
+            (*fn)(0);
+            ++mine;
+        }
         for (;;) {
             const uint32_t b = next.fetch_add(1, std::memory_order_relaxed);
             if (b >= bands)
@@ -183,6 +189,7 @@ public:
         job->fn = &fn;
         job->bands = static_cast<uint32_t>(bands);
         job->helpers = static_cast<int>(std::min<std::size_t>(bands - 1, static_cast<std::size_t>(threads - 1)));
+        job->next.store(1, std::memory_order_relaxed); // band 0 is the caller's
         std::atomic_store_explicit(&m_job, job, std::memory_order_release);
         // Only the owner of the workers starts threads, so no lock guards the count.
         while (m_started < job->helpers) {
@@ -194,7 +201,7 @@ public:
         // consistent): it either sees the new generation or is counted here and woken.
         if (wake && m_sleeping.load(std::memory_order_seq_cst) > 0)
             m_generation.wake(job->helpers);
-        job->work();
+        job->work(true);
         std::atomic_store_explicit(&m_job, std::shared_ptr<BandJob>(), std::memory_order_release);
         job->wait();
         m_taken.store(false, std::memory_order_release);

@@ -649,6 +649,14 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
     strResultName = strResultName.trimmed();
     if (strResultName.isEmpty())
         strResultName = oIndex.getNextAutoMenuName();
+    // The index reads a name back cut at a '#' and line by line.
+    const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, 3);
+        setStatusHint(strRefusal);
+        infoBox(this, strRefusal);
+        return false;
+    }
     bool bOverwrite = false;
     QString strOldFile;
     for (int i = 0; i < lstNames.size(); ++i) {

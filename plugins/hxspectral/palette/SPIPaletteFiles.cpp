@@ -187,9 +187,18 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         if (eLoad != HXS_NO_PROBLEM)
             return eLoad;
     }
-    const QString strName = hxspectral::savedMenuName(m_bLoadingResults ? oIndex.getNextAutoMenuName() : m_pSPIResultsCB->currentText());
-    if (strName.trimmed().isEmpty())
+    // The index reads a name back trimmed, cut at a '#' and line by line: it is stored as it will
+    // be read, and a name it would read as another is refused.
+    const QString strName =
+        hxspectral::savedMenuName(m_bLoadingResults ? oIndex.getNextAutoMenuName() : m_pSPIResultsCB->currentText()).trimmed();
+    if (strName.isEmpty())
         return HXS_NO_PROBLEM;
+    const QString strRefusal = CHXResultIndex::nameRefusal(strName);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, 3);
+        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strRefusal);
+        return HXS_INVALID_CHARACTERS;
+    }
 
     const QStringList lstMenuNames = oIndex.getMenuNames();
     QStringList lstFileNames;
@@ -372,8 +381,14 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
 
 bool CHXSSPIPalette::renameSelectedResult()
 {
-    const QString strNew = m_pSPIResultsCB->currentText();
+    const QString strNew = m_pSPIResultsCB->currentText().trimmed();
     const QString strOld = m_pSPIResultsCB->itemText(m_iRenameIndex);
+    const QString strRefusal = CHXResultIndex::nameRefusal(strNew);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, 3);
+        QMessageBox::information(this, QString(), strRefusal);
+        return false;
+    }
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
     const QString strData = currentSequenceFolder();
     if (!pSequence || strData.isEmpty())

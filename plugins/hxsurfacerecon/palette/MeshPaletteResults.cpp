@@ -279,6 +279,17 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
     QString strResultName = m_bAutoResultName ? oIndex.getNextAutoMenuName() : m_pSavedResultsCB->currentText();
     if (strResultName.endsWith(QStringLiteral("(new)")))
         strResultName.chop(5);
+    // The index reads a name back trimmed and cut at a '#': it is stored as it will be read.
+    strResultName = strResultName.trimmed();
+    if (strResultName.isEmpty())
+        strResultName = oIndex.getNextAutoMenuName();
+    const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, 3);
+        setStatusHint(strRefusal);
+        infoBox(this, strRefusal);
+        return false;
+    }
     bool bOverwrite = false;
     QString strOldFile;
     for (int i = 0; i < lstNames.size(); ++i) {

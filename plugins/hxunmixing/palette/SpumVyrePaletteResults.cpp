@@ -226,6 +226,17 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
     QString strName = m_bAutoSave ? m_strDefaultResultName : m_pSavedResultsCB->currentText();
     if (strName.endsWith(QLatin1String("(new)")))
         strName.remove(QStringLiteral("(new)"));
+    // The index reads a name back trimmed, cut at a '#' and line by line: it is stored as it will
+    // be read, and a name it would read as another is refused.
+    strName = strName.trimmed();
+    if (strName.isEmpty())
+        strName = oIndex.getNextAutoMenuName();
+    const QString strRefusal = CHXResultIndex::nameRefusal(strName);
+    if (!strRefusal.isEmpty()) {
+        hxunmix::logEntry(strRefusal, hxunmix::LogError);
+        infoBox(this, strRefusal);
+        return false;
+    }
     bool bOverwrite = false;
     const QStringList lstNames = oIndex.getMenuNames(QStringLiteral("SPUM"));
     for (const QString& strEntry : lstNames) {
@@ -562,10 +573,16 @@ bool CHXSSpumVyrePalette::renameSelectedResult()
     if (!m_pSpumVyre)
         return false;
     const QString strOld = m_pSavedResultsCB->itemText(m_nEditStartIndex);
-    const QString strNew = m_pSavedResultsCB->currentText();
+    const QString strNew = m_pSavedResultsCB->currentText().trimmed();
     CHXSSequenceDataset* pSequence = currentSequence();
     if (!pSequence)
         return false;
+    const QString strRefusal = CHXResultIndex::nameRefusal(strNew);
+    if (!strRefusal.isEmpty()) {
+        hxunmix::logEntry(strRefusal, hxunmix::LogError);
+        infoBox(this, strRefusal);
+        return false;
+    }
     CPLSettingsFileWrapper oIndex;
     setUpIndex(oIndex, resultFolder() + QLatin1Char('/') + kIndexName);
     if (oIndex.load() != HXS_NO_PROBLEM) {

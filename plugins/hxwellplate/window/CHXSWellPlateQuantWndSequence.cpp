@@ -108,6 +108,13 @@ void CHXSWellPlateQuantWnd::onClickSaveResultToSequence()
     QString strName = m_oForm.m_pSavedResultsCB->currentText().trimmed();
     if (strName.isEmpty())
         return;
+    // The index reads a name back cut at a '#' and line by line: such a name is refused.
+    const QString strRefusal = m_bSaveWithDefaultName ? QString() : CHXResultIndex::nameRefusal(strName);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, LogError);
+        information(strRefusal);
+        return;
+    }
     const QString strType = measurementType();
     const QString strVersion = QStringLiteral("4.8.4");
     if (strData.isEmpty()) {
@@ -364,7 +371,13 @@ bool CHXSWellPlateQuantWnd::renameSelectedResult()
     if (!locateData(&strData, nullptr, nullptr))
         return false;
     const QString strOld = m_oForm.m_pSavedResultsCB->itemText(m_iSeqIndexBeforeEdit);
-    const QString strNew = m_oForm.m_pSavedResultsCB->currentText();
+    const QString strNew = m_oForm.m_pSavedResultsCB->currentText().trimmed();
+    const QString strRefusal = CHXResultIndex::nameRefusal(strNew);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, LogError);
+        information(strRefusal);
+        return false;
+    }
     IndexLookup o;
     if (!openIndex(this, strData, o, true))
         return false;

@@ -27,6 +27,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/RefusedMenuNames.h"
 #include "hxtest/ResultFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -722,6 +723,34 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
         WizardAnswer oAnswer(true, QMessageBox::No);
         EXPECT_TRUE(pPalette->askToSaveExistingResults(true));
         EXPECT_FALSE(pPalette->m_bResultModified);
+    }
+}
+
+// A name the index would read back as another one is refused at saving, with the character named;
+// a name with spaces around it is stored as the index reads it back.
+TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    oData.sequence()->setBackMesh();
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("  Spaced  "));
+    ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    const auto lstEntries = indexEntries(oData.xml());
+    ASSERT_EQ(lstEntries.size(), 1);
+    EXPECT_EQ(lstEntries[0].first, QStringLiteral("Spaced"));
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        WizardAnswer oAnswer(true, QMessageBox::Ok);
+        pPalette->m_pSavedResultsCB->setEditText(c.name);
+        EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{c.message});
+        EXPECT_EQ(indexEntries(oData.xml()), lstEntries);
+        EXPECT_EQ(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).entryList(QDir::Files).size(), 1);
     }
 }
 

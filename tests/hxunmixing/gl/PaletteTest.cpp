@@ -16,6 +16,8 @@
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/ModalBoxCloser.h"
+#include "hxtest/RefusedMenuNames.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -196,6 +198,19 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
     ASSERT_TRUE(oFirst.open(QIODevice::ReadOnly));
     QDomDocument oDoc;
     ASSERT_TRUE(oDoc.setContent(oFirst.readAll()));
+
+    // A name the index would read back as another one is refused at saving and at renaming, with
+    // the character named; nothing is written.
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        oPalette.m_pSavedResultsCB->setEditText(c.name);
+        EXPECT_FALSE(oPalette.onClickSaveResults());
+        EXPECT_FALSE(oPalette.renameSelectedResult());
+        EXPECT_EQ(oBoxes.texts(), (QStringList{c.message, c.message}));
+        EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
+        EXPECT_EQ(QDir(strXML + QStringLiteral("/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files), lstFiles);
+    }
 
     // Loading ignores the name's case.
     oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("spum_1"));
