@@ -394,7 +394,9 @@ QByteArray tiffDeclaring(quint32 nWidth, quint32 nHeight, int nDataBytes)
 } // namespace
 
 // A luminescent image that cannot be read, whatever is wrong with it, is named in the log as a
-// missing one is; the acquisition still opens with its photograph.
+// missing one is; the acquisition still opens with its photograph. The acquisitions are opened
+// one after the other in one run, as a user opens them: each gets its line, also when the one
+// before it got the same line.
 TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrupt)
 {
     const struct {
@@ -408,6 +410,8 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         {"empty", [](const QByteArray&) { return QByteArray(); }},
     };
     int nCase = 0;
+    apptest::LogCapture oLog;
+    int nSeen = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         const QString strClick = QStringLiteral("LUMBAD0000000000%1").arg(++nCase, 2, 10, QLatin1Char('0'));
@@ -418,13 +422,13 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         const QByteArray oGood = oFile.readAll();
         oFile.close();
         hxtest::writeFile(strImage, c.damage(oGood));
-        apptest::LogCapture oLog;
         ASSERT_EQ(menu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
         CHXSImageWindow* pWindow = windowOf(strClick);
         ASSERT_NE(pWindow, nullptr);
         EXPECT_FALSE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, true));
         EXPECT_TRUE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC, true));
-        const QStringList lstLog = oLog.messages();
+        const QStringList lstLog = oLog.messages().mid(nSeen);
+        nSeen += lstLog.size();
         EXPECT_TRUE(lstLog.filter(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")).size() == 1)
             << lstLog.join(QLatin1Char('\n')).toStdString();
         apptest::closeAllDataWindows();
