@@ -292,11 +292,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     const ESTATUS eLoad = pDataset->loadDataset(strPath, pDownloadInfo, false, false);
     if (eLoad != HXS_NO_PROBLEM) {
         // The log names the file, and why, beside the status text the user is shown.
-        QString strLine = tr("Loading dataset failed..!") + QLatin1Char(' ') + QDir::toNativeSeparators(strPath);
-        const QString strReason = getStatusMessage(eLoad).simplified();
-        if (!strReason.isEmpty())
-            strLine += QStringLiteral(" (") + strReason + QLatin1Char(')');
-        postLogEntry(strLine, 1);
+        postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eLoad), 1);
         delete pDataset;
         return eLoad;
     }
