@@ -13,6 +13,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -292,11 +293,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     const ESTATUS eLoad = pDataset->loadDataset(strPath, pDownloadInfo, false, false);
     if (eLoad != HXS_NO_PROBLEM) {
         // The log names the file, and why, beside the status text the user is shown.
-        QString strLine = tr("Loading dataset failed..!") + QLatin1Char(' ') + QDir::toNativeSeparators(strPath);
-        const QString strReason = getStatusMessage(eLoad).simplified();
-        if (!strReason.isEmpty())
-            strLine += QStringLiteral(" (") + strReason + QLatin1Char(')');
-        postLogEntry(strLine, 1);
+        postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eLoad), 1);
         delete pDataset;
         return eLoad;
     }
@@ -342,6 +339,13 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     // The display binning and manual colour range saved with the dataset, in the unit it opened in.
     if (pWindow)
         pWindow->restoreSavedDisplaySettings();
+    // The ROIs kept with the acquisition show their values again, as they did when it was saved:
+    // the record keeps only the labels' names, so the ROIs are measured anew in the unit the
+    // window opened in.
+    if (pWindow && pDataset->hasROIData() && !pDataset->IsKineticData()) {
+        pDataset->MeasureROIAndMakeMeasRecords(true);
+        pDataset->roiManager()->refreshImageView(pDataset);
+    }
     if (pDataset->isLuminescentImageSaturated()) {
         const QString strKind = pDataset->isFluorescentDataset() ? tr("Fluorescent") : tr("Luminescent");
         hxmainmenu::InputEnabled oInput;

@@ -26,6 +26,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/status/HXSStatusMessages.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 
 #include <QApplication>
@@ -181,7 +182,8 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     postLogEntry(tr("Loading Sequence.. ") + strPath, 17);
     ESTATUS eStatus = doSequenceLoading(0, strPath, pSequence, pDownloadInfo);
     if (eStatus != HXS_NO_PROBLEM) {
-        postLogEntry(tr("Loading dataset failed..!"), 1);
+        // The log names the record, and why, beside the status text the user is shown.
+        postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eStatus), 1);
         delete pSequence;
         CHXPreference::setIsSequenceLoading(false, nullptr);
         return eStatus;
@@ -362,12 +364,17 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         }
         if (isDicom(strFile)) {
             CDicomImporter oImporter(strFile);
-            if (!oImporter.isDicom(true))
-                return HXS_NO_CLICKINFO_SECTIONS;
-            strName = oImporter.getClickNumber();
+            if (oImporter.isDicom(true))
+                strName = oImporter.getClickNumber();
         } else {
             CPLClickInfo oRecord;
             oRecord.obtainValueFromClickInfoFile(strFile, PLConstants::CLICKNUMBER_KEY, &strName);
+        }
+        // A member whose record names no click is left out; the log says which record.
+        if (strName.isEmpty()) {
+            postLogEntry(QStringLiteral("The acquisition record could not be read: ") + QDir::toNativeSeparators(strFile), 3);
+            postLogEntry(failureLogText(tr("Loading dataset failed..!"), strFile, HXS_NO_CLICKINFO_SECTIONS), 1);
+            return HXS_NO_CLICKINFO_SECTIONS;
         }
     }
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
@@ -618,8 +625,9 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
         if (strPath.isEmpty())
             continue;
         auto* pDataset = new CHXSDataset();
-        if (pDataset->loadDataset(strPath, nullptr, bLoadAsGroup, false) != HXS_NO_PROBLEM) {
-            postLogEntry(tr("Loading dataset failed..!"), 1);
+        const ESTATUS eLoad = pDataset->loadDataset(strPath, nullptr, bLoadAsGroup, false);
+        if (eLoad != HXS_NO_PROBLEM) {
+            postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eLoad), 1);
             delete pDataset;
             continue;
         }

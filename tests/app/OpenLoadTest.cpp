@@ -13,6 +13,9 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROILabel.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
@@ -394,7 +397,9 @@ QByteArray tiffDeclaring(quint32 nWidth, quint32 nHeight, int nDataBytes)
 } // namespace
 
 // A luminescent image that cannot be read, whatever is wrong with it, is named in the log as a
-// missing one is; the acquisition still opens with its photograph.
+// missing one is; the acquisition still opens with its photograph. The acquisitions are opened
+// one after the other in one run, as a user opens them: each gets its line, also when the one
+// before it got the same line.
 TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrupt)
 {
     const struct {
@@ -408,6 +413,8 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         {"empty", [](const QByteArray&) { return QByteArray(); }},
     };
     int nCase = 0;
+    apptest::LogCapture oLog;
+    int nSeen = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         const QString strClick = QStringLiteral("LUMBAD0000000000%1").arg(++nCase, 2, 10, QLatin1Char('0'));
@@ -418,13 +425,13 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         const QByteArray oGood = oFile.readAll();
         oFile.close();
         hxtest::writeFile(strImage, c.damage(oGood));
-        apptest::LogCapture oLog;
         ASSERT_EQ(menu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
         CHXSImageWindow* pWindow = windowOf(strClick);
         ASSERT_NE(pWindow, nullptr);
         EXPECT_FALSE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_LUMINESCENT, true));
         EXPECT_TRUE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC, true));
-        const QStringList lstLog = oLog.messages();
+        const QStringList lstLog = oLog.messages().mid(nSeen);
+        nSeen += lstLog.size();
         EXPECT_TRUE(lstLog.filter(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")).size() == 1)
             << lstLog.join(QLatin1Char('\n')).toStdString();
         apptest::closeAllDataWindows();
@@ -469,4 +476,44 @@ TEST_F(OpenLoad, Save_FolderThatCannotBeWritten_LogNamesTheFolder)
                                + QDir::toNativeSeparators(strFolder)).isEmpty())
         << lstLog.join(QLatin1Char('\n')).toStdString();
     QFile::remove(strFolder);
+}
+
+// ROIs measured, saved with the acquisition, closed and opened again: the labels show the values
+// they showed before, and opening them marks nothing modified.
+TEST_F(OpenLoad, SaveCloseReopen_MeasuredROILabelsShowTheirValuesAgain)
+{
+    const QString strClick = QStringLiteral("ROIVALUE0000000001");
+    const QString strFolder = acquisition(strClick);
+    const QString strRecord = strFolder + QStringLiteral("/ClickInfo.txt");
+    // Two ROIs kept with the acquisition as the program keeps them (pixels of the 32-pixel image,
+    // 12.5 cm wide): one over the spot, one beside it.
+    hxtest::writeFile(strFolder + QStringLiteral("/AnalyzedClickInfo.txt"),
+                      "*** ROIs:\t\n"
+                      "ROI 1:\tROI Type=Measurement;Shape=Circle;Xc=16;Yc=16;Width=10;Height=10;cm per pixel=0.390625;Label=ROI 1;\n"
+                      "ROI 2:\tROI Type=Measurement;Shape=Square;Xc=5;Yc=5;Width=6;Height=6;cm per pixel=0.390625;Label=ROI 2;\n\n");
+    auto labels = [&strClick] {
+        QStringList lst;
+        if (CHXSDataset* pDataset = CHXSDataset::getDataset(strClick))
+            for (CROIBase* pROI : pDataset->roiManager()->getROIObjectList())
+                lst << (pROI->getLabel() ? pROI->getLabel()->getDisplayedText() : QString());
+        return lst;
+    };
+    ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = windowOf(strClick);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_EQ(labels().size(), 2);
+    // Measured as the ROI tools' Measure does.
+    getApp()->makeMeasurements(true, false);
+    const QStringList lstMeasured = labels();
+    for (const QString& strLabel : lstMeasured)
+        ASSERT_TRUE(strLabel.contains(QLatin1Char('='))) << strLabel.toStdString();
+    CHXSDataset::getDataset(strClick)->setModified(true);
+    ASSERT_EQ(pWindow->saveDataset(), HXS_NO_PROBLEM);
+    apptest::closeAllDataWindows();
+    ASSERT_EQ(windowOf(strClick), nullptr);
+
+    ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+    ASSERT_NE(windowOf(strClick), nullptr);
+    EXPECT_EQ(labels(), lstMeasured) << "the reopened labels: " << labels().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(CHXSDataset::getDataset(strClick)->isModified()) << "opening marked the dataset modified";
 }

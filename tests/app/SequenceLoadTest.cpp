@@ -168,3 +168,40 @@ TEST(SequenceRules, ProgressValues_BeforeEachDatasetThenTheLast)
     for (const auto& c : cases)
         EXPECT_EQ(hxapp::sequenceProgressValues(c.datasets), c.values) << c.datasets << " datasets";
 }
+
+// Records that cannot be read: the log names the file and says it could not be read, beside the
+// status the user is shown; a member whose record cannot be read is left out, and named.
+TEST_F(SequenceLoad, UnreadableRecords_LogNamesTheFile)
+{
+    const QByteArray oGarbage("\x01\x02 not a record \xff\xfe\n*** \n:::\n", 28);
+    // The sequence record itself.
+    const QString folder = sequence(QStringLiteral("SEQBADA"), 2);
+    const QString record = folder + QStringLiteral("/SequenceInfo.txt");
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(oGarbage);
+    }
+    apptest::LogCapture log;
+    const int before = sequences().size();
+    EXPECT_NE(open(folder), HXS_NO_PROBLEM);
+    EXPECT_EQ(sequences().size(), before);
+    QStringList lines = log.messages();
+    EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed..! ") + record).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("could not be read: ") + record).size(), 1) << lines.join('\n').toStdString();
+
+    // The record of the second member: the first member opens, the second is named.
+    const QString members = sequence(QStringLiteral("SEQBADB"), 2);
+    const QString member = members + QStringLiteral("/SEQBADB02/ClickInfo.txt");
+    {
+        QFile file(member);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(oGarbage);
+    }
+    EXPECT_EQ(open(members), HXS_NO_PROBLEM);
+    ASSERT_EQ(sequences().size(), before + 1);
+    EXPECT_EQ(sequences().last()->getDatasetCount(), 1);
+    lines = log.messages();
+    EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed..! ") + member).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("could not be read: ") + member).size(), 1) << lines.join('\n').toStdString();
+}

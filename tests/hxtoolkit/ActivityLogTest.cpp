@@ -233,6 +233,50 @@ TEST_F(ActivityLogTest, PostedEntries_SeveralThreads_WrittenByEventLoopOnce)
             EXPECT_EQ(e.filter(QStringLiteral("thread %1 entry %2").arg(t).arg(i)).size(), 1) << t << " " << i;
 }
 
+// Posted entries are filtered in the order they are written: a repeat of the entry just before it
+// goes, an entry that repeats an earlier one with another posted between them stays (the second
+// damaged acquisition's line after its own "Loading Dataset.." line).
+TEST_F(ActivityLogTest, RepeatFilter_PostedEntries_ComparedWithTheEntryWrittenBeforeThem)
+{
+    LogEventWriter writer;
+    qApp->installEventFilter(&writer);
+    const auto post = [this](const char* text) { m_log->log(QString::fromLatin1(text), QString(), 0, QString(), 1, false); };
+    const struct {
+        const char* what;
+        std::vector<const char*> written;  ///< entries written straight away first
+        std::vector<const char*> posted;   ///< then posted, and the events delivered
+        std::vector<const char*> expected; ///< the entry lines afterwards, in order
+    } kCases[] = {
+        {"repeat of the written entry, another posted before it",
+         {"Loading Dataset..A", "Possibly corrupt - LUMINESCENT IMAGE"},
+         {"Loading Dataset..B", "Possibly corrupt - LUMINESCENT IMAGE"},
+         {"Loading Dataset..A", "Possibly corrupt - LUMINESCENT IMAGE", "Loading Dataset..B",
+          "Possibly corrupt - LUMINESCENT IMAGE"}},
+        {"repeat of the written entry, posted alone", {"Same"}, {"same"}, {"Same"}},
+        {"two posted repeats", {}, {"Twice", "Twice", "Once"}, {"Twice", "Once"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        closeLog();
+        QFile::remove(logPath());
+        ASSERT_TRUE(beginLog(QStringLiteral("Helvix 4.8.4")));
+        m_log = getLogObject();
+        for (const char* text : c.written)
+            info(QString::fromLatin1(text));
+        for (const char* text : c.posted)
+            post(text);
+        QCoreApplication::processEvents();
+        QStringList lstExpected;
+        for (const char* text : c.expected)
+            lstExpected << QString::fromLatin1(text);
+        QStringList lstWritten;
+        for (const QString& line : entries())
+            lstWritten << line.section(QLatin1Char('\t'), 1);
+        EXPECT_EQ(lstWritten, lstExpected);
+    }
+    qApp->removeEventFilter(&writer);
+}
+
 TEST_F(ActivityLogTest, ErrorLog_Posted_WrittenAsError)
 {
     LogEventWriter writer;

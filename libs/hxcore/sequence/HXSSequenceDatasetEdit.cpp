@@ -15,6 +15,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/status/HXSStatusMessages.h"
 
 #include <QCursor>
 #include <QDir>
@@ -116,8 +117,9 @@ bool CHXSSequenceDataset::copySelectedBrowsedClick(QString& strClickNumber, QStr
     }
 
     auto* pDataset = new CHXSDataset();
-    if (pDataset->loadDataset(strPath, nullptr, false, false) != HXS_NO_PROBLEM) {
-        postLogEntry(QStringLiteral("Loading dataset failed..!"), 1);
+    const ESTATUS eLoad = pDataset->loadDataset(strPath, nullptr, false, false);
+    if (eLoad != HXS_NO_PROBLEM) {
+        postLogEntry(failureLogText(QStringLiteral("Loading dataset failed..!"), strPath, eLoad), 1);
         delete pDataset;
         return false;
     }

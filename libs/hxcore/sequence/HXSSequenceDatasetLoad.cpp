@@ -17,8 +17,10 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/status/HXSStatusMessages.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -54,8 +56,11 @@ ESTATUS CHXSSequenceDataset::loadSequenceDataset(QString strPath, downloaded_sav
 {
     setDownloadInfo(pDownloadInfo);
     const ESTATUS eRead = m_oSequenceInfo.loadFile(strPath);
-    if (eRead != HXS_NO_PROBLEM && eRead != HXS_NO_CLICK_NUMBERS)
+    if (eRead != HXS_NO_PROBLEM && eRead != HXS_NO_CLICK_NUMBERS) {
+        // The log says which record, beside the status the user is shown.
+        postLogEntry(QStringLiteral("The sequence record could not be read: ") + QDir::toNativeSeparators(strPath), 3);
         return eRead;
+    }
     if (eRead == HXS_NO_CLICK_NUMBERS)
         set3DSceneOnlySequence(true);
     // The record keeps the folder it lies in; the members are found there.
@@ -125,7 +130,7 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
         pDataset = new CHXSDataset();
         const ESTATUS eLoad = pDataset->loadDataset(strPath, nullptr, false, false);
         if (eLoad != HXS_NO_PROBLEM) {
-            postLogEntry(QStringLiteral("Loading dataset failed..!"), 1);
+            postLogEntry(failureLogText(QStringLiteral("Loading dataset failed..!"), strPath, eLoad), 1);
             delete pDataset;
             return eLoad;
         }

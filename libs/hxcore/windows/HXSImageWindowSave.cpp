@@ -48,11 +48,7 @@ QString savingFailedText(const QString& strClickNumber)
 /// that the log names the place.
 QString savingFailedText(const QString& strClickNumber, const QString& strFolder, ESTATUS eStatus)
 {
-    QString strText = savingFailedText(strClickNumber) + QStringLiteral(" Folder: ") + QDir::toNativeSeparators(strFolder);
-    const QString strReason = getStatusMessage(eStatus).simplified();
-    if (!strReason.isEmpty())
-        strText += QStringLiteral(" (") + strReason + QLatin1Char(')');
-    return strText;
+    return failureLogText(savingFailedText(strClickNumber) + QStringLiteral(" Folder:"), strFolder, eStatus);
 }
 
 // Restores a window's cursor on every way out.

@@ -146,7 +146,13 @@ void CHXSLog::log(const QString& message, const QString& sourceFile, int line, c
         return;
 
     QMutexLocker lock(&m_mutex);
-    if (m_bRetired || message.toLower() == previousMessage().toLower())
+    if (m_bRetired)
+        return;
+    // A repeat of the entry before it is dropped when it is written. A posted entry is compared
+    // then, not now: entries posted before it and not yet written may stand between it and the
+    // last written one (a second acquisition's "Possibly corrupt or missing" line, posted after
+    // its own "Loading Dataset.." line, repeats only the first acquisition's line).
+    if (now && message.toLower() == previousMessage().toLower())
         return;
 
     if (!now) {

@@ -1,5 +1,7 @@
 #include "hxtoolkit/status/HXSStatusMessages.h"
 
+#include <QDir>
+
 const char* const strErrorMessages[HXS_STATUS_MESSAGE_COUNT] = {
     " No Problems Encountered ",
     " Success.",
@@ -97,4 +99,13 @@ QString getStatusMessage(int status)
     if (status < 0 || status >= HXS_STATUS_MESSAGE_COUNT)
         return QString();
     return QString::fromLatin1(strErrorMessages[status]);
+}
+
+QString failureLogText(const QString& strText, const QString& strPath, int status)
+{
+    QString strLine = strText + QLatin1Char(' ') + QDir::toNativeSeparators(strPath);
+    const QString strReason = getStatusMessage(status).simplified();
+    if (!strReason.isEmpty())
+        strLine += QStringLiteral(" (") + strReason + QLatin1Char(')');
+    return strLine;
 }

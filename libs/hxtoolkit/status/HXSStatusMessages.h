@@ -17,3 +17,8 @@ HXTOOLKIT_EXPORT extern const char* const strErrorMessages[HXS_STATUS_MESSAGE_CO
 
 /// The text of \a status; empty for a status outside the table.
 HXTOOLKIT_EXPORT QString getStatusMessage(int status);
+
+/// A failure line for the log that names what failed: \a strText, a blank, the file or folder
+/// \a strPath (native separators) and, in brackets, the text of \a status on one line when it
+/// has one ("Loading dataset failed..! /data/C1/ClickInfo.txt (Invalid ...)").
+HXTOOLKIT_EXPORT QString failureLogText(const QString& strText, const QString& strPath, int status);
