@@ -229,6 +229,18 @@ double misfit(const VTNT::Matrix<double>& D, const VTNT::Matrix<double>& C, cons
     return std::sqrt(r / d);
 }
 
+/// A hash of the bits of a matrix, to tell equal answers from nearly equal ones.
+uint64_t bitsOf(const VTNT::Matrix<double>& M)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (VTNT::Subscript i = 0; i < M.num_rows(); ++i) {
+        const auto* p = reinterpret_cast<const unsigned char*>(M[i]);
+        for (std::size_t b = 0; b < static_cast<std::size_t>(M.num_cols()) * sizeof(double); ++b)
+            h = (h ^ p[b]) * 1099511628211ull;
+    }
+    return h;
+}
+
 Check mcr(const std::string& folder)
 {
     auto D = std::make_shared<VTNT::Matrix<double>>(readMatrix(folder + "/cube.npy"));
@@ -244,8 +256,11 @@ Check mcr(const std::string& folder)
         (*model)->Run(log);
     };
     c.summary = [D, model] {
-        return "misfit " + std::to_string(misfit(*D, (*model)->conc, (*model)->spec)) + " iterations " +
-               std::to_string((*model)->iteration);
+        char text[160];
+        std::snprintf(text, sizeof text, "misfit %.17g iterations %d bits %016llx", misfit(*D, (*model)->conc, (*model)->spec),
+                      (*model)->iteration,
+                      static_cast<unsigned long long>(bitsOf((*model)->conc) ^ (bitsOf((*model)->spec) * 31)));
+        return std::string(text);
     };
     return c;
 }
@@ -261,7 +276,12 @@ Check direct(const std::string& folder)
         *C = std::make_unique<VTNT::Matrix<double>>();
         DirectUnmixing(*D, *S, **C);
     };
-    c.summary = [C] { return "rows " + std::to_string((*C)->num_rows()) + " columns " + std::to_string((*C)->num_cols()); };
+    c.summary = [C] {
+        char text[120];
+        std::snprintf(text, sizeof text, "rows %lld columns %lld bits %016llx", static_cast<long long>((*C)->num_rows()),
+                      static_cast<long long>((*C)->num_cols()), static_cast<unsigned long long>(bitsOf(**C)));
+        return std::string(text);
+    };
     return c;
 }
 

@@ -23,6 +23,52 @@ double squaredDistance(const double* row, const double* centre, Subscript n)
     return d;
 }
 
+/// The nearest of K centres (n values each, one after the other in \a centres) to \a row: the K
+/// distances are summed side by side, each in the order of squaredDistance, and the first centre
+/// of the smallest distance is taken.
+template <int K>
+int nearestCentre(const double* row, const double* centres, Subscript n)
+{
+    double d[K] = {};
+    for (Subscript j = 0; j < n; ++j) {
+        const double x = row[j];
+        for (int c = 0; c < K; ++c) {
+            const double e = x - centres[c * n + j];
+            d[c] += e * e;
+        }
+    }
+    int best = 0;
+    double dBest = std::numeric_limits<double>::max();
+    for (int c = 0; c < K; ++c)
+        if (d[c] < dBest) {
+            dBest = d[c];
+            best = c;
+        }
+    return best;
+}
+
+int nearestCentre(const double* row, const double* centres, int k, Subscript n)
+{
+    switch (k) {
+    case 2: return nearestCentre<2>(row, centres, n);
+    case 3: return nearestCentre<3>(row, centres, n);
+    case 4: return nearestCentre<4>(row, centres, n);
+    case 5: return nearestCentre<5>(row, centres, n);
+    case 6: return nearestCentre<6>(row, centres, n);
+    default: break;
+    }
+    int best = 0;
+    double dBest = std::numeric_limits<double>::max();
+    for (int c = 0; c < k; ++c) {
+        const double d = squaredDistance(row, centres + static_cast<std::size_t>(c) * n, n);
+        if (d < dBest) {
+            dBest = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 Vector<int> kmeans(const Matrix<double>& data, int k, int nMaxIterations, int /*nDistance*/, int /*nOption*/,
@@ -68,15 +114,7 @@ Vector<int> kmeans(const Matrix<double>& data, int k, int nMaxIterations, int /*
     for (int pass = 0; pass < nPasses; ++pass) {
         bool bChanged = false;
         for (Subscript i = 0; i < m; ++i) {
-            int best = 0;
-            double dBest = std::numeric_limits<double>::max();
-            for (int c = 0; c < k; ++c) {
-                const double d = squaredDistance(data[i], centres.data() + static_cast<std::size_t>(c) * n, n);
-                if (d < dBest) {
-                    dBest = d;
-                    best = c;
-                }
-            }
+            const int best = nearestCentre(data[i], centres.data(), k, n);
             if (labels[i] != best) {
                 labels[i] = best;
                 bChanged = true;
