@@ -19,7 +19,9 @@ its own defaults (OpenBLAS on every processor), and name the peer's thread count
 average is printed beside each row.
 
 With --against, the output of peers.py (`scripts/bench peers > FILE`) is read and every ratio of
-both tables is compared, as check / peers.py, marked when they differ by more than 15 %.
+both tables is compared, as check / peers.py, marked when they differ by more than 15 %. With
+--reuse CHECK_OUTPUT the rows are read from an earlier output of this script instead of timed
+(to compare one check with several runs of peers.py).
 """
 import os
 import re
@@ -220,20 +222,21 @@ def write_inputs(binary_dir, folder, rows):
     serve.communicate("".join("answer %s\n" % s for s in steps) + "quit\n")
 
 
-def read_peers_output(path):
-    """The ratios peers.py printed: {(label, peer word): {"1": ratio, "N": ratio}}."""
+def read_output(path, own=False):
+    """The ratios peers.py printed (or this script, \a own): {row: {"1": ratio, "N": ratio, "load": load}}."""
     table = {}
     with open(path) as f:
         for line in f:
             for name, group, label, word in ROWS:
-                if line.startswith(label) and word in line:
+                if (line.startswith(name + " ") if own else line.startswith(label) and word in line):
                     cols = {}
                     for m in re.finditer(r"(\d+) threads?: ours\s+([\d.]+) ms[^|]*?peer on (\d+)\s+([\d.]+) ms,\s+"
                                          r"([\d.]+)x", line):
                         cols["1" if m.group(1) == "1" else "N"] = float(m.group(5))
                     load = re.search(r"\| load ([\d.]+)", line)
                     cols["load"] = float(load.group(1)) if load else float("nan")
-                    table[name] = cols
+                    if "1" in cols or "N" in cols:  # not a line of an agreement table
+                        table[name] = cols
     return table
 
 
@@ -242,7 +245,7 @@ def main():
     if args[:1] == ["--peer"]:
         serve_peer(args[1], args[2], int(args[3]))
         return
-    pairs, against = 5, None
+    pairs, against, reuse = 5, None, None
     rest = []
     while args:
         a = args.pop(0)
@@ -250,13 +253,25 @@ def main():
             pairs = int(args.pop(0))
         elif a == "--against":
             against = args.pop(0)
+        elif a == "--reuse":
+            reuse = args.pop(0)
         else:
             rest.append(a)
     if len(rest) < 2:
         sys.exit(__doc__)
     binary_dir, folder, groups = rest[0], os.path.abspath(rest[1]), rest[2:]
     rows = [r for r in ROWS if not groups or r[1] in groups or r[0] in groups]
-    write_inputs(binary_dir, folder, [r[0] for r in rows])
+    if reuse:
+        results = read_output(reuse, own=True)
+        rows = [r for r in rows if r[0] in results]
+    else:
+        write_inputs(binary_dir, folder, [r[0] for r in rows])
+        results = time_rows(binary_dir, folder, rows, pairs)
+    compare(rows, results, against)
+
+
+def time_rows(binary_dir, folder, rows, pairs):
+    """Times \a rows, prints them and returns their ratios."""
     cpu = max(os.sched_getaffinity(0))
     print("check on %s: %d processors, one-thread rows on processor %d, %d pairs a row, load %.1f" % (
         folder, os.cpu_count(), cpu, pairs, os.getloadavg()[0]), flush=True)
@@ -269,14 +284,25 @@ def main():
             ratio = theirs / mine
             key = "1" if one else "N"
             cols[key] = ratio
-            parts.append("%s: ours %8.2f ms, peer on %d %8.2f ms, %5.2fx" % (
-                "1 thread" if one else "%d threads" % ours.threads, mine * 1e3, peer.threads, theirs * 1e3, ratio))
+            rate = ""
+            if name.startswith("threshold-"):
+                # The memory a threshold moves: the picture read and the byte mask written.
+                a = np.load(os.path.join(folder, "picture-%s.npy" % name[10:]), mmap_mode="r")
+                rate = ", %.1f GB/s" % ((a.nbytes + a.size) / mine / 1e9)
+            parts.append("%s: ours %8.2f ms%s, peer on %d %8.2f ms, %5.2fx" % (
+                "1 thread" if one else "%d threads" % ours.threads, mine * 1e3, rate, peer.threads, theirs * 1e3,
+                ratio))
         cols["load"] = os.getloadavg()[0]
         results[name] = cols
         print("%-18s | %s | load %.1f | ours: %s; peer: %s" % (name, " | ".join(parts), cols["load"], ours.summary,
                                                               peer.summary), flush=True)
+    return results
+
+
+def compare(rows, results, against):
+    """Prints the agreement of \a results with the peers.py output in the file \a against."""
     if against:
-        table = read_peers_output(against)
+        table = read_output(against)
         print("\nagreement with %s (check / peers.py; beyond 15 %% marked)" % against)
         worst = 0.0
         for name, group, label, word in rows:
