@@ -23,6 +23,74 @@ double squaredDistance(const double* row, const double* centre, Subscript n)
     return d;
 }
 
+/// The nearest of K centres (n values each, one after the other in \a centres) to each of the R
+/// rows \a rows, into \a best: the K distances of the R rows are summed side by side, each in the
+/// order of squaredDistance, and the first centre of the smallest distance is taken.
+template <int K, int R>
+void nearestCentres(const double* const* rows, const double* centres, Subscript n, int* best)
+{
+    double d[R][K] = {};
+    for (Subscript j = 0; j < n; ++j)
+        for (int c = 0; c < K; ++c) {
+            const double y = centres[c * n + j];
+            for (int r = 0; r < R; ++r) {
+                const double e = rows[r][j] - y;
+                d[r][c] += e * e;
+            }
+        }
+    for (int r = 0; r < R; ++r) {
+        best[r] = 0;
+        double dBest = std::numeric_limits<double>::max();
+        for (int c = 0; c < K; ++c)
+            if (d[r][c] < dBest) {
+                dBest = d[r][c];
+                best[r] = c;
+            }
+    }
+}
+
+/// The nearest centre of every row of \a data into \a nearest, four rows at a time for a few
+/// centres.
+template <int K>
+void nearestCentres(const Matrix<double>& data, const double* centres, std::vector<int>& nearest)
+{
+    const Subscript m = data.num_rows(), n = data.num_cols();
+    Subscript i = 0;
+    for (; i + 4 <= m; i += 4) {
+        const double* rows[4] = {data[i], data[i + 1], data[i + 2], data[i + 3]};
+        nearestCentres<K, 4>(rows, centres, n, nearest.data() + i);
+    }
+    for (; i < m; ++i) {
+        const double* row = data[i];
+        nearestCentres<K, 1>(&row, centres, n, nearest.data() + i);
+    }
+}
+
+void nearestCentres(const Matrix<double>& data, const double* centres, int k, std::vector<int>& nearest)
+{
+    switch (k) {
+    case 2: return nearestCentres<2>(data, centres, nearest);
+    case 3: return nearestCentres<3>(data, centres, nearest);
+    case 4: return nearestCentres<4>(data, centres, nearest);
+    case 5: return nearestCentres<5>(data, centres, nearest);
+    case 6: return nearestCentres<6>(data, centres, nearest);
+    default: break;
+    }
+    const Subscript n = data.num_cols();
+    for (Subscript i = 0; i < data.num_rows(); ++i) {
+        int best = 0;
+        double dBest = std::numeric_limits<double>::max();
+        for (int c = 0; c < k; ++c) {
+            const double d = squaredDistance(data[i], centres + static_cast<std::size_t>(c) * n, n);
+            if (d < dBest) {
+                dBest = d;
+                best = c;
+            }
+        }
+        nearest[static_cast<std::size_t>(i)] = best;
+    }
+}
+
 } // namespace
 
 Vector<int> kmeans(const Matrix<double>& data, int k, int nMaxIterations, int /*nDistance*/, int /*nOption*/,
@@ -65,18 +133,12 @@ Vector<int> kmeans(const Matrix<double>& data, int k, int nMaxIterations, int /*
     Vector<int> labels(m, -1);
     std::vector<double> sums(static_cast<std::size_t>(k) * n);
     std::vector<Subscript> counts(static_cast<std::size_t>(k));
+    std::vector<int> vNearest(static_cast<std::size_t>(m));
     for (int pass = 0; pass < nPasses; ++pass) {
         bool bChanged = false;
+        nearestCentres(data, centres.data(), k, vNearest);
         for (Subscript i = 0; i < m; ++i) {
-            int best = 0;
-            double dBest = std::numeric_limits<double>::max();
-            for (int c = 0; c < k; ++c) {
-                const double d = squaredDistance(data[i], centres.data() + static_cast<std::size_t>(c) * n, n);
-                if (d < dBest) {
-                    dBest = d;
-                    best = c;
-                }
-            }
+            const int best = vNearest[static_cast<std::size_t>(i)];
             if (labels[i] != best) {
                 labels[i] = best;
                 bChanged = true;

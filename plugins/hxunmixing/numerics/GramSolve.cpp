@@ -67,6 +67,183 @@ void choleskySolve(const double* L, int n, double* b)
     }
 }
 
+/// Rows [i0, i1) of X = A·P for P of n rows and K columns (row after row in \a P), four rows at
+/// a time with the sums in registers: each sum starts at 0 and adds a[j]·p[j] in the order of j,
+/// as one row at a time does.
+template <int K>
+void productRows(const VTNT::Matrix<double>& A, const double* P, VTNT::Subscript n, VTNT::Subscript i0,
+                 VTNT::Subscript i1, VTNT::Matrix<double>& X)
+{
+    VTNT::Subscript i = i0;
+    for (; i + 4 <= i1; i += 4) {
+        const double* a0 = A[i];
+        const double* a1 = A[i + 1];
+        const double* a2 = A[i + 2];
+        const double* a3 = A[i + 3];
+        double s0[K] = {}, s1[K] = {}, s2[K] = {}, s3[K] = {};
+        for (VTNT::Subscript j = 0; j < n; ++j) {
+            const double* p = P + j * K;
+            const double b0 = a0[j], b1 = a1[j], b2 = a2[j], b3 = a3[j];
+            for (int c = 0; c < K; ++c) {
+                s0[c] += b0 * p[c];
+                s1[c] += b1 * p[c];
+                s2[c] += b2 * p[c];
+                s3[c] += b3 * p[c];
+            }
+        }
+        for (int c = 0; c < K; ++c) {
+            X[i][c] = s0[c];
+            X[i + 1][c] = s1[c];
+            X[i + 2][c] = s2[c];
+            X[i + 3][c] = s3[c];
+        }
+    }
+    for (; i < i1; ++i) {
+        const double* a = A[i];
+        double s[K] = {};
+        for (VTNT::Subscript j = 0; j < n; ++j) {
+            const double* p = P + j * K;
+            for (int c = 0; c < K; ++c)
+                s[c] += a[j] * p[c];
+        }
+        for (int c = 0; c < K; ++c)
+            X[i][c] = s[c];
+    }
+}
+
+/// The same for any column count.
+void productRows(const VTNT::Matrix<double>& A, const double* P, VTNT::Subscript n, VTNT::Subscript k,
+                 VTNT::Subscript i0, VTNT::Subscript i1, VTNT::Matrix<double>& X)
+{
+    switch (k) {
+    case 1: return productRows<1>(A, P, n, i0, i1, X);
+    case 2: return productRows<2>(A, P, n, i0, i1, X);
+    case 3: return productRows<3>(A, P, n, i0, i1, X);
+    case 4: return productRows<4>(A, P, n, i0, i1, X);
+    case 5: return productRows<5>(A, P, n, i0, i1, X);
+    case 6: return productRows<6>(A, P, n, i0, i1, X);
+    default: break;
+    }
+    for (VTNT::Subscript i = i0; i < i1; ++i) {
+        const double* a = A[i];
+        double* x = X[i];
+        std::fill(x, x + k, 0.0);
+        for (VTNT::Subscript j = 0; j < n; ++j) {
+            const double aj = a[j];
+            const double* p = P + j * k;
+            for (VTNT::Subscript c = 0; c < k; ++c)
+                x[c] += aj * p[c];
+        }
+    }
+}
+
+/// The sum of the squared residuals R − C·S of rows [i0, i1) for S of K rows: each fitted value
+/// starts at 0 and adds C[i][c]·S[c][j] in the order of c, as fittedRow does.
+template <int K>
+double squaredResidualRows(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, const VTNT::Matrix<double>& S,
+                           VTNT::Subscript i0, VTNT::Subscript i1)
+{
+    const VTNT::Subscript nN = S.num_cols();
+    const double* srow[K];
+    for (int c = 0; c < K; ++c)
+        srow[c] = S[c];
+    double s = 0.0;
+    for (VTNT::Subscript i = i0; i < i1; ++i) {
+        double a[K];
+        for (int c = 0; c < K; ++c)
+            a[c] = C[i][c];
+        const double* r = R[i];
+        for (VTNT::Subscript j = 0; j < nN; ++j) {
+            double f = 0.0;
+            for (int c = 0; c < K; ++c)
+                f += a[c] * srow[c][j];
+            const double d = r[j] - f;
+            s += d * d;
+        }
+    }
+    return s;
+}
+
+/// Rows [i0, i1) of the Gram products AᵀA (upper triangle, into G, K × K) and AᵀB (into H, K × q)
+/// for A of K columns, into zeroed partial sums. Each sum adds its products in the order of the
+/// rows, as the plain loop does; the sums are kept in registers, those of H four columns at a
+/// time over the rows of the block.
+template <int K>
+void gramRows(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B, VTNT::Subscript q, VTNT::Subscript i0,
+              VTNT::Subscript i1, double* G, double* H)
+{
+    double g[K][K] = {};
+    for (VTNT::Subscript i = i0; i < i1; ++i) {
+        const double* a = A[i];
+        for (int u = 0; u < K; ++u)
+            for (int v = u; v < K; ++v)
+                g[u][v] += a[u] * a[v];
+    }
+    for (int u = 0; u < K; ++u)
+        for (int v = u; v < K; ++v)
+            G[u * K + v] = g[u][v];
+    VTNT::Subscript j = 0;
+    for (; j + 4 <= q; j += 4) {
+        double h[K][4] = {};
+        for (VTNT::Subscript i = i0; i < i1; ++i) {
+            const double* a = A[i];
+            const double* r = B[i] + j;
+            for (int u = 0; u < K; ++u)
+                for (int t = 0; t < 4; ++t)
+                    h[u][t] += a[u] * r[t];
+        }
+        for (int u = 0; u < K; ++u)
+            for (int t = 0; t < 4; ++t)
+                H[u * q + j + t] = h[u][t];
+    }
+    for (; j < q; ++j) {
+        double h[K] = {};
+        for (VTNT::Subscript i = i0; i < i1; ++i) {
+            const double* a = A[i];
+            const double r = B[i][j];
+            for (int u = 0; u < K; ++u)
+                h[u] += a[u] * r;
+        }
+        for (int u = 0; u < K; ++u)
+            H[u * q + j] = h[u];
+    }
+}
+
+/// h = R·d for the K rows of R, the K sums side by side (each adds R[u][j]·d[j] in the order of j
+/// from 0, as one sum after the other does).
+template <int K>
+void projections(const VTNT::Matrix<double>& R, const double* d, double* h)
+{
+    const VTNT::Subscript n = R.num_cols();
+    const double* rows[K];
+    for (int u = 0; u < K; ++u)
+        rows[u] = R[u];
+    double s[K] = {};
+    for (VTNT::Subscript j = 0; j < n; ++j)
+        for (int u = 0; u < K; ++u)
+            s[u] += rows[u][j] * d[j];
+    for (int u = 0; u < K; ++u)
+        h[u] = s[u];
+}
+
+void projections(const VTNT::Matrix<double>& R, const double* d, double* h)
+{
+    switch (R.num_rows()) {
+    case 2: return projections<2>(R, d, h);
+    case 3: return projections<3>(R, d, h);
+    case 4: return projections<4>(R, d, h);
+    case 5: return projections<5>(R, d, h);
+    case 6: return projections<6>(R, d, h);
+    default: break;
+    }
+    for (VTNT::Subscript u = 0; u < R.num_rows(); ++u) {
+        double s = 0.0;
+        for (VTNT::Subscript j = 0; j < R.num_cols(); ++j)
+            s += R[u][j] * d[j];
+        h[static_cast<std::size_t>(u)] = s;
+    }
+}
+
 } // namespace
 
 GramProducts gramProducts(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B)
@@ -81,8 +258,17 @@ GramProducts gramProducts(const VTNT::Matrix<double>& A, const VTNT::Matrix<doub
     ILRuntime::runBands(nBlocks, [&](std::size_t b) {
         double* G = vPartial.data() + b * (nG + nH);
         double* H = G + nG;
-        const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
-        for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
+        const VTNT::Subscript i0 = static_cast<VTNT::Subscript>(b) * kRows;
+        const VTNT::Subscript i1 = std::min(m, i0 + kRows);
+        switch (k) {
+        case 2: return gramRows<2>(A, B, q, i0, i1, G, H);
+        case 3: return gramRows<3>(A, B, q, i0, i1, G, H);
+        case 4: return gramRows<4>(A, B, q, i0, i1, G, H);
+        case 5: return gramRows<5>(A, B, q, i0, i1, G, H);
+        case 6: return gramRows<6>(A, B, q, i0, i1, G, H);
+        default: break;
+        }
+        for (VTNT::Subscript i = i0; i < i1; ++i) {
             const double* a = A[i];
             const double* r = q > 0 ? B[i] : nullptr;
             for (VTNT::Subscript u = 0; u < k; ++u) {
@@ -324,13 +510,7 @@ bool nnlsRowsFromGram(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>&
             double* row = C[i];
             if (std::none_of(row, row + k, [](double v) { return v < 0.0; }))
                 continue;
-            const double* d = D[i];
-            for (VTNT::Subscript u = 0; u < k; ++u) {
-                double s = 0.0;
-                for (VTNT::Subscript j = 0; j < n; ++j)
-                    s += R[u][j] * d[j];
-                h[static_cast<std::size_t>(u)] = s;
-            }
+            projections(R, D[i], h.data());
             nnlsFromGram(G, h.data(), row, oWork);
         }
     });
@@ -366,19 +546,12 @@ VTNT::Matrix<double> rightDivide(const VTNT::Matrix<double>& A, const VTNT::Matr
                 P[i][j] += v * U[j][q];
         }
     }
-    VTNT::Matrix<double> X(m, k, 0.0);
+    // Every element of X is written by its band (first touched there, on the band's thread).
+    VTNT::Matrix<double> X(m, k, VTNT::noFill);
+    const double* pP = P.data();
     ILRuntime::runBands(blocksOf(m), [&](std::size_t b) {
-        const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
-        for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
-            const double* a = A[i];
-            double* x = X[i];
-            for (VTNT::Subscript j = 0; j < n; ++j) {
-                const double aj = a[j];
-                const double* p = P[j];
-                for (VTNT::Subscript c = 0; c < k; ++c)
-                    x[c] += aj * p[c];
-            }
-        }
+        const VTNT::Subscript i0 = static_cast<VTNT::Subscript>(b) * kRows;
+        productRows(A, pP, n, k, i0, std::min(m, i0 + kRows), X);
     });
     return X;
 }
@@ -387,8 +560,9 @@ void residuals(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>& C, con
                const VTNT::Matrix<double>& D, VTNT::Matrix<double>& oResidual, VTNT::Matrix<double>& oRaw)
 {
     const VTNT::Subscript m = R.num_rows(), nN = S.num_cols();
-    oResidual = VTNT::Matrix<double>(m, nN);
-    oRaw = VTNT::Matrix<double>(m, nN);
+    // Every element is written by its band (first touched there, on the band's thread).
+    oResidual = VTNT::Matrix<double>(m, nN, VTNT::noFill);
+    oRaw = VTNT::Matrix<double>(m, nN, VTNT::noFill);
     ILRuntime::runBands(blocksOf(m), [&](std::size_t b) {
         std::vector<double> vFit(static_cast<std::size_t>(nN));
         const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
@@ -412,10 +586,19 @@ double residualSumOfSquares(const VTNT::Matrix<double>& R, const VTNT::Matrix<do
     const std::size_t nBlocks = blocksOf(C.num_rows());
     std::vector<double> vPartial(nBlocks, 0.0);
     ILRuntime::runBands(nBlocks, [&](std::size_t b) {
+        const VTNT::Subscript i0 = static_cast<VTNT::Subscript>(b) * kRows;
+        const VTNT::Subscript i1 = std::min(C.num_rows(), i0 + kRows);
+        switch (C.num_cols()) {
+        case 2: vPartial[b] = squaredResidualRows<2>(R, C, S, i0, i1); return;
+        case 3: vPartial[b] = squaredResidualRows<3>(R, C, S, i0, i1); return;
+        case 4: vPartial[b] = squaredResidualRows<4>(R, C, S, i0, i1); return;
+        case 5: vPartial[b] = squaredResidualRows<5>(R, C, S, i0, i1); return;
+        case 6: vPartial[b] = squaredResidualRows<6>(R, C, S, i0, i1); return;
+        default: break;
+        }
         std::vector<double> vFit(static_cast<std::size_t>(nN));
         double s = 0.0;
-        const VTNT::Subscript i1 = std::min(C.num_rows(), static_cast<VTNT::Subscript>(b + 1) * kRows);
-        for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
+        for (VTNT::Subscript i = i0; i < i1; ++i) {
             fittedRow(C, S, i, vFit);
             const double* r = R[i];
             for (VTNT::Subscript j = 0; j < nN; ++j) {

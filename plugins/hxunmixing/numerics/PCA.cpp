@@ -8,6 +8,13 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+/// Rows per band of the passes over a cube.
+constexpr VTNT::Subscript kRows = 4096;
+
+} // namespace
+
 PCA::~PCA() = default;
 
 bool PCA::Initialize(const VTNT::Matrix<double>& D, int nMode)
@@ -83,13 +90,14 @@ bool PCA::InitializeFromGram(const VTNT::Matrix<double>& D)
     for (VTNT::Subscript j = 0; j < n; ++j)
         for (VTNT::Subscript q = 0; q < n; ++q)
             vScaled[static_cast<std::size_t>(j * n + q)] = V[j][q] / s[q];
-    VTNT::Matrix<double> U(m, n, 0.0);
-    constexpr VTNT::Subscript kRows = 4096;
+    // Each row is cleared by its band (first touched there, on the band's thread).
+    VTNT::Matrix<double> U(m, n, VTNT::noFill);
     ILRuntime::runBands(static_cast<std::size_t>((m + kRows - 1) / kRows), [&](std::size_t b) {
         const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
         for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
             const double* d = D[i];
             double* u = U[i];
+            std::fill(u, u + n, 0.0);
             for (VTNT::Subscript j = 0; j < n; ++j) {
                 const double dj = d[j];
                 const double* w = vScaled.data() + j * n;
@@ -114,24 +122,28 @@ VTNT::Matrix<double> PCA::GetPrincipalData(int c) const
     const VTNT::Subscript m = uMatrix.num_rows();
     const VTNT::Subscript n = vMatrix.num_rows();
     const int k = std::max(0, std::min(rank, c));
-    VTNT::Matrix<double> out(m, n);
     if (k == 0)
-        return out;
-    // (U_k · S_k) · V_kᵀ, one row at a time.
+        return VTNT::Matrix<double>(m, n);
+    // (U_k · S_k) · V_kᵀ, one row at a time; each row cleared by its band (first touched there).
+    VTNT::Matrix<double> out(m, n, VTNT::noFill);
     std::vector<double> vScaledV(static_cast<std::size_t>(k) * n);
     for (int q = 0; q < k; ++q)
         for (VTNT::Subscript j = 0; j < n; ++j)
             vScaledV[static_cast<std::size_t>(q) * n + j] = sMatrix[q][q] * vMatrix[j][q];
-    for (VTNT::Subscript i = 0; i < m; ++i) {
-        double* row = out[i];
-        const double* u = uMatrix[i];
-        for (int q = 0; q < k; ++q) {
-            const double uq = u[q];
-            const double* v = vScaledV.data() + static_cast<std::size_t>(q) * n;
-            for (VTNT::Subscript j = 0; j < n; ++j)
-                row[j] += uq * v[j];
+    ILRuntime::runBands(static_cast<std::size_t>((m + kRows - 1) / kRows), [&](std::size_t b) {
+        const VTNT::Subscript i1 = std::min(m, static_cast<VTNT::Subscript>(b + 1) * kRows);
+        for (VTNT::Subscript i = static_cast<VTNT::Subscript>(b) * kRows; i < i1; ++i) {
+            double* row = out[i];
+            std::fill(row, row + n, 0.0);
+            const double* u = uMatrix[i];
+            for (int q = 0; q < k; ++q) {
+                const double uq = u[q];
+                const double* v = vScaledV.data() + static_cast<std::size_t>(q) * n;
+                for (VTNT::Subscript j = 0; j < n; ++j)
+                    row[j] += uq * v[j];
+            }
         }
-    }
+    });
     return out;
 }
 
