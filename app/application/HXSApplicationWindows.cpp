@@ -32,7 +32,7 @@
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/windows/HXSMainTBDlg.h"

@@ -15,7 +15,7 @@
 /// measured-sources table (…MeasuredSources.cpp).
 
 #include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include "ui_CHXS3DCtrlsPalette.h"

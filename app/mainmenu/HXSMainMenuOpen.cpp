@@ -14,7 +14,7 @@
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hximage/CILImage.h"

@@ -19,7 +19,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

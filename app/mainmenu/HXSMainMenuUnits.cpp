@@ -16,7 +16,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

@@ -13,7 +13,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DSGManager.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"

@@ -21,7 +21,7 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxformats/util/PLPaths.h"

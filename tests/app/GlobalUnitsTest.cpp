@@ -10,7 +10,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

@@ -13,7 +13,7 @@
 #include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxmeshvolume/fit/mesh_fit.h"

@@ -11,7 +11,7 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/plugin/PLResultXMLWrapper.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/view3d/C3DScene.h"

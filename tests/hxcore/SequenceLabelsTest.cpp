@@ -7,8 +7,8 @@
 #include "hxcore/plugin/HXImageInfoEdit.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -49,7 +49,7 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/plugin/HXSToolInfo.h"
 
 #include "hxanalysis/preview/AnalysisImageView.h"

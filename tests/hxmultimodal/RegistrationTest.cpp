@@ -14,7 +14,7 @@
 
 #include "vtnt/vtnt_window_mean.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/records/PLSection.h"
 

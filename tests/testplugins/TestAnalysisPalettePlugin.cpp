@@ -7,7 +7,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"

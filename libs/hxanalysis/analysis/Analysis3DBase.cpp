@@ -6,7 +6,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"

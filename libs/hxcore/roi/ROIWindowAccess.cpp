@@ -4,7 +4,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 

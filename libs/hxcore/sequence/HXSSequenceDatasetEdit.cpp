@@ -7,7 +7,7 @@
 #include "hxcore/dataset/HXSImageListManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"

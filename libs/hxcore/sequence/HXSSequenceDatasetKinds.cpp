@@ -5,7 +5,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"

@@ -6,7 +6,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"

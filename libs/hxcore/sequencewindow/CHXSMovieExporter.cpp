@@ -1,6 +1,6 @@
-#include "hxcore/sequence/CHXSMovieExporter.h"
+#include "hxcore/sequencewindow/CHXSMovieExporter.h"
 
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 
 CHXSMovieExporter::CHXSMovieExporter()
 {

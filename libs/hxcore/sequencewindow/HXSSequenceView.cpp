@@ -3,14 +3,14 @@
 // under the colour bar.
 #include <GL/glew.h>
 
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

@@ -1,8 +1,8 @@
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILPalette.h"
 #include "hxcore/view3d/C3DScene.h"
@@ -12,7 +12,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

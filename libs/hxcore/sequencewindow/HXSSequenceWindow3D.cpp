@@ -2,7 +2,7 @@
 // with its tool bar and scene (built once), the tool-bar handlers, camera synchronisation across
 // sequence windows, and smoothing and binning for every member.
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXImageInfoEdit.h"

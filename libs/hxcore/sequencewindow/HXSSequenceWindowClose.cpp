@@ -1,10 +1,10 @@
 // Closing a sequence window: the question before unsaved work is lost, then the member windows,
 // the members and the sequence go, and an acquisition folder that nobody saved is removed.
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/roi/ROIMeasurementManager.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

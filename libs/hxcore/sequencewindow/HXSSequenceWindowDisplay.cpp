@@ -1,14 +1,14 @@
 // Sequence window: the colour scale shared by the thumbnails (common range, automatic, full and
 // manual modes, individual scale), brightness, gamma, opacity, colour table, reversal and
 // logarithmic scale, and the colour bar and min/max tag switches.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hximage/CILImage.h"

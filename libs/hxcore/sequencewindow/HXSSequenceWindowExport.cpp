@@ -1,7 +1,7 @@
 // Sequence window exports: the export button's menu, the picture of the current tab (printing,
 // the clipboard, graphics export and snapshots), the movie of the sequence with one member image
 // after the other, and the images of one subject ROI cut out of every member.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
@@ -9,11 +9,11 @@
 #include "hxcore/plugin/HXSExportOptionDialog.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/sequence/CHXSMovieExporter.h"
+#include "hxcore/sequencewindow/CHXSMovieExporter.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/views/HXSImageView.h"

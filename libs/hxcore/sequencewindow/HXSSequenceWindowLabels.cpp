@@ -1,14 +1,14 @@
 // Sequence window: the label strip above the thumbnails (the user's labels of the first dataset
 // and the sequence's details), the "Labels" and "Display" menus, the "Info" button and the
 // thumbnail order by time or by user.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/plugin/HXImageInfoEdit.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"

@@ -1,11 +1,11 @@
 // Sequence window: the image windows of its members (opened, shown, hidden, the "Hide" button's
 // state), the first show, activation, key presses, the sequence edit request and the list of
 // recently used files.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"

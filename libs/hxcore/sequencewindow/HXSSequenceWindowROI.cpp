@@ -2,14 +2,14 @@
 // active thumbnail (the one last pressed); removal, creation and the mirror photo mask act on
 // every dataset of the sequence. Also the two subject-ROI buttons of the control strip and the
 // unit choice that follows the measurement state.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/corrections/CKestrune.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/windows/HXSScannedChipIDs.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"

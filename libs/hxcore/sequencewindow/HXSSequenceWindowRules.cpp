@@ -1,4 +1,4 @@
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
 
 #include "hxformats/common/HXSTypes.h"

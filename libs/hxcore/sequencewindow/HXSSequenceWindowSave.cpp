@@ -2,11 +2,11 @@
 // the whole sequence into a folder. Every failure is reported in the activity log and returned;
 // a failed save never switches the sequence to the new folder nor removes anything.
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

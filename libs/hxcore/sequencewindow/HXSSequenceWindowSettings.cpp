@@ -2,16 +2,16 @@
 // rebuilt from its dataset's corrected images, to the image window of one member (and to the
 // temporary window that draws a movie frame) — the individual or common colour scale, the saved
 // colours of the sequence record and the palettes shown for the window.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/sequence/HXSMemberSettings.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"

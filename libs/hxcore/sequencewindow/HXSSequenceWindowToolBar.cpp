@@ -1,15 +1,15 @@
 // Sequence window: the control strip of the "Sequence View" tab (units, saved colours,
 // trans-illumination, options menus and the buttons), the display unit shared by the thumbnails,
 // the thumbnail layout and the thumbnail sort order.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/plugin/HXImageInfoEdit.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

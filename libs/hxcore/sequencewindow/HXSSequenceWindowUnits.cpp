@@ -1,6 +1,6 @@
 // Sequence window: the display unit of one member changed by the window itself, and the states of
 // the corrections and ROI tools that the palettes show for a sequence.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
@@ -9,7 +9,7 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"

@@ -1,13 +1,13 @@
 // Sequence window: the thumbnail container of the "Sequence View" tab, the colour bar with its
 // units and min/max tags, the thumbnails of the members and the display settings applied to one
 // thumbnail.
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXImageInfoEdit.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hxcore/windows/HXSImageWindow.h"

@@ -1,4 +1,4 @@
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -8,7 +8,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/constants/PLConstants.h"
 
 #include <algorithm>

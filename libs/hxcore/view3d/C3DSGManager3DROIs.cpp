@@ -5,7 +5,7 @@
 #include "hxcore/view3d/C3DSGManager.h"
 
 #include "hxcore/scene3d/C3DROI.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"

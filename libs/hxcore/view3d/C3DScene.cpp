@@ -10,7 +10,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DSelectionTool.h"

@@ -6,7 +6,7 @@
 
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"

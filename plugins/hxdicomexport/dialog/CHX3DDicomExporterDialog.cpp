@@ -5,7 +5,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/camera/HXCameraChoices.h"
 
 #include <QCloseEvent>

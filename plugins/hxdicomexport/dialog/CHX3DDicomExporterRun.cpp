@@ -9,7 +9,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxdicom/writer/CDcmtkWriter.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

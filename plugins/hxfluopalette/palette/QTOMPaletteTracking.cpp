@@ -11,7 +11,7 @@
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxformats/constants/PLConstants.h"

@@ -6,7 +6,7 @@
 #include "canvas/CHXSLayoutView.h"
 
 #include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

@@ -5,7 +5,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"

@@ -14,7 +14,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DToolBase.h"

@@ -8,7 +8,7 @@
 #include "rendering/CGLVolume.h"
 #include "widgets/CSliceMultiVolumeView.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"

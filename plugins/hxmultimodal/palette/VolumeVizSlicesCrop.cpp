@@ -8,7 +8,7 @@
 #include "widgets/CSliceMultiVolumeView.h"
 
 #include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 

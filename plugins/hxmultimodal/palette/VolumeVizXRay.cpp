@@ -11,7 +11,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

@@ -8,7 +8,7 @@
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"

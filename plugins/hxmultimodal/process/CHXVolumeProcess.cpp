@@ -4,7 +4,7 @@
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"

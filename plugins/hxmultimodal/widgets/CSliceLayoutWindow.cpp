@@ -5,9 +5,9 @@
 #include "rendering/CGLVolume.h"
 #include "widgets/CSliceMultiVolumeView.h"
 
-#include "hxcore/sequence/CHXSMovieExporter.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/CHXSMovieExporter.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/views/HXSImageExporter.h"

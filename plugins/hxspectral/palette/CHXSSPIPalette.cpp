@@ -11,7 +11,7 @@
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"

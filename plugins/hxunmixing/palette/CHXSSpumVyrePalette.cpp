@@ -12,7 +12,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/thread/ThreadOrder.h"

@@ -26,7 +26,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"

@@ -21,7 +21,7 @@
 #include "hxcore/plugin/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"

@@ -10,7 +10,7 @@
 #include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSCorrectionPalette.h"

@@ -16,7 +16,7 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
