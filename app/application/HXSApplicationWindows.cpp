@@ -25,8 +25,8 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DObject.h"

@@ -14,7 +14,7 @@
 /// maps and the volume measurement (…Maps.cpp), sources and voxels (…Sources.cpp) and the
 /// measured-sources table (…MeasuredSources.cpp).
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/HXSTypes.h"
 

@@ -35,7 +35,7 @@
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "toolpalette/HXSToolPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include <QDebug>
 #include <QGuiApplication>

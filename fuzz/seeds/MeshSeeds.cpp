@@ -7,7 +7,7 @@
 
 #include "HXAtlasFile.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxmeshvolume/mesh/mesh_io.h"

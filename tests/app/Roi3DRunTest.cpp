@@ -7,7 +7,7 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"

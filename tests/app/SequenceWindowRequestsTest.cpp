@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

@@ -9,8 +9,8 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
-#include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/scene3d/C3DSource.h"

@@ -3,7 +3,7 @@
 // the photon-density map choices, the slice-plane cuts while nothing is cut and the slice-plane
 // distances.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

@@ -4,7 +4,7 @@
 
 #include "SequenceFixture.h"
 
-#include "hxcore/plugin/HXImageInfoEdit.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"

@@ -3,7 +3,7 @@
 #include "hxanalysis/pdmap/CDLView.h"
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

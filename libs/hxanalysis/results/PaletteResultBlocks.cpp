@@ -4,7 +4,7 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/HexText.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/windows/HXSChildWindow.h"

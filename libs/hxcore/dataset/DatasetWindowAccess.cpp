@@ -1,7 +1,7 @@
 #include "hxcore/dataset/DatasetWindowAccess_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
+#include "hxcore/dialogs/HXSFluoNonUniformityDialogs.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 

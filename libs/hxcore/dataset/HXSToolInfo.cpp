@@ -1,4 +1,4 @@
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 namespace {
 const int g_registered = (qRegisterMetaType<SCorrections*>("SCorrections*"),

@@ -1,4 +1,4 @@
-#include "hxcore/plugin/HXSExportOptionDialog.h"
+#include "hxcore/dialogs/HXSExportOptionDialog.h"
 
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "ui_CHXSExportOptionDialog.h"

@@ -1,4 +1,4 @@
-#include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
+#include "hxcore/dialogs/HXSFluoNonUniformityDialogs.h"
 
 #include "hxcore/corrections/HXSAOICorrection.h"
 #include "hxcore/dataset/HXSDataset.h"

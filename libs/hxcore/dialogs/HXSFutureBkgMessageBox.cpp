@@ -1,4 +1,4 @@
-#include "hxcore/plugin/HXSFutureBkgMessageBox.h"
+#include "hxcore/dialogs/HXSFutureBkgMessageBox.h"
 
 #include "ui_HXSFutureBkgMessageBox.h"
 

@@ -1,9 +1,9 @@
-#include "hxcore/plugin/HXSPhotoMaskDialogs.h"
+#include "hxcore/dialogs/HXSPhotoMaskDialogs.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "PhotoMaskView_p.h"
 #include "hximage/CILHistogram.h"

@@ -2,4 +2,4 @@
 /// \brief The image view of the photo-mask dialogs and the mask helpers they share (now public in
 /// HXSPhotoMask.h).
 
-#include "hxcore/plugin/HXSPhotoMask.h"
+#include "hxcore/dialogs/HXSPhotoMask.h"

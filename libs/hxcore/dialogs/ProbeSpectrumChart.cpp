@@ -1,7 +1,7 @@
 // The emission spectrum chart of the two probe windows: wavelength bands of 18 nm every 20 nm,
 // the band of the dataset's emission filter in red, and the probe's spectrum over them.
 
-#include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
+#include "hxcore/dialogs/HXSFluoNonUniformityDialogs.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDatasetSupport_p.h"

@@ -1,5 +1,5 @@
-#include "hxcore/views/HXSGLPicking.h"
-#include "GLSelection_p.h"
+#include "hxcore/gl/HXSGLPicking.h"
+#include "hxcore/gl/GLSelection_p.h"
 
 #include <QOpenGLContext>
 #include <QtGui/qopengl.h>

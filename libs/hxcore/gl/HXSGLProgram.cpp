@@ -1,7 +1,7 @@
 // GLEW must come before any other OpenGL header.
 #include <GL/glew.h>
 
-#include "hxcore/views/HXSGLProgram.h"
+#include "hxcore/gl/HXSGLProgram.h"
 
 #include "hxtoolkit/log/CHXSLog.h"
 

@@ -1,4 +1,4 @@
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 
 #include "hxformats/xml/PLXMLWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"

@@ -4,7 +4,7 @@
 #include "hxcore/roi/ROIManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSFutureBkgMessageBox.h"
+#include "hxcore/dialogs/HXSFutureBkgMessageBox.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManagerSupport_p.h"
 #include "hxcore/roi/ROIMeasurementManager.h"

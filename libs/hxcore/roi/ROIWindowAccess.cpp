@@ -1,7 +1,7 @@
 #include "hxcore/roi/ROIWindowAccess_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"

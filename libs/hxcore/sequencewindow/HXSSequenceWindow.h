@@ -10,7 +10,7 @@
 
 #include "hxcore_export.h"
 #include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/view3d/C3DTrackball.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxtoolkit/utility/Coord2d.h"

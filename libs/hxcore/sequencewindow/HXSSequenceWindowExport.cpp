@@ -5,8 +5,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
-#include "hxcore/plugin/HXImageInfoEdit.h"
-#include "hxcore/plugin/HXSExportOptionDialog.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
+#include "hxcore/dialogs/HXSExportOptionDialog.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequencewindow/CHXSMovieExporter.h"

@@ -17,7 +17,7 @@
 /// current.
 
 #include "hxcore_export.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 #include "hxformats/common/HXSTypes.h"

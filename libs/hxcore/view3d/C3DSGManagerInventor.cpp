@@ -3,7 +3,7 @@
 
 #include "hxcore/view3d/C3DSGManager.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DSceneNode.h"
 #include "hxcore/scene3d/C3DVolume.h"

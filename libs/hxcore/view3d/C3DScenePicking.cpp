@@ -6,12 +6,12 @@
 
 #include "hxcore/view3d/C3DScene.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
-#include "hxcore/views/HXSGLPicking.h"
+#include "hxcore/gl/HXSGLPicking.h"
 #include "hxcore/windows/HXSChildWindow.h"
 
 #include <QScopeGuard>

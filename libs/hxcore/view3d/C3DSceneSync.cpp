@@ -4,7 +4,7 @@
 
 #include "hxcore/view3d/C3DScene.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/log/CHXSLog.h"

@@ -20,7 +20,7 @@
 #include "hxcore/view3d/C3DToolBase.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/view3d/C3DTrackball.h"
-#include "hxcore/view3d/RenderTextWidget.h"
+#include "hxcore/views/RenderTextWidget.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>

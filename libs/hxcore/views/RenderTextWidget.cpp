@@ -1,8 +1,8 @@
-#include "hxcore/view3d/RenderTextWidget.h"
+#include "hxcore/views/RenderTextWidget.h"
 
 #include "hxcore/views/HXSSimpleImageView.h"
 
-#include "views/GLText_p.h"
+#include "hxcore/views/GLText_p.h"
 
 RenderTextWidget::RenderTextWidget()
     : QOpenGLWidget(nullptr, Qt::WindowFlags())

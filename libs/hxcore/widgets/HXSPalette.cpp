@@ -1,4 +1,4 @@
-#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/widgets/HXSPalette.h"
 
 #include "PaletteIcons_p.h"
 

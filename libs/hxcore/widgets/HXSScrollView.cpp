@@ -1,7 +1,7 @@
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include "PaletteIcons_p.h"
-#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/widgets/HXSPalette.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 
 #include <QDoubleValidator>
 #include <QIntValidator>

@@ -11,7 +11,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

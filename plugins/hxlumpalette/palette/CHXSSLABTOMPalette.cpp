@@ -10,7 +10,7 @@
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

@@ -18,7 +18,7 @@
 #include "hxcore/view3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DToolBase.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxdicom/reader/CDicomReader.h"

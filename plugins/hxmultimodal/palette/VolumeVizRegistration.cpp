@@ -10,8 +10,8 @@
 #include "widgets/CSliceMultiVolumeView.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DSGManager.h"

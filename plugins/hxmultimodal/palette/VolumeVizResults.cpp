@@ -7,8 +7,8 @@
 
 #include "rendering/CGLVolume.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"

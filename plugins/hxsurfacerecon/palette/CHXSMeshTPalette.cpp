@@ -4,7 +4,7 @@
 #include "palette/CHXSMeshTPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/scene3d/C3DSGNode.h"

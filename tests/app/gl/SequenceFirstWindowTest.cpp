@@ -16,8 +16,8 @@
 #include "palettes/HXSCorrectionPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "roitools/HXSROIToolsMain.h"
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 

@@ -12,7 +12,7 @@
 #include "../../hxcore/gl/WindowTestSupport.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSExportOptionDialog.h"
+#include "hxcore/dialogs/HXSExportOptionDialog.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

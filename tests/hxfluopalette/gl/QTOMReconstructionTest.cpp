@@ -20,7 +20,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/views/HXSSimpleImageView.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxtest/HostileResultEntries.h"
@@ -31,7 +31,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSGManager.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"

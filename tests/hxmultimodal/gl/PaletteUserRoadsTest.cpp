@@ -8,7 +8,7 @@
 
 #include "HXCTSeriesGenerator.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 
 #include <gtest/gtest.h>
 
