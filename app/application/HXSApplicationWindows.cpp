@@ -31,7 +31,7 @@
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"

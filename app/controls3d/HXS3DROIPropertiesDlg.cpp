@@ -7,7 +7,7 @@
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxtoolkit/log/CHXSLog.h"

@@ -17,7 +17,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"

@@ -12,7 +12,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"

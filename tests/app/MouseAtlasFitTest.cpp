@@ -15,7 +15,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/util/PLPaths.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxmeshvolume/fit/mesh_fit.h"
 #include "hxmeshvolume/mesh/mesh.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"

@@ -12,7 +12,7 @@
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/constants/PLConstants.h"

@@ -45,7 +45,7 @@
 #include "hximage/CILImage.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

@@ -7,7 +7,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/interp/VolumeInterp.h"

@@ -3,7 +3,7 @@
 
 #include <GL/glew.h>
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DROI.h"

@@ -2,7 +2,7 @@
 // and their text record, the "ROIs" section of a sequence record or of a user's 3D ROI file,
 // written from the boxes and read back into pending records that become boxes.
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"

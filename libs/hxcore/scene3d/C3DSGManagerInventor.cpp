@@ -1,7 +1,7 @@
 // The scene graph and Open Inventor: an organ of an atlas read from its Inventor tree, and the
 // scene written as an Inventor 2.1 file with the source voxels appended.
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"

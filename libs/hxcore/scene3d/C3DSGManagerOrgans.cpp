@@ -2,7 +2,7 @@
 // below the subject surface, naming, placing, showing and removing them, and their shared
 // transformation.
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxformats/constants/PLConstants.h"

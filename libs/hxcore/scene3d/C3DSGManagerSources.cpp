@@ -2,7 +2,7 @@
 // "Clipboard Pasted Objects", the photon-density maps of the subject surface and the
 // process-wide 3D clipboard that carries results between windows.
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DSource.h"

@@ -12,7 +12,7 @@
 #include "hxcore/scene3d/C3DSGNode.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/windows/HXSImageWindow.h"

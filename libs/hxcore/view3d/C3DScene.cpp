@@ -12,7 +12,7 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/view3d/C3DTransformTool.h"

@@ -5,7 +5,7 @@
 
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/process/CHXProcess.h"
 

@@ -14,7 +14,7 @@
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/3DMath.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DToolBase.h"

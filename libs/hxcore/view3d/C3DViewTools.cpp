@@ -11,7 +11,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/view3d/CTValueConversion.h"

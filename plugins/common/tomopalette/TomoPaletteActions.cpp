@@ -9,7 +9,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"

@@ -20,7 +20,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"

@@ -15,7 +15,7 @@
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DToolBase.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"

@@ -9,7 +9,7 @@
 #include "widgets/CSliceMultiVolumeView.h"
 
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxtoolkit/log/CHXSLog.h"

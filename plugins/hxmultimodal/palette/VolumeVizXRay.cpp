@@ -12,7 +12,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLSection.h"

@@ -10,7 +10,7 @@
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 
 #include <QSignalBlocker>

@@ -8,7 +8,7 @@
 #include "hxcore/sequencewindow/CHXSMovieExporter.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/sequencewindow/VideoEncoderMAC.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

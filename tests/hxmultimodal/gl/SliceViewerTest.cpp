@@ -11,7 +11,7 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 
