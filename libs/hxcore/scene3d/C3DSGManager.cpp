@@ -8,7 +8,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/Scene3DWindowAccess_p.h"
 #include "hxformats/constants/PLConstants.h"
 
 #include <algorithm>
@@ -245,7 +245,7 @@ void C3DSGManager::renderSceneGraph(unsigned int mode)
         glPushMatrix();
         const Vec3f* pColor = nullptr;
         if (pTransformedROI && pObject->getName() == m_strTransformObject)
-            pColor = CHXSSequenceWindow::getTransformtoolRGBColor();
+            pColor = hxscene3d::transformToolColor();
         if (pColor)
             pTransformedROI->renderInColor(QColor(int(pColor->x), int(pColor->y), int(pColor->z), 255), mode);
         else

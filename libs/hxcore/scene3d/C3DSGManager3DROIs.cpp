@@ -5,7 +5,7 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hxcore/scene3d/C3DROI.h"
-#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/Scene3DWindowAccess_p.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -152,16 +152,15 @@ long C3DSGManager::generateNext3DROIIndex(bool bSynchronized) const
         return nIndex;
     }
     // Synchronised windows share one numbering: one past the highest index of any of them.
-    const QList<CHXSSequenceWindow*> lstWindows = CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(
+    const QList<C3DSGManager*> lstManagers = hxscene3d::sceneGraphsOfVisible3DViews(
         CHXProcess::is3DROITransformToolSynchronizedInAllDisplayed3DSequences());
-    if (lstWindows.isEmpty()) {
+    if (lstManagers.isEmpty()) {
         nIndex = 0;
         chooseNextAvailableIndex(nIndex);
         return nIndex;
     }
     long nNext = 1;
-    for (CHXSSequenceWindow* pWindow : lstWindows) {
-        C3DSGManager* pManager = pWindow->get3DSGManager();
+    for (C3DSGManager* pManager : lstManagers) {
         long nHighest = 0;
         if (pManager)
             for (C3DROI* pROI : pManager->get3DROIList())

@@ -8,7 +8,7 @@
 #include "hxcore/scene3d/C3DSceneNode.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/scene3d/CPLIVParser.h"
-#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/scene3d/Scene3DWindowAccess_p.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -39,8 +39,7 @@ bool isId(C3DSceneNode* pNode, const char* pszId)
 
 bool organDisplaySwitch()
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    CHXSToolInfo* pInfo = pWindow ? pWindow->getToolInfo() : nullptr;
+    CHXSToolInfo* pInfo = hxscene3d::activeWindowToolInfo();
     return pInfo && pInfo->get3DControls()->m_bOrgansVisible;
 }
 
