@@ -10,9 +10,9 @@ CHXSChildWindow* activeWindow()
     return CHXSChildWindow::getActiveChildWnd();
 }
 
-CHXSChildWindow* childWindowOf(QWidget* pWidget)
+CHXSChildWindow* childWindowOf(QMainWindow* pWindow)
 {
-    return qobject_cast<CHXSChildWindow*>(pWidget);
+    return qobject_cast<CHXSChildWindow*>(pWindow);
 }
 
 bool isSequenceWindow(CHXSChildWindow* pWindow)

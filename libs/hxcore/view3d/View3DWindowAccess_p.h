@@ -14,6 +14,7 @@ class C3DVolume;
 class CHXSChildWindow;
 class CHXSSequenceDataset;
 class CHXSSequenceWindow;
+class QMainWindow;
 class QWidget;
 
 namespace hxview3d {
@@ -22,8 +23,8 @@ namespace hxview3d {
 
 /// The active data window; null without one.
 CHXSChildWindow* activeWindow();
-/// The data window \a pWidget is; null when it is none.
-CHXSChildWindow* childWindowOf(QWidget* pWidget);
+/// The data window \a pWindow is; null when it is none.
+CHXSChildWindow* childWindowOf(QMainWindow* pWindow);
 /// Whether \a pWindow is a sequence window.
 bool isSequenceWindow(CHXSChildWindow* pWindow);
 /// \a pWindow, a sequence window, as one.
