@@ -217,6 +217,21 @@ function(hx_header_test lib)
   target_link_libraries(headertest_${lib} PRIVATE ${lib})
 endfunction()
 
+# hx_layer_test(<library> LAYERS <folders> <folders> ... [SEAMS <regex>])
+# The test <library>_layers: the library's folders stand in layers, lowest first (each argument of
+# LAYERS one layer, its folders separated by commas), and a folder includes only folders of its
+# own layer or of lower ones. A source whose file name matches SEAMS (the lower folder's seam, which
+# the higher layer's headers implement) is exempt. Every folder must stand in a layer.
+function(hx_layer_test lib)
+  cmake_parse_arguments(ARG "" "SEAMS" "LAYERS" ${ARGN})
+  get_target_property(dir ${lib} HX_SOURCE_DIR)
+  list(JOIN ARG_LAYERS "|" layers)
+  add_test(NAME ${lib}_layers
+           COMMAND ${CMAKE_COMMAND} -DLIB=${lib} -DDIR=${dir} -DLAYERS=${layers} -DSEAMS=${ARG_SEAMS}
+                   -P "${PROJECT_SOURCE_DIR}/cmake/LayerCheck.cmake")
+  set_tests_properties(${lib}_layers PROPERTIES LABELS ${lib} TIMEOUT 60)
+endfunction()
+
 # hx_add_test(<name> [GUI|GL] [LINKS ...] [SOURCES_DIR dir] [SOURCES ...])
 # One test executable test_<name> from every *.cpp of the folder (not its sub-folders).
 # GUI tests get a QApplication on the offscreen platform, GL tests one on an X server of their own (started

@@ -21,7 +21,7 @@
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 /// names, voxel-size items, spin-box notation, slider and spin-box maps and the texts the palette
 /// writes. They touch no widget and no window, so they are tested from tables.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <QByteArray>
 #include <QString>

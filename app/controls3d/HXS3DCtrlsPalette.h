@@ -14,8 +14,8 @@
 /// maps and the volume measurement (…Maps.cpp), sources and voxels (…Sources.cpp) and the
 /// measured-sources table (…MeasuredSources.cpp).
 
-#include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include "ui_CHXS3DCtrlsPalette.h"

@@ -7,7 +7,7 @@
 #include "controls3d/HXS3DCtrlsPalette.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
 
 #include "hxspinbox/QDoubleSpinBoxEx.h"

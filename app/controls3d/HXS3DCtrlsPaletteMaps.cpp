@@ -5,7 +5,7 @@
 #include "controls3d/HXS3DCtrlsPalette.h"
 
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/camera/HXCameraChoices.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

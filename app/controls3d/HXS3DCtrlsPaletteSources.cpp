@@ -10,7 +10,7 @@
 
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -7,7 +7,7 @@
 /// The page keeps no pointer to a window or a sequence: every operation looks up the active
 /// window or the window list again.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include "ui_CHXS3DROITools.h"
 

@@ -5,7 +5,7 @@
 
 #include "vtnt/vtnt_stopwatch.h"
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"

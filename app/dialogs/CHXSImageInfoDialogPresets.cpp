@@ -5,7 +5,7 @@
 
 #include "ui_CHXSImageInfoDialog.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"

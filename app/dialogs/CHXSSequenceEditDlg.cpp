@@ -12,8 +12,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

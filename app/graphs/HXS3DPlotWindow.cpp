@@ -16,7 +16,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DPlot.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"

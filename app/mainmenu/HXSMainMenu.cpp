@@ -8,7 +8,7 @@
 #include "workspace/HXSWorkSpace.h"
 #include "dialogs/CHXSPrintPreview.h"
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"

@@ -15,7 +15,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hximage/CILImage.h"

@@ -12,7 +12,7 @@
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "dialogs/CHXSUserPrefsTissuePropsWidget.h"

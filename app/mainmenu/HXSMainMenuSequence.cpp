@@ -12,7 +12,7 @@
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"

@@ -3,8 +3,8 @@
 
 #include "measconfig/MeasAutoRoiSettingsWidget.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"

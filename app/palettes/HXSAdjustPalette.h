@@ -9,7 +9,7 @@
 /// it sets blocked; every user action goes to the active data window, which changes its record,
 /// redraws and sends the record back. The form's widgets are reached through accessors.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <QDialog>
 #include <QStringList>

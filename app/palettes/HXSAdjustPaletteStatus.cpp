@@ -4,7 +4,7 @@
 #include "palettes/HXSAdjustPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

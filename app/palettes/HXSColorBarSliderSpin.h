@@ -10,7 +10,7 @@
 /// end a typed value may move is told by the spin box's object name: "m_pMaxSpinBox" the maximum,
 /// "m_pMinSpinBox" the minimum.
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 
 #include <QSlider>
 

@@ -1,7 +1,7 @@
 #include "palettes/HXSCorrectionPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"

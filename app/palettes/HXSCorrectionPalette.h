@@ -6,7 +6,7 @@
 /// `setStatus`, with check states changed quietly; a user's click calls the matching operation
 /// of the active data window, which re-runs its corrections and sends the record back.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <QDialog>
 

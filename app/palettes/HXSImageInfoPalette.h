@@ -6,7 +6,7 @@
 /// the application opens and closes the graph windows, the window draws scale and grid. The
 /// palette keeps nothing of its own beyond its buttons' states.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <QDialog>
 

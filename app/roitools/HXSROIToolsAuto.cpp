@@ -10,7 +10,7 @@
 #include "roitools/ROIToolsSupport_p.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/roi/ROIAuto.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIInfo.h"

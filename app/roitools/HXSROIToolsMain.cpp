@@ -12,7 +12,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"

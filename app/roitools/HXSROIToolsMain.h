@@ -7,7 +7,7 @@
 /// window at each call, and what it showed for a window lives in that window's ROI tools record
 /// (`SRoiToolsControl`), which `setStatus` maps onto the controls.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxtoolkit/utility/Coord2d.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // What the source files of the ROI tools palette share: the active data window and its ROI tools
 // record, and the grid menu's texts.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 class CHXSChildWindow;
 class CHXSDataset;

@@ -12,7 +12,7 @@
 /// Ownership: the application owns the dock; the stack and the five palettes are Qt children of
 /// the dock (the dock keeps raw pointers and never deletes them itself). GUI thread only.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include <QDockWidget>

@@ -12,8 +12,8 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
@@ -35,7 +35,7 @@
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "toolpalette/HXSToolPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include <QDebug>
 #include <QGuiApplication>

@@ -23,7 +23,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hximage/CILImage.h"
 #include "hxmeshvolume/mesh/mesh_utils.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"

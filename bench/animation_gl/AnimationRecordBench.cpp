@@ -11,7 +11,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hximage/CILPalette.h"
 

@@ -13,7 +13,7 @@
 #include "rules/HXDicomExportRules.h"
 #include "rules/HXDicomSceneSampler.h"
 
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hximage/CILImage.h"
 
 #include "hxdicom/writer/CDcmtkWriter.h"

@@ -8,7 +8,7 @@
 
 #include "HxBench.h"
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dcdeftag.h"

@@ -10,7 +10,7 @@
 #include "hxcore/corrections/HXSImgCorrections.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"

@@ -13,9 +13,9 @@
 #include "HxBench.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/CSLComposite.h"
-#include "hxcore/plugin/HXImageInfoEdit.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/dataset/CSLComposite.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/records/PLClickInfo.h"

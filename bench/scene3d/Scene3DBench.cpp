@@ -12,7 +12,7 @@
 
 #include "hxcore/scene3d/C3DLineSet.h"
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "SequenceBench.h"
 
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 
 #include <QImage>
 #include <QPainter>

@@ -14,7 +14,7 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

@@ -5,7 +5,7 @@
 
 #include "HxBench.h"
 
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "common_app.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 
 #include <QMap>

@@ -4,7 +4,7 @@
 // readers get the same bytes. A mesh that loads is measured and written back.
 #include "common_input.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxmeshvolume/mesh/mesh_io.h"

@@ -7,7 +7,7 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/SAnalysisBase.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DVolume.h"
 
 #include <memory>

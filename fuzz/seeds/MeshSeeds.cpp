@@ -7,9 +7,9 @@
 
 #include "HXAtlasFile.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxmeshvolume/mesh/mesh_io.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"

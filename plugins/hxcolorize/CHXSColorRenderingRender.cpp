@@ -7,7 +7,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSQImageView.h"
 #include "hximage/CILImage.h"
 #include "hxspinbox/QSpanSlider.h"

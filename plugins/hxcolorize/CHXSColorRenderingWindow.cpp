@@ -3,7 +3,7 @@
 
 #include "CHXSColorRenderingWindow.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSQImageView.h"
 #include "hximage/CILImage.h"
 #include "hxspinbox/QSpanSlider.h"

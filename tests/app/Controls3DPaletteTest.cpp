@@ -21,9 +21,9 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"

@@ -9,8 +9,8 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

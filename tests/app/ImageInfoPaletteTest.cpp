@@ -12,7 +12,7 @@
 #include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include <gtest/gtest.h>

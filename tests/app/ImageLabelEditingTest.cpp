@@ -11,7 +11,7 @@
 #include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXImageInfoEdit.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"

@@ -11,7 +11,7 @@
 
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtest/MetaMethods.h"
 

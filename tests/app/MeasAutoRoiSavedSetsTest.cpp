@@ -6,7 +6,7 @@
 
 #include "AppTestSupport.h"
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"

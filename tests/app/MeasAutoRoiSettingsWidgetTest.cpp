@@ -5,7 +5,7 @@
 
 #include "AppTestSupport.h"
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"

@@ -13,9 +13,9 @@
 #include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/util/PLPaths.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxmeshvolume/fit/mesh_fit.h"
 #include "hxmeshvolume/mesh/mesh.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"

@@ -6,7 +6,7 @@
 
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include "hximage/CILImage.h"
 

@@ -17,8 +17,8 @@
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "toolpalette/HXSToolPalette.h"
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include <gtest/gtest.h>
 

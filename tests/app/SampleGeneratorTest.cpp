@@ -16,7 +16,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxformats/constants/PLConstants.h"

@@ -5,7 +5,7 @@
 /// tool palette's stack.
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/HexText.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>

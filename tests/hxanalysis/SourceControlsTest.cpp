@@ -1,6 +1,6 @@
 // The display-control record of one 3D source: its defaults and its value copies.
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <gtest/gtest.h>
 

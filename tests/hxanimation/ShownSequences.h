@@ -4,7 +4,7 @@
 
 #include "SequenceFixture.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The photo-mask composite: automatic thresholds, threshold values, mask cleaning and the
 // structured-light composite, on images made in the test.
 
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 
 #include "hxcore/roi/IA2D.h"
 #include "hximage/CILImage.h"

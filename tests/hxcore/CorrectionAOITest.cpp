@@ -6,7 +6,7 @@
 #include "AOIFilterLibrary.h"
 #include "CorrectionDatasetFixture.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 

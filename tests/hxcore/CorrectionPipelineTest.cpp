@@ -4,7 +4,7 @@
 
 #include "CorrectionDatasetFixture.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/records/PLSection.h"
 
 #include <gtest/gtest.h>

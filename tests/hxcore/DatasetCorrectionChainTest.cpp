@@ -3,7 +3,7 @@
 
 #include "CorrectionDatasetFixture.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/records/PLSection.h"
 
 #include "hxtest/HxTest.h"

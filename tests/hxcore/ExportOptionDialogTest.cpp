@@ -1,6 +1,6 @@
 // The graphics export options: the format list follows the user's preferred format.
 
-#include "hxcore/plugin/HXSExportOptionDialog.h"
+#include "hxcore/dialogs/HXSExportOptionDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 

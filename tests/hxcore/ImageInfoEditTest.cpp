@@ -2,7 +2,7 @@
 // and the write-back of edits into the records of a dataset and of every dataset of a sequence.
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXImageInfoEdit.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"

@@ -3,7 +3,7 @@
 
 #include "ViewTestSupport.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <gtest/gtest.h>

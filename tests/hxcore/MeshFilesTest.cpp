@@ -4,7 +4,7 @@
 
 #include "CorrectionTestSupport.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // extension, frame count and size, 25 frames a second timing, one-frame movies, odd sizes, and
 // the movie types offered to users.
 
-#include "hxcore/sequence/CHXSMovieExporter.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/CHXSMovieExporter.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 
 #include "MovieTestSupport.h"
 

@@ -1,8 +1,8 @@
 // The outline icons of the palette stack as the user sees them on the caption button and on the
 // stack's expand-all and collapse-all buttons: which way each one points.
 
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The collapsible palette and the position-ordered palette stack of the tool palette.
 
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 
 #include <gtest/gtest.h>
 

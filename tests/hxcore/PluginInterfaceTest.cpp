@@ -4,10 +4,10 @@
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
-#include "hxcore/plugin/HXSPalette.h"
+#include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
-#include "hxcore/plugin/HXSScrollView.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/widgets/HXSScrollView.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // filter library and angle image: preselection and self-confirmation, the custom probe file, the
 // records they write, the emission chart, and the failures.
 
-#include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
+#include "hxcore/dialogs/HXSFluoNonUniformityDialogs.h"
 
 #include "AOIFilterLibrary.h"
 #include "CorrectionDatasetFixture.h"

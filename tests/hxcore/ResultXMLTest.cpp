@@ -1,7 +1,7 @@
 // The analysis-result XML container: the exact bytes it writes, when it keeps the old file, and
 // the lookups of its reader on files it wrote and on files from elsewhere.
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxformats/xml/PLHexWords.h"
 
 #include "hxtest/HxTest.h"

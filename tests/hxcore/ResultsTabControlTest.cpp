@@ -1,7 +1,7 @@
 // The saved-results combo box and its buttons, against a real result index file in the folder of a
 // registered sequence.
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"

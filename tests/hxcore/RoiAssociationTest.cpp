@@ -2,7 +2,7 @@
 // dropped with their ROI, master backgrounds and their conflict dialog, the clipboard, copies
 // between the datasets of a sequence, chip IDs, label visibility and the thumbnail arrow keys.
 
-#include "hxcore/plugin/HXSFutureBkgMessageBox.h"
+#include "hxcore/dialogs/HXSFutureBkgMessageBox.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"

@@ -7,7 +7,7 @@
 #include "hxcore/scene3d/C3DROI.h"
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"

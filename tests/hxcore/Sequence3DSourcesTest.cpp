@@ -4,7 +4,7 @@
 
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "SequenceFixture.h"
 
-#include "hxcore/plugin/HXImageInfoEdit.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 

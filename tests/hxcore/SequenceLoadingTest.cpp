@@ -6,7 +6,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DROI.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 

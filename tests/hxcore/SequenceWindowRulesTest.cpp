@@ -1,6 +1,6 @@
 // The pure rules of the sequence window and its thumbnail view, each from a table of cases.
 
-#include "hxcore/sequence/HXSSequenceWindowRules.h"
+#include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The slider-spin combo: mappings of the four usage modes, range clamping, drags and typed values,
 // on a real slider and spin box.
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Typed values of the slider-spin combo in the float and percent modes: Return commits a text the
 // range accepts and moves the slider; a text it refuses takes the slider's value back.
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 
 #include <gtest/gtest.h>
 

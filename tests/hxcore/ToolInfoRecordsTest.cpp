@@ -2,7 +2,7 @@
 // names known to the meta-type system.
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <gtest/gtest.h>
 

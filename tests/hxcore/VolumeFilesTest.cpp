@@ -2,7 +2,7 @@
 // volume keeps its voxels, the voxels of result XML files and the voxels appended to an Open
 // Inventor text file.
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DVolume.h"
 
 #include "hxtest/HxTest.h"

@@ -10,7 +10,7 @@
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 

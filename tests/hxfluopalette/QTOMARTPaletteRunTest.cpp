@@ -9,7 +9,7 @@
 
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 
 #include <gtest/gtest.h>

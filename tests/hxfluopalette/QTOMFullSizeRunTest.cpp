@@ -10,7 +10,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hximage/CILImage.h"

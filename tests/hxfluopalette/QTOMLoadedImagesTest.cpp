@@ -11,7 +11,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"

@@ -9,8 +9,8 @@
 #include "palette/VolumeTransferFunction.h"
 #include "rendering/CGLVolume.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 

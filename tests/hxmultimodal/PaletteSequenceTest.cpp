@@ -8,7 +8,7 @@
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include <gtest/gtest.h>
 

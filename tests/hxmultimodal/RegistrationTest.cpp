@@ -14,8 +14,8 @@
 
 #include "vtnt/vtnt_window_mean.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/records/PLSection.h"
 
 #include <gtest/gtest.h>

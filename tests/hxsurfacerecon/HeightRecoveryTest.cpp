@@ -9,7 +9,7 @@
 #include "structuredlight/SLReconstruction.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxreconmath/fringe/FringeAnalysis.h"
 
 #include "hximage/CILImage.h"

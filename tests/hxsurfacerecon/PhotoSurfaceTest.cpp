@@ -10,7 +10,7 @@
 #include "HXStructuredLightGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 

@@ -9,7 +9,7 @@
 
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxtest/MetaMethods.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxformats/common/PLPlatform.h"

@@ -14,7 +14,7 @@
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

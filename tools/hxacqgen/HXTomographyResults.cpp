@@ -1,6 +1,6 @@
 #include "HXTomographyResults.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 

@@ -9,7 +9,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 bool CHXSBasePalette::generateUniversalInterface(CHXSSequenceWindow* pSeqWindow, QString& strId)

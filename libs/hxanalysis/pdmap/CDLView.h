@@ -15,7 +15,7 @@
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/numeric/vtnt_matrix.h"
-#include "hxcore/view3d/RenderTextWidget.h"
+#include "hxcore/views/RenderTextWidget.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hximage/CILImage.h"
 

@@ -9,7 +9,7 @@
 /// compare without regard to case.
 
 #include "hxanalysis_export.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxrecon3d/growth/GAParamsTabData.h"
 

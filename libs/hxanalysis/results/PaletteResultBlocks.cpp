@@ -4,9 +4,9 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/HexText.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DSGNode.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

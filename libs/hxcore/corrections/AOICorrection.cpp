@@ -8,7 +8,7 @@
 
 #include "hxcore/corrections/HXSCameraImageFns.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"

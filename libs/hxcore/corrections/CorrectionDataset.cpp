@@ -4,7 +4,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"

@@ -8,7 +8,7 @@
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include "hximage/CILImage.h"
 

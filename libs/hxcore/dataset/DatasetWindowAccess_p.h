@@ -1,12 +1,21 @@
 #pragma once
 // What the dataset asks of the data windows: its own image window, the active window and what it
-// shows, the kinetic preview button and the non-uniformity check box of the image window.
-// Every such call of the dataset code goes through these functions.
+// shows, the kinetic preview button and the non-uniformity check box of the image window, and the
+// photo-mask and non-uniformity dialogs it runs. Every such call of the dataset code goes through
+// these functions and classes.
 
+#include <QString>
+
+#include <memory>
+
+class BatchSpUnmixPhotoMaskWnd;
+class CHXPhotoMaskSetup;
 class CHXSDataset;
+class CILImage;
 class FluoNonUniformityCorrectProbeSelectWnd;
 class FluoNonUniformityCorrectWnd;
 class QWidget;
+class SpUnmixPhotoMaskWnd;
 
 namespace hxdataset {
 
@@ -31,5 +40,56 @@ void connectNonUniformityCheckBox(CHXSDataset* pDataset, FluoNonUniformityCorrec
                                   FluoNonUniformityCorrectProbeSelectWnd* pSelect);
 /// Ticks or clears the non-uniformity check box of the dataset's image window; nothing without one.
 void setNonUniformityCheckBox(CHXSDataset* pDataset, bool bChecked);
+
+/// The photo-mask set-up over a photograph (the mask of the mirror ROI).
+class MaskSetupDialog {
+public:
+    MaskSetupDialog(QWidget* pParent, CILImage* pPhotograph);
+    ~MaskSetupDialog();
+    /// Runs the dialog modally; its QDialog result.
+    int exec();
+    /// The mask built; null without one.
+    CILImage* mask() const;
+
+private:
+    std::unique_ptr<CHXPhotoMaskSetup> m_pDialog;
+};
+
+/// The photo-mask window of spectral unmixing, the batch one with \a bBatch, offering the one click.
+class PhotoMaskDialog {
+public:
+    PhotoMaskDialog(QWidget* pParent, bool bBatch, const QString& strClickNumber);
+    ~PhotoMaskDialog();
+    /// Runs the dialog modally; its QDialog result.
+    int exec();
+    /// Builds the mask at the threshold \a nThreshold without showing the dialog: the slider and
+    /// spin box take the value quietly, the dialog is disabled and its mask made.
+    void applyThresholdUnshown(int nThreshold);
+    /// The mask built; null without one.
+    const CILImage* photoMaskImage() const;
+
+private:
+    std::unique_ptr<SpUnmixPhotoMaskWnd> m_pSingle;
+    std::unique_ptr<BatchSpUnmixPhotoMaskWnd> m_pBatch;
+};
+
+/// The non-uniformity correction's probe window of the dataset: the single-probe window for a
+/// dataset of fewer than two luminescent probes, else the probe selection over its probes; either
+/// for its click and the emission filter \a strEmission.
+class NonUniformityDialog {
+public:
+    NonUniformityDialog(QWidget* pParent, CHXSDataset* pDataset, const QString& strEmission);
+    ~NonUniformityDialog();
+    FluoNonUniformityCorrectWnd* single() const { return m_pSingle.get(); }
+    FluoNonUniformityCorrectProbeSelectWnd* select() const { return m_pSelect.get(); }
+    /// Runs the window modally; its QDialog result.
+    int exec();
+    /// Stores the probe used in the window's probe database.
+    void saveProbe(const QString& strProbe);
+
+private:
+    std::unique_ptr<FluoNonUniformityCorrectWnd> m_pSingle;
+    std::unique_ptr<FluoNonUniformityCorrectProbeSelectWnd> m_pSelect;
+};
 
 } // namespace hxdataset

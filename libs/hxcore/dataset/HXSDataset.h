@@ -20,7 +20,7 @@
 #include "hxcore_export.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/dataset/HXSDatasetRoi.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/utility/HXSColorTable.h"

@@ -12,8 +12,6 @@
 #include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/plugin/HXSPhotoMaskDialogs.h"
-#include "hxcore/plugin/HXSFluoNonUniformityDialogs.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -21,9 +19,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <QCoreApplication>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QSpinBox>
+#include <QDialog>
 #include <QFileInfo>
 
 #include <memory>
@@ -294,23 +290,10 @@ void CHXSDataset::doAOICorrection(bool)
         const QString strFile = strProbe + strEm + QStringLiteral(".TIF");
         bDialog = !hxformats::isSafePathComponent(strFile) || !QFileInfo::exists(m_strFolderPath + strFile);
     }
-    QWidget* pParent = hxdataset::activeWindow();
-    std::unique_ptr<FluoNonUniformityCorrectWnd> pSingle;
-    std::unique_ptr<FluoNonUniformityCorrectProbeSelectWnd> pSelect;
-    if (getLuminProbeCount() < 2) {
-        pSingle = std::make_unique<FluoNonUniformityCorrectWnd>(pParent);
-        pSingle->setClickNumber(getClickNumber());
-        pSingle->setEMFilterSelected(strEm);
-    } else {
-        pSelect = std::make_unique<FluoNonUniformityCorrectProbeSelectWnd>(pParent);
-        pSelect->setProbesFromClickInfo(getLuminProbes());
-        pSelect->setClickNumber(getClickNumber());
-        pSelect->setEMFilterSelected(strEm);
-    }
+    hxdataset::NonUniformityDialog oDialog(hxdataset::activeWindow(), this, strEm);
     if (bDialog) {
-        QDialog* pDlg = pSingle ? static_cast<QDialog*>(pSingle.get()) : static_cast<QDialog*>(pSelect.get());
-        hxdataset::connectNonUniformityCheckBox(this, pSingle.get(), pSelect.get());
-        if (pDlg->exec() != QDialog::Accepted)
+        hxdataset::connectNonUniformityCheckBox(this, oDialog.single(), oDialog.select());
+        if (oDialog.exec() != QDialog::Accepted)
             m_bAOICorrected = false;
         return;
     }
@@ -320,10 +303,7 @@ void CHXSDataset::doAOICorrection(bool)
         return;
     }
     m_bAOICorrected = true;
-    if (pSingle)
-        pSingle->saveProbeToDatabase(strProbe);
-    else
-        pSelect->saveAOIProbeToDatabase(strProbe);
+    oDialog.saveProbe(strProbe);
 }
 
 void CHXSDataset::doFlatFieldCorrection(bool bApply)
@@ -443,22 +423,11 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
         return true;
     QWidget* pActive = hxdataset::activeWindow();
     const bool bActiveSequence = hxdataset::isActiveWindowSequence();
-    std::unique_ptr<SpUnmixPhotoMaskWnd> pSingle;
-    std::unique_ptr<BatchSpUnmixPhotoMaskWnd> pBatch;
-    QDialog* pDialog = nullptr;
-    if (bBatch) {
-        pBatch = std::make_unique<BatchSpUnmixPhotoMaskWnd>(pActive);
-        pBatch->setClickNoListForPhotoCB(QStringList(getClickNumber()));
-        pDialog = pBatch.get();
-    } else {
-        pSingle = std::make_unique<SpUnmixPhotoMaskWnd>(pActive);
-        pSingle->setClickNoListForPhotoCB(QStringList(getClickNumber()));
-        pDialog = pSingle.get();
-    }
+    hxdataset::PhotoMaskDialog oDialog(pActive, bBatch, getClickNumber());
     CHXUtilityFns::restoreCursor();
     m_bPhotoMaskDialogOpen = true;
     CHXUtilityFns::setCanClose(false);
-    auto runModal = [&]() { return pDialog->exec() == QDialog::Accepted; };
+    auto runModal = [&]() { return oDialog.exec() == QDialog::Accepted; };
     bool bAccepted = true;
     if (bActiveSequence) {
         CPLSection* pPhoto = m_oClickInfo[PLConstants::PHOTOGRAPH_IMAGE_SECTION];
@@ -466,18 +435,7 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
         if (!bReuse && !CHXPreference::isSequenceLoading(m_pSequenceDataset) && bAsk) {
             if (CHXUtilityFns::getSpumBatchStatus() && CHXUtilityFns::getAdaptFLBgModeForSpumBatch() == HXS_ADAPTFLBG_APPLY_ALL) {
                 // One threshold for the whole batch: the dialog is driven without being shown.
-                CHXSPhotoMaskDialogBase* pMaskDialog = pSingle ? static_cast<CHXSPhotoMaskDialogBase*>(pSingle.get())
-                                                               : static_cast<CHXSPhotoMaskDialogBase*>(pBatch.get());
-                const int nThreshold = CHXUtilityFns::getThresholdValue();
-                {
-                    const QSignalBlocker b1(pMaskDialog->thresholdSlider());
-                    const QSignalBlocker b2(pMaskDialog->thresholdSpinBox());
-                    pMaskDialog->thresholdSlider()->setValue(nThreshold);
-                    pMaskDialog->thresholdSpinBox()->setValue(nThreshold);
-                }
-                pMaskDialog->setEnabled(false);
-                pMaskDialog->onClickSetButton();
-                pMaskDialog->updateMaskImage(HXS_THRESHOLD_MANUAL);
+                oDialog.applyThresholdUnshown(CHXUtilityFns::getThresholdValue());
                 QCoreApplication::processEvents();
             } else {
                 bAccepted = runModal();
@@ -488,8 +446,7 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
     }
     CHXUtilityFns::setCanClose(true);
     if (bAccepted) {
-        const CILImage* pMask = pSingle ? pSingle->getPhotoMaskImage() : pBatch->getPhotoMaskImage();
-        setSpUnmixPhotoMask(pMask);
+        setSpUnmixPhotoMask(oDialog.photoMaskImage());
     }
     m_bPhotoMaskDialogOpen = false;
     return bAccepted;

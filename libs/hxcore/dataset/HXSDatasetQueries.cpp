@@ -12,16 +12,16 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/dataset/HXSImageListManager.h"
-#include "hxcore/plugin/CSLComposite.h"
-#include "hxcore/plugin/HXSPhotoMaskDialogs.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILImage.h"
 #include "hximage/CILMathFns.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
 
-#include <QGuiApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <cstring>
@@ -462,8 +462,7 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
                      kLogWarning);
         return false;
     }
-    CHXPhotoMaskSetup oDialog(hxdataset::activeWindow());
-    oDialog.setPhotograph(pPhoto);
+    hxdataset::MaskSetupDialog oDialog(hxdataset::activeWindow(), pPhoto);
     // The dialog shows its own wait cursor while it builds a mask; a busy cursor of the caller is
     // taken away while the dialog is up and put back afterwards.
     const QCursor* pBusy = QGuiApplication::overrideCursor();
@@ -477,7 +476,7 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
     CHXUtilityFns::setCanClose(true);
     if (bHadBusy)
         CHXUtilityFns::setCursor(oBusy);
-    if (bAccepted && oDialog.getMask())
-        m_pMirrorROIPhotoMask = std::make_shared<CILImage>(*oDialog.getMask());
+    if (bAccepted && oDialog.mask())
+        m_pMirrorROIPhotoMask = std::make_shared<CILImage>(*oDialog.mask());
     return bAccepted;
 }

@@ -1,8 +1,8 @@
 #include "hxcore/plugin/CHXMenuToolPlugin.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/plugin/PluginWindowAccess_p.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
@@ -99,9 +99,9 @@ CHXSSequenceDataset* CHXMenuToolPlugin::sequenceOf(CHXSChildWindow* pWindow)
 {
     if (!pWindow)
         return nullptr;
-    if (pWindow->getIsSequenceWindow())
-        return pWindow->getSequenceDataset();
-    CHXSDataset* pDataset = pWindow->getDataset();
+    if (hxplugin::isSequenceWindow(pWindow))
+        return hxplugin::sequenceOfWindow(pWindow);
+    CHXSDataset* pDataset = hxplugin::datasetOfWindow(pWindow);
     return pDataset ? pDataset->getSequenceDataset() : nullptr;
 }
 
@@ -138,7 +138,7 @@ bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const 
 CHXSSequenceDataset* CHXMenuToolPlugin::sequenceForTwoImageTool(const QString& strTool, bool& bAnswer)
 {
     bAnswer = false;
-    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    CHXSChildWindow* pActive = hxplugin::activeWindow();
     if (!pActive)
         return nullptr;
     CHXSSequenceDataset* pSequence = sequenceOf(pActive);

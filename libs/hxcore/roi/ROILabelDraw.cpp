@@ -5,7 +5,6 @@
 
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
-#include "hxcore/views/HXSSimpleImageView.h"
 #include "hxtoolkit/gl/GlProjection.h"
 
 #include <GL/glu.h>
@@ -90,12 +89,7 @@ void CROILabel::renderText2(QOpenGLWidget* pView, double x, double y, double z, 
         return;
     const QString strKind = pView->objectName();
     if (strKind == QLatin1String("CHXSSimpleImageView")) {
-        auto* pImageView = qobject_cast<CHXSSimpleImageView*>(pView);
-        if (!pImageView)
-            return;
-        // Transparent black makes the view write in the current OpenGL colour.
-        pImageView->setTextColor(QColor(0, 0, 0, 0));
-        pImageView->renderText(x, y, z, str, font, 2000);
+        hxroi::renderImageViewText(pView, x, y, z, str, font);
     } else if (strKind == QLatin1String("CHXSMultiImageView") || strKind == QLatin1String("CHXSSequenceView")) {
         hxroi::renderThumbnailText(pView, x, y, z, str, font);
     }

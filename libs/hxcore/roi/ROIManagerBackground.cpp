@@ -4,11 +4,11 @@
 #include "hxcore/roi/ROIManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSFutureBkgMessageBox.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManagerSupport_p.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
+#include "hxcore/roi/ROIWindowAccess_p.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
 #include <algorithm>
@@ -28,23 +28,7 @@ CROIManager::FutureBkgDialogHook& futureBkgHook()
 int runConflictDialog(const QString& strSituation, const QString& strProblem, const QStringList& lstConflicting,
                       const QString& strSolution0)
 {
-    HXSFutureBkgMessageBox oBox(nullptr, "HelperWindow", true);
-    oBox.setObjectName(QStringLiteral("HelperWindow"));
-    oBox.clearAllMessages();
-    oBox.addSituationMessage(strSituation);
-    oBox.addProblemMessage(strProblem);
-    for (const QString& s : lstConflicting)
-        oBox.addConflictingBkgMessage(s);
-    oBox.addSolutionMessage(strSolution0);
-    oBox.addSolutionMessage(QStringLiteral("Do not use the other Backgrounds for future ROIs"));
-    oBox.updateComboBoxes();
-    oBox.setDefaultComboIndices(0, 0, 0, 0);
-    const int nResult = futureBkgHook() ? futureBkgHook()(&oBox) : oBox.exec();
-    if (nResult == QDialog::Rejected)
-        return -1;
-    int a = 0, b = 0, c = 0, nSolution = 0;
-    oBox.getComboBoxIndices(a, b, c, nSolution);
-    return nSolution;
+    return hxroi::runFutureBkgConflictDialog(strSituation, strProblem, lstConflicting, strSolution0, futureBkgHook());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "hxcore/roi/ROIManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManagerSupport_p.h"

@@ -9,7 +9,7 @@
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManagerSupport_p.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
-#include "hxcore/views/HXSGLPicking.h"
+#include "hxcore/gl/HXSGLPicking.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <GL/glu.h>

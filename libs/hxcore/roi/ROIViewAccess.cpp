@@ -100,6 +100,17 @@ bool isThumbnailControlKeyPressed(QOpenGLWidget* pWidget)
     return false;
 }
 
+void renderImageViewText(QOpenGLWidget* pWidget, double x, double y, double z, const QString& str,
+                         const QFont& font)
+{
+    auto* pImageView = qobject_cast<CHXSSimpleImageView*>(pWidget);
+    if (!pImageView)
+        return;
+    // Transparent black makes the view write in the current OpenGL colour.
+    pImageView->setTextColor(QColor(0, 0, 0, 0));
+    pImageView->renderText(x, y, z, str, font, 2000);
+}
+
 // The thumbnail views draw label texts through their own text operation.
 void renderThumbnailText(QOpenGLWidget* pWidget, double x, double y, double z, const QString& str, const QFont& font)
 {

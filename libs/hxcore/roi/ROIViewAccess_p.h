@@ -47,6 +47,10 @@ void resetView(CHXSImageView* pView);
 void showHideAuto1CrossHair(CHXSImageView* pView, bool bShow);
 /// Whether the thumbnail view \a pWidget reports the Control key held.
 bool isThumbnailControlKeyPressed(QOpenGLWidget* pWidget);
+/// Draws a label text through the text drawing of a single-image view, in the current OpenGL
+/// colour; nothing when \a pWidget is no such view.
+void renderImageViewText(QOpenGLWidget* pWidget, double x, double y, double z, const QString& str,
+                         const QFont& font);
 /// Draws a label text through the text drawing of a multi-image or sequence thumbnail view.
 void renderThumbnailText(QOpenGLWidget* pWidget, double x, double y, double z, const QString& str,
                          const QFont& font);

@@ -1,7 +1,13 @@
 #pragma once
 // What the ROI code asks of the data windows: the active window and its dataset, the image window
-// of a dataset and its view, buttons and kinetic controls, and the sequence window's export menu.
-// Every such call of the ROI code goes through these functions.
+// of a dataset and its view, buttons and kinetic controls, the sequence window's export menu, and
+// the conflict dialog of master backgrounds. Every such call of the ROI code goes through these
+// functions.
+
+#include "hxcore/roi/ROIManager.h"
+
+#include <QString>
+#include <QStringList>
 
 class CHXSDataset;
 class CHXSSequenceDataset;
@@ -25,5 +31,10 @@ long long activeWindowAutoROIMode();
 void refreshActiveWindowView();
 /// Shows or hides the Auto 1 cross-hair of the active image window.
 void showActiveAuto1CrossHair(bool bShow);
+/// Fills and runs the conflict dialog of master backgrounds (through \a hook when one is set,
+/// else modally): the chosen solution (0 or 1), or -1 when it was rejected.
+int runFutureBkgConflictDialog(const QString& strSituation, const QString& strProblem,
+                               const QStringList& lstConflicting, const QString& strSolution0,
+                               const CROIManager::FutureBkgDialogHook& hook);
 
 } // namespace hxroi

@@ -5,7 +5,7 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/WordReader_p.h"
 #include "hxtoolkit/log/CHXSLog.h"
 

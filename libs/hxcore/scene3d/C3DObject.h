@@ -12,7 +12,7 @@
 #include "hxcore_export.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/scene3d/C3DSGNode.h"
-#include "hxcore/views/HXSGLProgram.h"
+#include "hxcore/gl/HXSGLProgram.h"
 
 // The OpenGL scalar types, as <GL/gl.h> declares them (repeating a typedef is allowed).
 typedef unsigned int GLenum;

@@ -7,7 +7,7 @@
 
 #include <QMutexLocker>
 
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 #include "hxcore/scene3d/WordReader_p.h"
 

@@ -4,7 +4,7 @@
 
 #include "hxcore_export.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 class CHXSDataset;
 

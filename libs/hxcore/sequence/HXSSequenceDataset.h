@@ -8,7 +8,7 @@
 
 #include "hxcore_export.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/common/HXSTypes.h"
 #include "hxformats/records/PLSequenceInfo.h"
 

@@ -7,8 +7,7 @@
 #include "hxcore/dataset/HXSImageListManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/sequence/SequenceWindowAccess_p.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"
@@ -21,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace {
 
@@ -128,13 +128,13 @@ bool CHXSSequenceDataset::copySelectedBrowsedClick(QString& strClickNumber, QStr
     pDataset->setDatasetType(HXS_DATASET_CLICKINFO);
     pDataset->setBelongsToSequence(this);
     addDataset(pDataset);
-    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this)) {
-        pWindow->addThumbnailImage(pDataset);
+    if (QWidget* pWindow = hxsequence::sequenceWindowOf(this)) {
+        hxsequence::addThumbnailImage(pWindow, pDataset);
         m_oSequenceInfo.addClickNumber(strClickNumber);
         updateLoadedDatasetList();
         emit updateOnChangeSequence();
         emit notifyRoiProWndOnAddDeletedataset();
-        pWindow->updateSequenceView();
+        hxsequence::updateSequenceView(pWindow);
     }
     setModified(true);
     return true;
@@ -145,7 +145,7 @@ bool CHXSSequenceDataset::retireSelectedClick(QString strClickNumber, int nUnuse
     Q_UNUSED(nUnused)
     if (strClickNumber.isEmpty())
         return false;
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this);
+    QWidget* pWindow = hxsequence::sequenceWindowOf(this);
     CHXSDataset* pDataset = getDataset(strClickNumber);
     if (!pWindow || !pDataset) {
         setModified(true);
@@ -154,19 +154,18 @@ bool CHXSSequenceDataset::retireSelectedClick(QString strClickNumber, int nUnuse
     emit informDatasetRemoved(pDataset);
     pDataset->setBelongsToSequence(nullptr);
     removeDataset(pDataset);
-    pWindow->removeThumbnailImage(pDataset);
+    hxsequence::removeThumbnailImage(pWindow, pDataset);
     m_oSequenceInfo.removeClickNumber(strClickNumber);
     emit updateOnChangeSequence();
-    pWindow->updateSequenceView();
+    hxsequence::updateSequenceView(pWindow);
     if (!m_oSequenceInfo.getSequenceInfoPath().isEmpty())
         m_lstRetiredClicks.append(strClickNumber);
     updateLoadedDatasetList();
     emit notifyRoiProWndOnAddDeletedataset();
-    pWindow->setHideButtonStatus();
-    pWindow->set3DViewHideButtonStatus();
+    hxsequence::updateHideButtons(pWindow);
 
     const QString strMemberClick = pDataset->getClickNumber();
-    CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pDataset);
+    QWidget* pImageWindow = hxsequence::imageWindowOf(pDataset);
     if (!pImageWindow) {
         if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
             pManager->onDatasetClose(strMemberClick);
@@ -240,8 +239,8 @@ ESTATUS CHXSSequenceDataset::updateClickNumbersAndSequenceSection()
 {
     m_bRefreshInitialClicks = true;
     updateLoadedDatasetList();
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this);
-    if (pWindow && pWindow->is3DSceneOnlySequence()) {
+    QWidget* pWindow = hxsequence::sequenceWindowOf(this);
+    if (pWindow && hxsequence::is3DSceneOnlySequence(pWindow)) {
         m_oSequenceInfo.removeSection(PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY);
     } else {
         CPLSection* pClicks = m_oSequenceInfo[PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY];
@@ -270,9 +269,9 @@ void CHXSSequenceDataset::rearrangeDataset(QString strClickNumber, bool bUp)
         return;
     m_lstDatasets.move(nFrom, nTo);
     updateLoadedDatasetList();
-    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this)) {
-        pWindow->swapThumbnails(std::min(nFrom, nTo), std::max(nFrom, nTo));
-        pWindow->updateSequenceView();
+    if (QWidget* pWindow = hxsequence::sequenceWindowOf(this)) {
+        hxsequence::swapThumbnails(pWindow, std::min(nFrom, nTo), std::max(nFrom, nTo));
+        hxsequence::updateSequenceView(pWindow);
     }
     emit updateOnChangeSequence();
 }

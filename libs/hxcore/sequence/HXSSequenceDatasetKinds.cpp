@@ -5,7 +5,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequence/SequenceWindowAccess_p.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -137,8 +137,8 @@ void CHXSSequenceDataset::updateSequenceType()
     if (m_bLuminescent && m_bFluorescent)
         m_bFluorescent = m_bLuminescent = m_bXray = m_bSpecUnmix = false;
 
-    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this))
-        pWindow->setROIToolStates();
+    if (QWidget* pWindow = hxsequence::sequenceWindowOf(this))
+        hxsequence::setROIToolStates(pWindow);
     emit sequencePropertyChanged(this);
 }
 

@@ -6,9 +6,8 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceTextRules.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/windows/HXSImageWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequence/SequenceWindowAccess_p.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -23,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -113,12 +113,9 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
         if (bStandAlone)
             CHXSDataset::removeDataset(pLoaded);
         // Its shown window goes back to the default overlay layers, quietly for the palettes.
-        CHXSImageWindow* pOwnWindow = pLoaded ? CHXSImageWindow::getImageWindow(pLoaded) : nullptr;
-        if (pOwnWindow && pOwnWindow->isVisible()) {
-            pOwnWindow->setBlockToolpaletteUpdate(true);
-            pOwnWindow->resetOverlayToDefaultTypes();
-            pOwnWindow->setBlockToolpaletteUpdate(false);
-        }
+        QWidget* pOwnWindow = pLoaded ? hxsequence::imageWindowOf(pLoaded) : nullptr;
+        if (pOwnWindow && pOwnWindow->isVisible())
+            hxsequence::resetOverlayQuietly(pOwnWindow);
         if (bStandAlone) {
             pDataset = pLoaded; // adopted without reading it again
             bAdopted = true;
@@ -146,14 +143,14 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
     pDataset->setDatasetType(strPath.endsWith(QLatin1String(".dcm")) ? HXS_DATASET_DICOM : HXS_DATASET_CLICKINFO);
     pDataset->setBelongsToSequence(this);
     addDataset(pDataset);
-    if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(this)) {
-        if (QCheckBox* pTransIllum = pWindow->getTransIllumCheckBox())
+    if (QWidget* pWindow = hxsequence::sequenceWindowOf(this)) {
+        if (QCheckBox* pTransIllum = hxsequence::transIllumCheckBox(pWindow))
             pDataset->setShowTransIllumSource(pTransIllum->isChecked());
-        const ESTATUS eThumb = pWindow->addThumbnailImage(pDataset);
+        const ESTATUS eThumb = hxsequence::addThumbnailImage(pWindow, pDataset);
         if (eThumb != HXS_NO_PROBLEM) {
             pDataset->setBelongsToSequence(nullptr);
             removeDataset(pDataset);
-            pWindow->removeThumbnailImage(pDataset);
+            hxsequence::removeThumbnailImage(pWindow, pDataset);
             // A fresh dataset goes; an adopted one stands on its own again, kept by its window.
             if (bAdopted)
                 CHXSDataset::addDataset(pDataset);
@@ -168,11 +165,10 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
             emit notifyRoiProWndOnAddDeletedataset();
             if (pDataset->roiManager())
                 pDataset->roiManager()->updateROILineColor();
-            pWindow->setHideButtonStatus();
-            pWindow->set3DViewHideButtonStatus();
+            hxsequence::updateHideButtons(pWindow);
         }
         emit updateOnChangeSequence();
-        pWindow->updateSequenceView();
+        hxsequence::updateSequenceView(pWindow);
     }
     if (!bLoading)
         setModified(true);

@@ -6,12 +6,9 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/views/HXSImageView.h"
-#include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/sequence/SequenceWindowAccess_p.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
-
-#include <QApplication>
 
 QStringList CHXSSequenceDataset::getClickNumbers() const
 {
@@ -27,21 +24,10 @@ void CHXSSequenceDataset::applyCropToSequence(tag_hxscord rect)
         pDataset->setCropRect(std::min(rect.x1, rect.x2), std::min(rect.y1, rect.y2), std::max(rect.x1, rect.x2),
                               std::max(rect.y1, rect.y2));
         // Without a crop, a member whose window shows it keeps its flag until the view clears it.
-        if (bSet || !CHXSImageWindow::getImageWindow(pDataset))
+        if (bSet || !hxsequence::imageWindowOf(pDataset))
             pDataset->getToolInfo()->getLayout()->bCrop = bSet;
     }
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* pWidget : widgets) {
-        auto* pView = qobject_cast<CHXSImageView*>(pWidget);
-        if (!pView || !m_lstDatasets.contains(pView->getDataset()))
-            continue;
-        if (bSet)
-            pView->updateApplyCropToAll(true);
-        else
-            pView->enableCropMenu(false);
-        pView->onLayoutChange();
-        pView->update();
-    }
+    hxsequence::refreshMemberViewsAfterCrop(m_lstDatasets, bSet);
 }
 
 bool CHXSSequenceDataset::hasSortedROIsInSequence() const

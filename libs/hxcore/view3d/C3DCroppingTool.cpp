@@ -7,7 +7,7 @@
 #include "hxcore/view3d/C3DCroppingTool.h"
 
 #include "hxcore/scene3d/C3DObject.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 

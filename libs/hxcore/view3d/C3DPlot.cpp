@@ -1,7 +1,7 @@
 #include "hxcore/view3d/C3DPlot.h"
 
 #include "hxcore/scene3d/C3DObject.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 
 #include <QMetaObject>

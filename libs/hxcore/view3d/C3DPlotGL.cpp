@@ -7,7 +7,7 @@
 #include "hxcore/view3d/C3DPlot.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/gl/Singleton.h"

@@ -6,16 +6,16 @@
 
 #include "hxcore/view3d/C3DScene.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/view3d/C3DTransformTool.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxtoolkit/gl/GlProjection.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -311,10 +311,10 @@ void C3DScene::renderColorBars()
     C3DMesh* pMesh = pManager->get3DMesh();
     C3DVolume* pVolume = pManager->get3DVolume();
     // A sequence window whose current source is pasted or imported shows that source's scale.
-    for (CHXSSequenceWindow* pWindow : CHXSSequenceWindow::getSequenceDatasetWndMap()) {
-        if (!pWindow || !pWindow->isAncestorOf(this))
+    for (CHXSSequenceWindow* pWindow : hxview3d::sequenceWindows()) {
+        if (!pWindow || !hxview3d::holds(pWindow, this))
             continue;
-        if (CHXSToolInfo* pInfo = pWindow->getToolInfo()) {
+        if (CHXSToolInfo* pInfo = hxview3d::toolInfo(pWindow)) {
             const QString strSource = pInfo->get3DControls()->m_strCurrentSource;
             if (strSource.compare(QLatin1String("Original"), Qt::CaseInsensitive) != 0)
                 pVolume = qobject_cast<C3DVolume*>(pManager->getNode(strSource));

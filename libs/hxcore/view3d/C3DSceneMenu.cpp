@@ -4,13 +4,12 @@
 
 #include "hxcore/view3d/C3DScene.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
-#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QAction>
@@ -32,7 +31,7 @@ bool isOriginal(const QString& strName)
 /// The clipboard prefix of a window: the sequence identifier and ":", empty outside sequences.
 QString clipboardPrefix(CHXSChildWindow* pWindow)
 {
-    CHXSSequenceDataset* pSequence = pWindow->getIsSequenceWindow() ? pWindow->getSequenceDataset() : nullptr;
+    CHXSSequenceDataset* pSequence = hxview3d::isSequenceWindow(pWindow) ? hxview3d::sequenceOf(pWindow) : nullptr;
     return pSequence ? pSequence->getSequenceID() + QLatin1Char(':') : QString();
 }
 
@@ -40,7 +39,7 @@ QString clipboardPrefix(CHXSChildWindow* pWindow)
 
 void C3DScene::aboutToShowClickMenu()
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
     C3DSGManager* pManager = get3DSGManager();
     if (!pWindow || !pManager)
         return;
@@ -70,9 +69,9 @@ void C3DScene::aboutToShowClickMenu()
 
 void C3DScene::onRightClickMenu(QAction* pAction)
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
     C3DSGManager* pManager = get3DSGManager();
-    CHXSToolInfo* pInfo = pWindow ? pWindow->getToolInfo() : nullptr;
+    CHXSToolInfo* pInfo = pWindow ? hxview3d::toolInfo(pWindow) : nullptr;
     if (!pAction || !pWindow || !pManager || !pInfo)
         return;
     S3DControls* pControls = pInfo->get3DControls();
@@ -104,8 +103,8 @@ void C3DScene::onRightClickMenu(QAction* pAction)
         if (bImported) {
             pManager->removeAllImportedObjects();
             if (C3DROIMeasurementManager* pMeasurements = C3DROIMeasurementManager::get3DROIMeasurementManager())
-                if (pWindow->getIsSequenceWindow() && pWindow->getSequenceDataset())
-                    pMeasurements->deleteAll3DROIMeasurementRecords(pWindow->getSequenceDataset()->getSequenceID());
+                if (hxview3d::isSequenceWindow(pWindow) && hxview3d::sequenceOf(pWindow))
+                    pMeasurements->deleteAll3DROIMeasurementRecords(hxview3d::sequenceOf(pWindow)->getSequenceID());
             pManager->inform3DROIChanged();
         } else {
             pManager->removeAllPastedObjects();
@@ -117,8 +116,8 @@ void C3DScene::onRightClickMenu(QAction* pAction)
                 ++it;
         }
         pControls->m_strCurrentSource = QStringLiteral("Original");
-        pWindow->signalUpdate3DVolumeTools();
-        pWindow->set3DToolButtonsStates();
+        hxview3d::signalUpdate3DVolumeTools(pWindow);
+        hxview3d::set3DToolButtonsStates(pWindow);
         afterSourceChange(pWindow);
     }
 }
@@ -126,7 +125,7 @@ void C3DScene::onRightClickMenu(QAction* pAction)
 void C3DScene::pasteSources(CHXSChildWindow* pWindow)
 {
     C3DSGManager* pManager = get3DSGManager();
-    S3DControls* pControls = pWindow->getToolInfo()->get3DControls();
+    S3DControls* pControls = hxview3d::toolInfo(pWindow)->get3DControls();
     const QString strContent = C3DSGManager::getClipboardContentType();
     if (pControls->m_oSourceControls.contains(strContent)) {
         if (CHXSLog* pLog = getLogObject())
@@ -138,12 +137,12 @@ void C3DScene::pasteSources(CHXSChildWindow* pWindow)
     pManager->pasteObjectsFromClipboard();
     pControls->m_oSourceControls[strContent] = *C3DSGManager::getClipboardSourceControls();
     pControls->m_strCurrentSource = strContent;
-    pWindow->signalUpdate3DVolumeTools();
+    hxview3d::signalUpdate3DVolumeTools(pWindow);
     pControls->m_bMeasureEnabled = true;
-    if (pWindow->getIsSequenceWindow()) {
-        auto* pSequenceWindow = static_cast<CHXSSequenceWindow*>(pWindow);
-        pSequenceWindow->updateDatabase();
-        pSequenceWindow->update3DToolButtonsStates(pControls);
+    if (hxview3d::isSequenceWindow(pWindow)) {
+        CHXSSequenceWindow* pSequenceWindow = hxview3d::asSequenceWindow(pWindow);
+        hxview3d::updateDatabase(pSequenceWindow);
+        hxview3d::update3DToolButtonsStates(pSequenceWindow, pControls);
     }
     afterSourceChange(pWindow);
 }

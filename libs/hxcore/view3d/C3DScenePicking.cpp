@@ -6,13 +6,13 @@
 
 #include "hxcore/view3d/C3DScene.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
-#include "hxcore/views/HXSGLPicking.h"
-#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/gl/HXSGLPicking.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 
 #include <QScopeGuard>
 
@@ -27,8 +27,8 @@ bool isOriginal(const QString& strName)
 
 S3DControls* activeControls()
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    CHXSToolInfo* pInfo = pWindow ? pWindow->getToolInfo() : nullptr;
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
+    CHXSToolInfo* pInfo = pWindow ? hxview3d::toolInfo(pWindow) : nullptr;
     return pInfo ? pInfo->get3DControls() : nullptr;
 }
 

@@ -4,9 +4,9 @@
 
 #include "hxcore/view3d/C3DScene.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -18,12 +18,12 @@ namespace {
 
 QList<CHXSSequenceWindow*> activeList()
 {
-    return CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false);
+    return hxview3d::sequenceWindowsWithVisible3DView(false);
 }
 
 QList<CHXSSequenceWindow*> shownList()
 {
-    return CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true);
+    return hxview3d::sequenceWindowsWithVisible3DView(true);
 }
 
 QList<CHXSSequenceWindow*> synchronisedList()
@@ -34,7 +34,7 @@ QList<CHXSSequenceWindow*> synchronisedList()
 /// The record of the window's current source; null without one.
 tag_s3DSourceControls* currentRecord(CHXSSequenceWindow* pWindow)
 {
-    CHXSToolInfo* pInfo = pWindow ? pWindow->getToolInfo() : nullptr;
+    CHXSToolInfo* pInfo = pWindow ? hxview3d::toolInfo(pWindow) : nullptr;
     if (!pInfo)
         return nullptr;
     S3DControls* pControls = pInfo->get3DControls();
@@ -44,15 +44,15 @@ tag_s3DSourceControls* currentRecord(CHXSSequenceWindow* pWindow)
 /// The window takes part in a colour-scale operation: same unit and source voxels present.
 bool takesPart(CHXSSequenceWindow* pWindow, const QString& strUnit)
 {
-    C3DScene* pScene = pWindow->get3DScene();
+    C3DScene* pScene = hxview3d::scene(pWindow);
     tag_s3DSourceControls* pRecord = currentRecord(pWindow);
     return pScene && pRecord && pScene->getDisplayPhotonUnit() == strUnit && pRecord->bVolumeGroup;
 }
 
 void refreshColourScale(CHXSSequenceWindow* pWindow)
 {
-    pWindow->set3DVolumeStates();
-    if (C3DScene* pScene = pWindow->get3DScene()) {
+    hxview3d::set3DVolumeStates(pWindow);
+    if (C3DScene* pScene = hxview3d::scene(pWindow)) {
         pScene->clearAllSourceSelections();
         pScene->update();
         pScene->setAllObjectSlicesDirty(C3DScene::ALL_SLICE_VIEWS, true);
@@ -78,14 +78,14 @@ void C3DScene::on3DViewSynchronize(bool bForce)
     const QList<CHXSSequenceWindow*> lstActive = activeList();
     if (lstActive.isEmpty())
         return;
-    C3DScene* pActive = lstActive.first()->get3DScene();
+    C3DScene* pActive = hxview3d::scene(lstActive.first());
     if (!pActive)
         return;
     const Vec3f oTranslation = pActive->getTranslationVector();
     const unitquaternion oRotation = pActive->getCurrentQuaternion();
     const int nView = pActive->getViewDirection();
     for (CHXSSequenceWindow* pWindow : bForce ? shownList() : synchronisedList()) {
-        C3DScene* pScene = pWindow->get3DScene();
+        C3DScene* pScene = hxview3d::scene(pWindow);
         if (!pScene || pScene == pActive)
             continue;
         if (pScene->getViewDirection() != nView)
@@ -99,7 +99,7 @@ void C3DScene::on3DViewSynchronize(bool bForce)
 void C3DScene::onResetAll3DView()
 {
     for (CHXSSequenceWindow* pWindow : synchronisedList())
-        if (C3DScene* pScene = pWindow->get3DScene()) {
+        if (C3DScene* pScene = hxview3d::scene(pWindow)) {
             pScene->onResetViewToDefault();
             pScene->update();
         }
@@ -110,12 +110,12 @@ void C3DScene::onResetAllToSameSynchronizedScale()
     const QList<CHXSSequenceWindow*> lstWindows = synchronisedList();
     double d = 0.0;
     for (CHXSSequenceWindow* pWindow : lstWindows)
-        if (C3DScene* pScene = pWindow->get3DScene()) {
+        if (C3DScene* pScene = hxview3d::scene(pWindow)) {
             const Coord3d a = pScene->getBoxMin(), b = pScene->getBoxMax();
             d = std::max(d, Vec3f(b.x - a.x, b.y - a.y, b.z - a.z).length());
         }
     for (CHXSSequenceWindow* pWindow : lstWindows)
-        if (C3DScene* pScene = pWindow->get3DScene()) {
+        if (C3DScene* pScene = hxview3d::scene(pWindow)) {
             pScene->resetToSameSynchronizedScale(d);
             pScene->update();
         }
@@ -125,21 +125,21 @@ bool C3DScene::isAutoRotationOn()
 {
     const QList<CHXSSequenceWindow*> lstActive = activeList();
     if (!lstActive.isEmpty())
-        return lstActive.first()->isAutoRotationOn();
+        return hxview3d::isAutoRotationOn(lstActive.first());
     // The active window may be a sequence window whose 3D view is not the current tab.
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    return pWindow && pWindow->getIsSequenceWindow() && static_cast<CHXSSequenceWindow*>(pWindow)->isAutoRotationOn();
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
+    return pWindow && hxview3d::isSequenceWindow(pWindow) && hxview3d::isAutoRotationOn(hxview3d::asSequenceWindow(pWindow));
 }
 
 void C3DScene::stopAutoRotation()
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    if (!pWindow || !pWindow->getIsSequenceWindow())
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
+    if (!pWindow || !hxview3d::isSequenceWindow(pWindow))
         return;
-    auto* pSequenceWindow = static_cast<CHXSSequenceWindow*>(pWindow);
-    if (!pSequenceWindow->isAutoRotationOn())
+    CHXSSequenceWindow* pSequenceWindow = hxview3d::asSequenceWindow(pWindow);
+    if (!hxview3d::isAutoRotationOn(pSequenceWindow))
         return;
-    pSequenceWindow->setAnimationStatus(false);
+    hxview3d::setAnimationStatus(pSequenceWindow, false);
     startAutoRotate(false);
 }
 
@@ -149,7 +149,7 @@ void C3DScene::updateSynchronizedAutoRotateBtnUIState()
     CHXSSequenceWindow* pActive = lstActive.isEmpty() ? nullptr : lstActive.first();
     for (CHXSSequenceWindow* pWindow : synchronisedList())
         if (pWindow != pActive)
-            pWindow->setAnimationStatus(isAnimationEnabledOrPaused());
+            hxview3d::setAnimationStatus(pWindow, isAnimationEnabledOrPaused());
 }
 
 bool C3DScene::checkUnitStatusofResults()
@@ -158,7 +158,7 @@ bool C3DScene::checkUnitStatusofResults()
     QString strFirst;
     bool bFirst = true;
     for (CHXSSequenceWindow* pWindow : lstWindows) {
-        C3DScene* pScene = pWindow->get3DScene();
+        C3DScene* pScene = hxview3d::scene(pWindow);
         if (!pScene)
             continue;
         if (bFirst) {
@@ -177,10 +177,10 @@ void C3DScene::onResetColorScaleInAllSynchronizedWindow(bool bAggregated)
     if (lstActive.isEmpty())
         return;
     CHXSSequenceWindow* pActive = lstActive.first();
-    const QString strUnit = pActive->get3DScene() ? pActive->get3DScene()->getDisplayPhotonUnit() : QString();
+    const QString strUnit = hxview3d::scene(pActive) ? hxview3d::scene(pActive)->getDisplayPhotonUnit() : QString();
     const SDefaultColorbar oDefault = CHXPreference::getDefaultColorBar();
     auto candidates = [](CHXSSequenceWindow* pWindow, float& fMax, float& fMin) {
-        C3DVolume* pVolume = pWindow->get3DVolume();
+        C3DVolume* pVolume = hxview3d::volume(pWindow);
         fMax = pVolume ? pVolume->getAttribMaxValue() : 0.0f;
         fMin = pVolume ? fMax * pVolume->getColorScaleMinPercentage() : 0.0f;
     };
@@ -205,9 +205,9 @@ void C3DScene::onResetColorScaleInAllSynchronizedWindow(bool bAggregated)
         float a = fMax, b = fMin;
         if (!bAggregated)
             candidates(pWindow, a, b);
-        pWindow->onClickReverseColorMapCheck(oDefault.m_bVolumeTableReverse);
-        pWindow->onSelChangeColorTableCombo(oDefault.m_nVolumeTableType, 0.0f, 1.0f);
-        pWindow->onClick3DLogScaleCheckBox(false);
+        hxview3d::onClickReverseColorMapCheck(pWindow, oDefault.m_bVolumeTableReverse);
+        hxview3d::onSelChangeColorTableCombo(pWindow, oDefault.m_nVolumeTableType, 0.0f, 1.0f);
+        hxview3d::onClick3DLogScaleCheckBox(pWindow, false);
         tag_s3DSourceControls* pRecord = currentRecord(pWindow);
         if (!bAggregated)
             pRecord->dColorScaleFloor = b;
@@ -215,8 +215,8 @@ void C3DScene::onResetColorScaleInAllSynchronizedWindow(bool bAggregated)
         pRecord->dPaletteMin = b;
         refreshColourScale(pWindow);
     }
-    pActive->setActivated();
-    pActive->set3DVolumeStates();
+    hxview3d::setActivated(pActive);
+    hxview3d::set3DVolumeStates(pActive);
 }
 
 void C3DScene::onApplyColorScaleToAllSynchronizedWindows()
@@ -225,20 +225,20 @@ void C3DScene::onApplyColorScaleToAllSynchronizedWindows()
     if (lstActive.isEmpty())
         return;
     CHXSSequenceWindow* pActive = lstActive.first();
-    const QString strUnit = pActive->get3DScene() ? pActive->get3DScene()->getDisplayPhotonUnit() : QString();
+    const QString strUnit = hxview3d::scene(pActive) ? hxview3d::scene(pActive)->getDisplayPhotonUnit() : QString();
     tag_s3DSourceControls* pSource = currentRecord(pActive);
     if (!pSource)
         return;
     const tag_s3DSourceControls S = *pSource;
     reportMixedUnits(this);
     for (CHXSSequenceWindow* pWindow : shownList()) {
-        C3DScene* pScene = pWindow->get3DScene();
+        C3DScene* pScene = hxview3d::scene(pWindow);
         tag_s3DSourceControls* D = currentRecord(pWindow);
         if (!pScene || !D || pScene->getDisplayPhotonUnit() != strUnit || !S.bVolumeGroup || !D->bVolumeGroup)
             continue;
-        pWindow->onClick3DLogScaleCheckBox(S.bLogScale);
-        pWindow->onClickReverseColorMapCheck(S.bReversed);
-        pWindow->onSelChangeColorTableCombo(S.nColorTable, S.fColorLow, S.fColorHigh);
+        hxview3d::onClick3DLogScaleCheckBox(pWindow, S.bLogScale);
+        hxview3d::onClickReverseColorMapCheck(pWindow, S.bReversed);
+        hxview3d::onSelChangeColorTableCombo(pWindow, S.nColorTable, S.fColorLow, S.fColorHigh);
         D->bLogScale = S.bLogScale;
         D->bReversed = S.bReversed;
         D->nColorTable = S.nColorTable;
@@ -252,5 +252,5 @@ void C3DScene::onApplyColorScaleToAllSynchronizedWindows()
         D->dPaletteMin = S.dPaletteMin;
         refreshColourScale(pWindow);
     }
-    pActive->setActivated();
+    hxview3d::setActivated(pActive);
 }

@@ -5,12 +5,12 @@
 
 #include "hxcore/view3d/C3DSelectionTool.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
-#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxtoolkit/gl/GlProjection.h"
 
 #include <QCursor>
@@ -27,8 +27,8 @@ namespace {
 /// The current source key of the active data window; "Original" without one.
 QString currentSourceKey(bool* pHasWindow = nullptr)
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    CHXSToolInfo* pInfo = pWindow ? pWindow->getToolInfo() : nullptr;
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
+    CHXSToolInfo* pInfo = pWindow ? hxview3d::toolInfo(pWindow) : nullptr;
     if (pHasWindow)
         *pHasWindow = pInfo != nullptr;
     return pInfo ? pInfo->get3DControls()->m_strCurrentSource : QStringLiteral("Original");

@@ -8,7 +8,7 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DObject.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxtoolkit/gl/GlProjection.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

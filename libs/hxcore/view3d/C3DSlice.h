@@ -11,7 +11,7 @@
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/3DMath.h"
-#include "hxcore/view3d/RenderTextWidget.h"
+#include "hxcore/views/RenderTextWidget.h"
 
 #include <QFont>
 #include <QImage>

@@ -6,7 +6,7 @@
 
 #include "hxcore/view3d/C3DTransformTool.h"
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 
 #include <QMenu>

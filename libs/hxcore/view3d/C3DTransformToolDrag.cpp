@@ -7,9 +7,9 @@
 #include "hxcore/view3d/C3DTransformTool.h"
 
 #include "hxcore/scene3d/C3DObject.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -203,10 +203,10 @@ bool C3DTransformTool::mouseReleaseEvent(QMouseEvent*)
     resetHighLightColorIndices();
     m_bPressed = m_bTranslating = m_bScaling = m_bRotating = m_bResizing = false;
     m_iActiveFace = m_iActiveHandle = 0;
-    const QList<CHXSSequenceWindow*> lstWindows = CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(
+    const QList<CHXSSequenceWindow*> lstWindows = hxview3d::sequenceWindowsWithVisible3DView(
         CHXProcess::is3DROITransformToolSynchronizedInAllDisplayed3DSequences());
     for (CHXSSequenceWindow* pWindow : lstWindows) {
-        C3DScene* pScene = pWindow->get3DScene();
+        C3DScene* pScene = hxview3d::scene(pWindow);
         C3DSGManager* pManager = pScene ? pScene->get3DSGManager() : nullptr;
         if (!pManager || pManager->getTransformedObjectTransformation() == m_oPressTransformation)
             continue;

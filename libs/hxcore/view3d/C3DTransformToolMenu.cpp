@@ -4,9 +4,9 @@
 #include "hxcore/view3d/C3DTransformTool.h"
 
 #include "hxcore/scene3d/C3DObject.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include <QAction>
@@ -46,7 +46,7 @@ const char* const kSlots[11] = {
 /// The windows a transformation of that kind goes to: all shown ones while the flag is set.
 QList<CHXSSequenceWindow*> windowsFor(bool bFlag)
 {
-    return CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(bFlag);
+    return hxview3d::sequenceWindowsWithVisible3DView(bFlag);
 }
 
 } // namespace
@@ -198,7 +198,7 @@ bool C3DTransformTool::getTransformnameAndMatrix(CHXSSequenceWindow* pWindow, QS
     const QList<CHXSSequenceWindow*> lstActive = windowsFor(false);
     if (lstActive.isEmpty())
         return false;
-    C3DSGManager* pManager = lstActive.first()->get3DSGManager();
+    C3DSGManager* pManager = hxview3d::sceneGraph(lstActive.first());
     const QList<C3DObject*> lstObjects = pManager ? pManager->getTransformedObjects() : QList<C3DObject*>();
     if (lstObjects.isEmpty() || !lstObjects.first())
         return false;
@@ -227,7 +227,7 @@ void C3DTransformTool::apply3DROITransferViewtoAll(bool bForcefullySynchronizeOn
     if (lstWindows.size() <= 1)
         return;
     for (CHXSSequenceWindow* pWindow : qAsConst(lstWindows)) {
-        C3DScene* pScene = pWindow->get3DScene();
+        C3DScene* pScene = hxview3d::scene(pWindow);
         C3DSGManager* pManager = pScene ? pScene->get3DSGManager() : nullptr;
         C3DToolBase* pTool = pScene ? pScene->getCurrentTool() : nullptr;
         if (!pManager || !pTool || pTool->getToolType() != TransformTool || pManager->getTransformedObjectName() != strName)
@@ -246,7 +246,7 @@ void C3DTransformTool::apply3DROITransferViewtoAll(bool bForcefullySynchronizeOn
 void C3DTransformTool::updateTransferModeInSequences(transfmode eTransfMode)
 {
     for (CHXSSequenceWindow* pWindow : windowsFor(CHXProcess::is3DROITransformToolSynchronizedInAllDisplayed3DSequences())) {
-        C3DScene* pScene = pWindow->get3DScene();
+        C3DScene* pScene = hxview3d::scene(pWindow);
         C3DToolBase* pTool = pScene ? pScene->getCurrentTool() : nullptr;
         if (pTool && pTool->getToolType() == TransformTool) {
             pTool->setMode(eTransfMode);

@@ -1,7 +1,7 @@
 #include "hxcore/view3d/C3DView.h"
 
 #include "hxcore/scene3d/C3DObject.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/scene3d/C3DSGNode.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DToolBase.h"

@@ -14,13 +14,13 @@
 
 #include "hxcore_export.h"
 #include "hxcore/scene3d/3DMath.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DToolBase.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/view3d/C3DTrackball.h"
-#include "hxcore/view3d/RenderTextWidget.h"
+#include "hxcore/views/RenderTextWidget.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 #include <GL/gl.h>
 
 #include "hxcore/view3d/C3DView.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 
-#include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -189,7 +189,7 @@ void C3DView::displayHint()
 
 void C3DView::displaySyncStatus()
 {
-    if (CHXSChildWindow::sequenceWindowsWithVisible3DView().size() <= 1)
+    if (hxview3d::countVisible3DViews() <= 1)
         return;
     const bool bCamera = CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences();
     const bool bROI = CHXProcess::is3DROITransformToolSynchronizedInAllDisplayed3DSequences();

@@ -9,13 +9,12 @@
 
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/view3d/CTValueConversion.h"
-#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxtoolkit/gl/Singleton.h"
@@ -153,10 +152,10 @@ bool C3DView::animateView()
 
 void C3DView::synchronizeAllDisplayed3DViews()
 {
-    const QList<CHXSSequenceWindow*> lstWindows = CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false);
+    const QList<CHXSSequenceWindow*> lstWindows = hxview3d::sequenceWindowsWithVisible3DView(false);
     if (lstWindows.isEmpty())
         return;
-    if (C3DScene* pScene = lstWindows.first()->get3DScene())
+    if (C3DScene* pScene = hxview3d::scene(lstWindows.first()))
         pScene->on3DViewSynchronize(false);
 }
 
@@ -228,10 +227,10 @@ CTConversion::SCalibration ctCalibration(CHXSSequenceDataset* pSequence)
 void C3DView::CTVoxelByteValueConverter(QMainWindow* pWindow, unsigned char byteValue, unsigned short* pLevel,
                                         float* pValue, int* pHU, int* pStatus, QString* pText)
 {
-    auto* pChild = qobject_cast<CHXSChildWindow*>(pWindow);
+    CHXSChildWindow* pChild = hxview3d::childWindowOf(pWindow);
     if (!pWindow)
         return;
-    CHXSSequenceDataset* pSequence = pChild ? pChild->getSequenceDataset() : nullptr;
+    CHXSSequenceDataset* pSequence = pChild ? hxview3d::sequenceOf(pChild) : nullptr;
     if (!pSequence || !pSequence->get3DSGManager()) {
         if (pStatus)
             *pStatus = 0;
@@ -246,12 +245,12 @@ void C3DView::CTVoxelByteValueConverter(QMainWindow* pWindow, unsigned char byte
 
 void C3DView::CTHUValueReverseToVoxelsConverter(int nHU, float* pValue, int* pLevel, int* pByteValue, int* pStatus)
 {
-    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
-    if (!pWindow || !pWindow->getIsSequenceWindow())
+    CHXSChildWindow* pWindow = hxview3d::activeWindow();
+    if (!pWindow || !hxview3d::isSequenceWindow(pWindow))
         return;
     if (pStatus)
         *pStatus = 0;
-    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    CHXSSequenceDataset* pSequence = hxview3d::sequenceOf(pWindow);
     if (!pSequence)
         return;
     const int nStatus = CTConversion::fromHU(ctCalibration(pSequence), nHU, pValue, pLevel, pByteValue);

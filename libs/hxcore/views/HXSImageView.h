@@ -17,10 +17,10 @@
 
 #include "hxcore_export.h"
 
-#include "hxcore/views/HXSGLProgram.h"
+#include "hxcore/gl/HXSGLProgram.h"
 #include "hxcore/views/HXSPaletteRenderer.h"
 #include "hxcore/views/HXSSimpleImageView.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxtoolkit/utility/Coord2d.h"
 
 #include <QByteArray>

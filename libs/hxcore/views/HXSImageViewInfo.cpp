@@ -6,7 +6,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
-#include "hxcore/view3d/RenderTextWidget.h"
+#include "hxcore/views/RenderTextWidget.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"

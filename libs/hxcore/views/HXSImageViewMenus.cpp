@@ -9,7 +9,6 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/views/HXSTag.h"
-#include "hxcore/windows/HXSImageWindow.h"
 
 #include <QAction>
 #include <QMenu>

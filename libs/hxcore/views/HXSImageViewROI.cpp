@@ -11,7 +11,7 @@
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/views/ViewWindowAccess_p.h"
 
 void CHXSImageView::roiDraw(long nOption)
 {
@@ -123,12 +123,10 @@ void CHXSImageView::roiCommand(RoiCommand eCommand, const QString& strArgument)
     if (!pManager)
         return;
     const RoiMenuState st = roiMenuState();
-    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(m_pDataset);
+    QWidget* pWindow = hxviews::imageWindowOf(m_pDataset);
     auto updateWindowButtons = [pWindow]() {
-        if (pWindow) {
-            pWindow->updateButtonStatus();
-            pWindow->updateAutoSubjectROIButtonStatus();
-        }
+        if (pWindow)
+            hxviews::updateRoiButtons(pWindow);
     };
     QString strName = strArgument;
     switch (eCommand) {

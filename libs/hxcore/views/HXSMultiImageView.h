@@ -13,7 +13,7 @@
 #include "hxcore_export.h"
 
 #include "hxformats/common/HXSTypes.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-#include "GLSelection_p.h"
+#include "hxcore/gl/GLSelection_p.h"
 #include "ViewMouse_p.h"
 
 using namespace hxviews;

@@ -2,7 +2,7 @@
 
 #include "hxcore/views/HXSSimpleImageView.h"
 
-#include "hxcore/views/HXSGLPicking.h"
+#include "hxcore/gl/HXSGLPicking.h"
 #include "hxcore/views/HXSTag.h"
 
 #include <QAction>
@@ -10,7 +10,7 @@
 
 #include <GL/glu.h>
 
-#include "GLSelection_p.h"
+#include "hxcore/gl/GLSelection_p.h"
 
 using namespace hxviews;
 

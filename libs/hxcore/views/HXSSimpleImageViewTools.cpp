@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-#include "GLSelection_p.h"
+#include "hxcore/gl/GLSelection_p.h"
 
 using namespace hxviews;
 

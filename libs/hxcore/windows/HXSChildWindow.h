@@ -16,7 +16,7 @@
 #include "hxcore_export.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxformats/common/HXSTypes.h"
 

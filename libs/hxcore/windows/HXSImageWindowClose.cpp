@@ -13,7 +13,7 @@
 #include "hximage/CILImage.h"
 #include "hxcore/sequence/HXSMemberSettings.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

@@ -8,7 +8,7 @@
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/sequence/CHXSMovieExporter.h"
+#include "hxcore/sequencewindow/CHXSMovieExporter.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"

@@ -5,7 +5,7 @@
 #include "HXSImageWindowView_p.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -5,7 +5,7 @@
 
 #include "HXSImageWindowView_p.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"

@@ -7,7 +7,7 @@
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageDetails.h"
-#include "hxcore/plugin/HXImageInfoEdit.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/records/PLClickInfo.h"

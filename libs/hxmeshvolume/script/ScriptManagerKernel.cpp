@@ -2,7 +2,7 @@
 
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/log/CHXSLog.h"

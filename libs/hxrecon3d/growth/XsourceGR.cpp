@@ -4,8 +4,8 @@
 
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/isosurface/CIsoSurface.h"
 #include "hxmeshvolume/mesh/mesh_refine.h"

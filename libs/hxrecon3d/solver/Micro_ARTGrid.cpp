@@ -4,8 +4,8 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/surface/VolumeSurfaceConversion.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

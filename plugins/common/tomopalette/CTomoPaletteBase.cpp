@@ -4,10 +4,10 @@
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"

@@ -4,7 +4,7 @@
 
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 CTomoPalettePluginBase::~CTomoPalettePluginBase()
 {

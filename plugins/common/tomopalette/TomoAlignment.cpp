@@ -6,7 +6,7 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxformats/records/PLClickInfo.h"

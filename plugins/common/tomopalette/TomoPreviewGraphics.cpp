@@ -5,7 +5,7 @@
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

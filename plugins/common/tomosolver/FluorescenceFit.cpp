@@ -1,6 +1,6 @@
 #include "tomosolver/FluorescenceFit.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"
 #include "hxrecon3d/model/MathFunctionLibrary.h"

@@ -1,7 +1,7 @@
 #include "tomosolver/SolverRun.h"
 
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/thread/ThreadOrder.h"

@@ -9,7 +9,7 @@
 
 #include "ui_HX3DAnimationDlg.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include <QDialog>

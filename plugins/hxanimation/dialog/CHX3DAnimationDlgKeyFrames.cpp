@@ -7,7 +7,7 @@
 
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 
 SSpKeyFrameAttributes CHX3DAnimationDlg::getKeyFrameAttributesFromCurrent3DView()

@@ -7,8 +7,8 @@
 #include "dialog/AnimationScopes.h"
 #include "rules/HXAnimationRules.h"
 
-#include "hxcore/sequence/CHXSMovieExporter.h"
-#include "hxcore/sequence/VideoEncoderMAC.h"
+#include "hxcore/sequencewindow/CHXSMovieExporter.h"
+#include "hxcore/sequencewindow/VideoEncoderMAC.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"

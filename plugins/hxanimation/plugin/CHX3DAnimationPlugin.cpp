@@ -3,7 +3,7 @@
 #include "dialog/CHX3DAnimationDlg.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -27,7 +27,7 @@
 /// | voxel type, log, reversed        | `nVoxelStyle`, `bLogScale`, `bReversed`              |
 /// | volume colour table and range    | `nColorTable`, `fColorLow`, `fColorHigh`             |
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <QByteArray>
 #include <QList>

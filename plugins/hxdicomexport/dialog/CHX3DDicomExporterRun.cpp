@@ -6,10 +6,10 @@
 
 #include "rules/HXDicomExportRules.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxdicom/writer/CDcmtkWriter.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -4,7 +4,7 @@
 
 #include "rules/HXDicomExportRules.h"
 
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hximage/CILImage.h"
 
 #include <QPoint>

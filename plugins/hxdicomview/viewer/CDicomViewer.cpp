@@ -5,7 +5,7 @@
 
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hximage/CILImage.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"

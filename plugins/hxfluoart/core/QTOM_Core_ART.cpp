@@ -2,7 +2,7 @@
 
 #include "QTOMARTRules.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxrecon3d/model/GreenFunctionCalculation.h"

@@ -7,11 +7,11 @@
 
 #include "tomopalette/TomoResultFiles.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -11,7 +11,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageExporter.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"

@@ -8,7 +8,7 @@
 #include "tomopalette/WPQuantEntries.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"

@@ -3,7 +3,7 @@
 #include "QTOMNNLSRules.h"
 
 #include "vtnt/vtnt_stopwatch.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/interp/VolumeInterp.h"

@@ -4,7 +4,7 @@
 #include "core/QTOM_Core_NNLS.h"
 
 #include "hxcore/scene3d/C3DVolume.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/xml/PLXMLReader.h"
 #include "hxformats/xml/PLXMLWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"

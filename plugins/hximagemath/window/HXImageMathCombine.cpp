@@ -8,7 +8,7 @@
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/views/HXSTextTag.h"
 #include "hxcore/windows/HXSChildWindow.h"

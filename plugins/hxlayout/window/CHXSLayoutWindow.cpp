@@ -5,8 +5,8 @@
 #include "window/CHXSLayoutManager.h"
 #include "canvas/CHXSLayoutView.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

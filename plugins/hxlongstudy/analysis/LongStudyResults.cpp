@@ -4,7 +4,7 @@
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/HexText.h"
 #include "hxanalysis/results/SAnalysisBase.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"

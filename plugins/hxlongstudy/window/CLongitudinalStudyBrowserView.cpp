@@ -2,7 +2,7 @@
 
 #include "window/CLongitudinalStudyBrowserView.h"
 
-#include "hxcore/views/HXSGLPicking.h"
+#include "hxcore/gl/HXSGLPicking.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxtoolkit/gl/Singleton.h"
 #include "hxtoolkit/preferences/CHXPreference.h"

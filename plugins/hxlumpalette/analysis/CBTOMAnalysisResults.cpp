@@ -6,7 +6,7 @@
 #include "tomopalette/TomoResultFiles.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

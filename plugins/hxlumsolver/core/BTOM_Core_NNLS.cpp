@@ -2,7 +2,7 @@
 
 #include "nnls/NNLSSolverMKL.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
 #include "hxmeshvolume/interp/VolumeInterp.h"

@@ -5,7 +5,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxdicom/image/CHXDcmImage.h"

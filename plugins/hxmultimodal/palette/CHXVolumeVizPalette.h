@@ -13,7 +13,7 @@
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/HoverPoints.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/3DMath.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 

@@ -8,8 +8,8 @@
 #include "rendering/CGLVolume.h"
 #include "widgets/CSliceMultiVolumeView.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxtoolkit/log/CHXSLog.h"

@@ -7,12 +7,12 @@
 
 #include "rendering/CGLVolume.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"

@@ -12,8 +12,8 @@
 #include "widgets/CSliceMultiVolumeView.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxformats/constants/HXSGlobalConstants.h"

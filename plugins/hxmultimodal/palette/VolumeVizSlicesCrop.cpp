@@ -7,9 +7,9 @@
 #include "rendering/CGLVolume.h"
 #include "widgets/CSliceMultiVolumeView.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 
 #include <QSignalBlocker>

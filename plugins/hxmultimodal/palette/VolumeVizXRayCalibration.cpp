@@ -8,9 +8,9 @@
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"

@@ -4,8 +4,8 @@
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/windows/AutoProgressUpdate.h"

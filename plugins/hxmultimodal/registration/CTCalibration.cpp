@@ -4,7 +4,7 @@
 #include "registration/CoRegistration.h"
 
 #include "vtnt/vtnt_window_mean.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxcore/roi/IA2D.h"
 #include "hximage/CILImage.h"
 

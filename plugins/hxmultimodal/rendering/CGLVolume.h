@@ -13,7 +13,7 @@
 #include "rendering/VolumeOccupancy.h"
 
 #include "hxcore/scene3d/C3DVolumeData.h"
-#include "hxcore/views/HXSGLProgram.h"
+#include "hxcore/gl/HXSGLProgram.h"
 #include "hximage/CILPalette.h"
 
 #include <array>

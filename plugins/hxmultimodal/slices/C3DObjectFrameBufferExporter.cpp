@@ -3,7 +3,7 @@
 #include "rendering/CGLVolume.h"
 #include "slices/VolumeSliceDrawing.h"
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include <GL/glu.h>
 

@@ -2,7 +2,7 @@
 
 #include "slices/VolumeSliceDrawing.h"
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 namespace volumeslice {
 

@@ -5,7 +5,7 @@
 #include "rendering/CGLVolume.h"
 #include "slices/VolumeSliceDrawing.h"
 
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/gl/Singleton.h"

@@ -10,7 +10,7 @@
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/constants/PLConstants.h"

@@ -8,7 +8,7 @@
 #include "rules/HXOverlayRules.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"

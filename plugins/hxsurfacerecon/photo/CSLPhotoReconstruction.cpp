@@ -3,7 +3,7 @@
 #include "structuredlight/SLAnalysis.h"
 #include "structuredlight/SLModule.h"
 
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxtoolkit/log/CHXSLog.h"
 

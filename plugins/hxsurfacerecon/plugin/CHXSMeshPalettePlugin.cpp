@@ -3,7 +3,7 @@
 #include "palette/CHXSMeshTPalette.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <QSemaphore>
 

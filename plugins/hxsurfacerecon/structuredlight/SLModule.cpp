@@ -5,7 +5,7 @@
 #include "structuredlight/SLReconstruction.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLCCDUtility.h"

@@ -4,7 +4,7 @@
 #include "structuredlight/SLModule.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 

@@ -15,7 +15,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hximage/CILImage.h"

@@ -7,7 +7,7 @@
 #include "files/SpumVyreNote.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"

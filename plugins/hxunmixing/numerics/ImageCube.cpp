@@ -1,6 +1,6 @@
 #include "numerics/ImageCube.h"
 
-#include "hxcore/plugin/CSLComposite.h"
+#include "hxcore/dataset/CSLComposite.h"
 #include "hximage/CILImage.h"
 #include "hximage/ILRuntime.h"
 

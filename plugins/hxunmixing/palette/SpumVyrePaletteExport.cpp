@@ -8,7 +8,7 @@
 #include "windows/SpUnmixCompositeWnd.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"

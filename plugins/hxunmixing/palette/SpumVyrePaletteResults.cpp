@@ -10,10 +10,10 @@
 #include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/constants/PLConstants.h"

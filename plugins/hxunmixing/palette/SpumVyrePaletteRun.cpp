@@ -8,7 +8,7 @@
 #include "engine/SpumVyreLog_p.h"
 #include "windows/SpumVyrePCAWnd.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"

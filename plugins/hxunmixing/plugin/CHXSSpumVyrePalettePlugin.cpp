@@ -3,7 +3,7 @@
 #include "palette/CHXSSpumVyrePalette.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <QMetaType>

@@ -7,7 +7,7 @@
 #include "windows/SpUnmixWizardPage.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
-#include "hxcore/plugin/HXSPhotoMask.h"
+#include "hxcore/dialogs/HXSPhotoMask.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"

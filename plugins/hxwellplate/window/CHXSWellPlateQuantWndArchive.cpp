@@ -7,7 +7,7 @@
 #include "rules/HXWellPlateRules.h"
 #include "window/WellPlateSupport_p.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"

@@ -14,7 +14,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DPlot.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/process/CHXProcess.h"

@@ -20,7 +20,7 @@
 #include "graphs/HXSKineticPlotWindow.h"
 
 #include "hxcore/windows/HXSImageWindow.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <gtest/gtest.h>
 

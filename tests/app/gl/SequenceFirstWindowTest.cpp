@@ -10,14 +10,14 @@
 #include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSCorrectionPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "roitools/HXSROIToolsMain.h"
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 

@@ -12,11 +12,11 @@
 #include "../../hxcore/gl/WindowTestSupport.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSExportOptionDialog.h"
+#include "hxcore/dialogs/HXSExportOptionDialog.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>

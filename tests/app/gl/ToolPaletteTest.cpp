@@ -19,8 +19,8 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSPalette.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSPalette.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include <gtest/gtest.h>

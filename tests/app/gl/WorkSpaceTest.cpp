@@ -14,7 +14,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSImageWindow.h"

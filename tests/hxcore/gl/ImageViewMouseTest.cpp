@@ -3,7 +3,7 @@
 
 #include "GlTestSupport.h"
 
-#include "hxcore/plugin/HXSToolInfo.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/views/HXSImageView.h"
 
 using hxgltest::drag;

@@ -3,7 +3,7 @@
 // exposure, version, camera) and the user's labels chosen in the record.
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXImageInfoEdit.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include "../DatasetFixture.h"

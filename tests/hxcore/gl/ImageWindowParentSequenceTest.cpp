@@ -6,9 +6,9 @@
 #include "../SequenceFixture.h"
 
 #include "hxcore/dataset/HXSImageDetails.h"
-#include "hxcore/plugin/HXSToolInfo.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // colours, and nothing while it is hidden or being changed on another thread.
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "../CorrectionDatasetFixture.h"
 
-#include "hxcore/plugin/HXSPhotoMaskDialogs.h"
-#include "hxcore/plugin/PhotoMaskView_p.h"
+#include "hxcore/dialogs/HXSPhotoMaskDialogs.h"
+#include "hxcore/dialogs/PhotoMaskView_p.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 

@@ -6,7 +6,7 @@
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/view3d/C3DPlot.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

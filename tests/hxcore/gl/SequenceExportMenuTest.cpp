@@ -8,8 +8,8 @@
 #include "../SequenceFixture.h"
 
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include <QMenu>
 #include <QSignalSpy>

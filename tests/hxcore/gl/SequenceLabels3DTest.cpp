@@ -7,8 +7,8 @@
 
 #include "../SequenceFixture.h"
 
-#include "hxcore/plugin/HXImageInfoEdit.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/windows/HXImageInfoEdit.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

@@ -3,8 +3,8 @@
 // the size choices, a refused suffix, cancelled settings and a target that cannot be written; and
 // the picture of the window written as PNG and as DICOM.
 
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include "../MovieTestSupport.h"

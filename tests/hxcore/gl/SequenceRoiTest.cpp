@@ -11,8 +11,8 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIInfo.h"
 #include "hxcore/roi/ROIManager.h"
-#include "hxcore/sequence/HXSSequenceView.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 
 #include "hxcore/view3d/C3DPlot.h"
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxcore/view3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 

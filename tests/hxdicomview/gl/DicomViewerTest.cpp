@@ -8,7 +8,7 @@
 #include "CorrectionTestSupport.h"
 #include "DicomViewTestSupport.h"
 
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxdicom/writer/CDcmtkWriter.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 

@@ -15,7 +15,7 @@
 #include "hxanalysis/results/HexText.h"
 #include "hxanalysis/results/SAnalysisBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
-#include "hxcore/plugin/PLResultXMLWrapper.h"
+#include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"

@@ -8,7 +8,7 @@
 #include "palette/CHXVolumeVizPalette.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/records/PLSequenceInfo.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "widgets/CTransferFunction1DWidget.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"

@@ -11,9 +11,9 @@
 #include "widgets/CSliceMultiVolumeView.h"
 #include "widgets/CTransferFunction1DWidget.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxformats/records/PLSequenceInfo.h"

@@ -9,8 +9,8 @@
 
 #include "HXCTSeriesGenerator.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "VolumeFixtures.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
-#include "hxcore/plugin/HXSScrollView.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "widgets/CTransferFunction1DWidget.h"
 #include "widgets/HoverPoints.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLSection.h"

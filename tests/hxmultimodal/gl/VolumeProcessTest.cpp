@@ -14,7 +14,7 @@
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequence/HXSSequenceWindow.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/records/PLSequenceInfo.h"

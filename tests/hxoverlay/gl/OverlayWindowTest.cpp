@@ -9,7 +9,7 @@
 #include "SequenceFixture.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/plugin/HXSSliderSpinCombo.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILPalette.h"

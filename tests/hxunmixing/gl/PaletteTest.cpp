@@ -11,7 +11,7 @@
 #include "windows/SpUnmixSpectrumLibraryWnd.h"
 #include "windows/SpumVyrePCAWnd.h"
 
-#include "hxcore/plugin/HXSResultsTabControl.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 

@@ -7,7 +7,7 @@
 #include "windows/SpUnmixWizardPage.h"
 #include "windows/SpUnmixWizardWnd.h"
 
-#include "hxcore/plugin/HXSPhotoMask.h"
+#include "hxcore/dialogs/HXSPhotoMask.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 
 #include <QAbstractButton>
