@@ -11,6 +11,10 @@
 #include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
 
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
@@ -541,6 +545,58 @@ TEST_F(Readers, LoadImages_MultiFrameWithMetal_UpperLimitLeavesTheBrightTailOut)
     // The tissue keeps most of the grey levels; the metal voxel is clamped to white.
     EXPECT_EQ(axialVoxel(reader, 0, 0, 5), 255);
     EXPECT_GT(axialVoxel(reader, 0, 0, 4), 0);
+}
+
+TEST_F(Readers, LoadImages_MultiFrameUnderACalibratedSequence_UpperLimitReachesTheDensestBone)
+{
+    // Tissue at 1000..1099, a bone voxel at 4500 and a metal voxel at 30000 among 8000. Alone, the
+    // upper limit leaves both bright voxels out (just above 1099); with a CT sequence window active
+    // whose calibration puts 3001 HU at level 1000 + 3001 · (water − air) / 1000, the limit
+    // reaches that level when it lies above the histogram's limit, but never above the measured
+    // largest value.
+    CtSlice s = sized();
+    s.frames = 20;
+    s.rows = 20;
+    s.columns = 20;
+    s.isSigned = false;
+    s.intercept = 0;
+    for (int f = 0; f < s.frames; ++f)
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(1000 + (f * 20 + i) % 100);
+    s.values[5] = 30000;
+    s.values[6] = 4500;
+    const QString file = path("bone.dcm");
+    ASSERT_TRUE(writeCt(file, s));
+
+    const struct {
+        const char* name;
+        float air, water; // Hounsfield calibration; the scaling range is 0..65535 (one level a unit)
+        bool active;      // the sequence window is the active data window
+        quint32 lowest, highest;
+    } cases[] = {
+        {"no active window", 0.0f, 1000.0f, false, 1100u, 1199u},
+        {"3001 HU at 4001", 0.0f, 1000.0f, true, 4001u, 4001u},
+        {"3001 HU at 1300 (water 1000, air 900)", 900.0f, 1000.0f, true, 1300u, 1300u},
+        {"3001 HU below the histogram's limit", 999.9f, 1000.0f, true, 1100u, 1199u},
+        {"3001 HU above the measured largest", 0.0f, 10000.0f, true, 30000u, 30000u},
+    };
+    for (const auto& c : cases) {
+        PaletteSequence sequence(QStringLiteral("CT20250101_SEQ"), QString(), [&](CHXSSequenceDataset& seq) {
+            auto* pSection = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("CT.dcm"));
+            pSection->addKeyValue(QStringLiteral("Reconstructed Volume Min"), QStringLiteral("0"));
+            pSection->addKeyValue(QStringLiteral("Reconstructed Volume Max"), QStringLiteral("65535"));
+            pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Air"), QString::number(double(c.air)));
+            pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Water"), QString::number(double(c.water)));
+            seq.getSequenceInfo()->addSection(pSection);
+        });
+        CHXSChildWindow::setActiveChildWnd(c.active ? sequence.window : nullptr);
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages({file}, -1, -1, false)) << c.name;
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        EXPECT_EQ(reader.m_nMinValue, 1000u) << c.name;
+        EXPECT_GE(reader.m_nMaxValue, c.lowest) << c.name;
+        EXPECT_LE(reader.m_nMaxValue, c.highest) << c.name;
+    }
 }
 
 TEST_F(Readers, TiffStack_PixelSizeFromTheResolutionAndItsUnit)

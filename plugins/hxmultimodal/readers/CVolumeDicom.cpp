@@ -3,6 +3,8 @@
 
 #include "readers/VolumeQuantize.h"
 
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/HXSChildWindow.h"
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -21,6 +23,22 @@
 #include <new>
 
 namespace {
+
+/// The 16-bit data level that the active sequence window's CT calibration gives 3001 Hounsfield
+/// units; 0 when no sequence window is active or its record holds no scaling range.
+int boneLevelOfActiveSequence()
+{
+    CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
+    if (!pWindow || !pWindow->getIsSequenceWindow())
+        return 0;
+    C3DScene* pScene = pWindow->get3DScene();
+    if (!pScene)
+        return 0;
+    float fValue = 0.0f;
+    int nLevel = 0, nByte = 0, nStatus = 0;
+    pScene->CTHUValueReverseToVoxelsConverter(3001, &fValue, &nLevel, &nByte, &nStatus);
+    return nStatus >= 2 ? nLevel : 0;
+}
 
 void logError(const QString& text)
 {
@@ -511,15 +529,23 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
                 return false;
             measure(data, m_nColumns * m_nRows, nBytes, nMin, nMax, &histogram);
         }
-        // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin; a preferred
-        // "Metal" target keeps the measured range.
+        // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin, unless the
+        // active sequence's CT calibration puts 3001 HU (the densest bone) higher: then the range
+        // reaches up to that level. A preferred "Metal" target keeps the measured range.
         S3DViewSettings settings;
         CHXPreference::get3DViewPreferences(settings);
         quint32* pCounts = histogram.data();
         int nLow = 0, nHigh = 0;
         if (settings.m_strCTTargetType != QLatin1String("Metal") &&
-            AutoHist(65535, pCounts, 0.0f, 0.15f, 35.0f, nLow, nHigh) == 0)
-            nMax = quint64(nHigh);
+            AutoHist(65535, pCounts, 0.0f, 0.15f, 35.0f, nLow, nHigh) == 0) {
+            const int nBone = boneLevelOfActiveSequence();
+            if (nBone > 0 && nBone > nHigh) {
+                if (quint64(nBone) < nMax)
+                    nMax = quint64(nBone);
+            } else {
+                nMax = quint64(nHigh);
+            }
+        }
     }
     if (nMax <= nMin)
         nMax = nMin + 1;

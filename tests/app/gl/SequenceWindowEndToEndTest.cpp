@@ -1,6 +1,7 @@
 // A sequence through the real program, driven as a user drives it: opened by File > Open as the
 // first data window, its tool palette shows the pages of the Sequence View tab at once, the same
-// pages it shows after the user went to the 3D View tab and back.
+// pages it shows after the user went to the 3D View tab and back. The sequence takes a surface
+// (its first member is a structured-light acquisition), so its window has the 3D View tab.
 
 #include "ProgramProcess.h"
 #include "EndToEndSteps.h"
@@ -37,6 +38,7 @@ TEST(SequenceWindowEndToEndTest, Program_SequenceOpenedFirst_ToolPaletteShowsThe
         hxacqgen::AcquisitionSpec spec;
         spec.strClickNumber = QLatin1String(pszClick);
         spec.nSize = 64;
+        spec.bStructuredLight = lstSpecs.isEmpty();
         lstSpecs << spec;
     }
     const QString strFolder = hxacqgen::writeSequence(program.home() + QStringLiteral("/samples"), QStringLiteral("Week1"), lstSpecs);
