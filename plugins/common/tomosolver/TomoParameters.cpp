@@ -246,6 +246,7 @@ bool readParameterElement(CPLXMLReader* reader, const QString& type, ParameterMa
     const QString dataTag = QStringLiteral("HX3.0.") + type + QStringLiteral(".Data");
     const QString parametersTag = QStringLiteral("HX3.0.") + type + QStringLiteral(".Parameters");
     const QString inputTag = QStringLiteral("HX3.0.") + type + QStringLiteral(".Input.Parameters");
+    const QString solverTag = QStringLiteral("HX3.0.") + type + QStringLiteral(".Solver.Parameters");
     QDomElement root = reader->getRootElement();
     QDomElement data;
     const int count = reader->getChildElementCount(root);
@@ -267,12 +268,18 @@ bool readParameterElement(CPLXMLReader* reader, const QString& type, ParameterMa
         const QDomElement input = item.firstChild().toElement();
         if (input.tagName().compare(inputTag, Qt::CaseInsensitive) != 0)
             return false;
-        for (auto it = map.begin(); it != map.end(); ++it) {
-            const QString value = input.attribute(it.key());
-            if (value.isEmpty())
+        // Files written before the solver wrote the input element itself keep the run's inputs
+        // there and the solver's own values in a "Solver.Parameters" element beside it.
+        for (QDomElement from = input; !from.isNull(); from = from.nextSiblingElement()) {
+            if (from != input && from.tagName().compare(solverTag, Qt::CaseInsensitive) != 0)
                 continue;
-            it.value().m_strValue = value;
-            showValue(it.value());
+            for (auto it = map.begin(); it != map.end(); ++it) {
+                const QString value = from.attribute(it.key());
+                if (value.isEmpty())
+                    continue;
+                it.value().m_strValue = value;
+                showValue(it.value());
+            }
         }
     }
     return true;

@@ -579,8 +579,11 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
     }
 
     // The layout of the files written before: the run's parameters in the palette's own element,
-    // the solver's under "HX3.0.QTOM.Solver.Parameters".
-    const QString strSaved = QString::fromLatin1(oSaved);
+    // the solver's under "HX3.0.QTOM.Solver.Parameters", whose values the solver takes back (here
+    // an angle limit of 75 degrees where the default is 70).
+    QString strSaved = QString::fromLatin1(oSaved);
+    ASSERT_TRUE(strSaved.contains(QStringLiteral("AngleLimit=\"70\"")));
+    strSaved.replace(QStringLiteral("AngleLimit=\"70\""), QStringLiteral("AngleLimit=\"75\""));
     const QRegularExpression oElement(QStringLiteral("<HX3\\.0\\.QTOM\\.Input\\.Parameters ([^>]*)/>"));
     const QRegularExpressionMatch oMatch = oElement.match(strSaved);
     ASSERT_TRUE(oMatch.hasMatch());
@@ -598,6 +601,13 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
         EXPECT_TRUE(pAgain->m_pShownRecord->m_oInputParams.m_bMedianFilter);
         EXPECT_EQ(pAgain->m_pShownRecord->m_oInputParams.m_nDataType, 3);
         EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps.size(), size_t(9));
+        ReconstructionBase* pSolver = pAgain->currentSolver();
+        ASSERT_NE(pSolver, nullptr);
+        QStringList lstNames, lstValues;
+        pSolver->getResultsOutput(lstNames, lstValues);
+        const int nAngle = lstNames.indexOf(QStringLiteral("Angle limit(deg):"));
+        ASSERT_GE(nAngle, 0) << lstNames.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lstValues.value(nAngle).trimmed(), QStringLiteral("75"));
     }
 }
 
