@@ -215,9 +215,11 @@ void CHXVolumeVizPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
     CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
     if (pDataset && !pSequence) {
-        // A dataset opened on its own: nothing here works on it.
+        // A dataset opened on its own: nothing here works on it, and no sequence is current.
         m_bSequenceValidity = false;
         resetSliceViews();
+        m_strCurrentSeqID.clear();
+        handOverCurrentSequence();
         return;
     }
     onSequenceChanged(pSequence);

@@ -9,6 +9,7 @@
 
 #include "HXCTSeriesGenerator.h"
 
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -190,6 +191,15 @@ TEST(PaletteUserRoads, SequenceItCannotWorkOnOrNone_NothingCurrentFrameAndScript
         EXPECT_TRUE(f.palette->m_pVolumeButtonGroup->isEnabled()) << strWhen;
     }
     CHXSSequenceDataset::removeDataset(&loose);
+
+    // An acquisition opened on its own becomes active: no sequence is current either.
+    CHXSDataset single;
+    f.palette->onDatasetChanged(&single);
+    EXPECT_FALSE(f.palette->getSequenceValidity());
+    expectCurrent(QString(), nullptr, "acquisition on its own");
+    EXPECT_EQ(f.palette->sliceView(), nullptr);
+    f.palette->onSequenceChanged(f.sequence.get());
+    expectCurrent("MAIN_SEQ", f.sequence.get(), "back from the acquisition");
 
     f.palette->onSequenceChanged(nullptr);
     expectCurrent(QString(), nullptr, "no sequence");
