@@ -7,6 +7,8 @@
 #include "dcmtk/dcmdata/dcerror.h"
 #include "dcmtk/dcmdata/dcistrmf.h"
 #include "dcmtk/dcmdata/dcmetinf.h"
+#include "dcmtk/dcmdata/dcpixseq.h"
+#include "dcmtk/dcmdata/dcpxitem.h"
 #include "dcmtk/dcmdata/dcxfer.h"
 
 #include <QFile>
@@ -89,6 +91,36 @@ OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmT
     file = DcmFileFormat(&dataset);
     *file.getMetaInfo() = meta;
     return EC_Normal;
+}
+
+bool rleHeadersSound(DcmDataset* ds, DcmPixelData* pixels, qint64 frames)
+{
+    if (!ds || DcmXfer(ds->getOriginalXfer()).getXfer() != EXS_RLELossless)
+        return true;
+    DcmPixelSequence* sequence = nullptr;
+    if (!pixels || frames < 1 || pixels->getEncapsulatedRepresentation(EXS_RLELossless, nullptr, sequence).bad() ||
+        !sequence || qint64(sequence->card()) != frames + 1)
+        return false;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        DcmPixelItem* item = nullptr;
+        if (sequence->getItem(item, Uint32(frame + 1)).bad() || !item)
+            return false;
+        const Uint32 length = item->getLength();
+        Uint8* data = nullptr;
+        if (length < 64 || item->getUint8Array(data).bad() || !data)
+            return false;
+        const auto offset = [data](Uint32 k) {
+            return Uint32(data[4 * k]) | Uint32(data[4 * k + 1]) << 8 | Uint32(data[4 * k + 2]) << 16 |
+                   Uint32(data[4 * k + 3]) << 24;
+        };
+        const Uint32 segments = offset(0);
+        if (segments < 1 || segments > 15 || offset(1) != 64)
+            return false;
+        for (Uint32 k = 1; k <= segments; ++k)
+            if (offset(k) >= length || (k > 1 && offset(k) <= offset(k - 1)))
+                return false;
+    }
+    return true;
 }
 
 } // namespace hxdicom_p

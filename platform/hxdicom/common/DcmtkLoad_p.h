@@ -10,6 +10,7 @@
 /// "dcmtk/config/osconfig.h" before this header.
 
 #include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcpixel.h"
 
 #include <QString>
 
@@ -19,5 +20,13 @@ namespace hxdicom_p {
 /// does; \a stopAt is DCM_UndefinedTagKey to read the whole file. A deflated data set has all
 /// its values in memory afterwards. On failure \a file holds whatever DCMTK read.
 OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmTagKey& stopAt);
+
+/// Whether the RLE frames of \a pixels (of data set \a ds) have headers the decoder can trust;
+/// true for a data set of any other transfer syntax. Each of the \a frames frames is one fragment
+/// after the offset table and starts with its number of segments (1 to 15) and their offsets, the
+/// first right after the 64-byte header, each further one after the one before and inside the
+/// fragment. DCMTK's RLE decoder follows the offsets as they stand, so a crafted one would make it
+/// read outside the fragment.
+bool rleHeadersSound(DcmDataset* ds, DcmPixelData* pixels, qint64 frames);
 
 } // namespace hxdicom_p

@@ -103,6 +103,8 @@ bool describe(DcmFileFormat& file, Description& d, QString* reason)
         const qint64 fragments = qint64(sequence->card()) - 1;
         if (fragments < d.frames)
             return fail("fewer fragments than frames");
+        if (!hxdicom_p::rleHeadersSound(ds, pixels, d.frames))
+            return fail("RLE frames whose segments lie outside their fragments");
     } else if (qint64(element->getLength()) / frameBytes < d.frames) {
         return fail("pixel data shorter than its frames");
     }

@@ -14,6 +14,7 @@
 
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcpixel.h"
+#include "dcmtk/dcmdata/dcxfer.h"
 
 #include <QFile>
 
@@ -47,6 +48,8 @@ bool CDicomReader::readFrameThroughDcmtk(qint64 frame, std::vector<char>& bytes)
     if (pixels->getUncompressedFrameSize(ds, frameSize).bad() || frameSize == 0 || frameSize > kMaxDecodedFrameBytes)
         return false;
     if (qint64(frameSize) < storedFrameBytes())
+        return false;
+    if (!hxdicom_p::rleHeadersSound(ds, pixels, m_nTotalFrames))
         return false;
     bytes.assign(frameSize, 0);
     Uint32 startFragment = 0;
