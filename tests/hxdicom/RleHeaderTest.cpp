@@ -122,3 +122,43 @@ TEST(RleHeader, OffsetsOutsideTheFragment_BothReadersRefuse_SoundFileReads)
         }
     }
 }
+
+// Public RLE files of Debian's python3-pydicom (other makers' encoders): the MR image reads the
+// same values as its uncompressed twin, and every other RLE file (colour, 32-bit, two frames)
+// passes the header check it should pass or is refused by the readers' own rules, without a crash.
+TEST(RleHeader, PublicRleFiles_ReadLikeTheirUncompressedTwins)
+{
+    quietDcmtk();
+    const QString folder = "/usr/lib/python3/dist-packages/pydicom/data/test_files/";
+    if (!QFile::exists(folder + "MR_small_RLE.dcm"))
+        GTEST_SKIP() << "python3-pydicom is not installed";
+    CHXDcmImage plain, rle;
+    ASSERT_TRUE(plain.LoadFromDICOMFile(folder + "MR_small.dcm"));
+    ASSERT_TRUE(rle.LoadFromDICOMFile(folder + "MR_small_RLE.dcm"));
+    ASSERT_EQ(plain.getWidth(), rle.getWidth());
+    ASSERT_EQ(plain.getHeight(), rle.getHeight());
+    const void* a = plain.get_data(1);
+    const void* b = rle.get_data(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::memcmp(a, b, size_t(plain.getWidth()) * plain.getHeight() * plain.getBytesPerSample()), 0);
+
+    CDicomReader reader(folder + "MR_small_RLE.dcm");
+    ASSERT_EQ(reader.loadEntireDicomInfo(), 0);
+    CILImage frame;
+    EXPECT_TRUE(reader.readPixelInfo(&frame, 0));
+
+    for (const char* name : {"SC_rgb_rle.dcm", "SC_rgb_rle_2frame.dcm", "SC_rgb_rle_16bit.dcm",
+                             "SC_rgb_rle_16bit_2frame.dcm", "SC_rgb_rle_32bit.dcm", "SC_rgb_rle_32bit_2frame.dcm",
+                             "rtdose_rle.dcm"}) {
+        SCOPED_TRACE(name);
+        CHXDcmImage other;
+        if (other.LoadFromDICOMFile(folder + name))
+            other.get_data(1);
+        CDicomReader otherReader(folder + name);
+        if (otherReader.loadEntireDicomInfo() == 0) {
+            CILImage otherFrame;
+            otherReader.readPixelInfo(&otherFrame, 0);
+        }
+    }
+}
