@@ -4,6 +4,7 @@
 #include "hxcore/scene3d/C3DLineSet.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DROI.h"
+#include "hximage/ILRuntime.h"
 
 #include <GL/glu.h>
 
@@ -286,10 +287,11 @@ TEST(Scene3DMesh, Smoothing_ModesThatMoveNothingAndTheVolumeKeepingMode)
 // Smoothing moves each vertex in turn towards the mean of its neighbours as they are at that
 // moment, every triangle naming two neighbours at each corner, summed in the order of the
 // triangles: the plain reading below, on a bumpy sphere with an unused vertex and a degenerate
-// triangle, for every axis mode and the automatic weight, to the bit.
+// triangle, for every axis mode and the automatic weight, to the bit, on one thread and on the
+// program's threads.
 TEST(Scene3DMesh, Smoothing_EqualsVertexByVertexMeansInTriangleOrder)
 {
-    const int nRings = 9, nSegments = 14;
+    const int nRings = 40, nSegments = 64;
     std::vector<float> v;
     std::mt19937 random(4);
     std::uniform_real_distribution<float> bump(0.9f, 1.1f);
@@ -309,9 +311,10 @@ TEST(Scene3DMesh, Smoothing_EqualsVertexByVertexMeansInTriangleOrder)
     const unsigned long nVertices = v.size() / 3;
     for (int nMode : {1, 3, 4, 5, 6, 8, 9})
         for (float fFactor : {0.3f, 0.0f}) {
-            C3DMesh mesh(QStringLiteral("sphere"));
-            ASSERT_TRUE(mesh.loadData(v.data(), nVertices, t.data(), t.size() / 3, DiffColor{1, 1, 1}));
-            std::vector<float> expected = mesh.vertices();
+            C3DMesh loaded(QStringLiteral("sphere"));
+            ASSERT_TRUE(loaded.loadData(v.data(), nVertices, t.data(), t.size() / 3, DiffColor{1, 1, 1}));
+            const std::vector<float>& normals = loaded.normals();
+            std::vector<float> expected = loaded.vertices();
             std::vector<std::vector<uint32_t>> nb(nVertices);
             for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
                 const unsigned a = t[i], b = t[i + 1], c = t[i + 2];
@@ -340,12 +343,18 @@ TEST(Scene3DMesh, Smoothing_EqualsVertexByVertexMeansInTriangleOrder)
                         p[0] += f * sum[0];
                     if (bY)
                         p[1] += f * sum[1];
-                    if (bZ || (nMode == 5 && p[2] > 0.0f && mesh.normals().size() == 3 * nVertices &&
-                               mesh.normals()[3 * j + 2] <= 0.0f))
+                    if (bZ || (nMode == 5 && p[2] > 0.0f && normals.size() == 3 * nVertices &&
+                               normals[3 * j + 2] <= 0.0f))
                         p[2] += f * sum[2];
                 }
-            mesh.laplacian_smoothing(nMode, 4, 0, fFactor);
-            EXPECT_EQ(mesh.vertices(), expected) << "axis mode " << nMode << ", weight " << fFactor;
+            for (int nThreads : {1, 0}) {
+                ILRuntime::setThreadLimit(nThreads);
+                C3DMesh mesh(loaded);
+                mesh.laplacian_smoothing(nMode, 4, 0, fFactor);
+                ILRuntime::setThreadLimit(0);
+                EXPECT_EQ(mesh.vertices(), expected)
+                    << "axis mode " << nMode << ", weight " << fFactor << ", thread limit " << nThreads;
+            }
         }
 }
 

@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -115,6 +118,25 @@ TEST(GramBlasThreads, OpenBlasHeldAtOneThreadFromLoadOn)
     const System s = manyPositive(300, 200, 3);
     ASSERT_TRUE(gram(s).resolved);
     EXPECT_EQ(hxreconmath::blasThreadCount(), 1) << "a solve leaves the count as it was";
+}
+
+// OpenBLAS's pthreads build starts a helper thread per further processor when it loads; held at one
+// thread per call, the process keeps none of them (they would spin for work no call gives them).
+TEST(GramBlasThreads, NoOpenBlasHelperThreadsAfterLoad)
+{
+    if (std::string(hxreconmath::blasThreading()) != "pthreads")
+        GTEST_SKIP() << "not OpenBLAS's pthreads build";
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int processors = CPU_COUNT(&set);
+    if (processors < 3)
+        GTEST_SKIP() << "too few processors to tell the helpers from other threads";
+    int threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++threads;
+    }
+    EXPECT_LT(threads, processors) << "threads of this process, with one OpenBLAS helper per further processor";
 }
 
 // A system whose positive set ends near 600 of 717 columns: AᵀA takes 21 tiles and the block

@@ -12,6 +12,8 @@ extern "C" {
 void openblas_set_num_threads(int) __attribute__((weak));
 int openblas_get_num_threads(void) __attribute__((weak));
 int openblas_get_parallel(void) __attribute__((weak));
+// Ends OpenBLAS's helper threads (started again by OpenBLAS itself if a call ever needs them).
+int blas_thread_shutdown_(void) __attribute__((weak));
 }
 
 namespace hxreconmath {
@@ -20,10 +22,17 @@ namespace {
 
 // Runs while the library loads, on the loading thread, before main and before any thread of the
 // program exists (the core library, which the program links, loads this one): from here on
-// OpenBLAS computes every call on the thread that makes it.
+// OpenBLAS computes every call on the thread that makes it. Its pthreads build has by then started
+// a helper per further processor, and each spins (yielding) for a while before it sleeps: about
+// 0.6 s of processor time and 100,000 context switches in the first 0.3 s of every process on 15
+// processors, taken from the program's own first work on a busy machine (the first smoothing
+// passes of a fresh process took 45 to 70 ms against 23 ms). Helpers that no call will use are
+// ended here.
 [[maybe_unused]] const bool g_oneBlasThread = [] {
     if (openblas_set_num_threads)
         openblas_set_num_threads(1);
+    if (blas_thread_shutdown_ && openblas_get_parallel && openblas_get_parallel() == 1)
+        blas_thread_shutdown_();
     return true;
 }();
 
