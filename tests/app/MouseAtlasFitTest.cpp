@@ -21,6 +21,7 @@
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +267,8 @@ TEST(MouseAtlasFitThread, Statuses_NoSurfaceNoOrgansAndAFullFitWrittenBack)
         oThread.setTransformation(&oIdentity);
         oThread.start();
         EXPECT_TRUE(apptest::waitFor([&oThread]() { return oThread.isFinished(); }, 300000));
-        oThread.wait();
+        // As the palette does: the fit's results are read once its end is taken over.
+        EXPECT_TRUE(hxtoolkit::acceptIfEnded(oThread));
         const int nStatus = oThread.getExitStatus();
         if (nStatus == 0) {
             EXPECT_TRUE(oThread.applyFit());

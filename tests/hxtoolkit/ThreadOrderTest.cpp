@@ -146,6 +146,13 @@ TEST(ThreadOrder, WorkerEnd_ResultReadAfterTheEndIsTheWorkersLastWrite)
             for (int n = 0; n < 1000; ++n)
                 lstResult.push_back(n * 0.5);
         });
+        // Connected before the start: a worker this short may end before a later connection.
+        bool bEnded = false;
+        if (nWay == 2)
+            QObject::connect(&oWorker, &QThread::finished, &oWorker, [&] {
+                hxtoolkit::acceptWorkerEnd(oWorker);
+                bEnded = true;
+            });
         oWorker.start();
         if (nWay == 0) {
             ASSERT_TRUE(oWorker.wait(10000));
@@ -154,11 +161,6 @@ TEST(ThreadOrder, WorkerEnd_ResultReadAfterTheEndIsTheWorkersLastWrite)
             ASSERT_TRUE(serveUntil([&oWorker] { return !oWorker.isRunning(); }));
             ASSERT_TRUE(hxtoolkit::acceptIfEnded(oWorker));
         } else {
-            bool bEnded = false;
-            QObject::connect(&oWorker, &QThread::finished, &oWorker, [&] {
-                hxtoolkit::acceptWorkerEnd(oWorker);
-                bEnded = true;
-            });
             ASSERT_TRUE(serveUntil([&bEnded] { return bEnded; }));
         }
         // The thread object goes at the end of the pass, once Qt's end of its thread is through.

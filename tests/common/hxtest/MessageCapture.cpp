@@ -53,8 +53,15 @@ void MessageCapture::handler(QtMsgType eType, const QMessageLogContext& oContext
 
 QList<MessageCapture::Entry> MessageCapture::entries() const
 {
+    // A copy of its own, made under the lock: a list shared with the capture would be detached
+    // later on the reader's thread while the logging thread appends to it (Qt's check whether a
+    // list is shared is a relaxed read, which orders nothing).
     const std::lock_guard<std::mutex> oLock(captureMutex());
-    return m_lstEntries;
+    QList<Entry> lst;
+    lst.reserve(m_lstEntries.size());
+    for (const Entry& e : m_lstEntries)
+        lst.append(e);
+    return lst;
 }
 
 QStringList MessageCapture::messages() const
