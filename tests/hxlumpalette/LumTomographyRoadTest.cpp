@@ -1849,6 +1849,58 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
     }
 }
 
+TEST_F(LumTomographyRoad, Batch_SequenceOpenInTheProgram_SkippedAndLeftOpenTheOthersAskedFor)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    // The fixture's sequence is open, as the user opened it to reach the palette; a fresh one
+    // lies beside it in the same parent folder.
+    ASSERT_TRUE(CHXSSequenceDataset::isLoadedSequenceInfo(strFolder + QLatin1Char('/'), nullptr));
+    hxacqgen::TomographySpec oFresh;
+    oFresh.strClickPrefix = QStringLiteral("TOMFresh1");
+    ASSERT_FALSE(hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Fresh1_SEQ"), oFresh).isEmpty());
+
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QStringList lstAsked;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         lstAsked << QFileInfo(strPath).fileName();
+                         // The program answers a sequence it has loaded already with success
+                         // (after its box saying so), and leaves the palette's sequence as it was;
+                         // the fresh one does not load here.
+                         *pStatus = QFileInfo(strPath).fileName() == QLatin1String("Mouse1_SEQ") ? HXS_NO_PROBLEM
+                                                                                                 : static_cast<ESTATUS>(6);
+                     });
+    QStringList lstBoxes;
+    QTimer oBoxes;
+    oBoxes.setInterval(50);
+    QObject::connect(&oBoxes, &QTimer::timeout, [&]() {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            lstBoxes << pModal->windowTitle();
+            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                pDialog->reject();
+        }
+    });
+    oBoxes.start();
+    palette.m_lstTestBatchNames = QStringList{QString(), QString()};
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return oDir.path(); });
+    oLog.clear();
+    palette.m_pBatchProcessBtn->click();
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    oBoxes.stop();
+
+    // The open sequence is not opened again, says why in the log, and its window stays.
+    EXPECT_EQ(lstAsked, QStringList{QStringLiteral("Fresh1_SEQ")});
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    int nNamed = 0;
+    for (const auto& e : oLog.entries())
+        nNamed += e.second == QStringLiteral("BTOM_BATCH: Mouse1_SEQ skipped: it is open in the program; close it to "
+                                             "batch-run it.");
+    EXPECT_EQ(nNamed, 1) << problems(oLog);
+    ASSERT_EQ(CHXSSequenceWindow::getSequenceWindow(pSequence), pWindow);
+    EXPECT_FALSE(pWindow->isClosing());
+    EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/XML")));
+}
+
 #endif
 
 /// The three views with a finer surface: more data, so that one pass of the solver takes a while.
