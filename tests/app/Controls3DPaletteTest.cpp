@@ -52,6 +52,10 @@
 
 namespace {
 
+/// An STL file of one triangle, the organ file of the test atlases.
+const QByteArray kTriangleStl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                                "endloop\nendfacet\nendsolid t\n";
+
 /// The palette with the handlers a refresh must never reach counted.
 class CountingPalette : public CHXS3DCtrlsPalette {
 public:
@@ -129,6 +133,18 @@ protected:
             return nullptr;
         pWindow->setOriginalVoxels(*pVolume);
         return pWindow;
+    }
+
+    /// Makes \a pWindow the active window with the organs of \a strAtlas in its scene record, as
+    /// its scene reports them, and shows that record on the palette; returns the record.
+    static S3DControls* showAtlasOf(CHXSSequenceWindow* pWindow, const QString& strAtlas)
+    {
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        S3DControls* pRecord = pWindow->getToolInfo()->get3DControls();
+        pRecord->m_bOrganSurfaceValid = true;
+        pRecord->m_strOrganDBName = strAtlas;
+        getApp()->getToolPalette()->get3DControlsPalette()->setStatus(pRecord);
+        return pRecord;
     }
 
     /// Writes an atlas container with the given entries (files made in \a strScratch).
@@ -391,8 +407,7 @@ TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWi
     ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
     writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
                {QStringLiteral("Heart.stl"), QStringLiteral("Liver.stl")},
-               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
-               "endfacet\nendsolid t\n");
+               kTriangleStl);
     CHXSMainMenu* pMenu = getApp()->getMainMenu();
     ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
     ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
@@ -405,11 +420,7 @@ TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWi
     CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
     CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
     // The first window's organs are in its scene, from the atlas in its own "organs" folder.
-    pWorkSpace->setActiveChildWindow(pWith);
-    S3DControls* pRecord = pWith->getToolInfo()->get3DControls();
-    pRecord->m_bOrganSurfaceValid = true;
-    pRecord->m_strOrganDBName = strWith + QStringLiteral("/organs/Mouse.atlas");
-    pPalette->setStatus(pRecord);
+    S3DControls* pRecord = showAtlasOf(pWith, strWith + QStringLiteral("/organs/Mouse.atlas"));
     ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
     ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
 
@@ -436,8 +447,7 @@ TEST_F(Controls3DPalette, OrganTable_SequenceOpenedBesideOneWithAtlas_ItsThreeDV
     ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
     writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
                {QStringLiteral("Skin.stl"), QStringLiteral("Liver.stl")},
-               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
-               "endfacet\nendsolid t\n");
+               kTriangleStl);
     hxacqgen::StructuredLightSpec oDome;
     oDome.nSize = 128;
     const QString strWithout = hxacqgen::writeStructuredLightSequence(oDir.path(), QStringLiteral("Dome2"), oDome);
@@ -449,11 +459,7 @@ TEST_F(Controls3DPalette, OrganTable_SequenceOpenedBesideOneWithAtlas_ItsThreeDV
     CHXSSequenceWindow* pWith = CHXSSequenceWindow::getSequenceWindow(CHXSSequenceDataset::loadedSequences().value(0));
     ASSERT_NE(pWith, nullptr);
     CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
-    getApp()->getWorkSpace()->setActiveChildWindow(pWith);
-    S3DControls* pRecord = pWith->getToolInfo()->get3DControls();
-    pRecord->m_bOrganSurfaceValid = true;
-    pRecord->m_strOrganDBName = strWith + QStringLiteral("/organs/Mouse.atlas");
-    pPalette->setStatus(pRecord);
+    showAtlasOf(pWith, strWith + QStringLiteral("/organs/Mouse.atlas"));
     ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
     ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
 
@@ -496,8 +502,7 @@ TEST_F(Controls3DPalette, OrganTable_InactiveWindowsSceneNotifies_ActiveWindowsO
     ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
     writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
                {QStringLiteral("Skin.stl"), QStringLiteral("Liver.stl")},
-               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
-               "endfacet\nendsolid t\n");
+               kTriangleStl);
     CHXSMainMenu* pMenu = getApp()->getMainMenu();
     ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
     ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
