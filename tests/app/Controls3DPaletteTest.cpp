@@ -16,6 +16,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXStructuredLightGenerator.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -46,9 +47,14 @@
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
+
+/// An STL file of one triangle, the organ file of the test atlases.
+const QByteArray kTriangleStl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                                "endloop\nendfacet\nendsolid t\n";
 
 /// The palette with the handlers a refresh must never reach counted.
 class CountingPalette : public CHXS3DCtrlsPalette {
@@ -127,6 +133,18 @@ protected:
             return nullptr;
         pWindow->setOriginalVoxels(*pVolume);
         return pWindow;
+    }
+
+    /// Makes \a pWindow the active window with the organs of \a strAtlas in its scene record, as
+    /// its scene reports them, and shows that record on the palette; returns the record.
+    static S3DControls* showAtlasOf(CHXSSequenceWindow* pWindow, const QString& strAtlas)
+    {
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        S3DControls* pRecord = pWindow->getToolInfo()->get3DControls();
+        pRecord->m_bOrganSurfaceValid = true;
+        pRecord->m_strOrganDBName = strAtlas;
+        getApp()->getToolPalette()->get3DControlsPalette()->setStatus(pRecord);
+        return pRecord;
     }
 
     /// Writes an atlas container with the given entries (files made in \a strScratch).
@@ -389,8 +407,7 @@ TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWi
     ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
     writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
                {QStringLiteral("Heart.stl"), QStringLiteral("Liver.stl")},
-               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
-               "endfacet\nendsolid t\n");
+               kTriangleStl);
     CHXSMainMenu* pMenu = getApp()->getMainMenu();
     ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
     ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
@@ -403,11 +420,7 @@ TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWi
     CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
     CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
     // The first window's organs are in its scene, from the atlas in its own "organs" folder.
-    pWorkSpace->setActiveChildWindow(pWith);
-    S3DControls* pRecord = pWith->getToolInfo()->get3DControls();
-    pRecord->m_bOrganSurfaceValid = true;
-    pRecord->m_strOrganDBName = strWith + QStringLiteral("/organs/Mouse.atlas");
-    pPalette->setStatus(pRecord);
+    S3DControls* pRecord = showAtlasOf(pWith, strWith + QStringLiteral("/organs/Mouse.atlas"));
     ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
     ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
 
@@ -426,6 +439,60 @@ TEST_F(Controls3DPalette, OrganTable_SequenceWithoutAnAtlas_ListsNoOrgansOfTheWi
     EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
 }
 
+TEST_F(Controls3DPalette, OrganTable_SequenceOpenedBesideOneWithAtlas_ItsThreeDViewTabListsNoOrgansOfTheOther)
+{
+    apptest::ScopedSupportRoot oRoot; // no atlas in the program's organ folder
+    QTemporaryDir oDir, oScratch;
+    const QString strWith = hxacqgen::write3DSceneSequence(oDir.path(), QStringLiteral("ABC20250812_SEQ"));
+    ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
+    writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
+               {QStringLiteral("Skin.stl"), QStringLiteral("Liver.stl")},
+               kTriangleStl);
+    hxacqgen::StructuredLightSpec oDome;
+    oDome.nSize = 128;
+    const QString strWithout = hxacqgen::writeStructuredLightSequence(oDir.path(), QStringLiteral("Dome2"), oDome);
+    ASSERT_FALSE(strWithout.isEmpty());
+
+    // The first sequence is open, its organs on the Registration page.
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pWith = CHXSSequenceWindow::getSequenceWindow(CHXSSequenceDataset::loadedSequences().value(0));
+    ASSERT_NE(pWith, nullptr);
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    showAtlasOf(pWith, strWith + QStringLiteral("/organs/Mouse.atlas"));
+    ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 2);
+
+    // A structured-light sequence without an atlas is opened beside it: it becomes the active
+    // window while it loads and opens on its "Sequence View"; the palettes then ask for its
+    // scene, which gives it its "3D View" tab. That tab is chosen.
+    ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pWithout = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (pSequence->getSequenceInfoPath().contains(QLatin1String("Dome2")))
+            pWithout = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pWithout, nullptr);
+    ASSERT_EQ(CHXSChildWindow::getActiveChildWnd(), pWithout);
+    ASSERT_NE(pWithout->get3DScene(), nullptr);
+    QTabWidget* pTabs = nullptr;
+    int n3DTab = -1;
+    for (QTabWidget* pCandidate : pWithout->findChildren<QTabWidget*>())
+        for (int i = 0; i < pCandidate->count(); ++i)
+            if (pCandidate->tabText(i) == QLatin1String("3D View")) {
+                pTabs = pCandidate;
+                n3DTab = i;
+            }
+    ASSERT_NE(pTabs, nullptr);
+    ASSERT_NE(pTabs->currentIndex(), n3DTab);
+    ASSERT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("Mouse"));
+    pTabs->setCurrentIndex(n3DTab);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(pPalette->m_pOrganDBCB->currentText(), QStringLiteral("<<No database found>>"));
+    EXPECT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 0);
+    EXPECT_FALSE(pPalette->m_pSelectAll->isEnabled());
+}
+
 TEST_F(Controls3DPalette, OrganTable_InactiveWindowsSceneNotifies_ActiveWindowsOrgansStayShown)
 {
     apptest::ScopedSupportRoot oRoot; // no atlas in the program's organ folder
@@ -435,8 +502,7 @@ TEST_F(Controls3DPalette, OrganTable_InactiveWindowsSceneNotifies_ActiveWindowsO
     ASSERT_TRUE(QDir().mkpath(strWith + QStringLiteral("/organs")));
     writeAtlas(strWith + QStringLiteral("/organs/Mouse.atlas"), oScratch.path(),
                {QStringLiteral("Skin.stl"), QStringLiteral("Liver.stl")},
-               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
-               "endfacet\nendsolid t\n");
+               kTriangleStl);
     CHXSMainMenu* pMenu = getApp()->getMainMenu();
     ASSERT_EQ(pMenu->loadFile(strWith + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
     ASSERT_EQ(pMenu->loadFile(strWithout + QStringLiteral("/SequenceInfo.txt"), true, nullptr), HXS_NO_PROBLEM);

@@ -94,6 +94,46 @@
 
 namespace {
 
+/// Notes and closes every box that would stop a run while it lives ("title: text").
+class ModalBoxes {
+public:
+    ModalBoxes()
+    {
+        m_oTimer.setInterval(50);
+        QObject::connect(&m_oTimer, &QTimer::timeout, [this]() {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                auto* pBox = qobject_cast<QMessageBox*>(pModal);
+                m_lstSeen << pModal->windowTitle() + QStringLiteral(": ") + (pBox ? pBox->text() : QString());
+                if (auto* pDialog = qobject_cast<QDialog*>(pModal))
+                    pDialog->reject();
+            }
+        });
+        m_oTimer.start();
+    }
+    QStringList seen() const { return m_lstSeen; }
+
+private:
+    QTimer m_oTimer;
+    QStringList m_lstSeen;
+};
+
+/// Runs the palette's batch over \a strParent as the user does, both result names left at their
+/// default; returns the boxes it would have stopped on.
+QStringList runBatch(CHXSSLABTOMPalette& palette, const QString& strParent, analysistest::LogEntries& oLog)
+{
+    palette.m_lstTestBatchNames = QStringList{QString(), QString()};
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return strParent; });
+    oLog.clear();
+    QStringList lstBoxes;
+    {
+        ModalBoxes oBoxes;
+        palette.m_pBatchProcessBtn->click();
+        lstBoxes = oBoxes.seen();
+    }
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    return lstBoxes;
+}
+
 struct Centre {
     double sum = 0.0, x = 0.0, y = 0.0, z = 0.0;
     size_t voxels = 0;
@@ -1792,24 +1832,7 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
                          palette.onSequenceChanged(o.pSequence);
                      });
     // Any box that would stop the batch is noted and closed.
-    QStringList lstBoxes;
-    QTimer oBoxes;
-    oBoxes.setInterval(50);
-    QObject::connect(&oBoxes, &QTimer::timeout, [&]() {
-        if (QWidget* pModal = QApplication::activeModalWidget()) {
-            lstBoxes << pModal->windowTitle() + QStringLiteral(": ")
-                            + (qobject_cast<QMessageBox*>(pModal) ? qobject_cast<QMessageBox*>(pModal)->text() : QString());
-            if (auto* pDialog = qobject_cast<QDialog*>(pModal))
-                pDialog->reject();
-        }
-    });
-    oBoxes.start();
-    palette.m_lstTestBatchNames = QStringList{QString(), QString()};
-    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return oDir.path(); });
-    oLog.clear();
-    palette.m_pBatchProcessBtn->click();
-    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
-    oBoxes.stop();
+    const QStringList lstBoxes = runBatch(palette, oDir.path(), oLog);
 
     EXPECT_EQ(lstAsked, (QStringList{QStringLiteral("Fresh1_SEQ"), QStringLiteral("Fresh2_SEQ"), QStringLiteral("Mouse1_SEQ")}));
     EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
@@ -1847,6 +1870,42 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
         if (o->pSequence)
             palette.onSequenceRemoved(o->pSequence);
     }
+}
+
+TEST_F(LumTomographyRoad, Batch_SequenceOpenInTheProgram_SkippedAndLeftOpenTheOthersAskedFor)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    // The fixture's sequence is open, as the user opened it to reach the palette; a fresh one
+    // lies beside it in the same parent folder.
+    ASSERT_TRUE(CHXSSequenceDataset::isLoadedSequenceInfo(strFolder + QLatin1Char('/'), nullptr));
+    hxacqgen::TomographySpec oFresh;
+    oFresh.strClickPrefix = QStringLiteral("TOMFresh1");
+    ASSERT_FALSE(hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Fresh1_SEQ"), oFresh).isEmpty());
+
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QStringList lstAsked;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         lstAsked << QFileInfo(strPath).fileName();
+                         // The program answers a sequence it has loaded already with success
+                         // (after its box saying so), and leaves the palette's sequence as it was;
+                         // the fresh one does not load here.
+                         *pStatus = QFileInfo(strPath).fileName() == QLatin1String("Mouse1_SEQ") ? HXS_NO_PROBLEM
+                                                                                                 : static_cast<ESTATUS>(6);
+                     });
+    const QStringList lstBoxes = runBatch(palette, oDir.path(), oLog);
+
+    // The open sequence is not opened again, says why in the log, and its window stays.
+    EXPECT_EQ(lstAsked, QStringList{QStringLiteral("Fresh1_SEQ")});
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    int nNamed = 0;
+    for (const auto& e : oLog.entries())
+        nNamed += e.second == QStringLiteral("BTOM_BATCH: Mouse1_SEQ skipped: it is open in the program; close it to "
+                                             "batch-run it.");
+    EXPECT_EQ(nNamed, 1) << problems(oLog);
+    ASSERT_EQ(CHXSSequenceWindow::getSequenceWindow(pSequence), pWindow);
+    EXPECT_FALSE(pWindow->isClosing());
+    EXPECT_FALSE(QFileInfo::exists(strFolder + QStringLiteral("/XML")));
 }
 
 #endif

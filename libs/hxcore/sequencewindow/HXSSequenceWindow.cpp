@@ -265,8 +265,14 @@ void CHXSSequenceWindow::onTabChanged(int nIndex)
         setUpdatesEnabled(true);
         onSignalUpdatePreference();
     }
-    if (CHXSChildWindow::getActiveChildWnd() == this)
+    if (CHXSChildWindow::getActiveChildWnd() == this) {
         emit updatePluginPalette(getCurrentTabName());
+        // The 3D pages of the palette show this window's scene (its organs among them): a window
+        // activated while it loaded has not sent its 3D states yet, and the pages would go on
+        // showing those of the window whose "3D View" they showed before.
+        if (m_p3DScene && getCurrentTabName() == QLatin1String("3D View"))
+            set3DToolsStates();
+    }
     if (m_pSequence)
         emit updateROITools(m_pSequence->getToolInfo()->getRoiToolsControl());
 }

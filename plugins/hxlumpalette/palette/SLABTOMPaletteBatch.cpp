@@ -196,6 +196,12 @@ void CHXSSLABTOMPalette::onClickBatchMode()
     };
     for (const QString& strName : lstFolders) {
         const QString strPath = strParent + QDir::separator() + strName;
+        // A sequence open in the program is the user's: the batch neither opens it a second time
+        // (the program would stop to say it is loaded) nor closes its window.
+        if (CHXSSequenceDataset::isLoadedSequenceInfo(strPath + QLatin1Char('/'), nullptr)) {
+            skip(strName, QStringLiteral("it is open in the program; close it to batch-run it."));
+            continue;
+        }
         ESTATUS eStatus = HXS_NO_PROBLEM;
         emit signalBTOMLoadFile(strPath, true, &eStatus, nullptr);
         if (eStatus != 0) {
