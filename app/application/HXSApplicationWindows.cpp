@@ -359,8 +359,8 @@ void CHXSApplication::onKineticPlotClick(bool bOn)
     CHXSKineticPlotWindow* pWindow = getKineticPlotWnd();
     if (!pWindow)
         return;
-    pWindow->showNormal();
     pWindow->move(0, 70);
+    pWindow->showNormal();
     pWindow->setDisableToolbarControls(true);
     CHXProcess::disableUserInteraction(true);
     CHXUtilityFns::setCanClose(false);
@@ -383,8 +383,8 @@ void CHXSApplication::on3DPlotClick(bool bOn)
     }
     pWindow->updateROIListCB();
     pWindow->update3DPlotData();
-    pWindow->showNormal();
     pWindow->move(0, 70);
+    pWindow->showNormal();
     pWindow->resize(pWindow->width() + 1, pWindow->height() + 1);
     pWindow->activateWindow();
     pWindow->setDefaults();
@@ -432,8 +432,8 @@ void CHXSApplication::onHistogramClick(bool bOn)
         return;
     }
     pWindow->updateWindow();
-    pWindow->showNormal();
     pWindow->move(0, 70);
+    pWindow->showNormal();
     pChild->displayHistogram(nullptr, true);
     pWindow->updateROIListCB();
 }
@@ -624,8 +624,8 @@ void CHXSApplication::makeMeasurements(bool bAll, bool bDisplayMeasurementDlg)
         pWindow->updateMeasurementInfo();
     else
         pWindow->setMeasurementsDlg(strUnits);
-    pWindow->showNormal();
     pWindow->move(0, 70);
+    pWindow->showNormal();
     // A window opened now shows the unit the data window shows, not the one it showed last:
     // unit changes made while it was hidden never reached it.
     if (!bWasVisible && !strUnits.isEmpty())

@@ -274,8 +274,8 @@ void CHXSBrowseDlgBase::browseFolder()
         CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
         return;
     }
-    showNormal();
     move(0, 70);
+    showNormal();
     m_strBrowsePath = strFolder;
     browse(strFolder);
 }

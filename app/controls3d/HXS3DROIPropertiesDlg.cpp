@@ -93,8 +93,8 @@ void CHXS3DROIPropertiesDlg::onShow3DROIPropertiesDlg()
     CHXS3DROIPropertiesDlg* pDialog = getApp() ? getApp()->get3DROIPropertiesDlg() : nullptr;
     if (!pDialog)
         return;
-    pDialog->showNormal();
     pDialog->move(0, 70);
+    pDialog->showNormal();
     pDialog->activateWindow();
     getApp()->restoreActiveWindowIfMaximized();
 }

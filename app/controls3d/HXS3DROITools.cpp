@@ -447,8 +447,8 @@ void CHXS3DROITools::onMeasure3DROIsTBClicked()
         pWindow->displayAppropriateTab();
         pWindow->activateWindow();
         pWindow->raise();
-        pWindow->showNormal();
         pWindow->move(0, 70);
+        pWindow->showNormal();
     }
 }
 

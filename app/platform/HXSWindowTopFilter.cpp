@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 QRect clampWindowTop(const QRect& oFrame, int nLimit)
 {
@@ -52,17 +53,31 @@ bool isFramedWindow(const QWidget* pWidget)
 
 bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::Expose) {
+        // A window whose native window existed before it was first shown is placed by its inside
+        // until the window manager has put its frame round it: the frame then reaches above the
+        // place. Once the window is on the screen its frame is known, and it is placed again.
+        auto* pWindow = qobject_cast<QWindow*>(pWatched);
+        if (pWindow && pWindow->isExposed())
+            if (QWidget* pWidget = QWidget::find(pWindow->winId()))
+                place(pWidget, false);
+        return false;
+    }
     if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show)
         return false;
-    auto* pWidget = qobject_cast<QWidget*>(pWatched);
-    if (!pWidget || pWidget == m_pExempt || !pWidget->isWindow() || !isFramedWindow(pWidget))
-        return false;
+    if (auto* pWidget = qobject_cast<QWidget*>(pWatched))
+        place(pWidget, pEvent->type() == QEvent::Move && QGuiApplication::mouseButtons() != Qt::NoButton);
+    return false;
+}
+
+void CHXSWindowTopFilter::place(QWidget* pWidget, bool bDragged)
+{
+    if (pWidget == m_pExempt || !pWidget->isWindow() || !isFramedWindow(pWidget))
+        return;
     const QRect oFrame = pWidget->frameGeometry();
-    const bool bDragged = pEvent->type() == QEvent::Move && QGuiApplication::mouseButtons() != Qt::NoButton;
     QRect oPlaced = bDragged ? clampWindowTop(oFrame) : oFrame;
     if (isPlacedWindow(pWidget) && m_pExempt && m_pExempt->isVisible() && !m_pExempt->isMinimized())
         oPlaced = placeBelowBand(oPlaced, m_pExempt->frameGeometry());
     if (oPlaced != oFrame)
         pWidget->move(oPlaced.topLeft());
-    return false;
 }

@@ -36,5 +36,8 @@ public:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    /// Puts the window \a pWidget where the rules above want it (\a bDragged: moved by the user).
+    void place(QWidget* pWidget, bool bDragged);
+
     QPointer<QWidget> m_pExempt;
 };

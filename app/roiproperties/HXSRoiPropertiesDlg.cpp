@@ -196,8 +196,8 @@ void CHXSROIPropertiesDlg::showROIPropertiesDialog()
         pWindow->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowMinimizeButtonHint);
         pApp->addWidgetToWorkSpace(pWindow);
-        pWindow->showNormal();
         pWindow->move(0, 70);
+        pWindow->showNormal();
     }
     pWindow->setWindowState(pWindow->windowState() | Qt::WindowActive);
 }

@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -264,6 +266,22 @@ CHXSSequenceWindow* openGeneratedSequenceRecord(const QString& strParent, const 
             return CHXSSequenceWindow::getSequenceWindow(pSequence);
     const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
     return lstSequences.size() == 1 ? CHXSSequenceWindow::getSequenceWindow(lstSequences.first()) : nullptr;
+}
+
+void expectEveryTextWhole(QComboBox* pBox)
+{
+    ASSERT_GT(pBox->count(), 1);
+    for (int i = 0; i < pBox->count(); ++i) {
+        pBox->setCurrentIndex(i);
+        QApplication::processEvents();
+        QStyleOptionComboBox oOption;
+        oOption.initFrom(pBox);
+        oOption.editable = pBox->isEditable();
+        oOption.currentText = pBox->currentText();
+        const QRect oField = pBox->style()->subControlRect(QStyle::CC_ComboBox, &oOption, QStyle::SC_ComboBoxEditField, pBox);
+        EXPECT_GE(oField.width(), pBox->fontMetrics().horizontalAdvance(pBox->currentText()))
+            << pBox->currentText().toStdString() << " in a box " << pBox->width() << " pixels wide";
+    }
 }
 
 bool chooseEntry(QComboBox* pBox, const QString& strText)

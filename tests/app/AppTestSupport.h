@@ -61,6 +61,10 @@ CHXSSequenceWindow* openGeneratedSequenceRecord(const QString& strParent, const 
 /// CR LF, given without it); false when the record cannot be read or written or has no such line.
 bool addRecordLine(const QString& strRecord, const QByteArray& after, const QByteArray& line);
 
+/// Expects \a pBox to show each of its texts whole in its edit field when it is chosen (more than
+/// one entry expected).
+void expectEveryTextWhole(QComboBox* pBox);
+
 /// Picks the entry \a strText of \a pBox as a click in its list does (it becomes current and the
 /// box reports the activation); false when the box has no such entry.
 bool chooseEntry(QComboBox* pBox, const QString& strText);

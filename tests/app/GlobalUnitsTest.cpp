@@ -20,8 +20,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -190,27 +188,6 @@ TEST_F(GlobalUnits, DefaultColorBar_Changed_SingleLuminescentDatasetAndWindowTak
     CHXPreference::setDefaultColorBar(saved);
 }
 
-namespace {
-
-/// Whether \a pBox shows each of its texts whole in its edit field when it is chosen.
-void expectEveryTextWhole(QComboBox* pBox)
-{
-    ASSERT_GT(pBox->count(), 1);
-    for (int i = 0; i < pBox->count(); ++i) {
-        pBox->setCurrentIndex(i);
-        QApplication::processEvents();
-        QStyleOptionComboBox oOption;
-        oOption.initFrom(pBox);
-        oOption.editable = pBox->isEditable();
-        oOption.currentText = pBox->currentText();
-        const QRect oField = pBox->style()->subControlRect(QStyle::CC_ComboBox, &oOption, QStyle::SC_ComboBoxEditField, pBox);
-        EXPECT_GE(oField.width(), pBox->fontMetrics().horizontalAdvance(pBox->currentText()))
-            << pBox->currentText().toStdString() << " in a box " << pBox->width() << " pixels wide";
-    }
-}
-
-} // namespace
-
 // The Units boxes of an image window and of a sequence window show every unit whole, the longest
 // ("Radiance (Photons)") too, when the units come after the window was first shown.
 TEST(UnitsBoxes, ImageAndSequenceWindows_EveryUnitWhole)
@@ -222,14 +199,14 @@ TEST(UnitsBoxes, ImageAndSequenceWindows_EveryUnitWhole)
     ASSERT_NE(pImage, nullptr);
     {
         SCOPED_TRACE("image window");
-        expectEveryTextWhole(pImage->getUnitsBox());
+        apptest::expectEveryTextWhole(pImage->getUnitsBox());
     }
     CHXSSequenceWindow* pSequence = apptest::openGeneratedSequenceRecord(
         oDir.path(), QStringLiteral("UnitsSequence"), {QStringLiteral("UNWA000000000001"), QStringLiteral("UNWB000000000001")}, 32);
     ASSERT_NE(pSequence, nullptr);
     {
         SCOPED_TRACE("sequence window");
-        expectEveryTextWhole(pSequence->getUnitsComboBox());
+        apptest::expectEveryTextWhole(pSequence->getUnitsComboBox());
     }
     apptest::closeAllDataWindows();
 }

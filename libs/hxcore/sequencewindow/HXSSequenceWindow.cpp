@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -314,6 +315,9 @@ void CHXSSequenceWindow::updateSequenceView()
     if (m_pOverviewButton)
         m_pOverviewButton->setVisible(bTrans && !m_pSequence->isLoadedAsAGroup()
                                       && !m_pSequence->isTransIllumOverviewResultSequence());
+    // The strip may have grown with these controls; it is measured once laid out again.
+    if (isVisible())
+        QTimer::singleShot(0, this, &CHXSSequenceWindow::fitToolStrip);
     if (m_pLayoutMenu)
         m_pLayoutMenu->setEnabled(true);
     m_lstTimeSortedClicks = createTimeSortedClickNumbersList();

@@ -371,6 +371,7 @@ public:
     /// The sequence's image-adjust and layout tool states for the palettes.
     void setLayoutToolsStates();
     void onInitialUpdate();
+    void fitToolStrip();
     /// Adds the sequence to the recently used files when the user keeps that list.
     void updateMRUList();
 
@@ -662,6 +663,7 @@ private:
     bool m_bVexa = false;
     QToolBar* m_pToolBar = nullptr;
     QTabWidget* m_pTabWidget = nullptr;
+    int m_nFittedStripWidth = 0;  ///< the strip width the window last widened to
     QStackedWidget* m_pStackedWidget = nullptr;
     QMap<QString, SSequenceTab*> m_mapTabs;
     QString m_strCurrentQuantification;

@@ -21,6 +21,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -234,6 +235,32 @@ void CHXSSequenceWindow::onInitialUpdate()
     setLayoutToolsStates();
     if (m_oPreferredSize.width() > 0 && m_oPreferredSize.height() > 0)
         resize(m_oPreferredSize);
+    fitToolStrip();
+}
+
+void CHXSSequenceWindow::fitToolStrip()
+{
+    // The tool bar squeezes its tab widget below the width the pages' controls need, and the
+    // strip's layout then cuts its widest controls first (the Units box's "Radiance (Photons)").
+    // Each time the controls come to need more width (the first show, a trans-illumination
+    // sequence's location box and Overview button), the window widens to it, within the screen's
+    // width; a window the user made narrower afterwards stays as it is.
+    if (!isVisible() || !m_pTabWidget)
+        return;
+    const int nNeeded = m_pTabWidget->minimumSizeHint().width();
+    if (nNeeded <= m_nFittedStripWidth)
+        return;
+    m_nFittedStripWidth = nNeeded;
+    const int nMissing = nNeeded - m_pTabWidget->width();
+    if (nMissing <= 0)
+        return;
+    int nWidth = width() + nMissing;
+    if (const QScreen* pScreen = screen()) {
+        const int nFrame = frameGeometry().width() - width();
+        nWidth = std::min(nWidth, pScreen->availableGeometry().width() - std::max(0, nFrame));
+    }
+    if (nWidth > width())
+        resize(nWidth, height());
 }
 
 void CHXSSequenceWindow::setLayoutToolsStates()

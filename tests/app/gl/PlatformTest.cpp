@@ -7,24 +7,34 @@
 #include "platform/HXSWindowTopFilter.h"
 
 #include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
 #include "WindowManager.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "workspace/HXSWorkSpace.h"
+#include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "mainmenu/HXSMainMenu.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,10 +217,10 @@ TEST(PlatformTest, ProcessorCheck_UnfitProcessor_RefusedWithTheLevelNamed)
     EXPECT_TRUE(strRefusal.endsWith(QLatin1Char('\n')));
 }
 
-// Under a window manager the Line Profile window, which the program shows at the top left of the
-// screen, opens with its title bar below the main window's frame, as the other tool windows do;
-// opened a second time it is placed so again.
-TEST(PlatformTest, LineProfile_Opened_BelowTheMainWindowsFrame)
+// Under a window manager the tool windows that the program shows at the top left of the screen
+// (Line Profile, the histogram, the ROI measurements) open with their title bar below the main
+// window's frame, as the other tool windows do; opened a second time they are placed so again.
+TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_BelowTheMainWindowsFrame)
 {
     apptest::WindowManager oManager;
     if (!oManager.isRunning())
@@ -227,19 +237,70 @@ TEST(PlatformTest, LineProfile_Opened_BelowTheMainWindowsFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     const QRect oBand = pMain->frameGeometry();
-    for (int nTime = 1; nTime <= 2; ++nTime) {
-        SCOPED_TRACE(nTime);
-        getApp()->onLineProfileClick(true);
-        QWidget* pProfile = getApp()->getProfileWnd();
-        ASSERT_NE(pProfile, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pProfile, 5000));
-        // Its frame as the window manager gives it, after the window manager has decorated it.
-        QTest::qWait(300);
-        EXPECT_TRUE(apptest::waitFor([&] { return pProfile->frameGeometry().top() > oBand.bottom(); }, 5000))
-            << "frame top " << pProfile->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
-        getApp()->onLineProfileClick(false);
-        ASSERT_TRUE(apptest::waitFor([&] { return !pProfile->isVisible(); }, 5000));
+    CHXSApplication* pApp = getApp();
+    const struct {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> close;
+    } kWindows[] = {
+        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
+         [pApp](QWidget*) { pApp->onLineProfileClick(false); }},
+        {"Histogram", [pApp] { pApp->onHistogramClick(true); return static_cast<QWidget*>(pApp->getHistogramWnd()); },
+         [pApp](QWidget*) { pApp->onHistogramClick(false); }},
+        {"ROI Measurements", [pApp] { pApp->makeMeasurements(true); return static_cast<QWidget*>(pApp->getMeasurementsWnd()); },
+         [](QWidget* pTool) { pTool->hide(); }},
+    };
+    for (const auto& c : kWindows) {
+        for (int nTime = 1; nTime <= 2; ++nTime) {
+            SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
+            QWidget* pTool = c.open();
+            ASSERT_NE(pTool, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
+            // Its frame as the window manager gives it, after the window manager has decorated it.
+            QTest::qWait(300);
+            EXPECT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().top() > oBand.bottom(); }, 5000))
+                << "frame top " << pTool->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
+            c.close(pTool);
+            ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
+        }
     }
     EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
+}
+
+// A trans-illumination sequence's window, whose tool strip also holds the location box and the
+// Overview button, opens as wide as the strip needs (within the screen), so its Units box still
+// shows every unit whole.
+TEST(PlatformTest, TransIlluminationSequenceWindow_UnitsBoxShowsEveryUnitWhole)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    QList<hxacqgen::AcquisitionSpec> lstSpecs;
+    for (const char* pszClick : {"UNTA000000000001", "UNTB000000000001"}) {
+        hxacqgen::AcquisitionSpec oSpec;
+        oSpec.strClickNumber = QLatin1String(pszClick);
+        oSpec.nSize = 32;
+        oSpec.bFluorescent = true;
+        oSpec.bTransFluorescent = true;
+        lstSpecs << oSpec;
+    }
+    const QString strFolder = hxacqgen::writeSequence(oDir.path(), QStringLiteral("TransSequence"), lstSpecs);
+    ASSERT_FALSE(strFolder.isEmpty());
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pSequence = nullptr;
+    for (CHXSSequenceDataset* pDataset : CHXSSequenceDataset::loadedSequences())
+        if (pDataset && pDataset->getSequenceName() == QLatin1String("TransSequence"))
+            pSequence = CHXSSequenceWindow::getSequenceWindow(pDataset);
+    ASSERT_NE(pSequence, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSequence, 5000));
+    // The window widens once the strip has been laid out with the sequence's controls.
+    QComboBox* pUnits = pSequence->getUnitsComboBox();
+    apptest::waitFor([&] { return pUnits->width() >= pUnits->minimumSizeHint().width(); }, 3000);
+    apptest::expectEveryTextWhole(pUnits);
+    if (const QScreen* pScreen = pSequence->screen()) {
+        EXPECT_LE(pSequence->frameGeometry().width(), pScreen->availableGeometry().width());
+    }
     apptest::closeAllDataWindows();
 }
