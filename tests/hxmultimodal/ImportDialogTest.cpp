@@ -364,6 +364,33 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
     EXPECT_EQ(f.dialog->m_pStatusLabel->text(), "No valid 3D Scene. Data will be loaded in a new window.");
 }
 
+// A folder holding only a file that cannot be loaded: its one row, chosen by the user, keeps the
+// reason on the status line when the dialog is activated again (the status line of the target
+// window must not take its place).
+TEST(ImportDialog, OnlyEntryCannotLoad_ReasonKeptWhenTheDialogIsActivated)
+{
+    const QString dose = "/usr/lib/python3/dist-packages/pydicom/data/test_files/rtdose.dcm";
+    if (!QFileInfo::exists(dose))
+        GTEST_SKIP() << "no public dose file on this machine: " << dose.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::copy(dose, dir.path() + "/rtdose.dcm"));
+    DialogFixture f;
+    ASSERT_TRUE(f.exposed);
+    f.dialog->browse(dir.path());
+    ASSERT_EQ(f.dialog->listModel()->rowCount(), 1);
+    f.click(0);
+    const std::string reason = "Cannot load rtdose.dcm: its pixels have 32 bits; volumes are read from 8- or 16-bit pixels.";
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(f.dialog.get(), &activate);
+    EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
+    // The "load in a new window" choice leaves the reason too.
+    f.dialog->m_bLoadInNewWindow->click();
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
+}
+
 TEST(ImportDialog, RawSizesBeyondTheLoadersBound_RefusedAtScanPreviewAndLoad)
 {
     // Sizes whose product overflows, one size above 1024 with the voxels there, and a zero size:

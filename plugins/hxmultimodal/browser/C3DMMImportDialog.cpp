@@ -160,6 +160,7 @@ void C3DMMImportDialog::browseFolder()
     }
     m_strBrowseRoot = strFolder;
     m_LoadVolume->setEnabled(false);
+    m_strEntryRefusal.clear();
     m_pStatusLabel->clear();
     browse(strFolder);
 }
@@ -423,6 +424,7 @@ void C3DMMImportDialog::onChangeCurrentFolderSelection(QModelIndex index)
     if (pInfo->m_strFolderPath.compare(m_strFolderPathToData, Qt::CaseInsensitive) == 0)
         return;
     m_bEntryChanging = true;
+    m_strEntryRefusal.clear();
     m_strFolderPathToData = pInfo->m_strFolderPath;
     m_lstDataFiles = pInfo->m_lstFiles;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
@@ -460,7 +462,8 @@ void C3DMMImportDialog::onChangeCurrentFolderSelection(QModelIndex index)
         }
         // The row stays listed; the status line says why it cannot be loaded.
         const QString strReason = m_strRefusalReason.isEmpty() ? tr("the data cannot be read") : m_strRefusalReason;
-        m_pStatusLabel->setText(tr("Cannot load %1: %2.").arg(m_lstDataFiles.value(0), strReason));
+        m_strEntryRefusal = tr("Cannot load %1: %2.").arg(m_lstDataFiles.value(0), strReason);
+        m_pStatusLabel->setText(m_strEntryRefusal);
         m_oPreviewTimer.stop();
     } else {
         onAutoPreviewClicked();
@@ -507,6 +510,12 @@ void C3DMMImportDialog::onLoadButtonClicked()
 
 void C3DMMImportDialog::updateStatusMessage()
 {
+    // An entry that cannot be loaded keeps its reason, whatever window becomes active meanwhile
+    // (the dialog's own activation after the scan chose the only entry, for one).
+    if (!m_strEntryRefusal.isEmpty()) {
+        m_pStatusLabel->setText(m_strEntryRefusal);
+        return;
+    }
     if (m_bLoadInNewWindow->isChecked() || m_lstDataFiles.isEmpty()) {
         m_pStatusLabel->clear();
         return;

@@ -127,6 +127,7 @@ private:
 
     QString m_strFolderPathToData;
     QString m_strRefusalReason; ///< why the current entry cannot be loaded; empty when it can
+    QString m_strEntryRefusal;  ///< the status line of the current entry that cannot be loaded; empty otherwise
     QStringList m_lstDataFiles;
     CHXSSimpleImageView* m_pPreviewView = nullptr;
     QWidget* m_pParentWidget = nullptr;
