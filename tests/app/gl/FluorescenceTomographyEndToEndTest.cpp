@@ -18,11 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPointF>
+#include <QRegularExpression>
 #include <QThread>
 
 using apptest::ProgramProcess;
@@ -43,6 +50,44 @@ using apptest::fileText;
 bool clickAt(ProgramProcess& program, unsigned long window, const QPoint& at)
 {
     return apptest::clickIn(program, window, at.x(), at.y());
+}
+
+
+/// The yield-weighted centre of the source voxels a saved result file holds (x, y, z and yield
+/// as little-endian floats, hexadecimal), and the share of the yield within 2.5 mm of the
+/// strongest voxel; false when the file holds no voxel.
+bool sourceCentre(const QString& strResult, double adCentre[3], double& dShare)
+{
+    const QRegularExpressionMatch oMatch =
+        QRegularExpression(QStringLiteral("<HX3\\.0\\.QTOM\\.Volume Text\\.Data=\"([0-9A-Fa-f]+)\"")).match(strResult);
+    if (!oMatch.hasMatch())
+        return false;
+    const QByteArray oBytes = QByteArray::fromHex(oMatch.captured(1).toLatin1());
+    std::vector<std::array<float, 4>> voxels(size_t(oBytes.size()) / sizeof(std::array<float, 4>));
+    std::memcpy(voxels.data(), oBytes.constData(), voxels.size() * sizeof(std::array<float, 4>));
+    double dTotal = 0.0;
+    adCentre[0] = adCentre[1] = adCentre[2] = 0.0;
+    const std::array<float, 4>* pPeak = nullptr;
+    for (const auto& v : voxels) {
+        if (!(v[3] > 0.0f))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            adCentre[k] += double(v[k]) * v[3];
+        dTotal += v[3];
+        if (!pPeak || v[3] > (*pPeak)[3])
+            pPeak = &v;
+    }
+    if (!(dTotal > 0.0))
+        return false;
+    double dNear = 0.0;
+    for (const auto& v : voxels)
+        if (v[3] > 0.0f
+            && std::hypot(std::hypot(double(v[0] - (*pPeak)[0]), double(v[1] - (*pPeak)[1])), double(v[2] - (*pPeak)[2])) <= 2.5 + 1e-3)
+            dNear += v[3];
+    for (int k = 0; k < 3; ++k)
+        adCentre[k] /= dTotal;
+    dShare = dNear / dTotal;
+    return true;
 }
 
 } // namespace
@@ -110,6 +155,14 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             ASSERT_FALSE(savedBytes.isEmpty());
             // The run had the preview's median filter.
             EXPECT_TRUE(savedBytes.contains(QLatin1String("Median.Filter.Size=\"1\""))) << savedBytes.left(2000).toStdString();
+            // The source as the README gives it for this road: its yield-weighted centre within
+            // 1.25 mm of the fluorophore at (0, 0, 10) mm, at least half of the yield near the peak.
+            double adCentre[3], dShare = 0.0;
+            ASSERT_TRUE(sourceCentre(savedBytes, adCentre, dShare));
+            std::printf("QTOM through the program: centre (%.2f, %.2f, %.2f) mm, %.0f %% of the yield within 2.5 mm of the peak\n",
+                        adCentre[0], adCentre[1], adCentre[2], 100.0 * dShare);
+            EXPECT_LE(std::hypot(std::hypot(adCentre[0], adCentre[1]), adCentre[2] - 10.0), 1.25);
+            EXPECT_GE(dShare, 0.5);
         } else {
             ASSERT_TRUE(clickAt(program, palette, QPoint(154, 474)));
             ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM Analysis loaded successfully.")); },
