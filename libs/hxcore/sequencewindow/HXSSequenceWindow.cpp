@@ -308,15 +308,18 @@ void CHXSSequenceWindow::updateSequenceView()
         return;
     // Controls for the kind of sequence.
     const bool bTrans = m_pSequence && m_pSequence->isTransIlluminationSequence();
+    const bool bOverview =
+        bTrans && !m_pSequence->isLoadedAsAGroup() && !m_pSequence->isTransIllumOverviewResultSequence();
+    const bool bStripChanges = (m_pTransIllumCheckBox && m_pTransIllumCheckBox->isHidden() == bTrans)
+                               || (m_pOverviewButton && m_pOverviewButton->isHidden() == bOverview);
     if (m_pTransIllumCheckBox)
         m_pTransIllumCheckBox->setVisible(bTrans);
     if (bTrans)
         updateTransIllumLocation();
     if (m_pOverviewButton)
-        m_pOverviewButton->setVisible(bTrans && !m_pSequence->isLoadedAsAGroup()
-                                      && !m_pSequence->isTransIllumOverviewResultSequence());
-    // The strip may have grown with these controls; it is measured once laid out again.
-    if (isVisible())
+        m_pOverviewButton->setVisible(bOverview);
+    // A strip that changed with these controls is measured once it is laid out again.
+    if (bStripChanges && isVisible())
         QTimer::singleShot(0, this, &CHXSSequenceWindow::fitToolStrip);
     if (m_pLayoutMenu)
         m_pLayoutMenu->setEnabled(true);

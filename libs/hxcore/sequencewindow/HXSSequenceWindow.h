@@ -663,7 +663,6 @@ private:
     bool m_bVexa = false;
     QToolBar* m_pToolBar = nullptr;
     QTabWidget* m_pTabWidget = nullptr;
-    int m_nFittedStripWidth = 0;  ///< the strip width the window last widened to
     QStackedWidget* m_pStackedWidget = nullptr;
     QMap<QString, SSequenceTab*> m_mapTabs;
     QString m_strCurrentQuantification;

@@ -242,16 +242,12 @@ void CHXSSequenceWindow::fitToolStrip()
 {
     // The tool bar squeezes its tab widget below the width the pages' controls need, and the
     // strip's layout then cuts its widest controls first (the Units box's "Radiance (Photons)").
-    // Each time the controls come to need more width (the first show, a trans-illumination
-    // sequence's location box and Overview button), the window widens to it, within the screen's
-    // width; a window the user made narrower afterwards stays as it is.
+    // At the first show and when the sequence's own controls come in (a trans-illumination
+    // sequence's location box and Overview button) the window widens to the strip, within the
+    // screen's width; other changes leave a window the user made narrower as it is.
     if (!isVisible() || !m_pTabWidget)
         return;
-    const int nNeeded = m_pTabWidget->minimumSizeHint().width();
-    if (nNeeded <= m_nFittedStripWidth)
-        return;
-    m_nFittedStripWidth = nNeeded;
-    const int nMissing = nNeeded - m_pTabWidget->width();
+    const int nMissing = m_pTabWidget->minimumSizeHint().width() - m_pTabWidget->width();
     if (nMissing <= 0)
         return;
     int nWidth = width() + nMissing;
