@@ -58,6 +58,21 @@ CtSlice sized()
     return s;
 }
 
+/// A multi-frame file of 20 frames of 20 x 20 unsigned pixels, tissue at the levels 1000 to 1099.
+CtSlice tissueFrames()
+{
+    CtSlice s = sized();
+    s.frames = 20;
+    s.rows = 20;
+    s.columns = 20;
+    s.isSigned = false;
+    s.intercept = 0;
+    for (int f = 0; f < s.frames; ++f)
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(1000 + (f * 20 + i) % 100);
+    return s;
+}
+
 /// A slice whose every pixel holds \a value.
 CtSlice flat(int value, const char* position)
 {
@@ -525,15 +540,7 @@ TEST(AutoHist, Bins_Table)
 
 TEST_F(Readers, LoadImages_MultiFrameWithMetal_UpperLimitLeavesTheBrightTailOut)
 {
-    CtSlice s = sized();
-    s.frames = 20;
-    s.rows = 20;
-    s.columns = 20;
-    s.isSigned = false;
-    s.intercept = 0;
-    for (int f = 0; f < s.frames; ++f)
-        for (int i = 0; i < s.rows * s.columns; ++i)
-            s.values.push_back(1000 + (f * 20 + i) % 100);
+    CtSlice s = tissueFrames();
     s.values[5] = 40000; // one voxel of metal among 8000
     const QString file = path("metal.dcm");
     ASSERT_TRUE(writeCt(file, s));
@@ -554,15 +561,7 @@ TEST_F(Readers, LoadImages_MultiFrameUnderACalibratedSequence_UpperLimitReachesT
     // whose calibration puts 3001 HU at level 1000 + 3001 · (water − air) / 1000, the limit
     // reaches that level when it lies above the histogram's limit, but never above the measured
     // largest value.
-    CtSlice s = sized();
-    s.frames = 20;
-    s.rows = 20;
-    s.columns = 20;
-    s.isSigned = false;
-    s.intercept = 0;
-    for (int f = 0; f < s.frames; ++f)
-        for (int i = 0; i < s.rows * s.columns; ++i)
-            s.values.push_back(1000 + (f * 20 + i) % 100);
+    CtSlice s = tissueFrames();
     s.values[5] = 30000;
     s.values[6] = 4500;
     const QString file = path("bone.dcm");

@@ -119,6 +119,14 @@ private:
 };
 
 /// A palette configured for the sequence, surface type "Original".
+/// Puts one red triangle into \a pMesh, the surface a save stores.
+bool loadOneTriangle(C3DMesh* pMesh)
+{
+    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const unsigned int aIndices[3] = {0, 1, 2};
+    return pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0});
+}
+
 std::unique_ptr<CHXSMeshTPalette> paletteFor(CHXSSequenceDataset* pSequence)
 {
     auto pPalette = std::make_unique<CHXSMeshTPalette>();
@@ -649,9 +657,7 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
-    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
-    const unsigned int aIndices[3] = {0, 1, 2};
-    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    ASSERT_TRUE(loadOneTriangle(pMesh));
     oData.sequence()->setBackMesh();
 
     // Two saves within one second get two files.
@@ -734,9 +740,7 @@ TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
-    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
-    const unsigned int aIndices[3] = {0, 1, 2};
-    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    ASSERT_TRUE(loadOneTriangle(pMesh));
     oData.sequence()->setBackMesh();
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("  Spaced  "));
     ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
@@ -760,9 +764,7 @@ TEST(SurfacePaletteRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAnd
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
-    const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
-    const unsigned int aIndices[3] = {0, 1, 2};
-    ASSERT_TRUE(pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0}));
+    ASSERT_TRUE(loadOneTriangle(pMesh));
     const hxtest::HostileResultEntries oTargets(oData.xml(), QStringLiteral("SFMESHResults"));
     const QString strIndex = oData.xml() + QStringLiteral("/SURFACE.txt");
     WizardAnswer oAnswer(true, QMessageBox::Yes);
