@@ -150,6 +150,27 @@ TEST(WideKernels, FloatThreshold_MatchesThePlainLoop)
                floatPicture);
 }
 
+TEST(WideKernels, ThresholdOnOneThreadAndOnAll_MatchesThePlainLoop)
+{
+    // One thread writes the mask through the caches, several threads past them on large images;
+    // both walk large bands as four streams, whose quarters and remainders must meet exactly.
+    struct Limit {
+        explicit Limit(int threads) { ILRuntime::setThreadLimit(threads); }
+        ~Limit() { ILRuntime::setThreadLimit(0); }
+    };
+    for (int threads : {1, 0}) {
+        const Limit limit(threads);
+        compareAll({{"float > 1000", [](CILImage& a) { a.Threshold(1000.0f); }}}, floatPicture);
+        compareAll({{"u16 > 40000", [](CILImage& a) { a.Threshold(40000.0f); }},
+                    {"u16 into another image", [](CILImage& a) {
+                         CILImage mask;
+                         a.Threshold(2000.0f, mask);
+                         a = mask;
+                     }}},
+                   u16Picture);
+    }
+}
+
 TEST(WideKernels, Resampling16Bit_MatchesThePlainLoop)
 {
     // Enlarging by two (the zoom), by odd factors, to sizes that are not multiples, one row or

@@ -1,6 +1,7 @@
 // Erosion, dilation, thresholds and mask selection.
 
 #include "hximage/CILImage.h"
+#include "hximage/ILRuntime.h"
 
 #include "core/PixelBuffer_p.h"
 #include "core/PixelDispatch_p.h"
@@ -88,9 +89,12 @@ void morph(T* img, long w, long h, int kw, int kh)
     }
 }
 
-/// Masks from this many pixels on are written past the caches (see wide::thresholdFloat): the
-/// mask of a 2048 x 2048 float image took 0.35 to 0.5 ms so against 0.5 to 0.8 ms through the caches
-/// on one thread (16 MB read, 4 MB written).
+/// Masks from this many pixels on, made by several threads, are written past the caches (see
+/// wide::thresholdFloat). Measured with the peer benchmark (each mask between two of NumPy's, so
+/// the caches hold neither side's pixels whole; 16 MB read, 4 MB written): on 15 threads the mask
+/// of a 2048 x 2048 float image took 0.40 ms so against 0.48 ms through the caches; on one thread
+/// the caches win, 0.79 against 0.97 ms (16-bit pixels 0.43 against 0.48 ms), because one thread
+/// waits on its reads and the mask's lines are then still in the shared cache.
 constexpr std::size_t ThresholdStreamWork = std::size_t(1) << 20;
 
 template <typename T>
@@ -145,7 +149,8 @@ template <typename T>
 void thresholdInBands(const T* src, uint8_t* dst, std::size_t n, float level)
 {
     const std::size_t bands = bandCount(n, BandKind::Streaming);
-    const bool stream = n >= ThresholdStreamWork;
+    const bool stream =
+        n >= ThresholdStreamWork && bands > 1 && ILRuntime::threadCount() > 1 && !ILRuntime::insideBand();
     runBands(
         bands,
         [&](std::size_t b) {
