@@ -133,6 +133,8 @@ struct Step {
     std::function<void()> prepare;
     std::function<void()> run;
     std::function<void()> answer;
+    /// Optional: where the last call's time went, as "key=value" words (milliseconds).
+    std::function<std::string()> split;
 };
 
 Step marchingCubes(uint64_t n)
@@ -322,6 +324,11 @@ Step mcrEngineDefaults512()
         g_values["mcr.setup_ms"] = st->setupMs;
         g_values["mcr.fit_ms"] = st->fitMs;
     };
+    s.split = [st] {
+        std::ostringstream out;
+        out << "set-up=" << st->setupMs << " fit=" << st->fitMs;
+        return out.str();
+    };
     return s;
 }
 
@@ -479,7 +486,8 @@ cpu_set_t g_startAffinity;
 
 /// Serves the peer script, which interleaves our calls with the peer's: one command a line on the
 /// standard input, one answer a line on the standard output.
-///   run NAME THREADS   one timed call on THREADS threads (0: default); answers the seconds
+///   run NAME THREADS   one timed call on THREADS threads (0: default); answers the seconds, then
+///                      for steps that split their time, "key=value" words of that call
 ///   answer NAME        one call on the default threads, then writes its answer files; answers the
 ///                      values of the answer as "key value" lines, then "ok"
 ///   pin CPU            runs this thread on processor CPU alone (-1: where it started); "ok"
@@ -501,8 +509,11 @@ int serve()
             const auto it = steps().find(name);
             if (it == steps().end())
                 std::printf("error unknown step %s\n", name.c_str());
-            else
-                std::printf("%.9f\n", timeOnce(it->second, threads));
+            else {
+                const double seconds = timeOnce(it->second, threads);
+                const std::string split = it->second.split ? " " + it->second.split() : std::string();
+                std::printf("%.9f%s\n", seconds, split.c_str());
+            }
         } else if (verb == "answer") {
             in >> name;
             const auto it = steps().find(name);

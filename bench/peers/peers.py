@@ -64,7 +64,11 @@ class Ours:
         return values
 
     def run(self, step, threads):
-        return float(self.ask("run %s %d" % (step, threads)))
+        """One timed call: its seconds; the split of its time (key=value words), if the step gives
+        one, is kept in self.split."""
+        words = self.ask("run %s %d" % (step, threads)).split()
+        self.split = dict((k, float(v)) for k, v in (w.split("=", 1) for w in words[1:]))
+        return float(words[0])
 
     def close(self):
         with contextlib.suppress(BrokenPipeError):
@@ -105,18 +109,24 @@ def pinned(ours, cpu):
 
 def interleaved(ours, step, threads, peer, pairs, budget):
     """Medians of our call and the peer's, taken in turns: one warm-up pair, then up to `pairs`
-    pairs (fewer once `budget` seconds are spent). Returns (ours, peer, peer's last result)."""
+    pairs (fewer once `budget` seconds are spent). Returns (ours, peer, peer's last result); the
+    medians of the split of our calls' time, where the step gives one, are left in
+    interleaved.split."""
     ours.run(step, threads)
     result = peer()
     mine, theirs = [], []
+    splits = []
     start = time.perf_counter()
     for _ in range(pairs):
         mine.append(ours.run(step, threads))
+        if ours.split:
+            splits.append(ours.split)
         t0 = time.perf_counter()
         result = peer()
         theirs.append(time.perf_counter() - t0)
         if time.perf_counter() - start > budget and len(mine) >= 3:
             break
+    interleaved.split = {k: float(np.median([sp[k] for sp in splits])) for k in (splits[0] if splits else {})}
     return float(np.median(mine)), float(np.median(theirs)), result
 
 
@@ -136,22 +146,26 @@ def compare(ours, label, step, peer_name, peer, check, parallel_peer=False, targ
             with pinned(ours, max(os.sched_getaffinity(0))), blas_limits(1):
                 mine, theirs, result = interleaved(ours, step, 1, peer, pairs, budget)
             peer_threads = 1
+            split = interleaved.split
         else:
             limit = ours.threads if parallel_peer else 1
             with blas_limits(limit):
                 peer_threads = blas_threads() if parallel_peer else 1
                 mine, theirs, result = interleaved(ours, step, 0, peer, pairs, budget)
-        cols.append((threads, mine, theirs, peer_threads))
+            split = interleaved.split
+        cols.append((threads, mine, theirs, peer_threads, split))
     text = check(result)
     load = os.getloadavg()[0]
     parts = []
     verdicts = []
-    for (threads, mine, theirs, peer_threads), target in zip(cols, targets if one_thread else targets[1:]):
+    for (threads, mine, theirs, peer_threads, split), target in zip(cols, targets if one_thread else targets[1:]):
         ratio = theirs / mine if mine > 0 else float("nan")
         name = "1 thread" if threads == 1 else "%d threads" % ours.threads
         extra = ""
         if bytes_moved > 0:
             extra = ", %.1f GB/s" % (bytes_moved / mine / 1e9)
+        if split:
+            extra += " (%s)" % ", ".join("%s %.0f ms" % (k, v) for k, v in split.items())
         goal = ""
         if target > 0:
             met = ratio >= target
@@ -300,9 +314,8 @@ def unmixing(ours):
     def check_mcr(result):
         err, iters = result
         mine = values.get("mcr.misfit", float("nan"))
-        return "misfit %.5f (%d iterations) / %.5f (%d iterations): %s; ours: set-up %.0f ms, fit %.0f ms" % (
-            mine, values.get("mcr.iterations", 0), err, iters, "equal or lower" if mine <= err * (1 + 1e-3) else "HIGHER",
-            values.get("mcr.setup_ms", 0.0), values.get("mcr.fit_ms", 0.0))
+        return "misfit %.5f (%d iterations) / %.5f (%d iterations): %s" % (
+            mine, values.get("mcr.iterations", 0), err, iters, "equal or lower" if mine <= err * (1 + 1e-3) else "HIGHER")
     compare(ours, "MCR 3 x 20 x 512^2", "mcr", "sklearn NMF nndsvd", nmf, check_mcr, parallel_peer=True,
             targets=(2.0, 2.0), pairs=3, budget=60.0)
 
