@@ -8,7 +8,8 @@
 /// Blocks of plain elements of a few megabytes and more are aligned to 2 MiB and offered
 /// transparent huge pages where the system has them: a fresh block is then mapped in 2 MiB steps
 /// on its first touch instead of one page fault per 4 KiB, which costs far less (most of all
-/// under virtualisation); the image library does the same for its large pixel buffers.
+/// under virtualisation); the image library does the same for its large pixel buffers. Such a
+/// block is kept when its last holder lets go, for the next array of its size (HugeBlockCache).
 ///
 /// The count is a plain integer: arrays that share one block must not be copied, assigned or
 /// destroyed on different threads at the same time. Each solver builds and drops its own arrays
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -23,19 +25,114 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VTNT_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define VTNT_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define VTNT_POISON(p, n) ((void)(p), (void)(n))
+#define VTNT_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace VTNT {
 
 /// The size of a huge page, and the alignment of the blocks below.
 constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 
-/// A block for \a count elements of \a size bytes, rounded up to whole huge pages (so that the
-/// hint covers it to its end), aligned to one and offered huge pages; throws std::bad_alloc.
-/// Freed with freeHugePageBlock.
-inline void* allocateHugePageBlock(std::size_t count, std::size_t size)
+/// The bytes of the block for \a count elements of \a size bytes: whole huge pages; throws
+/// std::bad_alloc when that overflows.
+inline std::size_t hugePageBlockBytes(std::size_t count, std::size_t size)
 {
     if (size == 0 || count > (~std::size_t(0) - HugePageBytes) / size)
         throw std::bad_alloc();
-    const std::size_t bytes = (count * size + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+    return (count * size + HugePageBytes - 1) / HugePageBytes * HugePageBytes;
+}
+
+/// Blocks the arrays let go of, kept for the next block of the same size. A solver run makes its
+/// large matrices anew each time (a 512 x 512 x 20 cube's working copies are 40 MiB each); blocks
+/// of that size are fresh mappings from the C library, whose pages the system zeroes again on their
+/// first touch: about a tenth of an unmixing run on one thread went there. The cache is bounded; the
+/// oldest blocks are freed first. Any thread may use it.
+class HugeBlockCache
+{
+public:
+    static constexpr std::size_t MaxBytes = std::size_t(256) << 20;
+    static constexpr std::size_t MaxEntries = 8;
+
+    static HugeBlockCache& instance()
+    {
+        // Never destroyed: arrays may be released while the program ends.
+        static HugeBlockCache* cache = new HugeBlockCache;
+        return *cache;
+    }
+
+    /// A kept block of \a bytes bytes, or null.
+    void* take(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::size_t i = m_count; i-- > 0;) {
+            if (m_entries[i].bytes != bytes)
+                continue;
+            void* p = m_entries[i].block;
+            for (std::size_t j = i + 1; j < m_count; ++j)
+                m_entries[j - 1] = m_entries[j];
+            --m_count;
+            m_bytes -= bytes;
+            VTNT_UNPOISON(p, bytes);
+            return p;
+        }
+        return nullptr;
+    }
+
+    /// Keeps \a block of \a bytes bytes; frees the oldest blocks that no longer fit.
+    void put(void* block, std::size_t bytes)
+    {
+        void* release[MaxEntries + 1];
+        std::size_t nRelease = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (bytes > MaxBytes) {
+                release[nRelease++] = block;
+            } else {
+                VTNT_POISON(block, bytes);
+                m_entries[m_count++] = {block, bytes};
+                m_bytes += bytes;
+                while (m_bytes > MaxBytes || m_count > MaxEntries) {
+                    release[nRelease++] = m_entries[0].block;
+                    VTNT_UNPOISON(m_entries[0].block, m_entries[0].bytes);
+                    m_bytes -= m_entries[0].bytes;
+                    for (std::size_t j = 1; j < m_count; ++j)
+                        m_entries[j - 1] = m_entries[j];
+                    --m_count;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < nRelease; ++i)
+            ::operator delete(release[i], std::align_val_t(HugePageBytes));
+    }
+
+private:
+    HugeBlockCache() = default;
+
+    struct Entry {
+        void* block;
+        std::size_t bytes;
+    };
+    std::mutex m_mutex;
+    Entry m_entries[MaxEntries + 1] = {}; ///< oldest first
+    std::size_t m_count = 0;
+    std::size_t m_bytes = 0;
+};
+
+/// A block for \a count elements of \a size bytes, rounded up to whole huge pages (so that the
+/// hint covers it to its end), aligned to one and offered huge pages; throws std::bad_alloc. A
+/// block of the same size that an array let go of is handed out again. Freed with
+/// freeHugePageBlock.
+inline void* allocateHugePageBlock(std::size_t count, std::size_t size)
+{
+    const std::size_t bytes = hugePageBlockBytes(count, size);
+    if (void* kept = HugeBlockCache::instance().take(bytes))
+        return kept;
     void* p = ::operator new(bytes, std::align_val_t(HugePageBytes));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     // A hint: where the system has no huge pages the call fails harmlessly.
@@ -44,9 +141,18 @@ inline void* allocateHugePageBlock(std::size_t count, std::size_t size)
     return p;
 }
 
+/// Frees a block of allocateHugePageBlock.
 inline void freeHugePageBlock(void* p)
 {
     ::operator delete(p, std::align_val_t(HugePageBytes));
+}
+
+/// Lets go of a block of allocateHugePageBlock(\a count, \a size): it is kept for the next block
+/// of its size (see HugeBlockCache).
+inline void freeHugePageBlock(void* p, std::size_t count, std::size_t size)
+{
+    if (p)
+        HugeBlockCache::instance().put(p, hugePageBlockBytes(count, size));
 }
 
 /// Signed 64-bit index and length type of the numeric arrays.
@@ -76,7 +182,7 @@ public:
             const std::size_t count = static_cast<std::size_t>(n);
             if (PlainElements && count >= HugeBlockBytes / sizeof(T)) {
                 data_ = static_cast<T*>(allocateHugePageBlock(count, sizeof(T)));
-                huge_ = true;
+                huge_ = count;
             } else {
                 data_ = new T[count];
             }
@@ -131,7 +237,7 @@ public:
         }
         data_ = nullptr;
         ref_ = nullptr;
-        huge_ = false;
+        huge_ = 0;
     }
 
 private:
@@ -143,14 +249,14 @@ private:
     void freeBlock()
     {
         if (huge_)
-            freeHugePageBlock(data_);
+            freeHugePageBlock(data_, huge_, sizeof(T));
         else
             delete[] data_;
     }
 
     T* data_ = nullptr;
     int* ref_ = nullptr;
-    bool huge_ = false;  ///< the block came from the huge-page allocation
+    std::size_t huge_ = 0; ///< the element count of a block from the huge-page allocation, else 0
 };
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop

@@ -213,6 +213,32 @@ TEST(VtntArray2D, LargeBlocks_ZeroFilledSharedCopiedAndReleasedLikeSmallOnes)
     EXPECT_EQ(zShared[(Subscript(1) << 19) - 1], std::complex<double>());
 }
 
+TEST(VtntArray2D, LargeBlockLetGo_HandedOutAgainForItsSizeOnlyAndFilledAnew)
+{
+    // A large block an array let go of serves the next array of its size: a zero-filled one reads
+    // zeros again, a block still held is never handed out twice, and another size gets its own.
+    const double* first = nullptr;
+    {
+        Matrix<double> a(262144, 20);
+        a[0][0] = 5.0;
+        a[262143][19] = 6.0;
+        first = a[0];
+    }
+    Matrix<double> b(262144, 20);
+    EXPECT_EQ(b[0], first);
+    EXPECT_EQ(b[0][0], 0.0);
+    EXPECT_EQ(b[262143][19], 0.0);
+    Matrix<double> c(262144, 20, noFill);
+    EXPECT_NE(c[0], b[0]);
+    Matrix<double> d(262144, 21);
+    EXPECT_NE(d[0], b[0]);
+    EXPECT_NE(d[0], c[0]);
+    for (Subscript i = 0; i < 262144; ++i)
+        c[i][19] = double(i);
+    EXPECT_EQ(b[262143][19], 0.0);
+    EXPECT_EQ(c[262143][19], 262143.0);
+}
+
 TEST(VtntArray2D, NoFill_ShapeRowsAndSharingAsZeroFilled)
 {
     // Unset storage has the shape, row table and sharing of zero-filled storage, small and in
