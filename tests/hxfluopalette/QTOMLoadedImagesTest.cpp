@@ -3,12 +3,15 @@
 // and a drawn mask, each loaded image equals the dataset's own calibration of its acquisition
 // (flipped, filtered by the image library's median where asked) to 1e-5 relative wherever the
 // masks keep it, and the masks keep the slab's top; the weights' count images are the dataset's
-// counts and counts ÷ efficiency.
+// counts and counts ÷ efficiency. The dataset's NTF efficiency with a median-filter size set (as the
+// data preview and the analysis set it around one calibration) divides by the median-filtered
+// reference.
 
 #include "GeneratedFluoSequence.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
@@ -27,13 +30,17 @@
 namespace {
 
 /// The dataset's calibration of its fluorescence image in \a nUnit as floats, in the solver's
-/// row order (flipped), median-filtered by the image library when \a nMedian > 0.
+/// row order (flipped), median-filtered when \a nMedian > 0: in efficiency by the dataset while it
+/// calibrates (its size set for that one calibration), in the other units by the image library.
 CILImage calibrated(CHXSDataset* pDataset, int nUnit, int nMedian = 0)
 {
     CILImage oImage;
+    if (nUnit == 3)
+        pDataset->setNTFMedianFilterSize(nMedian);
     EXPECT_EQ(pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(nUnit), &oImage, QStringLiteral("QTOM")), 0);
+    pDataset->setNTFMedianFilterSize(0);
     oImage.ChangeType(HXS_DT_FLOAT);
-    if (nMedian > 0) {
+    if (nMedian > 0 && nUnit != 3) {
         EXPECT_EQ(oImage.medianFilter(nMedian), 0);
     }
     oImage.Flip();
@@ -195,6 +202,69 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
             EXPECT_EQ(nCountsDiffering, 0);
             EXPECT_EQ(nTransmissionDiffering, 0) << "of " << nCompared;
             EXPECT_GT(nCompared, nSlab / 2);
+        }
+    }
+}
+
+TEST(QTOMNTFEfficiencyMedian, DatasetsMedianSize_DividesByTheMedianFilteredReference)
+{
+    struct Case {
+        const char* name;
+        int views;
+        int median;
+    };
+    const Case cases[] = {
+        {"one view, median 3", 1, 3},
+        {"one view, median 5", 1, 5},
+        {"three views, median 5", 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir oDir;
+        ASSERT_TRUE(oDir.isValid());
+        const hxacqgen::FluorescenceTomographySpec oSpec =
+            c.views == 3 ? hxacqgen::withFluorescenceSideViews({}) : hxacqgen::FluorescenceTomographySpec();
+        hxtest::OpenedSequence oSequence;
+        QString strFolder;
+        ASSERT_NO_FATAL_FAILURE(fluotest::openGeneratedSequence(oDir.path(), QStringLiteral("NTFMEDIAN"), oSpec, oSequence, strFolder));
+        for (CHXSDataset* pDataset : oSequence.pSequence->getDatasets()) {
+            SCOPED_TRACE(pDataset->getClickNumber().toStdString());
+            ASSERT_TRUE(pDataset->isTransFluorescentDataset());
+            CILImage oPlain, oFiltered;
+            ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_EFFICIENCY, &oPlain, QStringLiteral("QTOM")), 0);
+            pDataset->setNTFMedianFilterSize(c.median);
+            ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_EFFICIENCY, &oFiltered, QStringLiteral("QTOM")), 0);
+            pDataset->setNTFMedianFilterSize(0);
+            // The reference the efficiency divides by, and its median.
+            CILImage oReference;
+            ASSERT_EQ(HX_getCalibrated_FLBKGREF_Image(pDataset, oReference, "efficiency"), 0);
+            ASSERT_TRUE(oReference.ChangeType(HXS_DT_FLOAT));
+            CILImage oSmoothed(oReference);
+            ASSERT_EQ(oSmoothed.medianFilter(c.median), 0);
+            oPlain.ChangeType(HXS_DT_FLOAT);
+            oFiltered.ChangeType(HXS_DT_FLOAT);
+            const long nPixels = oPlain.getWidth() * oPlain.getHeight();
+            ASSERT_EQ(oFiltered.getWidth() * oFiltered.getHeight(), nPixels);
+            ASSERT_EQ(oReference.getWidth() * oReference.getHeight(), nPixels);
+            // Where the masks keep the image: plain × reference ÷ median of the reference.
+            long nKept = 0, nDiffering = 0, nChanged = 0, nKeptElsewhere = 0;
+            for (long i = 0; i < nPixels; ++i) {
+                const float fPlain = floats(oPlain)[i], fGot = floats(oFiltered)[i];
+                if (fPlain == 0.0f) {
+                    nKeptElsewhere += fGot != 0.0f ? 1 : 0;
+                    continue;
+                }
+                ++nKept;
+                const float fSmooth = floats(oSmoothed)[i];
+                const float fWant = fSmooth != 0.0f ? fPlain * floats(oReference)[i] / fSmooth : 0.0f;
+                nDiffering += near(fGot, fWant) ? 0 : 1;
+                nChanged += near(fGot, fPlain) ? 0 : 1;
+            }
+            ASSERT_GT(nKept, 0);
+            EXPECT_EQ(nDiffering, 0) << "of " << nKept << " kept pixels";
+            EXPECT_EQ(nKeptElsewhere, 0) << "pixels kept outside the masks";
+            // The filter changes the picture where the reference is not flat.
+            EXPECT_GT(nChanged, nKept / 10) << "of " << nKept;
         }
     }
 }

@@ -240,3 +240,53 @@ TEST_F(QTOMThreeViews, Reconstruct_AllThreeViewsOfEveryClickMappedSourceNearTheF
     EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 1.25) << x << " " << y << " " << z;
     EXPECT_GE(dShare, 0.5);
 }
+
+TEST_F(QTOMThreeViews, OneClickRoad_PreviewsMedianFilterGoesWithTheRunSourceNearTheFluorophore)
+{
+    // As a user runs it: "NTF Efficiency", Reconstruct in one click; the data preview opens with
+    // its median filter on and hands its kernel sizes to the run.
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    ASSERT_NE(pPalette->currentSolver(), nullptr);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    pPalette->QTOMTabWidget->setCurrentIndex(0);
+    pPalette->onClickRun();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    ASSERT_NE(pPalette->m_pShownRecord, nullptr);
+    EXPECT_TRUE(pPalette->m_pShownRecord->m_oInputParams.m_bMedianFilter);
+    const QHash<QString, int>& oSizes = pPalette->m_pShownRecord->m_oPreviewParams.m_hashParams;
+    EXPECT_EQ(oSizes.size(), 9);
+    // The kernel of a picture 128 pixels wide.
+    for (auto it = oSizes.cbegin(); it != oSizes.cend(); ++it)
+        EXPECT_EQ(it.value(), 5) << it.key().toStdString();
+
+    // The source the result keeps (and saves): its yield-weighted centre near the fluorophore.
+    const C3DVolume& oVolume = pPalette->m_pShownRecord->m_oVolume;
+    double adCentre[3] = {0.0, 0.0, 0.0}, dTotal = 0.0;
+    const C3DVolume::Voxel* pPeak = nullptr;
+    for (const C3DVolume::Voxel& v : oVolume.voxels()) {
+        if (!(v.intensity > 0.0f))
+            continue;
+        adCentre[0] += double(v.x) * v.intensity;
+        adCentre[1] += double(v.y) * v.intensity;
+        adCentre[2] += double(v.z) * v.intensity;
+        dTotal += v.intensity;
+        if (!pPeak || v.intensity > pPeak->intensity)
+            pPeak = &v;
+    }
+    ASSERT_NE(pPeak, nullptr);
+    double dNear = 0.0;
+    for (const C3DVolume::Voxel& v : oVolume.voxels())
+        if (v.intensity > 0.0f
+            && std::hypot(std::hypot(double(v.x - pPeak->x), double(v.y - pPeak->y)), double(v.z - pPeak->z)) <= 2.5 + 1e-3)
+            dNear += v.intensity;
+    for (double& d : adCentre)
+        d /= dTotal;
+    std::printf("QTOM three views, one-click road: centre (%.2f, %.2f, %.2f) mm, %.0f %% of the yield within 2.5 mm of the peak\n",
+                adCentre[0], adCentre[1], adCentre[2], 100.0 * dNear / dTotal);
+    const double dx = adCentre[0] - m_oSpec.adFluorophore[0], dy = adCentre[1] - m_oSpec.adFluorophore[1],
+                 dz = adCentre[2] - m_oSpec.adFluorophore[2];
+    EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 1.25) << adCentre[0] << " " << adCentre[1] << " " << adCentre[2];
+    EXPECT_GE(dNear / dTotal, 0.5);
+}

@@ -410,6 +410,11 @@ ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, C
                                                *pImage, reference, energy);
         if (status != HXS_NO_PROBLEM)
             return static_cast<ESTATUS>(status);
+        // The data preview's median filter of a trans-fluorescence image smooths the reference it
+        // is divided by, while its caller has set the size for this one calibration.
+        const int nMedian = pDataset->isTransFluorescentDataset() ? pDataset->getNTFMedianFilterSize() : 0;
+        if (nMedian > 1 && reference.medianFilter(nMedian) != 0)
+            return HXS_OUT_OF_MEMORY;
         conversion.divide.push_back(reference);
         conversion.scale /= energy;
     } else if (trans && hxcorr::isUnit(unit, HXS_UNIT_RADIANT_EFFICIENCY)) {

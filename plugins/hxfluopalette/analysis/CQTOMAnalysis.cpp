@@ -510,9 +510,25 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             pCounts->ChangeType(HXS_DT_FLOAT);
             pTransmission->ChangeType(HXS_DT_FLOAT);
         }
-        // Median filter of the copy; the dataset's own setting is left alone.
+        // The preview's median filter. In efficiency the dataset filters while it calibrates, as the
+        // preview showed the image: the size is set for one calibration and put back to 0; in the
+        // other units the copy is filtered.
         const int nMedian = m_oDataPreviewParams.m_hashParams.value(c, 0);
-        if (nMedian > 0 && pImage->medianFilter(nMedian) != 0) {
+        if (nMedian > 0 && eUnit == 3) {
+            pDataset->setNTFMedianFilterSize(nMedian);
+            const int nStatus = pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(3), pImage.get(), QStringLiteral("QTOM"));
+            pDataset->setNTFMedianFilterSize(0);
+            if (nStatus != 0) {
+                logError(QStringLiteral("Unable to apply median filter on NTF image."));
+                return false;
+            }
+            if (!resampleTo(*pImage, W, H)) {
+                logError(QStringLiteral("Unable to do reonstruction - re-sampling error."));
+                return false;
+            }
+            pImage->setBinningFactor(fMinBinning);
+            pImage->ChangeType(HXS_DT_FLOAT);
+        } else if (nMedian > 0 && pImage->medianFilter(nMedian) != 0) {
             logError(QStringLiteral("Unable to apply median filter on NTF image."));
             return false;
         }
