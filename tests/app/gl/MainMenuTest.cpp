@@ -9,7 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
-#include "WindowManager.h"
+#include "hxtest/WindowManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -390,7 +390,7 @@ bool chooseWindowEntry(CHXSMainMenu* pMenuBar, const QString& strText)
 
 bool isAbove(unsigned long nUpper, unsigned long nLower)
 {
-    const QList<unsigned long> lstStack = apptest::WindowManager::stacking();
+    const QList<unsigned long> lstStack = hxtest::WindowManager::stacking();
     return lstStack.contains(nUpper) && lstStack.contains(nLower) && lstStack.indexOf(nUpper) > lstStack.indexOf(nLower);
 }
 
@@ -401,7 +401,7 @@ bool isAbove(unsigned long nUpper, unsigned long nLower)
 // check box on it.
 TEST_F(MainMenu, WindowMenu_ChosenEntry_ActivatesRaisesAndRestoresTheWindow)
 {
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     CHXSImageWindow* a = open(QStringLiteral("A1ACT0000000000001"));
@@ -414,23 +414,23 @@ TEST_F(MainMenu, WindowMenu_ChosenEntry_ActivatesRaisesAndRestoresTheWindow)
         w->move(40, 200);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 5000));
     }
-    const unsigned long nA = apptest::managedWindowOf(a);
-    const unsigned long nB = apptest::managedWindowOf(b);
+    const unsigned long nA = hxtest::managedWindowOf(a);
+    const unsigned long nB = hxtest::managedWindowOf(b);
     b->raise();
     b->activateWindow();
-    ASSERT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::activeWindow() == nB && isAbove(nB, nA); }, 10000));
+    ASSERT_TRUE(apptest::waitFor([&] { return hxtest::WindowManager::activeWindow() == nB && isAbove(nB, nA); }, 10000));
 
     ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("1. A1ACT0000000000001")));
-    EXPECT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::activeWindow() == nA; }, 10000))
+    EXPECT_TRUE(apptest::waitFor([&] { return hxtest::WindowManager::activeWindow() == nA; }, 10000))
         << "the chosen window is not the active one";
     EXPECT_TRUE(apptest::waitFor([&] { return isAbove(nA, nB); }, 10000)) << "the chosen window was not raised";
 
     a->showMinimized();
-    ASSERT_TRUE(apptest::waitFor([&] { return !apptest::WindowManager::isShownNormally(nA); }, 10000));
+    ASSERT_TRUE(apptest::waitFor([&] { return !hxtest::WindowManager::isShownNormally(nA); }, 10000));
     ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("1. A1ACT0000000000001")));
-    EXPECT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::isShownNormally(nA); }, 10000))
+    EXPECT_TRUE(apptest::waitFor([&] { return hxtest::WindowManager::isShownNormally(nA); }, 10000))
         << "the minimised window stayed minimised";
-    EXPECT_TRUE(apptest::waitFor([&] { return apptest::WindowManager::activeWindow() == nA; }, 10000));
+    EXPECT_TRUE(apptest::waitFor([&] { return hxtest::WindowManager::activeWindow() == nA; }, 10000));
 
     // A fixed item chosen through the menu runs its command and shows no check box afterwards.
     ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("&Tile")));

@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
-#include "WindowManager.h"
+#include "hxtest/WindowManager.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
@@ -112,7 +112,7 @@ TEST(PlatformTest, PlaceBelowBand_FramesOverTheMainWindow_MovedBelowItsFrame)
 // below the main window's frame, not over its tool bars; the main window itself stays.
 TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
 {
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     apptest::ensureProgramWindows();
@@ -163,7 +163,7 @@ bool listShown(QComboBox* pBox)
 // the program installed.
 TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
 {
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -222,7 +222,7 @@ TEST(PlatformTest, ProcessorCheck_UnfitProcessor_RefusedWithTheLevelNamed)
 // window's frame, as the other tool windows do; opened a second time they are placed so again.
 TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_BelowTheMainWindowsFrame)
 {
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     apptest::ensureProgramWindows();

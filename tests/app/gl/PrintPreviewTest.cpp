@@ -11,7 +11,7 @@
 #include "application/HXSProgram.h"
 
 #include "AppTestSupport.h"
-#include "WindowManager.h"
+#include "hxtest/WindowManager.h"
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -209,14 +209,14 @@ TEST_F(PrintPreviewDialog, RotateBoxes_RightUntick_LeftAndPreviewFollows)
 // height than the turned picture needs; the printed picture keeps its full size.
 TEST_F(PrintPreviewDialog, RotatedLargePicture_DialogStaysOnTheScreen)
 {
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     for (const int nPanel : {0, 230}) {
         SCOPED_TRACE(nPanel);
-        std::unique_ptr<apptest::ScreenPanels> pPanels;
+        std::unique_ptr<hxtest::ScreenPanels> pPanels;
         if (nPanel > 0) {
-            pPanels = std::make_unique<apptest::ScreenPanels>(nPanel, nPanel);
+            pPanels = std::make_unique<hxtest::ScreenPanels>(nPanel, nPanel);
             ASSERT_TRUE(pPanels->isReserved()) << "the window manager kept the panels' bands";
         }
         const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();

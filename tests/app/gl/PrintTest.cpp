@@ -10,7 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
-#include "WindowManager.h"
+#include "hxtest/WindowManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "browse/HXSBrowseDlg.h"
@@ -277,7 +277,7 @@ TEST_F(Print, PrintResult_DataWindows_PageHoldsThePrintImageWithItsTexts)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "no pdftoppm on this machine";
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     const std::function<CHXSChildWindow*()> makers[] = {
         [this]() -> CHXSChildWindow* {
             return apptest::openGeneratedAcquisition(m_oDir.path(), QStringLiteral("PRIMG000000000001"), 64, true);

@@ -3,7 +3,7 @@
 // those of an image window.
 
 #include "AppTestSupport.h"
-#include "WindowManager.h"
+#include "hxtest/WindowManager.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -41,7 +41,7 @@ bool shown(QWidget* pContent)
 // its first show, and the window manager's activation comes after it.
 TEST(SequenceFirstWindow, OpenedFirst_ToolPaletteShowsTheSequenceViewPages)
 {
-    apptest::WindowManager oManager;
+    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     apptest::ensureProgramWindows();

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace apptest {
+namespace hxtest {
 
 class WindowManager {
 public:
@@ -60,4 +60,4 @@ private:
 /// The X window of \a pWidget's window frame as the window manager lists it.
 unsigned long managedWindowOf(const class QWidget* pWidget);
 
-} // namespace apptest
+} // namespace hxtest

@@ -1,14 +1,13 @@
-#include "WindowManager.h"
-
-#include "AppTestSupport.h"
+#include "hxtest/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 #include <QWidget>
 
-namespace apptest {
+namespace hxtest {
 
 namespace {
 
@@ -54,9 +53,12 @@ WindowManager::WindowManager()
         return;
     }
     // A window manager that manages the screen names its check window on the root.
-    m_bRunning = waitFor([] { return xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                         .contains(QLatin1String("window id")); },
-                         15000);
+    m_bRunning = QTest::qWaitFor(
+        [] {
+            return xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"));
+        },
+        15000);
     if (!m_bRunning)
         m_strReason = QStringLiteral("openbox did not take the screen");
 }
@@ -104,7 +106,7 @@ ScreenPanels::ScreenPanels(int nTop, int nBottom)
     const QString strId = QString::number(m_pPanel->winId());
     xprop({QStringLiteral("-id"), strId, QStringLiteral("-f"), QStringLiteral("_NET_WM_STRUT"), QStringLiteral("32c"),
            QStringLiteral("-set"), QStringLiteral("_NET_WM_STRUT"), QStringLiteral("0, 0, %1, %2").arg(nTop).arg(nBottom)});
-    m_bReserved = waitFor([&] { return pScreen->availableGeometry() == oExpected; }, 10000);
+    m_bReserved = QTest::qWaitFor([&] { return pScreen->availableGeometry() == oExpected; }, 10000);
 }
 
 ScreenPanels::~ScreenPanels()
@@ -115,7 +117,7 @@ ScreenPanels::~ScreenPanels()
     const QRect oWhole = pScreen ? pScreen->geometry() : QRect();
     m_pPanel.reset();
     if (pScreen)
-        waitFor([&] { return pScreen->availableGeometry() == oWhole; }, 10000);
+        (void)QTest::qWaitFor([&] { return pScreen->availableGeometry() == oWhole; }, 10000);
 }
 
 unsigned long managedWindowOf(const QWidget* pWidget)
@@ -123,4 +125,4 @@ unsigned long managedWindowOf(const QWidget* pWidget)
     return pWidget ? static_cast<unsigned long>(pWidget->window()->winId()) : 0;
 }
 
-} // namespace apptest
+} // namespace hxtest
