@@ -13,10 +13,12 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/widgets/CHXSTabOnlyFocus.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -28,7 +30,10 @@ namespace {
 /// Opens the list of a combo box whose edit field cannot be typed into by a click on that field,
 /// as a click anywhere on a plain combo box does; the field itself would take the click. The list
 /// opens when the button is released: opened at the press, it would take the release that
-/// follows, outside its rows, for a click that closes it.
+/// follows, outside its rows, for a click that closes it. Space opens it too, as on a plain combo
+/// box (an editable one hands Space to its field), and the field, which cannot be typed into,
+/// takes none of the program's keys for its own edit keys (Ctrl+C copies the image while the box
+/// has the focus). Installed on the field and on the box.
 class ReadOnlyFieldOpensList : public QObject {
 public:
     explicit ReadOnlyFieldOpensList(QComboBox* pBox)
@@ -40,6 +45,19 @@ public:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         const QEvent::Type eType = pEvent->type();
+        if (pWatched == m_pBox) {
+            if (eType == QEvent::ShortcutOverride) {
+                pEvent->ignore();
+                return true;
+            }
+            if (eType != QEvent::KeyPress)
+                return false;
+            const auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            if (pKey->key() != Qt::Key_Space || pKey->modifiers() != Qt::NoModifier)
+                return false;
+            m_pBox->showPopup();
+            return true;
+        }
         if ((eType != QEvent::MouseButtonPress && eType != QEvent::MouseButtonRelease
              && eType != QEvent::MouseButtonDblClick)
             || pWatched != m_pBox->lineEdit() || static_cast<QMouseEvent*>(pEvent)->button() != Qt::LeftButton)
@@ -189,8 +207,12 @@ ESTATUS CHXSApplication::createToolBar()
     m_pGlobalUnitsCombo->addItems({tr("Counts"), tr("Photons")});
     m_pGlobalUnitsCombo->setEditable(true);
     m_pGlobalUnitsCombo->lineEdit()->setReadOnly(true);
-    m_pGlobalUnitsCombo->lineEdit()->installEventFilter(new ReadOnlyFieldOpensList(m_pGlobalUnitsCombo));
-    m_pGlobalUnitsCombo->setFocusPolicy(Qt::NoFocus);
+    auto* pOpensList = new ReadOnlyFieldOpensList(m_pGlobalUnitsCombo);
+    m_pGlobalUnitsCombo->lineEdit()->installEventFilter(pOpensList);
+    m_pGlobalUnitsCombo->installEventFilter(pOpensList);
+    // Reached by Tab, so a keyboard user opens and chooses it; a click on it, or the frame's
+    // activation, leaves the keyboard focus where it would be without it.
+    CHXSTabOnlyFocus::install(m_pGlobalUnitsCombo);
     m_pApplyToAllCheck->setFixedWidth(100);
     connect(m_pGlobalUnitsCombo, SIGNAL(activated(int)), m_pMainMenu, SLOT(setMeasurmentsGlobally(int)));
     connect(m_pApplyToAllCheck, SIGNAL(stateChanged(int)), m_pMainMenu, SLOT(setMeasurmentsForChildren(int)));

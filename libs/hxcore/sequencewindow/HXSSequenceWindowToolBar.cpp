@@ -15,6 +15,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/widgets/CHXSTabOnlyFocus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,9 @@ QWidget* CHXSSequenceWindow::createSequenceViewToolBar()
     // Wider when a unit named after the first show needs it ("Radiance (Photons)" is longer than
     // the sixteen characters the box starts with).
     m_pUnitsCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_pUnitsCombo->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, so a keyboard user opens and chooses it; a click on it, or the window's
+    // activation, leaves the keys with the thumbnails or the 3D view.
+    CHXSTabOnlyFocus::install(m_pUnitsCombo);
     pRow->addWidget(m_pUnitsCombo);
     pRow->addItem(new QSpacerItem(10, 5, QSizePolicy::Fixed, QSizePolicy::Minimum));
 

@@ -24,6 +24,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,11 @@
 #include <string>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -200,6 +203,140 @@ TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
         c.box->hidePopup();
         ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
     }
+    apptest::closeAllDataWindows();
+}
+
+namespace {
+
+/// Real key strokes through the X server ("Tab", "alt+Down", "Return"), to the window that has the
+/// keyboard focus, as a user types them.
+bool keysOnScreen(const QString& strKeys)
+{
+    QProcess oKeys;
+    oKeys.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
+    return oKeys.waitForFinished(5000) && oKeys.exitStatus() == QProcess::NormalExit && oKeys.exitCode() == 0;
+}
+
+/// Who has the keyboard focus, for the failure messages.
+std::string focusName()
+{
+    QWidget* pFocus = QApplication::focusWidget();
+    if (!pFocus)
+        return "nothing";
+    return std::string(pFocus->metaObject()->className()) + " \"" + pFocus->objectName().toStdString() + "\" in \""
+        + pFocus->window()->windowTitle().toStdString() + "\"";
+}
+
+} // namespace
+
+// A keyboard user reaches every Units box, and an image window's Display box, by Tab, opens its
+// list as a combo box opens (Alt+Down, F4, Space) and chooses with the arrows and Enter; the
+// choice reaches the window, and the menu's keys still reach their commands. Neither the
+// activation of a window nor a click on a box gives the box the keyboard focus, which stays with
+// the image window and its views. Real keys and clicks through the X server under a window manager.
+TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose)
+{
+    hxtest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    QWidget* pMain = getApp()->getMacToolBarFrame();
+    pMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
+    QTemporaryDir oDir;
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("KSQ20260101120000"));
+    ASSERT_NE(pSequence, nullptr);
+    pSequence->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSequence, 5000));
+    pSequence->resize(900, 600);
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("KBX20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    pWindow->resize(640, 560);
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getUnitsBox()->isVisible(); }, 5000));
+    ASSERT_TRUE(apptest::waitFor([&] { return pSequence->getUnitsComboBox()->isVisible(); }, 5000));
+    QComboBox* pGlobal = getApp()->getGlobalUnitsCombo();
+    ASSERT_NE(pGlobal, nullptr);
+    QAction* pCopy = CHXUtilityFns::getAction(QStringLiteral("Copy"));
+    ASSERT_NE(pCopy, nullptr);
+    const struct {
+        const char* what;
+        QComboBox* box;
+        QWidget* window;                 ///< the data window active while the box is chosen
+        std::function<QString()> chosen; ///< what the program took from the choice
+    } kBoxes[] = {
+        // The program-wide box sets the unit of the active data window, here the image window.
+        {"the main tool bar's Units box", pGlobal, pWindow, [pWindow] { return pWindow->getUnitsType(); }},
+        {"the image window's Units box", pWindow->getUnitsBox(), pWindow, [pWindow] { return pWindow->getUnitsType(); }},
+        {"the image window's Display box", pWindow->getDisplayBox(), pWindow,
+         [pWindow] { return pWindow->getDisplayBox()->currentText(); }},
+        {"the sequence window's Units box", pSequence->getUnitsComboBox(), pSequence,
+         [pSequence] { return pSequence->getUnitsType(); }},
+    };
+    for (const auto& c : kBoxes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.box->isEnabled());
+        ASSERT_GT(c.box->count(), 1);
+        getApp()->getWorkSpace()->setActiveChildWindow(qobject_cast<CHXSChildWindow*>(c.window));
+        QWidget* pTop = c.box->window();
+        pTop->raise();
+        pTop->activateWindow();
+        ASSERT_TRUE(apptest::waitFor([&] { return pTop->isActiveWindow(); }, 5000));
+        ASSERT_FALSE(c.box->hasFocus()) << "the box took the focus when its window was activated";
+        // Tab goes round the window's controls until it reaches the box.
+        bool bReached = false;
+        for (int nTab = 0; nTab < 30 && !bReached; ++nTab) {
+            ASSERT_TRUE(keysOnScreen(QStringLiteral("Tab")));
+            bReached = apptest::waitFor([&] { return c.box->hasFocus(); }, 200);
+        }
+        ASSERT_TRUE(bReached) << "Tab never reached the box; the focus is on " << focusName();
+        for (const char* pszOpen : {"alt+Down", "F4", "space"}) {
+            SCOPED_TRACE(pszOpen);
+            ASSERT_TRUE(keysOnScreen(QLatin1String(pszOpen)));
+            EXPECT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000));
+            ASSERT_TRUE(keysOnScreen(QStringLiteral("Escape")));
+            ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
+            EXPECT_TRUE(apptest::waitFor([&] { return c.box->hasFocus(); }, 1000)) << "the focus is on " << focusName();
+        }
+        // The next entry (or the one before, from the last), chosen in the opened list.
+        const bool bDown = c.box->currentIndex() + 1 < c.box->count();
+        const QString strTarget = c.box->itemText(c.box->currentIndex() + (bDown ? 1 : -1));
+        ASSERT_TRUE(keysOnScreen(QStringLiteral("F4")));
+        ASSERT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000));
+        ASSERT_TRUE(keysOnScreen(bDown ? QStringLiteral("Down") : QStringLiteral("Up")));
+        QTest::qWait(100);
+        ASSERT_TRUE(keysOnScreen(QStringLiteral("Return")));
+        ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
+        EXPECT_TRUE(apptest::waitFor([&] { return c.chosen().compare(strTarget, Qt::CaseInsensitive) == 0; }, 3000))
+            << "chose \"" << strTarget.toStdString() << "\", the window has \"" << c.chosen().toStdString() << "\"";
+        EXPECT_EQ(c.box->currentText(), strTarget);
+        // The menu's keys still reach their commands while the box has the focus.
+        ASSERT_TRUE(c.box->hasFocus()) << "the focus is on " << focusName();
+        QSignalSpy oCopied(pCopy, &QAction::triggered);
+        ASSERT_TRUE(keysOnScreen(QStringLiteral("ctrl+c")));
+        EXPECT_TRUE(apptest::waitFor([&] { return oCopied.count() == 1; }, 3000)) << "Ctrl+C did not copy";
+    }
+    // A click opens the image window's Units box without taking the keyboard focus: the keys stay
+    // with the image window and its views.
+    pWindow->raise();
+    pWindow->activateWindow();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->isActiveWindow(); }, 5000));
+    const QPoint oImage = pWindow->centralWidget()->mapToGlobal(pWindow->centralWidget()->rect().center());
+    QWidget* pView = QApplication::widgetAt(oImage);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(clickOnScreen(oImage));
+    ASSERT_TRUE(apptest::waitFor([&] { return pView->hasFocus(); }, 3000)) << "the focus is on " << focusName();
+    QComboBox* pUnits = pWindow->getUnitsBox();
+    ASSERT_TRUE(clickOnScreen(pUnits->mapToGlobal(QPoint(8, pUnits->height() / 2))));
+    ASSERT_TRUE(apptest::waitFor([&] { return listShown(pUnits); }, 3000));
+    ASSERT_TRUE(keysOnScreen(QStringLiteral("Escape")));
+    ASSERT_TRUE(apptest::waitFor([&] { return !listShown(pUnits); }, 3000));
+    QTest::qWait(100);
+    EXPECT_TRUE(QApplication::focusWidget() == pView || QApplication::focusWidget() == pWindow)
+        << "the focus is on " << focusName();
     apptest::closeAllDataWindows();
 }
 
