@@ -273,8 +273,9 @@ void CHXSMeshTPalette::showAdvancedDock()
         pLayout->activate();
     pDock->setFixedHeight(std::max(275, pDock->minimumSizeHint().height()));
     pDock->resize(std::max(pDock->width(), pDock->minimumSizeHint().width()), pDock->height());
-    // Beside the palette, inside the screen that shows the palette.
-    const QRect palette(mapToGlobal(QPoint(0, 0)), size());
+    // Beside the palette, inside the screen that shows the palette: beside its frame when it is a
+    // window of its own, so the two frames neither overlap nor stand at different heights.
+    const QRect palette = isWindow() ? frameGeometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
     QScreen* pScreen = QGuiApplication::screenAt(palette.center());
     if (!pScreen)
         pScreen = QGuiApplication::primaryScreen();

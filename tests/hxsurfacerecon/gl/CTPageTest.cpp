@@ -6,6 +6,7 @@
 #include "SequenceFixture.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/TestMain.h"
+#include "hxtest/WindowManager.h"
 
 #include "HXCTSeriesGenerator.h"
 #include "palette/CHXSMeshTPalette.h"
@@ -24,16 +25,22 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -480,5 +487,105 @@ TEST(SurfaceCTPage, AdvancedDock_RowsFitTheirTextsOnTheScreenAndASecondAltHidesI
         QTest::keyClick(pDock, Qt::Key_Alt);
         QCoreApplication::processEvents();
         EXPECT_FALSE(pDock->isVisible()) << x;
+    }
+}
+
+namespace {
+
+/// Where a window is when it is shown, the place the window manager is given when the window is
+/// mapped, and the frames at which it is seen after that: where it is when first exposed and every
+/// place it moves to, as its events come in.
+class ShownFrames : public QObject {
+public:
+    explicit ShownFrames(QWidget* pWindow)
+        : m_pWindow(pWindow)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ShownFrames() override { QCoreApplication::instance()->removeEventFilter(this); }
+    /// Null until the window is shown.
+    QRect atShow() const { return m_oAtShow; }
+    const QList<QRect>& seen() const { return m_lstSeen; }
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        // The show event comes before the window is mapped.
+        if (pEvent->type() == QEvent::Show && pWatched == m_pWindow && m_oAtShow.isNull())
+            m_oAtShow = m_pWindow->frameGeometry();
+        QWindow* pHandle = m_pWindow->windowHandle();
+        if (pHandle && pHandle->isExposed()
+            && ((pEvent->type() == QEvent::Expose && pWatched == pHandle)
+                || (pEvent->type() == QEvent::Move && pWatched == m_pWindow))) {
+            // A move event comes with the widget's new position already set.
+            const QRect oFrame = m_pWindow->frameGeometry();
+            if (m_lstSeen.isEmpty() || m_lstSeen.last() != oFrame)
+                m_lstSeen << oFrame;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_pWindow;
+    QRect m_oAtShow;
+    QList<QRect> m_lstSeen;
+};
+
+} // namespace
+
+// Under a window manager, as on a user's desktop: the first Alt typed on the palette opens the
+// advanced dock beside the palette's frame and on the screen: it is handed to the window manager
+// there and never seen where the window manager puts new windows. The key is a real key stroke
+// through the X server.
+TEST(SurfaceCTPage, AdvancedDock_FirstAltUnderAWindowManager_OpensBesideThePalette)
+{
+    hxtest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    OpenedCTSequence oData(100, {QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    QScreen* pScreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(pScreen, nullptr);
+    const QRect available = pScreen->availableGeometry();
+    // Away from the screen's edges, with room for the dock on its right.
+    pPalette->move(available.left() + 250, available.top() + 150);
+    pPalette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette.get(), 5000));
+    pPalette->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPalette->isActiveWindow(); }, 5000));
+    // Framed by the window manager: its frame is larger than the window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPalette->frameGeometry().height() > pPalette->height(); }, 5000));
+    const QRect palette = pPalette->frameGeometry();
+    QDockWidget* pDock = pPalette->m_pAdvancedParamDock;
+    ASSERT_FALSE(pDock->isVisible());
+
+    ShownFrames oShown(pDock);
+    QProcess oKey;
+    oKey.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt")});
+    ASSERT_TRUE(oKey.waitForFinished(5000) && oKey.exitCode() == 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDock->isVisible(); }, 5000)) << "Alt did not open the dock";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pDock, 5000));
+    // Until the window manager has framed it and has nothing more to say.
+    (void)QTest::qWaitFor([&] { return pDock->frameGeometry().height() > pDock->height(); }, 3000);
+    QTest::qWait(500);
+    EXPECT_TRUE(pDock->isFloating());
+    // Beside the palette's right edge, level with its top: when it is handed to the window manager
+    // and wherever it is seen after that.
+    ASSERT_FALSE(oShown.atShow().isNull());
+    ASSERT_FALSE(oShown.seen().isEmpty());
+    QList<QPair<const char*, QRect>> lstPlaces {{"shown at", oShown.atShow()}};
+    for (const QRect& oSeen : oShown.seen())
+        lstPlaces.append({"seen at", oSeen});
+    for (const auto& oPlace : lstPlaces) {
+        const QRect& dock = oPlace.second;
+        SCOPED_TRACE(std::string(oPlace.first) + " " + std::to_string(dock.x()) + ", " + std::to_string(dock.y())
+                     + "; palette from " + std::to_string(palette.x()) + ", " + std::to_string(palette.y()) + " to "
+                     + std::to_string(palette.right()));
+        EXPECT_TRUE(available.contains(dock));
+        EXPECT_FALSE(dock.intersects(palette));
+        EXPECT_LE(std::abs(dock.left() - (palette.right() + 1)), 2);
+        EXPECT_LE(std::abs(dock.top() - palette.top()), 2);
     }
 }
