@@ -159,6 +159,13 @@ TEST(QTOMPaletteModule, StartMenu_SwitchesModesAndKeys)
     p->hide();
 }
 
+TEST(QTOMPaletteModule, SolverSettings_HiddenWithThePaletteShownAgainByTheFirstAlt)
+{
+    CHXSQTOMPalette* p = palette();
+    ASSERT_NE(p, nullptr);
+    tomotest::expectSolverSettingsGoWithThePalette(p, p->m_pAdvanceParamsdockWidget);
+}
+
 TEST(QTOMPaletteModule, Validity_NoDataOrOtherTabNotValid)
 {
     CHXToolPalettePluginBase* pRoot = rootObject();

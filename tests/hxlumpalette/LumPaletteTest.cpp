@@ -194,6 +194,12 @@ TEST(LumPalette, AltKey_ShowsAndHidesTheSolverParameters)
     EXPECT_TRUE(p.palette.isVisible());
 }
 
+TEST(LumPalette, SolverSettings_HiddenWithThePaletteShownAgainByTheFirstAlt)
+{
+    Palette p;
+    tomotest::expectSolverSettingsGoWithThePalette(&p.palette, p.palette.m_pAdvanceParamsdockWidget);
+}
+
 TEST(LumPalette, IndexOfRefraction_OutsideOneToTwoReplacedByTheDefault)
 {
     Palette p;

@@ -1,7 +1,8 @@
 #pragma once
 // What both tomography palettes' suites use: the checks of the connections of the form's
-// controls, made once however often the palette's init runs, and of the solver widgets that go
-// with the palette while the application lives; the program's progress bar for a run.
+// controls, made once however often the palette's init runs, of the solver settings window that
+// hides with the palette, and of the solver widgets that go with the palette while the application
+// lives; the program's progress bar for a run.
 
 #include "tomopalette/CTomoPaletteBase.h"
 
@@ -12,7 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 #include <functional>
@@ -51,6 +54,47 @@ inline void expectInitConnectsOnce(const std::vector<SignalRow>& lstRows, const 
     for (size_t i = 0; i < lstRows.size(); ++i)
         EXPECT_EQ(receiversOf(lstRows[i].pSender, lstRows[i].pszSignal), lstBefore[i])
             << lstRows[i].pszName << " is connected again by another init";
+}
+
+/// The program's road to the solver settings: Alt on the palette shows them floating, a window of
+/// their own. When the palette is no longer shown (its tool palette page closed, or the palette
+/// itself hidden) they go with it instead of staying over the other windows, and the first Alt
+/// once the palette is back shows them again.
+inline void expectSolverSettingsGoWithThePalette(QWidget* pPalette, QDockWidget* pDock)
+{
+    const auto alt = [pPalette] {
+        QKeyEvent oAlt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(pPalette, &oAlt);
+    };
+    const Qt::WindowFlags oFlags = pPalette->windowFlags();
+    QWidget oPage;
+    pPalette->setParent(&oPage, Qt::Widget);
+    // The palette is the caller's: it leaves the page again however the checks end.
+    const auto oRestore = qScopeGuard([pPalette, oFlags] {
+        pPalette->hide();
+        pPalette->setParent(nullptr, oFlags);
+    });
+    oPage.show();
+    pPalette->show();
+    const struct {
+        const char* what;
+        QWidget* pHidden;
+    } cases[] = {{"the palette's page closed", &oPage}, {"the palette hidden", pPalette}};
+    for (const auto& c : cases) {
+        pDock->hide();
+        alt();
+        ASSERT_TRUE(pDock->isVisible()) << c.what;
+        EXPECT_TRUE(pDock->isFloating()) << c.what;
+        c.pHidden->hide();
+        QApplication::processEvents();
+        EXPECT_FALSE(pDock->isVisible()) << c.what << ": the settings stay shown without their palette";
+        c.pHidden->show();
+        QApplication::processEvents();
+        EXPECT_FALSE(pDock->isVisible()) << c.what;
+        alt();
+        EXPECT_TRUE(pDock->isVisible()) << c.what << ": the first Alt on the palette shown again";
+        alt();
+    }
 }
 
 /// The program's road: each method's parameter panel with its lists opened and closed, then the

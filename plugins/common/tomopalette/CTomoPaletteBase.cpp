@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -52,6 +53,16 @@ bool CTomoPaletteBase::event(QEvent* pEvent)
         return true;
     }
     return QDialog::event(pEvent);
+}
+
+void CTomoPaletteBase::hideEvent(QHideEvent* pEvent)
+{
+    // A floating dock is a window of its own, which Qt leaves shown when the palette (or the
+    // tool palette page holding it) hides.
+    QDockWidget* pDock = m_oControls.pParamsDock;
+    if (pDock && pDock->isFloating() && !pDock->isHidden())
+        pDock->hide();
+    CHXSBasePalette::hideEvent(pEvent);
 }
 
 CHXSSequenceDataset* CTomoPaletteBase::currentSequence() const

@@ -25,6 +25,8 @@ class CHXSXYPlot;
 class QAction;
 class QLayout;
 class QComboBox;
+class QDockWidget;
+class QHideEvent;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -49,6 +51,8 @@ public:
         QPushButton* pQuantResult = nullptr;
         QComboBox* pQuantResultChoice = nullptr;
         QTreeWidget* pResults = nullptr;
+        /// The solver settings that Alt shows, floating as a window of their own.
+        QDockWidget* pParamsDock = nullptr;
     };
 
     /// \a strKind is the palette's kind ("QTOM", "BTOM"); \a strSolverTag and \a strSolverGroup
@@ -113,6 +117,9 @@ public slots:
 
 protected:
     bool event(QEvent* pEvent) override;
+    /// The floating solver settings go with the palette: they do not stay over the windows of
+    /// other sequences or palettes, and the next Alt on the palette shows them again.
+    void hideEvent(QHideEvent* pEvent) override;
 
     void setControls(const Controls& oControls) { m_oControls = oControls; }
     const Controls& controls() const { return m_oControls; }

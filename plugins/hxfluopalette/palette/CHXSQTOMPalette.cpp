@@ -39,7 +39,7 @@ CHXSQTOMPalette::CHXSQTOMPalette(QWidget* pParent, const char* pszName, bool bMo
     setupUi(this);
     setControls({m_pQTOMStartBtn, m_QTOMmethod, m_pSavedResultsCB, m_pSaveResultsBtn, m_pLoadResultsBtn,
                  m_pDeleteResultsBtn, m_pExportResultsBtn, m_pPhotonDensityMapsBtn, m_pCheckAlignmentBtn,
-                 m_pWPQuantResultPB, m_pWPQuantResultCB, m_pQTOMResultsLV});
+                 m_pWPQuantResultPB, m_pWPQuantResultCB, m_pQTOMResultsLV, m_pAdvanceParamsdockWidget});
     QTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
     connectMethodList();

@@ -77,7 +77,7 @@ CHXSSLABTOMPalette::CHXSSLABTOMPalette(QWidget* pParent, const char* pszName, bo
     setupUi(this);
     setControls({m_pSLABTOMStartBtn, m_BTOMmethod, m_pSavedResultsCB, m_pSaveResultsBtn, m_pLoadResultsBtn,
                  m_pDeleteResultsBtn, m_pExportResultsBtn, m_pPhotonDensityMapsBtn, m_pCheckAlignmentBtn,
-                 m_pWPQuantResultPB, m_pWPQuantResultCB, m_pBTOMResultsLV});
+                 m_pWPQuantResultPB, m_pWPQuantResultCB, m_pBTOMResultsLV, m_pAdvanceParamsdockWidget});
     SLABTOMTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     init();
     connectMethodList();
