@@ -517,6 +517,37 @@ protected:
     std::unique_ptr<CHXSSLABTOMPalette> m_pPalette;
 };
 
+TEST_F(LumTomographyRoad, AnotherSequenceMadeCurrent_TissueSourceAndIndexStartFromTheDefaults)
+{
+    // The user picks another tissue for the first sequence, and the hidden index field is left
+    // holding no valid index (as a stored result without one leaves it); a second sequence that
+    // becomes current starts from the user's defaults: the default tissue, its index, no warning.
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const int nOther = palette.m_pTissuePropsCB->currentIndex() == 0 ? 1 : 0;
+    ASSERT_GT(palette.m_pTissuePropsCB->count(), 1);
+    palette.m_pTissuePropsCB->setCurrentIndex(nOther);
+    ASSERT_NE(palette.m_pTissuePropsCB->currentText(), QStringLiteral("Mouse Tissue"));
+    palette.setIndexofRefraction(0.0f);
+
+    hxacqgen::TomographySpec oSecond = oSpec;
+    const QString strSecond = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse2_SEQ"), oSecond);
+    ASSERT_FALSE(strSecond.isEmpty());
+    hxtest::OpenedSequence oOther;
+    ASSERT_EQ(oOther.open(strSecond + QLatin1Char('/')), HXS_NO_PROBLEM);
+    CHXSChildWindow::setActiveChildWnd(oOther.pWindow);
+    m_pLog->clear();
+    palette.onSequenceAdded(oOther.pSequence);
+    palette.onSequenceChanged(oOther.pSequence);
+    EXPECT_EQ(palette.m_strSequenceId, oOther.pSequence->getSequenceID());
+    EXPECT_EQ(palette.m_pTissuePropsCB->currentText(), QStringLiteral("Mouse Tissue"));
+    EXPECT_EQ(palette.m_pSourceModelCB->currentText(), oSpec.strSpectrum);
+    EXPECT_EQ(palette.m_pRefractiveIndexTxt->text().toDouble(), oSpec.dIndex);
+    EXPECT_EQ(m_pLog->count(QStringLiteral("Internal medium index of refraction value is wrong, using default."), 2), 0)
+        << problems(*m_pLog);
+    palette.onSequenceRemoved(oOther.pSequence);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+}
+
 TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearTheGeneratedOne)
 {
     analysistest::LogEntries& oLog = *m_pLog;

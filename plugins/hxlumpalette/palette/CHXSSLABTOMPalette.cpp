@@ -24,6 +24,8 @@
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -160,6 +162,12 @@ void CHXSSLABTOMPalette::init()
             Qt::UniqueConnection);
     connect(m_pRefractiveIndexTxt, &QLineEdit::textChanged, this, &CHXSSLABTOMPalette::onIndexOfRefractionTextChange,
             Qt::UniqueConnection);
+    if (CHXPreferenceSignal* pPreferences = CHXPreference::getSignalHandler()) {
+        connect(pPreferences, &CHXPreferenceSignal::activeUserChanged, this, &CHXSSLABTOMPalette::onActiveUserChange,
+                Qt::UniqueConnection);
+        connect(pPreferences, &CHXPreferenceSignal::updatePreferenceSetting, this,
+                &CHXSSLABTOMPalette::updateUserPreferences, Qt::UniqueConnection);
+    }
     // Only the luminescence palette runs a batch of sequences.
     connect(m_pBatchProcessBtn, &QPushButton::clicked, this, &CHXSSLABTOMPalette::onClickBatchMode, Qt::UniqueConnection);
     initOptProps();
@@ -337,7 +345,28 @@ void CHXSSLABTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
     m_oBTOMAnalysis.setSequenceDataset(pSequence);
     m_strSequenceId = pSequence->getSequenceID();
     m_pSequenceLabel->setText(QStringLiteral("Sequence: <i>%1</i>").arg(m_strSequenceId));
+    // The tissue, source and index of refraction start from the user's defaults for each sequence
+    // that becomes current.
+    onSelChangeOptProps();
+    updateUserPreferences();
     updateWaveFilterAutoSelection();
+}
+
+void CHXSSLABTOMPalette::updateUserPreferences()
+{
+    // The palette's default index first; the user's default tissue for the current sequence then
+    // shows its own index in the field.
+    setIndexofRefraction(1.4f);
+    if (!m_pOptHandler)
+        return;
+    if (CHXSSequenceDataset* pSequence = currentSequence())
+        m_pOptHandler->updateWithDefaultValues(pSequence);
+    validateInputs();
+}
+
+void CHXSSLABTOMPalette::onActiveUserChange()
+{
+    updateUserPreferences();
 }
 
 void CHXSSLABTOMPalette::updateWaveFilterAutoSelection()

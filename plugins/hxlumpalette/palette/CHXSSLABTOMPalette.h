@@ -135,6 +135,10 @@ public slots:
     void onIndexOfRefractionTextChange(const QString& strText);
     /// Shows \a fValue in the index-of-refraction field without reporting a change.
     void setIndexofRefraction(float fValue);
+    /// The palette's default index of refraction, then the user's default tissue and source for the
+    /// current sequence (whose tissue shows its own index), then the index checked.
+    void updateUserPreferences();
+    void onActiveUserChange();
     void enableReconstruction(bool bEnable) override;
     void onClickResultsSave() override;
     void onClickResultsLoad() override;
