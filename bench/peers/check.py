@@ -9,7 +9,8 @@ The steps are peers.py's: marching_cubes, decimation, smoothing, unmixing, image
 default).
 
 Every row starts two programs of its own: peers_check, which times one step of ours with its own
-timer, and this script again as the peer (--peer), which times the peer's call. Both read the same
+timer, and this script again as the peer (--peer), which times the peer's call; both start with the
+C library's allocation thresholds of a long-running process (see ALLOCATOR). Both read the same
 input files, make one call as a warm-up, then make one timed call for every "go" they are sent;
 the calls of the two alternate, N pairs a row (5 by default; who goes first alternates too), and
 the row gives the medians. One-thread rows start both under `taskset -c CPU` (the same processor)
@@ -180,8 +181,17 @@ class Side:
         self.proc.wait()
 
 
+# Both drivers start with the C library's allocation thresholds at the values a long-running process
+# grows them to (the largest freed block it maps, and twice that before it gives memory back): a
+# fresh process otherwise hands every freed output of some megabytes back to the system and faults
+# its pages in again on the next call (marching cubes 256³: about 4,300 page faults a call against
+# some 250 in bench_peers' long-running server).
+ALLOCATOR = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"
+
+
 def time_row(binary_dir, folder, row, one_thread, pairs, cpu):
     env = dict(os.environ)
+    env["GLIBC_TUNABLES"] = ALLOCATOR
     prefix = []
     if one_thread:
         env.update(OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
