@@ -158,15 +158,10 @@ bool listShown(QComboBox* pBox)
     return pPopup && pPopup->isVisible() && pPopup->windowHandle() && pPopup->windowHandle()->isExposed();
 }
 
-} // namespace
-
-// The Units boxes open their list by a click on their text, as on their arrow: the program-wide
-// one of the main window's tool bar (an edit field that cannot be typed into) and an image
-// window's. Real clicks through the X server under a window manager, with the window-top rule of
-// the program installed.
-TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
+/// The set-up of the Units box tests: the window manager (\a oManager) and xdotool, or the test
+/// is skipped; the program's windows with no data window open and the main window shown.
+void unitsBoxesUnderAWindowManager(hxtest::WindowManager& oManager)
 {
-    hxtest::WindowManager oManager;
     if (!oManager.isRunning())
         GTEST_SKIP() << oManager.reason().toStdString();
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
@@ -176,13 +171,37 @@ TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
     QWidget* pMain = getApp()->getMacToolBarFrame();
     pMain->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
-    QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("UBX20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
-    // Large enough to show its tool bar.
+}
+
+/// A generated acquisition \a strName in \a strDir opened in an image window large enough to show
+/// its tool bar; null (with the failure) when it did not open.
+CHXSImageWindow* imageWindowWithItsToolBar(const QString& strDir, const QString& strName)
+{
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(strDir, strName, 64, true);
+    EXPECT_NE(pWindow, nullptr);
+    if (!pWindow)
+        return nullptr;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
     pWindow->resize(640, 560);
-    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getUnitsBox()->isVisible(); }, 5000));
+    EXPECT_TRUE(apptest::waitFor([&] { return pWindow->getUnitsBox()->isVisible(); }, 5000));
+    return pWindow;
+}
+
+} // namespace
+
+// The Units boxes open their list by a click on their text, as on their arrow: the program-wide
+// one of the main window's tool bar (an edit field that cannot be typed into) and an image
+// window's. Real clicks through the X server under a window manager, with the window-top rule of
+// the program installed.
+TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
+{
+    hxtest::WindowManager oManager;
+    unitsBoxesUnderAWindowManager(oManager);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = imageWindowWithItsToolBar(oDir.path(), QStringLiteral("UBX20260101120000"));
+    ASSERT_FALSE(HasFailure());
     QComboBox* pGlobal = getApp()->getGlobalUnitsCombo();
     ASSERT_NE(pGlobal, nullptr);
     const struct {
@@ -237,26 +256,17 @@ std::string focusName()
 TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose)
 {
     hxtest::WindowManager oManager;
-    if (!oManager.isRunning())
-        GTEST_SKIP() << oManager.reason().toStdString();
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    apptest::ensureProgramWindows();
-    apptest::closeAllDataWindows();
-    QWidget* pMain = getApp()->getMacToolBarFrame();
-    pMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
+    unitsBoxesUnderAWindowManager(oManager);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     QTemporaryDir oDir;
     CHXSSequenceWindow* pSequence = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("KSQ20260101120000"));
     ASSERT_NE(pSequence, nullptr);
     pSequence->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pSequence, 5000));
     pSequence->resize(900, 600);
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("KBX20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
-    pWindow->resize(640, 560);
-    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getUnitsBox()->isVisible(); }, 5000));
+    CHXSImageWindow* pWindow = imageWindowWithItsToolBar(oDir.path(), QStringLiteral("KBX20260101120000"));
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(apptest::waitFor([&] { return pSequence->getUnitsComboBox()->isVisible(); }, 5000));
     QComboBox* pGlobal = getApp()->getGlobalUnitsCombo();
     ASSERT_NE(pGlobal, nullptr);
@@ -289,8 +299,12 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
         // Tab goes round the window's controls until it reaches the box.
         bool bReached = false;
         for (int nTab = 0; nTab < 30 && !bReached; ++nTab) {
+            // One Tab at a time: the next only once this one has moved the focus, so that no Tab
+            // still on its way moves it past the box.
+            QWidget* pBefore = QApplication::focusWidget();
             ASSERT_TRUE(keysOnScreen(QStringLiteral("Tab")));
-            bReached = apptest::waitFor([&] { return c.box->hasFocus(); }, 200);
+            apptest::waitFor([&] { return QApplication::focusWidget() != pBefore; }, 2000);
+            bReached = c.box->hasFocus();
         }
         ASSERT_TRUE(bReached) << "Tab never reached the box; the focus is on " << focusName();
         for (const char* pszOpen : {"alt+Down", "F4", "space"}) {
@@ -303,11 +317,13 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
         }
         // The next entry (or the one before, from the last), chosen in the opened list.
         const bool bDown = c.box->currentIndex() + 1 < c.box->count();
-        const QString strTarget = c.box->itemText(c.box->currentIndex() + (bDown ? 1 : -1));
+        const int nTarget = c.box->currentIndex() + (bDown ? 1 : -1);
+        const QString strTarget = c.box->itemText(nTarget);
         ASSERT_TRUE(keysOnScreen(QStringLiteral("F4")));
         ASSERT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000));
         ASSERT_TRUE(keysOnScreen(bDown ? QStringLiteral("Down") : QStringLiteral("Up")));
-        QTest::qWait(100);
+        // Enter only once the list has moved to the entry (the keys are delivered one by one).
+        ASSERT_TRUE(apptest::waitFor([&] { return c.box->view()->currentIndex().row() == nTarget; }, 3000));
         ASSERT_TRUE(keysOnScreen(QStringLiteral("Return")));
         ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
         EXPECT_TRUE(apptest::waitFor([&] { return c.chosen().compare(strTarget, Qt::CaseInsensitive) == 0; }, 3000))
