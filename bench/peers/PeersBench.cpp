@@ -36,6 +36,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -453,6 +454,11 @@ std::map<std::string, Step>& steps()
     return all;
 }
 
+/// Lets the workers of the call just made fall asleep before the answer goes out: between loops
+/// they keep checking for more work for a millisecond, and the peer's call that follows would
+/// otherwise share its processors with them.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
 /// One call of a step on \a threads threads (0: the program's default), in seconds.
 double timeOnce(Step& step, int threads)
 {
@@ -462,6 +468,7 @@ double timeOnce(Step& step, int threads)
     step.run();
     const auto t1 = std::chrono::steady_clock::now();
     ILRuntime::setThreadLimit(0);
+    settle();
     return std::chrono::duration<double>(t1 - t0).count();
 }
 

@@ -12,8 +12,9 @@ Every row starts two programs of its own: peers_check, which times one step of o
 timer, and this script again as the peer (--peer), which times the peer's call; both start with the
 C library's allocation thresholds of a long-running process (see ALLOCATOR). Both read the same
 input files, make one call as a warm-up, then make one timed call for every "go" they are sent;
-the calls of the two alternate, N pairs a row (5 by default; who goes first alternates too), and
-the row gives the medians. One-thread rows start both under `taskset -c CPU` (the same processor)
+the calls of the two alternate, N pairs a row (5 by default, 41 for calls under 10 ms; who goes
+first alternates too), each side waiting 5 ms after its call before it answers (so the threads of
+one call are asleep when the other's starts), and the row gives the medians. One-thread rows start both under `taskset -c CPU` (the same processor)
 with OPENBLAS_NUM_THREADS=1 and OMP_NUM_THREADS=1, ours limited to one thread and the peer's BLAS
 to one through threadpoolctl; default-thread rows give ours the program's threads and the peer
 its own defaults (OpenBLAS on every processor), and name the peer's thread count. The load
@@ -32,6 +33,11 @@ import sys
 import time
 
 import numpy as np
+
+# Each side waits this long after its timed call before it answers, so that the threads of that call
+# (ours check for more work for a millisecond, OpenBLAS's a while longer) are asleep when the other
+# side's call starts.
+SETTLE = 0.005
 
 # ---- the peer side (run as: check.py --peer ROW FOLDER THREADS) ----------------------------------
 
@@ -129,6 +135,7 @@ def serve_peer(row, folder, threads):
         t0 = time.perf_counter()
         result = call()
         t1 = time.perf_counter()
+        time.sleep(SETTLE)
         print("%.9f" % (t1 - t0), flush=True)
     del limits
 
@@ -186,6 +193,10 @@ class Side:
 # fresh process otherwise hands every freed output of some megabytes back to the system and faults
 # its pages in again on the next call (marching cubes 256³: about 4,300 page faults a call against
 # some 250 in bench_peers' long-running server).
+# Rows whose calls take less than SHORT seconds get SHORT_PAIRS pairs (as peers.py gives them): the
+# cache and the processor's clock after the other side's call move a millisecond's call by a third.
+SHORT, SHORT_PAIRS = 0.01, 41
+
 ALLOCATOR = "glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=67108864"
 
 
@@ -204,13 +215,17 @@ def time_row(binary_dir, folder, row, one_thread, pairs, cpu):
     peer = Side(prefix + [sys.executable, os.path.abspath(__file__), "--peer", row, folder, threads], env)
     mine, theirs = [], []
     try:
-        for i in range(pairs):
+        i = 0
+        while i < pairs:
+            if i == 1 and max(mine[0], theirs[0]) < SHORT:
+                pairs = max(pairs, SHORT_PAIRS)  # the median of calls under SHORT needs more of them
             if i % 2 == 0:
                 mine.append(ours.once())
                 theirs.append(peer.once())
             else:
                 theirs.append(peer.once())
                 mine.append(ours.once())
+            i += 1
     finally:
         ours.close()
         peer.close()

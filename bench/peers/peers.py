@@ -10,7 +10,8 @@ It starts BENCH_PEERS --hx_serve, which writes the inputs and our answers to FOL
 step interleaves one call of ours with one call of the peer on the same input, a few pairs a row,
 and takes the medians, so that both sides see the same machine load over the same span: each
 timed call allocates its own output, and conversions of the input are made before it on both
-sides. The one-thread rows run both sides on one processor (pinned) with one thread each (the
+sides, and each side waits a few milliseconds after its call (outside its time) so that the
+threads of that call are asleep when the other side's starts. The one-thread rows run both sides on one processor (pinned) with one thread each (the
 peer's BLAS through threadpoolctl); the default-thread rows give ours the program's threads and the
 peer as many where it can use them (its BLAS), and name the peer's count. Every row checks that the
 answers agree (the same vertex set, the same triangle count and an error within the peer's, the
@@ -114,6 +115,7 @@ def interleaved(ours, step, threads, peer, pairs, budget):
     interleaved.split."""
     ours.run(step, threads)
     result = peer()
+    time.sleep(0.005)
     mine, theirs = [], []
     splits = []
     start = time.perf_counter()
@@ -124,6 +126,9 @@ def interleaved(ours, step, threads, peer, pairs, budget):
         t0 = time.perf_counter()
         result = peer()
         theirs.append(time.perf_counter() - t0)
+        # As bench_peers does after each of our calls: the threads of this call fall asleep before
+        # the next call of ours.
+        time.sleep(0.005)
         if time.perf_counter() - start > budget and len(mine) >= 3:
             break
     interleaved.split = {k: float(np.median([sp[k] for sp in splits])) for k in (splits[0] if splits else {})}

@@ -35,6 +35,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -375,6 +376,9 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         c.call();
         const auto t1 = std::chrono::steady_clock::now();
+        // The workers, which check for more work for a millisecond after a loop, fall asleep
+        // before the peer's call that follows.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::printf("%.9f\n", std::chrono::duration<double>(t1 - t0).count());
         std::fflush(stdout);
     }
