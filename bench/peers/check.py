@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A second timing of the peer comparison, by other means than peers.py, to check its ratios.
 
-    check.py BIN FOLDER [--pairs N] [--against PEERS_OUTPUT] [step...]
+    check.py BIN FOLDER [--pairs N] [--against PEERS_OUTPUT | --alternate PEERS_OUTPUT] [step...]
 
 BIN holds bench_peers and peers_check (build/bench/bin after `scripts/bench peers`); FOLDER the
 inputs bench_peers writes (build/bench/peers; written here by bench_peers --hx_serve when absent).
@@ -23,7 +23,11 @@ average is printed beside each row.
 With --against, the output of peers.py (`scripts/bench peers > FILE`) is read and every ratio of
 both tables is compared, as check / peers.py, marked when they differ by more than 15 %. With
 --reuse CHECK_OUTPUT the rows are read from an earlier output of this script instead of timed
-(to compare one check with several runs of peers.py).
+(to compare one check with several runs of peers.py). With --alternate, peers.py itself is run
+step by step (output appended to PEERS_OUTPUT), each step followed at once by this script's rows of
+it, and the two are then compared as with --against: on a machine whose speed drifts over minutes
+(a virtual machine whose host reclaims and hands back memory moves a peer that maps 40 MB a call by
+a quarter), both timings of a row then see the same minutes.
 """
 import os
 import re
@@ -270,7 +274,7 @@ def main():
     if args[:1] == ["--peer"]:
         serve_peer(args[1], args[2], int(args[3]))
         return
-    pairs, against, reuse = 5, None, None
+    pairs, against, reuse, alternate = 5, None, None, None
     rest = []
     while args:
         a = args.pop(0)
@@ -280,6 +284,8 @@ def main():
             against = args.pop(0)
         elif a == "--reuse":
             reuse = args.pop(0)
+        elif a == "--alternate":
+            alternate = args.pop(0)
         else:
             rest.append(a)
     if len(rest) < 2:
@@ -289,6 +295,20 @@ def main():
     if reuse:
         results = read_output(reuse, own=True)
         rows = [r for r in rows if r[0] in results]
+    elif alternate:
+        open(alternate, "w").close()
+        results = {}
+        for group in dict.fromkeys(r[1] for r in rows):  # peers.py's steps, in its order
+            text = subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers.py"),
+                                   os.path.join(binary_dir, "bench_peers"), folder, group], stdout=subprocess.PIPE,
+                                  text=True, check=True).stdout
+            with open(alternate, "a") as out:
+                out.write(text)
+            sys.stdout.write("peers.py " + group + ":\n" + "".join(l + "\n" for l in text.splitlines() if " | " in l))
+            group_rows = [r for r in rows if r[1] == group]
+            write_inputs(binary_dir, folder, [r[0] for r in group_rows])
+            results.update(time_rows(binary_dir, folder, group_rows, pairs))
+        against = alternate
     else:
         write_inputs(binary_dir, folder, [r[0] for r in rows])
         results = time_rows(binary_dir, folder, rows, pairs)
