@@ -1,10 +1,12 @@
 #pragma once
 // What both tomography palettes' suites use: the checks of the connections of the form's
 // controls, made once however often the palette's init runs, of the solver settings window that
-// hides with the palette, and of the solver widgets that go with the palette while the application
-// lives; the program's progress bar for a run.
+// hides with the palette and with its tool palette page, and of the solver widgets that go with
+// the palette while the application lives; the program's progress bar for a run.
 
 #include "tomopalette/CTomoPaletteBase.h"
+
+#include "hxcore/widgets/HXSPalette.h"
 
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -57,9 +60,9 @@ inline void expectInitConnectsOnce(const std::vector<SignalRow>& lstRows, const 
 }
 
 /// The program's road to the solver settings: Alt on the palette shows them floating, a window of
-/// their own. When the palette is no longer shown (its tool palette page closed, or the palette
-/// itself hidden) they go with it instead of staying over the other windows, and the first Alt
-/// once the palette is back shows them again.
+/// their own. When the palette is no longer shown (its tool palette page closed or collapsed, or
+/// the palette itself hidden) they go with it instead of staying over the other windows, and the
+/// first Alt once the palette is back shows them again.
 inline void expectSolverSettingsGoWithThePalette(QWidget* pPalette, QDockWidget* pDock)
 {
     const auto alt = [pPalette] {
@@ -67,29 +70,40 @@ inline void expectSolverSettingsGoWithThePalette(QWidget* pPalette, QDockWidget*
         QApplication::sendEvent(pPalette, &oAlt);
     };
     const Qt::WindowFlags oFlags = pPalette->windowFlags();
-    QWidget oPage;
-    pPalette->setParent(&oPage, Qt::Widget);
+    // The tool palette's page, which takes the palette as its content.
+    CHXSPalette oPage(nullptr, pPalette, "", QStringLiteral("Tomography"));
+    oPage.initPalette();
     // The palette is the caller's: it leaves the page again however the checks end.
     const auto oRestore = qScopeGuard([pPalette, oFlags] {
         pPalette->hide();
         pPalette->setParent(nullptr, oFlags);
     });
+    oPage.getCaptionButton()->click();
+    ASSERT_TRUE(oPage.isExpanded());
     oPage.show();
     pPalette->show();
     const struct {
         const char* what;
-        QWidget* pHidden;
-    } cases[] = {{"the palette's page closed", &oPage}, {"the palette hidden", pPalette}};
+        std::function<void()> close;
+        std::function<void()> open;
+    } cases[] = {
+        {"the palette's page closed", [&oPage] { oPage.hide(); }, [&oPage] { oPage.show(); }},
+        {"the palette hidden", [pPalette] { pPalette->hide(); }, [pPalette] { pPalette->show(); }},
+        // Only the page's room goes: the palette itself stays shown.
+        {"the palette's page collapsed by its caption", [&oPage] { oPage.getCaptionButton()->click(); },
+         [&oPage] { oPage.getCaptionButton()->click(); }},
+    };
     for (const auto& c : cases) {
         pDock->hide();
         alt();
         ASSERT_TRUE(pDock->isVisible()) << c.what;
         EXPECT_TRUE(pDock->isFloating()) << c.what;
-        c.pHidden->hide();
+        c.close();
         QApplication::processEvents();
         EXPECT_FALSE(pDock->isVisible()) << c.what << ": the settings stay shown without their palette";
-        c.pHidden->show();
+        c.open();
         QApplication::processEvents();
+        ASSERT_TRUE(oPage.isExpanded() && pPalette->isVisible()) << c.what;
         EXPECT_FALSE(pDock->isVisible()) << c.what;
         alt();
         EXPECT_TRUE(pDock->isVisible()) << c.what << ": the first Alt on the palette shown again";

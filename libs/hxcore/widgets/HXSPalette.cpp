@@ -55,6 +55,7 @@ void CHXSPalette::toggle(bool bExpand, bool bNotify)
     if (m_pCaptionButton)
         m_pCaptionButton->setIcon(QIcon(m_bExpanded ? m_oExpandedIcon : m_oCollapsedIcon));
     adjustSize(false);
+    emit expandedChanged(m_bExpanded);
     if (bNotify)
         emit notify();
 }

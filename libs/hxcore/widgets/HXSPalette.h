@@ -55,6 +55,9 @@ public slots:
 signals:
     void notify();
     void adjustToolPalette();
+    /// The page opened (\a bExpanded) or collapsed, whichever road changed it: the caption button,
+    /// "Expand All" or "Collapse All", or the owner's request.
+    void expandedChanged(bool bExpanded);
 
 protected slots:
     void notifyParent();

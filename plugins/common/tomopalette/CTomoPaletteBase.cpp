@@ -4,6 +4,7 @@
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -52,17 +53,36 @@ bool CTomoPaletteBase::event(QEvent* pEvent)
         keyPressEvent(static_cast<QKeyEvent*>(pEvent));
         return true;
     }
+    if (pEvent->type() == QEvent::ParentChange)
+        followPage();
     return QDialog::event(pEvent);
 }
 
 void CTomoPaletteBase::hideEvent(QHideEvent* pEvent)
 {
+    hideFloatingSettings();
+    CHXSBasePalette::hideEvent(pEvent);
+}
+
+void CTomoPaletteBase::hideFloatingSettings()
+{
     // A floating dock is a window of its own, which Qt leaves shown when the palette (or the
-    // tool palette page holding it) hides.
+    // tool palette page holding it) hides, and which a collapsed page does not hide at all.
     QDockWidget* pDock = m_oControls.pParamsDock;
     if (pDock && pDock->isFloating() && !pDock->isHidden())
         pDock->hide();
-    CHXSBasePalette::hideEvent(pEvent);
+}
+
+void CTomoPaletteBase::followPage()
+{
+    // A collapsed page only gives the palette no room: the palette itself stays shown.
+    disconnect(m_oPageCollapse);
+    if (auto* pPage = qobject_cast<CHXSPalette*>(parentWidget())) {
+        m_oPageCollapse = connect(pPage, &CHXSPalette::expandedChanged, this, [this](bool bExpanded) {
+            if (!bExpanded)
+                hideFloatingSettings();
+        });
+    }
 }
 
 CHXSSequenceDataset* CTomoPaletteBase::currentSequence() const

@@ -116,9 +116,11 @@ public slots:
     virtual void advanced_mode_options(bool bAdvanced) = 0;
 
 protected:
+    /// Also follows the tool palette page the palette is put on (see `hideEvent`).
     bool event(QEvent* pEvent) override;
     /// The floating solver settings go with the palette: they do not stay over the windows of
-    /// other sequences or palettes, and the next Alt on the palette shows them again.
+    /// other sequences or palettes, nor when the tool palette page holding the palette collapses,
+    /// and the next Alt on the palette once it is shown and its page open shows them again.
     void hideEvent(QHideEvent* pEvent) override;
 
     void setControls(const Controls& oControls) { m_oControls = oControls; }
@@ -170,5 +172,11 @@ protected:
     CTomoSolverTable m_oSolvers;
 
 private:
+    /// Hides the solver settings while they float as a window of their own.
+    void hideFloatingSettings();
+    /// Connects to the collapse of the tool palette page that now holds the palette, if any.
+    void followPage();
+
     Controls m_oControls;
+    QMetaObject::Connection m_oPageCollapse;
 };
