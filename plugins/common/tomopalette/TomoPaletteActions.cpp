@@ -16,6 +16,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/widgets/HXSShowBeside.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -186,8 +187,10 @@ bool handleTomoPaletteKey(CHXSBasePalette& oPalette, const QString& strType, int
         if (pParamsDock->isVisible()) {
             pParamsDock->close();
         } else {
+            // Beside the palette rather than where the window manager puts new windows (over the
+            // sequence window at the screen's corner).
             pParamsDock->setFloating(true);
-            pParamsDock->show();
+            showBeside(pParamsDock, &oPalette);
         }
         pSavedResults->setFocus(Qt::OtherFocusReason);
         return true;

@@ -19,14 +19,13 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/widgets/HXSShowBeside.h"
 
 #include <algorithm>
 
 #include <QDir>
 #include <QDockWidget>
-#include <QGuiApplication>
 #include <QLayout>
-#include <QScreen>
 #include <QKeyEvent>
 
 const char* const Object_Type = "Nude Mouse,Fur Mouse,Phantom";
@@ -273,31 +272,7 @@ void CHXSMeshTPalette::showAdvancedDock()
         pLayout->activate();
     pDock->setFixedHeight(std::max(275, pDock->minimumSizeHint().height()));
     pDock->resize(std::max(pDock->width(), pDock->minimumSizeHint().width()), pDock->height());
-    // Beside the palette, inside the screen that shows the palette: beside its frame when it is a
-    // window of its own, so the two frames neither overlap nor stand at different heights.
-    const QRect palette = isWindow() ? frameGeometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
-    QScreen* pScreen = QGuiApplication::screenAt(palette.center());
-    if (!pScreen)
-        pScreen = QGuiApplication::primaryScreen();
-    const QRect available = pScreen ? pScreen->availableGeometry() : QRect();
-    auto place = [&] {
-        // A window's position is that of its frame.
-        const QRect frame = pDock->frameGeometry();
-        int x = palette.right() + 1;
-        if (available.isValid() && x + frame.width() > available.right() + 1)
-            x = palette.left() - frame.width();
-        int y = palette.top();
-        if (available.isValid()) {
-            x = std::max(available.left(), std::min(x, available.right() + 1 - frame.width()));
-            y = std::max(available.top(), std::min(y, available.bottom() + 1 - frame.height()));
-        }
-        pDock->move(x, y);
-    };
-    // Placed before it is first shown, so that the window manager puts it there rather than
-    // where it places new windows; placed again once shown, with its frame known.
-    place();
-    pDock->show();
-    place();
+    showBeside(pDock, this);
 }
 
 void CHXSMeshTPalette::toggleAdvancedDock()

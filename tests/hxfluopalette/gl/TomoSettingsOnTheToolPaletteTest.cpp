@@ -1,7 +1,7 @@
 // Both tomography palettes on a page of the tool palette, under a window manager as on a user's
 // desktop, driven by clicks and key strokes through the X server: the solver settings that Alt
 // shows float as a window of their own; they go when the page collapses, by its caption or by
-// "Collapse All", and the first Alt once the page is open again brings them back.
+// "Collapse All", and the first Alt once the page is open again brings them back, beside the palette.
 
 #include "palette/CHXSQTOMPalette.h"
 #include "palette/CHXSSLABTOMPalette.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -165,6 +167,19 @@ TEST(TomoSettingsOnTheToolPalette, PageCollapsed_SettingsGoFirstAltOnceOpenShows
             ASSERT_TRUE(QTest::qWaitFor([&] { return parts.pSettings->isVisible() && managed(parts.pSettings); }, 5000))
                 << "Alt did not show the settings";
             EXPECT_TRUE(parts.pSettings->isFloating());
+            // Beside the palette, level with its top (or as high as the screen leaves room for),
+            // not where the window manager puts new windows (the screen's corner, over the data
+            // windows).
+            const QRect palette(parts.pPalette->mapToGlobal(QPoint(0, 0)), parts.pPalette->size());
+            const QRect screen = parts.pPalette->screen()->availableGeometry();
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                const QRect frame = parts.pSettings->frameGeometry();
+                return frame.left() == palette.right() + 1
+                       && (std::abs(frame.top() - palette.top()) <= 1
+                           || (frame.top() < palette.top() && std::abs(frame.bottom() - screen.bottom()) <= 1));
+            }, 5000)) << "settings at " << parts.pSettings->frameGeometry().x() << ", "
+                      << parts.pSettings->frameGeometry().y() << "; palette at " << palette.x() << ", "
+                      << palette.y() << " to " << palette.right();
 
             ASSERT_TRUE(click(road.pClose));
             ASSERT_TRUE(QTest::qWaitFor([&] { return !pPage->isExpanded(); }, 5000));

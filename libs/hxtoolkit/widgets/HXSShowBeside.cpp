@@ -1,0 +1,40 @@
+#include "HXSShowBeside.h"
+
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+void showBeside(QWidget* pWindow, const QWidget* pAnchor)
+{
+    if (!pWindow)
+        return;
+    if (!pAnchor) {
+        pWindow->show();
+        return;
+    }
+    const QRect anchor = pAnchor->isWindow() ? pAnchor->frameGeometry()
+                                             : QRect(pAnchor->mapToGlobal(QPoint(0, 0)), pAnchor->size());
+    QScreen* pScreen = QGuiApplication::screenAt(anchor.center());
+    if (!pScreen)
+        pScreen = QGuiApplication::primaryScreen();
+    const QRect available = pScreen ? pScreen->availableGeometry() : QRect();
+    const auto place = [&] {
+        // A window's position is that of its frame.
+        const QRect frame = pWindow->frameGeometry();
+        int x = anchor.right() + 1;
+        if (available.isValid() && x + frame.width() > available.right() + 1)
+            x = anchor.left() - frame.width();
+        int y = anchor.top();
+        if (available.isValid()) {
+            x = std::max(available.left(), std::min(x, available.right() + 1 - frame.width()));
+            y = std::max(available.top(), std::min(y, available.bottom() + 1 - frame.height()));
+        }
+        pWindow->move(x, y);
+    };
+    place();
+    pWindow->show();
+    place();
+}
