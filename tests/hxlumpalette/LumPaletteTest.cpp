@@ -119,6 +119,7 @@ TEST(LumPalette, InitAgain_EachControlKeepsItsConnections)
          {w.m_pStartMenu, SIGNAL(triggered(QAction*)), "start menu"},
          {w.m_pBTOMResultsLV, SIGNAL(customContextMenuRequested(QPoint)), "result table"},
          {w.m_pSeqWavelengthsLV, SIGNAL(itemChanged(QTreeWidgetItem*,int)), "filter list"},
+         {w.m_pSeqWavelengthsLV, SIGNAL(itemSelectionChanged()), "filter list selection"},
          {w.m_pRefractiveIndexTxt, SIGNAL(textChanged(QString)), "index of refraction"},
          {w.getOptHandler(), SIGNAL(optPropsSelectionChanged()), "optical properties"}},
         [&w] {

@@ -13,6 +13,7 @@
 #include "SequenceFixture.h"
 #include "ToolkitTestSupport.h"
 
+#include "HXAcquisitionGenerator.h"
 #include "HXTomographyGenerator.h"
 #include "ProgramRequests.h"
 
@@ -66,11 +67,13 @@
 
 #include <QSignalSpy>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QDialog>
 #include <QDir>
@@ -463,6 +466,7 @@ protected:
         ASSERT_TRUE(hxtest::installProgramData());
         strFolder = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse1_SEQ"), oSpec);
         ASSERT_FALSE(strFolder.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(alterSequence());
         ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
         pSequence = oOpened.pSequence;
         pWindow = oOpened.pWindow;
@@ -491,6 +495,15 @@ protected:
         if (m_pPalette && pSequence)
             m_pPalette->onSequenceRemoved(pSequence);
         m_pPalette.reset();
+    }
+
+    /// What a fixture changes in the written sequence before it is opened.
+    virtual void alterSequence() {}
+
+    /// The folder of the acquisition of filter \a nFilter (an index into the spec's filters).
+    QString clickFolder(int nFilter) const
+    {
+        return strFolder + QLatin1Char('/') + oSpec.strClickPrefix + QString::asprintf("%02d", nFilter + 1);
     }
 
     /// Opens the palette's data preview and shows its tab; \a oShown gets the preview's picture.
@@ -1791,6 +1804,229 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
     EXPECT_NE(palette.statusHint(), QStringLiteral("BTOM reconstruction successful."));
     EXPECT_NE(problems(oLog).find("Registration matrices are not available to do multi-view BTOM reconstruction."),
               std::string::npos) << problems(oLog);
+}
+
+/// The filter rows of the palette's list by name: checked, selected.
+QMap<QString, QPair<bool, bool>> rowMarks(const QTreeWidget* pList)
+{
+    QMap<QString, QPair<bool, bool>> marks;
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* pItem = pList->topLevelItem(i);
+        marks.insert(pItem->text(0), qMakePair(pItem->checkState(0) == Qt::Checked, pItem->isSelected()));
+    }
+    return marks;
+}
+
+QTreeWidgetItem* rowNamed(const QTreeWidget* pList, const QString& strName)
+{
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        if (pList->topLevelItem(i)->text(0) == strName)
+            return pList->topLevelItem(i);
+    return nullptr;
+}
+
+/// A sequence whose images are not all fit for a reconstruction: the 600 nm picture peaks at
+/// 500 counts above the read bias, the 620 nm one at 499, the 640 nm one lies below the read bias
+/// but for a small bright disc, and the camera of the 660 nm one saturates at 5000 counts.
+class LumTomographyRoadUnsuitableImages : public LumTomographyRoad {
+protected:
+    void alterSequence() override
+    {
+        const int w = oSpec.nSize;
+        const auto writeCounts = [&](int nFilter, const std::function<double(double)>& fnCounts) {
+            CILImage oImage;
+            ASSERT_TRUE(oImage.InitWithType(HXS_DT_UINT16, w, w));
+            auto* pPixels = static_cast<uint16_t*>(oImage.get_data());
+            for (int r = 0; r < w; ++r)
+                for (int c = 0; c < w; ++c)
+                    pPixels[r * w + c] = static_cast<uint16_t>(std::lround(hxacqgen::kReadBias
+                                                                           + fnCounts(std::hypot(r - w / 2, c - w / 2))));
+            oImage.RefreshImageStats();
+            ASSERT_TRUE(oImage.saveAsTIFF(QFile::encodeName(clickFolder(nFilter) + QStringLiteral("/luminescent.tif")).constData()));
+        };
+        // A flat top of 6 pixels' radius, then a smooth fall.
+        const auto spot = [](double dPeak) {
+            return [dPeak](double d) { return d <= 6.0 ? dPeak : dPeak * std::exp(-(d - 6.0) * (d - 6.0) / 50.0); };
+        };
+        ASSERT_NO_FATAL_FAILURE(writeCounts(0, spot(500.0)));
+        ASSERT_NO_FATAL_FAILURE(writeCounts(1, spot(499.0)));
+        // Ten counts below the read bias outside a disc of 15 pixels (a twentieth of the picture).
+        ASSERT_NO_FATAL_FAILURE(writeCounts(2, [](double d) { return d <= 15.0 ? 2000.0 : -10.0; }));
+        QFile oRecord(clickFolder(3) + QStringLiteral("/ClickInfo.txt"));
+        ASSERT_TRUE(oRecord.open(QIODevice::ReadOnly));
+        QByteArray oText = oRecord.readAll();
+        oRecord.close();
+        // The key goes on the line after the camera section's title, with the record's line ends.
+        const int nTitle = oText.indexOf("*** Camera System Info:");
+        ASSERT_GE(nTitle, 0);
+        const int nEnd = oText.indexOf('\n', nTitle);
+        ASSERT_GT(nEnd, nTitle);
+        oText.insert(nEnd + 1, QByteArray("CCD Saturation Level:\t5000") + (oText.at(nEnd - 1) == '\r' ? "\r\n" : "\n"));
+        ASSERT_TRUE(oRecord.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oRecord.write(oText);
+    }
+};
+
+TEST_F(LumTomographyRoadUnsuitableImages, SequenceOpened_OnlyTheSuitableImageCheckedAndSelected)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    // The pictures are what the fixture meant, calibrated in counts as the palette reads them.
+    const struct {
+        int filter;
+        double max, min;
+        bool saturated;
+    } pictures[] = {{0, 500.0, 0.0, false}, {1, 499.0, 0.0, false}, {2, 2000.0, -10.0, false}};
+    for (const auto& p : pictures) {
+        CHXSDataset* pDataset = pSequence->getDataset(p.filter);
+        ASSERT_NE(pDataset, nullptr);
+        CILImage oCounts;
+        ASSERT_EQ(pDataset->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oCounts, QStringLiteral("BTOM")), 0);
+        oCounts.RefreshImageStats();
+        EXPECT_NEAR(oCounts.Max(), p.max, 1e-3) << p.filter;
+        EXPECT_NEAR(oCounts.Min(), p.min, 1e-3) << p.filter;
+        EXPECT_EQ(pDataset->isLuminescentImageSaturated(), p.saturated) << p.filter;
+    }
+    ASSERT_TRUE(pSequence->getDataset(3)->isLuminescentImageSaturated());
+
+    // Listed, all four; only the 600 nm image, at 500 counts and without dark pixels, is chosen.
+    const QTreeWidget* pList = palette.m_pSeqWavelengthsLV;
+    const QMap<QString, QPair<bool, bool>> expected{{QStringLiteral("600"), {true, true}},
+                                                     {QStringLiteral("620"), {false, false}},
+                                                     {QStringLiteral("640"), {false, false}},
+                                                     {QStringLiteral("660"), {false, false}}};
+    EXPECT_EQ(rowMarks(pList), expected);
+    EXPECT_EQ(palette.notSuggestedImagesFromDatasets(palette.m_strSequenceId),
+              (QStringList{QStringLiteral("620"), QStringLiteral("640")}));
+
+    // A row the user selects goes back: the selection shows the automatic choice.
+    m_pPalette->m_pSeqWavelengthsLV->setCurrentItem(rowNamed(pList, QStringLiteral("620")), 0, QItemSelectionModel::Select);
+    EXPECT_EQ(rowMarks(pList), expected);
+
+    // One checked image is too few for a run: no data preview, the message in the log.
+    m_pLog->clear();
+    palette.onClickRun();
+    EXPECT_FALSE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_EQ(m_pLog->count(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3), 1);
+    // The request showed the window: it draws before it goes with the fixture.
+    QApplication::processEvents();
+}
+
+TEST_F(LumTomographyRoad, CheckMarksWhileThePreviewIsOpen_PreviewFollowsTooFewCloseIt)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QTreeWidget* pList = palette.m_pSeqWavelengthsLV;
+    // The generated pictures (about 20000 counts) are all chosen.
+    for (const auto& marks : rowMarks(pList))
+        EXPECT_EQ(marks, qMakePair(true, true));
+    EXPECT_TRUE(palette.notSuggestedImagesFromDatasets(palette.m_strSequenceId).isEmpty());
+
+    // "Manual Recon" opens the data preview with the checked images and waits.
+    QAction* pManual = nullptr;
+    for (QAction* a : palette.m_pStartMenu->actions())
+        if (a->text() == QLatin1String("Manual Recon"))
+            pManual = a;
+    ASSERT_NE(pManual, nullptr);
+    palette.onClickStartRecon(pManual);
+    palette.onClickRun();
+    ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
+    ASSERT_NE(pPreview, nullptr);
+    const auto previewed = [&]() { return QStringList(pPreview->imageSelection().keys()); };
+    ASSERT_EQ(previewed(), (QStringList{QStringLiteral("600"), QStringLiteral("620"), QStringLiteral("640"), QStringLiteral("660")}));
+    QStringList lstHanded;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::_SignalUpdateDataPreview,
+                     [&](QString& strName, ImageData&) { lstHanded << strName; });
+
+    // A row named "Open" (no filter's wavelength) is never handed to the preview.
+    auto* pOpen = new QTreeWidgetItem;
+    pOpen->setText(0, QStringLiteral("Open"));
+    pOpen->setCheckState(0, Qt::Unchecked);
+    pList->addTopLevelItem(pOpen);
+
+    const QString strMessage = QStringLiteral("At least two wavelengths should be selected for the reconstruction...");
+    const struct {
+        const char* row;
+        Qt::CheckState state;
+        QStringList previewed; ///< the preview's images afterwards
+        QStringList handed;    ///< the rows handed to the preview
+    } steps[] = {
+        {"600", Qt::Unchecked, {"620", "640", "660"}, {"600"}},
+        {"600", Qt::Checked, {"600", "620", "640", "660"}, {"600"}},
+        {"Open", Qt::Checked, {"600", "620", "640", "660"}, {}},
+        {"Open", Qt::Unchecked, {"600", "620", "640", "660"}, {}},
+        {"620", Qt::Unchecked, {"600", "640", "660"}, {"620"}},
+        {"640", Qt::Unchecked, {"600", "660"}, {"640"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.row) + (step.state == Qt::Checked ? " checked" : " unchecked"));
+        lstHanded.clear();
+        m_pLog->clear();
+        rowNamed(pList, QString::fromLatin1(step.row))->setCheckState(0, step.state);
+        EXPECT_EQ(previewed(), step.previewed);
+        EXPECT_EQ(lstHanded, step.handed);
+        EXPECT_EQ(m_pLog->count(strMessage, 3), 0);
+        EXPECT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    }
+
+    // A checked row already in the checked set, reported as changed again, changes nothing.
+    lstHanded.clear();
+    emit pList->itemChanged(rowNamed(pList, QStringLiteral("660")), 0);
+    EXPECT_TRUE(lstHanded.isEmpty());
+    EXPECT_EQ(previewed(), (QStringList{QStringLiteral("600"), QStringLiteral("660")}));
+
+    // One image left: the preview closes and the log says why.
+    rowNamed(pList, QStringLiteral("660"))->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(lstHanded.isEmpty());
+    EXPECT_EQ(m_pLog->count(strMessage, 3), 1);
+    EXPECT_FALSE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+}
+
+TEST_F(LumTomographyRoad, SequenceWithoutSurfaceData_NoFilterOfTheSequenceBeforeOffered)
+{
+    // A luminescent sequence of two filters without a structured-light or CT acquisition made the
+    // palette's after the tomography sequence: nothing of the tomography sequence stays offered.
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QList<hxacqgen::AcquisitionSpec> lstClicks;
+    for (const char* pszFilter : {"600", "620"}) {
+        hxacqgen::AcquisitionSpec oClick;
+        oClick.strClickNumber = QStringLiteral("PLN20250303140%1").arg(QLatin1String(pszFilter));
+        oClick.lstExtraLuminescentKeys = {{QStringLiteral("Filter"), QLatin1String(pszFilter) + QStringLiteral("nm")}};
+        lstClicks << oClick;
+    }
+    const QString strPlain = hxacqgen::writeSequence(oDir.path(), QStringLiteral("Plain_SEQ"), lstClicks);
+    ASSERT_FALSE(strPlain.isEmpty());
+    hxtest::OpenedSequence oPlain;
+    ASSERT_EQ(oPlain.open(strPlain + QLatin1Char('/')), HXS_NO_PROBLEM);
+    ASSERT_FALSE(oPlain.pSequence->isSLASequence());
+    CHXSChildWindow::setActiveChildWnd(oPlain.pWindow);
+    palette.onSequenceAdded(oPlain.pSequence);
+    palette.onSequenceChanged(oPlain.pSequence);
+    EXPECT_EQ(palette.m_strSequenceId, oPlain.pSequence->getSequenceID());
+    EXPECT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(palette.m_bValidData);
+    EXPECT_FALSE(palette.m_pSLABTOMStartBtn->isEnabled());
+    // A change of its images keeps it so.
+    oPlain.pSequence->signalUpdateSequenceInPalettes();
+    EXPECT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(palette.m_bValidData);
+    palette.onSequenceRemoved(oPlain.pSequence);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+}
+
+TEST_F(LumTomographyRoad, SequenceImagesChanged_ListChosenAgainButNotWhileARunHoldsIt)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QTreeWidget* pList = palette.m_pSeqWavelengthsLV;
+    rowNamed(pList, QStringLiteral("620"))->setCheckState(0, Qt::Unchecked);
+    // While the analysis is locked (a run reads the images) the list stays as it is.
+    palette.lockAnalysisData(true);
+    pSequence->signalUpdateSequenceInPalettes();
+    palette.lockAnalysisData(false);
+    EXPECT_EQ(rowNamed(pList, QStringLiteral("620"))->checkState(0), Qt::Unchecked);
+    // Afterwards a change of the sequence's images chooses them again.
+    pSequence->signalUpdateSequenceInPalettes();
+    for (const auto& marks : rowMarks(pList))
+        EXPECT_EQ(marks, qMakePair(true, true));
 }
 
 TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)

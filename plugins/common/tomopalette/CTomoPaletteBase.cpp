@@ -21,7 +21,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -191,6 +193,74 @@ bool CTomoPaletteBase::openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSeq
         if (CHXSAnalysisUserInterface* pPreview = preview())
             pPreview->onClickStart();
     return true;
+}
+
+// ---- The image list's sets ----------------------------------------------------------------------
+
+void CTomoPaletteBase::autoSelectImages(QTreeWidget* pList, const std::function<bool(const QString&)>& fnTaken,
+                                        const std::function<bool(const QString&)>& fnUnsuitable)
+{
+    {
+        const QSignalBlocker oBlock(pList);
+        m_oAutoSelection.clear();
+        QStringList lstNot = notSuggestedImagesFromDatasets(m_strSequenceId);
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* pItem = pList->topLevelItem(i);
+            const QString strName = pItem->text(0);
+            if (!fnTaken(strName))
+                continue;
+            pItem->setSelected(true);
+            pItem->setCheckState(0, Qt::Checked);
+            m_oAutoSelection.insert(strName, true);
+            if (fnUnsuitable(strName))
+                lstNot << strName;
+        }
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* pItem = pList->topLevelItem(i);
+            if (lstNot.contains(pItem->text(0))) {
+                pItem->setSelected(false);
+                m_oAutoSelection.remove(pItem->text(0));
+            }
+        }
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* pItem = pList->topLevelItem(i);
+            pItem->setCheckState(0, pItem->isSelected() ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    // An open data preview shows the old choice: it closes.
+    if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId))
+        pInterface->onClickCancel();
+}
+
+void CTomoPaletteBase::showSelectedImageSet(QTreeWidget* pList)
+{
+    QMutexLocker oLock(&m_oSelectionMutex);
+    const QSignalBlocker oBlock(pList);
+    for (int i = 0; QTreeWidgetItem* pItem = pList->topLevelItem(i); ++i)
+        pItem->setSelected(m_oAutoSelection.contains(pItem->text(0)));
+}
+
+void CTomoPaletteBase::followCheckMark(QTreeWidget* pList, QTreeWidgetItem* pItem, int nLeast,
+                                       const std::function<void(QTreeWidgetItem*)>& fnShow)
+{
+    QMutexLocker oLock(&m_oSelectionMutex);
+    const QSignalBlocker oBlock(pList);
+    if (!pItem || !getUniversalAnalysisInterface(m_strSequenceId))
+        return;
+    const QString strName = pItem->text(0);
+    const bool bChecked = pItem->checkState(0) == Qt::Checked;
+    if (bChecked == m_oSelectedWavelengths.contains(strName))
+        return;
+    if (bChecked)
+        m_oSelectedWavelengths.insert(strName, true);
+    else
+        m_oSelectedWavelengths.remove(strName);
+    if (m_oSelectedWavelengths.size() < nLeast) {
+        emit _SignalCancelDataViewtab();
+        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
+    } else {
+        fnShow(pItem);
+    }
 }
 
 // ---- The form ---------------------------------------------------------------------------------

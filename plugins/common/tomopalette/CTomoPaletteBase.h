@@ -33,6 +33,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CTomoPaletteBase : public CHXSBasePalette {
     Q_OBJECT
@@ -167,6 +168,28 @@ protected:
     /// \a pWindow shows a "Data Preview" tab) starts the run at once with its parameters.
     bool openPreviewForRun(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nChecked, int nLeast,
                            bool bOneClick, const std::function<CHXSAnalysisUserInterface*()>& preview);
+
+    // The automatic choice of images and the two sets that follow it: the selected-images set
+    // (`m_oAutoSelection`, what the choice selected) and the checked-images set
+    // (`m_oSelectedWavelengths`, the check marks while a data preview is open).
+    /// With \a pList's signals blocked: the selected-images set emptied; every top-level row whose
+    /// name \a fnTaken accepts selected, checked and put into the set; then every row that
+    /// `notSuggestedImagesFromDatasets` names for the current sequence, or whose name
+    /// \a fnUnsuitable accepts (among the taken rows), deselected and taken out of the set; every
+    /// row checked exactly when it is selected. The current sequence's data preview, which shows the
+    /// old choice, is cancelled afterwards.
+    void autoSelectImages(QTreeWidget* pList, const std::function<bool(const QString&)>& fnTaken,
+                          const std::function<bool(const QString&)>& fnUnsuitable);
+    /// Every top-level row of \a pList selected exactly when its name is in the selected-images
+    /// set, under the palette's mutex with the list's signals blocked.
+    void showSelectedImageSet(QTreeWidget* pList);
+    /// \a pItem's check mark followed in the checked-images set, under the palette's mutex with
+    /// \a pList's signals blocked, while the current sequence has a data preview: nothing when mark
+    /// and set agree; otherwise the set follows it, and with fewer than \a nLeast names the data
+    /// preview closes and "At least two wavelengths should be selected for the reconstruction..."
+    /// goes to the activity log as an error; else \a fnShow gets the row to hand to the preview.
+    void followCheckMark(QTreeWidget* pList, QTreeWidgetItem* pItem, int nLeast,
+                         const std::function<void(QTreeWidgetItem*)>& fnShow);
 
     const QString m_strKind;
     CTomoSolverTable m_oSolvers;

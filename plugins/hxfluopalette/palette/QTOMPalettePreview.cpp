@@ -203,35 +203,17 @@ void CHXSQTOMPalette::onUpdateWavelengthSelection(QTreeWidgetItem* pItem)
         onUpdateWavelengthSelection();
         return;
     }
-    QMutexLocker oLock(&m_oSelectionMutex);
-    const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
-    if (!getUniversalAnalysisInterface(m_strSequenceId))
-        return;
-    const QString strText = pItem->text(0);
-    const bool bChecked = pItem->checkState(0) == Qt::Checked;
-    if (bChecked == m_oSelectedWavelengths.contains(strText))
-        return;
-    bool bKey = false;
-    const int nKey = strText.toInt(&bKey, 10);
-    if (bChecked)
-        m_oSelectedWavelengths.insert(strText, true);
-    else
-        m_oSelectedWavelengths.remove(strText);
-    if (m_oSelectedWavelengths.size() <= 1) {
-        emit _SignalCancelDataViewtab();
-        postLogEntry(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3);
-    } else if (bKey) {
-        ImageData& oEntry = m_oQTOMAnalysis.m_imageDataMap[nKey];
-        emit _SignalUpdateDataPreview(nKey, oEntry);
-    }
+    followCheckMark(m_pSeqWavelengthsLV, pItem, 2, [this](QTreeWidgetItem* pRow) {
+        bool bKey = false;
+        const int nKey = pRow->text(0).toInt(&bKey, 10);
+        if (bKey)
+            emit _SignalUpdateDataPreview(nKey, m_oQTOMAnalysis.m_imageDataMap[nKey]);
+    });
 }
 
 void CHXSQTOMPalette::onUpdateWavelengthSelection()
 {
-    QMutexLocker oLock(&m_oSelectionMutex);
-    const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
-    for (int i = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i); ++i)
-        pItem->setSelected(m_oAutoSelection.contains(pItem->text(0)));
+    showSelectedImageSet(m_pSeqWavelengthsLV);
 }
 
 void CHXSQTOMPalette::updateWaveSelectionListView(QHash<int, ImageData*>& oImages)

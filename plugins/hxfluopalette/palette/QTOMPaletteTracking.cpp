@@ -246,39 +246,21 @@ QStringList CHXSQTOMPalette::notSuggestedImagesFromDatasets(QString& strSequence
 
 void CHXSQTOMPalette::autoImageSelection(const QString& strUnit)
 {
-    m_pSeqWavelengthsLV->blockSignals(true);
-    m_oAutoSelection.clear();
-    QStringList lstNot = notSuggestedImagesFromDatasets(m_strSequenceId);
-    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
-        bool bOk = false;
-        const int nKey = pItem->text(0).toInt(&bOk, 10);
-        if (!bOk)
-            continue;
-        pItem->setSelected(true);
-        pItem->setCheckState(0, Qt::Checked);
-        m_oAutoSelection.insert(pItem->text(0), true);
-        const ImageData d = m_oQTOMAnalysis.m_imageDataMap.value(nKey);
-        if (!d.m_pDataset || d.m_pDataset->isLuminescentImageSaturated())
-            lstNot << pItem->text(0);
-        else if (strUnit.contains(QLatin1String("NTF")) && d.m_pDataset->isTransmissionImageSaturated())
-            lstNot << pItem->text(0);
-    }
-    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
-        if (lstNot.contains(pItem->text(0))) {
-            pItem->setSelected(false);
-            m_oAutoSelection.remove(pItem->text(0));
-        }
-    }
-    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
-        pItem->setCheckState(0, pItem->isSelected() ? Qt::Checked : Qt::Unchecked);
-    }
-    m_pSeqWavelengthsLV->blockSignals(false);
-    // An open data preview shows the old choice: it closes.
-    if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId))
-        pInterface->onClickCancel();
+    const auto dataset = [this](const QString& strName) {
+        return m_oQTOMAnalysis.m_imageDataMap.value(strName.toInt()).m_pDataset;
+    };
+    autoSelectImages(
+        m_pSeqWavelengthsLV,
+        [](const QString& strName) {
+            bool bOk = false;
+            strName.toInt(&bOk, 10);
+            return bOk;
+        },
+        [&](const QString& strName) {
+            const CHXSDataset* pDataset = dataset(strName);
+            return !pDataset || pDataset->isLuminescentImageSaturated()
+                || (strUnit.contains(QLatin1String("NTF")) && pDataset->isTransmissionImageSaturated());
+        });
 }
 
 void CHXSQTOMPalette::onImageUnitChange(const QString& strUnit)

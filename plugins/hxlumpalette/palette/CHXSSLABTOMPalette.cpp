@@ -10,6 +10,7 @@
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hximage/CILHistogram.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -160,6 +161,8 @@ void CHXSSLABTOMPalette::init()
             Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onMinRadianceChanged,
             Qt::UniqueConnection);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemSelectionChanged, this,
+            QOverload<>::of(&CHXSSLABTOMPalette::onUpdateWavelengthSelection), Qt::UniqueConnection);
     connect(m_pRefractiveIndexTxt, &QLineEdit::textChanged, this, &CHXSSLABTOMPalette::onIndexOfRefractionTextChange,
             Qt::UniqueConnection);
     if (CHXPreferenceSignal* pPreferences = CHXPreference::getSignalHandler()) {
@@ -371,7 +374,58 @@ void CHXSSLABTOMPalette::onActiveUserChange()
 
 void CHXSSLABTOMPalette::updateWaveFilterAutoSelection()
 {
+    // The analysis thread reads the image table and its datasets while a run lasts.
+    if (m_bAnalysisLocked || m_strSequenceId.isEmpty())
+        return;
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (pSequence && !pSequence->isSLASequence() && !pSequence->isCTSequence(false)) {
+        // No image of it is chosen. The refill still empties the list and names the data invalid,
+        // so that the filters and the result of the sequence before are not offered under this one.
+        updateWavelengths();
+        m_bValidData = false;
+        if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
+            pPreview->onClickCancel();
+        return;
+    }
+    m_nResultState = 0;
     updateWavelengths();
+    autoSelectImages(
+        m_pSeqWavelengthsLV, [](const QString&) { return true; },
+        [this](const QString& strName) {
+            const CHXSDataset* pDataset = m_oBTOMAnalysis.m_mapImages.value(strName).dataset;
+            return !pDataset || pDataset->isLuminescentImageSaturated();
+        });
+}
+
+QStringList CHXSSLABTOMPalette::notSuggestedImagesFromDatasets(QString& strSequenceId)
+{
+    auto it = m_oImageNameLists.constFind(strSequenceId);
+    if (it != m_oImageNameLists.constEnd())
+        return it.value();
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(strSequenceId);
+    if (pSequence && !pSequence->isSLASequence() && !pSequence->isCTSequence(false))
+        return QStringList();
+    QStringList lstNot;
+    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
+        const QString strName = m_pSeqWavelengthsLV->topLevelItem(i)->text(0);
+        auto itImage = m_oBTOMAnalysis.m_mapImages.constFind(strName);
+        if (itImage == m_oBTOMAnalysis.m_mapImages.constEnd() || !itImage->dataset)
+            continue;
+        CILImage oCounts;
+        if (itImage->dataset->getCalibratedLuminImage(HXS_UNIT_COUNTS, &oCounts, kType) != 0)
+            continue;
+        oCounts.RefreshImageStats();
+        const double dMax = oCounts.Max(), dMin = oCounts.Min();
+        // The histogram decides only for an image that is not weak already.
+        CILHistogram oHistogram;
+        std::vector<double> vecBins;
+        if (dMax >= 500.0 && oCounts.getHistogram(oHistogram, 512))
+            vecBins = oHistogram.values();
+        if (LumPalette::isNotSuggested(dMin, dMax, vecBins, oCounts.getWidth() * oCounts.getHeight()))
+            lstNot << strName;
+    }
+    m_oImageNameLists.insert(strSequenceId, lstNot);
+    return lstNot;
 }
 
 void CHXSSLABTOMPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
@@ -485,11 +539,33 @@ void CHXSSLABTOMPalette::enableReconstruction(bool bEnable)
 
 void CHXSSLABTOMPalette::onSelectionChangedWavelengthLV(QTreeWidgetItem* pItem, int nColumn)
 {
-    if (!pItem || nColumn != 0)
+    if (pItem && nColumn == 0)
+        onUpdateWavelengthSelection(pItem);
+}
+
+void CHXSSLABTOMPalette::onUpdateWavelengthSelection(QTreeWidgetItem* pItem)
+{
+    if (!pItem) {
+        onUpdateWavelengthSelection();
         return;
-    auto it = m_oBTOMAnalysis.m_mapImages.find(pItem->text(0));
-    if (it != m_oBTOMAnalysis.m_mapImages.end())
-        m_oSelectedWavelengths.insert(pItem->text(0), pItem->checkState(0) == Qt::Checked);
+    }
+    followCheckMark(m_pSeqWavelengthsLV, pItem, 2 - int(CBTOMAnalysis::isOpenFilterAllowed()), [this](QTreeWidgetItem* pRow) {
+        // Only a filter's wavelength names an image of the preview ("Open" does not).
+        QString strName = pRow->text(0);
+        bool bWavelength = false;
+        strName.toInt(&bWavelength, 10);
+        if (!bWavelength)
+            return;
+        const BTOMImageEntry e = m_oBTOMAnalysis.m_mapImages.value(strName);
+        ImageData oRecord(QString(), strName, 0, 0, 0, 0, e.dataset, e.dynamicRange, e.peakRadiance, QString());
+        oRecord.m_bSelected = true;
+        emit _SignalUpdateDataPreview(strName, oRecord);
+    });
+}
+
+void CHXSSLABTOMPalette::onUpdateWavelengthSelection()
+{
+    showSelectedImageSet(m_pSeqWavelengthsLV);
 }
 
 void CHXSSLABTOMPalette::onMinRadianceChanged(QTreeWidgetItem* pItem, int nColumn)
@@ -577,7 +653,8 @@ void CHXSSLABTOMPalette::onClickRun()
     // Luminescence, unlike fluorescence, reconstructs from one filter when the open filter is
     // allowed; otherwise two checked filters at least.
     const int nLeast = 2 - int(CBTOMAnalysis::isOpenFilterAllowed());
-    openPreviewForRun(pSequence, pWindow, checkedImageCount(m_pSeqWavelengthsLV), nLeast, !m_bManualRecon,
+    openPreviewForRun(pSequence, pWindow, checkedImageCount(m_pSeqWavelengthsLV, &m_oSelectedWavelengths), nLeast,
+                      !m_bManualRecon,
                       [this]() { return getUniversalAnalysisInterface(m_strSequenceId); });
 }
 
@@ -599,6 +676,7 @@ void CHXSSLABTOMPalette::onClickGetConfigTab()
         connect(pPreview, &CHXSAnalysisUserInterface::_removeUniversalInterface, this,
                 &CHXSSLABTOMPalette::removeUniversalAnalysisInterface);
         connect(pPreview, &CHXSAnalysisUserInterface::_destroyMe, this, &CHXSSLABTOMPalette::deleteUniversalAnalysisInterface);
+        connect(this, &CHXSSLABTOMPalette::_SignalUpdateDataPreview, pPreview, &CHXSAnalysisUserInterface::UpdateDataPreview);
         if (pPreview->m_pToolBox) {
             connect(pPreview->m_pToolBox->m_pCopyToClipboardButton, &QToolButton::clicked, this,
                     [this]() { CopyToClipboard(); });
@@ -730,7 +808,7 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     const QString strTissue = m_pTissuePropsCB->currentText();
     const QString strSource = m_pSourceModelCB->currentText();
     m_oBTOMAnalysis.setParamsFromDatapreview(&oParams);
-    m_oAutoSelection.insert(m_strSequenceId, m_oBTOMAnalysis.isMedianFilterOn());
+    m_oMedianFilterFlags.insert(m_strSequenceId, m_oBTOMAnalysis.isMedianFilterOn());
     if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
         pPreview->closeDataPreviewTab();
     if (!pSequence || !pWindow) {

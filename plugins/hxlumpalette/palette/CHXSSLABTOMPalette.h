@@ -24,6 +24,7 @@ struct downloaded_save_data;
 class CHXSOptPropsSelectionWrapper;
 class CHXSXYPlot;
 class CHXSWPQuantResultWindow;
+class ImageData;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -45,6 +46,12 @@ public:
     bool initOptProps();
     CHXSOptPropsSelectionWrapper* getOptHandler() const { return m_pOptHandler; }
     void updateProperties(CHXSSequenceDataset* pSequence);
+    /// The images of the sequence \a strSequenceId not suggested for reconstruction (by row name):
+    /// those whose calibrated luminescent image in counts peaks below 500 or holds more than 90 %
+    /// of its pixels at or below 0. Worked out once per sequence, while it is loaded and made of
+    /// structured-light or CT data (an empty list otherwise, not kept); an image that cannot be
+    /// calibrated is not named.
+    QStringList notSuggestedImagesFromDatasets(QString& strSequenceId) override;
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
     void clear_BTOM_AnalysisResults();
     void updateStartButtonStatus(bool bEnable);
@@ -95,6 +102,8 @@ public:
     QString m_strWPQuantText;
     QStringList m_lstTissueNames;
     bool m_bManualRecon = false;
+    /// The data preview's median filter per sequence: the last run's or the loaded result's.
+    QHash<QString, bool> m_oMedianFilterFlags;
     QMenu* m_pStartMenu = nullptr;
     int m_nResultState = 0;
     CHXSWPQuantResultWindow* m_pWPQuantResultWnd = nullptr;
@@ -114,6 +123,8 @@ signals:
     /// Asks the program to open the sequence of \a strPath; it writes the load status.
     void signalBTOMLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload);
     void restoreWindows(bool bValue);
+    /// An image checked or unchecked while the data preview is open: the preview adds or drops it.
+    void _SignalUpdateDataPreview(QString& strName, ImageData& oRecord);
 
 public slots:
     void UpdateReconMethod(const QString& strName) override;
@@ -129,8 +140,16 @@ public slots:
     void onSequenceAdded(CHXSSequenceDataset* pSequence) override;
     void onSequenceRemoved(CHXSSequenceDataset* pSequence) override;
     void updateWavelengths() override;
+    /// Refills the filter list of the current sequence (of structured-light or CT data) and
+    /// selects and checks the images suggested for reconstruction; the data preview closes.
     void updateWaveFilterAutoSelection();
     void onSelectionChangedWavelengthLV(QTreeWidgetItem* pItem, int nColumn);
+    /// Follows \a pItem's check mark while the data preview is open: fewer than two checked
+    /// images close the preview (with an error in the activity log); otherwise a filter row goes
+    /// to the preview or leaves it.
+    void onUpdateWavelengthSelection(QTreeWidgetItem* pItem);
+    /// The rows the automatic choice selected shown as the selected ones.
+    void onUpdateWavelengthSelection();
     void onMinRadianceChanged(QTreeWidgetItem* pItem, int nColumn);
     void onIndexOfRefractionTextChange(const QString& strText);
     /// Shows \a fValue in the index-of-refraction field without reporting a change.

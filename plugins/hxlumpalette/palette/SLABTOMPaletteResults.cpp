@@ -594,7 +594,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
             a.setDynamicRange(pRecord->m_oDynamicRanges.value(k), pRecord->m_oWaveFilterNames[k]);
         if (pRecord->m_oPreviewParams.m_hashImages.contains(0) && pRecord->m_oPreviewParams.m_hashImages.value(0).getWidth() > 0)
             m_oLoadedMasks.insert(m_strSequenceId, pRecord->m_oPreviewParams.m_hashImages.value(0));
-        m_oAutoSelection.insert(m_strSequenceId, pRecord->m_oInputParams.m_bMedianFilter);
+        m_oMedianFilterFlags.insert(m_strSequenceId, pRecord->m_oInputParams.m_bMedianFilter);
 
         step(QStringLiteral("Loading BTOM analysis: Updating results view..."), 14, QStringLiteral("Updating results view..."));
         QStringList lstNames;
