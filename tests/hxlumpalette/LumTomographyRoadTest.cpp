@@ -69,6 +69,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -2223,4 +2224,57 @@ TEST_F(LumTomographyRoadFine, ClosedDuringAPass_TheRunEndsWithinTheStopBound)
     for (const auto& e : oLog.entries())
         EXPECT_FALSE(e.second.contains(QLatin1String("did not end within"))) << e.second.toStdString();
     EXPECT_FALSE(palette.getBTOMModule()->m_bResultsComputed);
+}
+
+TEST_F(LumTomographyRoad, MedianFilterSwitch_TheRunsGoesIntoTheNextPreviewDroppedWithTheSequence)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    QAction* pManual = nullptr;
+    for (QAction* a : palette.m_pStartMenu->actions())
+        if (a->text() == QLatin1String("Manual Recon"))
+            pManual = a;
+    ASSERT_NE(pManual, nullptr);
+    palette.onClickStartRecon(pManual);
+    const auto openPreview = [&]() -> CHXSAnalysisUserInterface* {
+        palette.onClickRun();
+        EXPECT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+        CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
+        EXPECT_TRUE(pPreview && pPreview->m_pMedianFilterchkBox && pPreview->m_pImageView);
+        return pPreview;
+    };
+
+    // A sequence's first preview filters its pictures; the user unticks the filter and runs.
+    CHXSAnalysisUserInterface* pPreview = openPreview();
+    ASSERT_TRUE(pPreview && pPreview->m_pMedianFilterchkBox && pPreview->m_pImageView);
+    EXPECT_TRUE(pPreview->m_pMedianFilterchkBox->isChecked());
+    pPreview->m_pMedianFilterchkBox->setChecked(false);
+    pPreview->onClickStart();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+    const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
+    const int nMedian = lstKeys.indexOf(QStringLiteral("Median Filter"));
+    ASSERT_GE(nMedian, 0);
+    EXPECT_EQ(column(palette.m_pBTOMResultsLV, 1).value(nMedian), QStringLiteral("FALSE"));
+
+    // A new preview of the sequence (the run's own went, as it goes when the sequence's images
+    // change) opens as the run was made, its view unfiltered too.
+    if (CHXSAnalysisUserInterface* pRuns = palette.getUniversalAnalysisInterface(palette.m_strSequenceId))
+        pRuns->onClickCancel();
+    QApplication::processEvents();
+    ASSERT_EQ(palette.getUniversalAnalysisInterface(palette.m_strSequenceId), nullptr);
+    pPreview = openPreview();
+    ASSERT_TRUE(pPreview && pPreview->m_pMedianFilterchkBox && pPreview->m_pImageView);
+    EXPECT_FALSE(pPreview->m_pMedianFilterchkBox->isChecked());
+    EXPECT_FALSE(pPreview->m_pImageView->m_bMedianFilter);
+    pPreview->onClickCancel();
+    QApplication::processEvents();
+
+    // The switch goes with the sequence when it closes: made the palette's again, as a sequence
+    // opened anew, its first preview filters.
+    palette.onSequenceRemoved(pSequence);
+    palette.onSequenceAdded(pSequence);
+    palette.onSequenceChanged(pSequence);
+    pPreview = openPreview();
+    ASSERT_TRUE(pPreview && pPreview->m_pMedianFilterchkBox && pPreview->m_pImageView);
+    EXPECT_TRUE(pPreview->m_pMedianFilterchkBox->isChecked());
+    EXPECT_TRUE(pPreview->m_pImageView->m_bMedianFilter);
 }

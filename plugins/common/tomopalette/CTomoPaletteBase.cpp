@@ -3,6 +3,7 @@
 #include "tomopalette/TomoPaletteActions.h"
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
+#include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
@@ -14,6 +15,7 @@
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
@@ -84,6 +86,20 @@ void CTomoPaletteBase::followPage()
             if (!bExpanded)
                 hideFloatingSettings();
         });
+    }
+}
+
+void CTomoPaletteBase::showMedianFilterSwitch(CHXSAnalysisUserInterface* pInterface)
+{
+    if (!pInterface)
+        return;
+    const bool bMedian = m_oMedianFilterFlags.value(m_strSequenceId, true);
+    m_oMedianFilterFlags.insert(m_strSequenceId, bMedian);
+    if (pInterface->m_pMedianFilterchkBox) {
+        const QSignalBlocker oBlock(pInterface->m_pMedianFilterchkBox);
+        pInterface->m_pMedianFilterchkBox->setChecked(bMedian);
+        if (pInterface->m_pImageView)
+            pInterface->m_pImageView->m_bMedianFilter = bMedian;
     }
 }
 

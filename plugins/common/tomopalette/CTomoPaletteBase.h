@@ -191,8 +191,15 @@ protected:
     void followCheckMark(QTreeWidget* pList, QTreeWidgetItem* pItem, int nLeast,
                          const std::function<void(QTreeWidgetItem*)>& fnShow);
 
+    /// The current sequence's median-filter switch (on for a sequence that has none yet) on
+    /// \a pInterface's median-filter box and its image view, with the box's signals blocked.
+    void showMedianFilterSwitch(CHXSAnalysisUserInterface* pInterface);
+
     const QString m_strKind;
     CTomoSolverTable m_oSolvers;
+    /// The median-filter switch of each sequence (by identifier), set by a run and by a result
+    /// applied, dropped when the sequence closes.
+    QHash<QString, bool> m_oMedianFilterFlags;
 
 private:
     /// Hides the solver settings while they float as a window of their own.

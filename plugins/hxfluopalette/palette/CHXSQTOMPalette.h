@@ -127,7 +127,6 @@ public:
     CHXSXYPlot* m_pPropertiesPlot = nullptr;
     /// 0 no result, 1 a saved result is loaded, 2 a run's result not yet saved.
     int m_nResultState = 0;
-    QHash<QString, bool> m_oMedianFilterFlags;
     QPointer<CHXSSequenceWindow> m_pRunWindow;
     QMap<int, _SFMatrix> m_oRunMatrices;
     /// The record of the shown result (the last run's or the loaded one).

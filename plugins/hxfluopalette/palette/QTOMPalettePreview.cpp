@@ -177,15 +177,7 @@ void CHXSQTOMPalette::sendSelectedWaveToInterface()
     if (!pSequence || !pWindow || !pInterface)
         return;
     pInterface->setImageSelection(mapImages, m_nResultState != 0);
-    if (!m_oMedianFilterFlags.contains(m_strSequenceId))
-        m_oMedianFilterFlags.insert(m_strSequenceId, true);
-    const bool bMedian = m_oMedianFilterFlags.value(m_strSequenceId);
-    if (pInterface->m_pMedianFilterchkBox) {
-        const QSignalBlocker oBlock(pInterface->m_pMedianFilterchkBox);
-        pInterface->m_pMedianFilterchkBox->setChecked(bMedian);
-        if (pInterface->m_pImageView)
-            pInterface->m_pImageView->m_bMedianFilter = bMedian;
-    }
+    showMedianFilterSwitch(pInterface);
     emit updateInterfaceImages(pWindow);
 }
 

@@ -343,7 +343,7 @@ void CHXSSLABTOMPalette::updatePaletteValidity()
 
 void CHXSSLABTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
 {
-    if (!pSequence || pSequence->getSequenceID() == m_strSequenceId)
+    if (!pSequence || pSequence->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) == 0)
         return;
     m_oBTOMAnalysis.setSequenceDataset(pSequence);
     m_strSequenceId = pSequence->getSequenceID();
@@ -444,6 +444,8 @@ void CHXSSLABTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
     m_pSequenceDataset = nullptr;
     m_pBTOMResultsLbl->setText(kType + QStringLiteral(" Results: "));
+    if (pSequence)
+        m_oMedianFilterFlags.remove(pSequence->getSequenceID());
     if (pSequence && pSequence->getSequenceID().toLower() == m_strSequenceId.toLower()) {
         m_oBTOMAnalysis.setSequenceDataset(nullptr);
         askToSaveExistingResults(false);
@@ -716,6 +718,7 @@ void CHXSSLABTOMPalette::sendSelectedWaveToInterface()
     if (!pWindow || !pPreview)
         return;
     pPreview->setImageSelection(mapSelection, m_nResultState != 0);
+    showMedianFilterSwitch(pPreview);
     emit updateInterfaceImages(pWindow);
 }
 

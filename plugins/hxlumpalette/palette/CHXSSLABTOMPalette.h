@@ -102,8 +102,6 @@ public:
     QString m_strWPQuantText;
     QStringList m_lstTissueNames;
     bool m_bManualRecon = false;
-    /// The data preview's median filter per sequence: the last run's or the loaded result's.
-    QHash<QString, bool> m_oMedianFilterFlags;
     QMenu* m_pStartMenu = nullptr;
     int m_nResultState = 0;
     CHXSWPQuantResultWindow* m_pWPQuantResultWnd = nullptr;
