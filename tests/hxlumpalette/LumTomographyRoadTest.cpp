@@ -507,6 +507,18 @@ protected:
         return strFolder + QLatin1Char('/') + oSpec.strClickPrefix + QString::asprintf("%02d", nFilter + 1);
     }
 
+    /// "Manual Recon" chosen from the start button's menu: a run request opens the data preview
+    /// and waits.
+    void chooseManualRecon()
+    {
+        QAction* pManual = nullptr;
+        for (QAction* a : m_pPalette->m_pStartMenu->actions())
+            if (a->text() == QLatin1String("Manual Recon"))
+                pManual = a;
+        ASSERT_NE(pManual, nullptr);
+        m_pPalette->onClickStartRecon(pManual);
+    }
+
     /// Opens the palette's data preview and shows its tab; \a oShown gets the preview's picture.
     void showPreview(CHXSAnalysisUserInterface*& pPreview, QImage& oShown)
     {
@@ -1922,12 +1934,7 @@ TEST_F(LumTomographyRoad, CheckMarksWhileThePreviewIsOpen_PreviewFollowsTooFewCl
     EXPECT_TRUE(palette.notSuggestedImagesFromDatasets(palette.m_strSequenceId).isEmpty());
 
     // "Manual Recon" opens the data preview with the checked images and waits.
-    QAction* pManual = nullptr;
-    for (QAction* a : palette.m_pStartMenu->actions())
-        if (a->text() == QLatin1String("Manual Recon"))
-            pManual = a;
-    ASSERT_NE(pManual, nullptr);
-    palette.onClickStartRecon(pManual);
+    ASSERT_NO_FATAL_FAILURE(chooseManualRecon());
     palette.onClickRun();
     ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
     CHXSAnalysisUserInterface* pPreview = palette.getUniversalAnalysisInterface(palette.m_strSequenceId);
@@ -2229,12 +2236,7 @@ TEST_F(LumTomographyRoadFine, ClosedDuringAPass_TheRunEndsWithinTheStopBound)
 TEST_F(LumTomographyRoad, MedianFilterSwitch_TheRunsGoesIntoTheNextPreviewDroppedWithTheSequence)
 {
     CHXSSLABTOMPalette& palette = *m_pPalette;
-    QAction* pManual = nullptr;
-    for (QAction* a : palette.m_pStartMenu->actions())
-        if (a->text() == QLatin1String("Manual Recon"))
-            pManual = a;
-    ASSERT_NE(pManual, nullptr);
-    palette.onClickStartRecon(pManual);
+    ASSERT_NO_FATAL_FAILURE(chooseManualRecon());
     const auto openPreview = [&]() -> CHXSAnalysisUserInterface* {
         palette.onClickRun();
         EXPECT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
