@@ -115,7 +115,7 @@ def interleaved(ours, step, threads, peer, pairs, budget):
     interleaved.split."""
     ours.run(step, threads)
     result = peer()
-    time.sleep(0.005)
+    time.sleep(SETTLE)
     mine, theirs = [], []
     splits = []
     start = time.perf_counter()
@@ -126,9 +126,7 @@ def interleaved(ours, step, threads, peer, pairs, budget):
         t0 = time.perf_counter()
         result = peer()
         theirs.append(time.perf_counter() - t0)
-        # As bench_peers does after each of our calls: the threads of this call fall asleep before
-        # the next call of ours.
-        time.sleep(0.005)
+        time.sleep(SETTLE)
         if time.perf_counter() - start > budget and len(mine) >= 3:
             break
     interleaved.split = {k: float(np.median([sp[k] for sp in splits])) for k in (splits[0] if splits else {})}
@@ -136,6 +134,11 @@ def interleaved(ours, step, threads, peer, pairs, budget):
 
 
 ROWS = []
+
+# What each side waits after its timed call, outside its time, as bench_peers does after each of
+# ours: the threads of that call (ours look for more work for a millisecond, OpenBLAS's a while
+# longer) are asleep when the other side's call starts.
+SETTLE = 0.005
 
 
 def compare(ours, label, step, peer_name, peer, check, parallel_peer=False, targets=(0.0, 0.0), pairs=7,

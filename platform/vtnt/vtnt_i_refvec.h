@@ -73,11 +73,7 @@ public:
         for (std::size_t i = m_count; i-- > 0;) {
             if (m_entries[i].bytes != bytes)
                 continue;
-            void* p = m_entries[i].block;
-            for (std::size_t j = i + 1; j < m_count; ++j)
-                m_entries[j - 1] = m_entries[j];
-            --m_count;
-            m_bytes -= bytes;
+            void* p = removeAt(i);
             VTNT_UNPOISON(p, bytes);
             return p;
         }
@@ -98,12 +94,8 @@ public:
                 m_entries[m_count++] = {block, bytes};
                 m_bytes += bytes;
                 while (m_bytes > MaxBytes || m_count > MaxEntries) {
-                    release[nRelease++] = m_entries[0].block;
                     VTNT_UNPOISON(m_entries[0].block, m_entries[0].bytes);
-                    m_bytes -= m_entries[0].bytes;
-                    for (std::size_t j = 1; j < m_count; ++j)
-                        m_entries[j - 1] = m_entries[j];
-                    --m_count;
+                    release[nRelease++] = removeAt(0);
                 }
             }
         }
@@ -113,6 +105,17 @@ public:
 
 private:
     HugeBlockCache() = default;
+
+    /// Takes entry \a i out (the later ones move up); its block. Under the mutex.
+    void* removeAt(std::size_t i)
+    {
+        void* p = m_entries[i].block;
+        m_bytes -= m_entries[i].bytes;
+        for (std::size_t j = i + 1; j < m_count; ++j)
+            m_entries[j - 1] = m_entries[j];
+        --m_count;
+        return p;
+    }
 
     struct Entry {
         void* block;

@@ -205,6 +205,36 @@ constexpr std::size_t FourStreamPixels = std::size_t(1) << 16;
 /// i on), the pixels short of a whole 32 by \a op.one(i). One thread keeps more reads of memory
 /// under way when it walks four places of the run at once than one: measured on one processor
 /// over 2048 x 2048 float pixels, 0.88 to 0.92 ms against 1.05 to 1.13 ms for one stream.
+/// The 32 mask bytes \a v at \a p: past the caches (\a p 32-byte aligned) or through them.
+template <bool Stream>
+HX_AVX2 inline void store32(uint8_t* p, __m256i v)
+{
+    if constexpr (Stream)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+/// The mask from pixel \a i on as four streams side by side, a quarter of the rest each in whole
+/// 32s; returns where the four end.
+template <bool Stream, typename Op>
+HX_AVX2 inline std::size_t fourStreams(uint8_t* d, std::size_t i, std::size_t n, const Op& op)
+{
+    const std::size_t quarter = (n - i) / 4 / 32 * 32;
+    const std::size_t b1 = i + quarter, b2 = b1 + quarter, b3 = b2 + quarter;
+    for (std::size_t k = 0; k < quarter; k += 32) {
+        store32<Stream>(d + i + k, op.bytes(i + k));
+        store32<Stream>(d + b1 + k, op.bytes(b1 + k));
+        store32<Stream>(d + b2 + k, op.bytes(b2 + k));
+        store32<Stream>(d + b3 + k, op.bytes(b3 + k));
+    }
+    return b3 + quarter;
+}
+
+/// The mask of \a n pixels into d, 32 at a time by \a op.bytes(i) (the 32 mask bytes from pixel
+/// i on), the pixels short of a whole 32 by \a op.one(i). One thread keeps more reads of memory
+/// under way when it walks four places of the run at once than one: measured on one processor
+/// over 2048 x 2048 float pixels, 0.88 to 0.92 ms against 1.05 to 1.13 ms for one stream.
 template <typename Op>
 HX_AVX2 inline void maskPass(uint8_t* d, std::size_t n, bool stream, const Op& op)
 {
@@ -215,33 +245,15 @@ HX_AVX2 inline void maskPass(uint8_t* d, std::size_t n, bool stream, const Op& o
         for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 31) != 0; ++i)
             op.one(i);
     }
-    if (n - i >= FourStreamPixels) {
-        const std::size_t quarter = (n - i) / 4 / 32 * 32;
-        const std::size_t b1 = i + quarter, b2 = b1 + quarter, b3 = b2 + quarter;
-        if (stream) {
-            for (std::size_t k = 0; k < quarter; k += 32) {
-                _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i + k), op.bytes(i + k));
-                _mm256_stream_si256(reinterpret_cast<__m256i*>(d + b1 + k), op.bytes(b1 + k));
-                _mm256_stream_si256(reinterpret_cast<__m256i*>(d + b2 + k), op.bytes(b2 + k));
-                _mm256_stream_si256(reinterpret_cast<__m256i*>(d + b3 + k), op.bytes(b3 + k));
-            }
-        } else {
-            for (std::size_t k = 0; k < quarter; k += 32) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + k), op.bytes(i + k));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b1 + k), op.bytes(b1 + k));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b2 + k), op.bytes(b2 + k));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + b3 + k), op.bytes(b3 + k));
-            }
-        }
-        i = b3 + quarter;
-    }
+    if (n - i >= FourStreamPixels)
+        i = stream ? fourStreams<true>(d, i, n, op) : fourStreams<false>(d, i, n, op);
     if (stream) {
         for (; i + 32 <= n; i += 32)
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(d + i), op.bytes(i));
+            store32<true>(d + i, op.bytes(i));
         _mm_sfence();
     }
     for (; i + 32 <= n; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), op.bytes(i));
+        store32<false>(d + i, op.bytes(i));
     for (; i < n; ++i)
         op.one(i);
 }

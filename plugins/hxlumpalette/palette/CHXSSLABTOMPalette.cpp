@@ -379,10 +379,10 @@ void CHXSSLABTOMPalette::updateWaveFilterAutoSelection()
         return;
     CHXSSequenceDataset* pSequence = currentSequence();
     if (pSequence && !pSequence->isSLASequence() && !pSequence->isCTSequence(false)) {
-        // No image of it is chosen. The refill still empties the list and names the data invalid,
-        // so that the filters and the result of the sequence before are not offered under this one.
+        // No image of it is chosen. The refill still empties the list and names the data invalid
+        // (it lists only structured-light and CT data), so that the filters and the result of the
+        // sequence before are not offered under this one.
         updateWavelengths();
-        m_bValidData = false;
         if (CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId))
             pPreview->onClickCancel();
         return;
