@@ -35,7 +35,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QScreen>
 #include <QStandardPaths>
@@ -142,14 +141,6 @@ TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
 
 namespace {
 
-/// A real pointer click (press and release through the X server) at the global point \a at.
-bool clickOnScreen(const QPoint& at)
-{
-    QProcess oClick;
-    oClick.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                                             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    return oClick.waitForFinished(5000) && oClick.exitStatus() == QProcess::NormalExit && oClick.exitCode() == 0;
-}
 
 /// Whether the list of \a pBox is up: its pop-up window shown and exposed on the screen.
 bool listShown(QComboBox* pBox)
@@ -217,7 +208,7 @@ TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
         ASSERT_TRUE(apptest::waitFor([&] { return pTop->isActiveWindow(); }, 5000));
         // A point on the text, well left of the arrow.
         const QPoint oText = c.box->mapToGlobal(QPoint(8, c.box->height() / 2));
-        ASSERT_TRUE(clickOnScreen(oText));
+        ASSERT_TRUE(hxtest::clickAt(oText));
         EXPECT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000)) << "box at " << oText.x() << ", " << oText.y();
         c.box->hidePopup();
         ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
@@ -227,14 +218,6 @@ TEST(PlatformTest, UnitsBoxes_ClickOnTheirText_ListOpens)
 
 namespace {
 
-/// Real key strokes through the X server ("Tab", "alt+Down", "Return"), to the window that has the
-/// keyboard focus, as a user types them.
-bool keysOnScreen(const QString& strKeys)
-{
-    QProcess oKeys;
-    oKeys.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
-    return oKeys.waitForFinished(5000) && oKeys.exitStatus() == QProcess::NormalExit && oKeys.exitCode() == 0;
-}
 
 /// Who has the keyboard focus, for the failure messages.
 std::string focusName()
@@ -302,16 +285,16 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
             // One Tab at a time: the next only once this one has moved the focus, so that no Tab
             // still on its way moves it past the box.
             QWidget* pBefore = QApplication::focusWidget();
-            ASSERT_TRUE(keysOnScreen(QStringLiteral("Tab")));
+            ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("Tab")));
             apptest::waitFor([&] { return QApplication::focusWidget() != pBefore; }, 2000);
             bReached = c.box->hasFocus();
         }
         ASSERT_TRUE(bReached) << "Tab never reached the box; the focus is on " << focusName();
         for (const char* pszOpen : {"alt+Down", "F4", "space"}) {
             SCOPED_TRACE(pszOpen);
-            ASSERT_TRUE(keysOnScreen(QLatin1String(pszOpen)));
+            ASSERT_TRUE(hxtest::typeKeys(QLatin1String(pszOpen)));
             EXPECT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000));
-            ASSERT_TRUE(keysOnScreen(QStringLiteral("Escape")));
+            ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("Escape")));
             ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
             EXPECT_TRUE(apptest::waitFor([&] { return c.box->hasFocus(); }, 1000)) << "the focus is on " << focusName();
         }
@@ -319,12 +302,12 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
         const bool bDown = c.box->currentIndex() + 1 < c.box->count();
         const int nTarget = c.box->currentIndex() + (bDown ? 1 : -1);
         const QString strTarget = c.box->itemText(nTarget);
-        ASSERT_TRUE(keysOnScreen(QStringLiteral("F4")));
+        ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("F4")));
         ASSERT_TRUE(apptest::waitFor([&] { return listShown(c.box); }, 3000));
-        ASSERT_TRUE(keysOnScreen(bDown ? QStringLiteral("Down") : QStringLiteral("Up")));
+        ASSERT_TRUE(hxtest::typeKeys(bDown ? QStringLiteral("Down") : QStringLiteral("Up")));
         // Enter only once the list has moved to the entry (the keys are delivered one by one).
         ASSERT_TRUE(apptest::waitFor([&] { return c.box->view()->currentIndex().row() == nTarget; }, 3000));
-        ASSERT_TRUE(keysOnScreen(QStringLiteral("Return")));
+        ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("Return")));
         ASSERT_TRUE(apptest::waitFor([&] { return !listShown(c.box); }, 3000));
         EXPECT_TRUE(apptest::waitFor([&] { return c.chosen().compare(strTarget, Qt::CaseInsensitive) == 0; }, 3000))
             << "chose \"" << strTarget.toStdString() << "\", the window has \"" << c.chosen().toStdString() << "\"";
@@ -332,7 +315,7 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
         // The menu's keys still reach their commands while the box has the focus.
         ASSERT_TRUE(c.box->hasFocus()) << "the focus is on " << focusName();
         QSignalSpy oCopied(pCopy, &QAction::triggered);
-        ASSERT_TRUE(keysOnScreen(QStringLiteral("ctrl+c")));
+        ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("ctrl+c")));
         EXPECT_TRUE(apptest::waitFor([&] { return oCopied.count() == 1; }, 3000)) << "Ctrl+C did not copy";
     }
     // A click opens the image window's Units box without taking the keyboard focus: the keys stay
@@ -343,12 +326,12 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
     const QPoint oImage = pWindow->centralWidget()->mapToGlobal(pWindow->centralWidget()->rect().center());
     QWidget* pView = QApplication::widgetAt(oImage);
     ASSERT_NE(pView, nullptr);
-    ASSERT_TRUE(clickOnScreen(oImage));
+    ASSERT_TRUE(hxtest::clickAt(oImage));
     ASSERT_TRUE(apptest::waitFor([&] { return pView->hasFocus(); }, 3000)) << "the focus is on " << focusName();
     QComboBox* pUnits = pWindow->getUnitsBox();
-    ASSERT_TRUE(clickOnScreen(pUnits->mapToGlobal(QPoint(8, pUnits->height() / 2))));
+    ASSERT_TRUE(hxtest::clickAt(pUnits->mapToGlobal(QPoint(8, pUnits->height() / 2))));
     ASSERT_TRUE(apptest::waitFor([&] { return listShown(pUnits); }, 3000));
-    ASSERT_TRUE(keysOnScreen(QStringLiteral("Escape")));
+    ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(apptest::waitFor([&] { return !listShown(pUnits); }, 3000));
     QTest::qWait(100);
     EXPECT_TRUE(QApplication::focusWidget() == pView || QApplication::focusWidget() == pWindow)

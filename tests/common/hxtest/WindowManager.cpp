@@ -1,6 +1,8 @@
 #include "hxtest/WindowManager.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -123,6 +125,34 @@ ScreenPanels::~ScreenPanels()
 unsigned long managedWindowOf(const QWidget* pWidget)
 {
     return pWidget ? static_cast<unsigned long>(pWidget->window()->winId()) : 0;
+}
+
+namespace {
+
+bool xdotool(const QStringList& lstArguments)
+{
+    QProcess oTool;
+    oTool.start(QStringLiteral("xdotool"), lstArguments);
+    return oTool.waitForFinished(5000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
+}
+
+} // namespace
+
+bool clickAt(const QPoint& oAt)
+{
+    // The move waits until the pointer is there; xdotool would wait for ever for a move to where
+    // the pointer already is.
+    QStringList lstArguments{QStringLiteral("mousemove")};
+    if (QCursor::pos() != oAt)
+        lstArguments << QStringLiteral("--sync");
+    lstArguments << QString::number(oAt.x()) << QString::number(oAt.y()) << QStringLiteral("click")
+                 << QStringLiteral("1");
+    return xdotool(lstArguments);
+}
+
+bool typeKeys(const QString& strKeys)
+{
+    return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }
 
 } // namespace hxtest

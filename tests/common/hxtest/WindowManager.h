@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QPoint;
 class QWidget;
 
 namespace hxtest {
@@ -59,5 +60,12 @@ private:
 
 /// The X window of \a pWidget's window frame as the window manager lists it.
 unsigned long managedWindowOf(const class QWidget* pWidget);
+
+/// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
+/// gives it (xdotool); whether it was sent.
+bool clickAt(const QPoint& oAt);
+/// Key strokes ("Tab", "alt+Down", "Return") through the X server to the window with the keyboard
+/// focus, held modifiers cleared (xdotool); whether they were sent.
+bool typeKeys(const QString& strKeys);
 
 } // namespace hxtest

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -30,21 +29,12 @@
 
 namespace {
 
-bool xdotool(const QStringList& lstArguments)
-{
-    QProcess oTool;
-    oTool.start(QStringLiteral("xdotool"), lstArguments);
-    return oTool.waitForFinished(10000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
-}
-
 /// A click of the left button at \a oLocal of \a pWidget, through the X server, once the stack has
 /// laid out its pages after the last change.
 bool click(const QWidget* pWidget, const QPoint& oLocal)
 {
     QTest::qWait(200);
-    const QPoint oAt = pWidget->mapToGlobal(oLocal);
-    return xdotool({QStringLiteral("mousemove"), QString::number(oAt.x()),
-                    QString::number(oAt.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return hxtest::clickAt(pWidget->mapToGlobal(oLocal));
 }
 
 bool click(const QWidget* pWidget)
@@ -54,7 +44,7 @@ bool click(const QWidget* pWidget)
 
 bool altKey()
 {
-    return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt")});
+    return hxtest::typeKeys(QStringLiteral("alt"));
 }
 
 /// Whether the window manager has \a pWindow's window on the screen, as a window of its own.

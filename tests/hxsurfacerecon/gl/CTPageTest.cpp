@@ -26,7 +26,6 @@
 #include <QCursor>
 #include <QDockWidget>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -562,9 +561,7 @@ TEST(SurfaceCTPage, AdvancedDock_FirstAltUnderAWindowManager_OpensBesideThePalet
     ASSERT_FALSE(pDock->isVisible());
 
     ShownFrames oShown(pDock);
-    QProcess oKey;
-    oKey.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt")});
-    ASSERT_TRUE(oKey.waitForFinished(5000) && oKey.exitCode() == 0);
+    ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("alt")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pDock->isVisible(); }, 5000)) << "Alt did not open the dock";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pDock, 5000));
     // Until the window manager has framed it and has nothing more to say.
