@@ -18,6 +18,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/widgets/HXSShowBeside.h"
 
@@ -526,13 +527,28 @@ void CHXSMeshTPalette::updateSurfacePalette()
 
 void CHXSMeshTPalette::onNeed3DMeshForReconstruction()
 {
+    // The one-click mode serves this one request: a later Generate Surface goes through the
+    // wizard again, whatever road this request takes.
+    struct OneClickEnd {
+        ~OneClickEnd() { CHXProcess::setOneclick3DSurfaceGeneration(false); }
+    } oEnd;
+    if (m_pLoadResultsBtn->isEnabled()) {
+        onClickResultsLoad();
+        return;
+    }
+    // Without its sequence the palette cannot tell a CT sequence from a structured-light one:
+    // nothing is made.
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceID);
     if (!pSequence)
         return;
+    m_bSurfaceMade = false;
     if (pSequence->isCTSequence(false))
         onClickVolumeDataIsoMesh();
     else
         onClickCreateMesh();
+    // Only a surface just made is saved: a failed or cancelled run leaves nothing to keep.
+    if (m_bSurfaceMade)
+        onClickResultsSave();
 }
 
 void CHXSMeshTPalette::onRemoveInValid3DMesh(QString)

@@ -92,6 +92,8 @@ public:
     bool m_bSequenceValid = false;
     /// Mirrors the results tab control's result-modified flag, which has no reader.
     bool m_bResultModified = false;
+    /// Set each time a generation puts a new surface into the sequence's scene.
+    bool m_bSurfaceMade = false;
     /// The script file of each CT subject item, in item order.
     QStringList m_lstCTScripts;
     /// The subject surface's visibility before a threshold preview hid it, given back after it.

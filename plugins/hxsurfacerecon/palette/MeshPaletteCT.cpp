@@ -434,6 +434,7 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
         pMesh->setName(QStringLiteral("Reconstructed CT Surface"));
         pSequence->setBackMesh();
         setResultModified(true);
+        m_bSurfaceMade = true;
         m_pResultsTabControl->setStatusOfButtons(false, false, true);
     }
     if (C3DScene* pScene = sceneOf(pWindow))

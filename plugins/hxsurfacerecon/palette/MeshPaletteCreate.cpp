@@ -305,6 +305,7 @@ void CHXSMeshTPalette::finishCreation(CHXSSequenceDataset* pSequence, bool bMesh
         pMesh->setName(QStringLiteral("Structure Light Surface"));
     pSequence->setBackMesh();
     setResultModified(true);
+    m_bSurfaceMade = true;
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
     m_pResultsTabControl->setStatusOfButtons(false, false, true);
 }

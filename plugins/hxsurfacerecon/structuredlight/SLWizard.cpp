@@ -5,6 +5,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/CSLComposite.h"
+#include "hxcore/views/HXSImageView.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
@@ -65,6 +67,18 @@ QWizardPage* viewPage(const QString& strHelp, CSLImageView* pView, QLabel*& pInf
     pLayout->addLayout(pLeft);
     pLayout->addLayout(pRight);
     return pPage;
+}
+
+/// An image window already open on \a pDataset draws the dataset's crop rectangle from now on;
+/// one opened later finds the dataset in crop mode and draws it by itself.
+void showCropInImageWindow(CHXSDataset* pDataset)
+{
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
+    CHXSImageView* pView = pWindow ? pWindow->getImageView() : nullptr;
+    if (!pView)
+        return;
+    pView->redrawCropRect(true);
+    pView->update();
 }
 
 } // namespace
@@ -263,6 +277,11 @@ void CSLWizard::validateCrop(bool crop)
         if (r.y2 < r.y1)
             std::swap(r.y1, r.y2);
         pModule->dataset()->setCropRect(r.x1, r.y1, r.x2, r.y2);
+        // The dataset's image window shows the crop box the surface is made from.
+        SLayoutControl* pLayout = pModule->dataset()->getToolInfo()->getLayout();
+        pLayout->bCrop = true;
+        pLayout->bDistance = false;
+        showCropInImageWindow(pModule->dataset());
         m_bCropValid = pModule->validateCrop();
         if (m_bCropValid)
             for (CSLModule* pOther : *m_pModules)

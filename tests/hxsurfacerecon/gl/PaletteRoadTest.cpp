@@ -20,6 +20,7 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -950,4 +951,117 @@ TEST(SurfacePaletteRoad, SimulatedDensitiesWithTheSurface_BecomeTheSceneOriginal
     ASSERT_TRUE(load(QString()));
     ASSERT_NE(pManager->originalPhotonDensity(QStringLiteral("620")), nullptr);
     EXPECT_EQ(*pManager->originalPhotonDensity(QStringLiteral("620")), (std::vector<float>{3.0f, 4.0f, 5.0f}));
+}
+
+TEST(SurfacePaletteRoad, OneClickRequest_MakesAndSavesASurfaceOrLoadsTheSavedOneAndEndsWithItsRun)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    // A tomography run without a surface asks the sequence for one in the one-click mode.
+    CHXProcess::setOneclick3DSurfaceGeneration(true);
+    {
+        WizardAnswer oAnswer(true);
+        emit oData.sequence()->need3DMeshForReconstruction();
+        EXPECT_EQ(oAnswer.m_nWizards, 0);
+        EXPECT_TRUE(oAnswer.m_lstBoxes.isEmpty()) << oAnswer.m_lstBoxes.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const unsigned long nVertices = pMesh->getNumOfVertices();
+    // The surface made is kept as a result.
+    auto lstEntries = indexEntries(oData.xml());
+    ASSERT_EQ(lstEntries.size(), 1);
+    EXPECT_EQ(lstEntries[0].first, QStringLiteral("SURFACE_1"));
+    EXPECT_EQ(savedVertices(oData.xml() + QLatin1Char('/') + lstEntries[0].second).size(), nVertices * 3);
+    EXPECT_FALSE(pPalette->m_bResultModified);
+
+    // With a saved result selected the next request loads it in place of a new surface.
+    ASSERT_TRUE(loadOneTriangle(pMesh));
+    pPalette->m_pResultsTabControl->updateSavedResultsForSelSeqId(oData.sequence()->getSequenceID());
+    ASSERT_EQ(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("SURFACE_1"));
+    ASSERT_TRUE(pPalette->m_pLoadResultsBtn->isEnabled());
+    CHXProcess::setOneclick3DSurfaceGeneration(true);
+    {
+        WizardAnswer oAnswer(true);
+        emit oData.sequence()->need3DMeshForReconstruction();
+        EXPECT_EQ(oAnswer.m_nWizards, 0);
+    }
+    EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    EXPECT_EQ(indexEntries(oData.xml()).size(), 1);
+
+    // Generate Surface afterwards goes through the crop-and-threshold wizard again.
+    {
+        WizardAnswer oAnswer(false);
+        pPalette->onClickCreateMesh();
+        EXPECT_EQ(oAnswer.m_nWizards, 1);
+    }
+
+    // A request the palette cannot serve (its sequence is gone) makes nothing and still ends the mode.
+    pPalette->m_strSequenceID = QStringLiteral("no such sequence");
+    pPalette->m_pResultsTabControl->setStatusOfButtons(false, false, false);
+    CHXProcess::setOneclick3DSurfaceGeneration(true);
+    pPalette->onNeed3DMeshForReconstruction();
+    EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
+    EXPECT_EQ(indexEntries(oData.xml()).size(), 1);
+}
+
+TEST(SurfacePaletteRoad, WizardCrop_ShownInTheImageWindowOpenedBeforeOrAfterTheRun)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    CHXSSequenceWindow* pWindow = oData.window();
+    hxtest::serveMemberWindows(pWindow);
+    auto pPalette = paletteFor(oData.sequence());
+    CHXSDataset* pDataset = oData.sequence()->getDatasets().value(0);
+    ASSERT_NE(pDataset, nullptr);
+    SLayoutControl* pLayout = pDataset->getToolInfo()->getLayout();
+    const auto generate = [&] {
+        WizardAnswer oAnswer(true);
+        pPalette->onClickCreateMesh();
+        return oAnswer.m_nWizards >= 2 && oAnswer.m_bCropValid;
+    };
+    const auto closeImageWindow = [pDataset] {
+        CHXSImageWindow* p = CHXSImageWindow::getImageWindow(pDataset);
+        CHXSImageWindow::m_oDatasetWindowMap.remove(pDataset);
+        delete p;
+    };
+    // The box is drawn: the view's picture changes where the box is taken away.
+    const auto boxDrawn = [](CHXSImageView* pView) {
+        const QImage oWith = pView->grabFramebuffer();
+        pView->redrawCropRect(false);
+        const QImage oWithout = pView->grabFramebuffer();
+        pView->redrawCropRect(true);
+        return differingPixels(oWith, oWithout);
+    };
+    for (const bool bOpenBefore : {false, true}) {
+        SCOPED_TRACE(bOpenBefore ? "window open during the run" : "window opened after the run");
+        pLayout->bCrop = false;
+        pLayout->bDistance = true;
+        pDataset->setCropRect(0, 0, 0, 0);
+        if (bOpenBefore) {
+            ASSERT_EQ(pWindow->displayChildWindow(pDataset->getClickNumber(), false), HXS_NO_PROBLEM);
+            ASSERT_FALSE(CHXSImageWindow::getImageWindow(pDataset)->getImageView()->isCropShown());
+        }
+        ASSERT_TRUE(generate());
+        EXPECT_TRUE(pLayout->bCrop);
+        EXPECT_FALSE(pLayout->bDistance);
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        pDataset->getCropRect(x1, y1, x2, y2);
+        EXPECT_TRUE(x1 < x2 && y1 < y2) << x1 << " " << y1 << " " << x2 << " " << y2;
+        if (!bOpenBefore) {
+            ASSERT_EQ(pWindow->displayChildWindow(pDataset->getClickNumber(), false), HXS_NO_PROBLEM);
+        }
+        CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pDataset);
+        ASSERT_NE(pImageWindow, nullptr);
+        ASSERT_TRUE(hxgltest::showAndWait(*pImageWindow));
+        CHXSImageView* pView = pImageWindow->getImageView();
+        ASSERT_NE(pView, nullptr);
+        EXPECT_TRUE(pView->isCropShown());
+        EXPECT_GT(boxDrawn(pView), 20);
+        closeImageWindow();
+    }
 }
