@@ -9,6 +9,7 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -93,8 +94,12 @@ void CHXSMeshTPalette::onClickMeshSmoothing(int nLevel)
         lockSLMeshGenData(true);
         for (int i = 0; pMesh && i < nLevel; ++i)
             pMesh->laplacian_smoothing(9, nIterations, 0, fWeight);
-        if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
-            pWindow->update3DView();
+        // The 3D view and the sections of the three slice views show the smoothed surface.
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr) {
+            pScene->refresh();
+            showSurfaceSections(pWindow, pMesh);
+        }
         lockSLMeshGenData(false);
         m_pMeshResotreBtn->setEnabled(true);
         setResultModified(true);
@@ -116,7 +121,8 @@ void CHXSMeshTPalette::onClickMeshSmoothing(int nLevel)
         pMesh->laplacian_smoothing(5, nIterations, nMode, fWeight);
     if (C3DVolume* pVolume = pOwner->get3DVolume())
         pVolume->clear();
-    pActive->update3DView();
+    if (C3DScene* pScene = pActive->get3DScene())
+        pScene->refresh();
     lockSLMeshGenData(false);
     m_pMeshResotreBtn->setEnabled(false);
 }

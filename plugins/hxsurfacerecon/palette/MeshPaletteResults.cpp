@@ -611,6 +611,8 @@ void CHXSMeshTPalette::onClickResultsLoad()
                 if (C3DVolume* pVolume = pSequence->get3DVolume()) {
                     pVolume->clear();
                     pSequence->setOriginalVoxels(*pVolume);
+                    // The emptied volume holds no loaded reconstruction result any more.
+                    pVolume->setResultLoadedStatus(false);
                 }
                 if (C3DSGManager* pManager = pWindow->get3DSGManager())
                     pManager->removeAllSources();
@@ -621,6 +623,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
                 emit signalDisplay3DSource();
             m_pMeshResotreBtn->setEnabled(true);
             m_pMeshRefineBtn->setEnabled(true);
+            m_pMeshsmoothspinBox->setEnabled(true);
             const bool bBlocked = m_pMeshsmoothspinBox->blockSignals(true);
             m_pMeshsmoothspinBox->setValue(0);
             m_pMeshsmoothspinBox->blockSignals(bBlocked);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -234,11 +235,20 @@ int CSLAnalysis::generateUnwrappedPhaseImages()
     oMask.ChangeType(HXS_DT_UINT8);
     if (oMask.getWidth() != m_nWidth || oMask.getHeight() != m_nHeight)
         return 32;
-    std::vector<unsigned char> vecBytes(n);
+    std::vector<unsigned char> vecBytes;
+    std::vector<double> vecQuality;
+    try {
+        vecBytes.resize(n);
+        vecQuality.assign(n, 0.0);
+    } catch (const std::bad_alloc&) {
+        info(QStringLiteral("Unable to allocate memory for quality mask data."));
+        release(m_pCompositePhase);
+        release(m_pReferencePhase);
+        return 34;
+    }
     std::memcpy(vecBytes.data(), oMask.get_data(), n);
     FringeAnalysis::setStopFlag(m_pStop);
     info(QStringLiteral("Performing quality unwrapping (1 of 2)..."));
-    std::vector<double> vecQuality(n, 0.0);
     m_pCompositeUnwrapped =
         slquality(m_pCompositePhase, m_nWidth, m_nHeight, "min_var", vecBytes.data(), m_nPathAveragingSize, 1, vecQuality.data());
     m_oQualityMap.initWithData(HXS_DT_DOUBLE, m_nWidth, m_nHeight, vecQuality.data());

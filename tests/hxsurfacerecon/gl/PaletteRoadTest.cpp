@@ -15,6 +15,7 @@
 #include "hxanalysis/results/HexText.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
@@ -1064,4 +1065,30 @@ TEST(SurfacePaletteRoad, WizardCrop_ShownInTheImageWindowOpenedBeforeOrAfterTheR
         EXPECT_GT(boxDrawn(pView), 20);
         closeImageWindow();
     }
+}
+
+TEST(SurfacePaletteRoad, LoadedSurface_EnablesItsSmoothingAndLeavesNoReconstructionMarkedLoaded)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(loadOneTriangle(pMesh));
+    oData.sequence()->setBackMesh();
+    pPalette->onClickResultsSave();
+    ASSERT_EQ(indexEntries(oData.xml()).size(), 1);
+    // A tomography result shown with the sequence: its volume is marked as a loaded result.
+    C3DVolume* pVolume = oData.sequence()->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    pVolume->setResultLoadedStatus(true);
+    pPalette->m_pMeshsmoothspinBox->setEnabled(false);
+    pPalette->m_pMeshRefineBtn->setEnabled(false);
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
+    pPalette->onClickResultsLoad();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("Surface mesh loaded successfully."));
+    EXPECT_TRUE(pPalette->m_pMeshsmoothspinBox->isEnabled());
+    EXPECT_TRUE(pPalette->m_pMeshRefineBtn->isEnabled());
+    EXPECT_TRUE(pPalette->m_pMeshResotreBtn->isEnabled());
+    EXPECT_EQ(pPalette->m_pMeshsmoothspinBox->value(), 0);
+    EXPECT_FALSE(pVolume->getResultLoadedStatus());
 }
