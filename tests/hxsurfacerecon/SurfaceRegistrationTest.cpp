@@ -253,8 +253,8 @@ TEST(SurfaceRegistration, ValidPoints_NormalThresholdAndRowBand_SelectFacingPoin
     for (const auto& p : out)
         EXPECT_LE(p.x, 0.0);
     // The row band keeps rows 1 up to the band's end only.
-    g.firstValidRow = 0.2;
-    g.lastValidRow = 0.8;
+    g.rowFractionStart = 0.2;
+    g.rowFractionEnd = 0.8;
     SurfaceRegistration::getValidPointsUsingNormals(g, out, 0.0, 50 * M_PI / 180, 0.0, true, 1);
     for (const auto& p : out) {
         EXPECT_GE(p.y, 1.0);

@@ -10,6 +10,7 @@
 /// flag; saving, loading and every answer to the save question clear it.
 
 #include "ct/VolumeThreshold.h"
+#include "stitching/GridTypes.h"
 #include "structuredlight/SLModule.h"
 
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -56,6 +57,12 @@ public:
     virtual void lockSLMeshGenData(bool bLock);
     virtual bool getSLMeshParams(SSLAParamsTabData& oParams);
     virtual void setSLMeshParams(SSLAParamsTabData& oParams);
+    /// Hands a finished view to the multi-view stitching: the view's surface grid, with the band
+    /// of rows \a dFirstValidRow to \a dLastValidRow, goes into \a pGrids when the view has a
+    /// reconstruction that yields one, and its angle of view, as a whole number of degrees, into
+    /// \a pAngles in either case.
+    virtual void addGridAndViewAngleToLists(QList<VdGridData<double>>* pGrids, QList<int32_t>* pAngles, CSLModule* pView,
+                                            double dFirstValidRow, double dLastValidRow);
     virtual void destory();
     virtual bool saveResultsForSequence(QString strSequenceId);
     virtual bool saveSLADataToXML(QString strPath);

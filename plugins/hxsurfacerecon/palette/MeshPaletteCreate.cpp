@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 void CHXSMeshTPalette::lockSLMeshGenData(bool bLock)
@@ -201,6 +202,33 @@ void CHXSMeshTPalette::onClickCreateMesh()
     // The final step runs after an abort too; it marks a new surface only when one replaced the
     // scene's mesh.
     finishCreation(pSequence, bReplaced);
+}
+
+void CHXSMeshTPalette::addGridAndViewAngleToLists(QList<VdGridData<double>>* pGrids, QList<int32_t>* pAngles,
+                                                  CSLModule* pView, double dFirstValidRow, double dLastValidRow)
+{
+    if (!pGrids || !pView)
+        return;
+    const auto nAngle = static_cast<int32_t>(pView->angleOfView());
+    CSLReconstruction* pReconstruction = pView->reconstruction();
+    float(*pPoints)[3] = nullptr;
+    int nWidth = 0, nHeight = 0;
+    if (pReconstruction && pReconstruction->generateSurfaceGrid(&pPoints, nWidth, nHeight) == 0 && pPoints) {
+        const size_t nCount = size_t(nWidth) * size_t(nHeight);
+        const auto pDoubles = std::make_unique<double[][3]>(nCount);
+        for (size_t i = 0; i < nCount; ++i)
+            for (int c = 0; c < 3; ++c)
+                pDoubles[i][c] = double(pPoints[i][c]);
+        VdGridData<double> oGrid;
+        if (oGrid.loadData(pDoubles.get(), int32_t(nCount)) > 0) {
+            oGrid.rowFractionStart = dFirstValidRow;
+            oGrid.rowFractionEnd = dLastValidRow;
+            pGrids->append(oGrid);
+        }
+    }
+    std::free(pPoints);
+    if (pAngles)
+        pAngles->append(nAngle);
 }
 
 bool CHXSMeshTPalette::applyViewMesh(CSLModule& oModule, CHXSSequenceDataset* pSequence)

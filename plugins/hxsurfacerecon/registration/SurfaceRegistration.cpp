@@ -326,8 +326,8 @@ bool SurfaceRegistration::readTheGrids(const QStringList& paths)
     for (int i = 0; i < paths.size(); ++i) {
         Grid& g = grids[static_cast<size_t>(i)];
         g.readFromFileCStyle(paths[i]);
-        g.firstValidRow = 0.0;
-        g.lastValidRow = 1.0;
+        g.rowFractionStart = 0.0;
+        g.rowFractionEnd = 1.0;
     }
     return true;
 }
@@ -342,8 +342,8 @@ void SurfaceRegistration::makeMarkersSignifyingNormalThreshold(const Grid& grid,
     if (X < 2 || Y < 2 || grid.count() < X * Y)
         return;
     const size_t s = std::max(1u, step);
-    const long r0 = useRowBand ? static_cast<long>(std::floor(grid.firstValidRow * static_cast<double>(Y))) : 0;
-    const long r1 = useRowBand ? static_cast<long>(std::floor(grid.lastValidRow * static_cast<double>(Y)))
+    const long r0 = useRowBand ? static_cast<long>(std::floor(grid.rowFractionStart * static_cast<double>(Y))) : 0;
+    const long r1 = useRowBand ? static_cast<long>(std::floor(grid.rowFractionEnd * static_cast<double>(Y)))
                                : static_cast<long>(Y);
     const double d = (grid.getData(X - 1, 0).x - grid.getData(0, 0).x) / static_cast<double>(X - 1);
     const double sa = std::sin(a), ca = std::cos(a), ct = std::cos(theta);
@@ -392,7 +392,7 @@ void SurfaceRegistration::getValidPoints(const Grid& grid, Points& out, bool use
 {
     out.clear();
     const size_t Y = grid.rows();
-    const size_t rEnd = useRowBand ? static_cast<size_t>(static_cast<double>(Y) * grid.lastValidRow) : Y;
+    const size_t rEnd = useRowBand ? static_cast<size_t>(static_cast<double>(Y) * grid.rowFractionEnd) : Y;
     for (size_t c = 0; c < grid.columns(); ++c)
         for (size_t r = 0; r < std::min(rEnd, Y); ++r)
             if (grid.getData(c, r).z != 0)
@@ -426,21 +426,7 @@ void SurfaceRegistration::calculateCenterDifference(const Grid& grid, const Poin
 {
     if (points.empty())
         return;
-    Point3D<double> centre(0, 0, 0);
-    size_t n = 0;
-    for (const auto& p : grid.points) {
-        if (p.z == 0)
-            continue;
-        centre.x += p.x;
-        centre.y += p.y;
-        centre.z += p.z;
-        ++n;
-    }
-    if (n > 0) {
-        centre.x /= static_cast<double>(n);
-        centre.y /= static_cast<double>(n);
-        centre.z /= static_cast<double>(n);
-    }
+    const Point3D<double> centre = grid.getCenterPoint(0.0);
     const Point3D<double> m = meanOf(points);
     out = Point3D<double>(centre.x - m.x, centre.y - m.y, centre.z - m.z);
 }

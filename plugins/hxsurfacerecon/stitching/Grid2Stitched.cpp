@@ -63,8 +63,8 @@ bool grid2stitched::readGrids(const QStringList& names, std::vector<VdGridData<d
             return false;
         }
         if (bResetValidRows) {
-            grids[static_cast<size_t>(i)].firstValidRow = 0.0;
-            grids[static_cast<size_t>(i)].lastValidRow = 1.0;
+            grids[static_cast<size_t>(i)].rowFractionStart = 0.0;
+            grids[static_cast<size_t>(i)].rowFractionEnd = 1.0;
         }
     }
     return true;

@@ -65,6 +65,22 @@ long VdGridData<double>::readFromFileCStyle(const QString& fileName)
 }
 
 template <>
+long long VdGridData<double>::loadData(const double (*pPoints)[3], int32_t count)
+{
+    if (!pPoints || count <= 0) {
+        std::cerr << "cannot load data. " << std::endl;
+        return -1;
+    }
+    points.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        points[static_cast<size_t>(i)] = Point3D<double>(pPoints[i][0], pPoints[i][1], pPoints[i][2]);
+    setShape(0, 0);
+    if (setGrid() < 0)
+        setShape(0, 0);
+    return count;
+}
+
+template <>
 void VdGridData<double>::makeTriangleMesh(std::shared_ptr<TriangleMesh<double>>& mesh, double background,
                                           double jumpLimit) const
 {

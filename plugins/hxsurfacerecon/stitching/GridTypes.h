@@ -198,14 +198,37 @@ public:
     int setGrid();
     /// Reads "x y z" triples until the end of the file; the point count, or −1.
     long readFromFileCStyle(const QString& fileName);
+    /// Takes \a count points of three numbers (x, y, z) and derives the grid shape; the count, or
+    /// −1 with a line on standard error when there are no points.
+    long long loadData(const double (*pPoints)[3], int32_t count);
+    /// The mean of the points whose z differs from \a background; (0, 0, 0) when there are none.
+    Point3D<T> getCenterPoint(T background) const
+    {
+        Point3D<T> centre(0, 0, 0);
+        size_t n = 0;
+        for (const Point3D<T>& p : points) {
+            if (p.z == background)
+                continue;
+            centre.x += p.x;
+            centre.y += p.y;
+            centre.z += p.z;
+            ++n;
+        }
+        if (n > 0) {
+            centre.x /= static_cast<T>(n);
+            centre.y /= static_cast<T>(n);
+            centre.z /= static_cast<T>(n);
+        }
+        return centre;
+    }
 
     /// Meshes the grid: non-background points become vertices in row order, and every grid cell
     /// whose corners are foreground and closer than the jump limit in height gives its triangles.
     void makeTriangleMesh(std::shared_ptr<TriangleMesh<T>>& mesh, T background, T jumpLimit) const;
 
     std::vector<Point3D<T>> points;
-    double firstValidRow = 0.0;
-    double lastValidRow = 1.0;
+    double rowFractionStart = 0.0;
+    double rowFractionEnd = 1.0;
 
 private:
     size_t m_nColumns = 0;
@@ -217,6 +240,8 @@ template <>
 int VdGridData<double>::setGrid();
 template <>
 long VdGridData<double>::readFromFileCStyle(const QString& fileName);
+template <>
+long long VdGridData<double>::loadData(const double (*pPoints)[3], int32_t count);
 template <>
 void VdGridData<double>::makeTriangleMesh(std::shared_ptr<TriangleMesh<double>>& mesh, double background,
                                           double jumpLimit) const;

@@ -51,8 +51,8 @@ bool CSLReconstruction::loadData(CILImage* pHeightMap, CILImage*, double dFov, d
     m_dFov = dFov;
     m_dBinning = dBinning;
     m_dCcdPixels = dCcdPixels;
-    m_dReferenceRow = dReferenceRow;
-    m_dReferenceColumn = dReferenceColumn;
+    m_dReferenceRow = m_dGivenRow = dReferenceRow;
+    m_dReferenceColumn = m_dGivenColumn = dReferenceColumn;
     m_nStep = nStep < 2 ? 1 : nStep;
     m_bDorsal = bDorsal;
     m_nSubjectType = nSubjectType;
@@ -80,8 +80,8 @@ int CSLReconstruction::generateSurfaceGrid(float (**ppPoints)[3], int& nWidth, i
         postLogEntry(QStringLiteral("Surface grid generation - Invalid height map image data."), 3);
         return 45;
     }
-    m_dReferenceColumn = m_dReferenceColumn / (double(H) / H2t);
-    m_dReferenceRow = m_dReferenceRow / (double(W) / W2t);
+    m_dReferenceColumn = m_dGivenColumn / (double(H) / H2t);
+    m_dReferenceRow = m_dGivenRow / (double(W) / W2t);
     delete m_pResampled;
     m_pResampled = new CILImage(oOriented);
     // Coarsening averages the pixels of each cell, so a cell's height is the mean over the area

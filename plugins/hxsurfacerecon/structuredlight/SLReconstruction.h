@@ -78,6 +78,9 @@ private:
     double m_dPixelSize = 1.0;
     double m_dFov = 0.0, m_dBinning = 0.0, m_dCcdPixels = 0.0;
     double m_dReferenceColumn = 0.0, m_dReferenceRow = 0.0;
+    /// The reference as handed over, in camera pixels: each grid is placed from it, so that a
+    /// second grid of the same height map lies where the first one does.
+    double m_dGivenColumn = 0.0, m_dGivenRow = 0.0;
     bVolumeGrid* m_pVoxels = nullptr;
     HeightTable m_oTable;
     const std::atomic<bool>* m_pStop = nullptr;

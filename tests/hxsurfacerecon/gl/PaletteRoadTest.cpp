@@ -1092,3 +1092,72 @@ TEST(SurfacePaletteRoad, LoadedSurface_EnablesItsSmoothingAndLeavesNoReconstruct
     EXPECT_EQ(pPalette->m_pMeshsmoothspinBox->value(), 0);
     EXPECT_FALSE(pVolume->getResultLoadedStatus());
 }
+
+TEST(SurfacePaletteRoad, StitchingInput_AFinishedViewGivesItsDomeGridWithItsRowBandAndAngle)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    CHXSDataset* pDataset = oData.sequence()->getDatasets().value(0);
+    ASSERT_NE(pDataset, nullptr);
+    // One view run as Generate Surface runs it, with the automatic crop and mask.
+    CSLModule oView;
+    SSLAParamsTabData oParams;
+    ASSERT_TRUE(pPalette->getSLMeshParams(oParams));
+    oView.setSLAParams(oParams);
+    ASSERT_TRUE(oView.loadData(pDataset, true));
+    QList<CSLModule*> lstViews{&oView};
+    {
+        CSLWizard oWizard(&lstViews, false, nullptr, nullptr);
+        oWizard.autoCropAndMask();
+    }
+    oView.start();
+    ASSERT_TRUE(oView.wait(120000));
+    ASSERT_TRUE(oView.analysisSucceeded());
+
+    QList<VdGridData<double>> lstGrids;
+    QList<int32_t> lstAngles;
+    pPalette->addGridAndViewAngleToLists(&lstGrids, &lstAngles, &oView, 0.2, 0.8);
+    ASSERT_EQ(lstGrids.size(), 1);
+    EXPECT_EQ(lstAngles, QList<int32_t>{0});
+    const VdGridData<double>& oGrid = lstGrids.first();
+    ASSERT_GT(oGrid.columns(), 10u);
+    ASSERT_GT(oGrid.rows(), 10u);
+    EXPECT_EQ(oGrid.count(), oGrid.columns() * oGrid.rows());
+    EXPECT_EQ(oGrid.rowFractionStart, 0.2);
+    EXPECT_EQ(oGrid.rowFractionEnd, 0.8);
+    // The grid lies on the dome.
+    std::vector<double> vecErrors;
+    for (const Point3D<double>& p : oGrid.points)
+        if (insideBand(oData.spec(), p.x, p.y, 2.0) && p.z > 0)
+            vecErrors.push_back(std::fabs(p.z - hxacqgen::domeHeight(oData.spec(), p.x, p.y)));
+    ASSERT_GT(vecErrors.size(), 20u);
+    std::sort(vecErrors.begin(), vecErrors.end());
+    EXPECT_LE(vecErrors[size_t(0.95 * (vecErrors.size() - 1))], 0.3);
+
+    // The same view handed over again gives the same grid.
+    pPalette->addGridAndViewAngleToLists(&lstGrids, nullptr, &oView, 0.0, 1.0);
+    ASSERT_EQ(lstGrids.size(), 2);
+    ASSERT_EQ(lstGrids.at(1).points.size(), oGrid.points.size());
+    for (size_t i = 0; i < oGrid.points.size(); ++i) {
+        ASSERT_EQ(lstGrids.at(1).points[i].x, oGrid.points[i].x) << i;
+        ASSERT_EQ(lstGrids.at(1).points[i].y, oGrid.points[i].y) << i;
+    }
+
+    // A view without a reconstruction adds its angle only; without a grid list nothing happens.
+    CSLModule oUnrun;
+    ASSERT_TRUE(oUnrun.loadData(pDataset, true));
+    pPalette->addGridAndViewAngleToLists(&lstGrids, &lstAngles, &oUnrun, 0.0, 1.0);
+    EXPECT_EQ(lstGrids.size(), 2);
+    EXPECT_EQ(lstAngles, (QList<int32_t>{0, 0}));
+    pPalette->addGridAndViewAngleToLists(nullptr, &lstAngles, &oView, 0.0, 1.0);
+    pPalette->addGridAndViewAngleToLists(&lstGrids, &lstAngles, nullptr, 0.0, 1.0);
+    EXPECT_EQ(lstAngles.size(), 2);
+
+    // A grid takes points only when there are some.
+    VdGridData<double> oEmpty;
+    const double aPoint[1][3] = {{1, 2, 3}};
+    EXPECT_EQ(oEmpty.loadData(aPoint, 0), -1);
+    EXPECT_EQ(oEmpty.loadData(nullptr, 1), -1);
+    EXPECT_EQ(oEmpty.count(), 0u);
+}
