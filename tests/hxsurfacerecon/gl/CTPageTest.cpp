@@ -18,6 +18,7 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <QWindow>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -316,6 +318,38 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
     EXPECT_TRUE(pPalette->isEnabled());
     // The run gave the lock back.
     EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+TEST(SurfaceCTPage, OneClickRequest_MakesSavesAndEndsItsMode_ASurfacelessThresholdSavesNothing)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    const QFileInfo oInfo(oData.sequence()->getSequenceInfoPath());
+    const QString strIndex =
+        (oInfo.isDir() ? oInfo.absoluteFilePath() : oInfo.absolutePath()) + QStringLiteral("/XML/SURFACE.txt");
+    const auto savedNames = [&strIndex] {
+        QFile oFile(strIndex);
+        return oFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(oFile.readAll()).count(QStringLiteral("MenuName:"))
+                                               : 0;
+    };
+    hxtest::ModalBoxCloser oCloser;
+    // Every voxel lies below 250: the run finds no surface, and nothing is kept as a result.
+    pPalette->m_pVolumeThresholdBar->setValue(250);
+    CHXProcess::setOneclick3DSurfaceGeneration(true);
+    emit oData.sequence()->need3DMeshForReconstruction();
+    EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
+    EXPECT_EQ(savedNames(), 0);
+    // At the ball's threshold the request makes the ball's surface and saves it.
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    CHXProcess::setOneclick3DSurfaceGeneration(true);
+    emit oData.sequence()->need3DMeshForReconstruction();
+    EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(savedNames(), 1);
+    EXPECT_FALSE(pPalette->m_bResultModified);
 }
 
 TEST(SurfaceCTPage, GenerateSurface_NoVoxelOnBothSidesOfTheThreshold_SaysSoAndLeavesTheScene)

@@ -129,6 +129,16 @@ bool loadOneTriangle(C3DMesh* pMesh)
     return pMesh->loadData(aTriangle, 3, aIndices, 1, DiffColor{1, 0, 0});
 }
 
+/// The sequence's surface becomes one red triangle, kept as its backup mesh as well: the surface
+/// a save stores twice.
+bool showOneTriangle(CHXSSequenceDataset* pSequence)
+{
+    if (!loadOneTriangle(pSequence->get3DMesh()))
+        return false;
+    pSequence->setBackMesh();
+    return true;
+}
+
 std::unique_ptr<CHXSMeshTPalette> paletteFor(CHXSSequenceDataset* pSequence)
 {
     auto pPalette = std::make_unique<CHXSMeshTPalette>();
@@ -658,9 +668,7 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
     OpenedSurfaceSequence oData;
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
-    C3DMesh* pMesh = oData.sequence()->get3DMesh();
-    ASSERT_TRUE(loadOneTriangle(pMesh));
-    oData.sequence()->setBackMesh();
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
 
     // Two saves within one second get two files.
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
@@ -741,9 +749,7 @@ TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
     OpenedSurfaceSequence oData;
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
-    C3DMesh* pMesh = oData.sequence()->get3DMesh();
-    ASSERT_TRUE(loadOneTriangle(pMesh));
-    oData.sequence()->setBackMesh();
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("  Spaced  "));
     ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
     const auto lstEntries = indexEntries(oData.xml());
@@ -1072,9 +1078,7 @@ TEST(SurfacePaletteRoad, LoadedSurface_EnablesItsSmoothingAndLeavesNoReconstruct
     OpenedSurfaceSequence oData;
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
-    C3DMesh* pMesh = oData.sequence()->get3DMesh();
-    ASSERT_TRUE(loadOneTriangle(pMesh));
-    oData.sequence()->setBackMesh();
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
     pPalette->onClickResultsSave();
     ASSERT_EQ(indexEntries(oData.xml()).size(), 1);
     // A tomography result shown with the sequence: its volume is marked as a loaded result.
