@@ -95,10 +95,18 @@ public:
     QPixmap getPrintPreviewPixmap() override;
 
     // Results.
+    /// The result rows \a lstNames with their values \a lstValues (nothing for lists of unequal
+    /// length): a "Quantification Selection:" row is looked up in the quantification list, and a
+    /// total yield row is shown in the units of the source spectrum or the sequence's quantification.
     void updateResultsView(QStringList& lstNames, QStringList& lstValues);
-    void clearQTOM_AnalysisResults();
-    /// Asks whether the unsaved result of the current sequence is to be saved; false when the
-    /// user cancels.
+    /// The shown source volume in the units of the sequence's quantification: picomoles for dye
+    /// molecules, cells, "pmol M-¹ cm-¹" otherwise, from the reconstructed values the window keeps;
+    /// with \a bRefresh the 3D view is drawn again when shown.
+    void setDisplay(bool bRefresh);
+    /// Asks whether the unsaved result of the current sequence is to be saved ("Save the QTOM
+    /// results for sequence [id]?"), with Cancel when \a bAllowCancel and No to All while every
+    /// window closes; Yes saves it under the next automatic name. The result's display goes after
+    /// Yes and No; false (the result kept, still unsaved) after Cancel or a failed save.
     bool askToSaveExistingResults(bool bAllowCancel) override;
     /// Saves the shown result under \a strName; false (with the reason logged) on a failure.
     bool saveResultsAs(const QString& strName, bool bOnRequest);
@@ -152,6 +160,13 @@ signals:
     void _SignalUpdateDataPreview(int nIndex, ImageData& oRecord);
 
 public slots:
+    /// The result display emptied: rows, label, map and export buttons, the unsaved mark.
+    void clearQTOM_AnalysisResults();
+    /// The question without Cancel; a sequence asking for another sequence than the shown one
+    /// gets no question.
+    bool askToSaveExistingResults();
+    /// The question's answer (see askToSaveExistingResults) into \a pbResult.
+    void askToSaveQTOM_Results(bool bAllowCancel, bool* pbResult);
     void onDatasetChanged(CHXSDataset* pDataset) override;
     void onSequenceChanged(CHXSSequenceDataset* pSequence) override;
     void onSequenceAdded(CHXSSequenceDataset* pSequence) override;

@@ -194,6 +194,8 @@ void CHXSQTOMPalette::onChangeWPQuantResultCB(QString strText)
         }
     }
     pSequence->m_oWPQuantData = oData;
+    // The shown source in the units of the choice.
+    setDisplay(true);
     const QList<QTreeWidgetItem*> lstRows = m_pQTOMResultsLV->findItems(QStringLiteral("Quantification Selection:"), Qt::MatchExactly, 0);
     if (!lstRows.isEmpty())
         lstRows.first()->setText(1, oData.WellPlateName);

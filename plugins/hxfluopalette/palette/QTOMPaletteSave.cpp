@@ -1,5 +1,5 @@
-// The palette's result display, and the saved results: the result file of a reconstruction,
-// saving it with the sequence and loading it back.
+// The palette's saved results: the result file of a reconstruction, saving it with the sequence
+// and loading it back.
 
 #include "CHXSQTOMPalette.h"
 
@@ -229,48 +229,6 @@ constexpr int kAcquisition = HXS_LONGPROCESS_BATCH;
 constexpr int kResultPermits = 5;
 
 } // namespace
-
-// ---- The Results tab -------------------------------------------------------------------------
-
-void CHXSQTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstValues)
-{
-    m_pQTOMResultsLV->clear();
-    for (int i = 0; i < lstNames.size(); ++i) {
-        auto* pItem = new QTreeWidgetItem(m_pQTOMResultsLV);
-        pItem->setText(0, lstNames.at(i));
-        pItem->setText(1, lstValues.value(i));
-    }
-}
-
-void CHXSQTOMPalette::clearQTOM_AnalysisResults()
-{
-    m_pQTOMResultsLV->clear();
-    m_pPhotonDensityMapsBtn->setEnabled(false);
-    m_pExportResultsBtn->setEnabled(false);
-    m_pShownRecord.reset();
-    m_nResultState = 0;
-    if (m_pResultsTabControl)
-        m_pResultsTabControl->setResultModifiedFlag(false);
-}
-
-bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
-{
-    if (m_nResultState != 2 || !m_pShownRecord || !m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag())
-        return true;
-    m_bAcceptSequenceChange = false;
-    const int nAnswer = CHXSMessageBox::question(
-        this, CHXUtilityFns::getAppName(),
-        QStringLiteral("Do you want to save the current QTOM analysis results?"), QMessageBox::Yes | QMessageBox::Default,
-        QMessageBox::No, bAllowCancel ? int(QMessageBox::Cancel | QMessageBox::Escape) : 0);
-    m_bAcceptSequenceChange = true;
-    if (nAnswer == QMessageBox::Cancel)
-        return false;
-    if (nAnswer == QMessageBox::Yes && !saveResultsAs(m_pSavedResultsCB->currentText(), true))
-        return false;
-    // The flag goes only once the question was answered.
-    m_pResultsTabControl->setResultModifiedFlag(false);
-    return true;
-}
 
 // ---- The result file -------------------------------------------------------------------------
 

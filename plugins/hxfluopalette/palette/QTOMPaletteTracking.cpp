@@ -57,8 +57,18 @@ void CHXSQTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     if (m_strSequenceId.compare(pSequence->getSequenceID(), Qt::CaseInsensitive) == 0)
         return;
     askToSaveExistingResults(false);
+    // The sequence shown until now keeps no data preview: its Start would run the new sequence.
+    if (CHXSAnalysisUserInterface* pPrevious = getUniversalAnalysisInterface(m_strSequenceId))
+        pPrevious->onClickCancel();
     updateProperties(pSequence);
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
+            if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"))) {
+                if (auto* pShown = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
+                    pShown->enableReconButtonOnPalette(false);
+                else
+                    enableReconstruction(true);
+            }
         enableReconstruction(true);
         C3DVolume* pVolume = pWindow->get3DVolume();
         if (pVolume && pVolume->getResultLoadedStatus()) {
@@ -83,6 +93,9 @@ void CHXSQTOMPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
     m_oQTOMAnalysis.setSequenceDataset(pSequence);
     connect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this, &CHXSQTOMPalette::updateWaveFilterAutoSelection,
             Qt::UniqueConnection);
+    // Before its window closes or its images are edited, the sequence asks its analyses to save.
+    connect(pSequence, &CHXSSequenceDataset::saveExistingAnalysisResult, this,
+            QOverload<>::of(&CHXSQTOMPalette::askToSaveExistingResults), Qt::UniqueConnection);
     QTOMTabWidget->setCurrentIndex(0);
 }
 
@@ -91,9 +104,18 @@ void CHXSQTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     m_pSequenceDataset = nullptr;
     m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: "));
     if (pSequence) {
-        m_oMedianFilterFlags.remove(pSequence->getSequenceID());
-        if (pSequence->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) == 0) {
+        QString strRemoved = pSequence->getSequenceID();
+        m_oMedianFilterFlags.remove(strRemoved);
+        // The sequence's data preview shows its images, which go with it; a sequence opened again
+        // under the same identifier gets a preview of its own.
+        if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(strRemoved)) {
+            setConnectionToDataPreview(pInterface, false);
+            deleteUniversalAnalysisInterface(strRemoved);
+        }
+        if (strRemoved.compare(m_strSequenceId, Qt::CaseInsensitive) == 0) {
             m_oQTOMAnalysis.setSequenceDataset(nullptr);
+            askToSaveExistingResults(false);
+            m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: "));
             m_nResultState = 0;
             m_pShownRecord.reset();
             if (m_pResultsTabControl) {
@@ -116,7 +138,7 @@ void CHXSQTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
             m_bValidData = false;
             disconnect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this,
                        &CHXSQTOMPalette::updateWaveFilterAutoSelection);
-            if (m_pQuantResultWindow)
+            if (m_pQuantResultWindow && m_pQuantResultWindow->getParentID().compare(strRemoved, Qt::CaseInsensitive) == 0)
                 QTimer::singleShot(0, m_pQuantResultWindow, [w = QPointer<QWidget>(m_pQuantResultWindow)]() {
                     if (w)
                         w->hide();
@@ -143,6 +165,8 @@ void CHXSQTOMPalette::updateWaveFilterAutoSelection()
         return;
     }
     m_bValidData = false;
+    if (CHXSAnalysisUserInterface* pInterface = getUniversalAnalysisInterface(m_strSequenceId))
+        pInterface->onClickCancel();
 }
 
 void CHXSQTOMPalette::updateImageSets()
@@ -154,6 +178,8 @@ void CHXSQTOMPalette::updateImageSets()
     for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i)
         if (m_pSeqWavelengthsLV->topLevelItem(i)->checkState(0) == Qt::Checked)
             lstChecked << i;
+    // The list and the result shown with it are rebuilt: an unsaved result is offered first.
+    askToSaveExistingResults(false);
     m_pSeqWavelengthsLV->clear();
     m_pImageTypecbBox->blockSignals(true);
     m_pImageTypecbBox->setEnabled(true);
@@ -161,7 +187,7 @@ void CHXSQTOMPalette::updateImageSets()
     m_pImageTypecbBox->blockSignals(false);
 
     const bool bUsable = (pSequence->isSLASequence() || pSequence->isCTSequence(false)) && pSequence->isFluorescentSequence()
-        && pSequence->isTransIlluminationSequence();
+        && pSequence->isTransIlluminationSequence() && !pSequence->isTransIllumOverviewResultSequence();
     if (!bUsable || !m_oQTOMAnalysis.loadSequence(pSequence)) {
         m_pSequenceLabel->setText(QStringLiteral("Sequence: &lt;<i>Invalid data to do this analysis</i>&gt;"));
         updateStartButtonStatus(false);

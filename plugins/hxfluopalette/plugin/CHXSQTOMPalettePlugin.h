@@ -19,8 +19,20 @@ public:
     QString getPaletteName() override { return QStringLiteral("QTOM 3D Reconstruction"); }
     int getPaletteLocation() override { return 11; }
 
+public slots:
+    /// The program asks every palette to save its results (before a file opens, a sequence is
+    /// edited or the user logs out): the palette asks about an unsaved result, Cancel offered.
+    void onSignalAskToSaveResults() override;
+    /// The 3D view changed; with \a bClearResults the palette's shown result goes.
+    void onSignal3DViewChanged(bool bClearResults) override;
+    /// A quantification is applied to fluorescence results: the source is shown in its unit.
+    void onSignalApplyQuantificationResult(RECONTYPE eType) override;
+
 protected:
     CTomoPaletteBase* createPalette() override;
     QString paletteKind() const override { return QStringLiteral("QTOM"); }
     bool usableWithSequenceTab(const QString& strTab) const override;
+
+private:
+    CHXSQTOMPalette* palette() const;
 };

@@ -419,7 +419,7 @@ TEST_F(QTOMReconstruction, Run_WaitsForTheResultLockWithoutBlockingThenLeavesItF
     // stopped once past the lock is checked by the cancel test.
     QTreeWidgetItem* pRow = pPalette->m_pSeqWavelengthsLV->topLevelItem(0);
     ASSERT_NE(pRow, nullptr);
-    pPalette->m_nResultState = 0; // no save question for the first run's result
+    pPalette->m_pResultsTabControl->setResultModifiedFlag(false); // no save question for the first run's result
     pRow->setCheckState(0, Qt::Checked);
     pRow->setText(3, QStringLiteral("abc"));
     EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
@@ -850,7 +850,7 @@ TEST_F(QTOMReconstruction, RunWithoutResult_SavedResultsListedAgainWhileResultsU
     EXPECT_TRUE(pControl->getResultModifiedFlag());
     EXPECT_NE(pNames->findText(QStringLiteral("Flank")), -1);
 
-    // Cancelled: the results are cleared, so nothing unsaved is left to list against.
+    // Cancelled: the results are cleared, and the emptied display lists the saved results again.
     pStart->setText(strStart);
     ASSERT_TRUE(saveElsewhere(QStringLiteral("Tail")));
     tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
@@ -867,7 +867,7 @@ TEST_F(QTOMReconstruction, RunWithoutResult_SavedResultsListedAgainWhileResultsU
     oCancel.stop();
     EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction canceled."));
     EXPECT_FALSE(pControl->getResultModifiedFlag());
-    EXPECT_EQ(pNames->findText(QStringLiteral("Tail")), -1);
+    EXPECT_NE(pNames->findText(QStringLiteral("Tail")), -1);
     EXPECT_FALSE(pPalette->isAnalysisLocked());
 }
 
@@ -1698,7 +1698,7 @@ TEST_F(QTOMReconstruction, ModuleRoot_PrintsTheShownPreviewAndAsksToSaveWhenAnot
     // Another palette's: the unsaved result is offered for saving (Yes saves it), then the map and
     // save buttons go.
     EXPECT_EQ(questionOnSceneChange(QStringLiteral("BTOM"), QMessageBox::Yes),
-              QStringLiteral("Do you want to save the current QTOM analysis results?"));
+              QStringLiteral("Save the QTOM results for sequence [QTOMSEQ]?"));
     EXPECT_FALSE(pSave->isEnabled());
     EXPECT_FALSE(pMaps->isEnabled());
     EXPECT_EQ(qtomIndex(m_strFolder + QStringLiteral("/XML")).menuNames().size(), 1);

@@ -1,0 +1,288 @@
+// The fluorescence palette's result on the roads a user takes away from it: the sequence window
+// closed and the same sequence opened again after a run, and an unsaved result offered for saving
+// before its window closes (alone or with every window at File > Exit), before its sequence is
+// edited, before another file opens and before the image list is rebuilt.
+
+#include "GeneratedFluoSequence.h"
+
+#include "palette/CHXSQTOMPalette.h"
+
+#include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/results/CHXResultIndex.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Save the QTOM results for sequence [QTOMSEQ]?");
+
+/// Answers the message boxes that come up while it lives: the palette's save question with
+/// \a eAnswer, any other box with No (or closes it); keeps each box's text and buttons.
+class Answers {
+public:
+    explicit Answers(QMessageBox::StandardButton eAnswer)
+    {
+        QObject::connect(&m_oTimer, &QTimer::timeout, [this, eAnswer] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox)
+                return;
+            m_lstTexts << pBox->text();
+            m_lstButtons << pBox->standardButtons();
+            QAbstractButton* pButton = pBox->button(pBox->text() == kQuestion ? eAnswer : QMessageBox::No);
+            if (pButton)
+                pButton->click();
+            else
+                pBox->close();
+        });
+        m_oTimer.start(10);
+    }
+    /// The palette's questions among the boxes.
+    int questions() const { return m_lstTexts.count(kQuestion); }
+    /// The buttons of the first of the palette's questions.
+    QMessageBox::StandardButtons offered() const
+    {
+        const int n = m_lstTexts.indexOf(kQuestion);
+        return n < 0 ? QMessageBox::StandardButtons() : m_lstButtons.at(n);
+    }
+    QStringList texts() const { return m_lstTexts; }
+
+private:
+    QTimer m_oTimer;
+    QStringList m_lstTexts;
+    QList<QMessageBox::StandardButtons> m_lstButtons;
+};
+
+class QTOMUnsavedResultRoads : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_oDir.isValid());
+        m_pSequence = std::make_unique<hxtest::OpenedSequence>();
+        fluotest::openGeneratedSequence(m_oDir.path(), QStringLiteral("QTOMSEQ"), hxacqgen::FluorescenceTomographySpec(), *m_pSequence,
+                                        m_strFolder);
+        if (HasFatalFailure())
+            return;
+        m_pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+        follow();
+    }
+
+    void TearDown() override
+    {
+        m_pPalette.reset();
+        m_pSequence.reset();
+        CHXUtilityFns::setCloseAllClicked(false);
+        CHXUtilityFns::setNoToAllClicked(false);
+        CHXSMessageBox::setCancelClicked(false);
+    }
+
+    /// The program's connections of the sequence and its window to the palette, then the
+    /// sequence made current.
+    void follow()
+    {
+        m_pPalette->onSequenceAdded(m_pSequence->pSequence);
+        QObject::connect(m_pSequence->pWindow, &CHXSSequenceWindow::signalSeqWndDatasetRemoved, m_pPalette.get(),
+                         &CHXSQTOMPalette::onSequenceRemoved);
+        m_pPalette->onSequenceChanged(m_pSequence->pSequence);
+    }
+
+    /// The closed sequence's folder opened again with its surface, as File > Open does.
+    void openAgain()
+    {
+        m_pSequence = std::make_unique<hxtest::OpenedSequence>();
+        ASSERT_EQ(m_pSequence->open(m_strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+        hxtest::serveMemberWindows(m_pSequence->pWindow);
+        C3DMesh oSurface(QStringLiteral("3DMesh"));
+        ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(m_strFolder + QStringLiteral("/surface.xmh")).constData()));
+        m_pSequence->pSequence->update3DMesh(oSurface);
+        follow();
+    }
+
+    /// Reconstruct in the one-click mode, as the start button does; true with a result shown.
+    bool reconstruct()
+    {
+        m_pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+        m_pPalette->onClickRun();
+        return m_pPalette->statusHint() == QStringLiteral("QTOM reconstruction successful.")
+            && m_pPalette->m_pQTOMResultsLV->topLevelItemCount() > 0 && m_pPalette->m_pResultsTabControl->getResultModifiedFlag();
+    }
+
+    int savedResults() const
+    {
+        return CHXResultIndex(m_strFolder + QStringLiteral("/XML"), CHXResultIndex::tomographyKind(QStringLiteral("QTOM")))
+            .menuNames()
+            .size();
+    }
+
+    QTemporaryDir m_oDir;
+    QString m_strFolder;
+    std::unique_ptr<hxtest::OpenedSequence> m_pSequence;
+    std::unique_ptr<CHXSQTOMPalette> m_pPalette;
+};
+
+} // namespace
+
+TEST_F(QTOMUnsavedResultRoads, RunCloseOpenAgain_TheSequenceOpenedAgainGetsAPreviewOfItsOwn)
+{
+    ASSERT_TRUE(reconstruct());
+    // The one-click run closed the preview's tab; the closed window takes the preview's images
+    // with it.
+    {
+        Answers oAnswers(QMessageBox::No);
+        ASSERT_TRUE(m_pSequence->closeWindow());
+        EXPECT_EQ(oAnswers.questions(), 1) << oAnswers.texts().join(QLatin1Char('|')).toStdString();
+    }
+    m_pSequence.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QString strId = QStringLiteral("QTOMSEQ");
+    EXPECT_EQ(m_pPalette->getUniversalAnalysisInterface(strId), nullptr);
+
+    // The same sequence opened again: its images are listed and checked without reaching the
+    // closed sequence's preview.
+    openAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(m_pPalette->m_pSeqWavelengthsLV->topLevelItemCount(), 9);
+    EXPECT_TRUE(m_pPalette->m_bValidData);
+    EXPECT_EQ(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+
+    // A check mark taken off and put back, then "Manual Recon": the preview shows the images of
+    // the sequence opened now.
+    QTreeWidgetItem* pSecond = m_pPalette->m_pSeqWavelengthsLV->topLevelItem(1);
+    pSecond->setCheckState(0, Qt::Unchecked);
+    pSecond->setCheckState(0, Qt::Checked);
+    m_pPalette->onClickStartRecon(m_pPalette->m_pQTOMStartBtn->menu()->actions().at(1));
+    m_pPalette->onClickRun();
+    CHXSSequenceWindow* pWindow = m_pSequence->pWindow;
+    ASSERT_TRUE(pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    auto* pPreview = qobject_cast<CHXSAnalysisUserQTOMInterface*>(pWindow->getTab(QStringLiteral("Data Preview"))->pView);
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_EQ(pPreview, m_pPalette->getUniversalAnalysisInterface(strId));
+    EXPECT_TRUE(pWindow->isAncestorOf(pPreview));
+    EXPECT_EQ(pPreview->indexedSelection().size(), 9);
+    // Its Start runs the sequence opened now.
+    pPreview->m_RunButton->click();
+    EXPECT_EQ(m_pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+    Answers oAnswers(QMessageBox::No);
+    EXPECT_TRUE(m_pSequence->closeWindow());
+}
+
+TEST_F(QTOMUnsavedResultRoads, UnsavedResult_OfferedForSavingOnEveryRoadThatWouldDropIt)
+{
+    struct Road {
+        const char* name;
+        std::function<void(QTOMUnsavedResultRoads&)> take;
+        QMessageBox::StandardButtons offered;
+        bool closesTheWindow;
+    };
+    const Road roads[] = {
+        {"its window closed (Ctrl+W)", [](QTOMUnsavedResultRoads& t) { EXPECT_TRUE(t.m_pSequence->closeWindow()); },
+         QMessageBox::Yes | QMessageBox::No, true},
+        {"File > Exit",
+         [](QTOMUnsavedResultRoads& t) {
+             // Every window is made current, then closed.
+             CHXUtilityFns::setCloseAllClicked(true);
+             t.m_pPalette->onSequenceChanged(t.m_pSequence->pSequence);
+             EXPECT_TRUE(t.m_pSequence->closeWindow());
+             CHXUtilityFns::setCloseAllClicked(false);
+         },
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll, true},
+        {"Edit Sequence",
+         [](QTOMUnsavedResultRoads& t) {
+             // The sequence asks its own analyses, then the program asks every palette.
+             t.m_pSequence->pSequence->signalSaveExistingAnalysisReult();
+             EXPECT_TRUE(t.m_pPalette->askToSaveExistingResults(true));
+         },
+         QMessageBox::Yes | QMessageBox::No, false},
+        {"File > Open", [](QTOMUnsavedResultRoads& t) { EXPECT_TRUE(t.m_pPalette->askToSaveExistingResults(true)); },
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, false},
+        {"a click added to the sequence", [](QTOMUnsavedResultRoads& t) { emit t.m_pSequence->pSequence->updateOnChangeSequence(); },
+         QMessageBox::Yes | QMessageBox::No, false},
+    };
+    int nSaved = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        if (!m_pSequence) {
+            openAgain();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(reconstruct());
+        // The window made current again first, as a click into it does.
+        m_pPalette->onSequenceChanged(m_pSequence->pSequence);
+        Answers oAnswers(QMessageBox::Yes);
+        road.take(*this);
+        EXPECT_EQ(oAnswers.questions(), 1) << oAnswers.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(oAnswers.offered(), road.offered);
+        // Yes saved it under the next automatic name; nothing more is offered.
+        EXPECT_EQ(savedResults(), ++nSaved);
+        EXPECT_FALSE(m_pPalette->m_pResultsTabControl->getResultModifiedFlag());
+        EXPECT_EQ(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+        EXPECT_TRUE(m_pPalette->askToSaveExistingResults(true));
+        EXPECT_EQ(oAnswers.questions(), 1);
+        if (road.closesTheWindow) {
+            m_pSequence.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+TEST_F(QTOMUnsavedResultRoads, Question_CancelKeepsTheResultNoDropsIt_NoToAllAsksNoMore)
+{
+    ASSERT_TRUE(reconstruct());
+    const int nRows = m_pPalette->m_pQTOMResultsLV->topLevelItemCount();
+    {
+        // Cancel: the caller stops, the result stays unsaved and is offered again.
+        Answers oAnswers(QMessageBox::Cancel);
+        EXPECT_FALSE(m_pPalette->askToSaveExistingResults(true));
+        EXPECT_EQ(oAnswers.questions(), 1);
+    }
+    EXPECT_TRUE(CHXSMessageBox::isCancelClicked());
+    CHXSMessageBox::setCancelClicked(false);
+    EXPECT_EQ(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), nRows);
+    EXPECT_TRUE(m_pPalette->m_pResultsTabControl->getResultModifiedFlag());
+    {
+        // No to All while every window closes: the result goes, and later questions are not asked.
+        Answers oAnswers(QMessageBox::NoToAll);
+        CHXUtilityFns::setCloseAllClicked(true);
+        EXPECT_TRUE(m_pPalette->askToSaveExistingResults(false));
+        CHXUtilityFns::setCloseAllClicked(false);
+        EXPECT_EQ(oAnswers.questions(), 1);
+    }
+    EXPECT_TRUE(CHXUtilityFns::getNoToAllClicked());
+    EXPECT_EQ(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(m_pPalette->m_pBTOMResultsLbl->text(), QStringLiteral("QTOM Result:"));
+    EXPECT_EQ(savedResults(), 0);
+    ASSERT_TRUE(reconstruct());
+    {
+        Answers oAnswers(QMessageBox::Yes);
+        EXPECT_TRUE(m_pPalette->askToSaveExistingResults(false));
+        EXPECT_EQ(oAnswers.questions(), 0);
+    }
+    EXPECT_GT(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+    CHXUtilityFns::setNoToAllClicked(false);
+    {
+        // No: the result goes unsaved.
+        Answers oAnswers(QMessageBox::No);
+        EXPECT_TRUE(m_pPalette->askToSaveExistingResults(true));
+        EXPECT_EQ(oAnswers.questions(), 1);
+    }
+    EXPECT_EQ(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(m_pPalette->m_pResultsTabControl->getResultModifiedFlag());
+    EXPECT_EQ(savedResults(), 0);
+}
