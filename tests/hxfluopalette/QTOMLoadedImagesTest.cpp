@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTemporaryDir>
 
@@ -120,7 +121,7 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
         SCOPED_TRACE(c.name);
         SelectedSeqInfo& oSeq = pSolver->m_oSelectedSeqInfo;
         oSeq.m_iUnit = c.unit;
-        pSolver->setProperty("qtomWeightsApplied", c.weights);
+        pSolver->setProperty("weightApplied", c.weights);
         // The drawn mask keeps the right half of the picture (stored rows, before the flip).
         CILImage oDrawn;
         DataPreviewToReconParams oParams;
@@ -203,6 +204,50 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
             EXPECT_EQ(nTransmissionDiffering, 0) << "of " << nCompared;
             EXPECT_GT(nCompared, nSlab / 2);
         }
+    }
+}
+
+TEST_F(QTOMLoadedImages, WeightSwitch_PreviewRangesAndCountImagesFollowTheSolversOneFlag)
+{
+    // The solver's "Apply Weight:" box decides for both: with weights the data preview shows every
+    // value down to a thousandth of each picture's peak and the input carries the count images of
+    // the weights; without, the preview keeps each picture's own range and no count image is made.
+    // A solver without the switch (ART) counts as applying them, as every solver widget is built.
+    struct Case {
+        const char* name;
+        const char* method;
+        int box; ///< the box's state, -1 for a solver without one
+        bool weights;
+    };
+    const Case cases[] = {
+        {"NNLS, weights off", "NNLS", Qt::Unchecked, false},
+        {"NNLS, weights on", "NNLS", Qt::Checked, true},
+        {"ART", "ART", -1, true},
+    };
+    CQTOMAnalysis& oAnalysis = m_pPalette->m_oQTOMAnalysis;
+    const QString strTissue = m_pPalette->m_pTissuePropsCB->currentText();
+    const QString strSpectrum = m_pPalette->m_pSourceModelCB->currentText() + QStringLiteral("Em");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pPalette->UpdateReconMethod(QLatin1String(c.method));
+        ReconstructionBase* pSolver = m_pPalette->currentSolver();
+        ASSERT_NE(pSolver, nullptr);
+        ASSERT_EQ(pSolver->m_strMethodName, QLatin1String(c.method));
+        if (c.box >= 0) {
+            auto* pBox = pSolver->findChild<QCheckBox*>(QStringLiteral("WeightIsAppliedToRecon"));
+            ASSERT_NE(pBox, nullptr);
+            pBox->setCheckState(static_cast<Qt::CheckState>(c.box));
+        }
+        // The preview's ranges, as the images go to an opened data preview.
+        m_pPalette->sendSelectedWaveToInterface();
+        EXPECT_EQ(pSolver->m_lstDynamicRanges, c.weights ? QList<float>(QVector<float>(9, 1000.0f).toList()) : QList<float>());
+        // The input's count images.
+        auto* pInput = dynamic_cast<Recon3DInfoQTOM*>(pSolver->m_pReconInfo);
+        ASSERT_NE(pInput, nullptr);
+        DataPreviewToReconParams oParams;
+        oAnalysis.setParamsFromDatapreview(&oParams);
+        ASSERT_TRUE(oAnalysis.loadImages(*pInput, pSolver->m_oSelectedSeqInfo, m_pPalette->m_oRunMatrices, strTissue, strSpectrum));
+        EXPECT_EQ(oAnalysis.m_bUseCountImages, c.weights);
     }
 }
 

@@ -376,7 +376,7 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         }
         // Weights need the counts of the fluorescence image and the fluorescence ÷ efficiency
         // (the transmission counts) of each click.
-        const bool bWeights = m_p3DRecon && m_p3DRecon->property("qtomWeightsApplied").toBool();
+        const bool bWeights = m_p3DRecon && solverAppliesWeights(m_p3DRecon);
         m_bUseCountImages = bWeights;
         std::unique_ptr<CILImage> pCounts, pTransmission;
         if (bWeights) {
@@ -602,4 +602,10 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
     if (GetReconInputFromData::readOpticalProperties(strTissue, oInput, oSeq) != 0)
         return false;
     return GetReconInputFromData::readSpectrumAmplitudes(strSpectrum, oInput, oSeq) == 0;
+}
+
+bool CQTOMAnalysis::solverAppliesWeights(const QObject* pSolver)
+{
+    const QVariant oFlag = pSolver ? pSolver->property("weightApplied") : QVariant();
+    return !oFlag.isValid() || oFlag.toBool();
 }

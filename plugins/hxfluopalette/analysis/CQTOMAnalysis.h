@@ -66,6 +66,11 @@ public:
     /// The CSV of the maps; false when the file cannot be written.
     bool writePhotonDensityCSV(const QString& strPath);
 
+    /// Whether \a pSolver takes the measurement weights: its flag "weightApplied" (its
+    /// "WeightIsAppliedToRecon" switch); on for a solver without one, as every solver widget is
+    /// built. The data preview's ranges and the count images of the input follow this one flag.
+    static bool solverAppliesWeights(const QObject* pSolver);
+
     /// The measured and simulated maps of the current result (restored or fresh).
     const std::vector<std::vector<float>>& measuredMaps() const;
     const std::vector<std::vector<float>>& simulatedMaps() const;

@@ -36,13 +36,6 @@ namespace {
 
 const QString kPreviewTab = QStringLiteral("Data Preview");
 
-/// The solver's "apply measurement weights" switch; on unless the solver says otherwise.
-bool solverAppliesWeights(const ReconstructionBase* pSolver)
-{
-    const QVariant oFlag = pSolver ? pSolver->property("weightApplied") : QVariant();
-    return !oFlag.isValid() || oFlag.toBool();
-}
-
 } // namespace
 
 // ---- The preview tab ---------------------------------------------------------------------------
@@ -141,7 +134,7 @@ void CHXSQTOMPalette::setConnectionToDataPreview(CHXSAnalysisUserInterface* pInt
 void CHXSQTOMPalette::sendSelectedWaveToInterface()
 {
     ReconstructionBase* pSolver = m_pSolver;
-    const bool bWeights = solverAppliesWeights(pSolver);
+    const bool bWeights = CQTOMAnalysis::solverAppliesWeights(pSolver);
     if (pSolver)
         pSolver->m_lstDynamicRanges.clear();
     QMap<int, ImageData> mapImages;
