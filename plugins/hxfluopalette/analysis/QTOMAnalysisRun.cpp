@@ -12,6 +12,7 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hximage/CILPalette.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -176,6 +177,15 @@ bool CQTOMAnalysis::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSSeq
         return false;
     if (C3DVolume* pVolume = pSequence->get3DVolume())
         pVolume->setResultLoadedStatus(true);
+    // The surface shows the fluorescence maps in the fluorescence colours (the longitudinal
+    // browser shows them alike), not in the luminescence ones the base gives it.
+    if (C3DMesh* pMesh = pSequence->get3DMesh())
+        if (CILPalette* pPalette = pMesh->getColorPalette()) {
+            pPalette->setColorTableType(HXS_CT_YELLOWHOT, 0.0f, 1.0f);
+            pPalette->setColorTableScale(1.0f / 128.0f);
+            pPalette->setCLUTinfo();
+            pPalette->setReversed(0);
+        }
     if (pWindow) {
         S3DToolsPDMapData& oMaps = pWindow->getToolInfo()->get3DControls()->m_sPDMapData;
         oMaps.m_strResultText = QStringLiteral("Images");
