@@ -32,6 +32,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
 /// Unlocks the palette on every way out of a run.
@@ -363,7 +365,8 @@ void CHXSQTOMPalette::onClickPhotonDensityMap()
     m_oQTOMAnalysis.getSelectedImgSourceNames(lstNames);
     oWindow.loadSources(pMesh, &measured, &simulated, lstNames, static_cast<EDISPLAYUNIT>(nUnit));
 
-    // The spots as fractions of the surface's extent.
+    // The spots as offsets from the picture's centre in fractions of the surface's extent; the
+    // window scales them by that extent (and turns y up).
     QHash<QString, QList<float>> hashX, hashY;
     if (CHXSSequenceDataset* pSequence = currentSequence()) {
         Coord3d oMin, oMax;
@@ -372,32 +375,29 @@ void CHXSQTOMPalette::onClickPhotonDensityMap()
         for (const QString& strName : lstNames) {
             CHXSDataset* pDataset = lstDatasets.value(strName.toInt() - 1, nullptr);
             CILImage* pImage = pDataset ? pDataset->getCoreImage(static_cast<tag_eimagetype>(17)) : nullptr;
-            if (!pDataset)
+            if (!pImage)
                 continue;
             QString strX, strY;
             CPLClickInfo* pInfo = pDataset->getClickInfo();
             double dFov = 0.0;
             if (pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL x-spot"), &strX) != 0
-                || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL y-spot"), &strY) != 0 || !pImage
+                || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("FL y-spot"), &strY) != 0
                 || pInfo->getValue(QStringLiteral("luminescent image"), QStringLiteral("Field of View"), &dFov) != 0
                 || pImage->getWidth() <= 0 || pImage->getHeight() <= 0 || !(dFov > 0.0))
                 continue;
-            auto positions = [&](const QString& strText, long nPixels, double dMin, double dMax, bool bY) {
+            const double dPixelsPerMm = double(pImage->getWidth()) / dFov / 10.0;
+            auto positions = [dPixelsPerMm](const QString& strText, long nPixels, double dExtent) {
                 QList<float> lst;
                 for (const QString& strPiece : strText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                     bool bOk = false;
                     const double dPixel = strPiece.trimmed().toDouble(&bOk);
-                    if (!bOk)
-                        continue;
-                    double dMm = (dPixel / double(nPixels) - 0.5) * dFov * 10.0;
-                    if (bY)
-                        dMm = -dMm;
-                    lst << float(dMax > dMin ? (dMm - dMin) / (dMax - dMin) : 0.0);
+                    if (bOk && dExtent > 0.0)
+                        lst << float((dPixel - double(nPixels / 2)) / (dPixelsPerMm * dExtent));
                 }
                 return lst;
             };
-            hashX.insert(strName, positions(strX, pImage->getWidth(), oMin.x, oMax.x, false));
-            hashY.insert(strName, positions(strY, pImage->getHeight(), oMin.y, oMax.y, true));
+            hashX.insert(strName, positions(strX, pImage->getWidth(), std::fabs(oMax.x - oMin.x)));
+            hashY.insert(strName, positions(strY, pImage->getHeight(), std::fabs(oMax.y - oMin.y)));
         }
     }
     oWindow.setTransIllumXPts(hashX);
