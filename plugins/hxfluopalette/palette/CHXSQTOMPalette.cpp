@@ -82,6 +82,8 @@ void CHXSQTOMPalette::init()
     m_pExportResultsBtn->setEnabled(false);
     textLabel1_5->hide();
     m_pRefractiveIndexTxt->hide();
+    // The saturated-images switch belongs to "Manual Recon"; the palette starts in "Reconstruct".
+    m_pUseSaturationImagesCheckbox->hide();
     m_pAdvanceParamsdockWidget->hide();
     m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
 
