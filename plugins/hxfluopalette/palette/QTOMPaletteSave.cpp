@@ -4,7 +4,9 @@
 #include "CHXSQTOMPalette.h"
 
 #include "hxtoolkit/results/CHXResultIndex.h"
+#include "tomopalette/TomoPaletteActions.h"
 #include "tomopalette/TomoProgress.h"
+#include "tomopalette/TomoStoredSelection.h"
 
 #include "hxanalysis/results/HexText.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
@@ -20,6 +22,9 @@
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,8 +32,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QThread>
 
+#include <algorithm>
 #include <future>
 #include <utility>
 
@@ -253,6 +260,14 @@ bool CHXSQTOMPalette::getQTOMAnalysis(SQTOMAnalysis* pRecord)
     pRecord->m_oResultNames = r->m_oResultNames;
     pRecord->m_oResultValues = r->m_oResultValues;
     pRecord->m_oWPQuantData = r->m_oWPQuantData;
+    // The quantification in force is the sequence's: a choice made after the run goes with the
+    // result, in its block and in its "Quantification Selection:" row.
+    if (CHXSSequenceDataset* pSequence = currentSequence()) {
+        pRecord->m_oWPQuantData = pSequence->m_oWPQuantData;
+        const int nRow = pRecord->m_oResultNames.indexOf(QStringLiteral("Quantification Selection:"));
+        if (nRow >= 0 && nRow < pRecord->m_oResultValues.size())
+            pRecord->m_oResultValues[nRow] = pSequence->m_oWPQuantData.WellPlateName;
+    }
     pRecord->m_nImageCount = r->m_nImageCount;
     pRecord->m_oWaveFilterNames = r->m_oWaveFilterNames;
     pRecord->m_oInputParams = r->m_oInputParams;
@@ -319,11 +334,12 @@ bool CHXSQTOMPalette::saveQTOMAnalysisDataToXML(QString strPath)
     QStringList lstOptValues{r->m_strSourceName, r->m_strTissueName};
     oFile.writeAtomTag(QStringLiteral("HX3.0.QTOM.Optical.Properties.Data"), lstOptNames, lstOptValues);
     oFile.closeOpenTag(QStringLiteral("HX3.0.QTOM.Optical.Properties"));
-    if (!r->m_oWPQuantData.SequenceName.isEmpty()) {
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (pSequence && !pSequence->m_oWPQuantData.SequenceName.isEmpty()) {
         if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: Saving well plate quantification parameters..."), 4, kSaveSteps))
             return false;
         saveWellPlateQuantification(oFile, r);
-    } else if (!tomoProgressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
+    } else if (pSequence && !tomoProgressStep(QStringLiteral("Saving QTOM Analysis: No well plate quantification parameters..."), 4, kSaveSteps)) {
         return false;
     }
     const int n = r->m_nImageCount;
@@ -679,8 +695,11 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
 
 void CHXSQTOMPalette::onClickResultsSave()
 {
+    const QString strBefore = m_pBTOMResultsLbl->text();
     m_pBTOMResultsLbl->setText(m_strAnalysisType + QStringLiteral(" Results: "));
-    saveResultsAs(m_pSavedResultsCB->currentText(), m_bSavingOnRequest);
+    // A refused or failed save leaves the label as it was ("(Unsaved)" for a run's result).
+    if (!saveResultsAs(m_pSavedResultsCB->currentText(), m_bSavingOnRequest))
+        m_pBTOMResultsLbl->setText(strBefore);
 }
 
 bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
@@ -700,6 +719,9 @@ bool CHXSQTOMPalette::loadResultsNamed(const QString& strName)
         setStatusHint(strError.isEmpty() ? QStringLiteral("Unable to load the QTOM analysis results.") : strError);
         return false;
     }
+    // An open data preview closes: its Start would run over the loaded result.
+    if (getUniversalAnalysisInterface(m_strSequenceId))
+        emit _SignalCancelDataViewtab();
     CTomoResultProgress oProgress(QStringLiteral("Loading QTOM Analysis..."), kLoadSteps, false);
     if (!loadQTOMAnalysisDataFromXML(strPath)) {
         oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis loading failed."), 2000);
@@ -759,48 +781,160 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
 {
     CHXSSequenceDataset* pSequence = currentSequence();
     CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
-    if (!pRecord || !pWindow)
+    // A result of another sequence, or one whose maps do not fit its own surface, is not shown.
+    if (!pRecord || !pWindow || pRecord->m_strSequenceId.toLower() != m_strSequenceId.toLower()
+        || pRecord->m_nMeshVertices != int(pRecord->m_oMesh.getNumOfVertices()))
         return false;
-    const auto step = [this](const char* pszSuffix, int nStep) {
+    const auto step = [this](const char* pszSuffix, int nStep, const char* pszHint) {
         tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
+        setStatusHint(QLatin1String(pszHint));
     };
-    step(" Analysis: Updating surface mesh...", 8);
+    // The sources of an earlier result leave the scene.
+    if (C3DSGManager* pManager = pSequence->get3DSGManager())
+        if (!pManager->get3DSource().isEmpty()) {
+            pManager->removeAllSources();
+            if (C3DScene* pScene = pWindow->get3DScene())
+                pScene->createSliceDisplayLists();
+        }
+
+    step(" Analysis: Updating surface mesh...", 8, "Updating surface mesh...");
+    // The surface keeps the colour the user gave this window's surface, else the preference's.
+    float afColor[3] = {0.0f, 0.0f, 0.0f};
+    const C3DMesh* pShownMesh = pSequence->get3DMesh();
+    if (pWindow->isUserSurfaceColorSet() && pShownMesh && !pShownMesh->faceSets().isEmpty()) {
+        std::copy_n(pShownMesh->getFaceSetColor(0), 3, afColor);
+    } else {
+        S3DViewSettings oView;
+        CHXPreference::get3DViewPreferences(oView);
+        afColor[0] = float(oView.m_o3DSurfaceColor.red()) / 255.0f;
+        afColor[1] = float(oView.m_o3DSurfaceColor.green()) / 255.0f;
+        afColor[2] = float(oView.m_o3DSurfaceColor.blue()) / 255.0f;
+    }
+    pRecord->m_oMesh.setFaceSetColor(afColor);
+    pSequence->update3DMesh(pRecord->m_oMesh);
+
+    step(" Analysis: Updating source volume...", 9, "Updating source volume...");
+    pSequence->update3DVolume(pRecord->m_oVolume);
+    // The views of a multi-view sequence are placed as they were for the result.
+    if (pSequence->isMultiViewSequence())
+        for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
+            pSequence->setRegistrationMatrix(it.key(), it.value());
+
+    // The result's parameters come back before its images are ticked: a change of the image
+    // unit makes the automatic choice of images again, which would undo the ticks.
+    setStatusHint(QStringLiteral("Updating Parameters..."));
     setQTOMParams(pRecord->m_oInputParams);
+    // The images the result was made of, ticked with their filters and thresholds.
+    if (!pRecord->m_oWaveFilterNames.isEmpty() && m_pSeqWavelengthsLV->topLevelItemCount() > 0) {
+        tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Updating image source..."), 11, kLoadSteps);
+        const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
+        m_pSeqWavelengthsLV->clearSelection();
+        if (!pSequence->isMultiViewSequence()) {
+            for (int nRow = 0; QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(nRow); ++nRow) {
+                pItem->setCheckState(0, Qt::Unchecked);
+                const int nKey = pItem->text(0).toInt();
+                for (int i = 0; i < pRecord->m_oWaveFilterNames.size(); ++i) {
+                    if (pRecord->m_oWaveFilterNames.at(i).toInt() != nKey)
+                        continue;
+                    pItem->setCheckState(0, Qt::Checked);
+                    if (i < pRecord->m_lstExcitation.size())
+                        pItem->setText(1, QStringLiteral("%1").arg(pRecord->m_lstExcitation.at(i)));
+                    if (i < pRecord->m_lstEmission.size())
+                        pItem->setText(2, QStringLiteral("%1").arg(pRecord->m_lstEmission.at(i)));
+                    if (i < pRecord->m_oMinRadiances.size())
+                        pItem->setText(3, QString::asprintf("%.2e", double(pRecord->m_oMinRadiances.at(i))));
+                    if (i < pRecord->m_oDynamicRanges.size() && pRecord->m_oDynamicRanges.at(i) != 0.0f)
+                        pItem->setText(4, QString::asprintf("   %.1f", double(1.0f / pRecord->m_oDynamicRanges.at(i)) * 100.0));
+                    pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
+                    break;
+                }
+            }
+        }
+    }
+
+    step(" Analysis: Updating other results...", 12, "Updating Results...");
+    m_pQTOMResultsLV->clear();
+    updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
+    m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
+
+    // The tissue and source the result was made with, as far as this library offers them.
+    setStatusHint(QStringLiteral("Updating Database Selections..."));
+    const bool bTissue = selectStoredTissue(m_pOptHandler, m_pTissuePropsCB, m_plblTissueType, m_lstTissueProps,
+                                            pRecord->m_strTissueName);
+    const bool bSource = selectStoredSource(m_pSourceModelCB, m_plblSourceType, pRecord->m_strSourceName);
+    pSequence->m_oWPQuantData = pRecord->m_oWPQuantData;
+    if (m_pOptHandler) {
+        // The labels were set above from the stored names; the handler's later notice of the
+        // change would show the lists' texts over a stored name that was not found.
+        const QSignalBlocker oQuiet(m_pOptHandler);
+        SOpticalPropsTabData oOptics;
+        oOptics.m_strTissueName = m_pTissuePropsCB->currentText();
+        oOptics.m_strSourceName = m_pSourceModelCB->currentText() + QStringLiteral("Em");
+        oOptics.m_strPlotName = m_pPlotCB->currentText();
+        m_pOptHandler->setOptPropsData(&oOptics);
+        m_pOptHandler->setIndexOfRefraction(pRecord->m_oInputParams.m_fIndexOfRefraction);
+    }
+
     // The solver holds the result's refraction index, median filter and data type, which it
     // writes when the result is saved again; a run sets them anew.
+    const int nDataType = pRecord->m_oInputParams.m_nDataType;
     if (m_pSolver) {
         if (m_pSolver->m_pReconInfo)
             m_pSolver->m_pReconInfo->m_fIndexOfRefraction = pRecord->m_oInputParams.m_fIndexOfRefraction;
         m_pSolver->m_oSelectedSeqInfo.m_bMedianFilter = pRecord->m_oInputParams.m_bMedianFilter;
-        if (pRecord->m_oInputParams.m_nDataType == 1 || pRecord->m_oInputParams.m_nDataType == 3)
-            m_pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(pRecord->m_oInputParams.m_nDataType));
     }
-    // The result's surface and views become the sequence's.
-    if (C3DMesh* pMesh = pSequence->get3DMesh())
-        *pMesh = pRecord->m_oMesh;
-    if (!pRecord->m_oRegMatrices.isEmpty())
-        pSequence->setProperty("qtomLoadedMatrices", true);
-    step(" Analysis: Updating photon density maps...", 13);
-    m_oQTOMAnalysis.loadAnalysisResults(pRecord.get(), pSequence->get3DMesh());
-    step(" Analysis: Updating source volume...", 9);
-    if (C3DVolume* pVolume = pSequence->get3DVolume()) {
-        *pVolume = pRecord->m_oVolume;
+    if (!pRecord->m_oWaveFilterNames.isEmpty()) {
+        step(" Analysis: Updating photon density maps...", 13, "Updating photon density maps...");
+        m_oQTOMAnalysis.loadAnalysisResults(pRecord.get(), pSequence->get3DMesh());
+        const CILImage oMask = pRecord->m_oPreviewParams.m_hashImages.value(0);
+        if (oMask.getHeight() > 0)
+            m_oLoadedMasks.insert(m_strSequenceId, oMask);
+        m_oMedianFilterFlags.insert(m_strSequenceId, pRecord->m_oInputParams.m_bMedianFilter);
+        step(" Analysis: Updating results view...", 14, "Updating results view...");
+        if (m_pSolver && (nDataType == 1 || nDataType == 3))
+            m_pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(nDataType));
+        m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
+        m_pPhotonDensityMapsBtn->setEnabled(true);
+        m_pExportResultsBtn->setEnabled(true);
+    }
+
+    step(" Analysis: Updating 3D view...", 15, "Updating 3D view...");
+    pWindow->setWindowState(pWindow->windowState() | Qt::WindowActive);
+    if (C3DVolume* pVolume = pWindow->get3DVolume()) {
         pVolume->setResultLoadedStatus(true);
-    }
-    m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
-    if (C3DVolume* pVolume = pWindow->get3DVolume())
         pWindow->setInterpolatedVoxels(*pVolume);
-    step(" Analysis: Updating other results...", 12);
-    updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
-    m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
-    m_pShownRecord = std::move(pRecord);
-    m_nResultState = 1;
-    m_pPhotonDensityMapsBtn->setEnabled(true);
-    m_pExportResultsBtn->setEnabled(true);
-    step(" Analysis: Updating 3D view...", 15);
+    }
+    pWindow->show3DView();
+    setDisplay(false);
+    if (C3DScene* pScene = pWindow->get3DScene())
+        if (nDataType == 1 || nDataType == 3)
+            pScene->setPhotonDensityUnit(nDataType);
     emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
     update3DScene();
-    pWindow->update3DView();
+    showTomoResultScene(pWindow);
+
+    m_pShownRecord = std::move(pRecord);
+    m_nResultState = 1;
+
+    // The stored selections that this library does not offer are named.
+    QString strMissing;
+    if (!bTissue && !bSource) {
+        strMissing = QStringLiteral(" Source model and optical property selection not be updated - database not found");
+        m_plblSourceType->setText(QStringLiteral("Source: N/A"));
+        m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
+    } else if (!bTissue) {
+        strMissing = m_pTissuePropsCB->count() == 0
+            ? QStringLiteral(" Optical property selection not updated - database not available.")
+            : QStringLiteral(" The optical property type selected is not available in the current database.");
+        m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
+    } else if (!bSource) {
+        strMissing = m_pSourceModelCB->count() == 0
+            ? QStringLiteral(" Source model selection not updated - database not available.")
+            : QStringLiteral("  Source model selected is not available in the current database.");
+        m_plblSourceType->setText(QStringLiteral("Source: N/A"));
+    }
+    if (!strMissing.isEmpty())
+        CHXSMessageBox::information(this, CHXUtilityFns::getAppName(), strMissing, QMessageBox::Ok);
     return true;
 }
 

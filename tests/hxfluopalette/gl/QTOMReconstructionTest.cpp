@@ -24,6 +24,7 @@
 #include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -717,10 +718,12 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
         QString pattern; // removed from the file
         QString logged;  // empty: the load stops with this status hint instead
         QString hint;
+        bool shown = true; // a logged block whose loss keeps the result from being shown
     };
     const Missing cases[] = {
+        // A result that names no sequence is not shown on this one.
         {"sequence identifier", QStringLiteral("<HX3\\.0\\.QTOM\\.SequenceID\\.Name [^>]*/>"),
-         QStringLiteral("Unable to read sequence ID."), QString()},
+         QStringLiteral("Unable to read sequence ID."), QString(), false},
         {"emission filter count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.EmmissionFilter) Count=\"9\""),
          QStringLiteral("Unable to read image emission filter information."), QString()},
         {"excitation filter count", QStringLiteral("(?<=<HX3\\.0\\.QTOM\\.ExcitationFilter) Count=\"9\""),
@@ -753,15 +756,25 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
         ASSERT_TRUE(writeContent(strFile, strContent.toLatin1())) << c.name;
         auto pAgain = openPalette();
         LogEntriesSeen oLog;
+        // A result without its optical properties names the tissue and source it cannot restore.
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok);
         const bool bLoaded = pAgain->loadResultsNamed(QStringLiteral("QTOM_1"));
+        EXPECT_EQ(oBoxes.texts().contains(QStringLiteral(" Source model and optical property selection not be updated - database not found")),
+                  QLatin1String(c.name) == QLatin1String("optical properties"))
+            << c.name << ": " << oBoxes.texts().join(QLatin1Char('|')).toStdString();
         if (c.logged.isEmpty()) {
             EXPECT_FALSE(bLoaded) << c.name;
             EXPECT_EQ(pAgain->statusHint(), c.hint) << c.name;
             EXPECT_EQ(pAgain->m_pShownRecord, nullptr) << c.name;
             continue;
         }
-        ASSERT_TRUE(bLoaded) << c.name << ": " << pAgain->statusHint().toStdString();
         EXPECT_TRUE(oLog.seen().contains(c.logged)) << c.name << ": " << oLog.seen().join(QLatin1Char('\n')).toStdString();
+        if (!c.shown) {
+            EXPECT_FALSE(bLoaded) << c.name;
+            EXPECT_EQ(pAgain->m_pShownRecord, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(bLoaded) << c.name << ": " << pAgain->statusHint().toStdString();
         if (QLatin1String(c.name) == QLatin1String("result row count")) {
             EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
         }
@@ -1397,7 +1410,12 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
         const C3DVolume* pVolume = m_oSequence.pSequence->get3DVolume();
         ASSERT_NE(pVolume, nullptr);
         ASSERT_EQ(pVolume->voxels().size(), size_t(2)) << c.name;
-        EXPECT_FLOAT_EQ(pVolume->voxels().at(0).intensity, 3000.0f) << c.name;
+        // The window keeps the file's yield and shows it in "pmol M-¹ cm-¹" (no quantification).
+        const C3DVolume* pYield = m_oSequence.pWindow->getInterpolatedVoxels();
+        ASSERT_NE(pYield, nullptr);
+        ASSERT_EQ(pYield->voxels().size(), size_t(2)) << c.name;
+        EXPECT_FLOAT_EQ(pYield->voxels().at(0).intensity, 3000.0f) << c.name;
+        EXPECT_FLOAT_EQ(pVolume->voxels().at(0).intensity, 3000.0f * 1e7f) << c.name;
         EXPECT_FLOAT_EQ(pVolume->voxels().at(1).x, 1.875f) << c.name;
         EXPECT_EQ(pPalette->m_pImageTypecbBox->currentIndex(), 1) << c.name;
         EXPECT_EQ(pPalette->m_pRefractiveIndexTxt->text(), QStringLiteral("1.33")) << c.name;
