@@ -31,6 +31,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -62,6 +63,7 @@
 #include <QToolButton>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
@@ -1731,6 +1733,66 @@ TEST_F(QTOMReconstruction, ModuleRoot_PrintsTheShownPreviewAndAsksToSaveWhenAnot
     EXPECT_FALSE(pPlot->isEnabled());
     pRoot->onSignalSequenceRemoved(m_oSequence.pSequence);
     // The palette goes with the test's program, not when the module is unloaded at exit.
+    delete pPalette;
+}
+
+TEST_F(QTOMReconstruction, ModuleRoot_ProgramsSaveRequestAsksAViewChangeClearsAQuantificationIsShown)
+{
+    CHXToolPalettePluginBase* pRoot = moduleRoot();
+    ASSERT_NE(pRoot, nullptr);
+    QWidget* pPalette = pRoot->getPalette();
+    ASSERT_NE(pPalette, nullptr);
+    pRoot->onSignalSequenceAdded(m_oSequence.pSequence);
+    pRoot->onSignalSequenceChanged(m_oSequence.pSequence);
+    auto* pStart = pPalette->findChild<QToolButton*>(QStringLiteral("m_pQTOMStartBtn"));
+    auto* pResults = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pQTOMResultsLV"));
+    auto* pLabel = pPalette->findChild<QLabel*>(QStringLiteral("m_pBTOMResultsLbl"));
+    auto* pImageType = pPalette->findChild<QComboBox*>(QStringLiteral("m_pImageTypecbBox"));
+    ASSERT_TRUE(pStart && pResults && pLabel && pImageType);
+    const auto reconstruct = [&]() {
+        pImageType->setCurrentIndex(1); // "NTF Efficiency"
+        pStart->click();                // "Reconstruct": the preview starts the run at once
+        return pResults->topLevelItemCount() > 0;
+    };
+    ASSERT_TRUE(reconstruct());
+
+    // The program's request (before File > Open, the sequence menu, Edit Sequence) asks, with
+    // Cancel; Cancel keeps the result and tells the program to stop.
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Cancel);
+        QMetaObject::invokeMethod(pRoot, "onSignalAskToSaveResults");
+        EXPECT_EQ(oBoxes.texts(), QStringList{QStringLiteral("Save the QTOM results for sequence [QTOMSEQ]?")});
+    }
+    EXPECT_TRUE(CHXSMessageBox::isCancelClicked());
+    CHXSMessageBox::setCancelClicked(false);
+    EXPECT_GT(pResults->topLevelItemCount(), 0);
+
+    // The sources applied a quantification to: only a fluorescence one changes the shown source.
+    CHXSSequenceWindow* pWindow = m_oSequence.pWindow;
+    m_oSequence.pSequence->m_oWPQuantData.MeasureType = QStringLiteral("Cells");
+    m_oSequence.pSequence->m_oWPQuantData.QuantificationFactor = QStringLiteral("4");
+    const float fReconstructed = pWindow->getInterpolatedVoxels()->voxels().at(0).intensity;
+    const float fShown = pWindow->get3DVolume()->voxels().at(0).intensity;
+    QMetaObject::invokeMethod(pRoot, "onSignalApplyQuantificationResult", Q_ARG(RECONTYPE, BTOM));
+    EXPECT_EQ(pWindow->get3DVolume()->voxels().at(0).intensity, fShown);
+    QMetaObject::invokeMethod(pRoot, "onSignalApplyQuantificationResult", Q_ARG(RECONTYPE, QTOM));
+    EXPECT_FLOAT_EQ(pWindow->get3DVolume()->voxels().at(0).intensity, fReconstructed / 4.0f);
+    EXPECT_EQ(pWindow->get3DScene()->getDisplayPhotonUnit(), QStringLiteral("cells"));
+
+    // A change of the 3D view that keeps the results leaves them; one that clears them empties
+    // the Results tab, which then names no result.
+    QMetaObject::invokeMethod(pRoot, "onSignal3DViewChanged", Q_ARG(bool, false));
+    EXPECT_GT(pResults->topLevelItemCount(), 0);
+    QMetaObject::invokeMethod(pRoot, "onSignal3DViewChanged", Q_ARG(bool, true));
+    EXPECT_EQ(pResults->topLevelItemCount(), 0);
+    EXPECT_EQ(pLabel->text(), QStringLiteral("QTOM Result:"));
+    {
+        // Nothing unsaved is left to ask about.
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Cancel);
+        QMetaObject::invokeMethod(pRoot, "onSignalAskToSaveResults");
+        EXPECT_EQ(oBoxes.texts(), QStringList());
+    }
+    pRoot->onSignalSequenceRemoved(m_oSequence.pSequence);
     delete pPalette;
 }
 

@@ -286,3 +286,30 @@ TEST_F(QTOMUnsavedResultRoads, Question_CancelKeepsTheResultNoDropsIt_NoToAllAsk
     EXPECT_FALSE(m_pPalette->m_pResultsTabControl->getResultModifiedFlag());
     EXPECT_EQ(savedResults(), 0);
 }
+
+TEST_F(QTOMUnsavedResultRoads, AnotherSequenceMadeCurrent_ThePreviewOfTheOneBeforeCloses)
+{
+    // "Manual Recon": the first sequence's data preview waits for its Start.
+    m_pPalette->onClickStartRecon(m_pPalette->m_pQTOMStartBtn->menu()->actions().at(1));
+    m_pPalette->onClickRun();
+    CHXSSequenceWindow* pFirst = m_pSequence->pWindow;
+    ASSERT_TRUE(pFirst->isTabPresent(QStringLiteral("Data Preview")));
+    QString strFirst = QStringLiteral("QTOMSEQ");
+    ASSERT_NE(m_pPalette->getUniversalAnalysisInterface(strFirst), nullptr);
+
+    // Another sequence becomes current: the first one's preview closes, so that its Start cannot
+    // run the other sequence with the first one's settings.
+    hxtest::OpenedSequence oOther;
+    QString strOtherFolder;
+    fluotest::openGeneratedSequence(m_oDir.path(), QStringLiteral("QTOMTWO"), hxacqgen::FluorescenceTomographySpec(), oOther,
+                                    strOtherFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    m_pPalette->onSequenceAdded(oOther.pSequence);
+    m_pPalette->onSequenceChanged(oOther.pSequence);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pFirst->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_EQ(m_pPalette->getUniversalAnalysisInterface(strFirst), nullptr);
+    EXPECT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMTWO"));
+    EXPECT_EQ(m_pPalette->m_pSeqWavelengthsLV->topLevelItemCount(), 9);
+    m_pPalette->onSequenceRemoved(oOther.pSequence);
+}
