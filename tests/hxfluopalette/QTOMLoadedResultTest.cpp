@@ -10,6 +10,7 @@
 #include "hxtest/ModalBoxCloser.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hximage/CILPalette.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -145,6 +149,11 @@ TEST_P(QTOMLoadedResult, Load_RestoresImagesTissueSourceQuantificationAndViewMat
     pAgain->m_pImageTypecbBox->setCurrentIndex(0);
     for (int i = 0; i < pList->topLevelItemCount(); ++i)
         pList->topLevelItem(i)->setCheckState(0, i < 3 ? Qt::Checked : Qt::Unchecked);
+    // A data preview left open ("Manual Recon"): the loaded result closes it, so that its Start
+    // cannot run over the result.
+    pAgain->onClickStartRecon(pAgain->m_pQTOMStartBtn->menu()->actions().at(1));
+    pAgain->onClickRun();
+    ASSERT_TRUE(oSequence.pWindow->isTabPresent(QStringLiteral("Data Preview")));
     ASSERT_EQ(pAgain->m_pTissuePropsCB->findText(QStringLiteral("DHK-2/DQW-2")), 1);
     pAgain->m_pTissuePropsCB->setCurrentIndex(1);
     // The quantification the result names is not in this machine's archive: the rows stay in its
@@ -157,6 +166,10 @@ TEST_P(QTOMLoadedResult, Load_RestoresImagesTissueSourceQuantificationAndViewMat
     }
     EXPECT_EQ(pAgain->statusHint(), QStringLiteral("QTOM Analysis loaded successfully."));
     EXPECT_EQ(pAgain->m_pImageTypecbBox->currentIndex(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(oSequence.pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    QString strId = QStringLiteral("QTOMLOAD");
+    EXPECT_EQ(pAgain->getUniversalAnalysisInterface(strId), nullptr);
     // The images of the result, ticked, with the result's thresholds (multi-view lists are left).
     if (!GetParam().bSideViews) {
         EXPECT_EQ(checkedRows(pList), lstUsed);
