@@ -77,7 +77,7 @@ void CHXSQTOMPalette::init()
     m_pQTOMResultsLV->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value")});
     m_pQTOMResultsLV->setSortingEnabled(false);
     m_pQTOMResultsLV->setRootIsDecorated(false);
-    m_pQTOMStartBtn->setEnabled(false);
+    updateStartButtonStatus(false);
     m_pPhotonDensityMapsBtn->setEnabled(false);
     m_pExportResultsBtn->setEnabled(false);
     textLabel1_5->hide();

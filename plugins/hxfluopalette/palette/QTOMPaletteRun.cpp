@@ -18,6 +18,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -67,7 +68,15 @@ void waitForResultLock()
 
 void CHXSQTOMPalette::updateStartButtonStatus(bool bEnable)
 {
-    m_pQTOMStartBtn->setEnabled(bEnable && m_pSeqWavelengthsLV->topLevelItemCount() > 0);
+    // The button follows the active data window: a sequence window's images, or whether an image
+    // window's acquisition belongs to a sequence. Without an active data window it stays as it is.
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (!pActive)
+        return;
+    if (pActive->getIsSequenceWindow())
+        m_pQTOMStartBtn->setEnabled(bEnable && m_pSeqWavelengthsLV->topLevelItemCount() > 0);
+    else
+        m_pQTOMStartBtn->setEnabled(pActive->getDataset() && pActive->getDataset()->getSequenceDataset());
 }
 
 void CHXSQTOMPalette::setStatusOfButtons(bool bDelete, bool bLoad, bool bSave)

@@ -35,6 +35,7 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
@@ -202,6 +203,41 @@ TEST_F(QTOMReconstruction, SequenceChange_NineSpotImages_ListedSuggestedAndValid
     EXPECT_NEAR(pPalette->m_oQTOMAnalysis.m_imageDataMap.value(1).m_fSourceY, -5.0f, 1e-3f);
     // 5 mW at 745 nm.
     EXPECT_FLOAT_EQ(d.m_fSourcePhotons, 0.005f / (1.989e-16f / 745.0f));
+}
+
+TEST_F(QTOMReconstruction, StartButton_FollowsTheActiveDataWindow)
+{
+    auto pPalette = openPalette();
+    QToolButton* pStart = pPalette->m_pQTOMStartBtn;
+    const auto activeIs = [](CHXSChildWindow* pWindow) { CHXSChildWindow::setActiveChildWnd(pWindow); };
+    const auto restore = qScopeGuard([] { CHXSChildWindow::setActiveChildWnd(nullptr); });
+    // A member's image window and one of an acquisition on its own.
+    CHXSDataset* pMember = m_oSequence.pSequence->getDatasets().first();
+    auto pMemberWindow = std::make_unique<CHXSImageWindow>(pMember, nullptr, "ImageWindow", Qt::Window);
+    CHXSDataset oAlone;
+    ASSERT_EQ(oAlone.loadDataset(QDir(pMember->getFolderPath()).filePath(QStringLiteral("ClickInfo.txt")), nullptr, false, false), HXS_NO_PROBLEM);
+    auto pAloneWindow = std::make_unique<CHXSImageWindow>(&oAlone, nullptr, "ImageWindow", Qt::Window);
+    struct Case {
+        const char* name;
+        CHXSChildWindow* active;
+        bool enable;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"the sequence window, images listed", m_oSequence.pWindow, true, false, true},
+        {"the sequence window, refused", m_oSequence.pWindow, false, true, false},
+        {"a member's image window", pMemberWindow.get(), false, false, true},
+        {"an acquisition on its own", pAloneWindow.get(), true, true, false},
+        {"no data window", nullptr, false, true, true},
+        {"no data window", nullptr, true, false, false},
+    };
+    for (const Case& c : cases) {
+        pStart->setEnabled(c.before);
+        activeIs(c.active);
+        pPalette->updateStartButtonStatus(c.enable);
+        EXPECT_EQ(pStart->isEnabled(), c.after) << c.name;
+    }
 }
 
 TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsComeBack)
