@@ -22,6 +22,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/process/CHXProcess.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -140,6 +141,11 @@ void CHXSSpumVyre::onClickUnmixWizardFinished(int nResult)
     if (nResult) {
         CAutoProgressUpdate oProgress{QString()};
         ProgressScope oScope(m_pProgress, &oProgress);
+        // The images of a sequence that is being acquired may still change: no cube from them.
+        if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)) {
+            setStatus(QStringLiteral("Unable to proceed analysis during acquistion."), hxunmix::LogStatus);
+            return;
+        }
         if (!createImageList()) {
             setStatus(QStringLiteral("Unable to createImageList."), hxunmix::LogStatus);
             if (m_pWizardWnd)

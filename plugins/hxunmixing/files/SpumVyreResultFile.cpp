@@ -310,6 +310,10 @@ bool CHXSSpumVyre::loadResults(QString strText)
         hxunmix::logEntry(QStringLiteral("SpumVyre: unable to update the unmixed images"), hxunmix::LogError);
         return false;
     }
+    // The shown result is unmixed again from the document: the decay correction it was unmixed
+    // with, now shown in the console, is what a later save writes (not that of an earlier run).
+    if (m_bCherenkovData && m_bCherenkovRecorded)
+        recordCherenkovSettingForSucessfulSpum();
     return true;
 }
 

@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -157,6 +158,43 @@ TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
     ASSERT_EQ(B.num_cols(), A.num_cols());
     for (long p = 0; p < A.num_cols(); p += 97)
         EXPECT_NEAR(A[1][p], B[1][p], 1e-9 * std::max(1.0, std::fabs(A[1][p])));
+}
+
+namespace {
+
+/// The attributes of the decay-correction element of a result document, as one text.
+QString decayElement(const QString& strText)
+{
+    const QRegularExpressionMatch oMatch =
+        QRegularExpression(QStringLiteral("<Cherenkov_Decay_Correction[^>]*>")).match(strText);
+    return oMatch.hasMatch() ? oMatch.captured(0) : QString();
+}
+
+} // namespace
+
+TEST(UnmixingResults, DecayCorrection_LoadedResultSavedAgainKeepsIt)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    // A result of radionuclide data, unmixed with a half-life of 100 minutes.
+    pEngine->m_bCherenkovData = true;
+    pEngine->m_strIsotopeName = QStringLiteral("Undefined");
+    pEngine->m_dHalfLife = 6000.0;
+    pEngine->m_bDecayCorrectionApplied = false;
+    const QString strWritten = decayElement(pEngine->getXMLForUnmixingResults());
+    ASSERT_TRUE(strWritten.contains(QStringLiteral("HalfLife=\"100\""))) << qPrintable(strWritten);
+    ASSERT_TRUE(strWritten.contains(QStringLiteral("IsotopeName=\"Undefined\""))) << qPrintable(strWritten);
+
+    CHXSSpumVyre oLoaded(oData.sequence()->getSequenceID());
+    oLoaded.m_bCherenkovData = true;
+    ASSERT_TRUE(oLoaded.buildDatasetInfo());
+    ASSERT_TRUE(oLoaded.loadResults(pEngine->getXMLForUnmixingResults()));
+    EXPECT_EQ(oLoaded.getConsoleWnd()->findChild<QLineEdit*>(QStringLiteral("m_pCherenkovHalfLifeEditBox"))->text(),
+              QStringLiteral("100"));
+    // Saved again without a new run: the settings the result was loaded with, not none.
+    EXPECT_EQ(decayElement(oLoaded.getXMLForUnmixingResults()).toStdString(), strWritten.toStdString());
 }
 
 namespace {

@@ -9,12 +9,15 @@
 
 #include "hxcore/dialogs/HXSPhotoMask.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -437,4 +440,22 @@ TEST(UnmixingWizardOnGeneratedSequence, FinishCancelAndPca_ReachTheEngineWithThe
     EXPECT_EQ(oCancel.count(), 1);
     EXPECT_EQ(oReady.count(), 1);
     EXPECT_FALSE(oData.window()->isTabPresent(QStringLiteral("Auto Unmix")));
+
+    // While an acquisition runs, Finish builds nothing and asks for no run.
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    ASSERT_FALSE(pEngine->m_bUseMask);
+    QWidget oBarParent;
+    CHXProcess::setProgressBar(new CHXSStatusProgressBar(&oBarParent));
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_BATCH, false, QString()));
+    pWizard->button(QWizard::FinishButton)->click();
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_BATCH);
+    EXPECT_EQ(oReady.count(), 1);
+    EXPECT_FALSE(pEngine->m_bUseMask);
+    EXPECT_TRUE(pEngine->m_vClickList.isEmpty());
+    EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Auto Unmix")));
 }
