@@ -696,8 +696,11 @@ void CHXSSpumVyre::onSignalUpdatePreference()
     if (CHXSSequenceDataset* pSequence = sequence())
         m_bReverse = pSequence->getImageAdjust()->bReverse;
     updateUIWithUnmixingResults(false);
-    if (m_pConsoleWnd)
+    if (m_pConsoleWnd) {
+        // The component pictures' labels take the text size the preferences now give.
+        m_pConsoleWnd->getMultiImageView()->updateFontSize();
         m_pConsoleWnd->getMultiImageView()->update();
+    }
 }
 
 void CHXSSpumVyre::updateConsoleWndCherenkovUIStatus()

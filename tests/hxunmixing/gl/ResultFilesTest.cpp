@@ -14,6 +14,8 @@
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -158,6 +161,26 @@ TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
     ASSERT_EQ(B.num_cols(), A.num_cols());
     for (long p = 0; p < A.num_cols(); p += 97)
         EXPECT_NEAR(A[1][p], B[1][p], 1e-9 * std::max(1.0, std::fabs(A[1][p])));
+}
+
+TEST(UnmixingResults, PreferencesChanged_ShownResultTakesTheSequenceReversalAndTheLabelTextSize)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    CHXSMultiImageView* pView = pEngine->getConsoleWnd()->getMultiImageView();
+    const S3DViewSettings sBefore = CHXPreference::getDefault3DViewSettings();
+    const auto restore = qScopeGuard([&] { CHXPreference::setDefault3DViewSettings(sBefore); });
+    S3DViewSettings sChanged = sBefore;
+    sChanged.m_n2DTextSize = sBefore.m_n2DTextSize + 7;
+    CHXPreference::setDefault3DViewSettings(sChanged);
+    const bool bReverse = !oData.sequence()->getImageAdjust()->bReverse;
+    oData.sequence()->getImageAdjust()->bReverse = bReverse;
+    emit CHXPreference::getSignalHandler()->updatePreferenceSetting();
+    EXPECT_EQ(pEngine->m_bReverse, bReverse);
+    EXPECT_EQ(pView->getLabelFont().pointSize(), sChanged.m_n2DTextSize);
+    EXPECT_EQ(pView->getImageCount(), 4);
 }
 
 namespace {
