@@ -26,6 +26,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -218,11 +219,27 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
     EXPECT_GT(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
     EXPECT_EQ(pEngine->getComponentCount(), 3);
 
+    // Renamed as the user does it: the name typed into the box, then Return; Escape puts the
+    // chosen name back and renames nothing.
+    QLineEdit* pNameEdit = oPalette.m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pNameEdit, nullptr);
+    const auto typeName = [&](const QString& strName, Qt::Key eKey) {
+        oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("Second")));
+        pNameEdit->selectAll();
+        QTest::keyClicks(pNameEdit, strName);
+        QTest::keyClick(pNameEdit, eKey);
+    };
+    typeName(QStringLiteral("Other"), Qt::Key_Escape);
+    EXPECT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("Second"));
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
+    typeName(QStringLiteral("Renamed"), Qt::Key_Return);
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Renamed")}));
+
     // A result whose file was removed by hand still leaves the index when deleted.
     QFile::remove(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(1));
     {
         hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
-        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Renamed"));
         oPalette.onClickDeleteResults();
     }
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
