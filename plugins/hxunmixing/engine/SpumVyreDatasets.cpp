@@ -220,13 +220,22 @@ bool CHXSSpumVyre::generateSpumResultDataset(int nPicture, QString& strClickNumb
         pLumin->addKeyValue(QStringLiteral("Intensity Calibration"), QStringLiteral("counts"));
     strClickInfoPath = strFolder + QStringLiteral("/ClickInfo.txt");
 
+    // A companion image's section is copied from its acquisition; the record reads each image
+    // from the file its section names, so the copy names the file written here.
+    auto addCompanionSection = [&oRecord](CPLSection* pFrom, const QString& strFile) {
+        QString strKey;
+        if (!pFrom || pFrom->getSectionKey(&strKey) != HXS_NO_PROBLEM || oRecord.isSectionPresent(strKey))
+            return;
+        auto* pSection = new CPLSection(*pFrom);
+        pSection->setSectionName(strFile);
+        if (oRecord.addSection(pSection) != HXS_NO_PROBLEM)
+            delete pSection;
+    };
     bool bWritten = true;
     for (CHXSDataset* pMember : pSequence->getDatasets()) {
         if (pMember && pMember->isSLADataset()) {
-            for (const QString& strSection : {QStringLiteral("structure image"), QStringLiteral("reference image")})
-                if (CPLSection* pFrom = (*pMember->getClickInfo())[strSection])
-                    if (!oRecord.isSectionPresent(strSection))
-                        oRecord.addSection(new CPLSection(*pFrom));
+            addCompanionSection((*pMember->getClickInfo())[QStringLiteral("structure image")], QStringLiteral("structure.TIF"));
+            addCompanionSection((*pMember->getClickInfo())[QStringLiteral("reference image")], QStringLiteral("reference.TIF"));
             bWritten = bWritten && copyImageTo(pMember, HXS_IMAGE_STRUCTURE, strFolder + QStringLiteral("/structure.TIF"));
             bWritten = bWritten && copyImageTo(pMember, HXS_IMAGE_REFERENCE, strFolder + QStringLiteral("/reference.TIF"));
             break;
@@ -234,17 +243,14 @@ bool CHXSSpumVyre::generateSpumResultDataset(int nPicture, QString& strClickNumb
     }
     bWritten = bWritten && copyImageTo(pSource, HXS_IMAGE_PHOTOGRAPHIC, strFolder + QStringLiteral("/photograph.TIF"));
     if (CPLSection* pFrom = (*pSource->getClickInfo())[QStringLiteral("fluorescent reference image")]) {
-        if (!oRecord.isSectionPresent(QStringLiteral("fluorescent reference image")))
-            oRecord.addSection(new CPLSection(*pFrom));
-        const QString strFile = pSource->hasTransIlluminationSource() ? QStringLiteral("/transmission.tif")
-                                                                      : QStringLiteral("/FluorescentReference.TIF");
-        bWritten = bWritten && copyImageTo(pSource, HXS_IMAGE_FL_REFERENCE, strFolder + strFile);
+        const QString strFile = pSource->hasTransIlluminationSource() ? QStringLiteral("transmission.tif")
+                                                                      : QStringLiteral("FluorescentReference.TIF");
+        addCompanionSection(pFrom, strFile);
+        bWritten = bWritten && copyImageTo(pSource, HXS_IMAGE_FL_REFERENCE, strFolder + QLatin1Char('/') + strFile);
     }
     if (pSource->getCoreImage(HXS_IMAGE_XRAY)) {
         bWritten = bWritten && copyImageTo(pSource, HXS_IMAGE_XRAY, strFolder + QStringLiteral("/X-ray.TIF"));
-        if (CPLSection* pFrom = (*pSource->getClickInfo())[QStringLiteral("x-ray image")])
-            if (!oRecord.isSectionPresent(QStringLiteral("x-ray image")))
-                oRecord.addSection(new CPLSection(*pFrom));
+        addCompanionSection((*pSource->getClickInfo())[QStringLiteral("x-ray image")], QStringLiteral("X-ray.TIF"));
     }
     bWritten = bWritten && oRecord.saveClickInfo(strFolder + QStringLiteral("/AnalyzedClickInfo.txt")) == HXS_NO_PROBLEM;
     if (CPLSection* pCamera = (*pSource->getClickInfo())[QStringLiteral("Camera System Info")])

@@ -400,6 +400,11 @@ TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
     ASSERT_NE(pImage, nullptr);
     EXPECT_EQ(pImage->getWidth(), 64);
     EXPECT_GT(pImage->Max(), 0.0);
+    // The companion images come with it: the record names the files written beside it.
+    EXPECT_NE(oDataset.getCoreImage(HXS_IMAGE_PHOTOGRAPHIC), nullptr);
+    ASSERT_NE(oData.sequence()->getDatasets().first()->getCoreImage(HXS_IMAGE_FL_REFERENCE), nullptr);
+    EXPECT_NE(oDataset.getCoreImage(HXS_IMAGE_FL_REFERENCE), nullptr) << "the fluorescent reference image";
+    EXPECT_TRUE(oDataset.isFLRefImagePresent());
     // A spectrum without a positive peak makes no image.
     for (int j = 0; j < pEngine->m_sResults.oSpectra.num_cols(); ++j)
         pEngine->m_sResults.oSpectra[0][j] = 0.0;
