@@ -465,28 +465,42 @@ TEST(TriangleStripFan, IndexForms_EdgeCases)
 
 TEST(ConnectLayers, MakeTriangleStripFanMesh_Stack_IndexFormsCoverTheSameMesh)
 {
-    AllTheCurves curves(0.0, 1.0, 3);
-    curves.layer(0).push_back(circle(10, 12));
-    curves.layer(1).push_back(circle(10.2, 16, 0.05));
-    curves.layer(2).push_back(circle(10.4, 12));
-    CurvesWithTriStripFan stack(&curves);
-    testing::internal::CaptureStdout();
-    ConnectLayers().connectAll(stack);
-    testing::internal::GetCapturedStdout();
-    TriangleMesh<double> mesh;
-    stack.makeTriangleMesh(mesh);
-    TriangleStripFanMesh indexed;
-    stack.makeTriangleStripFanMesh(indexed);
-    ASSERT_EQ(indexed.points.size(), mesh.vertices.size());
-    for (size_t k = 0; k < mesh.vertices.size(); ++k) {
-        EXPECT_EQ(indexed.points[k].x, mesh.vertices[k].x);
-        EXPECT_EQ(indexed.points[k].y, mesh.vertices[k].y);
-        EXPECT_EQ(indexed.points[k].z, mesh.vertices[k].z);
+    // The index form holds the same points and triangles as the triangle mesh: a full stack, one
+    // whose empty middle layer leaves the two bands beside it without connection, and one whose
+    // middle layer of two points joins no band (two-point layers on both sides): such a layer and
+    // its bands add nothing, the layers on both sides come once.
+    const struct {
+        const char* pszName;
+        std::vector<int> vecPoints; // points of each layer's curve
+    } aCases[] = {{"full", {12, 16, 12}}, {"empty layer", {12, 16, 0, 12, 14}}, {"two-point layers", {12, 16, 2, 2, 2, 12}}};
+    for (const auto& c : aCases) {
+        AllTheCurves curves(0.0, 1.0, c.vecPoints.size());
+        for (size_t i = 0; i < c.vecPoints.size(); ++i) {
+            if (c.vecPoints[i] > 0)
+                curves.layer(i).push_back(circle(10 + 0.2 * double(i), c.vecPoints[i], 0.05 * double(i % 2)));
+            else
+                curves.layer(i).emplace_back();
+        }
+        CurvesWithTriStripFan stack(&curves);
+        testing::internal::CaptureStdout();
+        ConnectLayers().connectAll(stack);
+        testing::internal::GetCapturedStdout();
+        TriangleMesh<double> mesh;
+        stack.makeTriangleMesh(mesh);
+        TriangleStripFanMesh indexed;
+        stack.makeTriangleStripFanMesh(indexed);
+        ASSERT_EQ(indexed.points.size(), mesh.vertices.size()) << c.pszName;
+        for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+            EXPECT_EQ(indexed.points[k].x, mesh.vertices[k].x);
+            EXPECT_EQ(indexed.points[k].y, mesh.vertices[k].y);
+            EXPECT_EQ(indexed.points[k].z, mesh.vertices[k].z);
+        }
+        ASSERT_EQ(indexed.fans.size(), c.vecPoints.size());
+        TriangleSet all;
+        for (size_t i = 0; i < c.vecPoints.size(); ++i) {
+            const TriangleSet band = fromIndexForms(indexed.fans[i], indexed.strips[i]);
+            all.insert(band.begin(), band.end());
+        }
+        EXPECT_EQ(all, fromTriangles(mesh.triangles)) << c.pszName;
     }
-    TriangleSet all;
-    for (size_t i = 0; i < 3; ++i) {
-        const TriangleSet band = fromIndexForms(indexed.fans[i], indexed.strips[i]);
-        all.insert(band.begin(), band.end());
-    }
-    EXPECT_EQ(all, fromTriangles(mesh.triangles));
 }

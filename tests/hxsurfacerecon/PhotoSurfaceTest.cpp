@@ -3,6 +3,7 @@
 // top and bottom; the thread loads the result into a scene mesh.
 
 #include "photo/CSLPhotoReconstruction.h"
+#include "photo/IA2DErosion.h"
 #include "photo/PhotoSurfRecon.h"
 #include "structuredlight/SLAnalysis.h"
 #include "structuredlight/SLModule.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -142,6 +144,56 @@ TEST(PhotoSurface, Stages_OrderSkipsPairsAndShifts_KeptOrRefused)
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(u.masksLoaded);
     EXPECT_EQ(u.Reconstruction(nullptr), 0);
+}
+
+TEST(PhotoSurface, Erosion_ElementShapes_MinimumWhereTheReflectedElementIsSetAndTheMarginKept)
+{
+    // A 5 x 6 ramp (value 10 r + c) eroded by 3 x 3 elements: every inner element takes the
+    // minimum over the element's set cells, reflected through the centre; the one-cell margin
+    // keeps what the output held.
+    IA2D::matrix<int> image(6, 5);
+    for (size_t r = 0; r < 5; ++r)
+        for (size_t c = 0; c < 6; ++c)
+            image.at(r, c) = int(10 * r + c);
+    auto element = [](std::initializer_list<int> v) {
+        IA2D::matrix<int> m(3, 3);
+        m.data.assign(v);
+        return m;
+    };
+    const struct {
+        const char* pszName;
+        IA2D::matrix<int> oElement;
+        int nAt22; // the eroded value at row 2, column 2
+    } aCases[] = {
+        {"box", element({1, 1, 1, 1, 1, 1, 1, 1, 1}), 11},
+        {"cross", element({0, 1, 0, 1, 1, 1, 0, 1, 0}), 12},
+        // Only the element's lower right corner: reflected, it reads the upper left neighbour.
+        {"corner", element({0, 0, 0, 0, 0, 0, 0, 0, 1}), 11},
+        // Only the upper left corner reads the lower right neighbour.
+        {"opposite corner", element({1, 0, 0, 0, 0, 0, 0, 0, 0}), 33},
+        {"empty", element({0, 0, 0, 0, 0, 0, 0, 0, 0}), INT_MAX},
+    };
+    for (const auto& c : aCases) {
+        IA2D::matrix<int> out(6, 5, -7);
+        IA2D::erosion(image, c.oElement, out);
+        EXPECT_EQ(out.at(2, 2), c.nAt22) << c.pszName;
+        EXPECT_EQ(IA2D::erosion_check(image, c.oElement, 2, 2), c.nAt22) << c.pszName;
+        for (size_t r = 0; r < 5; ++r)
+            for (size_t col = 0; col < 6; ++col)
+                if (r == 0 || r == 4 || col == 0 || col == 5) {
+                    EXPECT_EQ(out.at(r, col), -7) << c.pszName << " margin " << r << "," << col;
+                }
+    }
+    // A binary region and a box of ones: 1 exactly where the whole window lies in the region.
+    IA2D::matrix<int> region(7, 7);
+    for (size_t r = 1; r < 6; ++r)
+        for (size_t c = 1; c < 5; ++c)
+            region.at(r, c) = 1;
+    IA2D::matrix<int> eroded(7, 7);
+    IA2D::erosion(region, IA2D::matrix<int>(3, 3, 1), eroded);
+    for (size_t r = 1; r < 6; ++r)
+        for (size_t c = 1; c < 6; ++c)
+            EXPECT_EQ(eroded.at(r, c), (r >= 2 && r <= 4 && c >= 2 && c <= 3) ? 1 : 0) << r << "," << c;
 }
 
 TEST(PhotoSurface, Carving_EverySkippedOrOutside_WholeBoxOrCarvedAway)

@@ -71,7 +71,7 @@ bool CSLPhotoReconstruction::setInputData(const QList<CSLModule*>& modules, C3DM
         masks.append(pMask);
         const double angle = pModule->angleOfView();
         if ((angle == 0.0 || angle == 180.0) && pModule->analysis() && pModule->analysis()->heightMap()) {
-            regions.append(&pModule->analysis()->qualityMap());
+            regions.append(&pModule->analysis()->erodedMask());
             heights.append(pModule->analysis()->heightMap());
         }
     }

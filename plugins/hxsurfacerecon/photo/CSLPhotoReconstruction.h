@@ -17,8 +17,8 @@ class CSLModule;
 /// \brief Builds the subject's surface from the photographs of several structured-light views
 /// on a worker thread and loads it into a scene mesh.
 ///
-/// The photo masks of all views carve the volume; the quality and height maps of the views at
-/// exactly 0 and 180 degrees correct its top and bottom. The modules, their images and the
+/// The photo masks of all views carve the volume; the eroded masks (the measured regions) and the
+/// height maps of the views at exactly 0 and 180 degrees correct its top and bottom. The modules, their images and the
 /// target mesh are not owned and must outlive the run; the modules' images are shifted in place
 /// by the registration of opposite views.
 class CSLPhotoReconstruction : public QThread

@@ -1,5 +1,7 @@
 #include "photo/PhotoSurfRecon.h"
 
+#include "photo/IA2DErosion.h"
+
 #include "hxmeshvolume/mesh/mesh_move.h"
 #include "hxmeshvolume/voxel/mesh_voxel.h"
 #include "hxreconmath/mesh/SmoothSurf.h"
@@ -9,104 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <deque>
 #include <iostream>
 #include <map>
-
-namespace photosurf {
-
-void closeHoles(std::vector<int>& image, int rows, int columns)
-{
-    // Background reachable from the border stays background; every other background pixel is
-    // a hole and is filled.
-    std::vector<char> outside(image.size(), 0);
-    std::deque<int> queue;
-    auto seed = [&](int r, int c) {
-        const size_t i = size_t(r) * size_t(columns) + size_t(c);
-        if (image[i] == 0 && !outside[i]) {
-            outside[i] = 1;
-            queue.push_back(int(i));
-        }
-    };
-    for (int r = 0; r < rows; ++r) {
-        seed(r, 0);
-        seed(r, columns - 1);
-    }
-    for (int c = 0; c < columns; ++c) {
-        seed(0, c);
-        seed(rows - 1, c);
-    }
-    while (!queue.empty()) {
-        const int i = queue.front();
-        queue.pop_front();
-        const int r = i / columns, c = i % columns;
-        if (r > 0)
-            seed(r - 1, c);
-        if (r + 1 < rows)
-            seed(r + 1, c);
-        if (c > 0)
-            seed(r, c - 1);
-        if (c + 1 < columns)
-            seed(r, c + 1);
-    }
-    for (size_t i = 0; i < image.size(); ++i)
-        if (image[i] == 0 && !outside[i])
-            image[i] = 1;
-}
-
-int label(const std::vector<int>& image, int rows, int columns, std::vector<int>& labels)
-{
-    labels.assign(image.size(), 0);
-    int next = 0;
-    std::deque<int> queue;
-    for (size_t start = 0; start < image.size(); ++start) {
-        if (image[start] == 0 || labels[start] != 0)
-            continue;
-        labels[start] = ++next;
-        queue.push_back(int(start));
-        while (!queue.empty()) {
-            const int i = queue.front();
-            queue.pop_front();
-            const int r = i / columns, c = i % columns;
-            const int n[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
-            for (const auto& p : n) {
-                if (p[0] < 0 || p[0] >= rows || p[1] < 0 || p[1] >= columns)
-                    continue;
-                const size_t j = size_t(p[0]) * size_t(columns) + size_t(p[1]);
-                if (image[j] != 0 && labels[j] == 0) {
-                    labels[j] = next;
-                    queue.push_back(int(j));
-                }
-            }
-        }
-    }
-    return next;
-}
-
-void erode(const std::vector<int>& image, int rows, int columns, int er, int ec, std::vector<int>& out)
-{
-    // An all-ones element: the window minimum, taken along the rows and then along the columns.
-    const int hr = er / 2, hc = ec / 2;
-    if (rows <= 2 * hr || columns <= 2 * hc)
-        return;
-    std::vector<int> across(image.size(), INT_MAX);
-    for (int r = 0; r < rows; ++r)
-        for (int c = hc; c < columns - hc; ++c) {
-            int m = INT_MAX;
-            for (int k = -hc; k <= hc; ++k)
-                m = std::min(m, image[size_t(r) * size_t(columns) + size_t(c + k)]);
-            across[size_t(r) * size_t(columns) + size_t(c)] = m;
-        }
-    for (int r = hr; r < rows - hr; ++r)
-        for (int c = hc; c < columns - hc; ++c) {
-            int m = INT_MAX;
-            for (int k = -hr; k <= hr; ++k)
-                m = std::min(m, across[size_t(r + k) * size_t(columns) + size_t(c)]);
-            out[size_t(r) * size_t(columns) + size_t(c)] = m;
-        }
-}
-
-} // namespace photosurf
 
 bool PhotoSurfRecon::LoadParams(const int* crop, int nImageSize, float fSensorWidth, float fAxisDistance,
                                 float fFieldOfView, float fVoxelSize)
@@ -297,18 +203,18 @@ bool PhotoSurfRecon::LoadSLComp(CILImage** regionImages, CILImage** heightImages
         shiftvmatrix(pRegion, rows, columns, s.first, s.second);
         shiftvmatrix(pHeight, rows, columns, s.first, s.second);
 
-        std::vector<int> R(plane);
+        IA2D::matrix<int> R{size_t(columns), size_t(rows)};
         for (size_t i = 0; i < plane; ++i)
-            R[i] = pRegion[i] > 0.998 ? 1 : 0;
-        photosurf::closeHoles(R, rows, columns);
-        std::vector<int> labels;
-        const int nLabels = photosurf::label(R, rows, columns, labels);
-        std::vector<long> histogram(size_t(nLabels) + 1, 0);
-        for (int l : labels)
-            ++histogram[size_t(l)];
+            R.data[i] = pRegion[i] > 0.998 ? 1 : 0;
+        IA2D::binary_close_holes(R);
+        IA2D::matrix<int> labels{size_t(columns), size_t(rows)};
+        IA2D::label(R, labels, true);
+        std::vector<int> histogram;
+        IA2D::histogram(labels, histogram);
+        // The largest region (the smallest label of equal ones); label 1 without two regions to choose from.
         int kept = 1;
         if (histogram.size() >= 3) {
-            long most = -1;
+            int most = -1;
             for (size_t l = 1; l < histogram.size(); ++l)
                 if (histogram[l] > most) {
                     most = histogram[l];
@@ -316,26 +222,28 @@ bool PhotoSurfRecon::LoadSLComp(CILImage** regionImages, CILImage** heightImages
                 }
         }
         for (size_t i = 0; i < plane; ++i)
-            R[i] = labels[i] == kept ? 1 : 0;
+            R.data[i] = labels.data[i] == kept ? 1 : 0;
 
-        std::vector<int> T(plane, 0), out(plane, 0);
+        // Erosion depth: one more for every pass of a growing box the pixel survives.
+        std::vector<int> T(plane, 0);
+        IA2D::matrix<int> out{size_t(columns), size_t(rows)};
         for (int k = 0; k < erosionPasses; ++k) {
-            photosurf::erode(R, rows, columns, 2 * k + 1, 2 * k + 1, out);
+            IA2D::erosion(R, IA2D::matrix<int>(size_t(2 * k + 1), size_t(2 * k + 1), 1), out);
             for (size_t i = 0; i < plane; ++i)
-                T[i] += out[i];
+                T[i] += out.data[i];
         }
         int middle = 0;
         for (int r = 0; r < rows; ++r)
-            middle += R[size_t(r) * size_t(columns) + size_t(columns / 2)];
+            middle += R.at(size_t(r), size_t(columns / 2));
         const int N = int(std::ceil(0.2 * middle)) | 1;
-        std::vector<int> R2(plane, 0);
-        photosurf::erode(R, rows, columns, N, N, R2);
+        IA2D::matrix<int> R2{size_t(columns), size_t(rows)};
+        IA2D::erosion(R, IA2D::matrix<int>(size_t(N), size_t(N), 1), R2);
         for (int col = columns / 4; col <= 3 * columns / 4 && col < columns; ++col) {
             int bestRow = -1;
             double best = 0.0;
             for (int r = 0; r < rows; ++r) {
                 const size_t i = size_t(r) * size_t(columns) + size_t(col);
-                const double q = R2[i] * pHeight[i];
+                const double q = R2.data[i] * pHeight[i];
                 if (std::fabs(q) > 0.01 && (bestRow < 0 || q > best)) {
                     best = q;
                     bestRow = r;

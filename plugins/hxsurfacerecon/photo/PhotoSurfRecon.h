@@ -92,12 +92,3 @@ private:
                    std::vector<float>& buffer) const;
     void correctView(int component, float angle);
 };
-
-namespace photosurf {
-/// Fills background regions of a binary image that do not touch its border (4-connected).
-void closeHoles(std::vector<int>& image, int rows, int columns);
-/// Labels the 4-connected regions of non-zero pixels 1, 2, … in scan order; the label count.
-int label(const std::vector<int>& image, int rows, int columns, std::vector<int>& labels);
-/// Grey erosion by an all-ones element of er × ec: pixels of the border margin are not written.
-void erode(const std::vector<int>& image, int rows, int columns, int er, int ec, std::vector<int>& out);
-} // namespace photosurf

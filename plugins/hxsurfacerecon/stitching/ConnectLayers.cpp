@@ -21,44 +21,45 @@ Curve& CurvesWithTriStripFan::getACurveFromLayer(size_t i, size_t k)
     return *it;
 }
 
-void CurvesWithTriStripFan::makeTriangleMesh(TriangleMesh<double>& mesh)
+template <typename AppendPoints, typename MakeBand>
+void CurvesWithTriStripFan::forEachBand(AppendPoints&& appendPoints, MakeBand&& makeBand)
 {
     const size_t n = getNumOfSlices();
     static const std::vector<Point2D> kNoPoints;
-    auto firstPoints = [this](size_t i) -> const std::vector<Point2D>& {
+    auto appendLayer = [&](size_t i) {
         const auto& layer = m_pCurves->layer(i);
-        return layer.empty() ? kNoPoints : layer.front().pts;
+        appendPoints(layer.empty() ? kNoPoints : layer.front().pts,
+                     m_pCurves->yStart + static_cast<double>(i) * m_pCurves->yStep);
     };
+    // A layer's points go in once, before the first band that uses them; a band without
+    // connection appends nothing, so a layer that joins no band has no points in the mesh.
     size_t last = 1000000;
     for (size_t i = 0; i + 1 < n; ++i) {
         const TriangleStripFan& tsf = getLayerConnectionNumber(i);
         if (tsf.isNoConnection())
             continue;
         if (last != i)
-            mesh.add2DPointsWithConstantY(firstPoints(i), m_pCurves->yStart + static_cast<double>(i) * m_pCurves->yStep);
-        const size_t lowerStart = mesh.vertices.size();
-        tsf.makeTriangles(lowerStart, mesh.triangles);
-        mesh.add2DPointsWithConstantY(firstPoints(i + 1), m_pCurves->yStart + static_cast<double>(i + 1) * m_pCurves->yStep);
+            appendLayer(i);
+        makeBand(i, tsf);
+        appendLayer(i + 1);
         last = i + 1;
     }
 }
 
+void CurvesWithTriStripFan::makeTriangleMesh(TriangleMesh<double>& mesh)
+{
+    forEachBand([&](const std::vector<Point2D>& pts, double y) { mesh.add2DPointsWithConstantY(pts, y); },
+                [&](size_t, const TriangleStripFan& tsf) { tsf.makeTriangles(mesh.vertices.size(), mesh.triangles); });
+}
+
 void CurvesWithTriStripFan::makeTriangleStripFanMesh(TriangleStripFanMesh& mesh)
 {
-    const size_t n = getNumOfSlices();
-    mesh.setNumOfLayers(n);
-    std::vector<size_t> starts(n + 1, mesh.points.size());
-    for (size_t i = 0; i < n; ++i) {
-        starts[i] = mesh.points.size();
-        const auto& layer = m_pCurves->layer(i);
-        if (!layer.empty())
-            mesh.add2DPointsWithConstantY(layer.front().pts, m_pCurves->yStart + static_cast<double>(i) * m_pCurves->yStep);
-    }
-    for (size_t i = 0; i + 1 < n; ++i) {
-        const TriangleStripFan& tsf = getLayerConnectionNumber(i);
-        tsf.makeIndicesFans(starts[i + 1], mesh.fans[i]);
-        tsf.makeIndicesStrips(starts[i + 1], mesh.strips[i]);
-    }
+    mesh.setNumOfLayers(getNumOfSlices());
+    forEachBand([&](const std::vector<Point2D>& pts, double y) { mesh.add2DPointsWithConstantY(pts, y); },
+                [&](size_t i, const TriangleStripFan& tsf) {
+                    tsf.makeIndicesFans(mesh.points.size(), mesh.fans[i]);
+                    tsf.makeIndicesStrips(mesh.points.size(), mesh.strips[i]);
+                });
 }
 
 void ConnectLayers::connectAll(CurvesWithTriStripFan& curves)

@@ -23,11 +23,15 @@ public:
 
     /// Appends the whole stack: each layer's points once, in layer order, and every band's triangles.
     void makeTriangleMesh(TriangleMesh<double>& mesh);
-    /// The same stack as index fans and strips: every layer's points in layer order, and per
-    /// band the fans and strips over them.
+    /// The same stack and the same points as index fans and strips, per band.
     void makeTriangleStripFanMesh(TriangleStripFanMesh& mesh);
 
 private:
+    /// Runs makeBand(i, band) for every band that has a connection, with the points of its two
+    /// layers appended before (upper, once) and after (lower) it.
+    template <typename AppendPoints, typename MakeBand>
+    void forEachBand(AppendPoints&& appendPoints, MakeBand&& makeBand);
+
     AllTheCurves* m_pCurves = nullptr;
     std::unique_ptr<TriangleStripFan[]> m_connections;
 };
