@@ -301,12 +301,21 @@ TEST(Scene3DView, DirectionStepsResetAndModes)
     EXPECT_FLOAT_EQ(scene.getPlaneMaxPosition(X_AXIS_BIT), 2.0f);
     EXPECT_FLOAT_EQ(scene.getPlaneCurrPosition(Y_AXIS_BIT), 1.0f);
 
-    // The view changes a kind's mode only when it differs.
+    // The view changes a kind's mode only when it differs, and then tells the window's 3D tool
+    // buttons.
+    QSignalSpy buttons(&scene, &C3DView::update3DToolButtons);
     scene.setDrawingMode(DRAW_SOLID, PLConstants::_3DMESH);
+    scene.setShadingMode(scene.getShadingMode(PLConstants::_3DMESH), PLConstants::_3DMESH);
     EXPECT_EQ(scene.modeChangeCount(), 0);
+    EXPECT_EQ(buttons.count(), 0);
     scene.setDrawingMode(DRAW_VERTICES, PLConstants::_3DMESH);
     EXPECT_EQ(scene.modeChangeCount(), 1);
     EXPECT_EQ(surface->getDrawMode(), DRAW_VERTICES);
+    EXPECT_EQ(buttons.count(), 1);
+    const shademode eShade = shademode((int(scene.getShadingMode(PLConstants::_3DMESH)) + 1) % 4);
+    scene.setShadingMode(eShade, PLConstants::_3DMESH);
+    EXPECT_EQ(surface->getShadeMode(), eShade);
+    EXPECT_EQ(buttons.count(), 2);
 }
 
 TEST(Scene3DView, SliceViewsPlanesAndDistanceLines)

@@ -260,6 +260,7 @@ void C3DView::setDrawingMode(drawmode eMode, const QString& strKind)
     m_pManager->setDrawingMode(eMode, strKind);
     ++m_nModeChanges;
     update();
+    emit update3DToolButtons();
 }
 
 void C3DView::setShadingMode(shademode eMode, const QString& strKind)
@@ -269,6 +270,7 @@ void C3DView::setShadingMode(shademode eMode, const QString& strKind)
     m_pManager->setShadingMode(eMode, strKind);
     ++m_nModeChanges;
     update();
+    emit update3DToolButtons();
 }
 
 int C3DView::axisIndex(axis eAxis)

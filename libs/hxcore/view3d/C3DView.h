@@ -142,7 +142,8 @@ public:
     CameraTool getCurrentCameraTool() const { return m_eCameraTool; }
     void setCurrentTool(C3DToolBase* pTool) { m_pCurrentTool = pTool; }
     C3DToolBase* getCurrentTool() const { return m_pCurrentTool; }
-    void setCurrentMeasureVoxelTool(bool bOn) { m_bMeasureVoxelTool = bOn; }
+    /// The cross cursor of the voxel measurement while it is on, else the cursor of the mouse mode.
+    void setCurrentMeasureVoxelTool(bool bOn);
     bool isMeasureVoxelTool() const { return m_bMeasureVoxelTool; }
     /// No tool is current; with \a bShow the transform tool becomes current on the object (the
     /// camera tool off), else the manager's transform object becomes "None". Repaints.
@@ -194,7 +195,8 @@ public:
     // ---- Modes per object kind ----------------------------------------------------------------
     drawmode getDrawingMode(const QString& strKind) const;
     shademode getShadingMode(const QString& strKind) const;
-    /// Sets the kind's mode in the manager and repaints, only when it differs.
+    /// Sets the kind's mode in the manager, repaints and announces update3DToolButtons, only when
+    /// it differs.
     virtual void setDrawingMode(drawmode eMode, const QString& strKind);
     void setShadingMode(shademode eMode, const QString& strKind);
     int modeChangeCount() const { return m_nModeChanges; }

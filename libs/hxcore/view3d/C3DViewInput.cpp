@@ -7,8 +7,10 @@
 
 #include "hxcore/scene3d/C3DObject.h"
 #include "hxcore/scene3d/C3DROI.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
 #include "hxcore/view3d/C3DTransformTool.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -161,6 +163,12 @@ void C3DView::setCurrentCameraTool(CameraTool eTool)
     }
 }
 
+void C3DView::setCurrentMeasureVoxelTool(bool bOn)
+{
+    m_bMeasureVoxelTool = bOn;
+    changeMouseCursor(bOn ? MOUSE_MEASURE : m_eMouseMode, true);
+}
+
 void C3DView::resetCursor()
 {
     changeMouseCursor(m_eMouseMode, true);
@@ -219,6 +227,17 @@ void C3DView::keyPressEvent(QKeyEvent* pEvent)
             toggleView();
             break;
         case KEY_RESET:
+            if (CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences()) {
+                // Every synchronised view goes back to the same scale, from the active window's scene.
+                const QList<CHXSSequenceWindow*> lstWindows = hxview3d::sequenceWindowsWithVisible3DView(false);
+                if (lstWindows.isEmpty()) {
+                    pEvent->accept();
+                    return;
+                }
+                if (C3DScene* pScene = hxview3d::scene(lstWindows.first()))
+                    pScene->onResetAllToSameSynchronizedScale();
+                break;
+            }
             m_nViewDirection = kResetDirection;
             resetView();
             emit update3DToolButtons();

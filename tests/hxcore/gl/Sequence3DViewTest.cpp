@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace hxtest;
@@ -193,6 +194,48 @@ TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
     EXPECT_EQ(lstActive.first(), pSecond);
     CHXSChildWindow::setActiveChildWnd(nullptr);
     EXPECT_TRUE(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(false).isEmpty());
+}
+
+TEST_F(Sequence3DView, ResetKey_WhileSynchronised_PutsEverySynchronisedViewAtTheSameDistance)
+{
+    CHXSSequenceWindow* pFirst = open(QStringLiteral("RSTA"));
+    CHXSSequenceWindow* pSecond = open(QStringLiteral("RSTB"));
+    pFirst->show3DView();
+    pSecond->show3DView();
+    QApplication::processEvents();
+    C3DScene* pOne = pFirst->get3DScene();
+    C3DScene* pOther = pSecond->get3DScene();
+    CHXSChildWindow::setActiveChildWnd(pFirst);
+    CHXProcess::set3DViewSynchronizedInAllDisplayed3DSequences(true);
+    const unitquaternion oTurn(Vec3f(0.5, 0.5, 0.5), 0.5);
+    for (C3DScene* pScene : {pOne, pOther}) {
+        pScene->setCurrentQuaternion(oTurn);
+        pScene->setViewDirection(3);
+    }
+    pOne->setTranslationVector(Vec3f(1.0, 2.0, -30.0));
+    pOther->setTranslationVector(Vec3f(4.0, 0.0, -70.0));
+
+    // R in one view resets both: free view, rotation undone, one distance from the larger box.
+    QSignalSpy buttons(pOther, &C3DView::update3DToolButtons);
+    EXPECT_TRUE(pressKey(pOne, Qt::Key_R, QStringLiteral("r")));
+    double d = 0.0;
+    for (C3DScene* pScene : {pOne, pOther}) {
+        const Coord3d a = pScene->getBoxMin(), b = pScene->getBoxMax();
+        d = std::max(d, Vec3f(b.x - a.x, b.y - a.y, b.z - a.z).length());
+    }
+    for (C3DScene* pScene : {pOne, pOther}) {
+        EXPECT_EQ(pScene->getViewDirection(), C3DView::kResetDirection);
+        EXPECT_DOUBLE_EQ(pScene->getCurrentQuaternion().w(), 1.0);
+        EXPECT_DOUBLE_EQ(pScene->getTranslationVector().x, 0.0);
+        EXPECT_DOUBLE_EQ(pScene->getTranslationVector().z, -3.0 * d);
+    }
+    EXPECT_GE(buttons.count(), 1);
+
+    // Without an active sequence window there is nothing to reset while synchronised.
+    pOther->setTranslationVector(Vec3f(4.0, 0.0, -70.0));
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+    EXPECT_TRUE(pressKey(pOne, Qt::Key_R, QStringLiteral("r")));
+    EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -70.0);
 }
 
 TEST_F(Sequence3DView, KeyFrameAnimation_RefusesAutoRotationAndTheClose)

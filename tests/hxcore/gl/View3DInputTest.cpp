@@ -174,6 +174,16 @@ TEST_F(View3DInput, ButtonsModifiersAndCameraTools_ChooseRotatePanOrZoom)
     }
 }
 
+TEST_F(View3DInput, MeasureVoxelTool_CrossCursorWhileOn_TheModesCursorAfter)
+{
+    plot.setMouseMode(C3DView::MOUSE_TRANSLATE);
+    EXPECT_EQ(plot.cursor().shape(), Qt::SizeAllCursor);
+    plot.setCurrentMeasureVoxelTool(true);
+    EXPECT_EQ(plot.cursor().shape(), Qt::CrossCursor);
+    plot.setCurrentMeasureVoxelTool(false);
+    EXPECT_EQ(plot.cursor().shape(), Qt::SizeAllCursor);
+}
+
 TEST_F(View3DInput, Wheel_OneNotchMoves24Units_FixedViewsDoNotMove)
 {
     const double z0 = plot.getTranslationVector().z;
