@@ -10,8 +10,8 @@
 #include <cmath>
 #include <limits>
 
-C3DPlot::C3DPlot(QWidget* pParent, C3DSGManager* pManager, bool, const char*, QOpenGLWidget*)
-    : C3DView(pParent, pManager)
+C3DPlot::C3DPlot(QWidget* pParent, C3DSGManager* pManager, bool bSlicePlanes, const char*, QOpenGLWidget*)
+    : C3DView(pParent, pManager, bSlicePlanes)
 {
     setObjectName(QStringLiteral("C3DPlot"));
     setDrawAxis(true);

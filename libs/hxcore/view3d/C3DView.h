@@ -118,8 +118,6 @@ public:
     Vec3f getTranslationVector() const { return m_oTranslation; }
     void setTranslationVector(const Vec3f& oTranslation) { m_oTranslation = oTranslation; }
     double getRotationVelocity() const { return m_dRotationVelocity; }
-    /// Translation x += 2x, y -= 2y, z += 2z.
-    virtual void setTranslationImpulse(double x, double y, double z);
     /// Stores the tool, sets the mouse mode to none and shows the tool's cursor.
     void setCurrentCameraTool(CameraTool eTool);
     void setMouseMode(_mousemode eMode);
@@ -308,12 +306,18 @@ public slots:
     /// A drag's turn of a camera that is not the trackball: x, y and z add 180, 180 and -180
     /// degrees per unit to the three Euler angles (each kept below 360 in magnitude).
     virtual void setRotationImpulse(double x, double y, double z);
+    /// Translation x += 2x, y -= 2y, z += 2z.
+    virtual void setTranslationImpulse(double x, double y, double z);
 
 protected slots:
     /// The camera is the trackball.
     bool isTrackballActive() const { return m_iCameraType == kTrackballCamera; }
     /// Writes the camera translation x, y, z into the three floats of \a pTranslate.
     void getGLTranslate(GLfloat* pTranslate) const;
+    /// One auto-rotation tick: the last drag step once more.
+    void updateAnimation();
+    /// The cursor of the mouse mode (zoom in for zoom).
+    void resetCursor();
 
 protected:
     /// The camera type the subclass chose (the trackball unless it says otherwise).
@@ -352,12 +356,9 @@ private:
     void pastedObjectsBox(Coord3d& oMin, Coord3d& oMax) const;
     /// The camera for picking: setupView, the camera and the box centre.
     void setupPickingTransform();
-    /// One auto-rotation tick: the last drag step once more.
-    void updateAnimation();
     /// The rotation of the camera back to its start: the trackball's saved orientation, or the
     /// Euler angles 0.
     void resetRotation();
-    void resetCursor();
     /// A plane moved by key: clamped to the box, announced.
     void movePlaneByKey(int nIndex, float fDelta);
     /// The pixel projection of the overlays over the whole widget (not recorded).
