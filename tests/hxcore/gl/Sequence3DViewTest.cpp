@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace hxtest;
 
@@ -62,6 +63,18 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(pWindow));
         m_lstOpened.push_back(std::move(opened));
         return pWindow;
+    }
+    /// Two shown windows whose 3D views are both shown.
+    std::pair<CHXSSequenceWindow*, CHXSSequenceWindow*> openTwoWith3DViews(const QString& strFirst,
+                                                                            const QString& strSecond)
+    {
+        CHXSSequenceWindow* pFirst = open(strFirst);
+        CHXSSequenceWindow* pSecond = open(strSecond);
+        pFirst->show3DView();
+        pSecond->show3DView();
+        QApplication::processEvents();
+        EXPECT_EQ(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true).size(), 2);
+        return {pFirst, pSecond};
     }
     static QToolButton* button(CHXSSequenceWindow* pWindow, const char* pszName)
     {
@@ -149,11 +162,7 @@ TEST_F(Sequence3DView, SecondWindow_EnablesSynchronisationInBoth_ClosingOneDisab
 
 TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
 {
-    CHXSSequenceWindow* pFirst = open(QStringLiteral("CAMA"));
-    CHXSSequenceWindow* pSecond = open(QStringLiteral("CAMB"));
-    pFirst->show3DView();
-    pSecond->show3DView();
-    QApplication::processEvents();
+    const auto [pFirst, pSecond] = openTwoWith3DViews(QStringLiteral("CAMA"), QStringLiteral("CAMB"));
     ASSERT_EQ(CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true).size(), 2);
 
     const unitquaternion oTurn(Vec3f(0.5, 0.5, 0.5), 0.5);
@@ -198,11 +207,7 @@ TEST_F(Sequence3DView, Synchronisation_ChecksEveryShownViewAndTakesTheCamera)
 
 TEST_F(Sequence3DView, ResetKey_WhileSynchronised_PutsEverySynchronisedViewAtTheSameDistance)
 {
-    CHXSSequenceWindow* pFirst = open(QStringLiteral("RSTA"));
-    CHXSSequenceWindow* pSecond = open(QStringLiteral("RSTB"));
-    pFirst->show3DView();
-    pSecond->show3DView();
-    QApplication::processEvents();
+    const auto [pFirst, pSecond] = openTwoWith3DViews(QStringLiteral("RSTA"), QStringLiteral("RSTB"));
     C3DScene* pOne = pFirst->get3DScene();
     C3DScene* pOther = pSecond->get3DScene();
     CHXSChildWindow::setActiveChildWnd(pFirst);
