@@ -3,7 +3,7 @@
 /// are split over, and the choice of the processor's wide vector units.
 ///
 /// The library keeps one set of worker threads for the whole program (one thread per processor the
-/// program may use, counted once); the project's other numerical code runs its parallel loops on
+/// program may use); the project's other numerical code runs its parallel loops on
 /// the same threads through runBands, so that two thread runtimes never compete for the cores. A
 /// loop started inside a band of another (a kernel called from a parallel correction) runs on the
 /// thread that called it, which keeps the number of busy threads at the number of processors.
@@ -24,7 +24,9 @@ namespace ILRuntime {
 /// MaxThreads), or the limit set with setThreadLimit.
 HXIMAGE_EXPORT int threadCount();
 
-/// The processors this program may use, counted once (at least 1).
+/// The processors this program may use (at least 1): the processors of its affinity mask, not
+/// those of the machine, asked again at each call. Every thread pool of the program takes its
+/// size from this count.
 HXIMAGE_EXPORT int processorCount();
 
 /// Upper bound of threadCount.

@@ -7,6 +7,8 @@
 #include "hximage/CILROIObject.h"
 #include "hximage/ILRuntime.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -145,6 +147,39 @@ TEST(Runtime, ThreadLimit_SetAndReset_ClampedToTheRange)
     ILRuntime::setThreadLimit(0);
     EXPECT_EQ(ILRuntime::threadCount(), std::min(ILRuntime::processorCount(), ILRuntime::MaxThreads));
     EXPECT_GE(ILRuntime::processorCount(), 1);
+}
+
+// The count follows the process's affinity mask as it is now, also when it changes after the
+// first loops ran: a process held to one processor runs every band on the calling thread.
+TEST(Runtime, ProcessorCount_FollowsTheAffinityMaskWhenItChanges)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(ILRuntime::processorCount(), CPU_COUNT(&allowed));
+    if (CPU_COUNT(&allowed) < 2)
+        GTEST_SKIP() << "this process may use one processor only";
+    ILRuntime::runBands(64, [](std::size_t) {});
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int pinned = ILRuntime::processorCount();
+    const int threads = ILRuntime::threadCount();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    ILRuntime::runBands(64, [&](std::size_t) {
+        if (std::this_thread::get_id() != caller)
+            elsewhere.fetch_add(1);
+    });
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(threads, 1);
+    EXPECT_EQ(elsewhere.load(), 0) << "bands run on other threads while held to one processor";
+    EXPECT_EQ(ILRuntime::processorCount(), CPU_COUNT(&allowed));
 }
 
 TEST(Runtime, RunBands_InsideABand_RunsOnTheCallingThread)

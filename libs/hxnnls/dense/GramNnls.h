@@ -26,7 +26,7 @@
 /// Every BLAS call runs on one OpenBLAS thread (the numeric library holds OpenBLAS at one thread
 /// for the whole process). AᵀA and the Cholesky factorisations of blocks of 400 columns or more
 /// are cut into tiles whose bounds depend on the sizes alone and shared out over up to \a threads
-/// threads (0: `hxreconmath::tileThreads()`, the machine's hardware threads; 1: the calling thread
+/// threads (0: `hxreconmath::tileThreads()`, the processors the process may use; 1: the calling thread
 /// alone); the pivoting steps run on the calling thread. x and rnorm come out bit for bit the same
 /// at any thread count, whatever other threads of the process do meanwhile.
 

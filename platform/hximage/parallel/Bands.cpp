@@ -277,8 +277,9 @@ namespace ILRuntime {
 
 int processorCount()
 {
-    static const int count = countProcessors();
-    return count;
+    // Asked at each call (one system call): the set of processors may change while the program
+    // runs (taskset, a container's limits), and every pool sized by it follows.
+    return countProcessors();
 }
 
 int threadCount()

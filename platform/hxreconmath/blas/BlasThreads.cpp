@@ -1,5 +1,7 @@
 #include "hxreconmath/blas/BlasThreads.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -45,8 +47,7 @@ class TilePool
 public:
     TilePool()
     {
-        const unsigned hardware = std::thread::hardware_concurrency();
-        const int helpers = hardware > 1 ? static_cast<int>(hardware) - 1 : 0;
+        const int helpers = ILRuntime::processorCount() - 1;
         for (int i = 0; i < helpers; ++i)
             m_helpers.emplace_back([this] { serve(); });
     }
@@ -171,8 +172,7 @@ int blasThreadCount()
 
 int tileThreads()
 {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware > 0 ? static_cast<int>(hardware) : 1;
+    return ILRuntime::processorCount();
 }
 
 void runTiles(int count, int threads, const std::function<void(int)>& task)

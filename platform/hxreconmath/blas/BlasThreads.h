@@ -29,7 +29,8 @@ HXRECONMATH_EXPORT const char* blasThreading();
 /// OpenBLAS's own thread count (1 once this library is loaded); 0 with another implementation.
 HXRECONMATH_EXPORT int blasThreadCount();
 
-/// The number of threads `runTiles` can use at most: the machine's hardware threads (at least 1).
+/// The number of threads `runTiles` can use at most: the processors this process may use (at least
+/// 1), asked at each call.
 HXRECONMATH_EXPORT int tileThreads();
 
 /// Runs task(0) … task(count − 1), each once, on the calling thread and up to threads − 1 helper

@@ -11,6 +11,8 @@
 
 #include "hxreconmath/nnls/nnls.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -218,12 +220,12 @@ public:
         : m_a(a), m_mda(mda), m_m(m), m_n(n), m_b(b), m_x(x), m_w(w), m_zz(zz), m_index(index),
           m_column(static_cast<std::size_t>(m))
     {
-        // Threads only pay off when a sweep over the zero set is large.
+        // Threads only pay off when a sweep over the zero set is large; small solves, which come
+        // by the thousand (one per pixel in an unmixing), never ask for the processor count.
         const Index values = static_cast<Index>(m) * n;
-        // Asked once: the answer comes from the system's files, and small solves come by the
-        // thousand (one per pixel in an unmixing).
-        static const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-        m_workers = std::make_unique<ColumnWorkers>(values >= 2 * kParallelValues ? std::min(hw, 16u) : 1u);
+        const unsigned threads =
+            values >= 2 * kParallelValues ? static_cast<unsigned>(std::min(ILRuntime::processorCount(), 16)) : 1u;
+        m_workers = std::make_unique<ColumnWorkers>(threads);
     }
 
     int run(double* rnorm);
