@@ -767,6 +767,29 @@ TEST_F(PreviewFixture, QTOMInterface_OneImageIsEnoughWithARadianceSlot)
     EXPECT_FALSE(oInterface.radianceImages().contains(previewClickNumber(dataset(1))));
 }
 
+// A preview that its window's tab let go of (it then has no parent) outlives the window when the
+// window closes; a palette that hands it an image afterwards must not reach the closed window.
+TEST_F(PreviewFixture, QTOMInterface_WindowClosedFirst_ImagesHandedOnLaterReachNoWindow)
+{
+    auto pInterface = std::make_unique<CHXSAnalysisUserQTOMInterface>(window(), nullptr);
+    pInterface->m_eReconType = RECON_FLUORESCENCE;
+    QMap<int, ImageData> oImages;
+    oImages.insert(0, selection().value(QStringLiteral("A")));
+    pInterface->setImageSelection(oImages, true);
+    pInterface->onWavelgSelectionChanged(window());
+    ASSERT_EQ(pInterface->m_pImageView->getImageCount(), 1);
+    ASSERT_EQ(pInterface->m_pImageView->sequenceDataset(), sequence());
+
+    delete m_oOpened.pWindow;
+    m_oOpened.pWindow = nullptr;
+    EXPECT_EQ(pInterface->m_pImageView->sequenceDataset(), nullptr);
+    ImageData oSecond = selection().value(QStringLiteral("B"));
+    pInterface->UpdateDataPreview(1, oSecond);
+    pInterface->UpdateDataPreview(1, oSecond);
+    EXPECT_EQ(pInterface->m_pImageView->getImageCount(), 1);
+    pInterface.reset();
+}
+
 TEST(DataPreviewEfficiency, QTOMInterface_EfficiencyThumbnailsFillTheirRadianceSlots)
 {
     LogEntries oLog;

@@ -236,6 +236,19 @@ void CDLWindow::loadCommon(const QStringList& lstNames, const QString& strAllEnt
 }
 
 void CDLWindow::loadSources(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
+                            std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList* pSrcNames,
+                            EDISPLAYUNIT eDisplayUnit)
+{
+    loadSources(p3DMesh, pMeasuredPhotonMaps, pSimulatedPhotonMaps, pSrcNames ? *pSrcNames : QStringList(), eDisplayUnit);
+}
+
+void CDLWindow::loadWavelengths(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
+                                std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList* pWaveNames)
+{
+    loadWavelengths(p3DMesh, pMeasuredPhotonMaps, pSimulatedPhotonMaps, pWaveNames ? *pWaveNames : QStringList());
+}
+
+void CDLWindow::loadSources(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
                             std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList srcName,
                             EDISPLAYUNIT eDisplayUnit)
 {

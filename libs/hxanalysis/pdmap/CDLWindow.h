@@ -78,13 +78,26 @@ public:
     const double* simulatedProfile() const { return m_pdSimulatedProfile; }
     unsigned long profileCount() const { return m_nProfileCount; }
 
-public slots:
-    void onRotateY(int deg);
-    void onSelChangeWavelengthCombo(int nIndex);
+    /// The loads with the names given by value (the palettes' direct calls); the slots below
+    /// take them by pointer, as connections by text name them.
     void loadWavelengths(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
                          std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList waveNames);
     void loadSources(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
                      std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList srcName,
+                     EDISPLAYUNIT eDisplayUnit = HXS_UNIT_RADIANCE);
+
+signals:
+    /// Asks the owner to save the photon density maps of \a pParent into the folder \a strPath.
+    void savePhotonDensityMaps(QWidget* pParent, QString strPath);
+
+public slots:
+    void onRotateY(int deg);
+    void onSelChangeWavelengthCombo(int nIndex);
+    /// The same loads; a null name list counts as an empty one.
+    void loadWavelengths(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
+                         std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList* pWaveNames);
+    void loadSources(C3DMesh* p3DMesh, std::vector<std::vector<float> >* pMeasuredPhotonMaps,
+                     std::vector<std::vector<float> >* pSimulatedPhotonMaps, QStringList* pSrcNames,
                      EDISPLAYUNIT eDisplayUnit = HXS_UNIT_RADIANCE);
     void updateProfileLocations(C3DMesh* p3DMesh, std::vector<std::vector<float> >& pPhotonMap, int nIndex);
     void updateProfileData(bool bHorizontal);

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QPair>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 class CHXSSequenceDataset;
@@ -62,7 +63,9 @@ public:
     QList<tagSThumbnailImage*> thumbnails() const { return m_lstThumbnails; }
     CHXSSequenceDataset* sequenceDataset() const;
 
-    CHXSSequenceWindow* m_pParentSeqWnd = nullptr;
+    /// The sequence window of the preview; guarded, since a preview that a window's tab let go of
+    /// may outlive the window.
+    QPointer<CHXSSequenceWindow> m_pParentSeqWnd;
     QHash<QString, float> m_oSaveThreshold;
     QHash<QString, float> m_oSaveMin;
     QHash<QString, float> m_oSaveMax;
