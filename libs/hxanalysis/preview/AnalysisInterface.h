@@ -258,6 +258,9 @@ public:
 public slots:
     void onWavelgSelectionChanged(CHXSSequenceWindow* pWindow) override;
     void UpdateDataPreview(int nIndex, ImageData& oRecord);
+    /// The median filter of one dataset's thumbnail, or of all, on the transmission images.
+    void applyMedianFilter(CHXSDataset* pDataset, bool bOn) override;
+    void applyMedianFilter(bool bOn) override;
 
 protected:
     /// The median step on the transmission image; the kernel follows the image height. A run

@@ -274,6 +274,17 @@ void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRec
     }, false);
 }
 
+void CHXSAnalysisUserPTSInterface::applyMedianFilter(CHXSDataset* pDataset, bool bOn)
+{
+    // The steps are the preview's; the transmission images come in through filterThumbnail.
+    CHXSAnalysisUserInterface::applyMedianFilter(pDataset, bOn);
+}
+
+void CHXSAnalysisUserPTSInterface::applyMedianFilter(bool bOn)
+{
+    CHXSAnalysisUserInterface::applyMedianFilter(bOn);
+}
+
 bool CHXSAnalysisUserPTSInterface::filterThumbnail(tagSThumbnailImage* pRecord, bool bOn, bool bOneImage)
 {
     CILImage* pShown = thumbnailImage(pRecord);
