@@ -12,24 +12,23 @@
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
 #include "hxanalysis/preview/DataAdjustment.h"
 
+#include "hxtest/MetaMethods.h"
+
 #include <gtest/gtest.h>
 
-#include <QMetaMethod>
-#include <QMetaObject>
 #include <QStringList>
 
 namespace {
 
-/// "signal name(args)" or "slot name(args)" for each method the class adds to its base's table.
+/// "signal name(args)" and "slot name(args)" for each method the class adds to its base's table
+/// (its signals come first in the table).
 QStringList ownMethods(const QMetaObject& oMeta)
 {
     QStringList lst;
-    for (int i = oMeta.methodOffset(); i < oMeta.methodCount(); ++i) {
-        const QMetaMethod oMethod = oMeta.method(i);
-        const char* pszKind = oMethod.methodType() == QMetaMethod::Signal ? "signal " :
-                              oMethod.methodType() == QMetaMethod::Slot   ? "slot "   : "method ";
-        lst << QString::fromLatin1(pszKind) + QString::fromLatin1(oMethod.methodSignature());
-    }
+    for (const QString& strSignal : hxtest::ownMethods(&oMeta, QMetaMethod::Signal))
+        lst << QStringLiteral("signal ") + strSignal;
+    for (const QString& strSlot : hxtest::ownSlots(&oMeta))
+        lst << QStringLiteral("slot ") + strSlot;
     return lst;
 }
 

@@ -7,7 +7,7 @@
 #include "hximage/CILROIObject.h"
 #include "hximage/ILRuntime.h"
 
-#include <sched.h>
+#include "hxtest/ProcessorAffinity.h"
 
 #include <atomic>
 #include <chrono>
@@ -154,19 +154,13 @@ TEST(Runtime, ThreadLimit_SetAndReset_ClampedToTheRange)
 TEST(Runtime, ProcessorCount_FollowsTheAffinityMaskWhenItChanges)
 {
     cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    EXPECT_EQ(ILRuntime::processorCount(), CPU_COUNT(&allowed));
-    if (CPU_COUNT(&allowed) < 2)
+    const int nAllowed = hxtest::allowedProcessors(allowed);
+    ASSERT_GT(nAllowed, 0);
+    EXPECT_EQ(ILRuntime::processorCount(), nAllowed);
+    if (nAllowed < 2)
         GTEST_SKIP() << "this process may use one processor only";
     ILRuntime::runBands(64, [](std::size_t) {});
-    int first = 0;
-    while (!CPU_ISSET(first, &allowed))
-        ++first;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(first, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    ASSERT_TRUE(hxtest::pinToFirstOf(allowed));
     const int pinned = ILRuntime::processorCount();
     const int threads = ILRuntime::threadCount();
     const std::thread::id caller = std::this_thread::get_id();
@@ -179,7 +173,7 @@ TEST(Runtime, ProcessorCount_FollowsTheAffinityMaskWhenItChanges)
     EXPECT_EQ(pinned, 1);
     EXPECT_EQ(threads, 1);
     EXPECT_EQ(elsewhere.load(), 0) << "bands run on other threads while held to one processor";
-    EXPECT_EQ(ILRuntime::processorCount(), CPU_COUNT(&allowed));
+    EXPECT_EQ(ILRuntime::processorCount(), nAllowed);
 }
 
 TEST(Runtime, RunBands_InsideABand_RunsOnTheCallingThread)

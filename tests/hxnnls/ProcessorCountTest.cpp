@@ -6,12 +6,12 @@
 
 #include "hxnnls/dense/NNLSSolver.h"
 #include "hxreconmath/blas/BlasThreads.h"
+#include "hxtest/ProcessorAffinity.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <sched.h>
 
 #include <atomic>
 #include <cstdio>
@@ -66,14 +66,6 @@ void solveLarge(int rows, int cols, unsigned seed)
     std::_Exit(expectThreads == (started > 0) ? 0 : 1);
 }
 
-int allowedProcessors(cpu_set_t& set)
-{
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 0;
-    return CPU_COUNT(&set);
-}
-
 } // namespace
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg)
@@ -91,15 +83,9 @@ TEST(ProcessorCount, PinnedToOneProcessor_SolvesStartNoThread)
     EXPECT_EXIT(
         {
             cpu_set_t set;
-            if (allowedProcessors(set) < 1)
+            if (hxtest::allowedProcessors(set) < 1)
                 std::_Exit(2);
-            int first = 0;
-            while (!CPU_ISSET(first, &set))
-                ++first;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(first, &one);
-            if (sched_setaffinity(0, sizeof one, &one) != 0)
+            if (!hxtest::pinToFirstOf(set))
                 std::_Exit(3);
             if (hxreconmath::tileThreads() != 1)
                 std::_Exit(4);
@@ -113,7 +99,7 @@ TEST(ProcessorCount, PinnedToOneProcessor_SolvesStartNoThread)
 TEST(ProcessorCount, FreeToUseSeveral_SolvesStartThreads)
 {
     cpu_set_t set;
-    if (allowedProcessors(set) < 2)
+    if (hxtest::allowedProcessors(set) < 2)
         GTEST_SKIP() << "this process may use one processor only";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(solveAndExit(true), testing::ExitedWithCode(0), "threads started by the solves: [1-9]");
