@@ -156,8 +156,9 @@ public:
     /// image unchanged); the statistics then describe that page.
     void* getFrameData(int page);
 
-    /// Builds the image from one raw frame: \a rows x \a cols pixels of 16 bits (type 2) or 8 bits
-    /// (type 1), rows without gap. False for another depth, a null buffer or a bad size.
+    /// Builds the image from one raw frame: \a rows x \a cols pixels of 16 bits (type 2), 8 bits
+    /// (type 1) or unsigned 32 bits (held as 64-bit integers, type 3), rows without gap. False for
+    /// another depth, a null buffer or a bad size.
     bool InitFromDICOMFile(const void* buffer, long rows, long cols, int bits);
 
     // ==== arithmetic ==========================================================================

@@ -321,7 +321,7 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
     spec.nSize = 16;
     spec.nSlices = 6;
     ASSERT_TRUE(hxacqgen::writeRawVolume(root + "/raw/phantom.raw", spec));
-    // A public radiotherapy dose file: 32-bit multi-frame, listed but not loadable as a volume.
+    // A public radiotherapy dose file: 32-bit multi-frame, a volume like any other.
     const QString dose = "/usr/lib/python3/dist-packages/pydicom/data/test_files/rtdose.dcm";
     const bool bDose = QFileInfo::exists(dose);
     if (bDose) {
@@ -349,19 +349,19 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
         GTEST_SKIP() << "no public dose file on this machine: " << dose.toStdString();
     const int n = f.row("dose");
     ASSERT_GE(n, 0);
-    // All nine columns stay; choosing the row says on the status line why it cannot be loaded.
+    // Its row loads: the preview shows its first frame of 10 × 10 samples.
     EXPECT_EQ(f.cell(n, 7), "32-bit");
     EXPECT_EQ(f.cell(n, 8), "DICOM");
     f.click(n);
-    EXPECT_EQ(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
-    EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
-    EXPECT_EQ(f.dialog->m_pStatusLabel->text(),
-              "Cannot load rtdose.dcm: its pixels have 32 bits; volumes are read from 8- or 16-bit pixels.");
-    EXPECT_TRUE(f.dialog->m_pStatusLabel->isVisible());
-    // Another row that loads takes the status line back.
-    f.click(series);
+    EXPECT_NE(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
     EXPECT_TRUE(f.dialog->m_LoadVolume->isEnabled());
     EXPECT_EQ(f.dialog->m_pStatusLabel->text(), "No valid 3D Scene. Data will be loaded in a new window.");
+    ASSERT_NE(f.dialog->previewImage(), nullptr);
+    EXPECT_EQ(f.dialog->previewImage()->getWidth(), 10);
+    EXPECT_EQ(f.dialog->previewImage()->getDataType(), HXS_DT_INT64);
+    EXPECT_EQ(f.dialog->getUpdateFileDataSelection(), QStringList{root + "/dose/rtdose.dcm"});
+    f.click(series);
+    EXPECT_TRUE(f.dialog->m_LoadVolume->isEnabled());
 }
 
 // A folder holding only a file that cannot be loaded: its one row, chosen by the user, keeps the
@@ -369,18 +369,20 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
 // window must not take its place).
 TEST(ImportDialog, OnlyEntryCannotLoad_ReasonKeptWhenTheDialogIsActivated)
 {
-    const QString dose = "/usr/lib/python3/dist-packages/pydicom/data/test_files/rtdose.dcm";
-    if (!QFileInfo::exists(dose))
-        GTEST_SKIP() << "no public dose file on this machine: " << dose.toStdString();
+    // A raw file shorter than its header says.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QFile::copy(dose, dir.path() + "/rtdose.dcm"));
+    {
+        QFile file(dir.path() + "/short.raw");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("VolumeSize 64 64 40\nVoxelSize 16\n##\f\n" + QByteArray(1000, '\1'));
+    }
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
     f.dialog->browse(dir.path());
     ASSERT_EQ(f.dialog->listModel()->rowCount(), 1);
     f.click(0);
-    const std::string reason = "Cannot load rtdose.dcm: its pixels have 32 bits; volumes are read from 8- or 16-bit pixels.";
+    const std::string reason = "Cannot load short.raw: its header describes more voxels than the file holds.";
     EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(f.dialog.get(), &activate);

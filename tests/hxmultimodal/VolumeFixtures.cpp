@@ -91,20 +91,32 @@ bool writeCt(const QString& path, const CtSlice& s)
     ds->putAndInsertString(DCM_PhotometricInterpretation, s.photometric);
     ds->putAndInsertUint16(DCM_Rows, Uint16(s.rows));
     ds->putAndInsertUint16(DCM_Columns, Uint16(s.columns));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-    ds->putAndInsertUint16(DCM_BitsStored, 16);
-    ds->putAndInsertUint16(DCM_HighBit, 15);
+    if (s.bits != 16 && s.bits != 32)
+        return false;
+    ds->putAndInsertUint16(DCM_BitsAllocated, Uint16(s.bits));
+    ds->putAndInsertUint16(DCM_BitsStored, Uint16(s.bits));
+    ds->putAndInsertUint16(DCM_HighBit, Uint16(s.bits - 1));
     ds->putAndInsertUint16(DCM_PixelRepresentation, s.isSigned ? 1 : 0);
     if (s.frames > 1)
         ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(s.frames).constData());
     const size_t count = size_t(s.rows) * size_t(s.columns) * size_t(s.frames);
     if (s.values.size() != count)
         return false;
-    std::vector<Uint16> words(count);
-    for (size_t i = 0; i < count; ++i)
-        words[i] = Uint16(s.values[i]);
-    if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
-        return false;
+    if (s.bits == 32) {
+        // 32-bit samples go in as bytes of the host's (little-endian) order, as OW data.
+        std::vector<Uint32> words(count);
+        for (size_t i = 0; i < count; ++i)
+            words[i] = Uint32(s.values[i]);
+        if (ds->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(words.data()),
+                                       static_cast<unsigned long>(count * 4)).bad())
+            return false;
+    } else {
+        std::vector<Uint16> words(count);
+        for (size_t i = 0; i < count; ++i)
+            words[i] = Uint16(s.values[i]);
+        if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
+            return false;
+    }
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
 }
 

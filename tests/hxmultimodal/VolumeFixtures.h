@@ -36,6 +36,7 @@ struct CtSlice {
     const char* imageType = nullptr;       ///< Image Type, e.g. "ORIGINAL\\PRIMARY\\SAGITTAL"
     const char* sliceLocation = nullptr;   ///< Slice Location
     const char* patientPosition = nullptr; ///< Patient Position, e.g. "FFS"
+    int bits = 16;           ///< bits allocated and stored per sample: 16 or 32
     std::vector<int> values; ///< rows × columns × frames stored values
 };
 

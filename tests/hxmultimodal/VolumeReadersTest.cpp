@@ -22,12 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/dcmdata/dctk.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDialog>
 #include <QWidget>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <tiffio.h>
 
@@ -188,7 +192,8 @@ TEST_F(Readers, LoadImages_OrientationsAndEqualPositions_OrderAlongTheSliceNorma
         int expectedOrder[3];     ///< index of the given file at slice 0, 1, 2
     } cases[] = {
         {"feet first: positions fall along z", "1\\0\\0\\0\\1\\0", {"0\\0\\-10", "0\\0\\-20", "0\\0\\-30"}, {2, 1, 0}},
-        {"sagittal: rows along y, columns along -z, normal -x", "0\\1\\0\\0\\0\\-1", {"1\\0\\0", "3\\0\\0", "2\\0\\0"}, {1, 2, 0}},
+        {"sagittal: rows along y, columns along -z, normal -x, ordered up x", "0\\1\\0\\0\\0\\-1",
+         {"1\\0\\0", "3\\0\\0", "2\\0\\0"}, {0, 2, 1}},
         {"equal positions keep the files' order", "1\\0\\0\\0\\1\\0", {"0\\0\\5", "0\\0\\5", "0\\0\\5"}, {0, 1, 2}},
     };
     int folder = 0;
@@ -410,6 +415,143 @@ TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
     CVolumeTiff nothing(nullptr);
     EXPECT_FALSE(nothing.loadImages({path("junk.tif"), path("missing.tif")}, -1, -1));
     EXPECT_EQ(nothing.m_pVolumeBuffer, nullptr);
+}
+
+TEST_F(Readers, TiffStack_FileChangedAfterTheScan_StaysInTheListAsAnEmptySlice)
+{
+    // The second file is replaced by an image of another size once the scan is over: its slice
+    // stays empty, but the files still name one file per slice in slice order, so a result saved
+    // from this volume loads all three slices again.
+    QStringList files;
+    for (int k = 0; k < 3; ++k) {
+        files << path(QString("c%1.tif").arg(k));
+        ASSERT_TRUE(writeTiff(files.last(), 40, 20, [k](int) { return 100 * (k + 1); }));
+    }
+    bool bChanged = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (bChanged)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CHXSProgressBar") && w->isVisible() && w->windowTitle() == "Loading TIFF frame data...") {
+                bChanged = writeTiff(files[1], 30, 10, [](int) { return 7; });
+                return;
+            }
+    });
+    watcher.start(0);
+    MessageCapture messages;
+    CVolumeTiff reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, -1, -1));
+    ASSERT_TRUE(bChanged) << "the loading pass was never seen";
+    EXPECT_EQ(reader.m_lstLoadedFiles, files);
+    ASSERT_EQ(reader.m_nHeight, 3u);
+    EXPECT_EQ(axialVoxel(reader, 0, 5, 5), 0);
+    EXPECT_EQ(axialVoxel(reader, 1, 5, 5), 0);
+    EXPECT_EQ(axialVoxel(reader, 2, 5, 5), 255);
+    EXPECT_TRUE(messages.all().contains(files[1] + " changed since it was scanned")) << messages.all().toStdString();
+}
+
+TEST_F(Readers, LoadImages_ThirtyTwoBitSeriesAndMultiFrame_QuantisedOverTheirWholeRange)
+{
+    // Samples far above 16 bits: a series of three files and a multi-frame file of 20 frames.
+    // The series' range is measured; the multi-frame file's upper limit comes from a histogram of
+    // 65536 counters over the top 16 bits, which leaves its few metal voxels out.
+    QStringList series;
+    for (int k = 0; k < 3; ++k) {
+        CtSlice s = sized();
+        s.bits = 32;
+        s.isSigned = false;
+        s.intercept = 0;
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        s.position = position.constData();
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(100000 + 500000 * k + i);
+        series << path(QString("deep%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(series.last(), s));
+    }
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(series, -1, -1, false));
+    EXPECT_EQ(reader.m_nMinValue, 100000u);
+    EXPECT_EQ(reader.m_nMaxValue, 100000u + 1000000u + 799u);
+    EXPECT_EQ(reader.m_nDepth, 20u);
+    EXPECT_EQ(reader.m_nHeight, 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(axialVoxel(reader, k, 0, 0), quantizeValue(100000 + 500000 * k, 100000, 1100799)) << "slice " << k;
+    EXPECT_EQ(axialVoxel(reader, 2, 19, 39), 255);
+
+    CtSlice multi = tissueFrames();
+    multi.bits = 32;
+    for (int& v : multi.values)
+        v *= 1000; // tissue at 1,000,000 to 1,099,000
+    multi.values[5] = 2000000000;
+    const QString file = path("deepframes.dcm");
+    ASSERT_TRUE(writeCt(file, multi));
+    CVolumeDicom frames(nullptr);
+    ASSERT_TRUE(frames.loadImages({file}, -1, -1, false));
+    EXPECT_EQ(frames.m_nDepth, 20u);
+    EXPECT_EQ(frames.m_lstLoadedFiles, QStringList{file});
+    EXPECT_EQ(frames.m_nMinValue, 1000000u);
+    // Above the tissue, far below the metal.
+    EXPECT_GT(frames.m_nMaxValue, 1099000u);
+    EXPECT_LT(frames.m_nMaxValue, 1400000u);
+    // Tissue voxels take the range; the metal voxel is 255.
+    EXPECT_EQ(axialVoxel(frames, 0, 0, 0), 0);
+    EXPECT_EQ(axialVoxel(frames, 0, 0, 4),
+              quantizeValue(1004000, double(frames.m_nMinValue), double(frames.m_nMaxValue)));
+    EXPECT_EQ(axialVoxel(frames, 0, 0, 5), 255);
+}
+
+TEST_F(Readers, LoadImages_ListWithOneMultiFrameFileAccepted_LoadsItsFrames)
+{
+    // A list in which only the multi-frame file is accepted (the other is no DICOM image) loads
+    // that file's frames, whichever place it has in the list.
+    const QString file = path("frames.dcm");
+    ASSERT_TRUE(writeCt(file, tissueFrames()));
+    QFile junk(path("notes.dcm"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a DICOM file");
+    junk.close();
+    for (const QStringList& files : {QStringList{junk.fileName(), file}, QStringList{file, junk.fileName()}}) {
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, 5, 14, false));
+        EXPECT_EQ(reader.m_nHeight, 10u) << files.first().toStdString();
+        EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{file});
+    }
+}
+
+TEST_F(Readers, LoadImages_FirstImageWithoutColumnsOrRows_FailsSayingWhich)
+{
+    const struct {
+        const char* name;
+        DcmTagKey tag;
+        const char* text;
+    } cases[] = {
+        {"no Columns", DCM_Columns, "Loading aborted. Unable to find Column information."},
+        {"no Rows", DCM_Rows, "Loading aborted. Unable to find Row information."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (int k = 0; k < 2; ++k) {
+            CtSlice s = flat(100 * k, k ? "0\\0\\2" : "0\\0\\0");
+            files << path(QString("size%1_%2.dcm").arg(n).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++n;
+        DcmFileFormat dicom;
+        ASSERT_TRUE(dicom.loadFile(QFile::encodeName(files[0]).constData()).good());
+        ASSERT_TRUE(dicom.getDataset()->findAndDeleteElement(c.tag).good());
+        ASSERT_TRUE(dicom.saveFile(QFile::encodeName(files[0]).constData(), EXS_LittleEndianExplicit).good());
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        EXPECT_FALSE(reader.loadImages(files, -1, -1, false));
+        EXPECT_TRUE(messages.all().contains(c.text)) << messages.all().toStdString();
+        // Later in the list such a file is only left out.
+        CVolumeDicom later(nullptr);
+        EXPECT_TRUE(later.loadImages({files[1], files[0]}, -1, -1, false));
+        EXPECT_EQ(later.m_lstLoadedFiles, QStringList{files[1]});
+    }
 }
 
 TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
@@ -685,17 +827,16 @@ TEST_F(Readers, LoadImages_GeneratedSeriesOfEveryOrientation_PlacedByTheSliceAxi
     // Orientation (Patient) a scanner writes; each series, in file order or shuffled, and each as one
     // multi-frame file, gives the subject back: columns, slices and rows for axial, slices, flipped
     // rows and columns for sagittal, columns, flipped rows and slices from the last for coronal.
-    // Feet first, every picture is mirrored and the pictures come in the opposite order, so that
-    // the subject is turned round (a half turn about the vertical for axial pictures, about y for
-    // the others).
+    // Feet first, the scanner's pictures are those of the subject turned round (in the opposite
+    // order along the axis, each mirrored): the reader turns them head first and gives the same
+    // subject back.
     const struct {
         const char* name;
         hxacqgen::CTOrientation orientation;
-        std::function<void(int&, int&, int&)> feetFirst; ///< where a feet-first voxel comes from
     } orientations[] = {
-        {"axial", hxacqgen::CTOrientation::Axial, [](int& x, int& y, int&) { x = 39 - x, y = 39 - y; }},
-        {"sagittal", hxacqgen::CTOrientation::Sagittal, [](int& x, int&, int& z) { x = 39 - x, z = 19 - z; }},
-        {"coronal", hxacqgen::CTOrientation::Coronal, [](int& x, int&, int& z) { x = 39 - x, z = 19 - z; }},
+        {"axial", hxacqgen::CTOrientation::Axial},
+        {"sagittal", hxacqgen::CTOrientation::Sagittal},
+        {"coronal", hxacqgen::CTOrientation::Coronal},
     };
     const auto same = [](int&, int&, int&) {};
     int folder = 0;
@@ -722,7 +863,7 @@ TEST_F(Readers, LoadImages_GeneratedSeriesOfEveryOrientation_PlacedByTheSliceAxi
                 CVolumeDicom reader(nullptr);
                 ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
                 // Stored values: Hounsfield units + 1024, signed and so biased by 32768.
-                EXPECT_EQ(misplaced(reader, spec, 1024 + 32768, bFeetFirst ? o.feetFirst : same), 0);
+                EXPECT_EQ(misplaced(reader, spec, 1024 + 32768, same), 0);
                 EXPECT_EQ(reader.m_bFeetFirstFlipped, bFeetFirst);
                 EXPECT_EQ(messages.all().contains("Original Position is Feet First (FFS  "), bFeetFirst)
                     << messages.all().toStdString();

@@ -103,39 +103,50 @@ struct Layout {
     double rowSpacing;       ///< mm between the pictures' rows
     double columnSpacing;    ///< mm between their columns
     double sliceSpacing;     ///< mm between pictures
-    double normal[3];        ///< the picture plane's normal (row direction × column direction)
+    double ascending[3];     ///< the axis along which the pictures' positions rise
 };
 
 Layout layout(const CTSeriesSpec& s)
 {
     switch (s.eOrientation) {
-    case CTOrientation::Sagittal: return {"0\\1\\0\\0\\0\\-1", "SAGITTAL", s.dPixel, s.dSpacing, s.dPixel, {-1, 0, 0}};
+    case CTOrientation::Sagittal: return {"0\\1\\0\\0\\0\\-1", "SAGITTAL", s.dPixel, s.dSpacing, s.dPixel, {1, 0, 0}};
     case CTOrientation::Coronal: return {"1\\0\\0\\0\\0\\-1", "CORONAL", s.dPixel, s.dPixel, s.dSpacing, {0, 1, 0}};
     case CTOrientation::Axial: break;
     }
     return {"1\\0\\0\\0\\1\\0", "AXIAL", s.dSpacing, s.dPixel, s.dPixel, {0, 0, 1}};
 }
 
-/// Image Position (Patient) of picture \a k: k spacings along the normal.
+/// Image Position (Patient) of picture \a k: k spacings up the axis the pictures lie across
+/// (for sagittal pictures against their normal, as scanners list them).
 QByteArray position(const CTSeriesSpec& s, int k)
 {
     const Layout l = layout(s);
     QByteArray text;
     for (int i = 0; i < 3; ++i) {
-        const double d = l.normal[i] * k * l.sliceSpacing;
+        const double d = l.ascending[i] * k * l.sliceSpacing;
         text += (i ? "\\" : "") + QByteArray::number(d == 0 ? 0.0 : d);
     }
     return text;
 }
 
-/// The stored values of picture \a k (Hounsfield value − intercept, as the bits of a signed
-/// 16-bit value).
+/// Whether the subject of \a s lay feet first (a patient position beginning with "FF").
+bool feetFirst(const CTSeriesSpec& s)
+{
+    return s.strPatientPosition.startsWith(QLatin1String("FF"));
+}
+
+/// The stored values of the DICOM picture at position \a k (Hounsfield value − intercept, as the
+/// bits of a signed 16-bit value). A subject lying feet first is the same subject turned round in
+/// the scanner: the pictures come in the opposite order along the axis, each one mirrored.
 void ctPicture(const CTSeriesSpec& s, int k, Uint16* pixels)
 {
     const CTPictures p = ctPictures(s);
+    const bool bTurned = feetFirst(s);
+    const int nPicture = bTurned ? p.nPictures - 1 - k : k;
     for (int r = 0; r < p.nRows; ++r)
         for (int c = 0; c < p.nColumns; ++c)
-            pixels[size_t(r) * size_t(p.nColumns) + size_t(c)] = Uint16(Sint16(pictureValue(s, k, r, c) + 1024));
+            pixels[size_t(r) * size_t(p.nColumns) + size_t(c)] =
+                Uint16(Sint16(pictureValue(s, nPicture, r, bTurned ? p.nColumns - 1 - c : c) + 1024));
 }
 
 /// The picture each file number holds: in position order, or shuffled (the odd pictures from the

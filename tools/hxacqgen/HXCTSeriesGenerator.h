@@ -29,7 +29,11 @@ struct CTSeriesSpec {
     double dSpacing = 0.5; ///< mm between voxels along z
     QString strManufacturer = QStringLiteral("Test Maker");
     CTOrientation eOrientation = CTOrientation::Axial;
-    QString strPatientPosition = QStringLiteral("HFS"); ///< Patient Position, "FFS" for feet first
+    /// Patient Position. Feet first ("FFS", "FFP" ...) the DICOM pictures are those of the subject
+    /// turned round in the scanner: in the opposite order along the axis and each one mirrored
+    /// (its columns reversed), so that a reader that turns a feet-first scan head first gives the
+    /// block below back. The TIFF stack, which has no patient position, is always head first.
+    QString strPatientPosition = QStringLiteral("HFS");
     /// The files are named (and numbered) in another order than their positions.
     bool bShuffled = false;
     /// The subject lies on the multimodality carrier: a plate 6 mm thick in the lowest planes
@@ -60,8 +64,8 @@ int pictureValue(const CTSeriesSpec& oSpec, int nPicture, int nRow, int nColumn)
 /// Writes the series into the new folder \a strFolder as "CT0001.dcm" ...: signed 16-bit values
 /// (air −1000, water 0, carrier about 500, bone 1000 Hounsfield units, stored with intercept
 /// −1024), a shared series UID, the orientation's Image Orientation (Patient) and the word of
-/// Image Type, positions along the slice normal one pixel spacing apart, the patient position of
-/// \a oSpec. By default the pictures are axial: vertical planes across the carrier, which lies in
+/// Image Type, positions rising along the axis the pictures lie across (x, y or z; for sagittal
+/// pictures against their normal) one spacing apart, the patient position of \a oSpec. By default the pictures are axial: vertical planes across the carrier, which lies in
 /// their lowest rows with the subject above it. Returns the number of files written, 0 on failure.
 int writeCTSeries(const QString& strFolder, const CTSeriesSpec& oSpec = CTSeriesSpec());
 

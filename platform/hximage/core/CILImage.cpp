@@ -110,10 +110,22 @@ bool CILImage::InitFromDICOMFile(const void* buffer, long rows, long cols, int b
         type = HXS_DT_UINT16;
     else if (bits == 8)
         type = HXS_DT_UINT8;
+    else if (bits == 32)
+        type = HXS_DT_INT64;
     else
         return false;
-    if (!initWithData(type, cols, rows, buffer))
+    if (type == HXS_DT_INT64) {
+        if (!buffer || !InitWithType(type, cols, rows))
+            return false;
+        const uint32_t* in = static_cast<const uint32_t*>(buffer);
+        int64_t* out = static_cast<int64_t*>(get_data());
+        const std::size_t n = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = in[i];
+        pixelsChanged();
+    } else if (!initWithData(type, cols, rows, buffer)) {
         return false;
+    }
     setOriginalSize(cols, rows);
     return true;
 }

@@ -236,8 +236,6 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
     if (m_bDcmImageData) {
         const void* pData = m_pDcmImage->get_data(CHXDcmImage::kFirstFrame);
         const int nBits = m_pDcmImage->getDepth();
-        if (nBits != 8 && nBits != 16)
-            return refuse(kNotCompatible, tr("its pixels have %1 bits; volumes are read from 8- or 16-bit pixels").arg(nBits));
         if (!previewFromPixels(pData, m_pDcmImage->getWidth(), m_pDcmImage->getHeight(),
                                m_pDcmImage->getBytesPerSample(), nBits))
             return refuse(kNotCompatible, tr("its first image cannot be decoded"));

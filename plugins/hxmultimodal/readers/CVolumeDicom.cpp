@@ -1,3 +1,5 @@
+#include "dcmtk/config/osconfig.h"
+
 #include "readers/CVolumeDicom.h"
 #include "readers/VolumeAutoHist.h"
 
@@ -11,12 +13,17 @@
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hximage/CILImage.h"
 
+#include "dcmtk/dcmdata/dcdeftag.h"
+#include "dcmtk/dcmdata/dcfilefo.h"
+
+#include <QFile>
 #include <QLocale>
 #include <QVector>
 
 #include <algorithm>
-#include <vector>
+#include <array>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -98,6 +105,24 @@ struct Slice {
     bool hasPosition = false;
 };
 
+/// For a file the DICOM image class refuses: when it is DICOM but lacks the image's Columns or
+/// Rows, the text that ends the load; empty otherwise (not DICOM, or refused for another reason).
+QString missingSizeText(const QString& path)
+{
+    DcmFileFormat file;
+    // The header is enough: long values (the pixels) are left unread.
+    if (file.loadFile(OFFilename(QFile::encodeName(path).constData()), EXS_Unknown, EGL_noChange, 4096).bad())
+        return QString();
+    DcmDataset* pSet = file.getDataset();
+    if (!pSet)
+        return QString();
+    if (!pSet->tagExists(DCM_Columns))
+        return QStringLiteral("Loading aborted. Unable to find Column information.");
+    if (!pSet->tagExists(DCM_Rows))
+        return QStringLiteral("Loading aborted. Unable to find Row information.");
+    return QString();
+}
+
 const char* const kScanAborted = "Loading of DICOM Datasets aborted.";
 const char* const kLoadAborted = "Loading of DICOM frame data aborted.";
 
@@ -107,19 +132,39 @@ QString shortened(QString path)
     return path;
 }
 
-/// The axis the slices lie across from the row direction (o[0..2]) and the column direction
-/// (o[3..5]): the component in which the two agree, 2 (axial) when none does; the last that
-/// agrees wins.
-int axisFromOrientation(const QVector<double>& o)
+/// The normal of the image plane (row direction × column direction) of Image Orientation
+/// (Patient) \a o.
+std::array<double, 3> planeNormal(const QVector<double>& o)
+{
+    return {o[1] * o[5] - o[2] * o[4], o[2] * o[3] - o[0] * o[5], o[0] * o[4] - o[1] * o[3]};
+}
+
+/// The axis a direction runs along most: 0 (x), 1 (y) or 2 (z), the one of the largest absolute
+/// component (z before y before x on a tie). The slices of a series lie across the axis of their
+/// normal: sagittal pictures across x, coronal across y, axial across z, also when their cosines
+/// carry rounding noise or the series is slightly oblique.
+int dominantAxis(const std::array<double, 3>& d)
 {
     int nAxis = 2;
-    if (o[0] == o[3])
-        nAxis = 0;
-    if (o[1] == o[4])
+    if (std::fabs(d[1]) > std::fabs(d[nAxis]))
         nAxis = 1;
-    if (o[2] == o[5])
-        nAxis = 2;
+    if (std::fabs(d[0]) > std::fabs(d[nAxis]))
+        nAxis = 0;
     return nAxis;
+}
+
+/// \a d of unit length, turned so that it points up the axis it runs along most (0 when it has
+/// no length): slices are ordered by ascending position along x, y or z whatever the sign of
+/// their normal and the order of the files.
+std::array<double, 3> ascendingDirection(std::array<double, 3> d)
+{
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0))
+        return {0, 0, 0};
+    const double sign = d[size_t(dominantAxis(d))] < 0 ? -1.0 : 1.0;
+    for (double& v : d)
+        v *= sign / length;
+    return d;
 }
 
 /// The axis from the orientation word of Image Type: sagittal 0, coronal 1, else axial 2.
@@ -162,12 +207,7 @@ bool CVolumeDicom::loadImages(const QStringList& files, int nFirst, int nLast, b
         return false;
     m_mapDataInfo.clear();
     m_bFullBitRange = bFullBitRange;
-    if (files.size() == 1) {
-        CHXDcmImage probe;
-        if (probe.LoadFromDICOMFile(files.first()) && probe.getFrameCount() >= 2)
-            return loadMultiFrame(files.first(), nFirst, nLast);
-    }
-    return loadSeries(files);
+    return loadSeries(files, nFirst, nLast);
 }
 
 
@@ -207,8 +247,10 @@ void CVolumeDicom::adjustVolumeDirectionBasedOnPatientPosition(int nAxis, const 
     m_bFeetFirstFlipped = strPatientPosition.contains(QLatin1String("FF"));
     if (!m_bFeetFirstFlipped)
         return;
-    float& f = m_fSliceDirection[nAxis == 0 ? 0 : nAxis == 1 ? 1 : 2];
-    f = -f;
+    // The whole direction turns round: negating only its component along the axis would, on an
+    // oblique series, tilt it away from the slices' normal and shorten every gap between them.
+    for (float& f : m_fSliceDirection)
+        f = f == 0.0f ? 0.0f : -f;
     const auto number = [](float v) { return QString::number(double(v), 'g', QLocale::FloatingPointShortest); };
     postLogEntry(QStringLiteral("Original Position is Feet First (%1  %2  direction %3 %4 %5 alignmentAxis %6 ). "
                                 "Helvix rotated and realigned view to Head First.")
@@ -218,7 +260,7 @@ void CVolumeDicom::adjustVolumeDirectionBasedOnPatientPosition(int nAxis, const 
 }
 
 void CVolumeDicom::measure(const void* data, quint64 nPlane, int nBytes, quint64& nMin, quint64& nMax,
-                           std::vector<quint32>* pHistogram) const
+                           std::vector<quint32>* pHistogram, int nShift) const
 {
     const quint64 nTop = (quint64(1) << (8 * qBound(1, nBytes, 4))) - 1;
     const auto code = [&](quint64 v) { return m_bInverted ? nTop - v : v; };
@@ -242,11 +284,11 @@ void CVolumeDicom::measure(const void* data, quint64 nPlane, int nBytes, quint64
         nMin = std::min(nMin, v);
         nMax = std::max(nMax, v);
         if (pHistogram)
-            ++(*pHistogram)[size_t(v)];
+            ++(*pHistogram)[size_t(v >> nShift)];
     }
 }
 
-bool CVolumeDicom::loadSeries(const QStringList& files)
+bool CVolumeDicom::loadSeries(const QStringList& files, int nFirst, int nLast)
 {
     m_lstLoadedFiles.clear();
     m_bFeetFirstFlipped = false;
@@ -254,28 +296,36 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
     volumesteps::LoadProgress progress(QStringLiteral("Scanning through DICOM data..."));
     std::vector<Slice> slices;
     int nBits = 0, nBytes = 0, nAxis = 2;
-    double row[3] = {1, 0, 0}, column[3] = {0, 1, 0};
+    QVector<double> orientation;
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
     const int n = files.size();
     for (int i = 0; i < n; ++i) {
         const QString& path = files[i];
         if (!progress.step(i, n, shortened(path), QLatin1String(kScanAborted)))
             return false;
+        const bool bFirst = slices.empty();
         auto image = std::make_unique<CHXDcmImage>();
         if (!image->LoadFromDICOMFile(path)) {
+            // A DICOM image without its size fails the load when it would be the first slice.
+            const QString strMissing = bFirst ? missingSizeText(path) : QString();
+            if (!strMissing.isEmpty()) {
+                progress.close();
+                logError(strMissing);
+                return false;
+            }
             logWarning(QStringLiteral("DICOM volume: %1 is not a readable DICOM image - skipped.").arg(path));
             continue;
         }
         if (!isMonochrome(image->getPhotometricInterpretation())) {
-            logError(QStringLiteral("DICOM file not compatible. Application supports only Monochrome1 and Monochrome2 "
-                                    "type DICOM photometric interpretation."));
+            if (bFirst) {
+                progress.close();
+                logError(QStringLiteral("DICOM file not compatible. Application supports only Monochrome1 and "
+                                        "Monochrome2 type DICOM photometric interpretation."));
+                return false;
+            }
+            logWarning(QStringLiteral("DICOM volume: %1 is not a grey-scale image - skipped.").arg(path));
             continue;
         }
-        if (image->getBytesPerSample() > 2) {
-            logWarning(QStringLiteral("DICOM volume: %1 has more than 16 bits per pixel - skipped.").arg(path));
-            continue;
-        }
-        const bool bFirst = slices.empty();
         if (!bFirst && (quint64(image->getHeight()) != m_nRows || quint64(image->getWidth()) != m_nColumns ||
                         image->getActualDepth() != nBits)) {
             logWarning(QStringLiteral("DICOM volume: %1 differs in size or depth from the first image - skipped.").arg(path));
@@ -285,16 +335,21 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
         // pixels go back at once so that a long series does not hold them all.
         quint64 nSliceMin = nMin, nSliceMax = nMax;
         if (!m_bFullBitRange) {
-            const void* data = image->get_data(1);
-            if (!data) {
-                logWarning(QStringLiteral("DICOM volume: the pixels of %1 cannot be read - skipped.").arg(path));
+            try {
+                const void* data = image->get_data(1);
+                if (!data) {
+                    logWarning(QStringLiteral("DICOM volume: the pixels of %1 cannot be read - skipped.").arg(path));
+                    continue;
+                }
+                if (bFirst)
+                    m_bInverted = showsInverted(*image);
+                measure(data, quint64(image->getWidth()) * quint64(image->getHeight()), image->getBytesPerSample(),
+                        nSliceMin, nSliceMax, nullptr);
+                image->releaseFrameBuffers();
+            } catch (const std::exception&) {
+                logError(QStringLiteral("Memory issue encountered -Unable to load DICOM data "));
                 continue;
             }
-            if (bFirst)
-                m_bInverted = showsInverted(*image);
-            measure(data, quint64(image->getWidth()) * quint64(image->getHeight()), image->getBytesPerSample(), nSliceMin,
-                    nSliceMax, nullptr);
-            image->releaseFrameBuffers();
         }
         if (bFirst) {
             m_nRows = quint64(image->getHeight());
@@ -304,14 +359,10 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
             nBits = image->getActualDepth();
             nBytes = image->getBytesPerSample();
             m_strSliceOrientation = image->getTagValue("0008", "0008").split(QLatin1Char('\\')).value(2).trimmed();
-            const QVector<double> orientation = numbers(image->getTagValue("0020", "0037"));
-            if (orientation.size() == 6) {
-                std::copy(orientation.begin(), orientation.begin() + 3, row);
-                std::copy(orientation.begin() + 3, orientation.end(), column);
-                nAxis = axisFromOrientation(orientation);
-            } else {
-                nAxis = axisFromWord(m_strSliceOrientation);
-            }
+            orientation = numbers(image->getTagValue("0020", "0037"));
+            if (orientation.size() != 6)
+                orientation.clear();
+            nAxis = orientation.isEmpty() ? axisFromWord(m_strSliceOrientation) : dominantAxis(planeNormal(orientation));
             const QVector<double> spacing = numbers(image->getTagValue("0028", "0030"));
             m_fRowPixelSpacing = m_fColumnPixelSpacing = 0.1f;
             if (spacing.size() >= 2 && spacing[0] > 0 && spacing[1] > 0) {
@@ -336,22 +387,45 @@ bool CVolumeDicom::loadSeries(const QStringList& files)
         slice.image = std::move(image);
         slices.push_back(std::move(slice));
     }
+    // A Cancel while the last file was scanned ends the load as one before it does.
+    if (!progress.check(QLatin1String(kScanAborted)))
+        return false;
     if (slices.empty()) {
         progress.close();
         logError(QStringLiteral("Unable to load volume. DICOM not compatible."));
         return false;
     }
+    // One accepted file of several frames is a volume of its own, whatever else the list held.
+    if (slices.size() == 1 && slices.front().image->getFrameCount() >= 2) {
+        const QString strFile = slices.front().path;
+        slices.clear();
+        progress.close();
+        return loadMultiFrame(strFile, nFirst, nLast);
+    }
 
-    // The slices are ordered along the normal of the image plane; for a subject lying feet first
-    // the direction is turned round (and every slice mirrored) so that the volume shows it head first.
-    const double normal[3] = {row[1] * column[2] - row[2] * column[1], row[2] * column[0] - row[0] * column[2],
-                              row[0] * column[1] - row[1] * column[0]};
+    // The slices are ordered by ascending position along the axis they lie across (the plane's
+    // normal turned up that axis; without an orientation, the line through the first two
+    // positions), so that the order does not depend on the listing. For a subject lying feet
+    // first the direction is turned round (and every slice mirrored) so that the volume shows
+    // it head first.
+    std::array<double, 3> direction{0, 0, 0};
+    if (!orientation.isEmpty()) {
+        direction = ascendingDirection(planeNormal(orientation));
+    } else {
+        for (size_t i = 1; i < slices.size() && direction == std::array<double, 3>{0, 0, 0}; ++i)
+            if (slices[0].hasPosition && slices[i].hasPosition)
+                direction = ascendingDirection({slices[i].point[0] - slices[0].point[0],
+                                                slices[i].point[1] - slices[0].point[1],
+                                                slices[i].point[2] - slices[0].point[2]});
+    }
+    if (direction == std::array<double, 3>{0, 0, 0})
+        direction[size_t(nAxis)] = 1;
     for (int k = 0; k < 3; ++k)
-        m_fSliceDirection[k] = float(normal[k]);
+        m_fSliceDirection[k] = float(direction[size_t(k)]);
     adjustVolumeDirectionBasedOnPatientPosition(nAxis, m_strSliceOrientation, m_strPatientPosition);
+    const double sign = m_bFeetFirstFlipped ? -1.0 : 1.0;
     for (Slice& s : slices)
-        s.position = s.point[0] * double(m_fSliceDirection[0]) + s.point[1] * double(m_fSliceDirection[1]) +
-                     s.point[2] * double(m_fSliceDirection[2]);
+        s.position = sign * (s.point[0] * direction[0] + s.point[1] * direction[1] + s.point[2] * direction[2]);
 
     const double nominal = double(nominalSliceSpacing(*slices.front().image, m_fRowPixelSpacing));
     const bool allPositions = std::all_of(slices.begin(), slices.end(), [](const Slice& s) { return s.hasPosition; });
@@ -445,14 +519,24 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
     m_lstLoadedFiles.clear();
     m_bFeetFirstFlipped = false;
     m_fResolutionFactor = 1.0f;
+    if (file.isEmpty())
+        return false;
     CHXDcmImage image;
-    if (!image.LoadFromDICOMFile(file) || !isMonochrome(image.getPhotometricInterpretation()) ||
-        image.getBytesPerSample() > 2) {
+    if (!image.LoadFromDICOMFile(file)) {
+        const QString strMissing = missingSizeText(file);
+        logError(strMissing.isEmpty() ? QStringLiteral("Unable to load volume. DICOM file not compatible.") : strMissing);
+        return false;
+    }
+    if (!isMonochrome(image.getPhotometricInterpretation())) {
         logError(QStringLiteral("DICOM file not compatible. Application supports only Monochrome1 and Monochrome2 type "
                                 "DICOM photometric interpretation."));
         return false;
     }
     const int nFrames = image.getFrameCount();
+    if (nFrames <= 0) {
+        logError(QStringLiteral("Loading aborted. Unable to find number of frames."));
+        return false;
+    }
     if (nFirst < 0 || nLast < 0) {
         nFirst = 0;
         nLast = nFrames - 1;
@@ -487,7 +571,7 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
     const QVector<double> location = numbers(image.getTagValue("0020", "1041"));
     m_fSliceLocation = float(location.value(0, 0.0));
     if (orientation.size() == 6) {
-        nAxis = axisFromOrientation(orientation);
+        nAxis = dominantAxis(planeNormal(orientation));
     } else if (location.size() == 1) {
         const double l = location[0];
         if (l == first.value(0, 0.0))
@@ -513,12 +597,14 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
             logError(QStringLiteral("Unable to load volume data - frame %1 cannot be read.").arg(nFirst + int(z) + 1));
         return data;
     };
-    // The range over the chosen frames, and their histogram for the automatic upper limit.
+    // The range over the chosen frames, and their histogram for the automatic upper limit: one
+    // counter per 16-bit level; deeper samples are counted by their top 16 bits.
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
     if (m_bFullBitRange) {
         nMin = 0;
         nMax = (quint64(1) << qBound(1, image.getActualDepth(), 32)) - 1;
     } else {
+        const int nShift = std::max(0, image.getActualDepth() - 16);
         std::vector<quint32> histogram(size_t(1) << 16, 0u);
         for (quint32 k = 0; k < nDepth; ++k) {
             if (!progress.step(int(k), int(nDepth), QStringLiteral("Validating Frame %1").arg(k + 1),
@@ -527,7 +613,7 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
             const void* data = frame(k);
             if (!data)
                 return false;
-            measure(data, m_nColumns * m_nRows, nBytes, nMin, nMax, &histogram);
+            measure(data, m_nColumns * m_nRows, nBytes, nMin, nMax, &histogram, nShift);
         }
         // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin, unless the
         // active sequence's CT calibration puts 3001 HU (the densest bone) higher: then the range
@@ -538,12 +624,14 @@ bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
         int nLow = 0, nHigh = 0;
         if (settings.m_strCTTargetType != QLatin1String("Metal") &&
             AutoHist(65535, pCounts, 0.0f, 0.15f, 35.0f, nLow, nHigh) == 0) {
+            // The last value of the upper bin.
+            const quint64 nLimit = ((quint64(nHigh) + 1) << nShift) - 1;
             const int nBone = boneLevelOfActiveSequence();
-            if (nBone > 0 && nBone > nHigh) {
+            if (nBone > 0 && quint64(nBone) > nLimit) {
                 if (quint64(nBone) < nMax)
                     nMax = quint64(nBone);
             } else {
-                nMax = quint64(nHigh);
+                nMax = nLimit;
             }
         }
     }
@@ -589,11 +677,15 @@ bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, 
         logError(QStringLiteral("Very low memory encountered - unable to load volume data."));
         return false;
     }
-    // Every value a sample can show, quantised once; the zeros of a reduced slice's margin lie
-    // below the range and give 0.
-    std::vector<unsigned char> table(size_t(1) << (8 * nBytes));
+    // Every value an 8- or 16-bit sample can show, quantised once; deeper samples are quantised
+    // one by one. The zeros of a reduced slice's margin lie below the range and give 0.
+    std::vector<unsigned char> table(nBytes <= 2 ? size_t(1) << (8 * nBytes) : 0);
     for (size_t v = 0; v < table.size(); ++v)
         table[v] = quantizeValue(double(v), double(m_nMinValue), double(m_nMaxValue));
+    const double dMin = double(m_nMinValue), dMax = double(m_nMaxValue);
+    const auto quantized = [&](quint64 v) {
+        return nBytes <= 2 ? table[size_t(v)] : quantizeValue(double(v), dMin, dMax);
+    };
     const quint64 nTop = (quint64(1) << (8 * nBytes)) - 1;
     const quint64 nPlane = m_nColumns * m_nRows;
     const auto fail = [this](const QString& text) {
@@ -615,7 +707,9 @@ bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, 
         const bool bTransform = m_bFeetFirstFlipped || g.fFactor != 1.0f || nAxis != 2;
         CILImage image;
         if (bTransform) {
-            if (!image.InitWithType(nBytes == 1 ? HXS_DT_UINT8 : HXS_DT_UINT16, long(m_nColumns), long(m_nRows))) {
+            // Samples deeper than 16 bits go into an image of 64-bit integers.
+            const HXSDataTypes type = nBytes == 1 ? HXS_DT_UINT8 : nBytes == 2 ? HXS_DT_UINT16 : HXS_DT_INT64;
+            if (!image.InitWithType(type, long(m_nColumns), long(m_nRows))) {
                 progress.close();
                 return fail(QStringLiteral("Unable to allocate memory for the contents of the volume file."));
             }
@@ -624,8 +718,10 @@ bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, 
                 const quint64 shown = m_bInverted ? nTop - v : v;
                 if (nBytes == 1)
                     static_cast<quint8*>(image.get_data())[i] = quint8(shown);
-                else
+                else if (nBytes == 2)
                     static_cast<quint16*>(image.get_data())[i] = quint16(shown);
+                else
+                    static_cast<qint64*>(image.get_data())[i] = qint64(shown);
             }
             if (!volumesteps::prepareSlice(image, g, m_bFeetFirstFlipped, nAxis != 2)) {
                 progress.close();
@@ -640,19 +736,23 @@ bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, 
                 if (nAxis == 0) {
                     unsigned char* out = m_pVolumeBuffer + k + r * D;
                     for (quint64 c = 0; c < W; ++c)
-                        out[c * H * D] = table[size_t(bComplement ? nTop - in[c] : in[c])];
+                        out[c * H * D] = quantized(bComplement ? nTop - quint64(in[c]) : quint64(in[c]));
                     continue;
                 }
                 unsigned char* out = nAxis == 1 ? m_pVolumeBuffer + (D - 1 - k) * W * H + r * W
                                                 : m_pVolumeBuffer + k * W + (H - 1 - r) * W * D;
                 for (quint64 c = 0; c < W; ++c)
-                    out[c] = table[size_t(bComplement ? nTop - in[c] : in[c])];
+                    out[c] = quantized(bComplement ? nTop - quint64(in[c]) : quint64(in[c]));
             }
         };
         if (nBytes == 1)
             place(static_cast<const quint8*>(pixels));
-        else
+        else if (nBytes == 2)
             place(static_cast<const quint16*>(pixels));
+        else if (bTransform)
+            place(static_cast<const qint64*>(pixels));
+        else
+            place(static_cast<const quint32*>(pixels));
     }
     // The block's dimensions as the placement leaves them.
     m_nWidth = nAxis == 0 ? D : W;

@@ -6,20 +6,29 @@
 /// half its range) are what the range and the voxels describe: the range is measured from the same
 /// pixels that are quantised. The voxels are as bright as the images show: when MONOCHROME1 (the
 /// lowest value white) or a negative rescale slope turns the stored values round, each is taken
-/// as its complement within the sample's bits, the range with them. Series slices are ordered by their position along the slice normal
-/// (equal or missing positions get k × spacing along +z); files of another size or depth than the
-/// first accepted one (scouts) and non-monochrome files are left out with a log entry.
+/// as its complement within the sample's bits, the range with them. Samples of up to 32 bits are
+/// read; above 16 bits they are quantised one by one and counted into the 65536 counters of the
+/// multi-frame histogram by their top 16 bits.
 ///
-/// The slices are placed by the axis they lie across, found from Image Orientation (Patient) (the
-/// component in which row and column direction agree), else from the orientation word of Image
-/// Type, for a multi-frame file else from where Slice Location matches the first position:
+/// Series slices are ordered by ascending position up the axis they lie across (+x sagittal, +y
+/// coronal, +z axial; the plane's normal turned that way), whatever the order of the files and
+/// the sign of the normal (equal or missing positions keep the files' order, k × spacing apart);
+/// files of another size or depth than the first accepted one (scouts) and non-monochrome files
+/// after the first are left out with a log entry. A list in which one file of several frames is
+/// the only one accepted loads that file's frames.
+///
+/// The slices are placed by the axis they lie across: the largest component of the normal of
+/// Image Orientation (Patient) (so rounding noise or a slight tilt keeps the pane), else the
+/// orientation word of Image Type, for a multi-frame file else where Slice Location matches the
+/// first position:
 /// - axial (2): x = column, y = slice, z = row counted from the last (the image stands upright);
 /// - coronal (1): x = column, y = row after the slice is flipped, z = slice counted from the last;
 /// - sagittal (0): x = slice, y = row after the flip, z = column.
-/// A feet-first patient position mirrors every slice and reverses the slice order, so that the
-/// volume shows the subject head first. Both loads run under a progress dialog the user can cancel
-/// and ask the volume information step (memory, slice resolution, spacings) before the voxels are
-/// written.
+/// A feet-first patient position turns the whole slice direction round (the gaps keep their
+/// length on an oblique series), mirrors every slice (a single file too) and so reverses the slice
+/// order, so that the volume shows the subject head first. Both loads run under a progress dialog
+/// the user can cancel and ask the volume information step (memory, slice resolution, spacings)
+/// before the voxels are written.
 
 #include "readers/VolumeReaderSteps.h"
 
@@ -77,13 +86,14 @@ protected:
     /// The volume information step for \a nImages slices of the first image's size, labelled
     /// with the folder of \a strFile; false when the user cancels or memory does not suffice.
     bool showVolumeInfoDialog(const QString& strFile, int nImages);
-    /// With a patient position containing "FF" (feet first): negates the component \a nAxis of
-    /// the slice direction, logs the correction and marks every slice to be mirrored.
+    /// With a patient position containing "FF" (feet first): turns the slice direction round,
+    /// logs the correction with the axis \a nAxis and marks every slice to be mirrored.
     void adjustVolumeDirectionBasedOnPatientPosition(int nAxis, const QString& strOrientation,
                                                      const QString& strPatientPosition);
 
 private:
-    bool loadSeries(const QStringList& files);
+    /// A series; one accepted file of several frames goes on to loadMultiFrame with the range.
+    bool loadSeries(const QStringList& files, int nFirst, int nLast);
     bool loadMultiFrame(const QString& file, int nFirst, int nLast);
     /// Writes the \a nDepth slices that \a frame gives into the voxel block, placed by \a nAxis,
     /// each mirrored, reduced and flipped as the load asks; the range must be set. \a activity
@@ -94,9 +104,10 @@ private:
                      volumesteps::LoadProgress& progress, const std::function<QString(size_t)>& activity,
                      const QString& strAbort);
     /// Widens [\a nMin, \a nMax] by the \a nPlane samples of \a nBytes bytes at \a data, as
-    /// shown (complemented when inverted), counting them into \a pHistogram when given.
+    /// shown (complemented when inverted), counting them into \a pHistogram when given, each at
+    /// its value shifted right by \a nShift bits (the histogram has 65536 counters).
     void measure(const void* data, quint64 nPlane, int nBytes, quint64& nMin, quint64& nMax,
-                 std::vector<quint32>* pHistogram) const;
+                 std::vector<quint32>* pHistogram, int nShift = 0) const;
     void releaseBuffer();
     /// The slice sizes and spacings as the members hold them.
     volumesteps::SliceGeometry geometry() const;

@@ -187,10 +187,15 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
             return false;
         }
         CILImage image;
-        // A file that changed since the scan leaves its slice at zero.
+        // A file that changed since the scan leaves its slice at zero; it still holds its place
+        // in the stack and in the list of files.
         if (!image.LoadFromTIFFFile(accepted[y].first, accepted[y].second) ||
-            quint64(image.getWidth()) != m_nColumns || quint64(image.getHeight()) != m_nRows)
+            quint64(image.getWidth()) != m_nColumns || quint64(image.getHeight()) != m_nRows) {
+            postLogEntry(QStringLiteral("TIFF volume: %1 changed since it was scanned - its slice is left empty.")
+                             .arg(accepted[y].first),
+                         2, LogFallback::MessageHandler);
             continue;
+        }
         if (image.isColorImage())
             return fail(strIncompatible);
         if (!volumesteps::prepareSlice(image, g, false, false))
@@ -212,9 +217,11 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
                 out[c] = quantizeValue(v, dMin, dMax);
             }
         }
-        if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != accepted[y].first)
-            m_lstLoadedFiles.append(accepted[y].first);
     }
+    // The files in slice order: every accepted file of a stack, the one file of a multi-page load.
+    for (const auto& slice : accepted)
+        if (m_lstLoadedFiles.isEmpty() || m_lstLoadedFiles.last() != slice.first)
+            m_lstLoadedFiles.append(slice.first);
     m_nWidth = quint64(nColumns);
     m_nHeight = quint64(nSlices);
     m_nDepth = quint32(nRows);

@@ -39,15 +39,21 @@ void LoadProgress::setTitle(const QString& strTitle)
         m_pDialog->setWindowTitle(strTitle);
 }
 
+bool LoadProgress::check(const QString& strAbort)
+{
+    if (!m_pDialog || m_pDialog->isVisible())
+        return true;
+    postLogEntry(strAbort, 3, LogFallback::MessageHandler);
+    close();
+    return false;
+}
+
 bool LoadProgress::step(int i, int n, const QString& strActivity, const QString& strAbort)
 {
     if (!m_pDialog)
         return true;
-    if (!m_pDialog->isVisible()) {
-        postLogEntry(strAbort, 3, LogFallback::MessageHandler);
-        close();
+    if (!check(strAbort))
         return false;
-    }
     m_pDialog->setActivityText(strActivity);
     m_pDialog->setProgress(n > 0 ? int(float(i) * 100.0f / float(n)) : 0);
     QCoreApplication::processEvents();

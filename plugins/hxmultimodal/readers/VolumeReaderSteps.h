@@ -34,6 +34,9 @@ public:
     /// cancelled (the dialog is no longer visible); otherwise shows \a strActivity and the share
     /// done, processes pending events and returns true.
     bool step(int i, int n, const QString& strActivity, const QString& strAbort);
+    /// False, after logging \a strAbort as an error and closing the dialog, when the user has
+    /// cancelled since the last step; true otherwise.
+    bool check(const QString& strAbort);
     /// Closes the dialog at once (before a message of its own).
     void close();
 

@@ -90,13 +90,11 @@ int misplaced(CGLVolume* node, const hxacqgen::CTSeriesSpec& spec, int nBias, co
 
 TEST(VolumePlacement, PaletteLoad_EveryOrientationPositionAndKind_TheSubjectWhereItsReaderPlacesIt)
 {
-    // Head first, every orientation gives the subject back as it is: the carrier in the lowest
-    // planes, the wedge along y. Feet first, the subject is turned round: a half turn about the
-    // vertical for axial pictures (x and y reversed), about y for sagittal and coronal ones (x and
-    // z reversed). The TIFF stack of the axial pictures gives the same block as their series.
+    // Every orientation gives the subject back as it is: the carrier in the lowest planes, the
+    // wedge along y. Feet first the scanner saw the subject turned round; the volume shows it head
+    // first, the same block. The TIFF stack of the axial pictures gives the same block as their
+    // series.
     const Place same = [](int&, int&, int&) {};
-    const Place aboutZ = [](int& x, int& y, int&) { x = 39 - x, y = 39 - y; };
-    const Place aboutY = [](int& x, int&, int& z) { x = 39 - x, z = 19 - z; };
     enum Kind { Series, Shuffled, MultiFrame, Tiff };
     const struct {
         const char* name;
@@ -107,13 +105,13 @@ TEST(VolumePlacement, PaletteLoad_EveryOrientationPositionAndKind_TheSubjectWher
     } cases[] = {
         {"axial series", hxacqgen::CTOrientation::Axial, "HFS", Series, same},
         {"axial series, shuffled", hxacqgen::CTOrientation::Axial, "HFS", Shuffled, same},
-        {"axial series, feet first", hxacqgen::CTOrientation::Axial, "FFS", Shuffled, aboutZ},
+        {"axial series, feet first", hxacqgen::CTOrientation::Axial, "FFS", Shuffled, same},
         {"sagittal series", hxacqgen::CTOrientation::Sagittal, "HFS", Shuffled, same},
-        {"sagittal series, feet first", hxacqgen::CTOrientation::Sagittal, "FFS", Series, aboutY},
+        {"sagittal series, feet first", hxacqgen::CTOrientation::Sagittal, "FFS", Series, same},
         {"coronal series", hxacqgen::CTOrientation::Coronal, "HFS", Series, same},
-        {"coronal series, feet first", hxacqgen::CTOrientation::Coronal, "FFP", Shuffled, aboutY},
+        {"coronal series, feet first", hxacqgen::CTOrientation::Coronal, "FFP", Shuffled, same},
         {"axial multi-frame file", hxacqgen::CTOrientation::Axial, "HFS", MultiFrame, same},
-        {"axial multi-frame file, feet first", hxacqgen::CTOrientation::Axial, "FFS", MultiFrame, aboutZ},
+        {"axial multi-frame file, feet first", hxacqgen::CTOrientation::Axial, "FFS", MultiFrame, same},
         {"sagittal multi-frame file", hxacqgen::CTOrientation::Sagittal, "HFS", MultiFrame, same},
         {"coronal multi-frame file", hxacqgen::CTOrientation::Coronal, "HFS", MultiFrame, same},
         {"TIFF stack of the axial pictures", hxacqgen::CTOrientation::Axial, "HFS", Tiff, same},
