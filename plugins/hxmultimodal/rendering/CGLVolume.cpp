@@ -180,6 +180,25 @@ int CGLVolume::shaderVariant() const
            (m_bFilterDenoiseGradient && !bFast ? kVariantSmoothedGradient : 0);
 }
 
+namespace {
+
+/// Points the samplers of \a oProgram at their texture units once it is built: the voxels on unit
+/// 0, the colour table on \a nTableUnit. The draws set them again; a program validates as built.
+void assignSamplerUnits(CGLProgram& oProgram, int nTableUnit)
+{
+    if (!oProgram.activate())
+        return;
+    const int nVoxels = oProgram.uniformLocation("volumeData");
+    const int nTable = oProgram.uniformLocation("colorTable");
+    if (nVoxels >= 0)
+        glUniform1i(nVoxels, 0);
+    if (nTable >= 0)
+        glUniform1i(nTable, nTableUnit);
+    oProgram.deactivate();
+}
+
+} // namespace
+
 void CGLVolume::initShaders()
 {
     if (!hasGL2())
@@ -190,7 +209,17 @@ void CGLVolume::initShaders()
         return;
     m_nShaderVariant = nVariant;
     m_bShadersReady = true;
-    initSliceShader();
+    assignSamplerUnits(getProgram(), 1);
+    const bool bSliceNew = !m_oSliceProgram.hasShaders();
+    if (initSliceShader() && bSliceNew)
+        assignSamplerUnits(m_oSliceProgram, 2);
+}
+
+bool CGLVolume::validateGLPrograms()
+{
+    if (!m_bShadersReady)
+        return true;
+    return getProgram().validateProgram() && m_oSliceProgram.validateProgram();
 }
 
 CGLProgram* CGLVolume::unlitProgram()

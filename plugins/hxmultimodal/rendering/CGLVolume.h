@@ -34,6 +34,10 @@ public:
     GLenum bindVolumeTexture();
     /// Builds the volume program (and the slice program once). Needs a current context.
     void initShaders();
+    /// True while the shaders are not set up yet; afterwards true only when the volume program
+    /// and then the slice program validate in the current GL state (their samplers on texture
+    /// units that can serve them). Needs a current context once the shaders are set up.
+    bool validateGLPrograms();
     void setLightsIntensity(float fAmbient, float fDiffuse, float fSpecular);
     void setMIP(bool bOn);
     bool getMIP() const;

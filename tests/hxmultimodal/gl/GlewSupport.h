@@ -7,4 +7,8 @@ namespace glewsupport {
 /// Initialises GLEW in the current context; true when OpenGL 2.0 is there.
 bool initInCurrentContext();
 
+/// Points the sampler uniform \a pszName of the linked GL program \a nProgram at texture unit
+/// \a nUnit; false when the program has no such uniform.
+bool setSamplerUnit(unsigned int nProgram, const char* pszName, int nUnit);
+
 } // namespace glewsupport

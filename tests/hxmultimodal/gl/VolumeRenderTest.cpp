@@ -3,6 +3,7 @@
 // pass's GL_EQUAL alpha test leaves it undrawn, and the resource probe refuses oversized blocks.
 
 #include "FrameBufferDrawing.h"
+#include "GlewSupport.h"
 
 #include "rendering/CGLVolume.h"
 
@@ -262,6 +263,24 @@ TEST_F(VolumeRender, Settings_LightsAndGeometry_Table)
     // Lit rendering still draws inside the box.
     node->m_bLighting = true;
     EXPECT_GT(grey(draw(), 32, 32), 0);
+}
+
+TEST_F(VolumeRender, ValidateGLPrograms_TrueBeforeTheShadersAndForSoundSamplersFalseForClashingOnes)
+{
+    // Before the first draw there is nothing to validate.
+    EXPECT_FALSE(node->m_bShadersReady);
+    EXPECT_TRUE(node->validateGLPrograms());
+    draw();
+    ASSERT_TRUE(node->m_bShadersReady);
+    // As drawn: the voxels on unit 0, the transfer function on unit 1, the slice table on unit 2.
+    EXPECT_TRUE(node->validateGLPrograms());
+    // A 1D and a 3D sampler on one unit cannot be served: the volume program no longer validates.
+    const unsigned int program = node->getProgram().getProgram();
+    ASSERT_NE(program, 0u);
+    ASSERT_TRUE(glewsupport::setSamplerUnit(program, "colorTable", 0));
+    EXPECT_FALSE(node->validateGLPrograms());
+    ASSERT_TRUE(glewsupport::setSamplerUnit(program, "colorTable", 1));
+    EXPECT_TRUE(node->validateGLPrograms());
 }
 
 TEST_F(VolumeRender, CheckSystemResourceForData_AboveTheLargestTexture_False)
