@@ -66,6 +66,12 @@ qint64 availableMemory()
 
 CGLVolume::CGLVolume(const QString& strName) : C3DVolumeData(strName), m_eBlendEquation(GL_FUNC_ADD)
 {
+    // Slices start in grey over the voxel values 0 to 255.
+    m_oSlicePalette.SetImageMinMax(0.0, 255.0);
+    setSliceColorTable(HXS_COLORTABLE_TYPES(0), false, false);
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::copy(identity, identity + 16, m_oLastModelView);
+    std::copy(identity, identity + 16, m_oLastThickSliceModelView);
     connect(this, &C3DVolumeData::boundingBoxChanged, this, &CGLVolume::recalculateGeometry);
     connect(this, &C3DVolumeData::volumeDataChanged, this, &CGLVolume::resetVolumeStates);
     recalculateGeometry();
@@ -443,6 +449,7 @@ void CGLVolume::renderVolume()
             m_nVolumeDisplayList = glGenLists(1);
         if (m_nVolumeDisplayList != 0) {
             if (m_bGeometryChanged) {
+                std::copy(m, m + 16, m_oLastModelView);
                 const auto polygons = volumegeometry::slicePolygons(m_oCorners, t, dDelta);
                 // Projections blend the colour whatever the opacity: nothing is left out there.
                 volumeoccupancy::WindowRows rows;
@@ -520,6 +527,28 @@ void CGLVolume::renderVolume()
     glPopAttrib();
 }
 
+void CGLVolume::drawBBox(int nRow)
+{
+    if (nRow < 0 || nRow > 7)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_HINT_BIT);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_DONT_CARE);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glLineWidth(2.0f);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_LINES);
+    for (int j = 0; j < 12; ++j) {
+        const int e = volumegeometry::kEdgeList[nRow][j];
+        const CVector& a = m_oCorners[size_t(volumegeometry::kEdges[e][0])];
+        const CVector& b = m_oCorners[size_t(volumegeometry::kEdges[e][1])];
+        glVertex4d(a.x, a.y, a.z, a.w);
+        glVertex4d(b.x, b.y, b.z, b.w);
+    }
+    glEnd();
+    glPopAttrib();
+}
+
 bool CGLVolume::checkSystemResourceForData(int nWidth, int nHeight, int nDepth, unsigned int nTarget,
                                            float fBytesPerVoxel)
 {
@@ -557,6 +586,9 @@ bool CGLVolume::checkSystemResourceForData(int nWidth, int nHeight, int nDepth, 
     } else if (nTarget == GL_TEXTURE_2D) {
         glBindTexture(GL_TEXTURE_2D, nTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, nWidth, nHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pBuffer.get());
+    } else if (nTarget == GL_TEXTURE_1D) {
+        glBindTexture(GL_TEXTURE_1D, nTexture);
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, nWidth, 0, GL_RGBA, GL_UNSIGNED_BYTE, pBuffer.get());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, nAlignment);
     const GLenum nError = glGetError();

@@ -39,10 +39,14 @@ public:
     /// units that can serve them). Needs a current context once the shaders are set up.
     bool validateGLPrograms();
     void setLightsIntensity(float fAmbient, float fDiffuse, float fSpecular);
+    /// Draws the twelve box edges as white smoothed lines of width 2, in the order of row \a nRow
+    /// (0 to 7) of the edge list. Needs a current context.
+    void drawBBox(int nRow);
     void setMIP(bool bOn);
     bool getMIP() const;
-    /// True when a 3D texture of that size can be created in the current context (any GL error,
-    /// a side above the largest 3D texture or too little free memory answers false).
+    /// True when a texture of that size (\a nTarget GL_TEXTURE_3D, 2D or 1D) can be created in the
+    /// current context (any GL error, a side above the largest 3D texture or too little free
+    /// memory answers false).
     static bool checkSystemResourceForData(int nWidth, int nHeight, int nDepth, unsigned int nTarget,
                                            float fBytesPerVoxel);
     /// The box corners with texture coordinates (after `recalculateGeometry`).
@@ -67,6 +71,7 @@ public:
     unsigned int m_nVolumeTexture = 0;
     unsigned int m_nVolumeDisplayList = 0;
     bool m_bGeometryChanged = true;
+    double m_oLastModelView[16] = {}; ///< the model-view matrix of the last build of the volume polygons
     int m_nCurrentLevelOfDetail = 100;
     bool m_bShadersReady = false;
     bool m_bLighting = false;

@@ -291,4 +291,34 @@ TEST_F(VolumeRender, CheckSystemResourceForData_AboveTheLargestTexture_False)
     EXPECT_TRUE(CGLVolume::checkSystemResourceForData(32, 32, 16, GL_TEXTURE_3D, 1.8f));
     EXPECT_FALSE(CGLVolume::checkSystemResourceForData(largest + 1, 4, 4, GL_TEXTURE_3D, 1.8f));
     EXPECT_FALSE(CGLVolume::checkSystemResourceForData(0, 4, 4, GL_TEXTURE_3D, 1.8f));
+    // The colour-table and picture targets are probed too.
+    EXPECT_TRUE(CGLVolume::checkSystemResourceForData(256, 1, 1, GL_TEXTURE_1D, 4.0f));
+    EXPECT_TRUE(CGLVolume::checkSystemResourceForData(64, 64, 1, GL_TEXTURE_2D, 4.0f));
+}
+
+TEST_F(VolumeRender, FreshNodeAndBoxOutline_GreySlicePaletteOverTheVoxelRangeWhiteEdgesOnTheBox)
+{
+    // A new node's slices are grey over the voxel values 0 to 255.
+    CGLVolume fresh(QStringLiteral("GLVolume"));
+    EXPECT_DOUBLE_EQ(fresh.m_oSlicePalette.GetImageMin(), 0.0);
+    EXPECT_DOUBLE_EQ(fresh.m_oSlicePalette.GetImageMax(), 255.0);
+    EXPECT_EQ(int(fresh.m_oSlicePalette.colorTableType()), 0);
+    EXPECT_EQ(fresh.m_oSlicePalette.reversed(), 0);
+    // The box outline: its edges white at x = ±8 mm (pixels 19 and 44 of 64 over 40 mm), nothing
+    // inside.
+    gl.lookDownZ(20, 50);
+    node->drawBBox(0);
+    const QImage image = gl.frame();
+    EXPECT_GT(grey(image, 19, 32) + grey(image, 20, 32), 200);
+    EXPECT_GT(grey(image, 44, 32) + grey(image, 43, 32), 200);
+    EXPECT_EQ(grey(image, 32, 32), 0);
+    // The volume pass remembers the model-view matrix it built its polygons with.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotated(30, 0, 1, 0);
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    node->render(GLenum(GL_RENDER));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(node->m_oLastModelView[i], m[i], 1e-12) << i;
 }
