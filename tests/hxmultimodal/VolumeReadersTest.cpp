@@ -12,6 +12,7 @@
 #include "readers/VolumeQuantize.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxdicom/writer/CDcmtkWriter.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
@@ -552,6 +553,66 @@ TEST_F(Readers, LoadImages_FirstImageWithoutColumnsOrRows_FailsSayingWhich)
         EXPECT_TRUE(later.loadImages({files[1], files[0]}, -1, -1, false));
         EXPECT_EQ(later.m_lstLoadedFiles, QStringList{files[1]});
     }
+}
+
+TEST_F(Readers, LoadImages_OwnExport_SeriesInListOrderAsAxialSlicesAndFramesByTheirSliceLocation)
+{
+    // Files written by this system's own DICOM export: a series listed against its positions and
+    // cut sagittally stays in the order of its list and is stacked as axial slices, 2 mm apart
+    // (the distance of its first two slices); a multi-frame file whose Slice Location equals its
+    // first frame's z loads the chosen frames as an axial volume.
+    const auto write = [](const QString& path, int nFrames, double z, const std::function<int(int, int)>& value) {
+        CDcmtkWriter writer;
+        writer.setImplementationVersion(QStringLiteral("2.0"));
+        writer.setImagePosition(5, 6, z);
+        writer.setImageOrientation(0, 1, 0, 0, 0, -1);
+        writer.setPixelSpacing(0.5, 0.25);
+        writer.setSliceSpacing(2);
+        writer.setAxialLocation(float(z));
+        if (writer.generateDicomFile(nFrames, 20, 40, 1) != 0)
+            return false;
+        std::vector<char> pixels(20 * 40);
+        for (int f = 0; f < nFrames; ++f) {
+            for (int i = 0; i < 20 * 40; ++i)
+                pixels[size_t(i)] = char(value(f, i));
+            if (writer.addFrameToDICOM(pixels.data()) != 0)
+                return false;
+        }
+        return writer.saveDicomFileAs(path) == 0;
+    };
+    QStringList series;
+    for (int k = 0; k < 3; ++k) {
+        series << path(QString("own%1.dcm").arg(k));
+        // Listed from the highest position down; the first listed slice holds 10.
+        ASSERT_TRUE(write(series.last(), 1, 10.0 - 2 * k, [k](int, int i) { return 10 + 40 * k + (i % 40 == 0 ? 100 : 0); }));
+    }
+    CVolumeDicom reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(series, -1, -1, false));
+    EXPECT_EQ(reader.m_lstLoadedFiles, series);
+    EXPECT_EQ(reader.m_nWidth, 40u);
+    EXPECT_EQ(reader.m_nHeight, 3u);
+    EXPECT_EQ(reader.m_nDepth, 20u);
+    EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, 2.0f);
+    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], 6.0f);
+    EXPECT_EQ(reader.m_nMinValue, 10u);
+    EXPECT_EQ(reader.m_nMaxValue, 190u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(axialVoxel(reader, k, 3, 5), quantizeValue(10 + 40 * k, 10, 190)) << "slice " << k;
+        // Column 0 of every row is the bright one: not flipped, not mirrored.
+        EXPECT_EQ(axialVoxel(reader, k, 3, 0), quantizeValue(110 + 40 * k, 10, 190)) << "slice " << k;
+    }
+
+    const QString frames = path("ownframes.dcm");
+    ASSERT_TRUE(write(frames, 30, 7, [](int f, int) { return 3 * f; }));
+    CVolumeDicom multi(nullptr);
+    ASSERT_TRUE(multi.loadImages({frames}, 10, 19, false));
+    EXPECT_EQ(multi.m_lstLoadedFiles, QStringList{frames});
+    EXPECT_EQ(multi.m_nWidth, 40u);
+    EXPECT_EQ(multi.m_nHeight, 10u);
+    EXPECT_EQ(multi.m_nDepth, 20u);
+    EXPECT_EQ(multi.m_nMinValue, 30u);
+    EXPECT_EQ(multi.m_nMaxValue, 57u);
+    EXPECT_EQ(multi.getDataInfo().value("0028, 0008").strValue, "10");
 }
 
 TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)

@@ -207,7 +207,10 @@ bool CVolumeDicom::loadImages(const QStringList& files, int nFirst, int nLast, b
         return false;
     m_mapDataInfo.clear();
     m_bFullBitRange = bFullBitRange;
-    return loadSeries(files, nFirst, nLast);
+    // Files of this system's own DICOM export go through the DICOM layer's own reader.
+    if (isOwnExport(files.first()))
+        return dicomHXLoad(files, nFirst, nLast);
+    return dicomDCMTKLoad(files, nFirst, nLast);
 }
 
 
@@ -288,7 +291,7 @@ void CVolumeDicom::measure(const void* data, quint64 nPlane, int nBytes, quint64
     }
 }
 
-bool CVolumeDicom::loadSeries(const QStringList& files, int nFirst, int nLast)
+bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLast)
 {
     m_lstLoadedFiles.clear();
     m_bFeetFirstFlipped = false;
@@ -400,7 +403,7 @@ bool CVolumeDicom::loadSeries(const QStringList& files, int nFirst, int nLast)
         const QString strFile = slices.front().path;
         slices.clear();
         progress.close();
-        return loadMultiFrame(strFile, nFirst, nLast);
+        return multiframeDicomDCMTKLoad(strFile, nFirst, nLast);
     }
 
     // The slices are ordered by ascending position along the axis they lie across (the plane's
@@ -514,7 +517,7 @@ bool CVolumeDicom::loadSeries(const QStringList& files, int nFirst, int nLast)
     return true;
 }
 
-bool CVolumeDicom::loadMultiFrame(const QString& file, int nFirst, int nLast)
+bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int nLast)
 {
     m_lstLoadedFiles.clear();
     m_bFeetFirstFlipped = false;

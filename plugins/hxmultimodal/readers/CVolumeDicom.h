@@ -2,7 +2,11 @@
 /// \brief Volumes from DICOM: a series of single-frame files or one multi-frame file becomes an
 /// 8-bit voxel block with its size, the value range its voxels stand for and its header entries.
 ///
-/// Files are read through the DICOM layer's image class, so stored values (signed data biased by
+/// Files of this system's own DICOM export (Implementation Version Name with "HXS3D" or
+/// "Helvix") go through the DICOM layer's own reader: a series keeps the order of its list and is
+/// placed as axial slices, its spacing the distance between its first two slices; a multi-frame
+/// file takes its axis from where Slice Location meets the first frame's position. Files of every
+/// other writer are read through the DICOM layer's image class, so stored values (signed data biased by
 /// half its range) are what the range and the voxels describe: the range is measured from the same
 /// pixels that are quantised. The voxels are as bright as the images show: when MONOCHROME1 (the
 /// lowest value white) or a negative rescale slope turns the stored values round, each is taken
@@ -91,15 +95,27 @@ protected:
     void adjustVolumeDirectionBasedOnPatientPosition(int nAxis, const QString& strOrientation,
                                                      const QString& strPatientPosition);
 
+    /// A series of other writers; one accepted file of several frames goes on to
+    /// multiframeDicomDCMTKLoad with the range.
+    bool dicomDCMTKLoad(const QStringList& files, int nFirst, int nLast);
+    bool multiframeDicomDCMTKLoad(const QString& file, int nFirst, int nLast);
+    /// A series of this system's own export: slices in the order of the list, measured one by
+    /// one, placed as axial slices; one accepted file of several frames goes on to
+    /// multiframeDicomHXLoad.
+    bool dicomHXLoad(const QStringList& files, int nFirst, int nLast);
+    /// A multi-frame file of this system's own export: the axis from the component of the first
+    /// frame's position that Slice Location equals.
+    bool multiframeDicomHXLoad(const QString& file, int nFirst, int nLast);
+
 private:
-    /// A series; one accepted file of several frames goes on to loadMultiFrame with the range.
-    bool loadSeries(const QStringList& files, int nFirst, int nLast);
-    bool loadMultiFrame(const QString& file, int nFirst, int nLast);
+    /// Whether \a strFile was written by this system's own DICOM export (its Implementation
+    /// Version Name contains "HXS3D" or "Helvix").
+    static bool isOwnExport(const QString& strFile);
+    /// Sets the volume's sizes for \a nDepth slices across \a nAxis and the value scale.
+    void setGeometry(quint32 nDepth, int nAxis);
     /// Writes the \a nDepth slices that \a frame gives into the voxel block, placed by \a nAxis,
     /// each mirrored, reduced and flipped as the load asks; the range must be set. \a activity
     /// gives the progress text of slice k and \a strAbort the message of a cancel.
-    /// Sets the volume's sizes for \a nDepth slices across \a nAxis and the value scale.
-    void setGeometry(quint32 nDepth, int nAxis);
     bool writeVolume(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
                      volumesteps::LoadProgress& progress, const std::function<QString(size_t)>& activity,
                      const QString& strAbort);
