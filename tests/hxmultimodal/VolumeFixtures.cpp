@@ -120,6 +120,42 @@ bool writeCt(const QString& path, const CtSlice& s)
     return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
 }
 
+QStringList writeDeepSeries(const QString& folder)
+{
+    QStringList files;
+    for (int k = 0; k < 3; ++k) {
+        CtSlice s;
+        s.rows = 20;
+        s.columns = 40;
+        s.bits = 32;
+        s.isSigned = false;
+        s.intercept = 0;
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        s.position = position.constData();
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(100000 + 500000 * k + i);
+        files << folder + QStringLiteral("/deep%1.dcm").arg(k);
+        if (!writeCt(files.last(), s))
+            return QStringList();
+    }
+    return files;
+}
+
+CtSlice tissueFrames(int nScale, int nBits)
+{
+    CtSlice s;
+    s.frames = 20;
+    s.rows = 20;
+    s.columns = 20;
+    s.bits = nBits;
+    s.isSigned = false;
+    s.intercept = 0;
+    for (int f = 0; f < s.frames; ++f)
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(nScale * (1000 + (f * 20 + i) % 100));
+    return s;
+}
+
 void dragSliderTo(QSlider* pSlider, int nValue)
 {
     pSlider->setSliderDown(true);

@@ -66,6 +66,16 @@ bool writeCt(const QString& path, const CtSlice& slice);
 /// (file k lies at z = nSlices − 1 − k). The files, empty when one could not be written.
 QStringList writeRampSeries(const QString& folder, int nSlices);
 
+/// Writes three axial slices of 20 rows and 40 columns of unsigned 32-bit samples, 2 mm apart, as
+/// "deep<k>.dcm" in \a folder: pixel i of slice k holds 100000 + 500000·k + i. The files, empty
+/// when one could not be written.
+QStringList writeDeepSeries(const QString& folder);
+
+/// A multi-frame file of 20 frames of 20 × 20 unsigned pixels, tissue at the levels 1000 to 1099
+/// (pixel i of frame f at 1000 + (20·f + i) mod 100), each multiplied by \a nScale; with
+/// \a nBits 32 the samples take 32 bits.
+CtSlice tissueFrames(int nScale = 1, int nBits = 16);
+
 /// Moves \a pSlider to \a nValue as a drag does: pressed, moved, released (the release is what
 /// the palette's opacity slider reacts to).
 void dragSliderTo(QSlider* pSlider, int nValue);

@@ -63,21 +63,6 @@ CtSlice sized()
     return s;
 }
 
-/// A multi-frame file of 20 frames of 20 x 20 unsigned pixels, tissue at the levels 1000 to 1099.
-CtSlice tissueFrames()
-{
-    CtSlice s = sized();
-    s.frames = 20;
-    s.rows = 20;
-    s.columns = 20;
-    s.isSigned = false;
-    s.intercept = 0;
-    for (int f = 0; f < s.frames; ++f)
-        for (int i = 0; i < s.rows * s.columns; ++i)
-            s.values.push_back(1000 + (f * 20 + i) % 100);
-    return s;
-}
-
 /// A slice whose every pixel holds \a value.
 CtSlice flat(int value, const char* position)
 {
@@ -457,19 +442,8 @@ TEST_F(Readers, LoadImages_ThirtyTwoBitSeriesAndMultiFrame_QuantisedOverTheirWho
     // Samples far above 16 bits: a series of three files and a multi-frame file of 20 frames.
     // The series' range is measured; the multi-frame file's upper limit comes from a histogram of
     // 65536 counters over the top 16 bits, which leaves its few metal voxels out.
-    QStringList series;
-    for (int k = 0; k < 3; ++k) {
-        CtSlice s = sized();
-        s.bits = 32;
-        s.isSigned = false;
-        s.intercept = 0;
-        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
-        s.position = position.constData();
-        for (int i = 0; i < s.rows * s.columns; ++i)
-            s.values.push_back(100000 + 500000 * k + i);
-        series << path(QString("deep%1.dcm").arg(k));
-        ASSERT_TRUE(writeCt(series.last(), s));
-    }
+    const QStringList series = writeDeepSeries(m_dir.path());
+    ASSERT_EQ(series.size(), 3);
     CVolumeDicom reader(nullptr);
     ASSERT_TRUE(reader.loadImages(series, -1, -1, false));
     EXPECT_EQ(reader.m_nMinValue, 100000u);
@@ -480,10 +454,7 @@ TEST_F(Readers, LoadImages_ThirtyTwoBitSeriesAndMultiFrame_QuantisedOverTheirWho
         EXPECT_EQ(axialVoxel(reader, k, 0, 0), quantizeValue(100000 + 500000 * k, 100000, 1100799)) << "slice " << k;
     EXPECT_EQ(axialVoxel(reader, 2, 19, 39), 255);
 
-    CtSlice multi = tissueFrames();
-    multi.bits = 32;
-    for (int& v : multi.values)
-        v *= 1000; // tissue at 1,000,000 to 1,099,000
+    CtSlice multi = tissueFrames(1000, 32); // tissue at 1,000,000 to 1,099,000
     multi.values[5] = 2000000000;
     const QString file = path("deepframes.dcm");
     ASSERT_TRUE(writeCt(file, multi));

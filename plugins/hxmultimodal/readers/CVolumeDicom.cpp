@@ -491,11 +491,7 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         nMin = 0;
         nMax = (quint64(1) << qBound(1, nBits, 32)) - 1;
     }
-    if (nMax <= nMin)
-        nMax = nMin + 1;
-    m_nMinValue = nMin;
-    m_nMaxValue = nMax;
-    setGeometry(nDepth, nAxis);
+    setGeometry(nMin, nMax, nDepth, nAxis);
 
     progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
     // One frame is held at a time: the previous file's buffers go back before the next is read.
@@ -540,14 +536,8 @@ bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int
         logError(QStringLiteral("Loading aborted. Unable to find number of frames."));
         return false;
     }
-    if (nFirst < 0 || nLast < 0) {
-        nFirst = 0;
-        nLast = nFrames - 1;
-    }
-    if (nFirst > nLast || nLast >= nFrames) {
-        logError(QStringLiteral("Unable to load volume data - frames %1 to %2 are not in the file.").arg(nFirst + 1).arg(nLast + 1));
+    if (!volumesteps::resolveFrameRange(nFrames, nFirst, nLast))
         return false;
-    }
     const quint32 nDepth = quint32(nLast - nFirst + 1);
     const QVector<double> spacing = numbers(image.getTagValue("0028", "0030"));
     m_fRowPixelSpacing = m_fColumnPixelSpacing = 0.1f;
@@ -638,11 +628,13 @@ bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int
             }
         }
     }
-    if (nMax <= nMin)
-        nMax = nMin + 1;
-    m_nMinValue = nMin;
-    m_nMaxValue = nMax;
-    setGeometry(nDepth, nAxis);
+    setGeometry(nMin, nMax, nDepth, nAxis);
+    return writeFrames(frame, nDepth, nBytes, nAxis, progress, file);
+}
+
+bool CVolumeDicom::writeFrames(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
+                               volumesteps::LoadProgress& progress, const QString& file)
+{
     const auto activity = [](size_t z) { return QStringLiteral("Loading Frame %1").arg(z + 1); };
     if (!writeVolume(frame, nDepth, nBytes, nAxis, progress, activity, QLatin1String(kScanAborted)))
         return false;
@@ -650,8 +642,10 @@ bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int
     return true;
 }
 
-void CVolumeDicom::setGeometry(quint32 nDepth, int nAxis)
+void CVolumeDicom::setGeometry(quint64 nMin, quint64 nMax, quint32 nDepth, int nAxis)
 {
+    m_nMinValue = nMin;
+    m_nMaxValue = nMax > nMin ? nMax : nMin + 1;
     m_fQuantizeScale = float(255.0 / double(m_nMaxValue - m_nMinValue));
     const volumesteps::SliceGeometry g = geometry();
     const float C = g.physicalWidth(), R = g.physicalHeight(), S = float(nDepth) * m_fSliceSpacing;

@@ -111,8 +111,13 @@ private:
     /// Whether \a strFile was written by this system's own DICOM export (its Implementation
     /// Version Name contains "HXS3D" or "Helvix").
     static bool isOwnExport(const QString& strFile);
-    /// Sets the volume's sizes for \a nDepth slices across \a nAxis and the value scale.
-    void setGeometry(quint32 nDepth, int nAxis);
+    /// Sets the value range [\a nMin, \a nMax] (one wide at least) with its scale and the volume's
+    /// sizes for \a nDepth slices across \a nAxis.
+    void setGeometry(quint64 nMin, quint64 nMax, quint32 nDepth, int nAxis);
+    /// The voxels of a multi-frame file \a file: writeVolume with the frames' progress texts,
+    /// then the file in the list of loaded files.
+    bool writeFrames(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
+                     volumesteps::LoadProgress& progress, const QString& file);
     /// Writes the \a nDepth slices that \a frame gives into the voxel block, placed by \a nAxis,
     /// each mirrored, reduced and flipped as the load asks; the range must be set. \a activity
     /// gives the progress text of slice k and \a strAbort the message of a cancel.

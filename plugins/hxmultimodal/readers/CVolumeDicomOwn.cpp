@@ -139,12 +139,8 @@ bool CVolumeDicom::dicomHXLoad(const QStringList& files, int nFirst, int nLast)
         m_fSliceDirection[2] = 1.0f;
         adjustVolumeDirectionBasedOnPatientPosition(2, m_strSliceOrientation, m_strPatientPosition);
     }
-    if (nMax <= nMin)
-        nMax = nMin + 1;
-    m_nMinValue = nMin;
-    m_nMaxValue = nMax;
     const quint32 nDepth = quint32(accepted.size());
-    setGeometry(nDepth, 2);
+    setGeometry(nMin, nMax, nDepth, 2);
     progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
     // The slices in the order of the list, each read when it is written.
     CILImage image;
@@ -185,14 +181,8 @@ bool CVolumeDicom::multiframeDicomHXLoad(const QString& file, int nFirst, int nL
     const SGroupElemInfoMap info = reader.getGroupElementInfo();
     for (auto it = info.constBegin(); it != info.constEnd(); ++it)
         m_mapDataInfo.insert(it.key(), it.value());
-    if (nFirst < 0 || nLast < 0) {
-        nFirst = 0;
-        nLast = nFrames - 1;
-    }
-    if (nFirst > nLast || nLast >= nFrames) {
-        logError(QStringLiteral("Unable to load volume data - frames %1 to %2 are not in the file.").arg(nFirst + 1).arg(nLast + 1));
+    if (!volumesteps::resolveFrameRange(nFrames, nFirst, nLast))
         return false;
-    }
     const quint32 nDepth = quint32(nLast - nFirst + 1);
 
     // The axis the frames lie across: the component of the first frame's position that the
@@ -247,14 +237,6 @@ bool CVolumeDicom::multiframeDicomHXLoad(const QString& file, int nFirst, int nL
         nMin = std::min(nMin, quint64(std::max(0.0, double(image.getMin()))));
         nMax = std::max(nMax, quint64(std::max(0.0, double(image.getMax()))));
     }
-    if (nMax <= nMin)
-        nMax = nMin + 1;
-    m_nMinValue = nMin;
-    m_nMaxValue = nMax;
-    setGeometry(nDepth, nAxis);
-    const auto activity = [](size_t k) { return QStringLiteral("Loading Frame %1").arg(k + 1); };
-    if (!writeVolume(frame, nDepth, nBytes, nAxis, progress, activity, QLatin1String(kScanAborted)))
-        return false;
-    m_lstLoadedFiles.append(file);
-    return true;
+    setGeometry(nMin, nMax, nDepth, nAxis);
+    return writeFrames(frame, nDepth, nBytes, nAxis, progress, file);
 }

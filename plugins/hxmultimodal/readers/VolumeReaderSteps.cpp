@@ -68,6 +68,22 @@ void LoadProgress::close()
     }
 }
 
+bool resolveFrameRange(int nFrames, int& nFirst, int& nLast)
+{
+    if (nFirst < 0 || nLast < 0) {
+        nFirst = 0;
+        nLast = nFrames - 1;
+    }
+    if (nFirst > nLast || nLast >= nFrames) {
+        postLogEntry(QStringLiteral("Unable to load volume data - frames %1 to %2 are not in the file.")
+                         .arg(nFirst + 1)
+                         .arg(nLast + 1),
+                     3, LogFallback::MessageHandler);
+        return false;
+    }
+    return true;
+}
+
 long SliceGeometry::scaledWidth() const
 {
     return fFactor == 1.0f ? long(nColumns) : std::lround(double(nColumns) * double(fFactor));

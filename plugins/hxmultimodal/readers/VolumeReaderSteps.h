@@ -44,6 +44,11 @@ private:
     std::unique_ptr<CHXSProgressBar> m_pDialog;
 };
 
+/// The frames \a nFirst to \a nLast (from 0, both included; −1 in either for all) of a file of
+/// \a nFrames frames, resolved in place; false, with the error logged, when they are not all in
+/// the file.
+bool resolveFrameRange(int nFrames, int& nFirst, int& nLast);
+
 /// What the volume information step reads and changes: the image size as read, the spacings, the
 /// slice resolution factor and the output slice size it gives.
 struct SliceGeometry {

@@ -54,28 +54,8 @@ TEST(ImportDialogLoad, ThirtyTwoBitSeriesAndMultiFrameFile_LoadIntoTheActiveSequ
     QTemporaryDir data;
     ASSERT_TRUE(QDir(data.path()).mkpath("series32"));
     ASSERT_TRUE(QDir(data.path()).mkpath("frames32"));
-    for (int k = 0; k < 3; ++k) {
-        CtSlice s;
-        s.rows = 20;
-        s.columns = 40;
-        s.bits = 32;
-        s.isSigned = false;
-        s.intercept = 0;
-        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
-        s.position = position.constData();
-        for (int i = 0; i < s.rows * s.columns; ++i)
-            s.values.push_back(100000 + 500000 * k + i);
-        ASSERT_TRUE(writeCt(data.filePath(QString("series32/s%1.dcm").arg(k)), s));
-    }
-    CtSlice frames;
-    frames.rows = frames.columns = 20;
-    frames.frames = 20;
-    frames.bits = 32;
-    frames.isSigned = false;
-    frames.intercept = 0;
-    for (int f = 0; f < frames.frames; ++f)
-        for (int i = 0; i < frames.rows * frames.columns; ++i)
-            frames.values.push_back(1000 * (1000 + (f * 20 + i) % 100));
+    ASSERT_EQ(writeDeepSeries(data.filePath("series32")).size(), 3);
+    const CtSlice frames = tissueFrames(1000, 32);
     ASSERT_TRUE(writeCt(data.filePath("frames32/volume.dcm"), frames));
 
     QPluginLoader loader(modulePath());
