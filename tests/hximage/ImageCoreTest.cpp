@@ -335,7 +335,7 @@ TEST(ImageCore, Abs_FlipsNegativeValues)
     EXPECT_EQ(pixels(img), (std::vector<double>{1.5, 0, 2}));
 }
 
-TEST(ImageCore, InitFromDICOMFile_SixteenAndEightBits)
+TEST(ImageCore, InitFromDICOMFile_SixteenEightAndThirtyTwoBits)
 {
     const uint16_t frame16[6] = {1, 2, 3, 4, 5, 65535};
     CILImage img;
@@ -349,4 +349,12 @@ TEST(ImageCore, InitFromDICOMFile_SixteenAndEightBits)
     EXPECT_EQ(img.getDataType(), HXS_DT_UINT8);
     EXPECT_FALSE(img.InitFromDICOMFile(frame8, 1, 2, 12));
     EXPECT_FALSE(img.InitFromDICOMFile(nullptr, 1, 2, 8));
+    // Unsigned 32-bit samples, the top bit set too, held as 64-bit integers.
+    const uint32_t frame32[4] = {0, 70000, 4000000000u, 4294967295u};
+    ASSERT_TRUE(img.InitFromDICOMFile(frame32, 2, 2, 32));
+    EXPECT_EQ(img.getDataType(), HXS_DT_INT64);
+    EXPECT_DOUBLE_EQ(at(img, 1, 0), 70000);
+    EXPECT_DOUBLE_EQ(at(img, 0, 1), 4000000000.0);
+    EXPECT_DOUBLE_EQ(at(img, 1, 1), 4294967295.0);
+    EXPECT_FALSE(img.InitFromDICOMFile(nullptr, 2, 2, 32));
 }
