@@ -212,6 +212,41 @@ TEST_F(ImageInfoDialog, EditedLabels_WrittenSavedAndShownAgain)
     pDialog->onCancel();
 }
 
+// Labels never edited survive the road open, save, open again, save: the reopened acquisition
+// still shows the labels its record was acquired with.
+TEST_F(ImageInfoDialog, NeverEdited_SaveReopenSave_AcquiredLabelsShownAgain)
+{
+    const QString click = QStringLiteral("LBLDLG00000000009");
+    ASSERT_NE(open(click), nullptr);
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        if (nRound > 0) {
+            ASSERT_EQ(getApp()->getMainMenu()->loadFile(m_strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+                      HXS_NO_PROBLEM);
+            getApp()->getWorkSpace()->setActiveChildWindow(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(click)));
+        }
+        CHXSDataset* pDataset = CHXSDataset::getDataset(click);
+        ASSERT_NE(pDataset, nullptr);
+        pDataset->setModified(true);
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "save", Qt::DirectConnection));
+        EXPECT_FALSE(pDataset->isModified());
+        apptest::closeAllDataWindows();
+        ASSERT_EQ(CHXSDataset::getDataset(click), nullptr);
+    }
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(m_strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    getApp()->getWorkSpace()->setActiveChildWindow(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(click)));
+    CHXSImageInfoDialog* pDialog = openLabels();
+    ASSERT_NE(pDialog, nullptr);
+    EXPECT_EQ(pDialog->form()->m_pUserIDCombo->currentText(), QStringLiteral("ABC"));
+    const int comment = row(pDialog, QStringLiteral("Comment1"));
+    const int experiment = row(pDialog, QStringLiteral("Experiment"));
+    ASSERT_GE(comment, 0);
+    ASSERT_GE(experiment, 0);
+    EXPECT_EQ(qobject_cast<QTextEdit*>(pDialog->labelWidgets().at(comment))->toPlainText(), QStringLiteral("Luminescent"));
+    EXPECT_EQ(qobject_cast<QComboBox*>(pDialog->labelWidgets().at(experiment))->currentText(), QStringLiteral("Generated sample"));
+    pDialog->onCancel();
+}
+
 // OK without a change writes nothing and marks nothing; Escape and the close box act as Cancel;
 // a dialog shown while its result is Rejected closes itself.
 TEST_F(ImageInfoDialog, UnchangedOkEscapeAndRejectedShow_WriteNothing)

@@ -179,6 +179,70 @@ TEST(DatasetSave, SaveThenReopen_GraphControlsComeBack)
     }
 }
 
+// The image labels of an acquisition survive the road open, save, open again, save: the analysed
+// record written either holds no label set (the acquisition record's is shown) or the one the user
+// edited, never an empty one in front of the acquisition's labels.
+TEST(DatasetSave, SaveReopenSave_ImageLabelsKept)
+{
+    FloatCorrectedSetting setting(false);
+    const QList<QPair<QString, QString>> acquired = {{QStringLiteral("User"), QStringLiteral("ABC")},
+                                                     {QStringLiteral("Experiment"), QStringLiteral("Week 1")},
+                                                     {QStringLiteral("Comment1"), QStringLiteral("Luminescent")}};
+    // The labels the reader shows ("key=value"): the analysed record's set when it has one, else
+    // the acquisition's.
+    const auto shownLabels = [](CHXSDataset& d) {
+        CPLSection* pLabels = (*d.getAnalyzedClickInfo())[QStringLiteral("User Label Name Set")];
+        if (!pLabels)
+            pLabels = (*d.getClickInfo())[QStringLiteral("User Label Name Set")];
+        QStringList lstShown;
+        QStringList lstKeys;
+        if (pLabels)
+            pLabels->getKeyList(&lstKeys);
+        for (const QString& strKey : qAsConst(lstKeys))
+            lstShown.append(strKey + QLatin1Char('=') + (*pLabels)[strKey]);
+        return lstShown;
+    };
+    const auto asText = [](const QList<QPair<QString, QString>>& lstPairs) {
+        QStringList lstText;
+        for (const auto& p : lstPairs)
+            lstText.append(p.first + QLatin1Char('=') + p.second);
+        return lstText;
+    };
+    const struct {
+        const char* what;
+        bool bEdited; ///< the user changed "Experiment" before the first save
+    } kCases[] = {{"labels never edited", false}, {"labels edited before the first save", true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = hxtest::writeClickFolder(
+            dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("UL1")));
+        QFile record(clickInfo(folder));
+        ASSERT_TRUE(record.open(QIODevice::Append));
+        record.write(hxtest::sectionText(QStringLiteral("User Label Name Set"), QStringLiteral("Helvix Universal"), acquired));
+        record.close();
+        QList<QPair<QString, QString>> expected = acquired;
+        for (int nRound = 0; nRound < 3; ++nRound) {
+            SCOPED_TRACE(nRound);
+            CHXSDataset d;
+            ASSERT_EQ(d.loadDataset(clickInfo(folder), nullptr, false, false), HXS_NO_PROBLEM);
+            EXPECT_EQ(shownLabels(d), asText(expected));
+            if (c.bEdited && nRound == 0) {
+                // What the label dialog writes: the acquisition's set copied, then the new value.
+                ASSERT_EQ(d.copyToAnalysedClickInfo(QStringLiteral("User Label Name Set"), false), HXS_NO_PROBLEM);
+                (*d.getAnalyzedClickInfo())[QStringLiteral("User Label Name Set")]->addKeyValue(QStringLiteral("Experiment"),
+                                                                                                  QStringLiteral("Week 2"));
+                expected[1].second = QStringLiteral("Week 2");
+            }
+            d.setModified(true);
+            ASSERT_EQ(d.saveDataset(), HXS_NO_PROBLEM);
+        }
+        CPLClickInfo written;
+        ASSERT_EQ(written.loadClickInfo(folder + QStringLiteral("AnalyzedClickInfo.txt"), false), HXS_NO_PROBLEM);
+        EXPECT_EQ(written.isSectionPresent(QStringLiteral("User Label Name Set")), c.bEdited);
+    }
+}
+
 TEST(DatasetSave, FloatCorrectedSave_WritesNeutralKeysAndKeepsRealOnesInMemory)
 {
     FloatCorrectedSetting setting(true);

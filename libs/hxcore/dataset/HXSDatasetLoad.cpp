@@ -112,8 +112,11 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             parseEmbeddedRecord(m_oAnalyzedClickInfo, buffer);
         }
     } else if (!bSkipFiles) {
+        // Read as written, without the default user sections: a label set or user section the
+        // analysed record lacks is taken from the acquisition record when the labels are edited,
+        // and an empty default one here would be saved over the acquisition's labels.
         const QString strAnalysed = hxformats::fixedNamePath(m_strFolderPath, PLConstants::ANALYZED_CLICKINFO_FILENAME);
-        const ESTATUS eStatus = m_oAnalyzedClickInfo.loadAnalyzedClickInfo(strAnalysed);
+        const ESTATUS eStatus = m_oAnalyzedClickInfo.loadClickInfo(strAnalysed, false);
         if (eStatus != HXS_NO_PROBLEM && eStatus != HXS_OPEN_FAILED)
             return eStatus;
     }
