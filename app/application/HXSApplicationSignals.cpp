@@ -71,8 +71,12 @@ void CHXSApplication::signalDatasetChanged(CHXSDataset* pDataset)
 void CHXSApplication::signalSequenceChanged(CHXSSequenceDataset* pSequenceDataset)
 {
     if (pSequenceDataset) {
-        if (m_pGlobalUnitsCombo && static_cast<int>(pSequenceDataset->getActiveUnit()) < m_pGlobalUnitsCombo->count())
+        // The box offers the sequence's own units, as it offers a dataset's.
+        if (m_pGlobalUnitsCombo) {
+            m_pGlobalUnitsCombo->clear();
+            m_pGlobalUnitsCombo->addItems(pSequenceDataset->getApplicableConvUnits());
             m_pGlobalUnitsCombo->setCurrentIndex(static_cast<int>(pSequenceDataset->getActiveUnit()));
+        }
         onShowGlobalUnitsSettings();
     } else {
         onHideGlobalUnitsSettings();

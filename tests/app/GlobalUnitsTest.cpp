@@ -4,12 +4,14 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -186,6 +188,40 @@ TEST_F(GlobalUnits, DefaultColorBar_Changed_SingleLuminescentDatasetAndWindowTak
     EXPECT_EQ(dataset->getToolInfo()->getImageAdjust()->nColorTable, changed.m_nLuminTableType);
     EXPECT_EQ(static_cast<int>(dataset->getColorTable()), changed.m_nLuminTableType);
     CHXPreference::setDefaultColorBar(saved);
+}
+
+// A sequence opened as the first data window after start: the main tool bar's Units box trades its
+// start items for the sequence's units, a unit chosen there reaches the sequence window, and the
+// box follows a unit chosen in the sequence window.
+TEST_F(GlobalUnits, SequenceFirstAfterStart_BoxOffersItsUnitsChoosesAndFollows)
+{
+    QComboBox* units = getApp()->getGlobalUnitsCombo();
+    ASSERT_NE(units, nullptr);
+    // The items the box has when the program starts.
+    units->clear();
+    units->addItems({QStringLiteral("Counts"), QStringLiteral("Photons")});
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequenceRecord(
+        m_oDir.path(), QStringLiteral("FirstSequence"), {QStringLiteral("UNSQA000000000001"), QStringLiteral("UNSQB000000000001")}, 16);
+    ASSERT_NE(pSequence, nullptr);
+    CHXSSequenceDataset* pData = pSequence->getSequenceDataset();
+    ASSERT_NE(pData, nullptr);
+    const QStringList expected = pData->getApplicableConvUnits();
+    ASSERT_EQ(expected, (QStringList{QStringLiteral("Counts"), QStringLiteral("Radiance (Photons)")}));
+    QStringList items;
+    for (int i = 0; i < units->count(); ++i)
+        items << units->itemText(i);
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(units->currentIndex(), static_cast<int>(pData->getActiveUnit()));
+
+    getApp()->getWorkSpace()->setActiveChildWindow(pSequence);
+    const QString strOther = pSequence->getUnitsType() == expected.at(0) ? expected.at(1) : expected.at(0);
+    ASSERT_TRUE(apptest::chooseEntry(units, strOther));
+    EXPECT_EQ(pSequence->getUnitsType(), strOther) << "the sequence window did not take the unit chosen in the main tool bar";
+
+    const QString strBack = strOther == expected.at(0) ? expected.at(1) : expected.at(0);
+    ASSERT_TRUE(apptest::chooseEntry(pSequence->getUnitsComboBox(), strBack));
+    EXPECT_EQ(pSequence->getUnitsType(), strBack);
+    EXPECT_EQ(units->currentText(), strBack) << "the main tool bar's box did not follow the sequence window";
 }
 
 // The Units boxes of an image window and of a sequence window show every unit whole, the longest
