@@ -140,6 +140,8 @@ void CHXSROIMeasurementsDlg::onClickCopySelected()
     QWidget* pPage = currentTabPage();
     if (pPage == m_p3DROIMeasTab)
         on3DROICopySelectedClicked();
+    else if (pPage == m_pKineticROIPlotData || pPage == m_pPlotMeasurement)
+        onCopyROIPlotData();
     else if (pPage == m_pGridROIMeas)
         onGridCopySelectedClicked();
     else if (pPage == m_pStandardROIMeas || pPage == m_pKineticROIMeas || pPage == m_pVexaROIMeas)

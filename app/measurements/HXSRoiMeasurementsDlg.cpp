@@ -289,6 +289,11 @@ void CHXSROIMeasurementsDlg::onTabChanged(int)
     }
 
     if (pPage == m_pKineticROIPlotData || pPage == m_pPlotMeasurement) {
+        // The plot's "ROI Measurement:" chooser and ROI list follow the plot's unit.
+        if (pPage == m_pKineticROIPlotData)
+            onPlotMeasurmentsTypesComboActivate(QString());
+        else
+            onPlotMeasDataTabROIMeasComboActivate(QString());
         m_pWidgetStack->setCurrentWidget(pPage == m_pKineticROIPlotData ? m_pKineticROIPlotPage : m_pPlotMeasurementPage);
         m_pCustomizeSelectionGroupBox->hide();
         m_pCopyGroup->hide();

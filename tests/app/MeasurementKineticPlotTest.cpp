@@ -9,10 +9,14 @@
 
 #include "../hxcore/DatasetFixture.h"
 
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -238,4 +243,52 @@ TEST_F(MeasurementKineticPlot, Export_WritesTheChosenFileAndReportsFailures)
     window.onExportGraphicsROIPlotData();
     EXPECT_EQ(window.exportFailures.size(), 1);
     settings->getCustomizeInfo()->m_strImageExportFormat = savedFormat;
+}
+
+// The user's road to the plot: the tab chosen in the window fills its "ROI Measurement:" chooser,
+// and the plotted line holds the measured values under the chosen statistic's title and y label.
+TEST_F(MeasurementKineticPlot, PlotTab_Chosen_FillsItsChooserAndPlotsTheMeasuredValues)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+    window.setMeasurementsDlg(QString());
+    window.updateMeasurementInfo();
+    window.show();
+    ASSERT_NE(window.m_pTabWidget->indexOf(window.m_pKineticROIPlotData), -1);
+    window.m_pTabWidget->setCurrentWidget(window.m_pKineticROIPlotData);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pKineticROIPlotPage);
+    ASSERT_EQ(window.m_pKineticROIMeasurementCombo->count(), 5);
+    EXPECT_EQ(window.m_pKineticROIMeasurementCombo->currentText(), heading(14));
+    QTreeWidgetItem* roi = roiItem(window);
+    ASSERT_NE(roi, nullptr);
+    roi->setCheckState(0, Qt::Checked);
+    window.m_pPlotROIButton->click();
+    ASSERT_EQ(window.kineticPlot()->getPlotList(), QStringList(kKey));
+    EXPECT_EQ(window.kineticPlot()->title(), heading(14) + QStringLiteral(" Vs Time"));
+    EXPECT_EQ(window.kineticPlot()->yAxisLabel(), heading(14));
+    EXPECT_DOUBLE_EQ(window.kineticPlot()->getSumOfYAxisValues(), 10.0 + 20.0 + 30.0 + 40.0);
+}
+
+// Edit > Copy of the program while the measurements window shows a plot tab puts the plot's
+// picture on the clipboard.
+TEST_F(MeasurementKineticPlot, EditCopy_OnThePlotTab_CopiesThePlotPicture)
+{
+    apptest::ensureProgramWindows();
+    CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->setRoiMeasurementManager(m_store);
+    pWindow->updateMeasurementInfo();
+    pWindow->show();
+    ASSERT_NE(pWindow->m_pTabWidget->indexOf(pWindow->m_pKineticROIPlotData), -1);
+    pWindow->m_pTabWidget->setCurrentWidget(pWindow->m_pKineticROIPlotData);
+    QApplication::setActiveWindow(pWindow);
+    ASSERT_EQ(QApplication::activeWindow(), pWindow);
+    QAction* pCopy = CHXUtilityFns::getAction(QStringLiteral("Copy"));
+    ASSERT_NE(pCopy, nullptr);
+    QApplication::clipboard()->clear();
+    pCopy->trigger();
+    const QImage copied = QApplication::clipboard()->image();
+    EXPECT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), pWindow->kineticPlot()->size());
+    pWindow->hide();
 }

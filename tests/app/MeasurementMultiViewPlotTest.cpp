@@ -144,6 +144,32 @@ TEST_F(MeasurementMultiViewPlot, Plot_SharedRoiAgainstTheAngleClosesAt360)
     EXPECT_EQ(window.multiViewPlot()->getPlotList(), QStringList(line));
 }
 
+// The multi-view plot tab chosen in the window fills its "ROI Measurement:" chooser; the plotted
+// line holds the measured totals under the statistic's title and y label.
+TEST_F(MeasurementMultiViewPlot, PlotTab_Chosen_FillsItsChooserAndPlotsTheMeasuredValues)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(CRoiMeasurementManager::getRoiMeasurementManager());
+    window.setMeasurementsDlg(QString());
+    window.updateMeasurementInfo();
+    window.show();
+    ASSERT_NE(window.m_pTabWidget->indexOf(window.m_pPlotMeasurement), -1);
+    ASSERT_EQ(window.m_pPlotMeasurementsTypesCB_2->currentText(), QStringLiteral("Counts"));
+    window.m_pTabWidget->setCurrentWidget(window.m_pPlotMeasurement);
+    EXPECT_EQ(window.m_pWidgetStack->currentWidget(), window.m_pPlotMeasurementPage);
+    ASSERT_GT(window.m_pKineticROIMeasurementCombo_3->count(), 0);
+    EXPECT_EQ(window.m_pKineticROIMeasurementCombo_3->currentText(), heading(14));
+    ASSERT_EQ(window.m_pTreeWidget_2->topLevelItemCount(), 1);
+    ASSERT_EQ(window.m_pTreeWidget_2->topLevelItem(0)->childCount(), 1);
+    window.m_pTreeWidget_2->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    window.m_pPlotROIButton_2->click();
+    ASSERT_EQ(window.multiViewPlot()->getPlotList(), QStringList(kSequence + QStringLiteral("_ROI 1")));
+    const QString axis = window.m_pKineticROIMeasurementCombo_2->currentText();
+    EXPECT_EQ(window.multiViewPlot()->title(), heading(14) + QStringLiteral(" Vs ") + axis);
+    EXPECT_EQ(window.multiViewPlot()->yAxisLabel(), heading(14));
+    EXPECT_DOUBLE_EQ(window.multiViewPlot()->getSumOfYAxisValues(), 16000.0 * (1 + 2 + 3 + 4 + 1));
+}
+
 TEST_F(MeasurementMultiViewPlot, List_OnlyViewsAfterTheLastWithoutRoisCount)
 {
     TestWindow window;

@@ -183,6 +183,7 @@ public:
     /// The multi-view area text as the last paint computed it.
     QString vexaPlotAreaText() const { return m_strVexaAreaText; }
     QMenu* gridMenu() const { return m_pGridMenu; }
+    QString title() const { return m_strTitle; }
     QString xAxisLabel() const { return m_strXAxisLabel; }
     QString yAxisLabel() const { return m_strYAxisLabel; }
     bool isLegendShown() const { return m_bShowLegend; }
