@@ -217,17 +217,19 @@ function(hx_header_test lib)
   target_link_libraries(headertest_${lib} PRIVATE ${lib})
 endfunction()
 
-# hx_layer_test(<library> LAYERS <folders> <folders> ... [SEAMS <regex>])
+# hx_layer_test(<library> LAYERS <folders> <folders> ... [SEAMS <file> <file> ...])
 # The test <library>_layers: the library's folders stand in layers, lowest first (each argument of
 # LAYERS one layer, its folders separated by commas), and a folder includes only folders of its
-# own layer or of lower ones. A source whose file name matches SEAMS (the lower folder's seam, which
-# the higher layer's headers implement) is exempt. Every folder must stand in a layer.
+# own layer or of lower ones, whatever the form of the include line. The sources named in SEAMS
+# (paths below the library's folder: a lower folder's seam, which implements the few calls it asks
+# of a higher layer) are exempt; each must exist. Every folder must stand in a layer.
 function(hx_layer_test lib)
-  cmake_parse_arguments(ARG "" "SEAMS" "LAYERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LAYERS;SEAMS" ${ARGN})
   get_target_property(dir ${lib} HX_SOURCE_DIR)
   list(JOIN ARG_LAYERS "|" layers)
+  list(JOIN ARG_SEAMS "," seams)
   add_test(NAME ${lib}_layers
-           COMMAND ${CMAKE_COMMAND} -DLIB=${lib} -DDIR=${dir} -DLAYERS=${layers} -DSEAMS=${ARG_SEAMS}
+           COMMAND ${CMAKE_COMMAND} -DLIB=${lib} -DDIR=${dir} -DLAYERS=${layers} -DSEAMS=${seams}
                    -P "${PROJECT_SOURCE_DIR}/cmake/LayerCheck.cmake")
   set_tests_properties(${lib}_layers PROPERTIES LABELS ${lib} TIMEOUT 60)
 endfunction()

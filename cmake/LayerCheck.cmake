@@ -1,11 +1,17 @@
 # Checks that the folders of a library include only folders of their own layer or below.
 # Run by ctest (see hx_layer_test in HelvixTargets.cmake):
-#   cmake -DLIB=<name> -DDIR=<source folder> -DLAYERS=<a,b|c,d|...> -DSEAMS=<regex> -P LayerCheck.cmake
+#   cmake -DLIB=<name> -DDIR=<source folder> -DLAYERS=<a,b|c,d|...> [-DSEAMS=<file>,<file>...]
+#         -P LayerCheck.cmake
 # LAYERS lists the folders layer by layer, lowest first ("|" between layers, "," between the
-# folders of one layer). An include line "<LIB>/<folder>/..." (or "<folder>/..." from inside the
-# library) that names a folder of a higher layer is refused, except in a seam: a source file whose
-# name matches SEAMS, which implements the few calls a lower folder asks of a higher one. Every
-# folder of the library must stand in a layer, so that a new folder gets its place in the table.
+# folders of one layer). Every include line of every source and header (.cpp, .cc, .cxx, .h, .hh,
+# .hpp, .hxx, .inl, .ipp, .tpp), in either form ("..." or <...>), is resolved as the compiler
+# resolves it: a quoted name first beside the including file (so "../windows/X.h" counts), then
+# from the library's folder ("windows/X.h") and from the folder above it ("<LIB>/windows/X.h").
+# A name that resolves to no file is still read by its leading folder. An include of a folder of a
+# higher layer is refused, except in a seam: SEAMS names, by their paths below DIR, the few sources
+# that implement the calls a lower folder asks of a higher one. Each seam must exist, so the list
+# stays true. Every folder of the library must stand in a layer, so that a new folder gets its
+# place in the table.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -21,33 +27,98 @@ foreach(layer IN LISTS layers)
   math(EXPR rank "${rank} + 1")
 endforeach()
 
+get_filename_component(root "${DIR}" ABSOLUTE)
+get_filename_component(above "${root}" DIRECTORY)
+set(patterns "")
+foreach(ext IN ITEMS cpp cc cxx h hh hpp hxx inl ipp tpp)
+  list(APPEND patterns "*.${ext}")
+endforeach()
+
 set(errors "")
-file(GLOB children RELATIVE "${DIR}" "${DIR}/*")
+string(REPLACE "," ";" seams "${SEAMS}")
+foreach(seam IN LISTS seams)
+  if(NOT EXISTS "${root}/${seam}" OR IS_DIRECTORY "${root}/${seam}")
+    string(APPEND errors "seam ${seam} is listed but no such file exists\n")
+  endif()
+endforeach()
+
+file(GLOB children RELATIVE "${root}" "${root}/*")
 foreach(c IN LISTS children)
-  if(IS_DIRECTORY "${DIR}/${c}" AND NOT c IN_LIST known)
-    file(GLOB_RECURSE sources "${DIR}/${c}/*.cpp" "${DIR}/${c}/*.h")
+  if(IS_DIRECTORY "${root}/${c}" AND NOT c IN_LIST known)
+    set(globs "")
+    foreach(p IN LISTS patterns)
+      list(APPEND globs "${root}/${c}/${p}")
+    endforeach()
+    file(GLOB_RECURSE sources ${globs})
     if(sources)
       string(APPEND errors "folder ${c}/ stands in no layer\n")
     endif()
   endif()
 endforeach()
 
+# The first folder below the library of the file \a path names, or "" when it lies elsewhere.
+function(folder_of path out)
+  set(folder "")
+  string(LENGTH "${root}/" nRoot)
+  string(SUBSTRING "${path}" 0 ${nRoot} head)
+  if(head STREQUAL "${root}/")
+    file(RELATIVE_PATH rel "${root}" "${path}")
+    if(rel MATCHES "^([^/]+)/")
+      set(folder "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
 set(count 0)
 foreach(from IN LISTS known)
-  file(GLOB_RECURSE sources "${DIR}/${from}/*.cpp" "${DIR}/${from}/*.h")
+  set(globs "")
+  foreach(p IN LISTS patterns)
+    list(APPEND globs "${root}/${from}/${p}")
+  endforeach()
+  file(GLOB_RECURSE sources ${globs})
   foreach(src IN LISTS sources)
-    get_filename_component(name "${src}" NAME)
-    if(name MATCHES "${SEAMS}")
+    file(RELATIVE_PATH rel "${root}" "${src}")
+    if(rel IN_LIST seams)
       continue()
     endif()
-    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    file(RELATIVE_PATH rel "${DIR}" "${src}")
+    get_filename_component(here "${src}" DIRECTORY)
+    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS lines)
-      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(${LIB}/)?([A-Za-z0-9_]+)/")
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
         continue()
       endif()
-      set(to "${CMAKE_MATCH_2}")
-      if(NOT DEFINED rank_${to} OR to STREQUAL from)
+      set(quoted OFF)
+      if(CMAKE_MATCH_1 STREQUAL "\"")
+        set(quoted ON)
+      endif()
+      set(name "${CMAKE_MATCH_2}")
+      # The file the compiler takes: beside the includer (quoted only), in the library, above it.
+      set(target "")
+      set(candidates "")
+      if(quoted)
+        list(APPEND candidates "${here}/${name}")
+      endif()
+      list(APPEND candidates "${root}/${name}" "${above}/${name}")
+      foreach(candidate IN LISTS candidates)
+        get_filename_component(candidate "${candidate}" ABSOLUTE)
+        if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+          set(target "${candidate}")
+          break()
+        endif()
+      endforeach()
+      if(target)
+        folder_of("${target}" to)
+      elseif(quoted AND name MATCHES "^\\.\\.?/")
+        # A relative name of a header not written yet counts where it points.
+        get_filename_component(target "${here}/${name}" ABSOLUTE)
+        folder_of("${target}" to)
+      elseif(name MATCHES "^(${LIB}/)?([A-Za-z0-9_]+)/")
+        set(to "${CMAKE_MATCH_2}")
+      else()
+        set(to "")
+      endif()
+      if(NOT to OR NOT DEFINED rank_${to} OR to STREQUAL from)
         continue()
       endif()
       math(EXPR count "${count} + 1")
@@ -60,6 +131,9 @@ foreach(from IN LISTS known)
 endforeach()
 
 if(errors)
-  message(FATAL_ERROR "${LIB}: include lines against the layers (${LAYERS}):\n${errors}")
+  # Printed as they are (an error message would wrap the lines), then the failure.
+  message(NOTICE "${LIB}: include lines against the layers (${LAYERS}):\n${errors}")
+  message(FATAL_ERROR "${LIB}: the layers are not kept")
 endif()
-message(STATUS "${LIB}: ${count} include lines between folders, none runs up a layer outside a seam")
+list(LENGTH seams nSeams)
+message(STATUS "${LIB}: ${count} include lines between folders, none runs up a layer outside its ${nSeams} seams")
