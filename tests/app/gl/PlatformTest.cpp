@@ -282,11 +282,9 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
         // Tab goes round the window's controls until it reaches the box.
         bool bReached = false;
         for (int nTab = 0; nTab < 30 && !bReached; ++nTab) {
-            // One Tab at a time: the next only once this one has moved the focus, so that no Tab
-            // still on its way moves it past the box.
-            QWidget* pBefore = QApplication::focusWidget();
-            ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("Tab")));
-            apptest::waitFor([&] { return QApplication::focusWidget() != pBefore; }, 2000);
+            // One Tab at a time: the next only once the program has been handed this one whole,
+            // so that no Tab still on its way moves the focus past the box.
+            ASSERT_TRUE(hxtest::typeKeyAndWait(QStringLiteral("Tab"), Qt::Key_Tab)) << "a Tab never arrived";
             bReached = c.box->hasFocus();
         }
         ASSERT_TRUE(bReached) << "Tab never reached the box; the focus is on " << focusName();

@@ -1,7 +1,9 @@
 #include "hxtest/WindowManager.h"
 
 #include <QCursor>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPoint>
 #include <QRegularExpression>
 #include <QScreen>
@@ -153,6 +155,46 @@ bool clickAt(const QPoint& oAt)
 bool typeKeys(const QString& strKeys)
 {
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
+}
+
+namespace {
+
+/// Counts the releases of one key that reach the program. A key event goes first to the window
+/// that has the focus and from there to its widgets; only the first delivery is counted.
+class KeyReleaseCounter : public QObject {
+public:
+    explicit KeyReleaseCounter(int eKey)
+        : m_eKey(eKey)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~KeyReleaseCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count() const { return m_nCount; }
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyRelease && pObject->isWindowType()) {
+            auto* pKey = static_cast<QKeyEvent*>(pEvent);
+            if (pKey->key() == m_eKey && !pKey->isAutoRepeat())
+                ++m_nCount;
+        }
+        return false;
+    }
+
+private:
+    int m_eKey;
+    int m_nCount = 0;
+};
+
+} // namespace
+
+bool typeKeyAndWait(const QString& strKey, int eKey, int nTimeoutMs)
+{
+    KeyReleaseCounter oCounter(eKey);
+    if (!typeKeys(strKey))
+        return false;
+    return QTest::qWaitFor([&] { return oCounter.count() > 0; }, nTimeoutMs);
 }
 
 } // namespace hxtest

@@ -67,5 +67,10 @@ bool clickAt(const QPoint& oAt);
 /// Key strokes ("Tab", "alt+Down", "Return") through the X server to the window with the keyboard
 /// focus, held modifiers cleared (xdotool); whether they were sent.
 bool typeKeys(const QString& strKeys);
+/// One key stroke ("Tab", "shift+Tab") as typeKeys gives it, then waits until this program has
+/// been handed its release, so that whatever the key does (the focus moved, a list opened) is done
+/// before the next key goes out; \a eKey is the key without its modifiers. Whether it was sent
+/// and arrived within \a nTimeoutMs.
+bool typeKeyAndWait(const QString& strKey, int eKey, int nTimeoutMs = 10000);
 
 } // namespace hxtest
