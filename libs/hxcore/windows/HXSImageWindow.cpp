@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 QMap<CHXSDataset*, CHXSImageWindow*> CHXSImageWindow::m_oDatasetWindowMap;
@@ -347,6 +348,7 @@ void CHXSImageWindow::setCtrlVisibility()
     if (m_pInfoButton)
         m_pInfoButton->setEnabled(m_bImageViewShown);
     if (m_pTransIllumCheckBox) {
+        const bool bWasHidden = m_pTransIllumCheckBox->isHidden();
         if (m_pDataset->isFluorescentDataset() && m_pDataset->hasTransIlluminationSource()) {
             m_pTransIllumCheckBox->show();
             m_pTransIllumCheckBox->setChecked(m_pDataset->isShowTransIllumSource());
@@ -354,6 +356,9 @@ void CHXSImageWindow::setCtrlVisibility()
         } else {
             m_pTransIllumCheckBox->hide();
         }
+        // The bar grew with the box: measured once it is laid out again.
+        if (bWasHidden && !m_pTransIllumCheckBox->isHidden() && isVisible())
+            QTimer::singleShot(0, this, &CHXSImageWindow::fitToolBar);
     }
     emit showPalettes(m_bImageViewShown, false);
 }

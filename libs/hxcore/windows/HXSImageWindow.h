@@ -454,6 +454,9 @@ private:
     void writeBackLabelEditor();
     void createW9Controls(QVBoxLayout* pLayout);
     void onInitialUpdate();
+    /// Widens the window to its tool bar, within the screen's width (at the first show and when
+    /// the trans-illumination box comes in).
+    void fitToolBar();
     void applySpanRule(int nLower, int nUpper);
     /// "Saved Start Frame" of the record's "Kinetic Info", 0 when missing.
     int savedStartFrame();

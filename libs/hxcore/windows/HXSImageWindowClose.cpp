@@ -14,6 +14,7 @@
 #include "hxcore/sequence/HXSMemberSettings.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
@@ -32,11 +33,14 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +118,29 @@ void CHXSImageWindow::onInitialUpdate()
     selChangedImageType(nIndex < 1 ? 0 : nIndex);
     updateButtonStatus();
     updateAutoSubjectROIButtonStatus();
+    fitToolBar();
+}
+
+void CHXSImageWindow::fitToolBar()
+{
+    // A window narrower than its tool bar squeezes the bar's controls, and the widest are cut
+    // first (the Units box's "Radiance (Photons)"). At the first show and when the bar's own
+    // controls come in (a trans-illumination dataset's location box) the window widens to the
+    // bar, within the screen's width; a window the user made narrower later stays so.
+    if (!isVisible() || !m_pToolBar || m_pToolBar->isHidden())
+        return;
+    // The bar spans the window; at the first show it is not laid out yet, so the window's own
+    // width is compared.
+    const int nMissing = m_pToolBar->sizeHint().width() - contentsRect().width();
+    if (nMissing <= 0)
+        return;
+    int nWidth = width() + nMissing;
+    if (const QScreen* pScreen = screen()) {
+        const int nFrame = frameGeometry().width() - width();
+        nWidth = std::min(nWidth, pScreen->availableGeometry().width() - std::max(0, nFrame));
+    }
+    if (nWidth > width())
+        resize(nWidth, height());
 }
 
 void CHXSImageWindow::updateButtonStatus()
@@ -351,15 +378,27 @@ void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
 
     CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset();
     if (pSequence && !m_pDataset->isSequenceClosing()) {
-        // A sequence's dataset lives as long as its sequence: the window only hides.
-        hide();
-        onProfileClick(false);
-        emit signalChildWindowClosed();
-        if (CHXSChildWindow* pActive = getActiveChildWnd()) {
-            if (pActive != this) {
-                pActive->activateWindow();
-                pActive->raise();
-                pActive->setFocus();
+        // A sequence's dataset lives as long as its sequence: the window only hides, and the
+        // sequence window is told. With Shift, every image window of the sequence hides.
+        CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (isShiftKeyPressed() && pSequenceWindow) {
+            pSequenceWindow->onClickHideButton();
+        } else {
+            hide();
+            if (pSequenceWindow) {
+                pSequenceWindow->setHideButtonStatus();
+                onProfileClick(false);
+                pSequenceWindow->set3DViewHideButtonStatus();
+                emit updateToolPaletteOnHide(pSequenceWindow);
+                emit signalChildWindowClosed();
+                pSequenceWindow->updateSequenceUnit();
+            }
+            if (CHXSChildWindow* pActive = getActiveChildWnd()) {
+                if (pActive != this) {
+                    pActive->activateWindow();
+                    pActive->raise();
+                    pActive->setFocus();
+                }
             }
         }
         pEvent->ignore();

@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "HXFluoTomoGenerator.h"
 #include "hxtest/WindowManager.h"
 
 #include "application/HXSApplication.h"
@@ -19,12 +20,15 @@
 #include "mainmenu/HXSMainMenu.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
 #include "hxtest/HxTest.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +39,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QSignalSpy>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QToolBar>
 #include <QWindow>
 
 TEST(PlatformTest, ClampWindowTop_Frames_TopAtLeast85HeightKept)
@@ -435,6 +441,72 @@ TEST(PlatformTest, TransIlluminationSequenceWindow_UnitsBoxShowsEveryUnitWhole)
     apptest::expectEveryTextWhole(pUnits);
     if (const QScreen* pScreen = pSequence->screen()) {
         EXPECT_LE(pSequence->frameGeometry().width(), pScreen->availableGeometry().width());
+    }
+    apptest::closeAllDataWindows();
+}
+
+// Tools > Transillumination Overview on a trans-illumination sequence of one filter pair opens the
+// overview click in an image window whose tool bar also holds the location box; the window opens
+// as wide as its tool bar needs (within the screen), so its Units box shows every unit whole. The
+// preferred window size is set narrower than the bar, as the program's own look makes it.
+TEST(PlatformTest, TransIlluminationOverviewWindow_UnitsBoxShowsEveryUnitWhole)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    struct Restore {
+        int& n;
+        int nSaved;
+        ~Restore() { n = nSaved; }
+    };
+    int& nPreferredPercent = CHXPreference::getSettings()->getCustomizeInfo()->m_nWindowPrefWidthInPercent;
+    int& nPreferredHeightPercent = CHXPreference::getSettings()->getCustomizeInfo()->m_nWindowPrefHeightInPercent;
+    const Restore oWidth{nPreferredPercent, nPreferredPercent};
+    const Restore oHeight{nPreferredHeightPercent, nPreferredHeightPercent};
+    nPreferredPercent = 40;
+    nPreferredHeightPercent = 60;
+    QTemporaryDir oPlugins;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhxtransillum.so"),
+                            oPlugins.filePath(QStringLiteral("libhxtransillum.so"))));
+    CHXSMainMenu::setPluginFolder(oPlugins.path());
+    getApp()->getMainMenu()->loadPlugins();
+    CHXSMainMenu::setPluginFolder(QString());
+    QAction* pOverview = CHXUtilityFns::getAction(QStringLiteral("Transillumination Overview"));
+    ASSERT_NE(pOverview, nullptr);
+
+    QTemporaryDir oDir;
+    hxacqgen::FluorescenceTomographySpec oSpec;
+    oSpec.nSize = 32;
+    const QString strFolder = hxacqgen::writeFluorescenceTomography(oDir.path(), QStringLiteral("Mouse2_SEQ"), oSpec);
+    ASSERT_FALSE(strFolder.isEmpty());
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    const QList<CHXSSequenceDataset*> lstSequences = CHXSSequenceDataset::loadedSequences();
+    ASSERT_EQ(lstSequences.size(), 1);
+    CHXSSequenceWindow* pSequence = CHXSSequenceWindow::getSequenceWindow(lstSequences.first());
+    ASSERT_NE(pSequence, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pSequence);
+    CHXSChildWindow::setActiveChildWnd(pSequence);
+    pOverview->trigger();
+
+    CHXSImageWindow* pWindow = nullptr;
+    ASSERT_TRUE(apptest::waitFor(
+        [&] {
+            for (CHXSImageWindow* pOpen : getApp()->getWorkSpace()->getImageWindowList())
+                if (pOpen && pOpen->getDataset() && pOpen->getDataset()->getClickNumber().startsWith(QLatin1String("Overview_")))
+                    pWindow = pOpen;
+            return pWindow != nullptr;
+        },
+        10000))
+        << "no overview window opened";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    QComboBox* pUnits = pWindow->getUnitsBox();
+    ASSERT_GT(pUnits->count(), 1);
+    ASSERT_LT(nPreferredPercent * pWindow->screen()->size().width() / 100, pWindow->findChild<QToolBar*>()->sizeHint().width())
+        << "the preferred width holds the whole tool bar: nothing to show";
+    apptest::waitFor([&] { return pUnits->width() >= pUnits->sizeHint().width(); }, 3000);
+    apptest::expectEveryTextWhole(pUnits);
+    if (const QScreen* pScreen = pWindow->screen()) {
+        EXPECT_LE(pWindow->frameGeometry().width(), pScreen->availableGeometry().width());
     }
     apptest::closeAllDataWindows();
 }

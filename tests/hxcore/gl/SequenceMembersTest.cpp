@@ -95,6 +95,47 @@ TEST_F(SequenceMembers, DisplayAllThenHide_OrderButtonAndGraphWindows)
     EXPECT_TRUE(hideButton()->isEnabled());
 }
 
+// Closing a member's image window only hides it and tells the sequence window: its Hide button
+// follows, the tool palette hears of the sequence window, and the graph windows go with the last
+// image window. With Shift held, the close hides every member window of the sequence.
+TEST_F(SequenceMembers, CloseMemberWindow_SequenceWindowToldAndShiftHidesAll)
+{
+    ASSERT_NE(hideButton(), nullptr);
+    for (const char* click : {"A10", "B2"})
+        ASSERT_EQ(m_pWindow->displayChildWindow(QLatin1String(click)), HXS_NO_PROBLEM) << click;
+    CHXSImageWindow* pFirst = CHXSImageWindow::getImageWindow(m_opened.pSequence->getDataset(QStringLiteral("A10")));
+    CHXSImageWindow* pSecond = CHXSImageWindow::getImageWindow(m_opened.pSequence->getDataset(QStringLiteral("B2")));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    ASSERT_TRUE(hideButton()->isEnabled());
+    QSignalSpy graphs(m_pWindow, SIGNAL(signalHideAllGraphWindows()));
+    QSignalSpy palette(pFirst, SIGNAL(updateToolPaletteOnHide(CHXSChildWindow*)));
+
+    EXPECT_FALSE(pFirst->close()) << "a member window survives its close";
+    EXPECT_TRUE(pFirst->isHidden());
+    EXPECT_TRUE(hideButton()->isEnabled()) << "one member window is still open";
+    ASSERT_EQ(palette.count(), 1);
+    EXPECT_EQ(palette.first().first().value<CHXSChildWindow*>(), m_pWindow);
+    EXPECT_EQ(graphs.count(), 0);
+
+    EXPECT_FALSE(pSecond->close());
+    EXPECT_TRUE(pSecond->isHidden());
+    EXPECT_FALSE(hideButton()->isEnabled()) << "the last member window closed";
+    EXPECT_GE(graphs.count(), 1) << "no image window is open anywhere: the graph windows go";
+
+    // Shift held in one member window: its close hides them all.
+    for (const char* click : {"A10", "A9", "B2"})
+        ASSERT_EQ(m_pWindow->displayChildWindow(QLatin1String(click)), HXS_NO_PROBLEM) << click;
+    ASSERT_TRUE(hideButton()->isEnabled());
+    QTest::keyPress(pFirst, Qt::Key_Shift);
+    ASSERT_TRUE(pFirst->isShiftKeyPressed());
+    EXPECT_FALSE(pFirst->close());
+    QTest::keyRelease(pFirst, Qt::Key_Shift);
+    for (const char* click : {"A10", "A9", "B2"})
+        EXPECT_FALSE(m_pWindow->isImageWindowVisible(QLatin1String(click))) << click;
+    EXPECT_FALSE(hideButton()->isEnabled());
+}
+
 TEST_F(SequenceMembers, UnknownClickNumber_NothingAndCursorAsBefore)
 {
     ASSERT_EQ(QApplication::overrideCursor(), nullptr);
