@@ -21,7 +21,6 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QToolButton>
@@ -247,16 +246,7 @@ void CHXSSequenceWindow::fitToolStrip()
     // screen's width; other changes leave a window the user made narrower as it is.
     if (!isVisible() || !m_pTabWidget)
         return;
-    const int nMissing = m_pTabWidget->minimumSizeHint().width() - m_pTabWidget->width();
-    if (nMissing <= 0)
-        return;
-    int nWidth = width() + nMissing;
-    if (const QScreen* pScreen = screen()) {
-        const int nFrame = frameGeometry().width() - width();
-        nWidth = std::min(nWidth, pScreen->availableGeometry().width() - std::max(0, nFrame));
-    }
-    if (nWidth > width())
-        resize(nWidth, height());
+    widenForToolStrip(m_pTabWidget->minimumSizeHint().width() - m_pTabWidget->width());
 }
 
 void CHXSSequenceWindow::setLayoutToolsStates()

@@ -14,6 +14,8 @@
 #include <QSizeGrip>
 #include <QWindow>
 
+#include <algorithm>
+
 CHXSChildWindow* CHXSChildWindow::m_pActiveChildWnd = nullptr;
 CHXSSequenceDataset* CHXSChildWindow::m_pSpunmixSeqDataset = nullptr;
 
@@ -203,6 +205,19 @@ void CHXSChildWindow::closeEvent(QCloseEvent* pEvent)
             pScene->setClosing(true);
     }
     QWidget::closeEvent(pEvent);
+}
+
+void CHXSChildWindow::widenForToolStrip(int nMissing)
+{
+    if (nMissing <= 0)
+        return;
+    int nWidth = width() + nMissing;
+    if (const QScreen* pScreen = screen()) {
+        const int nFrame = frameGeometry().width() - width();
+        nWidth = std::min(nWidth, pScreen->availableGeometry().width() - std::max(0, nFrame));
+    }
+    if (nWidth > width())
+        resize(nWidth, height());
 }
 
 void CHXSChildWindow::resizeEvent(QResizeEvent* pEvent)

@@ -434,6 +434,9 @@ protected:
     void changeEvent(QEvent* pEvent) override;
     /// No tool-bar context menu.
     QMenu* createPopupMenu() override { return nullptr; }
+    /// Widens the window by \a nMissing pixels so that its tool strip fits, no wider than the
+    /// screen's available width (frame included); nothing for \a nMissing of 0 or less.
+    void widenForToolStrip(int nMissing);
 
     QSplitter* m_p3DSplitter = nullptr;
     C3DScene* m_p3DScene = nullptr;

@@ -33,14 +33,11 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
-
-#include <algorithm>
 
 namespace {
 
@@ -131,16 +128,7 @@ void CHXSImageWindow::fitToolBar()
         return;
     // The bar spans the window; at the first show it is not laid out yet, so the window's own
     // width is compared.
-    const int nMissing = m_pToolBar->sizeHint().width() - contentsRect().width();
-    if (nMissing <= 0)
-        return;
-    int nWidth = width() + nMissing;
-    if (const QScreen* pScreen = screen()) {
-        const int nFrame = frameGeometry().width() - width();
-        nWidth = std::min(nWidth, pScreen->availableGeometry().width() - std::max(0, nFrame));
-    }
-    if (nWidth > width())
-        resize(nWidth, height());
+    widenForToolStrip(m_pToolBar->sizeHint().width() - contentsRect().width());
 }
 
 void CHXSImageWindow::updateButtonStatus()
