@@ -11,10 +11,13 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtest/ModalBoxCloser.h"
+#include "hxtest/RefusedMenuNames.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -114,4 +117,24 @@ TEST_F(QTOMARTPaletteRun, ARTChosenAndRun_BrightestVoxelNearTheFluorophoreWithTh
     EXPECT_EQ(pAgain->m_QTOMmethod->currentText(), QStringLiteral("ART"));
     EXPECT_EQ(columnOf(pAgain->m_pQTOMResultsLV, 0), lstNames + QStringList{QStringLiteral("Version")});
     EXPECT_EQ(columnOf(pAgain->m_pQTOMResultsLV, 1).mid(0, lstValues.size()), lstValues);
+}
+
+// A save refused for its name says why in a box, as a refused rename does, and the first one
+// leaves the sequence without an "XML" folder.
+TEST_F(QTOMARTPaletteRun, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    pPalette->m_pShownRecord = std::make_unique<QTOMResultRecord>();
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    ASSERT_FALSE(QFileInfo::exists(strXml));
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        EXPECT_FALSE(pPalette->saveResultsAs(c.name, false));
+        EXPECT_EQ(oBoxes.texts(), QStringList{c.message});
+        EXPECT_FALSE(QFileInfo::exists(strXml));
+    }
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
 }

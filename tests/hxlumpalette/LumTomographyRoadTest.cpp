@@ -61,6 +61,7 @@
 #include "dcmtk/dcmdata/dctk.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/RefusedMenuNames.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
@@ -892,6 +893,25 @@ TEST_F(LumTomographyRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAn
             EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
         }
     }
+}
+
+// A save refused for its name says why in a box, as a refused rename does, and the first one
+// leaves the sequence without an "XML" folder.
+TEST_F(LumTomographyRoad, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    ASSERT_FALSE(QFileInfo::exists(strXml));
+    palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        palette.m_pSavedResultsCB->setEditText(c.name);
+        EXPECT_FALSE(palette.saveResultsForSequence(palette.m_strSequenceId));
+        EXPECT_EQ(oBoxes.texts(), QStringList{c.message});
+        EXPECT_FALSE(QFileInfo::exists(strXml));
+    }
+    palette.m_eTestSaveAnswer = QMessageBox::No;
 }
 
 TEST_F(LumTomographyRoad, Align_SurfaceProjectedOverThePhotographInItsOwnWindow)

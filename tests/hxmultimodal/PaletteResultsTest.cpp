@@ -309,6 +309,11 @@ TEST(PaletteResults, RefusedNames_SaveAndRenameRefusedWithTheCharacterNamed)
     Fixture f;
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
     BoxAnswerer yes(true);
+    // The first save refused makes no "XML" folder.
+    ASSERT_FALSE(QFileInfo::exists(f.xml()));
+    EXPECT_FALSE(f.saveAs(hxtest::refusedMenuNames().first().name));
+    EXPECT_EQ(yes.texts, QStringList{hxtest::refusedMenuNames().first().message});
+    EXPECT_FALSE(QFileInfo::exists(f.xml()));
     ASSERT_TRUE(f.saveAs("First"));
     const auto entries = f.index();
     ASSERT_EQ(entries.size(), 1);

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
@@ -394,6 +395,16 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
     const QString shownDepth = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1);
     const QString shownFlux = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2);
+
+    // A first save refused for its name makes no "XML" folder.
+    {
+        const hxtest::RefusedMenuName refused = hxtest::refusedMenuNames().first();
+        BoxAnswer answer(QMessageBox::Ok);
+        m_palette->m_pSPIResultsCB->setEditText(refused.name);
+        EXPECT_EQ(m_palette->onClickSaveResults(), HXS_INVALID_CHARACTERS);
+        EXPECT_EQ(answer.texts(), QStringList{refused.message});
+        EXPECT_FALSE(QFileInfo::exists(xml()));
+    }
 
     m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Tumour(new)"));
     EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);

@@ -5,6 +5,7 @@
 #include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/RefusedMenuNames.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,23 @@ TEST_F(IndexFixture, Save_NewEntryNamesFileAndRereadsByNameIgnoringCase)
     EXPECT_EQ(readAll(strPath), QByteArray("one"));
     EXPECT_TRUE(index().resultPath(QStringLiteral("QTOM_2"), strError).isEmpty());
     EXPECT_EQ(strError, QStringLiteral("Unable to load QTOM analysis data"));
+}
+
+// A name the index would read back as another one is refused with the character named before
+// anything is made on disk: the first refused save of a sequence leaves no "XML" folder.
+TEST_F(IndexFixture, RefusedName_FirstSave_NoFolderMade)
+{
+    for (const hxtest::RefusedMenuName& c : hxtest::refusedMenuNames()) {
+        SCOPED_TRACE(c.what);
+        CHXResultIndex::SavePlan oPlan;
+        QString strError;
+        EXPECT_FALSE(index().planSave(c.name, false, {}, oPlan, strError));
+        EXPECT_EQ(strError, c.message);
+        EXPECT_FALSE(QFileInfo::exists(xml()));
+        EXPECT_FALSE(QFileInfo::exists(oDir.filePath(QStringLiteral("Seq"))));
+    }
+    EXPECT_FALSE(save(QStringLiteral("Accepted"), "a").isEmpty());
+    EXPECT_TRUE(QFileInfo(xml()).isDir());
 }
 
 TEST_F(IndexFixture, TwoSavesInOneSecond_TwoFiles)

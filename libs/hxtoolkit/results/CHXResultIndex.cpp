@@ -184,10 +184,6 @@ bool CHXResultIndex::planSave(const QString& strRequested, bool bOnRequest,
 {
     strError.clear();
     oPlan = SavePlan();
-    if (!QDir().mkpath(m_strXmlFolder)) {
-        postLogEntry(QStringLiteral("Failed to create XML folder."), 3);
-        return false;
-    }
     CPLSettingsFileWrapper oIndex;
     configure(oIndex, m_oKind, indexPath());
     if (QFileInfo::exists(indexPath()) && oIndex.load() != HXS_NO_PROBLEM) {
@@ -201,9 +197,14 @@ bool CHXResultIndex::planSave(const QString& strRequested, bool bOnRequest,
     strName = strName.trimmed();
     if (strName.isEmpty())
         strName = oIndex.getNextAutoMenuName();
+    // A refused name is refused before anything is made on disk.
     strError = nameRefusal(strName);
     if (!strError.isEmpty()) {
         postLogEntry(strError + QStringLiteral(" ") + loggedName(strName), 3);
+        return false;
+    }
+    if (!QDir().mkpath(m_strXmlFolder)) {
+        postLogEntry(QStringLiteral("Failed to create XML folder."), 3);
         return false;
     }
     if (CPLSection* pSame = sectionOf(oIndex, strName, Qt::CaseSensitive)) {

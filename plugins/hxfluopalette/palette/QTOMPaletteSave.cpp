@@ -654,8 +654,8 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
     }
     if (!pSequence || !m_pShownRecord)
         return false;
+    // The index makes the folder once the name is accepted.
     const QString strFolder = xmlFolder();
-    QDir().mkpath(strFolder);
     CHXResultIndex oIndex(strFolder, CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
     CHXResultIndex::SavePlan oPlan;
     QString strError;
@@ -667,8 +667,11 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
             == QMessageBox::Yes;
     };
     if (!oIndex.planSave(strName, bOnRequest, ask, oPlan, strError)) {
-        if (!strError.isEmpty())
+        // A refused name or an unreadable index is told, as a refused rename is.
+        if (!strError.isEmpty()) {
             setStatusHint(strError);
+            CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
+        }
         return false;
     }
     QString strFile;

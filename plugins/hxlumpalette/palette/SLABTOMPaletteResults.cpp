@@ -839,8 +839,14 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
             == QMessageBox::Yes;
     };
     if (!oIndex.planSave(m_pSavedResultsCB->currentText(), m_bAutoResultName, askOverwrite, oPlan, strError)) {
-        if (!strError.isEmpty())
+        // A refused name or an unreadable index is told, as a refused rename is; a batch logs it.
+        if (!strError.isEmpty()) {
             setStatusHint(strError);
+            if (m_bBatchRunning)
+                postLogEntry(strError, 2);
+            else if (m_eTestSaveAnswer == QMessageBox::NoButton)
+                CHXSMessageBox::information(nullptr, QString(), strError, QMessageBox::Ok);
+        }
         return false;
     }
     lockAnalysisData(true);

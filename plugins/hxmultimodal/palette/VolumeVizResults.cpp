@@ -617,6 +617,19 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
     const QString strXml = xmlFolderOf(pSequence);
     if (strXml.isEmpty())
         return false;
+    // A typed name the index would read back as another (cut at a '#', line by line) is refused
+    // before anything is made on disk; an empty one becomes the next automatic name below.
+    QString strResultName = m_bAutoResultName ? QString() : m_pSavedResultsCB->currentText();
+    if (strResultName.endsWith(QStringLiteral("(new)")))
+        strResultName.chop(5);
+    strResultName = strResultName.trimmed();
+    const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, 3);
+        setStatusHint(strRefusal);
+        infoBox(this, strRefusal);
+        return false;
+    }
     CursorScope oCursor;
     if (!QDir().mkpath(strXml)) {
         logEntry(QStringLiteral("Failed to create XML folder."), 3);
@@ -643,20 +656,8 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
     // A name taken in the index or on disk (two saves within one second) gets a counter.
     const QString strNewFile = kResultsFolder + QLatin1Char('/') + oResults.newFileName(QDateTime::currentDateTime(), lstTaken);
 
-    QString strResultName = m_bAutoResultName ? oIndex.getNextAutoMenuName() : m_pSavedResultsCB->currentText();
-    if (strResultName.endsWith(QStringLiteral("(new)")))
-        strResultName.chop(5);
-    strResultName = strResultName.trimmed();
     if (strResultName.isEmpty())
         strResultName = oIndex.getNextAutoMenuName();
-    // The index reads a name back cut at a '#' and line by line.
-    const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
-    if (!strRefusal.isEmpty()) {
-        logEntry(strRefusal, 3);
-        setStatusHint(strRefusal);
-        infoBox(this, strRefusal);
-        return false;
-    }
     bool bOverwrite = false;
     QString strOldFile;
     for (int i = 0; i < lstNames.size(); ++i) {

@@ -177,8 +177,6 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
             return HXS_INVALID_POINTER;
     }
     const QString strXML = xmlFolderIn(strData);
-    if (!QDir(strXML).exists() && !QDir().mkpath(strXML))
-        return HXS_OUT_OF_MEMORY;
     const QString strIndex = indexPath(strXML);
     CPLSettingsFileWrapper oIndex;
     prepareIndex(oIndex, strIndex);
@@ -199,6 +197,9 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strRefusal);
         return HXS_INVALID_CHARACTERS;
     }
+    // The folder is made only for a name that is taken.
+    if (!QDir(strXML).exists() && !QDir().mkpath(strXML))
+        return HXS_OUT_OF_MEMORY;
 
     const QStringList lstMenuNames = oIndex.getMenuNames();
     QStringList lstFileNames;

@@ -250,6 +250,19 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
         setStatusHint(QStringLiteral("Surface mesh saving failed."));
         return false;
     }
+    // The index reads a name back trimmed and cut at a '#': a typed name it would read as another
+    // is refused before anything is made on disk; an empty one becomes the next automatic name.
+    QString strResultName = m_bAutoResultName ? QString() : m_pSavedResultsCB->currentText();
+    if (strResultName.endsWith(QStringLiteral("(new)")))
+        strResultName.chop(5);
+    strResultName = strResultName.trimmed();
+    const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
+    if (!strRefusal.isEmpty()) {
+        logEntry(strRefusal, 3);
+        setStatusHint(strRefusal);
+        infoBox(this, strRefusal);
+        return false;
+    }
     CursorScope oCursor;
     if (!QDir().mkpath(strXml)) {
         logEntry(QStringLiteral("Failed to create XML folder."), 3);
@@ -276,20 +289,8 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
     }
     QString strNewFile = kResultsFolder + QLatin1Char('/') + oResults.newFileName(QDateTime::currentDateTime(), lstTaken);
 
-    QString strResultName = m_bAutoResultName ? oIndex.getNextAutoMenuName() : m_pSavedResultsCB->currentText();
-    if (strResultName.endsWith(QStringLiteral("(new)")))
-        strResultName.chop(5);
-    // The index reads a name back trimmed and cut at a '#': it is stored as it will be read.
-    strResultName = strResultName.trimmed();
     if (strResultName.isEmpty())
         strResultName = oIndex.getNextAutoMenuName();
-    const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
-    if (!strRefusal.isEmpty()) {
-        logEntry(strRefusal, 3);
-        setStatusHint(strRefusal);
-        infoBox(this, strRefusal);
-        return false;
-    }
     bool bOverwrite = false;
     QString strOldFile;
     for (int i = 0; i < lstNames.size(); ++i) {

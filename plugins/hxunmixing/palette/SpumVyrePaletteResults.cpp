@@ -205,6 +205,19 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
         oTarget.strFolder = pSequence->getSequenceInfoPath() + QStringLiteral("SPUM") + m_strBatchName;
         oTarget.strBatchFileName = kFilesFolder + QStringLiteral("/SPUM-XML") + m_strBatchName + QStringLiteral(".xml");
     }
+    // The index reads a name back trimmed, cut at a '#' and line by line: it is stored as it will
+    // be read, and a name it would read as another is refused before anything is made on disk. An
+    // empty name becomes the next automatic name below.
+    QString strName = m_bAutoSave ? m_strDefaultResultName : m_pSavedResultsCB->currentText();
+    if (strName.endsWith(QLatin1String("(new)")))
+        strName.remove(QStringLiteral("(new)"));
+    strName = strName.trimmed();
+    const QString strRefusal = CHXResultIndex::nameRefusal(strName);
+    if (!strRefusal.isEmpty()) {
+        hxunmix::logEntry(strRefusal, hxunmix::LogError);
+        infoBox(this, strRefusal);
+        return false;
+    }
     if (!QDir().mkpath(oTarget.strFolder)) {
         hxunmix::logEntry(QStringLiteral("Failed to create XML folder."), hxunmix::LogError);
         return false;
@@ -223,20 +236,8 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
         infoBox(this, tr("Unable to save Specturm Unmixing analysis data"));
         return false;
     }
-    QString strName = m_bAutoSave ? m_strDefaultResultName : m_pSavedResultsCB->currentText();
-    if (strName.endsWith(QLatin1String("(new)")))
-        strName.remove(QStringLiteral("(new)"));
-    // The index reads a name back trimmed, cut at a '#' and line by line: it is stored as it will
-    // be read, and a name it would read as another is refused.
-    strName = strName.trimmed();
     if (strName.isEmpty())
         strName = oIndex.getNextAutoMenuName();
-    const QString strRefusal = CHXResultIndex::nameRefusal(strName);
-    if (!strRefusal.isEmpty()) {
-        hxunmix::logEntry(strRefusal, hxunmix::LogError);
-        infoBox(this, strRefusal);
-        return false;
-    }
     bool bOverwrite = false;
     const QStringList lstNames = oIndex.getMenuNames(QStringLiteral("SPUM"));
     for (const QString& strEntry : lstNames) {

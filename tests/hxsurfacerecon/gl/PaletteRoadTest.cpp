@@ -37,6 +37,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QMessageBox>
@@ -750,6 +751,15 @@ TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
     ASSERT_TRUE(oData.ok());
     auto pPalette = paletteFor(oData.sequence());
     ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    // The first save refused makes no "XML" folder.
+    ASSERT_FALSE(QFileInfo::exists(oData.xml()));
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Ok);
+        pPalette->m_pSavedResultsCB->setEditText(hxtest::refusedMenuNames().first().name);
+        EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{hxtest::refusedMenuNames().first().message});
+        EXPECT_FALSE(QFileInfo::exists(oData.xml()));
+    }
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("  Spaced  "));
     ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
     const auto lstEntries = indexEntries(oData.xml());

@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
 #include <QGraphicsScene>
@@ -185,13 +186,25 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
         << oPalette.m_pSavedResultsCB->currentText().toStdString();
     EXPECT_EQ(pEngine->m_pProgress, nullptr);
 
+    // A first save refused for its name makes no "XML" folder.
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    {
+        const QString strNew = oPalette.m_pSavedResultsCB->currentText();
+        const hxtest::RefusedMenuName refused = hxtest::refusedMenuNames().first();
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        oPalette.m_pSavedResultsCB->setEditText(refused.name);
+        EXPECT_FALSE(oPalette.onClickSaveResults());
+        EXPECT_EQ(oBoxes.texts(), QStringList{refused.message});
+        EXPECT_FALSE(QFileInfo::exists(strXML));
+        oPalette.m_pSavedResultsCB->setEditText(strNew);
+    }
+
     // Saved under SPUM_1 (the "(new)" dropped), then again under another name within the same
     // second: two index entries, two files.
     ASSERT_TRUE(oPalette.onClickSaveResults());
     EXPECT_FALSE(oPalette.isResultModified());
     oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
     ASSERT_TRUE(oPalette.onClickSaveResults());
-    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
     const QStringList lstFiles = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
     EXPECT_EQ(lstFiles.size(), 2) << lstFiles.join(',').toStdString();
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
