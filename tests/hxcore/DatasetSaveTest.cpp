@@ -240,6 +240,15 @@ TEST(DatasetSave, SaveReopenSave_ImageLabelsKept)
         CPLClickInfo written;
         ASSERT_EQ(written.loadClickInfo(folder + QStringLiteral("AnalyzedClickInfo.txt"), false), HXS_NO_PROBLEM);
         EXPECT_EQ(written.isSectionPresent(QStringLiteral("User Label Name Set")), c.bEdited);
+
+        // Exported as DICOM and opened from there, the acquisition shows the same labels.
+        CHXSDataset saved;
+        ASSERT_EQ(saved.loadDataset(clickInfo(folder), nullptr, false, false), HXS_NO_PROBLEM);
+        QTemporaryDir exportDir;
+        ASSERT_EQ(saved.exportDICOM(exportDir.path() + QStringLiteral("/")), HXS_NO_PROBLEM);
+        CHXSDataset fromDicom;
+        ASSERT_EQ(fromDicom.loadDataset(exportDir.path() + QStringLiteral("/UL1.dcm"), nullptr, false, false), HXS_NO_PROBLEM);
+        EXPECT_EQ(shownLabels(fromDicom), asText(expected));
     }
 }
 

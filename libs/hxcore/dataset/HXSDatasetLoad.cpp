@@ -21,11 +21,12 @@ using namespace hxdataset;
 
 namespace {
 
-// Reads a record text embedded in a DICOM file; \a nSize bytes, parsed up to the first zero byte.
-ESTATUS parseEmbeddedRecord(CPLClickInfo& oRecord, std::vector<char>& buffer)
+// Reads a record text embedded in a DICOM file, parsed up to the first zero byte; the analysed
+// record is read as written (\a bAppendUserSections false), as from its folder.
+ESTATUS parseEmbeddedRecord(CPLClickInfo& oRecord, std::vector<char>& buffer, bool bAppendUserSections)
 {
     buffer.push_back('\0');
-    return oRecord.loadClickInfoDcm(buffer.data(), -1);
+    return oRecord.loadClickInfoDcm(buffer.data(), -1, bAppendUserSections);
 }
 
 // The entries of a section by key: the values as written (\a bRaw) or without their comments.
@@ -78,7 +79,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         const ESTATUS eStatus = m_pDicomImporter->getClickInfo(buffer.data());
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
-        parseEmbeddedRecord(m_oClickInfo, buffer);
+        parseEmbeddedRecord(m_oClickInfo, buffer, true);
     } else if (bDicomPath) {
         // A DICOM file without the embedded records is not a dataset of this system.
         return HXS_NO_CLICKINFO_SECTIONS;
@@ -109,7 +110,7 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             const ESTATUS eStatus = m_pDicomImporter->getAnalyzeInfo(buffer.data());
             if (eStatus != HXS_NO_PROBLEM)
                 return eStatus;
-            parseEmbeddedRecord(m_oAnalyzedClickInfo, buffer);
+            parseEmbeddedRecord(m_oAnalyzedClickInfo, buffer, false);
         }
     } else if (!bSkipFiles) {
         // Read as written, without the default user sections: a label set or user section the

@@ -108,6 +108,11 @@ ESTATUS CPLClickInfo::loadClickInfo(QString strPath, bool bAppendUserSections)
 
 ESTATUS CPLClickInfo::loadClickInfoDcm(char* pBuffer, int nLength)
 {
+    return loadClickInfoDcm(pBuffer, nLength, true);
+}
+
+ESTATUS CPLClickInfo::loadClickInfoDcm(char* pBuffer, int nLength, bool bAppendUserSections)
+{
     // The record text inside a DICOM file is what getClickInfoData() wrote: Latin-1 bytes.
     QString text;
     if (pBuffer)
@@ -119,7 +124,9 @@ ESTATUS CPLClickInfo::loadClickInfoDcm(char* pBuffer, int nLength)
     m_nFileSectionCount = 0;
     if (const ESTATUS status = loadFileText(text); status != HXS_NO_PROBLEM)
         return status;
-    return appendUserSpecificSections(false);
+    if (bAppendUserSections)
+        return appendUserSpecificSections(false);
+    return HXS_NO_PROBLEM;
 }
 
 ESTATUS CPLClickInfo::loadAnalyzedClickInfo(QString strPath)

@@ -47,7 +47,11 @@ public:
     /// Reads a record file; \a bAppendUserSections appends the default user sections.
     ESTATUS loadClickInfo(QString strPath, bool bAppendUserSections);
     /// Reads record text handed over as bytes (as carried in a DICOM file); -1 means up to NUL.
+    /// The default user sections are appended.
     ESTATUS loadClickInfoDcm(char* pBuffer, int nLength);
+    /// The same; \a bAppendUserSections tells whether the default user sections are appended, as
+    /// for loadClickInfo.
+    ESTATUS loadClickInfoDcm(char* pBuffer, int nLength, bool bAppendUserSections);
     ESTATUS loadAnalyzedClickInfo(QString strPath);
     void loadClickNumber(QString strSectionText);
     void loadClickNumber(QString strFirst, QString strSecond);
