@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -33,12 +34,32 @@
 
 #include <algorithm>
 
+// The palettes' shared pictures live in this library's own resource collection, compiled into the
+// static library that each palette links: registered before a palette's form is built.
+static void initTomoPaletteResources()
+{
+    static const bool bDone = [] {
+        Q_INIT_RESOURCE(hxtomopalette);
+        return true;
+    }();
+    Q_UNUSED(bDone);
+}
+
 CTomoPaletteBase::CTomoPaletteBase(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags oFlags,
                                    const QString& strKind, const QString& strSolverTag, const QString& strSolverGroup)
     : CHXSBasePalette(pParent, pszName, bModal, oFlags)
     , m_strKind(strKind)
     , m_oSolvers(strSolverTag, strSolverGroup)
 {
+    initTomoPaletteResources();
+}
+
+void CTomoPaletteBase::setControls(const Controls& oControls)
+{
+    m_oControls = oControls;
+    // The calibration table's button shows its picture only.
+    if (QPushButton* pTable = oControls.pQuantResult)
+        pTable->setIcon(QIcon(QStringLiteral(":/images/Result_table.xpm")));
 }
 
 CTomoPaletteBase::~CTomoPaletteBase() = default;

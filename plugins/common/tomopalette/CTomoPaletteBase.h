@@ -124,7 +124,8 @@ protected:
     /// and the next Alt on the palette once it is shown and its page open shows them again.
     void hideEvent(QHideEvent* pEvent) override;
 
-    void setControls(const Controls& oControls) { m_oControls = oControls; }
+    /// Names the form's controls; the calibration table's button gets its picture.
+    void setControls(const Controls& oControls);
     const Controls& controls() const { return m_oControls; }
     /// The stack the solver pages go to.
     virtual QStackedWidget* solverStack() const = 0;

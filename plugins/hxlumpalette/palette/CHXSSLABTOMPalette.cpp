@@ -43,13 +43,18 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMutex>
+#include <QPainter>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -59,6 +64,27 @@ const QString kType = QStringLiteral("BTOM");
 void logWarning(const QString& strText)
 {
     postLogEntry(strText, 2);
+}
+
+/// The small filter picture of the filter list's rows: a band of the visible spectrum.
+QIcon filterIcon()
+{
+    static const QIcon oIcon = [] {
+        QPixmap oPicture(16, 16);
+        oPicture.fill(Qt::transparent);
+        QPainter oPainter(&oPicture);
+        QLinearGradient oBand(1.0, 0.0, 15.0, 0.0);
+        oBand.setColorAt(0.0, QColor(120, 60, 200));
+        oBand.setColorAt(0.35, QColor(40, 160, 230));
+        oBand.setColorAt(0.6, QColor(80, 200, 60));
+        oBand.setColorAt(0.8, QColor(240, 200, 40));
+        oBand.setColorAt(1.0, QColor(220, 40, 30));
+        oPainter.setPen(QColor(90, 90, 90));
+        oPainter.setBrush(oBand);
+        oPainter.drawRoundedRect(QRectF(1.5, 4.5, 13.0, 7.0), 2.0, 2.0);
+        return QIcon(oPicture);
+    }();
+    return oIcon;
 }
 
 /// Ends the busy state however the run leaves.
@@ -105,17 +131,6 @@ void CHXSSLABTOMPalette::init()
     }
     useSmallFont({m_pSequenceLabel, m_plblTissueType, m_plblSourceType, textLabel2, m_pSelectedLabel, textLabel1_2,
                   textLabel1_5, textLabel2_2, m_pBTOMResultsLbl, textLabel1_3});
-    // The method row: each control keeps the room its text needs within the palette's width.
-    hboxLayout1->setSpacing(2);
-    hboxLayout1->setContentsMargins(hboxLayout1->contentsMargins().left(), hboxLayout1->contentsMargins().top(), 4, 0);
-    m_BTOMmethod->setMinimumWidth(35);
-    m_BTOMmethod->setMaximumWidth(100);
-    m_pBatchProcessBtn->setMinimumSize(50, 30);
-    m_pBatchProcessBtn->setMaximumWidth(60);
-    m_pCheckAlignmentBtn->setMinimumSize(45, 30);
-    m_pCheckAlignmentBtn->setMaximumWidth(60);
-    m_pSLABTOMStartBtn->setMinimumSize(95, 23);
-    m_pSLABTOMStartBtn->setMaximumWidth(125);
     SLABTOMTabWidget->setFixedWidth(280);
     groupBox2->setFixedHeight(100);
     for (QWidget* pButton : {static_cast<QWidget*>(m_pPhotonDensityMapsBtn), static_cast<QWidget*>(m_pExportResultsBtn),
@@ -133,6 +148,8 @@ void CHXSSLABTOMPalette::init()
     m_pSLABTOMStartBtn->setEnabled(false);
     m_pPhotonDensityMapsBtn->setEnabled(false);
     m_pExportResultsBtn->setEnabled(false);
+    m_pExportResultsBtn->setIcon(QIcon(QStringLiteral(":/images/export_enabled.xpm")));
+    m_pExportResultsBtn->setIconSize(QSize(14, 14));
     m_pExportResultsBtn->setText(QStringLiteral("Export Results"));
 
     m_pSeqWavelengthsLV->clear();
@@ -159,6 +176,8 @@ void CHXSSLABTOMPalette::init()
     makeStartMenu(m_pStartMenu);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onSelectionChangedWavelengthLV,
             Qt::UniqueConnection);
+    connect(m_pSeqWavelengthsLV, &QTreeWidget::itemClicked, this, &CHXSSLABTOMPalette::setDynamicRangeEditable,
+            Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemChanged, this, &CHXSSLABTOMPalette::onMinRadianceChanged,
             Qt::UniqueConnection);
     connect(m_pSeqWavelengthsLV, &QTreeWidget::itemSelectionChanged, this,
@@ -181,7 +200,6 @@ void CHXSSLABTOMPalette::init()
     m_strAnalysisType = kType;
     m_bResultNameEdited = false;
     m_strWPQuantText.clear();
-    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
     initWPQuantResultControls();
     connectControls();
 }
@@ -298,7 +316,9 @@ void CHXSSLABTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
         return;
     if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset()) {
         onSequenceChanged(pSequence);
-        return;
+        // A trans-illumination overview made of the sequence is no data of this analysis.
+        if (!pDataset->isTransIllumOverviewResultDataset())
+            return;
     }
     m_bValidData = false;
 }
@@ -315,13 +335,31 @@ void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         return;
     m_pSequenceDataset = pSequence;
     m_nResultState = 0;
-    if (m_strSequenceId.toLower() != pSequence->getSequenceID().toLower())
+    const bool bOther = m_strSequenceId.toLower() != pSequence->getSequenceID().toLower();
+    if (bOther) {
         askToSaveExistingResults(false);
-    updateProperties(pSequence);
+        // The preview of the sequence before would start a run of this one with its settings.
+        if (CHXSAnalysisUserInterface* pPrevious = getUniversalAnalysisInterface(m_strSequenceId))
+            pPrevious->onClickCancel();
+    }
+    {
+        // The result of the sequence before was offered for saving above; the refill of this one
+        // does not offer it again under this sequence's name.
+        const QScopedValueRollback<bool> oAsked(m_bResultOffered, bOther);
+        updateProperties(pSequence);
+    }
     updatePaletteValidity();
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (!pWindow)
         return;
+    if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"))) {
+            if (auto* pShown = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
+                pShown->enableReconButtonOnPalette(false);
+            else
+                enableReconstruction(true);
+        }
+    // Start stays disabled for data this analysis cannot use.
     enableReconstruction(m_bValidData);
     C3DVolume* pVolume = pSequence->get3DVolume();
     if (pVolume && pVolume->getResultLoadedStatus()) {
@@ -353,6 +391,8 @@ void CHXSSLABTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
     onSelChangeOptProps();
     updateUserPreferences();
     updateWaveFilterAutoSelection();
+    // Set after the refill, which names no result in its own words when it empties the table.
+    m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Result:"));
 }
 
 void CHXSSLABTOMPalette::updateUserPreferences()
@@ -449,6 +489,7 @@ void CHXSSLABTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     if (pSequence && pSequence->getSequenceID().toLower() == m_strSequenceId.toLower()) {
         m_oBTOMAnalysis.setSequenceDataset(nullptr);
         askToSaveExistingResults(false);
+        m_pBTOMResultsLbl->setText(kType + QStringLiteral(" Results: "));
         if (m_pResultsTabControl) {
             m_pResultsTabControl->setResultModifiedFlag(false);
             m_pResultsTabControl->setStatusOfButtons(false, false, false);
@@ -467,6 +508,15 @@ void CHXSSLABTOMPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
         m_oBTOMAnalysis.m_mapImages.clear();
         disconnect(pSequence, &CHXSSequenceDataset::updateOnChangeSequence, this,
                    &CHXSSLABTOMPalette::updateWaveFilterAutoSelection);
+        // The calibration table of the sequence goes with it, once the closing has returned.
+        if (m_pWPQuantResultWnd
+            && m_pWPQuantResultWnd->getParentID().toLower() == pSequence->getSequenceID().toLower()) {
+            QPointer<CHXSWPQuantResultWindow> pTable(m_pWPQuantResultWnd);
+            QTimer::singleShot(0, this, [pTable]() {
+                if (pTable)
+                    pTable->hide();
+            });
+        }
     }
     cleanupStatusHint();
 }
@@ -477,6 +527,10 @@ void CHXSSLABTOMPalette::updateWavelengths()
     if (!pSequence)
         return;
     m_pSeqWavelengthsLV->blockSignals(true);
+    // An added, retired or moved acquisition refills the list: an unsaved result is offered for
+    // saving before it goes.
+    if (!m_bResultOffered)
+        askToSaveExistingResults(false);
     m_pSeqWavelengthsLV->setSortingEnabled(false);
     m_pSeqWavelengthsLV->clear();
     m_pSeqWavelengthsLV->headerItem()->setText(0, pSequence->isMultiViewSequence() ? QStringLiteral("Filter + Views")
@@ -487,20 +541,24 @@ void CHXSSLABTOMPalette::updateWavelengths()
         m_oSelectedWavelengths.clear();
         for (auto it = m_oBTOMAnalysis.m_mapImages.cbegin(); it != m_oBTOMAnalysis.m_mapImages.cend(); ++it) {
             const QString strName = it.key();
-            if (!it->dataset || strName.isEmpty() || strName.toLower() == QLatin1String("open")
-                || strName.toLower() == QLatin1String("empty"))
+            const QString strLower = strName.toLower();
+            if (!it->dataset || strName.isEmpty() || (strLower == QLatin1String("open") && !CBTOMAnalysis::isOpenFilterAllowed())
+                || strLower == QLatin1String("empty"))
                 continue;
             auto* pItem = new QTreeWidgetItem(m_pSeqWavelengthsLV);
-            pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+            // Checkable, not editable: the filter name is the image's key (a click in the minimum
+            // radiance column makes that cell editable).
+            pItem->setFlags((pItem->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
             pItem->setText(0, strName);
+            pItem->setIcon(0, filterIcon());
             pItem->setCheckState(0, Qt::Checked);
             const float fDynamic = it->dynamicRange;
             pItem->setText(1, fDynamic > 0.0f ? QString::asprintf("%.2e", double(it->peakRadiance / fDynamic))
                                               : QStringLiteral("0"));
-            pItem->setText(2, fDynamic > 0.0f ? QString::asprintf("%.1f", double(100.0f / fDynamic)) : QStringLiteral("0"));
+            pItem->setText(2, fDynamic > 0.0f ? QString::asprintf("   %.1f", double(100.0f / fDynamic)) : QStringLiteral("0"));
             pItem->setSelected(true);
         }
-        bValid = m_pSeqWavelengthsLV->topLevelItemCount() >= 2;
+        bValid = m_pSeqWavelengthsLV->topLevelItemCount() >= 2 - int(CBTOMAnalysis::isOpenFilterAllowed());
     }
     if (bValid) {
         m_pSequenceLabel->setText(QStringLiteral("Sequence:<i>") + m_strSequenceId + QStringLiteral("</i>"));
@@ -574,23 +632,61 @@ void CHXSSLABTOMPalette::onMinRadianceChanged(QTreeWidgetItem* pItem, int nColum
 {
     if (!pItem || nColumn != 1)
         return;
+    // The limit is the image's peak radiance; a row of no image takes none.
     auto it = m_oBTOMAnalysis.m_mapImages.find(pItem->text(0));
-    if (it == m_oBTOMAnalysis.m_mapImages.end())
-        return;
-    const LumPalette::RangedEntry oEntry = LumPalette::minRadianceEntry(pItem->text(1), double(it->peakRadiance));
-    m_pSeqWavelengthsLV->blockSignals(true);
+    const bool bImage = it != m_oBTOMAnalysis.m_mapImages.end();
+    const double dLimit = m_pSeqWavelengthsLV->topLevelItemCount() == 0 ? 1000.0 : bImage ? double(it->peakRadiance) : 0.0;
+    const LumPalette::RangedEntry oEntry = LumPalette::minRadianceEntry(pItem->text(1), dLimit);
+    const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
     pItem->setText(1, oEntry.cell);
     if (oEntry.accepted) {
         const float fValue = oEntry.cell.toFloat();
-        if (fValue > 0.0f) {
+        if (bImage && fValue > 0.0f) {
             it->dynamicRange = it->peakRadiance / fValue;
-            pItem->setText(2, QString::asprintf("%.1f", double(100.0f / it->dynamicRange)));
+            pItem->setText(2, QString::asprintf("   %.1f", double(100.0f / it->dynamicRange)));
         }
         cleanupStatusHint();
     } else {
         setStatusHint(oEntry.hint);
     }
-    m_pSeqWavelengthsLV->blockSignals(false);
+}
+
+void CHXSSLABTOMPalette::onDynamicRangeChanged(QTreeWidgetItem* pItem, int nColumn, const QString& strText)
+{
+    if (!pItem || nColumn != 1)
+        return;
+    double dLimit = 3000.0;
+    bool bNumber = false;
+    strText.toDouble(&bNumber);
+    CHXSSequenceDataset* pSequence = currentSequence();
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    float fMin = 0.0f, fMax = 0.0f, fGrayMin = 0.0f, fGrayMax = 0.0f;
+    if (bNumber && pWindow && pWindow->getAggregateMinMax(&fMin, &fMax, true, &fGrayMin, &fGrayMax) == HXS_NO_PROBLEM)
+        dLimit = std::floor(double(fMax));
+    const LumPalette::RangedEntry oEntry = LumPalette::dynamicRangeEntry(strText, dLimit);
+    const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
+    pItem->setText(1, oEntry.cell);
+    if (oEntry.accepted)
+        cleanupStatusHint();
+    else
+        setStatusHint(oEntry.hint);
+}
+
+void CHXSSLABTOMPalette::setDynamicRangeEditable(QTreeWidgetItem* pItem, int nColumn)
+{
+    if (!pItem)
+        return;
+    if (nColumn == 1) {
+        pItem->setFlags(pItem->flags() | Qt::ItemIsEditable);
+        return;
+    }
+    CHXSSequenceDataset* pSequence = currentSequence();
+    if (nColumn != 0 || !pSequence || !pSequence->isMultiViewSequence())
+        return;
+    for (int i = 0; i < pItem->childCount(); ++i)
+        if (QTreeWidgetItem* pChild = pItem->child(i))
+            if (pChild->text(0) == pItem->text(0))
+                pChild->setCheckState(0, pItem->checkState(0));
 }
 
 // ---- Running a reconstruction ---------------------------------------------------------------
@@ -658,80 +754,6 @@ void CHXSSLABTOMPalette::onClickRun()
     openPreviewForRun(pSequence, pWindow, checkedImageCount(m_pSeqWavelengthsLV, &m_oSelectedWavelengths), nLeast,
                       !m_bManualRecon,
                       [this]() { return getUniversalAnalysisInterface(m_strSequenceId); });
-}
-
-void CHXSSLABTOMPalette::onClickGetConfigTab()
-{
-    CHXSSequenceDataset* pSequence = currentSequence();
-    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
-    if (!pWindow)
-        return;
-    CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId);
-    if (!pPreview) {
-        if (!generateUniversalInterface(pWindow, m_strSequenceId) || !(pPreview = getUniversalAnalysisInterface(m_strSequenceId)))
-            return;
-        pPreview->m_eReconType = RECON_LUMINESCENCE;
-        connect(pPreview, &CHXSAnalysisUserInterface::_runReconstruction, this, &CHXSSLABTOMPalette::runReconstruction);
-        connect(pPreview, &CHXSAnalysisUserInterface::_enableReconButtonOnPalette, this, &CHXSSLABTOMPalette::enableReconstruction);
-        connect(this, &CHXSBasePalette::updateInterfaceImages, pPreview, &CHXSAnalysisUserInterface::onWavelgSelectionChanged);
-        connect(this, &CHXSBasePalette::_SignalCancelDataViewtab, pPreview, &CHXSAnalysisUserInterface::onClickCancel);
-        connect(pPreview, &CHXSAnalysisUserInterface::_removeUniversalInterface, this,
-                &CHXSSLABTOMPalette::removeUniversalAnalysisInterface);
-        connect(pPreview, &CHXSAnalysisUserInterface::_destroyMe, this, &CHXSSLABTOMPalette::deleteUniversalAnalysisInterface);
-        connect(this, &CHXSSLABTOMPalette::_SignalUpdateDataPreview, pPreview, &CHXSAnalysisUserInterface::UpdateDataPreview);
-        if (pPreview->m_pToolBox) {
-            connect(pPreview->m_pToolBox->m_pCopyToClipboardButton, &QToolButton::clicked, this,
-                    [this]() { CopyToClipboard(); });
-            connect(pPreview->m_pToolBox->m_pExportGraphicsButton, &QToolButton::clicked, this,
-                    &CHXSSLABTOMPalette::onClickExportGraphics);
-        }
-    }
-    if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
-        pWindow->removeTabWidget(QStringLiteral("Data Preview"));
-    pWindow->addTabWidget(pPreview, pPreview->m_pToolBox, nullptr, QIcon(), QStringLiteral("Data Preview"), -1, true);
-    sendSelectedWaveToInterface();
-}
-
-void CHXSSLABTOMPalette::sendSelectedWaveToInterface()
-{
-    CHXSSequenceDataset* pSequence = currentSequence();
-    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
-    CHXSAnalysisUserInterface* pPreview = getUniversalAnalysisInterface(m_strSequenceId);
-    QMap<QString, ImageData> mapSelection;
-    for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* pItem = m_pSeqWavelengthsLV->topLevelItem(i);
-        if (pItem->checkState(0) != Qt::Checked)
-            continue;
-        if (pItem->childCount() > 0) {
-            logWarning(QStringLiteral("Multiple view data sets cannot be processed ..."));
-            return;
-        }
-        const BTOMImageEntry e = m_oBTOMAnalysis.m_mapImages.value(pItem->text(0));
-        ImageData oData(QString(), pItem->text(0), 0, 0, 0, 0, e.dataset, e.dynamicRange, e.peakRadiance, QString());
-        oData.m_bSelected = true;
-        bool bOk = false;
-        const float fMin = pItem->text(1).toFloat(&bOk);
-        if (bOk && fMin != 0.0f)
-            oData.m_fDynamicRange = e.peakRadiance / fMin;
-        mapSelection.insert(pItem->text(0), oData);
-    }
-    if (!pWindow || !pPreview)
-        return;
-    pPreview->setImageSelection(mapSelection, m_nResultState != 0);
-    showMedianFilterSwitch(pPreview);
-    emit updateInterfaceImages(pWindow);
-}
-
-void CHXSSLABTOMPalette::deleteUniversalAnalysisInterface(QString& strSequenceId)
-{
-    // The preview asks from inside its own signal: it goes once that has returned.
-    CHXSBasePalette::deleteUniversalAnalysisInterface(strSequenceId);
-    enableReconstruction(m_bValidData);
-}
-
-void CHXSSLABTOMPalette::removeUniversalAnalysisInterface(QString& strSequenceId)
-{
-    CHXSBasePalette::removeUniversalAnalysisInterface(strSequenceId);
 }
 
 void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
@@ -951,16 +973,31 @@ void CHXSSLABTOMPalette::showRunResults(CHXSSequenceDataset* pSequence, CHXSSequ
 void CHXSSLABTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstValues)
 {
     m_pBTOMResultsLV->clear();
-    for (int i = 0; i < lstNames.size(); ++i) {
-        auto* pItem = new QTreeWidgetItem(m_pBTOMResultsLV);
-        pItem->setText(0, lstNames[i]);
-        QString strValue = lstValues.value(i);
-        if (lstNames[i] == QLatin1String("Quantification Selection:") && !strValue.isEmpty()) {
-            const int n = m_pWPQuantResultCB->findText(strValue);
-            if (n < 0)
-                strValue = QStringLiteral("None");
+    QString strQuantification;
+    if (!lstNames.isEmpty() && lstNames.size() == lstValues.size()) {
+        for (int i = 0; i < lstNames.size(); ++i) {
+            auto* pItem = new QTreeWidgetItem(m_pBTOMResultsLV);
+            pItem->setText(0, lstNames[i]);
+            pItem->setText(1, lstValues[i]);
+            if (lstNames[i] != QLatin1String("Quantification Selection:") || lstValues[i].isEmpty())
+                continue;
+            // The calibration the result was shown in, when this library still has it.
+            if (m_pWPQuantResultCB->findText(lstValues[i], Qt::MatchContains) < 0)
+                postLogEntry(QStringLiteral("Calibration value not found in Well Plate Quant database for conversion to "
+                                            "calibrated units. Calibrated units can only be obtained by loading, for "
+                                            "this saved result."),
+                             2);
+            else
+                strQuantification = lstValues[i];
         }
-        pItem->setText(1, strValue);
+        m_pBTOMResultsLV->scrollToItem(m_pBTOMResultsLV->topLevelItem(0));
+    }
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (auto* pWindow = pActive && pActive->getIsSequenceWindow() ? qobject_cast<CHXSSequenceWindow*>(pActive) : nullptr) {
+        const QString strTrimmed = strQuantification.trimmed();
+        pWindow->setCurrentQuantification(strTrimmed.isEmpty() || strTrimmed == QLatin1String("Result not found")
+                                              ? QStringLiteral("None")
+                                              : strQuantification);
     }
 }
 

@@ -15,6 +15,8 @@
 
 #include "tomopalette/CTomoPaletteBase.h"
 
+#include <QHash>
+#include <QList>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
@@ -129,7 +131,19 @@ public slots:
     void runReconstruction(DataPreviewToReconParams& oParams);
     void onClickRun() override;
     void onClickGetConfigTab() override;
+    /// Wires (\a bConnect) the data preview \a pPreview to the palette: its run request, its
+    /// reconstruct button, its images, its cancellation, the adjustment view's thresholds and
+    /// stored mask, its copy and export buttons, the check marks the palette follows and its
+    /// removal. Unwiring takes only the run request, so the preview stays shown without starting
+    /// runs here.
+    void setConnectionToDataPreview(CHXSAnalysisUserInterface* pPreview, bool bConnect);
     void sendSelectedWaveToInterface();
+    /// The minimum radiance and threshold of the checked rows from the preview's image records,
+    /// the n-th checked row from the record under n (a threshold shown at most 100 %).
+    void updateWaveSelectionListView(QHash<int, ImageData*>& oImages);
+    /// The minimum radiance and threshold of the checked rows from the preview's dynamic ranges,
+    /// by the click number of each row's image.
+    void updatePaletteImageThreshold(QHash<QString, float>& oThresholds);
     void deleteUniversalAnalysisInterface(QString& strSequenceId) override;
     void removeUniversalAnalysisInterface(QString& strSequenceId) override;
     void onClickStartRecon(QAction* pAction) override;
@@ -148,7 +162,16 @@ public slots:
     void onUpdateWavelengthSelection(QTreeWidgetItem* pItem);
     /// The rows the automatic choice selected shown as the selected ones.
     void onUpdateWavelengthSelection();
+    /// An edited minimum radiance checked: a number from 1 to the image's peak radiance is
+    /// written in the exponent form (the threshold following it), anything else marked "???" with
+    /// the allowed range in the status hint.
     void onMinRadianceChanged(QTreeWidgetItem* pItem, int nColumn);
+    /// An edited dynamic range \a strText checked: from 1 to the largest value of the sequence's
+    /// images (3000 without one), else marked "???" with the allowed range in the status hint.
+    void onDynamicRangeChanged(QTreeWidgetItem* pItem, int nColumn, const QString& strText);
+    /// A click in the minimum radiance column makes the cell editable; a click on a view's row of
+    /// a multi-view sequence gives its check mark to the filter rows under it of the same name.
+    void setDynamicRangeEditable(QTreeWidgetItem* pItem, int nColumn);
     void onIndexOfRefractionTextChange(const QString& strText);
     /// Shows \a fValue in the index-of-refraction field without reporting a change.
     void setIndexofRefraction(float fValue);
@@ -206,6 +229,8 @@ private:
     /// Selects the tissue of a stored result by its name (the users' name of an alias, else a
     /// library name added to the list); false when the library here has no such tissue.
     bool selectStoredTissue(const QString& strStored);
+    /// Undoes every connection made with \a pPreview: the palette lets go of it.
+    void detachPreview(CHXSAnalysisUserInterface* pPreview);
     /// Selects the source spectrum of a stored result; false when it is not listed.
     bool selectStoredSource(const QString& strStored);
     /// Runs the analysis thread and waits for it; true when it reconstructed. \a bAborted tells
@@ -218,6 +243,11 @@ private:
     CHXSXYPlot* m_pXYPlot = nullptr;
     CBTOMAnalysis m_oBTOMAnalysis;
     bool m_bRunning = false;
+    /// Set while a sequence change refills the list: the result of the sequence before was
+    /// offered for saving already.
+    bool m_bResultOffered = false;
     /// The run's copy of the sequence's registration matrices.
     QMap<int, _SFMatrix> m_mapRunMatrices;
+    /// The connections made with each data preview, the run request first.
+    QHash<CHXSAnalysisUserInterface*, QList<QMetaObject::Connection>> m_oPreviewLinks;
 };

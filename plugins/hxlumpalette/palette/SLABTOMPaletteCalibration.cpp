@@ -10,13 +10,19 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -37,45 +43,67 @@ bool isStatusEntry(const QString& strName)
 
 bool CHXSSLABTOMPalette::initWPQuantResultControls()
 {
+    // The choice the active sequence window shows comes back after the refill.
+    QString strRestore;
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    if (pActive && pActive->getIsSequenceWindow())
+        if (auto* pWindow = qobject_cast<CHXSSequenceWindow*>(pActive))
+            strRestore = pWindow->getCurrentQuantification();
     if (CHXProcess::isProcessInProgress(kAcquisition))
         return false;
-    m_pWPQuantResultCB->blockSignals(true);
-    m_pWPQuantResultCB->clear();
-    m_strWPQuantText.clear();
-    QString strArchive = m_strWPQuantArchive;
-    if (strArchive.isEmpty()) {
-        const QString strFolder = getHXPath(HX_DATABASE_PATH, true);
-        if (strFolder.isEmpty() || !QDir(strFolder).exists()) {
-            m_pWPQuantResultCB->addItems({QStringLiteral("Database folder not available"), QStringLiteral("None")});
+    {
+        const QSignalBlocker oBlock(m_pWPQuantResultCB);
+        m_pWPQuantResultCB->clear();
+        m_strWPQuantText.clear();
+        QString strArchive = m_strWPQuantArchive;
+        if (strArchive.isEmpty()) {
+            const QString strFolder = getHXPath(HX_DATABASE_PATH, true);
+            if (strFolder.isEmpty() || !QDir(strFolder).exists()) {
+                m_pWPQuantResultCB->addItems({QStringLiteral("Database folder not available"), QStringLiteral("None")});
+                m_pWPQuantResultPB->setEnabled(false);
+                return true;
+            }
+            strArchive = strFolder + QStringLiteral("WPQuant.hxz");
+        }
+        if (!QFileInfo(strArchive).isFile()) {
+            m_pWPQuantResultCB->addItems({QStringLiteral("Database not found"), QStringLiteral("None")});
             m_pWPQuantResultPB->setEnabled(false);
-            m_pWPQuantResultCB->blockSignals(false);
             return true;
         }
-        strArchive = strFolder + QStringLiteral("WPQuant.hxz");
-    }
-    QStringList lstEntries;
-    CHXSDatabaseFileReader oReader;
-    if (!QFileInfo(strArchive).isFile() || !oReader.openFile(strArchive)) {
-        m_pWPQuantResultCB->addItems({QStringLiteral("Database not found"), QStringLiteral("None")});
+        // An archive that cannot be read leaves the choice empty.
+        CHXSDatabaseFileReader oReader;
+        if (!oReader.openFile(strArchive))
+            return true;
+        QStringList lstEntries;
+        oReader.getFileNameList(lstEntries);
+        oReader.closeFile();
+        m_pWPQuantResultCB->addItem(QStringLiteral("None"));
+        m_pWPQuantResultCB->addItems(LumPalette::luminescentCalibrationNames(lstEntries));
+        if (m_pWPQuantResultCB->count() == 1) {
+            m_pWPQuantResultCB->insertItem(0, QStringLiteral("Result not found"));
+            m_pWPQuantResultCB->setCurrentIndex(0);
+            m_pWPQuantResultPB->setEnabled(false);
+            return true;
+        }
+        // Until a calibration is read there is no table to show.
         m_pWPQuantResultPB->setEnabled(false);
-        m_pWPQuantResultCB->blockSignals(false);
-        return true;
     }
-    oReader.getFileNameList(lstEntries);
-    oReader.closeFile();
-    QStringList lstNames;
-    for (const QString& strEntry : lstEntries)
-        if (strEntry.startsWith(QLatin1String("BL-")) && strEntry.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            lstNames << strEntry.mid(3, strEntry.size() - 7);
-    std::sort(lstNames.begin(), lstNames.end(), CSpecialSort());
-    m_pWPQuantResultCB->addItem(QStringLiteral("None"));
-    m_pWPQuantResultCB->addItems(lstNames);
-    if (lstNames.isEmpty()) {
-        m_pWPQuantResultCB->insertItem(0, QStringLiteral("Result not found"));
-        m_pWPQuantResultCB->setCurrentIndex(0);
+    if (!strRestore.isEmpty()) {
+        const int nRestore = m_pWPQuantResultCB->findText(strRestore, Qt::MatchContains);
+        if (nRestore >= 0) {
+            // Chosen as the user chooses it: the calibration is read again for the sequence.
+            m_pWPQuantResultCB->setCurrentIndex(nRestore);
+            if (nRestore == 0)
+                onChangeWPQuantResultCB(m_pWPQuantResultCB->currentText());
+        } else if (m_bBatchRunning) {
+            postLogEntry(QStringLiteral("Well Plate Quantification not found in database.  Set to 'None' "), 2);
+        } else {
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                        QStringLiteral("Well Plate Quantification not found in database.  Set to 'None' "),
+                                        QMessageBox::Ok);
+        }
     }
-    m_pWPQuantResultPB->setEnabled(false);
-    m_pWPQuantResultCB->blockSignals(false);
+    m_pWPQuantResultCB->setEnabled(true);
     return true;
 }
 
@@ -154,11 +182,47 @@ void CHXSSLABTOMPalette::onClickQuantResultPB()
     if (m_strWPQuantText.isEmpty())
         return;
     if (!m_pWPQuantResultWnd) {
-        m_pWPQuantResultWnd = new CHXSWPQuantResultWindow(nullptr, "", Qt::Window | Qt::WindowCloseButtonHint);
-        m_pWPQuantResultWnd->setObjectName(QStringLiteral("Quantification Result Window"));
+        m_pWPQuantResultWnd = new CHXSWPQuantResultWindow(nullptr, "Calibration Result", Qt::Window | Qt::WindowCloseButtonHint);
+        m_pWPQuantResultWnd->setObjectName(QStringLiteral("Calibration Result Window"));
+        m_pWPQuantResultWnd->setWindowTitle(QStringLiteral("Calibration Result"));
+        m_pWPQuantResultWnd->m_pWPQuantSequenceNameLB->setText(QStringLiteral("For Sequence :"));
+        m_pWPQuantResultWnd->m_pWPQuantFLTypeNameLB->setText(QStringLiteral("Measurement Type :"));
         emit addToWorkspace(m_pWPQuantResultWnd);
+        m_pWPQuantResultWnd->setWindowFlags((m_pWPQuantResultWnd->windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+                                            | Qt::CustomizeWindowHint);
     }
-    m_pWPQuantResultWnd->showEntry(m_strWPQuantText);
+    // A luminescent calibration: one row per filter, its emission and the light of one cell.
+    QTableWidget* pTable = m_pWPQuantResultWnd->m_pWPQuantResultTW;
+    pTable->clear();
+    pTable->setRowCount(0);
+    pTable->setColumnCount(2);
+    const QString astrHeaders[2] = {QStringLiteral("Emission\n[nm]"), QStringLiteral("Total Flux/cell\n[p/s/cell]")};
+    const QString astrTips[2] = {QStringLiteral("Emission Wavelength"), QStringLiteral("Total Flux per cell")};
+    for (int c = 0; c < 2; ++c) {
+        auto* pHeader = new QTableWidgetItem(astrHeaders[c]);
+        pHeader->setToolTip(astrTips[c]);
+        pTable->setHorizontalHeaderItem(c, pHeader);
+    }
+    const LumPalette::CalibrationTable oTable = LumPalette::luminescentCalibrationTable(m_strWPQuantText);
+    if (!oTable.sequenceName.isEmpty())
+        m_pWPQuantResultWnd->m_pWPQuantSequenceNameLB->setText(
+            (oTable.sequenceName.contains(QLatin1String("SEQ")) ? QStringLiteral("<b>For Sequence : ") : QStringLiteral("<b>For Click : "))
+            + oTable.sequenceName + QStringLiteral("</b>"));
+    if (!oTable.measureType.isEmpty())
+        m_pWPQuantResultWnd->m_pWPQuantFLTypeNameLB->setText(QStringLiteral("Measurement Type : ") + oTable.measureType);
+    for (const QStringList& lstRow : oTable.rows) {
+        const int nRow = pTable->rowCount();
+        pTable->insertRow(nRow);
+        for (int c = 0; c < 2; ++c) {
+            auto* pItem = new QTableWidgetItem(lstRow.value(c));
+            pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
+            pTable->setItem(nRow, c, pItem);
+        }
+    }
+    pTable->sortItems(0, Qt::AscendingOrder);
+    pTable->resizeRowsToContents();
+    pTable->resizeColumnsToContents();
     m_pWPQuantResultWnd->showNormal();
+    m_pWPQuantResultWnd->move(0, 70);
     m_pWPQuantResultWnd->setParentID(m_strSequenceId);
 }

@@ -886,9 +886,13 @@ void CHXSSLABTOMPalette::onClickResultsSave()
 {
     if (m_bAnalysisLocked || m_strSequenceId.isEmpty())
         return;
+    // A refused or failed save leaves the result as it was, and the label saying so.
+    const QString strShown = m_pBTOMResultsLbl->text();
     m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: "));
-    if (!saveResultsForSequence(m_strSequenceId))
+    if (!saveResultsForSequence(m_strSequenceId)) {
+        m_pBTOMResultsLbl->setText(strShown);
         return;
+    }
     if (CHXSSequenceDataset* pSequence = currentSequence())
         pSequence->setBTOMResultFilesModified(true);
     if (m_pResultsTabControl) {
@@ -1001,7 +1005,23 @@ void CHXSSLABTOMPalette::refillSavedResults()
 
 bool CHXSSLABTOMPalette::renameSelectedResult()
 {
-    return renameTomoResult(*this, kType, m_pSavedResultsCB->itemText(m_iEditedResultIndex), m_pSavedResultsCB->currentText());
+    const QString strOld = m_pSavedResultsCB->itemText(m_iEditedResultIndex);
+    const QString strNew = m_pSavedResultsCB->currentText();
+    if (!renameTomoResult(*this, kType, strOld, strNew))
+        return false;
+    // Renamed (and not refused for a name in use): the label of the shown result, when it names
+    // it, follows its new name.
+    bool bOldListed = false, bNewListed = false;
+    for (int i = 0; i < m_pSavedResultsCB->count(); ++i) {
+        bOldListed = bOldListed || m_pSavedResultsCB->itemText(i).compare(strOld, Qt::CaseInsensitive) == 0;
+        bNewListed = bNewListed || m_pSavedResultsCB->itemText(i).compare(strNew, Qt::CaseInsensitive) == 0;
+    }
+    const QString strNamed = QStringLiteral("BTOM Results: ") + strOld;
+    const QString strLabel = m_pBTOMResultsLbl->text();
+    if (bNewListed && !bOldListed && !strOld.isEmpty()
+        && (strLabel == strNamed || strLabel == strNamed + QStringLiteral(" (Loaded)")))
+        m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Results: ") + strNew + strLabel.mid(strNamed.size()));
+    return true;
 }
 
 void CHXSSLABTOMPalette::onClickResultsDelete()

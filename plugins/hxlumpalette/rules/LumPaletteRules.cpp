@@ -1,5 +1,7 @@
 #include "rules/LumPaletteRules.h"
 
+#include "tomopalette/WPQuantEntries.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -47,6 +49,46 @@ Calibration parseLuminescentCalibration(const QString& name, const QString& text
     result.status = Calibration::NoMatchingFilter;
     result.fields[0] = QStringLiteral("No matching filter");
     return result;
+}
+
+QStringList luminescentCalibrationNames(const QStringList& entries)
+{
+    QStringList names;
+    for (const QString& entry : entries) {
+        if (!entry.startsWith(QLatin1String("BL-")))
+            continue;
+        QString name = entry.mid(3);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name.truncate(dot);
+        if (!QStringLiteral("None").contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), CSpecialSort());
+    return names;
+}
+
+CalibrationTable luminescentCalibrationTable(const QString& text)
+{
+    CalibrationTable table;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1Char('#'))) {
+            table.sequenceName = line.mid(1);
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('$'))) {
+            table.measureType = line.mid(1);
+            continue;
+        }
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
+        bool ok = false;
+        if (parts.size() == 2 && parts[1].toFloat(&ok) != 0.0f && ok)
+            table.rows << parts;
+    }
+    return table;
 }
 
 QList<int> clickViewKeys(bool bMirrorFile, float fileAngle, bool bRecordAngle, float recordAngle, bool bSideEnabled)

@@ -26,6 +26,24 @@ struct Calibration {
 /// decides: a factor above 0 is valid, any other is invalid. Without one: no matching filter.
 Calibration parseLuminescentCalibration(const QString& name, const QString& text);
 
+/// The calibration names of a well-plate archive's entry names, as the calibration list offers
+/// them after "None": the entries beginning "BL-" (exactly), without that prefix and cut at their
+/// last "." when they have one, minus names contained in "None" (ignoring case), in the order of
+/// result names (`CSpecialSort`).
+QStringList luminescentCalibrationNames(const QStringList& entries);
+
+/// What the calibration table window shows of a luminescent calibration text.
+struct CalibrationTable {
+    QString sequenceName;            ///< the rest of the last "#" line
+    QString measureType;             ///< the rest of the last "$" line
+    QList<QStringList> rows;         ///< emission wavelength and total flux per cell, as written
+};
+
+/// Reads the calibration text for its table: empty lines skipped, "#" and "$" lines name the
+/// sequence and the measure type, and every other line of exactly two words (after trimming, white
+/// space runs taken as one blank) whose second reads as a non-zero number is a row.
+CalibrationTable luminescentCalibrationTable(const QString& text);
+
 /// The view keys under which a click is listed, each once: ± the mirror angle from the mirror file
 /// (when it was read) or from the record (when the side-view mirror is enabled), only for an angle
 /// other than 0, then 0.
