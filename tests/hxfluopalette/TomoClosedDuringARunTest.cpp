@@ -29,11 +29,13 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -220,6 +222,25 @@ TEST_P(TomoClosedDuringARun, Close_ReturnsWithinTheStopBoundWithTheRunEnded)
     for (int i = nEntriesAtClose; i < lstEntries.size(); ++i)
         strAfterClose += lstEntries.at(i).second.toStdString() + '\n';
     EXPECT_LT(nCloseMs, qint64(hxtoolkit::kWorkerStopBoundMs)) << "logged meanwhile:\n" << strAfterClose;
+    if (oCase.moment == CloseMoment::RunStarted) {
+        // The stop is seen where the run is, not only soon enough: no step of the run that had
+        // not begun when the close came (the photon-density mapping after the input, the solver's
+        // passes, the speed-of-light adjustment) begins afterwards.
+        const QStringList lstSteps{QStringLiteral("Computing measured photon density map..."),
+                                   QLatin1String(oCase.passLogged), QStringLiteral("Performing speed of light adjustments...")};
+        const auto stepOf = [&lstSteps](const QString& strEntry) {
+            for (int k = 0; k < lstSteps.size(); ++k)
+                if (strEntry.startsWith(lstSteps[k]))
+                    return k;
+            return -1;
+        };
+        int nBegun = -1;
+        for (int i = 0; i < nEntriesAtClose && i < lstEntries.size(); ++i)
+            nBegun = std::max(nBegun, stepOf(lstEntries.at(i).second));
+        for (int i = nEntriesAtClose; i < lstEntries.size(); ++i)
+            EXPECT_LE(stepOf(lstEntries.at(i).second), nBegun)
+                << "begun after the stop request: " << lstEntries.at(i).second.toStdString();
+    }
     if (oCase.closed == Closed::Palette) {
         EXPECT_FALSE(m_oPalette.succeeded()) << "a run stopped by the close reported success";
         EXPECT_FALSE(m_oPalette.resultComputed());

@@ -78,7 +78,7 @@ bool LumSolverWidget::mapPhotonDensity()
                                         getGUIParameterValue(QStringLiteral("DataRange")).toInt(),
                                         getGUIParameterValue(QStringLiteral("MirrorXOffset")).toDouble(),
                                         getGUIParameterValue(QStringLiteral("AngleLimit")).toDouble(),
-                                        m_vMeasuredPhotonDensity);
+                                        m_vMeasuredPhotonDensity, stopFlag());
 }
 
 void LumSolverWidget::update3Dview()

@@ -52,7 +52,8 @@ void combineViews(std::vector<std::vector<float>>& top, const std::vector<std::v
 }
 
 bool mapLuminescencePhotonDensity(Recon3DInfo& info, SelectedSeqInfo& seq, int dataRange, double mirrorXOffset,
-                                  double angleLimit, std::vector<std::vector<float>>& mapped)
+                                  double angleLimit, std::vector<std::vector<float>>& mapped,
+                                  const std::atomic<bool>* pStop)
 {
     // Images per view: entries of each key that name a click of the record.
     QMap<int, int> counts;
@@ -71,6 +72,9 @@ bool mapLuminescencePhotonDensity(Recon3DInfo& info, SelectedSeqInfo& seq, int d
     std::vector<std::vector<std::vector<float>>> sides;
     const std::vector<CILImage*> images = viewImages(info, seq);
     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        // Each view projects the whole mesh: a stop request is seen between views.
+        if (pStop && pStop->load())
+            return false;
         const int key = it.key();
         if (!dataRangeTakesView(dataRange, key))
             continue;

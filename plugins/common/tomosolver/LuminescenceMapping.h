@@ -6,6 +6,7 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 
+#include <atomic>
 #include <vector>
 
 class CILImage;
@@ -25,9 +26,11 @@ std::vector<CILImage*> viewImages(const Recon3DInfo& info, const SelectedSeqInfo
 /// \a mapped unchanged, when the views hold different numbers of images; false too when an image
 /// has no value above 0 after combining. A view key k looks at 2k degrees; \a mirrorXOffset (also
 /// stored in the record, negated for a negative angle in the view) shifts the side views, and
-/// \a angleLimit (degrees) bounds the viewing angle.
+/// \a angleLimit (degrees) bounds the viewing angle. A set \a pStop (the run's stop request) ends
+/// the mapping before the next view with false, the maps unfinished.
 bool mapLuminescencePhotonDensity(Recon3DInfo& info, SelectedSeqInfo& seq, int dataRange, double mirrorXOffset,
-                                  double angleLimit, std::vector<std::vector<float>>& mapped);
+                                  double angleLimit, std::vector<std::vector<float>>& mapped,
+                                  const std::atomic<bool>* pStop = nullptr);
 
 /// Per image and point: the mean of the positive values of the top map and the side maps.
 void combineViews(std::vector<std::vector<float>>& top, const std::vector<std::vector<std::vector<float>>>& sides);

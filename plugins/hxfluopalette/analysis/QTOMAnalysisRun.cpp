@@ -92,7 +92,9 @@ bool CQTOMAnalysis::doReconstruction(C3DMesh* pMesh)
         logError(strError);
         return false;
     }
-    if (!pSolver->mapPhotonDensity()) {
+    if (pSolver->isStopRequested() || !pSolver->mapPhotonDensity()) {
+        if (pSolver->isStopRequested())
+            return false;
         logError(QStringLiteral("Invalid photon density map output - please verify input data."));
         return false;
     }

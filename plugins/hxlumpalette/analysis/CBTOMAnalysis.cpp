@@ -392,10 +392,13 @@ bool CBTOMAnalysis::loadWavelengths(Recon3DInfo& oInput, SelectedSeqInfo& oSeq, 
         }
     }
 
-    // Second pass: the prepared images.
+    // Second pass: the prepared images, each a while of calibration and filtering; a stop
+    // request ends the pass before the next one.
     for (const BTOMImageEntry& e : m_mapImages) {
         if (!eligible(e))
             continue;
+        if (stopSeen(m_p3DRecon))
+            return false;
         const QString strClick = e.dataset->getClickNumber();
         DataClickInfo* pRecord = oSeq.m_mapClicks.value(strClick);
         CPLClickInfo* pClick = e.dataset->getClickInfo();
@@ -489,6 +492,8 @@ bool CBTOMAnalysis::loadWavelengths(Recon3DInfo& oInput, SelectedSeqInfo& oSeq, 
         delete pRecord->m_pImage;
         pRecord->m_pImage = pImage.release();
     }
+    if (stopSeen(m_p3DRecon))
+        return false;
     if (GetReconInputFromData::readOpticalProperties(strTissue, oInput, oSeq) != HXS_NO_PROBLEM) {
         logError(QStringLiteral("Unable to read the tissue optical properties '") + strTissue + QStringLiteral("'."));
         return false;
@@ -501,6 +506,11 @@ bool CBTOMAnalysis::loadWavelengths(Recon3DInfo& oInput, SelectedSeqInfo& oSeq, 
 }
 
 // ---- The run --------------------------------------------------------------------------------
+
+bool CBTOMAnalysis::stopSeen(const ReconstructionBase* pSolver) const
+{
+    return isStopRequested() || (pSolver && pSolver->isStopRequested());
+}
 
 bool CBTOMAnalysis::hasEligibleImage() const
 {
@@ -588,14 +598,21 @@ bool CBTOMAnalysis::runOnMesh(C3DMesh* pMesh)
         logError(QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab."));
         return false;
     }
+    // A stop request that came while the input was built, or during the mapping (which looks at
+    // it between views), ends the run before the solver starts.
+    if (stopSeen(pSolver))
+        return false;
     postLogEntry(QStringLiteral("Computing measured photon density map..."), 16);
     pSolver->set3DMesh(pMesh);
+    if (stopSeen(pSolver))
+        return false;
     if (!pSolver->mapPhotonDensity()) {
+        if (stopSeen(pSolver))
+            return false;
         logError(QStringLiteral("Invalid photon density map output - please verify input data."));
         return false;
     }
-    // A stop request that came during the mapping ends the run before the solver starts.
-    if (pSolver->isStopRequested())
+    if (stopSeen(pSolver))
         return false;
     QString strSetup = m_strPhotonDensitySetupPath;
     if (strSetup.isEmpty())

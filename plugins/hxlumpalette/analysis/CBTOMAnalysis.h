@@ -98,5 +98,7 @@ public:
 
 private:
     bool runOnMesh(C3DMesh* pMesh);
+    /// Whether the run (the analysis thread) or \a pSolver was asked to stop.
+    bool stopSeen(const ReconstructionBase* pSolver) const;
     bool hasEligibleImage() const;
 };
