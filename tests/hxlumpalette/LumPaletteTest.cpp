@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMutex>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -247,6 +248,26 @@ TEST(LumPalette, SolverListsOpened_WidgetsGoWithThePaletteWhileTheApplicationLiv
     EXPECT_EQ(oAgain.palette.m_pAlgorithmStackedWidget->count(), 2);
     EXPECT_EQ(oAgain.palette.m_BTOMmethod->count(), 2);
     EXPECT_NE(oAgain.palette.getBTOMModule()->m_p3DRecon, nullptr);
+}
+
+TEST(LumPalette, OrganSetOfAResult_AskedOfThe3DControlsAndAnsweredOrNot)
+{
+    // A loaded result names the organ set its registered surfaces belong to: the palette asks the
+    // 3D controls to load it, holding the request's mutex until they answer.
+    Palette p;
+    QString strOrgans = QStringLiteral("Mouse Organs");
+    // Nobody to answer (no 3D controls): the request returns all the same.
+    p.palette.loadOrganToScene(strOrgans);
+    QStringList lstAsked;
+    bool bHeld = false;
+    QObject::connect(&p.palette, &CHXSBasePalette::ask3DPletteLoadOrgan, [&](QString& strName, QMutex& oMutex) {
+        lstAsked << strName;
+        bHeld = !oMutex.tryLock();
+        oMutex.unlock();
+    });
+    p.palette.loadOrganToScene(strOrgans);
+    EXPECT_EQ(lstAsked, QStringList{strOrgans});
+    EXPECT_TRUE(bHeld);
 }
 
 TEST(LumPalette, Run_FilterWalkRefusesBeforeAnyThreadStarts)

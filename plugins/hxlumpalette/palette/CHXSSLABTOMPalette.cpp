@@ -5,6 +5,7 @@
 
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 #include "hxanalysis/pdmap/CDLWindow.h"
+#include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
 #include "hxanalysis/preview/AnalysisInterface.h"
@@ -215,6 +216,11 @@ void CHXSSLABTOMPalette::destroy()
     hxtoolkit::acceptIfEnded(m_oBTOMAnalysis);
     // The solver widgets are pages of the palette's stack and go with it, while the application
     // still lives; their plug-ins stay loaded and make them again for another palette.
+    // The controls that start work reach the palette no more: the start button, the filter
+    // list's selection, the method list and the start menu.
+    disconnect(m_pSLABTOMStartBtn, &QToolButton::clicked, this, nullptr);
+    disconnect(m_pSeqWavelengthsLV, &QTreeWidget::itemSelectionChanged, this, nullptr);
+    disconnect(m_BTOMmethod, QOverload<int>::of(&QComboBox::currentIndexChanged), this, nullptr);
     if (m_pStartMenu)
         disconnect(m_pStartMenu, nullptr, this, nullptr);
     delete m_pResultsTabControl;
@@ -291,9 +297,9 @@ bool CHXSSLABTOMPalette::validateInputs()
     if (LumPalette::isIndexOfRefractionAcceptable(m_pRefractiveIndexTxt->text()))
         return true;
     logWarning(QStringLiteral("Internal medium index of refraction value is wrong, using default."));
-    m_pRefractiveIndexTxt->blockSignals(true);
-    m_pRefractiveIndexTxt->setText(QString::number(1.4, 'g', 6));
-    m_pRefractiveIndexTxt->blockSignals(false);
+    ParamsTabData oDefaults;
+    getParamsFromUserPreferences(&oDefaults);
+    setBTOMParams(oDefaults);
     return false;
 }
 
@@ -395,11 +401,39 @@ void CHXSSLABTOMPalette::updateProperties(CHXSSequenceDataset* pSequence)
     m_pBTOMResultsLbl->setText(QStringLiteral("BTOM Result:"));
 }
 
+bool CHXSSLABTOMPalette::getParamsFromUserPreferences(ParamsTabData* pParams)
+{
+    // The palette's defaults: no preference holds them.
+    if (pParams) {
+        pParams->m_fIndexOfRefraction = 1.4f;
+        pParams->m_bMedianFilter = true;
+    }
+    return true;
+}
+
+void CHXSSLABTOMPalette::setBTOMParams(ParamsTabData& oParams)
+{
+    setIndexofRefraction(oParams.m_fIndexOfRefraction);
+}
+
+void CHXSSLABTOMPalette::loadOrganToScene(QString& strOrganSet)
+{
+    // The 3D controls load the organ set while the request is delivered and unlock the mutex
+    // when done; without them to answer, the mutex is still held here and is let go all the same.
+    QMutex oMutex;
+    oMutex.lock();
+    emit ask3DPletteLoadOrgan(strOrganSet, oMutex);
+    (void)oMutex.tryLock();
+    oMutex.unlock();
+}
+
 void CHXSSLABTOMPalette::updateUserPreferences()
 {
     // The palette's default index first; the user's default tissue for the current sequence then
     // shows its own index in the field.
-    setIndexofRefraction(1.4f);
+    ParamsTabData oDefaults;
+    getParamsFromUserPreferences(&oDefaults);
+    setBTOMParams(oDefaults);
     if (!m_pOptHandler)
         return;
     if (CHXSSequenceDataset* pSequence = currentSequence())

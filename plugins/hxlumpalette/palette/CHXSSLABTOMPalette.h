@@ -27,6 +27,7 @@ class CHXSOptPropsSelectionWrapper;
 class CHXSXYPlot;
 class CHXSWPQuantResultWindow;
 class ImageData;
+class ParamsTabData;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -45,6 +46,11 @@ public:
     CBTOMAnalysis* getBTOMModule() { return &m_oBTOMAnalysis; }
 
     bool validateInputs();
+    /// The palette's default solver parameters into \a pParams: index of refraction 1.4, the
+    /// median filter on (its data type kept). Always true.
+    static bool getParamsFromUserPreferences(ParamsTabData* pParams);
+    /// Asks the 3D controls to load the organ set \a strOrganSet and returns once they have.
+    void loadOrganToScene(QString& strOrganSet) override;
     bool initOptProps();
     CHXSOptPropsSelectionWrapper* getOptHandler() const { return m_pOptHandler; }
     void updateProperties(CHXSSequenceDataset* pSequence);
@@ -178,6 +184,8 @@ public slots:
     /// The palette's default index of refraction, then the user's default tissue and source for the
     /// current sequence (whose tissue shows its own index), then the index checked.
     void updateUserPreferences();
+    /// Shows the index of refraction of \a oParams in its field, without reporting a change.
+    void setBTOMParams(ParamsTabData& oParams);
     void onActiveUserChange();
     void enableReconstruction(bool bEnable) override;
     void onClickResultsSave() override;

@@ -536,10 +536,28 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
             pScene->createSliceDisplayLists();
     }
     step(QStringLiteral("Loading BTOM Analysis: Updating surface..."), 8, QStringLiteral("Updating surface mesh..."));
+    // The stored surface is shown in the colour the window shows its surface in: the one the user
+    // chose in this window, else the user's preferred surface colour.
+    if (pWindow->isUserSurfaceColorSet()) {
+        const C3DMesh* pCurrent = pSequence->get3DMesh();
+        if (const float* pColor = pCurrent ? pCurrent->getFaceSetColor(0) : nullptr) {
+            const float afColor[3] = {pColor[0], pColor[1], pColor[2]};
+            pRecord->m_oMesh.setFaceSetColor(afColor);
+        }
+    } else {
+        S3DViewSettings oView;
+        CHXPreference::get3DViewPreferences(oView);
+        const QColor& oSurface = oView.m_o3DSurfaceColor;
+        const float afColor[3] = {float(oSurface.red()) / 255.0f, float(oSurface.green()) / 255.0f,
+                                  float(oSurface.blue()) / 255.0f};
+        pRecord->m_oMesh.setFaceSetColor(afColor);
+    }
     pSequence->update3DMesh(pRecord->m_oMesh);
     step(QStringLiteral("Loading BTOM Analysis: Updating source volume..."), 9, QStringLiteral("Updating source volume..."));
     pSequence->update3DVolume(pRecord->m_oVolume);
-    if (!pRecord->m_oRegMatrices.isEmpty())
+    // The views of a multi-view result are registered as they were for it; a file that holds no
+    // matrices leaves the sequence's own, which its runs need.
+    if (pSequence->isMultiViewSequence())
         for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
             pSequence->setRegistrationMatrix(it.key(), it.value());
     C3DMesh* pMesh = pSequence->get3DMesh();
@@ -616,7 +634,7 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
         showTomoResultScene(pWindow);
     }
     setStatusHint(QStringLiteral("Updating parameters..."));
-    setIndexofRefraction(pRecord->m_oInputParams.m_fIndexOfRefraction);
+    setBTOMParams(pRecord->m_oInputParams);
 
     // The stored databases that the library here does not offer are named.
     QString strMismatch;

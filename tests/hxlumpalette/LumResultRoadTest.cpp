@@ -1,6 +1,6 @@
-// The luminescence palette's result label on a generated tomography sequence: a refused save
-// leaves the result named unsaved, and a saved or loaded result renamed from the Name box is
-// named by its new name.
+// The luminescence palette's results on a generated tomography sequence: a refused save leaves
+// the result named unsaved, and a saved or loaded result renamed from the Name box is named by its
+// new name.
 
 #if defined(HX_HAVE_TOMO_TABLE) && defined(HX_HAVE_TOMO_GENERATOR)
 
