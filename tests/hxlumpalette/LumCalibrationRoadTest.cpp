@@ -142,6 +142,13 @@ TEST_F(LumTomographyRoad, Calibration_EntriesInOrderWindowShowsTheRowsChoiceKept
         EXPECT_EQ(m_pLog->count(strGone, 2), c.logged);
         EXPECT_EQ(pWindow->getCurrentQuantification(), c.current);
     }
+
+    // The sequence closes: its calibration table goes with it, once the closing has returned.
+    ASSERT_TRUE(pTableWindow->isVisible());
+    palette.onSequenceRemoved(pSequence);
+    EXPECT_TRUE(pTableWindow->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(pTableWindow->isVisible());
 }
 
 #endif
