@@ -84,17 +84,17 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         if (nRun == 0) {
             // Reconstruct (NNLS, the default method; right of the Batch button): the run ends with
             // the status "BTOM reconstruction successful.".
-            ASSERT_TRUE(apptest::clickIn(program, palette, 233, 535));
+            ASSERT_TRUE(apptest::clickIn(program, palette, 233, 504));
             ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM reconstruction successful.")) > 0; },
                                   kRunLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
             waitUntilSettled(program, window);
         }
         // The Results tab; on the first run Save stores "BTOM_1", on the second Load shows it.
-        ASSERT_TRUE(apptest::clickIn(program, palette, 186, 189));
+        ASSERT_TRUE(apptest::clickIn(program, palette, 186, 178));
         waitUntilSettled(program, palette);
         if (nRun == 0) {
-            ASSERT_TRUE(apptest::clickIn(program, palette, 229, 521));
+            ASSERT_TRUE(apptest::clickIn(program, palette, 229, 489));
             ASSERT_TRUE(waitUntil([&] { return fileText(strIndex).contains(QLatin1String("BTOMResults/")); }, kStepLimitMs))
                 << "Save wrote no index entry";
             EXPECT_TRUE(fileText(strIndex).contains(QLatin1String("BTOM_1"))) << fileText(strIndex).toStdString();
@@ -105,7 +105,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
             oSavedBytes = readFile(strResultFile);
             ASSERT_FALSE(oSavedBytes.isEmpty());
         } else {
-            ASSERT_TRUE(apptest::clickIn(program, palette, 154, 521));
+            ASSERT_TRUE(apptest::clickIn(program, palette, 154, 489));
             ASSERT_TRUE(waitUntil([&] { return logCount(program, QStringLiteral("BTOM Analysis loaded successfully.")) > 0; },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
@@ -115,7 +115,7 @@ TEST(LumTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_RowsBackFileU
         // that a load adds comes last, below the shown part). The table is read once it has
         // settled (the same picture twice), and after the load until it shows the saved rows.
         auto rowsPicture = [&] {
-            return program.grab(palette).copy(QRect(32, 250, 230, 150)).convertToFormat(QImage::Format_RGB32);
+            return program.grab(palette).copy(QRect(32, 225, 230, 150)).convertToFormat(QImage::Format_RGB32);
         };
         waitUntilSettled(program, palette);
         QImage previous = rowsPicture();
