@@ -95,6 +95,8 @@ struct Moved {
         QDir().mkpath(seqFolder + QStringLiteral("/XML/MultiModalityResults"));
         resultPath = seqFolder + QStringLiteral("/XML/MultiModalityResults/r.xml");
         ready = palette->saveTransferFunctionsDataToXML(resultPath);
+        // What is shown is saved: reading the result asks nothing about it.
+        palette->setResultsModifiedForSequence(false);
     }
     bool moveDataTo(const QString& strTarget)
     {

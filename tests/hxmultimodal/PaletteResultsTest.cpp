@@ -25,9 +25,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -108,6 +110,25 @@ bool writeBlockFile(const QString& path, const QString& block)
                 .arg(block)
                 .toUtf8());
     return true;
+}
+
+/// Puts \a strName over the result name box's text as the user does (typed, or pasted when it
+/// holds characters no key types) and presses Return.
+void typeResultName(CHXVolumeVizPalette& palette, const QString& strName)
+{
+    QLineEdit* pEdit = palette.m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->selectAll();
+    bool bTypable = true;
+    for (const QChar c : strName)
+        bTypable = bTypable && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (bTypable)
+        QTest::keyClicks(pEdit, strName);
+    else
+        pEdit->insert(strName);
+    // The box completes a name that begins like a saved one: End keeps the text as typed.
+    QTest::keyClick(pEdit, Qt::Key_End);
+    QTest::keyClick(pEdit, Qt::Key_Return);
 }
 
 } // namespace
@@ -278,12 +299,10 @@ TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].first, "Third");
 
-    // Rename in place: edit the text and press Return.
+    // Rename in place: type the new name into the box and press Return.
     const auto rename = [&](const QString& from, const QString& to) {
         f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText(from));
-        f.palette->m_pSavedResultsCB->setEditText(to);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(f.palette.get(), &key);
+        typeResultName(*f.palette, to);
     };
     rename("Third", "Renamed");
     entries = f.index();
@@ -292,12 +311,14 @@ TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
     const QString file = entries[0].second;
     EXPECT_TRUE(QFileInfo::exists(f.xml() + "/" + file));
 
-    // A name another result has is refused with the box; the index stays.
+    // A name another result has is refused with the box; the index stays. (The box completes
+    // "other" as typed to the saved "Other".)
     ASSERT_TRUE(f.saveAs("Other"));
     f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
     yes.texts.clear();
     rename("Renamed", "other");
-    EXPECT_TRUE(yes.texts.contains(QStringLiteral("Result \"other\" already exists. Please choose a different name.")));
+    EXPECT_TRUE(yes.texts.contains(QStringLiteral("Result \"Other\" already exists. Please choose a different name.")))
+        << yes.texts.join('\n').toStdString();
     EXPECT_EQ(f.index()[0].first, "Renamed");
     EXPECT_EQ(f.palette->statusHint(), "Unable to rename 3D Multi-Modality result.");
 }
@@ -328,10 +349,8 @@ TEST(PaletteResults, RefusedNames_SaveAndRenameRefusedWithTheCharacterNamed)
         f.palette->resultsTabControl()->setResultModifiedFlag(false);
         f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
         f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText("First"));
-        f.palette->m_pSavedResultsCB->setEditText(c.name);
         yes.texts.clear();
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(f.palette.get(), &key);
+        typeResultName(*f.palette, c.name);
         EXPECT_EQ(yes.texts, QStringList{c.message});
         EXPECT_EQ(f.index(), entries);
     }

@@ -199,6 +199,8 @@ namespace {
 // idle one meets it, and the question would then wait for nobody. For every test of this program
 // the question is answered as a fast GPU's machine never asks it: the quality mode is kept. The
 // tests of the question itself hold a BoxAnswerer, and this one stands aside while they do.
+// A load into a sequence whose shown volume was never saved asks first whether to save it; tests
+// that load again for other reasons answer No, as one who only looks does.
 class RenderModeQuestionAnswered : public ::testing::Environment {
 public:
     void SetUp() override
@@ -210,10 +212,15 @@ public:
             if (g_boxAnswerers > 0)
                 return;
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode")))
+            if (!box)
                 return;
-            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                yes->click();
+            if (box->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode"))) {
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+            } else if (box->text().startsWith(QLatin1String("Save 3D Multi-Modality result for sequence"))) {
+                if (QAbstractButton* no = box->button(QMessageBox::No))
+                    no->click();
+            }
         });
         m_timer->start(20);
     }

@@ -87,6 +87,10 @@ public:
     bool isSequenceClosing() const { return m_bSequenceClosing; }
     void setImageMathToBeSaved(bool bSave) { m_bImageMathToBeSaved = bSave; }
     bool getImageMathToBeSaved() const { return m_bImageMathToBeSaved; }
+    /// The acquisition record changed beyond its image sections' values: the next save rewrites
+    /// "ClickInfo.txt" (with the neutral correction keys) and every image it names.
+    void setCorrectedSectionAdded(bool bAdded) { m_bCorrectedSectionAdded = bAdded; }
+    bool isCorrectedSectionAdded() const { return m_bCorrectedSectionAdded; }
     void setXrayConverted(bool bConverted) { m_bXrayConverted = bConverted; }
     bool isXrayConverted() const { return m_bXrayConverted; }
     void setDatasetType(edataset_type eType) { m_eDatasetType = eType; }

@@ -6,54 +6,34 @@
 #include "palette/VolumeTransferFunction.h"
 #include "widgets/CTransferFunction1DWidget.h"
 #include "process/CHXVolumeProcess.h"
-#include "readers/CVolumeDicom.h"
-#include "readers/CVolumeRaw.h"
-#include "readers/CVolumeTiff.h"
 #include "rendering/CGLVolume.h"
 
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DToolBase.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
-#include "hxdicom/image/CHXDcmImage.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
-#include "hxdicom/reader/CDicomReader.h"
 #include "hxformats/common/PLPlatform.h"
-#include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
-#include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include <QTextEdit>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
-constexpr int kAcquisitionProcess = 0x1000;
-
 /// Guards the palettes' ready flag, which the save question lowers while its box is open.
 QMutex ProcessWindowMutex;
-
-void logError(const QString& text)
-{
-    postLogEntry(text, 3, LogFallback::MessageHandler);
-}
 
 /// Removes \a folder with everything in it, never following links out of it.
 void removeTree(const QString& folder)
@@ -73,31 +53,6 @@ void removeTree(const QString& folder)
             QFile::remove(entry.absoluteFilePath());
     }
     dir.rmdir(folder);
-}
-
-/// The names of the volume information the Results tab lists, in its order.
-const QStringList& volumeInfoNames()
-{
-    static const QStringList names{
-        QStringLiteral("StudyDate"),        QStringLiteral("NameOfVolume"),    QStringLiteral("PatientsName"),
-        QStringLiteral("Modality"),         QStringLiteral("Manufacturer"),    QStringLiteral("BitsAllocated"),
-        QStringLiteral("SamplesPerPixel"),  QStringLiteral("Rows"),            QStringLiteral("Columns"),
-        QStringLiteral("NumberOfFrames"),   QStringLiteral("PixelSpacing"),    QStringLiteral("SliceThickness"),
-        QStringLiteral("ImagePositionPatient"), QStringLiteral("ImageOrientationPatient"),
-        QStringLiteral("PatientsBirthDate")};
-    return names;
-}
-
-/// The entries of a reader's information map that the Results tab lists, with the volume's name.
-QMap<QString, QString> volumeInformation(const SGroupElemInfoMap& info, const QStringList& files)
-{
-    QMap<QString, QString> entries;
-    for (const SGroupElemInfo& entry : info)
-        if (volumeInfoNames().contains(entry.strName))
-            entries.insert(entry.strName, entry.strValue);
-    if (!files.isEmpty())
-        entries.insert(QStringLiteral("NameOfVolume"), files.first().section(QLatin1Char('/'), -1));
-    return entries;
 }
 
 } // namespace
@@ -143,6 +98,30 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     refreshControls();
     setAcceptDrops(true);
     setPaletteReady(true);
+    if (!is3DMMSupported())
+        showUnsupportedWarning();
+}
+
+void CHXVolumeVizPalette::showUnsupportedWarning()
+{
+    // The tools stay built but out of reach: the only page says why.
+    while (VolumeVizTabWidget->count() > 0)
+        VolumeVizTabWidget->removeTab(0);
+    auto* pText = new QTextEdit(this);
+    pText->setObjectName(QStringLiteral("m_pWarningText"));
+    pText->setReadOnly(true);
+    pText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QString strGap = QString(9, QLatin1Char('\t')) + QStringLiteral("  ");
+    pText->insertHtml(QStringLiteral("<p><font color=\"red\">This system doesn't meet the minimum requirements for "
+                                     "<b>3D Multi-Modality Tools</b>, due to the following reason(s).</font></p>") +
+                      strGap +
+                      QStringLiteral("<ul><li>Requires <b>OpenGL 2.0</b> with GPU shader support.</li>"
+                                     "<li>Requires <b>GL_EXT_texture3D</b> extension.</li></ul>") +
+                      strGap +
+                      QStringLiteral("<p>Please refer to the Helvix&reg; User Guide for this tool's minimum system and "
+                                     "graphic card (GPU) requirements.</p>"));
+    VolumeVizTabWidget->addTab(pText, QStringLiteral("Warning"));
+    setAcceptDrops(false);
 }
 
 void CHXVolumeVizPalette::setPaletteReady(bool bReady)
@@ -481,250 +460,4 @@ void CHXVolumeVizPalette::repaintScene()
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
     if (pWindow && pWindow->get3DScene())
         pWindow->get3DScene()->update();
-}
-
-bool CHXVolumeVizPalette::onLoadVolumeData(QStringList files, int nMin, int nMax)
-{
-    if (files.isEmpty())
-        return false;
-    if (CHXProcess::isProcessInProgress(kAcquisitionProcess)) {
-        postLogEntry(tr("Unable to load volumetric data - data acquisition/initialization in progress. Try again later."), 2,
-                     LogFallback::MessageHandler);
-        return false;
-    }
-    CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
-    C3DSGManager* pManager = pSequence ? pSequence->get3DSGManager() : nullptr;
-    if (!pManager) {
-        logError(tr("Unable to load volume data - no sequence to load it into."));
-        return false;
-    }
-    const QString strID = pSequence->getSequenceID();
-    const QString folder = tempFolderFor(strID);
-    if (folder.isEmpty()) {
-        logError(tr("Unable to load volume data - the sequence name cannot name a folder: %1").arg(strID));
-        return false;
-    }
-
-    // The kind of data from its first file.
-    const QString first = files.first();
-    if (!QFileInfo(first).isReadable()) {
-        CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
-        return false;
-    }
-    enum { Unknown, Dicom, Tiff, Raw } eKind = Unknown;
-    if (CILImage::canInitFromFile(first)) {
-        eKind = Tiff;
-    } else if (first.contains(QLatin1String(".raw"), Qt::CaseInsensitive) ||
-               first.contains(QLatin1String(".vox"), Qt::CaseInsensitive)) {
-        // Raw voxels by name, wherever ".raw" or ".vox" stands in the path.
-        eKind = Raw;
-    } else if (CHXDcmImage::isDICOM(first) || CDicomReader::isDicom(first)) {
-        CDicomImporter importer;
-        if (importer.initDicomImporter(first) == 0 && importer.isDicom(true)) {
-            CHXSErrorHandler::errorMessage(this, HXS_NO_VOLUME_DATA, QString());
-            return false;
-        }
-        eKind = Dicom;
-    }
-    if (eKind == Unknown) {
-        CHXSErrorHandler::errorMessage(this, HXS_OPEN_FAILED, first);
-        return false;
-    }
-
-    m_nVolumeManufacturer = 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const unsigned char* pVoxels = nullptr;
-    quint64 nWidth = 0, nHeight = 0;
-    quint32 nDepth = 0;
-    quint64 nMinValue = 0, nMaxValue = 0;
-    float fSize[3] = {0, 0, 0};
-    QStringList loaded;
-    QString strManufacturer;
-    SGroupElemInfoMap info;
-    // The readers are scope-owned: freed on every way out.
-    std::unique_ptr<CVolumeDicom> pDicom;
-    std::unique_ptr<CVolumeTiff> pTiff;
-    std::unique_ptr<CVolumeRaw> pRaw;
-    bool bRead = false;
-    if (eKind == Raw) {
-        pRaw = std::make_unique<CVolumeRaw>(this);
-        // The reader may ask for the file's layout: the normal cursor meanwhile.
-        QApplication::restoreOverrideCursor();
-        bRead = pRaw->loadImages(QFile::encodeName(first).constData());
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (bRead) {
-            pVoxels = pRaw->m_pVolumeBuffer;
-            nWidth = pRaw->m_nWidth, nHeight = pRaw->m_nHeight, nDepth = pRaw->m_nDepth;
-            nMinValue = pRaw->m_nMinValue, nMaxValue = pRaw->m_nMaxValue;
-            std::copy(pRaw->m_fVolumeSize, pRaw->m_fVolumeSize + 3, fSize);
-            loaded = QStringList{first};
-            info = pRaw->getDataInfo();
-        }
-    } else if (eKind == Dicom) {
-        pDicom = std::make_unique<CVolumeDicom>(this);
-        bRead = pDicom->loadImages(files, nMin, nMax, false);
-        if (bRead) {
-            pVoxels = pDicom->m_pVolumeBuffer;
-            nWidth = pDicom->m_nWidth, nHeight = pDicom->m_nHeight, nDepth = pDicom->m_nDepth;
-            nMinValue = pDicom->m_nMinValue, nMaxValue = pDicom->m_nMaxValue;
-            std::copy(pDicom->m_fVolumeSize, pDicom->m_fVolumeSize + 3, fSize);
-            loaded = pDicom->m_lstLoadedFiles;
-            strManufacturer = pDicom->getManufacturerName();
-            info = pDicom->getDataInfo();
-        }
-    } else {
-        pTiff = std::make_unique<CVolumeTiff>(this);
-        bRead = pTiff->loadImages(files, nMin, nMax);
-        if (bRead) {
-            pVoxels = pTiff->m_pVolumeBuffer;
-            nWidth = pTiff->m_nWidth, nHeight = pTiff->m_nHeight, nDepth = pTiff->m_nDepth;
-            nMinValue = pTiff->m_nMinValue, nMaxValue = pTiff->m_nMaxValue;
-            std::copy(pTiff->m_fVolumeSize, pTiff->m_fVolumeSize + 3, fSize);
-            loaded = pTiff->m_lstLoadedFiles;
-            info = pTiff->getDataInfo();
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    if (!bRead || !pVoxels) {
-        logError(tr("Unable to load volume data."));
-        if (eKind == Dicom)
-            emit dicomLoadingFailed();
-        return false;
-    }
-
-    // The voxel copy for the processing steps, written completely or not at all.
-    const qint64 nBytes = qint64(nWidth * nHeight * nDepth);
-    const QString strVoxelFile = folder + QStringLiteral("/VolumeData.dat");
-    QSaveFile oFile(strVoxelFile);
-    if (!QDir().mkpath(folder) || !oFile.open(QIODevice::WriteOnly) ||
-        oFile.write(reinterpret_cast<const char*>(pVoxels), nBytes) != nBytes || !oFile.commit()) {
-        logError(tr("Unable to load volume data - the temporary voxel file %1 cannot be written.").arg(strVoxelFile));
-        return false;
-    }
-
-    CGLVolume* pNode = volumeNode(pSequence);
-    if (!pNode) {
-        pNode = new CGLVolume(QStringLiteral("GLVolume"));
-        if (!pManager->addChild(pManager->getRootNode(), pNode)) {
-            delete pNode;
-            logError(tr("Failed to create a volume rendering object instance - unable to continue"));
-            return false;
-        }
-    }
-    if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
-                           static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
-        CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
-        // The user's own load (or a drop) marks the results modified even when it fails; restoring
-        // a saved result does not.
-        if ((!m_bLoadingResults || m_bDropInProgress) && m_pResultsTabControl
-            && !m_pResultsTabControl->getResultModifiedFlag()) {
-            m_mapVolVizControls[strID].m_bResultsModified = true;
-            m_pResultsTabControl->setResultModifiedFlag(true);
-            m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
-        }
-        return false;
-    }
-    pNode->setRAWVoxelFile(strVoxelFile);
-    pNode->setRAWDimensions(int(nWidth), int(nHeight), int(nDepth));
-    pNode->setTransformation(matrix());
-    pNode->show(true);
-    pSequence->setLoadedVolumetricData(loaded);
-
-    SVolVizControls& c = m_mapVolVizControls[strID];
-    c.m_bVolumeLoaded = true;
-    c.m_bDisplayVolume = true;
-    c.m_oFileList = loaded;
-    c.m_strManufacturer = strManufacturer;
-    c.m_nLowerLimit = files.size() == 1 ? nMin : -1;
-    c.m_nUpperLimit = files.size() == 1 ? nMax : -1;
-    // The colour scale of the slices and its bounds span the raw range.
-    const int nRawMin = int(pNode->getValueMin()), nRawMax = int(pNode->getValueMax());
-    c.m_dDataMin = double(nRawMin);
-    c.m_dDataMax = double(nRawMax);
-    c.m_nSliceMinIntensity = nRawMin;
-    c.m_nSliceMaxIntensity = nRawMax;
-    c.m_oVolumeInfo = volumeInformation(info, loaded);
-    // A drop's load counts as the user's own, though it runs with the results flag raised.
-    const bool bByUser = !m_bLoadingResults || m_bDropInProgress;
-    c.m_bLoadedInteractively = bByUser;
-    // A new volume starts fully opaque; its placement is looked for anew.
-    c.m_nOpacity = 100;
-    if (m_pTransferFunctionWidget)
-        m_pTransferFunctionWidget->setAlpha(255.0f);
-    c.m_sFiducialResults = SFiducialResults();
-    if (bByUser)
-        c.m_bResultsModified = true;
-    if (m_pVolumeProcess)
-        m_pVolumeProcess->onResetStates();
-    if (m_pScriptManager)
-        m_pScriptManager->onVolumeLoadReset();
-    m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;
-    applyControlsToNode();
-
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-    if (pWindow) {
-        if (C3DScene* pScene = pWindow->get3DScene())
-            pScene->addToScene(pNode);
-        connectByName(pWindow, SIGNAL(update3DToolButtonsStates(S3DControls*)), this,
-                      SLOT(onSignalUpdate3DToolButtons(S3DControls*)));
-        pWindow->update3DView();
-    }
-    postLogEntry(tr("Volume data loaded: %1 x %2 x %3 voxels from %4 file(s).")
-                     .arg(nWidth)
-                     .arg(nHeight)
-                     .arg(nDepth)
-                     .arg(loaded.size()),
-                 16, LogFallback::MessageHandler);
-    // A new volume starts with its colour table's default transfer function and a new histogram.
-    m_bHistogramDirty = true;
-    refreshControls();
-    updateVolumeColorMap(true);
-    updateVolumeHistogram();
-    onSliceVolumeLoaded();
-    // Every load times the GPU for the quality mode.
-    onBestRenderQualityCheckBoxToggled(true);
-    onToggleFiducialRegistration();
-    // Datasets without an x-ray image get the placed volume's projection.
-    update2DMIPProjectionImage(false);
-    onClickAutoFitTB();
-    m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: (Unsaved)"));
-    return true;
-}
-
-void CHXVolumeVizPalette::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    // The single "Warning" tab of a system without the needed graphics takes no volumes.
-    if (pEvent->mimeData()->hasUrls() && VolumeVizTabWidget->count() > 1)
-        pEvent->acceptProposedAction();
-    else
-        pEvent->ignore();
-}
-
-void CHXVolumeVizPalette::dropEvent(QDropEvent* pEvent)
-{
-    if (!pEvent->mimeData()->hasUrls()) {
-        pEvent->ignore();
-        return;
-    }
-    const QList<QUrl> urls = pEvent->mimeData()->urls();
-    if (!urls.isEmpty()) {
-        askToSaveExistingResults(false);
-        QStringList files;
-        for (const QUrl& url : urls) {
-            QString strPath = url.toString();
-            // A local file's URL becomes its path; other texts are taken as they are.
-            if (strPath.contains(QLatin1String("file:///")))
-                strPath.remove(QStringLiteral("file:/"));
-            files << strPath;
-        }
-        files.sort(Qt::CaseSensitive);
-        m_oVolumeFileList = files;
-        m_bLoadingResults = true;
-        m_bDropInProgress = true;
-        onLoadVolumeData(files, -1, -1);
-        m_bLoadingResults = false;
-        m_bDropInProgress = false;
-    }
-    pEvent->setDropAction(Qt::CopyAction);
-    pEvent->accept();
 }

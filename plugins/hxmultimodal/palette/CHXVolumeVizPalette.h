@@ -223,6 +223,14 @@ public:
     static int manufacturerCode(const QString& strManufacturer);
     int volumeManufacturer() const { return m_nVolumeManufacturer; }
 
+    /// Raised while a saved result, or a volume the host asks for, loads: such a load is not the
+    /// user's own and leaves the results unmodified.
+    void setLoadingResults(bool bLoading) { m_bLoadingResults = bLoading; }
+    bool isLoadingResults() const { return m_bLoadingResults; }
+
+    /// The names of the volume information the Results tab lists, in its order.
+    static const QStringList& resultList();
+
     /// The last hint the palette showed about its results.
     QString statusHint() const { return m_strStatusHint; }
 
@@ -255,6 +263,9 @@ public slots:
     /// Loads \a files into the current sequence; \a nMin and \a nMax select frames of a single
     /// multi-frame file (from 0; −1 for all). True when the volume is in the scene.
     bool onLoadVolumeData(QStringList files, int nMin, int nMax);
+    /// The file-list road: with the results flag raised (a drop, a result's volume files) the
+    /// palette's volume file list, otherwise the files chosen in the open dialog, loaded whole.
+    bool onClickLoadVolumeButton();
     // ---- rendering options (VolumeVizRendering.cpp) ----
     void onVolumeButtonGroupToggled(bool bVal);
     /// Maximum intensity projection; it disables gradient illumination while it is on.
@@ -390,6 +401,9 @@ public:
     QButtonGroup* sliceOptionGroup() const { return m_pSliceOptionGroup; }
 
 protected slots:
+    /// The volume node "GLVolume" of the current sequence, created under the root node of its
+    /// window's scene graph when there is none.
+    void addGLVolumeNodeTo3DSceneGraph();
     void onVolumeVizTabChanged(int nIndex);
     void updateSliceColorMap();
 
@@ -406,6 +420,12 @@ public:
     void setPaletteReady(bool bReady);
 
 private:
+    /// The two roads of a volume load: the import road (the files and image range given) and the
+    /// file-list road (the whole series of the listed files).
+    enum class VolumeLoadRoad { Import, FileList };
+    bool loadVolumeFiles(const QStringList& files, int nMin, int nMax, VolumeLoadRoad eRoad);
+    /// On a system below the palette's needs: a single "Warning" tab that names them, and no drops.
+    void showUnsupportedWarning();
     /// Makes the connections of the table, noting those Qt refuses.
     void makeConnections();
     /// One textual connection, noted when Qt refuses it.
@@ -421,6 +441,11 @@ private:
     void refreshControls() { updatePaletteControls(controls()); }
     void repaintScene();
     bool loadNamedResult(const QString& strName, bool bSelect);
+    /// Saves the current sequence's result under the next automatic name; on success the
+    /// results count as saved.
+    bool saveWithAutomaticName();
+    /// Empties the volume information view and shows the results as unmodified.
+    void clearResultsView();
     void markModified();
     void setStatusHint(const QString& strText);
     // Slices (VolumeVizSlices.cpp).
@@ -475,7 +500,8 @@ private:
     float m_fAbsorptionMin = 0, m_fAbsorptionMax = 0;
     float m_fHounsfieldMin = 0, m_fHounsfieldMax = 0;
     QString m_strTransferPointsFolder;
-    QStringList m_oVolumeFileList; ///< the volume files of the result being read
+    QStringList m_oVolumeFileList; ///< the volume files of the load or of the result being read
+    QString m_strLastVolumePath;   ///< first file of the last load: the open dialog starts in its folder
     QButtonGroup* m_pSliceOptionGroup = nullptr;
     CHXSPalettePixmapView* m_pSlicePaletteView = nullptr;
     QGridLayout* m_pSliceViewLayout = nullptr;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSaveFile>
@@ -116,14 +117,17 @@ QPair<QString, QString> CHXVolumeVizPalette::exportTarget(const QString& strName
 void CHXVolumeVizPalette::exportMultiModalityResults(bool bCSVformat)
 {
     for (;;) {
-        CHXUtilityFns::setCanClose(false);
-        QString strStart = CHXPreference::getSettings() ? CHXPreference::getSettings()->getExportPath() : QString();
+        // The folder of the last export of this session, else the desktop.
+        CHXSSettings* pSettings = CHXPreference::getSettings();
+        QString strStart = pSettings ? pSettings->getLastDataFolder() : QString();
         if (strStart.isEmpty() || !QFileInfo(strStart).isDir())
             strStart = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        const QString strFilter =
+        const QString strFilters =
             bCSVformat ? QStringLiteral(" Results File CSv(*.csv)") : QStringLiteral(" Results File (*.txt);;CSv(*.csv)");
-        const QString strName =
-            CHXSFileDialog::getFileNameInFolder(nullptr, tr("Save results"), strStart, strFilter, true);
+        QString strChosenFilter;
+        CHXUtilityFns::setCanClose(false);
+        const QString strName = CHXSFileDialog::getSaveFileNameRaw(nullptr, tr("Save results"), strStart, strFilters,
+                                                                   &strChosenFilter, QFileDialog::DontUseNativeDialog);
         CHXUtilityFns::setCanClose(true);
         if (strName.isEmpty())
             return;
@@ -133,13 +137,20 @@ void CHXVolumeVizPalette::exportMultiModalityResults(bool bCSVformat)
             CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());
             return;
         }
+        // The next export starts here; with "Save Disk-Paths" the folder is also kept for later
+        // sessions.
+        if (pSettings)
+            pSettings->setLastDataFolder(strFolder);
         CHXPreference::setExportPath(strFolder);
-        // The filter the name was typed under is the first one offered.
-        const auto [strPath, strSep] = exportTarget(strName, strFilter.section(QLatin1String(";;"), 0, 0), bCSVformat);
+        // The extension and separator follow the filter the user chose (the first one when the
+        // dialog names none).
+        if (strChosenFilter.isEmpty())
+            strChosenFilter = strFilters.section(QLatin1String(";;"), 0, 0);
+        const auto [strPath, strSep] = exportTarget(strName, strChosenFilter, bCSVformat);
         const QString strBase = QFileInfo(strPath).fileName();
         if (strBase.size() >= 186) {
             const int nHalf = strBase.size() / 2;
-            CHXSMessageBox::information(nullptr, QApplication::applicationName(),
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
                                         QStringLiteral("The path you entered, \n'") + strBase.left(nHalf) + QStringLiteral("\n")
                                             + strBase.mid(nHalf) + QStringLiteral("',\nis too long. Enter a shorter path"),
                                         QString());

@@ -34,7 +34,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -434,8 +437,9 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
             }
         }
         m_bLoadingResults = true;
+        m_oVolumeFileList = files;
         const bool bLoaded = files.size() == 1 && nLower != -1 && nUpper != -1 ? onLoadVolumeData(files, nLower, nUpper)
-                                                                              : onLoadVolumeData(files, -1, -1);
+                                                                              : onClickLoadVolumeButton();
         m_bLoadingResults = false;
         // The sequence may have gone while the volume loaded.
         if (!bLoaded || m_pSeqDataset.data() != pSequence || m_strCurrentSeqID != strID)
@@ -573,19 +577,17 @@ void CHXVolumeVizPalette::setResultsModifiedForSequence(bool bModified)
 void CHXVolumeVizPalette::updateResultsView()
 {
     m_pMultiModalityLV->clear();
+    if (QScrollBar* pBar = m_pMultiModalityLV->horizontalScrollBar())
+        pBar->setValue(pBar->minimum());
     const SVolVizControls* pControls = controls();
-    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
-    if (!pControls || !pNode || !pNode->isValid() || pControls->m_oFileList.isEmpty())
+    if (!pControls || pControls->m_oVolumeInfo.isEmpty())
         return;
-    const QList<QPair<QString, QString>> rows{
-        {QStringLiteral("NameOfVolume"), QFileInfo(pControls->m_oFileList.first()).fileName()},
-        {QStringLiteral("Manufacturer"), pControls->m_strManufacturer},
-        {QStringLiteral("Rows"), QString::number(pNode->getHeight())},
-        {QStringLiteral("Columns"), QString::number(pNode->getWidth())},
-        {QStringLiteral("NumberOfFrames"), QString::number(pNode->getDepth())}};
-    for (const auto& row : rows)
-        if (!row.second.isEmpty())
-            new QTreeWidgetItem(m_pMultiModalityLV, QStringList{row.first, row.second});
+    // The volume's information as its reader gave it, in the list's order.
+    for (const QString& strName : resultList()) {
+        const QString strValue = pControls->m_oVolumeInfo.value(strName);
+        if (!strValue.isEmpty())
+            new QTreeWidgetItem(m_pMultiModalityLV, QStringList{strName, strValue});
+    }
     m_pMultiModalityLV->resizeColumnToContents(1);
 }
 
@@ -595,6 +597,9 @@ void CHXVolumeVizPalette::onClickResultsSave()
     if (!saveResultsForSequence(m_strCurrentSeqID))
         return;
     setResultsModifiedForSequence(false);
+    // The saved placement and crop box stand: the tools go off.
+    m_pTransformToolBtn->setChecked(false);
+    m_pCroptoolButton->setChecked(false);
 }
 
 bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
@@ -839,7 +844,10 @@ void CHXVolumeVizPalette::onClickResultsDelete()
 
 void CHXVolumeVizPalette::onChangeResultsName(const QString&)
 {
-    if (m_bRenamePending)
+    // Only the user's typing starts a rename: the box's own refills and selections set the text
+    // too, and a Return meant for another control must not rename anything then.
+    const QLineEdit* pEdit = m_pSavedResultsCB->lineEdit();
+    if (m_bRenamePending || !pEdit || !pEdit->isModified())
         return;
     m_nEditedResultIndex = m_pSavedResultsCB->currentIndex();
     m_bRenamePending = true;
@@ -928,26 +936,66 @@ bool CHXVolumeVizPalette::askToSaveExistingResults(bool bCancel)
         return false;
     }
     if (nAnswer == QMessageBox::Yes) {
-        m_bAutoResultName = true;
-        const bool bSaved = saveResultsForSequence(m_strCurrentSeqID);
-        m_bAutoResultName = false;
-        // An unsaved result stays marked as such.
-        if (!bSaved)
+        if (!saveWithAutomaticName())
+            // An unsaved result stays marked as such.
             return !bCancel;
-        setResultsModifiedForSequence(false);
+        clearResultsView();
         return true;
     }
     if (nAnswer == QMessageBox::NoToAll)
         CHXUtilityFns::setNoToAllClicked(true);
+    else if (SVolVizControls* pControls = controls())
+        pControls->m_oVolumeInfo.clear();
     setResultsModifiedForSequence(false);
+    clearResultsView();
     return true;
+}
+
+bool CHXVolumeVizPalette::saveWithAutomaticName()
+{
+    m_bAutoResultName = true;
+    const bool bSaved = saveResultsForSequence(m_strCurrentSeqID);
+    m_bAutoResultName = false;
+    if (bSaved)
+        setResultsModifiedForSequence(false);
+    return bSaved;
+}
+
+void CHXVolumeVizPalette::clearResultsView()
+{
+    m_pMultiModalityLV->clear();
+    m_pResultsTabControl->setResultModifiedFlag(false);
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
 }
 
 void CHXVolumeVizPalette::askToSaveExistingResults()
 {
     if (m_strCurrentSeqID.isEmpty())
         return;
-    askToSaveExistingResults(false);
+    CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strCurrentSeqID);
+    if (!pSequence && m_pSeqDataset && m_pSeqDataset->getSequenceID() == m_strCurrentSeqID)
+        pSequence = m_pSeqDataset.data();
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (!pWindow || !pWindow->is3DSceneOnlySequence()) {
+        askToSaveExistingResults(false);
+        return;
+    }
+    // A 3D scene that was never saved and now closes has nowhere to keep a result.
+    if (pWindow->isClosing() && sequenceFolder(pSequence).isEmpty()) {
+        clearResultsView();
+        return;
+    }
+    // A 3D scene keeps its result to restore it when it is opened again: once one is named in
+    // its record, the user is asked; the first one is saved without a question.
+    QString strRestore;
+    CPLSequenceInfo* pInfo = pSequence->getSequenceInfo();
+    CPLSection* pRestore = pInfo ? (*pInfo)[PLConstants::RESTORE_RESULTS_SECTION_KEY] : nullptr;
+    if (pRestore && pRestore->getValue(kSectionTag, &strRestore) == 0)
+        askToSaveExistingResults(false);
+    if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl->getResultModifiedFlag()) {
+        saveWithAutomaticName();
+        clearResultsView();
+    }
 }
 
 // ---- transfer-function files ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
@@ -67,6 +68,17 @@ void setXrayValue(CPLClickInfo* pRecord, const QString& strKey, const QString& s
         pSection->setValue(strKey, strValue);
     else
         pSection->addKeyValue(strKey, strValue);
+}
+
+/// The dataset's open image window and the sequence's thumbnails show its new x-ray image.
+void refreshDatasetViews(CHXSDataset* pDataset, CHXSSequenceWindow* pWindow)
+{
+    if (CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pDataset)) {
+        pImageWindow->refreshImageView();
+        pImageWindow->refreshView();
+    }
+    if (pWindow)
+        pWindow->updateSequenceView();
 }
 
 } // namespace
@@ -156,8 +168,10 @@ void CHXVolumeVizPalette::update2DMIPProjectionImage(bool bForce)
                 }
             }
             noteFOV();
+            // The record changed: the next save writes it and the image it names.
+            pDataset->setCorrectedSectionAdded(true);
             pDataset->setModified(true);
-            pWindow->updateSequenceView();
+            refreshDatasetViews(pDataset, pWindow);
         } else {
             // The image file must exist before the record names it.
             const QString strPath = QDir(pDataset->getFolderPath()).filePath(QStringLiteral("x-ray.TIF"));
@@ -176,8 +190,10 @@ void CHXVolumeVizPalette::update2DMIPProjectionImage(bool bForce)
                              LogFallback::MessageHandler);
                 return;
             }
+            pDataset->setCorrectedSectionAdded(true);
             setXrayValue(pRecord, kProjectedKey, QStringLiteral("Yes"));
             noteFOV();
+            refreshDatasetViews(pDataset, pWindow);
         }
         pDataset->setModified(true);
     }

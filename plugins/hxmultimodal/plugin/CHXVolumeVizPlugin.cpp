@@ -251,7 +251,7 @@ void CHXVolumeVizPlugin::onSequencePropertyChanged(CHXSSequenceDataset* pSeqData
 {
     if (!m_pPalette)
         return;
-    m_pPalette->update3DViewChange();
+    m_pPalette->updatePaletteValidity();
     emit updatePluginValidity(m_pPalette, sequenceValidity(pSeqDataset));
 }
 
@@ -306,13 +306,22 @@ void CHXVolumeVizPlugin::onSignalTransformObjectChanged(QString strTransformObje
 
 void CHXVolumeVizPlugin::onLoadResultsSignal(QString strFirst, QString strSecond)
 {
-    Q_UNUSED(strFirst)
     if (!m_pPalette)
         return;
-    // After a CT sequence loads, the host names the CT data: a DICOM file of it is loaded as the
-    // sequence's volume.
-    if (CHXDcmImage::isDICOM(strSecond))
+    // What the host asks for restores the sequence as it was saved: it is no edit of the user's,
+    // so the results stay unmodified.
+    m_pPalette->setLoadingResults(true);
+    if (CHXDcmImage::isDICOM(strSecond)) {
+        // After a CT sequence loads, the host names its CT data: that file is the sequence's volume.
         m_pPalette->onLoadVolumeData(QStringList{strSecond}, -1, -1);
+    } else {
+        // A result the sequence record names for restoring ("MULTIMODALITY.txt" and its name).
+        m_pPalette->loadResults(strFirst, strSecond);
+    }
+    if (m_pPalette) {
+        m_pPalette->setResultsModifiedForSequence(false);
+        m_pPalette->setLoadingResults(false);
+    }
 }
 
 void CHXVolumeVizPlugin::onSignaldicomLoadingFailed()

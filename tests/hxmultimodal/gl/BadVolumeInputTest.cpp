@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <QDir>
 #include <QFile>
 
@@ -87,8 +89,12 @@ TEST(BadVolumeInput, Refused_WithTheFaultNamed_PaletteKeepsItsVolume)
         QStringList files;
         ASSERT_TRUE(c.write(files)) << c.name;
         MessageCapture log;
+        QSignalSpy views(f.window, SIGNAL(signal3DViewChanged(bool)));
         EXPECT_FALSE(f.palette->onLoadVolumeData(files, -1, -1)) << c.name;
         EXPECT_FALSE(log.startingWith(QString::fromLatin1(c.message)).isNull()) << c.name << "\n" << log.all().toStdString();
+        // The 3D views are told once that the scene stays as it was.
+        ASSERT_EQ(views.count(), 1) << c.name;
+        EXPECT_FALSE(views.first().first().toBool()) << c.name;
         // The volume of before, unchanged.
         ASSERT_EQ(f.node(), pBefore) << c.name;
         EXPECT_EQ(pBefore->getWidth(), 20) << c.name;
@@ -119,6 +125,16 @@ TEST(BadVolumeInput, Refused_WithTheFaultNamed_PaletteKeepsItsVolume)
         paths << dir + "/gap/" + name;
     ASSERT_TRUE(f.palette->onLoadVolumeData(paths, -1, -1));
     EXPECT_EQ(f.node()->getHeight(), 6);
+
+    // A sequence whose window is gone gets no volume, and the log says why.
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(f.sequence.get());
+    {
+        MessageCapture log;
+        EXPECT_FALSE(f.palette->onLoadVolumeData(paths, -1, -1));
+        EXPECT_FALSE(log.startingWith("Invalid sequence window handle to proceed.").isNull()) << log.all().toStdString();
+    }
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(f.sequence.get(), f.window);
+    EXPECT_EQ(f.node()->getHeight(), 6);
 }
 
 TEST(BadVolumeInput, GeneratedRawSample_LoadsWithoutQuestionsOnItsCarrier)
@@ -130,6 +146,8 @@ TEST(BadVolumeInput, GeneratedRawSample_LoadsWithoutQuestionsOnItsCarrier)
     spec.nSlices = 20;
     const QString path = f.data.filePath("Raw1.raw");
     ASSERT_TRUE(hxacqgen::writeRawVolume(path, spec));
+    // The ramp shown before counts as saved: no question about it either.
+    f.palette->setResultsModifiedForSequence(false);
     BoxAnswerer answerer;
     answerer.timer.start(20);
     MessageCapture log;

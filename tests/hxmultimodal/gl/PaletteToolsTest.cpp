@@ -558,6 +558,43 @@ TEST(PaletteXRay, CalibratedCTVolume_ProjectedIntoEveryDatasetAndReadBack)
     EXPECT_NEAR(own.y(), 15 - placed(1, 3) / (200.0 / 30.0), 1.5);
     EXPECT_TRUE(pThird->isModified());
 
+    // Save, as the user does on the sequence window, then open each acquisition again: the new
+    // pictures are named in the records with their keys, the replaced one holds the projection.
+    ASSERT_EQ(f.window->saveDataset(), HXS_NO_PROBLEM);
+    const auto reopened = [&](const QString& click) {
+        auto pDataset = std::make_unique<CHXSDataset>();
+        EXPECT_EQ(pDataset->loadDataset(f.seqPath + click + "/ClickInfo.txt", nullptr, false, false), HXS_NO_PROBLEM);
+        return pDataset;
+    };
+    for (const QString& click : {QStringLiteral("CT1"), QStringLiteral("CT2")}) {
+        SCOPED_TRACE(click.toStdString());
+        const auto pAgain = reopened(click);
+        CPLSection* pSection = (*pAgain->getClickInfo())[QStringLiteral("x-ray image")];
+        ASSERT_NE(pSection, nullptr);
+        QString strName;
+        pSection->getSectionName(&strName, false);
+        EXPECT_EQ(strName, "x-ray.TIF");
+        EXPECT_EQ((*pSection)[QStringLiteral("2D XRay Projected Image")], "Yes");
+        CILImage* pImage = pAgain->getCoreImage(HXS_IMAGE_XRAY);
+        ASSERT_NE(pImage, nullptr);
+        EXPECT_EQ(pImage->getWidth(), nSize);
+        EXPECT_GT(brightCentroid(*pImage, 1000).x(), 0.0);
+    }
+    ASSERT_EQ(reopened("CT2")->getClickInfo()->getValue("x-ray image", "Reuse Image from ClickNumber", &strValue),
+              HXS_NO_PROBLEM);
+    EXPECT_EQ(strValue, "CT1");
+    {
+        // The replaced picture went into the file the record names.
+        CILImage file;
+        ASSERT_TRUE(file.LoadFromTIFFFile(f.seqPath + "CT3/xray.TIF", 0));
+        EXPECT_EQ(file.getWidth(), 40);
+        EXPECT_EQ(brightCentroid(file, 1000), own);
+        const auto pAgain = reopened("CT3");
+        CILImage* pImage = pAgain->getCoreImage(HXS_IMAGE_XRAY);
+        ASSERT_NE(pImage, nullptr);
+        EXPECT_EQ(pImage->getWidth(), 40);
+    }
+
     // Without a placement the forced run logs the failure and shows no box.
     f.palette->controls()->m_sFiducialResults.m_bRegistered = false;
     ModalAnswer none;

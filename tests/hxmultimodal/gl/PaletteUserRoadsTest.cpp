@@ -110,6 +110,9 @@ TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAn
     // While the box is open the user activates the other sequence's window; then answers No.
     int nBoxes = 0;
     CHXSSequenceDataset* pDuringBox = nullptr;
+    // The test answers the box itself.
+    BoxAnswerer own;
+    own.timer.stop();
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -225,6 +228,8 @@ TEST(PaletteUserRoads, LoadThatCannotStart_SaysWhyInABoxAndKeepsTheVolume)
         {missing, " Read permissions not enabled for the specified Folder or File."},
         {notes, " Unable to open file. " + notes},
     };
+    // What is shown counts as saved: the load asks nothing before it finds the file unusable.
+    f.palette->setResultsModifiedForSequence(false);
     for (const auto& c : cases) {
         BoxAnswerer answer(false);
         EXPECT_FALSE(f.palette->onLoadVolumeData({c.file}, -1, -1)) << c.file.toStdString();

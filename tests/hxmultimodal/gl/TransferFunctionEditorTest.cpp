@@ -20,12 +20,15 @@
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -729,16 +732,37 @@ TEST(PaletteInformationTable, CopyAndExport_HeaderRowsAndQuoting)
         EXPECT_EQ(target.second, QString(c.sep)) << c.name << " " << c.filter;
     }
 
-    // Export through the menu, the chooser answered: a CSV whose cells follow the quoting rules.
-    const QString csv = f.data.filePath(QStringLiteral("info"));
-    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return csv; });
-    trigger(QStringLiteral("Export Results"));
-    CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
-    QFile written(csv + ".txt");
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the export wrote no file";
-    const QString content = QString::fromUtf8(written.readAll());
-    EXPECT_EQ(content, "\"" + pTable->headerItem()->text(0) + "\" \"" + pTable->headerItem()->text(1)
-                           + "\"\nSpacing \"1,5\"\n\"Say \"\"hi\"\"\" plain\n");
+    // Export through the menu, the save dialog answered with a name and the filter chosen: the
+    // text filter gives a space-separated ".txt", the CSV filter a comma-separated ".csv", cells
+    // quoted by the rules. The folder is kept for the next export.
+    struct Export {
+        const char* filter;
+        const char* suffix;
+        const char* sep;
+    } exports[] = {{" Results File (*.txt)", ".txt", " "}, {"CSv(*.csv)", ".csv", ","}};
+    QDir().mkpath(f.data.filePath(QStringLiteral("out")));
+    const QString name = f.data.filePath(QStringLiteral("out/info"));
+    for (const Export& e : exports) {
+        SCOPED_TRACE(e.filter);
+        QString offered;
+        CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& filters, QString* chosen) {
+            offered = filters;
+            if (chosen)
+                *chosen = QString::fromLatin1(e.filter);
+            return name;
+        });
+        trigger(QStringLiteral("Export Results"));
+        CHXSFileDialog::setSaveFileAnswer(nullptr);
+        EXPECT_EQ(offered, " Results File (*.txt);;CSv(*.csv)");
+        QFile written(name + QLatin1String(e.suffix));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the export wrote no file";
+        const QString content = QString::fromUtf8(written.readAll());
+        const QString sep = QString::fromLatin1(e.sep);
+        EXPECT_EQ(content, "\"" + pTable->headerItem()->text(0) + "\"" + sep + "\"" + pTable->headerItem()->text(1)
+                               + "\"\nSpacing" + sep + "\"1,5\"\n\"Say \"\"hi\"\"\"" + sep + "plain\n");
+    }
+    ASSERT_NE(CHXPreference::getSettings(), nullptr);
+    EXPECT_EQ(CHXPreference::getSettings()->getLastDataFolder(), f.data.filePath(QStringLiteral("out")));
     ASSERT_TRUE(f.palette->writeMultiModalityResultsToFileFunction(",", f.data.filePath("t.csv")));
     EXPECT_FALSE(f.palette->writeMultiModalityResultsToFileFunction(",", f.data.filePath("none/t.csv")));
 }

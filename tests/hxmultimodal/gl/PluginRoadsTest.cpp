@@ -1,0 +1,278 @@
+// The palette reached through the plug-in module as the program reaches it: a volume loaded from
+// the import dialog over an unsaved result, a 3D-scene sequence saved with its result and opened
+// again as the host restores it, and a system without the graphics the palette needs.
+
+#include "VolumeFixtures.h"
+
+#include "HXAcquisitionGenerator.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSequenceInfo.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QUrl>
+
+#include <memory>
+
+using namespace volumefixtures;
+
+namespace {
+
+QString modulePath()
+{
+    return QDir(QStringLiteral(HX_PLUGIN_DIR)).filePath(QStringLiteral("libhxmultimodal.so"));
+}
+
+/// The plug-in module loaded from the plug-in folder, with its palette.
+struct Module {
+    QPluginLoader loader{modulePath()};
+    CHXToolPalettePluginBase* plugin = nullptr;
+    QWidget* palette = nullptr;
+    Module()
+    {
+        if (loader.load())
+            plugin = qobject_cast<CHXToolPalettePluginBase*>(loader.instance());
+        if (plugin)
+            palette = plugin->getPalette();
+    }
+    ~Module()
+    {
+        if (plugin)
+            delete loader.instance();
+    }
+    template <typename T>
+    T* child(const char* pszName) const
+    {
+        return palette ? palette->findChild<T*>(QLatin1String(pszName)) : nullptr;
+    }
+    bool load(const QStringList& files) const
+    {
+        bool bLoaded = false;
+        QMetaObject::invokeMethod(palette, "onLoadVolumeData", Q_RETURN_ARG(bool, bLoaded), Q_ARG(QStringList, files),
+                                  Q_ARG(int, -1), Q_ARG(int, -1));
+        return bLoaded;
+    }
+    QString currentSequence() const
+    {
+        QString strID;
+        QMetaObject::invokeMethod(palette, "getCurrentSeqID", Q_RETURN_ARG(QString, strID));
+        return strID;
+    }
+    bool resultsModified() const
+    {
+        // The results tab offers Save only while the shown result is not saved.
+        auto* pSave = child<QPushButton>("m_pSaveResultsBtn");
+        return pSave && pSave->isEnabled();
+    }
+};
+
+/// A sequence opened from its record as the program opens one, with its window.
+struct OpenedSequence {
+    std::unique_ptr<CHXSSequenceDataset> sequence = std::make_unique<CHXSSequenceDataset>();
+    CHXSSequenceWindow* window = nullptr;
+    explicit OpenedSequence(const QString& strFolder)
+    {
+        if (sequence->loadSequenceDataset(strFolder + QStringLiteral("/SequenceInfo.txt"), nullptr) != HXS_NO_PROBLEM)
+            return;
+        CHXSSequenceDataset::addDataset(sequence.get());
+        window = new CHXSSequenceWindow(sequence.get(), nullptr, "sequence", Qt::WindowFlags());
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(sequence.get(), window);
+    }
+    ~OpenedSequence()
+    {
+        CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(sequence.get());
+        delete window;
+        CHXSSequenceDataset::removeDataset(sequence.get());
+    }
+};
+
+/// Writes a ramp series of \a nSlices files into the new folder \a strFolder.
+QStringList rampSeries(const QString& strFolder, int nSlices)
+{
+    QDir().mkpath(strFolder);
+    return writeRampSeries(strFolder, nSlices);
+}
+
+} // namespace
+
+TEST(PluginRoads, ImportDialogLoad_OverAnUnsavedResult_AsksToSaveItFirst)
+{
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    QTemporaryDir dir;
+    const QStringList first = rampSeries(dir.filePath("first"), 8);
+    const QStringList second = rampSeries(dir.filePath("second"), 5);
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("IMPORT_SEQ")));
+    PaletteSequence sequence(QStringLiteral("IMPORT_SEQ"), dir.filePath("IMPORT_SEQ") + QLatin1Char('/'));
+    m.plugin->onSignalSequenceAdded(sequence.get());
+    m.plugin->onSignalSequenceChanged(sequence.get());
+    ASSERT_EQ(m.currentSequence(), "IMPORT_SEQ");
+    ASSERT_TRUE(m.load(first));
+    ASSERT_TRUE(m.resultsModified());
+
+    // The CT sequence's window is the active one; the import dialog lists the second series.
+    CHXSChildWindow::setActiveChildWnd(sequence.window);
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return dir.filePath("second"); });
+    m.plugin->executePlugin();
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Multi Modality Browser")
+            dialog = w;
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QTreeView*>("m_pCompatibleDataList");
+    auto* load = dialog->findChild<QPushButton*>("m_LoadVolume");
+    ASSERT_TRUE(list && load);
+    QElapsedTimer timer;
+    timer.start();
+    while ((!list->model() || list->model()->rowCount() == 0 || !load->isEnabled()) && timer.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(load->isEnabled());
+
+    // Load: the unsaved result is offered for saving first (No), then the second series shows.
+    {
+        BoxAnswerer no(false);
+        load->click();
+        EXPECT_EQ(no.texts.filter("Save 3D Multi-Modality result").value(0),
+                  "Save 3D Multi-Modality result for sequence [IMPORT_SEQ]?")
+            << no.texts.join('\n').toStdString();
+    }
+    auto* pNode = sequence.sequence->get3DSGManager()->getNode(QStringLiteral("GLVolume"));
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(sequence.sequence->getLoadedVolumetricData().size(), 5);
+    dialog->close();
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
+TEST(PluginRoads, ThreeDSceneSequenceReopened_ItsSavedResultIsRestored)
+{
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    QTemporaryDir dir;
+    const QStringList files = rampSeries(dir.filePath("ct"), 6);
+    ASSERT_FALSE(files.isEmpty());
+    const QString folder = hxacqgen::write3DSceneSequence(dir.path(), QStringLiteral("Scene1"));
+    ASSERT_FALSE(folder.isEmpty());
+    auto* pMIP = m.child<QCheckBox>("m_pMIPCheckBox");
+    auto* pSave = m.child<QPushButton>("m_pSaveResultsBtn");
+    ASSERT_TRUE(pMIP && pSave);
+    {
+        OpenedSequence scene(folder);
+        ASSERT_NE(scene.window, nullptr);
+        ASSERT_TRUE(scene.sequence->is3DSceneOnlySequence());
+        m.plugin->onSignalSequenceAdded(scene.sequence.get());
+        m.plugin->onSignalSequenceChanged(scene.sequence.get());
+        ASSERT_EQ(m.currentSequence(), "Scene1");
+        ASSERT_TRUE(m.load(files));
+        pMIP->setChecked(true);
+        pSave->click();
+        EXPECT_FALSE(m.resultsModified());
+        m.plugin->onSignalSequenceRemoved(scene.sequence.get());
+    }
+
+    // Opened again: the host restores what the record names, as it does after every sequence load.
+    OpenedSequence scene(folder);
+    ASSERT_NE(scene.window, nullptr);
+    m.plugin->onSignalSequenceAdded(scene.sequence.get());
+    m.plugin->onSignalSequenceChanged(scene.sequence.get());
+    EXPECT_FALSE(pMIP->isChecked());
+    CPLSection* pRestore = (*scene.sequence->getSequenceInfo())[QStringLiteral("Restore Results")];
+    ASSERT_NE(pRestore, nullptr);
+    QStringList keys;
+    pRestore->getKeyList(&keys);
+    ASSERT_EQ(keys, QStringList{"MULTIMODALITY"});
+    for (const QString& key : keys) {
+        QString value;
+        pRestore->getValue(key, &value);
+        m.plugin->onLoadResultsSignal(key + QStringLiteral(".txt"), value);
+    }
+    EXPECT_EQ(scene.sequence->getLoadedVolumetricData(), files);
+    EXPECT_NE(scene.sequence->get3DSGManager()->getNode(QStringLiteral("GLVolume")), nullptr);
+    EXPECT_TRUE(pMIP->isChecked());
+    EXPECT_FALSE(m.resultsModified());
+    m.plugin->onSignalSequenceRemoved(scene.sequence.get());
+}
+
+// Run in a process of its own on a platform without OpenGL: the palette shows only why it cannot
+// work, takes no drops and follows no sequence, and the menu item says so instead of browsing.
+TEST(PluginRoads, SystemWithoutTheGraphics_WarningTabOnlyAndNothingLoads)
+{
+    if (qEnvironmentVariableIsEmpty("HX_MULTIMODAL_NO_GL_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HX_MULTIMODAL_NO_GL_CHILD"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=PluginRoads.SystemWithoutTheGraphics_WarningTabOnlyAndNothingLoads")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    auto* tabs = m.child<QTabWidget>("VolumeVizTabWidget");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "Warning");
+    auto* text = qobject_cast<QTextEdit*>(tabs->widget(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    const QString plain = text->toPlainText();
+    EXPECT_TRUE(plain.contains("This system doesn't meet the minimum requirements for 3D Multi-Modality Tools, due to "
+                               "the following reason(s).")) << plain.toStdString();
+    EXPECT_TRUE(plain.contains("Requires OpenGL 2.0 with GPU shader support."));
+    EXPECT_TRUE(plain.contains("Requires GL_EXT_texture3D extension."));
+    EXPECT_TRUE(plain.contains(QString::fromUtf8("Please refer to the Helvix® User Guide")));
+
+    // Dragged volume files are refused.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/ct0.dcm"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.palette, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(m.palette->acceptDrops());
+
+    // A sequence notification changes nothing.
+    PaletteSequence sequence(QStringLiteral("NOGL_SEQ"));
+    m.plugin->onSignalSequenceAdded(sequence.get());
+    m.plugin->onSignalSequenceChanged(sequence.get());
+    EXPECT_TRUE(m.currentSequence().isEmpty());
+
+    // The menu item explains instead of opening the browser.
+    {
+        BoxAnswerer ok;
+        m.plugin->executePlugin();
+        ASSERT_EQ(ok.texts.size(), 1);
+        EXPECT_TRUE(ok.texts[0].startsWith("This system doesn't meet the minimum requirements for '3D Multi-Modality "
+                                           "Tools'."))
+            << ok.texts[0].toStdString();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "Multi Modality Browser");
+}
