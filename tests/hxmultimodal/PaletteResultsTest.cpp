@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -487,4 +489,56 @@ TEST(PaletteResults, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeep
             EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
         }
     }
+}
+
+// Return ends a rename only when the user typed one: in the Slice tab's colour scale boxes (or
+// anywhere else) it renames nothing and raises no box, whether or not results were saved.
+TEST(PaletteResults, ReturnInAColourScaleBox_NoRenameAndNoBox)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    BoxAnswerer no(false);
+    for (int nSaved = 0; nSaved < 2; ++nSaved) {
+        SCOPED_TRACE(nSaved);
+        for (QAbstractSpinBox* pBox : {static_cast<QAbstractSpinBox*>(f.palette->m_pSliceMinIntensitySpinBox),
+                                       static_cast<QAbstractSpinBox*>(f.palette->m_pSliceMaxIntensitySpinBox)}) {
+            pBox->selectAll();
+            QTest::keyClicks(pBox, QStringLiteral("50"));
+            QTest::keyClick(pBox, Qt::Key_Return);
+        }
+        EXPECT_TRUE(no.texts.isEmpty()) << no.texts.join('\n').toStdString();
+        EXPECT_NE(f.palette->statusHint(), "Unable to rename 3D Multi-Modality result.");
+        if (nSaved == 0) {
+            ASSERT_TRUE(f.saveAs(QStringLiteral("Kept")));
+            f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+        }
+    }
+    ASSERT_EQ(f.index().size(), 1);
+    EXPECT_EQ(f.index()[0].first, "Kept");
+}
+
+// The Results tab lists the volume's DICOM information in the fixed order, with the series' own
+// rows and columns and its slice count as NumberOfFrames, and nothing outside the list.
+TEST(PaletteResults, ResultsTab_DicomInformationInTheListsOrder)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    QStringList names;
+    QMap<QString, QString> values;
+    for (int i = 0; i < f.palette->m_pMultiModalityLV->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* pItem = f.palette->m_pMultiModalityLV->topLevelItem(i);
+        names << pItem->text(0);
+        values.insert(pItem->text(0), pItem->text(1));
+    }
+    EXPECT_EQ(names, (QStringList{"NameOfVolume", "PatientsName", "Modality", "Manufacturer", "BitsAllocated",
+                                  "SamplesPerPixel", "Rows", "Columns", "NumberOfFrames", "PixelSpacing",
+                                  "SliceThickness", "ImagePositionPatient", "ImageOrientationPatient"}));
+    EXPECT_EQ(values.value("NameOfVolume"), "ct0.dcm");
+    EXPECT_EQ(values.value("PatientsName"), "Phantom");
+    EXPECT_EQ(values.value("Modality"), "CT");
+    EXPECT_EQ(values.value("Manufacturer"), "Test Maker");
+    EXPECT_EQ(values.value("Rows"), "4");
+    EXPECT_EQ(values.value("Columns"), "5");
+    EXPECT_EQ(values.value("NumberOfFrames"), "3");
+    EXPECT_EQ(values.value("SliceThickness"), "2");
 }

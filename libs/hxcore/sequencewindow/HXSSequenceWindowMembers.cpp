@@ -278,14 +278,19 @@ void CHXSSequenceWindow::onActivate()
     // The tool palettes follow the window also when it has no thumbnail view (a 3D-scene
     // sequence shows only its "3D View"): they would otherwise show the window active before.
     if (!m_bLoading && CHXUtilityFns::isAppLoaded() && m_pSequence) {
-        if (m_pSequenceView && !CHXPreference::isSequenceLoading(m_pSequence)) {
-            // Only the active sequence's surfaces keep their vertex buffers.
-            for (CHXSSequenceDataset* pOther : m_oSeqDatasetWindowMap.keys())
-                if (pOther != m_pSequence)
-                    disableAllSurfaceVBOs(pOther, true);
-            for (CHXSDataset* pDataset : CHXSImageWindow::getDatasetWndMap()->keys())
-                disableAllSurfaceVBOs(pDataset, true);
-            disableAllSurfaceVBOs(m_pSequence, false);
+        if (!CHXPreference::isSequenceLoading(m_pSequence)) {
+            if (m_pSequenceView) {
+                // Only the active sequence's surfaces keep their vertex buffers.
+                for (CHXSSequenceDataset* pOther : m_oSeqDatasetWindowMap.keys())
+                    if (pOther != m_pSequence)
+                        disableAllSurfaceVBOs(pOther, true);
+                for (CHXSDataset* pDataset : CHXSImageWindow::getDatasetWndMap()->keys())
+                    disableAllSurfaceVBOs(pDataset, true);
+                disableAllSurfaceVBOs(m_pSequence, false);
+            }
+            // The palettes take this sequence also when the window has no thumbnails (a CT or
+            // 3D-scene sequence without acquisitions shows only its "3D View"): otherwise they
+            // stay on the window active before, and their edits land there.
             emit signalSeqWndDatasetChanged(m_pSequence);
         }
         set3DToolsStates();

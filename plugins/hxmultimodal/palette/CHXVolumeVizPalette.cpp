@@ -192,8 +192,14 @@ bool CHXVolumeVizPalette::updatePaletteValidity()
 
 void CHXVolumeVizPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
-    CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
-    if (pDataset && !pSequence) {
+    if (!pDataset) {
+        // No active dataset: nothing is current.
+        m_strCurrentSeqID.clear();
+        handOverCurrentSequence();
+        return;
+    }
+    CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset();
+    if (!pSequence) {
         // A dataset opened on its own: nothing here works on it, and no sequence is current.
         m_bSequenceValidity = false;
         resetSliceViews();
@@ -258,6 +264,19 @@ void CHXVolumeVizPalette::updateProperties(CHXSSequenceDataset* pSequence)
         if (pManager->getTransformedObjectName().compare(QLatin1String("GLVolume"), Qt::CaseInsensitive) != 0)
             c.m_bTransformTool = false;
     refreshControls();
+    // The check boxes show how the sequence's volume node draws.
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    C3DSGManager* pManager = pWindow ? pWindow->get3DSGManager() : nullptr;
+    if (pManager && pManager->getRootNode()) {
+        if (CGLVolume* pNode = volumeNode(pSequence)) {
+            C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene();
+            if (pScene && pScene->isVisible())
+                pScene->makeCurrent();
+            const QSignalBlocker b1(m_pLightingCheckBox), b2(m_pMIPCheckBox);
+            m_pLightingCheckBox->setChecked(pNode->m_bLighting);
+            m_pMIPCheckBox->setChecked(pNode->getMIP());
+        }
+    }
     m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: "));
 }
 
@@ -275,6 +294,7 @@ void CHXVolumeVizPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
     const QString strID = pSequence->getSequenceID();
     if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0 && pSequence != m_pSeqDataset)
         m_strCurrentSeqID.clear();
+    handOverCurrentSequence();
     m_mapVolVizControls.insert(strID, SVolVizControls());
     VolumeVizTabWidget->setCurrentIndex(0);
 }
@@ -297,6 +317,32 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
         return;
     m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: "));
     const QString strID = pSequence->getSequenceID();
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    if (pWindow && !pWindow->is3DSceneOnlySequence()) {
+        // The current sequence closes: its unsaved result is offered first, then nothing of it
+        // stays in the Results tab.
+        if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0)
+            askToSaveExistingResults(false);
+        if (m_pResultsTabControl) {
+            m_pResultsTabControl->setResultModifiedFlag(false);
+            m_pResultsTabControl->setStatusOfButtons(false, false, false);
+        }
+        m_pSavedResultsCB->clear();
+        m_pMultiModalityLV->clear();
+        m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
+        m_strCurrentSeqID.clear();
+    } else if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl
+               && m_pResultsTabControl->getResultModifiedFlag()) {
+        // A 3D scene keeps its shown result without a question when it has a folder.
+        if (!pSequence->getSequenceInfoPath().isEmpty()) {
+            m_bAutoResultName = true;
+            onClickResultsSave();
+            m_bAutoResultName = false;
+        }
+        m_pMultiModalityLV->clear();
+        m_pResultsTabControl->setResultModifiedFlag(false);
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+    }
     removeProcessingSequence(pSequence);
     if (!pSequence->isSLASequence() && !pSequence->isCTSequence(false))
         m_bSequenceValidity = false;

@@ -83,6 +83,25 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
     const auto range = std::minmax_element(pNode->getVolumeData(), pNode->getVolumeData() + nVoxels);
     const int nLevelMin = *range.first, nLevelMax = *range.second;
     const auto levelOfBin = [&](double dBin) { return nLevelMin + dBin * double(nLevelMax - nLevelMin) / 255.0; };
+    const int nWidth = m_pTransferFunctionWidget->getWidth();
+    // A valley of several equal bins (the empty levels between the air and the tissue of a
+    // phantom) is crossed where the count stopped falling: the boundary lies just above the air,
+    // at the first of its bins whose step stands on an editor column of its own. Its last bin,
+    // just below the tissue, would start the slices' colour scale there, and since the slices
+    // index their table by the level over the scale's width, all the tissue would show at the top
+    // of the table.
+    if (bValley) {
+        int nStart = b;
+        while (nStart - 1 > p && h[nStart - 1] == h[b])
+            --nStart;
+        const double dPeakColumn = std::floor(columnOfLevel(levelOfBin(p), nWidth));
+        for (int c = nStart; c < b; ++c) {
+            if (std::floor(columnOfLevel(levelOfBin(c), nWidth)) > dPeakColumn) {
+                b = c;
+                break;
+            }
+        }
+    }
 
     // The slices' colour scale starts at the boundary.
     const int nMin = int(pNode->getValueMin()), nMax = int(pNode->getValueMax());
@@ -95,7 +114,6 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
 
     // The step: bottom at level u, top at level v; the two points stand one column apart, the
     // editor's step pair, when the valley was found.
-    const int nWidth = m_pTransferFunctionWidget->getWidth();
     const double dHeight = double(m_pTransferFunctionWidget->getHeight());
     const double u = std::floor(columnOfLevel(levelOfBin(bValley ? b : p + 10), nWidth));
     const double v = bValley ? u + 1.0 : std::round(columnOfLevel(levelOfBin(p + 20), nWidth));

@@ -225,6 +225,14 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     std::unique_ptr<CVolumeDicom> pDicom;
     std::unique_ptr<CVolumeTiff> pTiff;
     std::unique_ptr<CVolumeRaw> pRaw;
+    // What every reader hands over after a successful read.
+    const auto takeVolume = [&](const auto& reader) {
+        pVoxels = reader.m_pVolumeBuffer;
+        nWidth = reader.m_nWidth, nHeight = reader.m_nHeight, nDepth = reader.m_nDepth;
+        nMinValue = reader.m_nMinValue, nMaxValue = reader.m_nMaxValue;
+        std::copy(reader.m_fVolumeSize, reader.m_fVolumeSize + 3, fSize);
+        info = reader.getDataInfo();
+    };
     bool bRead = false;
     if (eKind == Raw) {
         pRaw = std::make_unique<CVolumeRaw>(this);
@@ -233,35 +241,23 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         bRead = pRaw->loadImages(QFile::encodeName(first).constData());
         pCursor = std::make_unique<LoadCursor>();
         if (bRead) {
-            pVoxels = pRaw->m_pVolumeBuffer;
-            nWidth = pRaw->m_nWidth, nHeight = pRaw->m_nHeight, nDepth = pRaw->m_nDepth;
-            nMinValue = pRaw->m_nMinValue, nMaxValue = pRaw->m_nMaxValue;
-            std::copy(pRaw->m_fVolumeSize, pRaw->m_fVolumeSize + 3, fSize);
+            takeVolume(*pRaw);
             loaded = QStringList{first};
-            info = pRaw->getDataInfo();
         }
     } else if (eKind == Dicom) {
         pDicom = std::make_unique<CVolumeDicom>(this);
         bRead = pDicom->loadImages(files, nLower, nUpper, false);
         if (bRead) {
-            pVoxels = pDicom->m_pVolumeBuffer;
-            nWidth = pDicom->m_nWidth, nHeight = pDicom->m_nHeight, nDepth = pDicom->m_nDepth;
-            nMinValue = pDicom->m_nMinValue, nMaxValue = pDicom->m_nMaxValue;
-            std::copy(pDicom->m_fVolumeSize, pDicom->m_fVolumeSize + 3, fSize);
+            takeVolume(*pDicom);
             loaded = pDicom->m_lstLoadedFiles;
             strManufacturer = pDicom->getManufacturerName();
-            info = pDicom->getDataInfo();
         }
     } else {
         pTiff = std::make_unique<CVolumeTiff>(this);
         bRead = pTiff->loadImages(files, nLower, nUpper);
         if (bRead) {
-            pVoxels = pTiff->m_pVolumeBuffer;
-            nWidth = pTiff->m_nWidth, nHeight = pTiff->m_nHeight, nDepth = pTiff->m_nDepth;
-            nMinValue = pTiff->m_nMinValue, nMaxValue = pTiff->m_nMaxValue;
-            std::copy(pTiff->m_fVolumeSize, pTiff->m_fVolumeSize + 3, fSize);
+            takeVolume(*pTiff);
             loaded = pTiff->m_lstLoadedFiles;
-            info = pTiff->getDataInfo();
         }
     }
     if (!bRead || !pVoxels) {

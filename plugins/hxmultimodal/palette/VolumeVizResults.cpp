@@ -6,6 +6,8 @@
 #include "palette/CHXVolumeVizPalette.h"
 
 #include "rendering/CGLVolume.h"
+#include "widgets/CSliceLayoutWindow.h"
+#include "widgets/CSliceMultiVolumeView.h"
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/results/PLResultXMLWrapper.h"
@@ -551,9 +553,22 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
         toInt(strEnabled, nEnabled);
         CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
         if (nEnabled != 0 && pWindow && pWindow->get3DScene()) {
-            pWindow->get3DScene()->setCroppingBoxOffset(aOffsets);
+            // The crop tool takes the saved box and crops the volume and its slices with it.
+            C3DScene* pScene = pWindow->get3DScene();
+            pScene->setCroppingBoxOffset(aOffsets);
             if (C3DSGManager* pManager = pSequence->get3DSGManager())
                 pManager->setTransformObjectName(QStringLiteral("GLVolume"));
+            pScene->updateCroppingTool();
+            pScene->refresh();
+            pScene->createSliceDisplayLists();
+            pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
+            pScene->refreshSliceViews();
+            if (m_pSliceLayoutWindow) {
+                onVolumeSliceViewerSliderChange(m_pSliceViewerSlider->value());
+                m_pSliceLayoutWindow->update();
+            }
+            if (m_pSliceView)
+                onVolumeSliceOrientationChange(m_pSliceOrientation->currentIndex());
         }
     }
     refreshControls();
@@ -791,6 +806,7 @@ void CHXVolumeVizPalette::onClickResultsLoad()
             onClickResultsSave();
             m_bAutoResultName = false;
         }
+        m_pMultiModalityLV->clear();
         setResultsModifiedForSequence(false);
     }
     if (!m_pSeqDataset)

@@ -142,8 +142,10 @@ CHXSSequenceDataset* CHXVolumeVizPlugin::targetSequence()
     if (auto* pSeqWindow = qobject_cast<CHXSSequenceWindow*>(pActive)) {
         CHXSSequenceDataset* pSequence = pSeqWindow->getSequenceDataset();
         if (qualifies(pSequence)) {
-            if (!bNewWindow && pSeqWindow->isMinimized())
+            if (!bNewWindow && pSeqWindow->isMinimized()) {
                 pSeqWindow->showNormal();
+                pSeqWindow->move(0, 70);
+            }
             pTarget = pSequence;
         }
     } else if (pActive) {

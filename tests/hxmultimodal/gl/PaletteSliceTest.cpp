@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxformats/records/PLSequenceInfo.h"
 
@@ -242,6 +243,9 @@ TEST(PaletteSlices, CropTool_CroppedBoxTrimsThePreviewAndResetRestoresIt)
     EXPECT_TRUE(f.palette->resultsTabControl()->getResultModifiedFlag());
     EXPECT_NEAR(pView->sliceWindow()[1], (lo.x + hi.x) / 2, 1e-9);
     EXPECT_DOUBLE_EQ(pView->sliceWindow()[0], lo.x);
+    // The cropped box is kept with a saved result.
+    f.palette->m_pSavedResultsCB->setEditText(QStringLiteral("Cropped"));
+    ASSERT_TRUE(f.palette->saveResultsForSequence(f.sequence->getSequenceID()));
 
     f.palette->m_pCroptoolButton->setChecked(false);
     EXPECT_TRUE(f.palette->m_pCropResetBtn->isEnabled());
@@ -250,4 +254,17 @@ TEST(PaletteSlices, CropTool_CroppedBoxTrimsThePreviewAndResetRestoresIt)
     // The node's planes are the box faces again: x ≤ max keeps the whole box.
     const double* plane3 = pNode->m_dCropPlaneEquations[3];
     EXPECT_GT(plane3[0] * (hi.x - 0.01) + plane3[3], 0.0);
+
+    // Loading the result crops the volume, its slices and the preview again, with the crop tool
+    // on the saved box; the tool itself stays off.
+    f.palette->loadResults(QStringLiteral("MULTIMODALITY.txt"), QStringLiteral("Cropped"));
+    pNode = f.node();
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_LT(plane3[0] * (hi.x - 0.01) + plane3[3], 0.0) << "the x-maximum half is not cropped";
+    EXPECT_GT(plane3[0] * (lo.x + 0.01) + plane3[3], 0.0);
+    EXPECT_NEAR(pView->sliceWindow()[1], (lo.x + hi.x) / 2, 1e-6);
+    const SCroppingBoxOffset tool = pScene->getCroppingBoxOffset();
+    for (int k : {1, 2, 5, 6})
+        EXPECT_FLOAT_EQ(float(tool.aOffsets[k].x), -1.0f) << k;
+    EXPECT_FALSE(f.palette->m_pCroptoolButton->isChecked());
 }

@@ -11,6 +11,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 
@@ -18,12 +20,14 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -274,4 +278,51 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTi
     const float fWaterRaw = node->getValueMin() + (node->getValueMax() - node->getValueMin()) * float(water) / 255.0f;
     EXPECT_LE(float(f.palette->controls()->m_nSliceMinIntensity), fWaterRaw);
     EXPECT_GT(float(f.palette->controls()->m_nSliceMinIntensity), node->getValueMin());
+}
+
+// The sample CT series (the phantom on its carrier, as a scanner cuts it) loaded into a 3D-scene
+// sequence: the auto-fit starts the slices' colour scale just above the air, so that the slice
+// views show the water grey and the bone white (a scale starting just below the water showed both
+// at the top of the table).
+TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
+{
+    QTemporaryDir dir;
+    PaletteSequence scene(QStringLiteral("CT1_3DS"), QString(),
+                          [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(scene.get());
+    palette.onSequenceChanged(scene.get());
+    hxacqgen::CTSeriesSpec spec;
+    ASSERT_GT(hxacqgen::writeCTSeries(dir.filePath("CT1"), spec), 0);
+    QStringList files;
+    for (const QString& name : QDir(dir.filePath("CT1")).entryList({"*.dcm"}, QDir::Files, QDir::Name))
+        files << dir.filePath("CT1/" + name);
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(scene.get());
+    ASSERT_NE(node, nullptr);
+    // Stored values: air −1000 and water 0 Hounsfield units, 1024 added, shifted by 32768.
+    const int nAir = 32768 + 24, nWater = 32768 + 1024;
+    EXPECT_EQ(int(node->getValueMin()), nAir);
+    EXPECT_LT(palette.controls()->m_nSliceMinIntensity, (nAir + nWater) / 2);
+    EXPECT_GT(palette.controls()->m_nSliceMinIntensity, nAir);
+    EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), palette.controls()->m_nSliceMinIntensity);
+
+    scene.window->resize(900, 700);
+    scene.window->show();
+    scene.window->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window, 5000));
+    QApplication::processEvents();
+    C3DSlice* pCoronal = scene.window->get3DScene()->get3DSliceView(C3DScene::CORONAL_VIEW);
+    ASSERT_NE(pCoronal, nullptr);
+    const QImage image = pCoronal->getImage();
+    int nGrey = 0, nWhite = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int g = qGray(image.pixel(x, y));
+            nGrey += g > 80 && g < 180 ? 1 : 0;
+            nWhite += g > 240 ? 1 : 0;
+        }
+    EXPECT_GT(nGrey, 1000) << "the water is not grey";
+    EXPECT_GT(nWhite, 100) << "the bone is not white";
+    EXPECT_LT(nWhite, nGrey);
 }

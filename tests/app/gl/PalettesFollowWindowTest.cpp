@@ -1,0 +1,158 @@
+// The 3D palettes of the real plug-ins follow the data window the user makes active again, also
+// a window that holds no acquisitions (a CT sequence, a 3D-scene sequence) and so shows only its
+// "3D View": otherwise an edit made in a palette lands on the sequence behind.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+#include "HXCTSeriesGenerator.h"
+#include "HXStructuredLightGenerator.h"
+#include "ProgramWindowsTest.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class PalettesFollowWindow : public apptest::ProgramWindowsTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ProgramWindowsTest::SetUp();
+        // The program has started: windows that become active set the palettes.
+        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+        // The two 3D palettes come from the program's own plug-in files.
+        for (const char* pszFile : {"libhxmultimodal.so", "libhxsurfacerecon.so"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile),
+                                    m_oPlugins.filePath(QLatin1String(pszFile))));
+        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
+        getApp()->getMainMenu()->loadPlugins();
+        // Loading a volume may ask how to render it on a slow GPU: the quality stays.
+        m_oAnswer.setInterval(20);
+        QObject::connect(&m_oAnswer, &QTimer::timeout, [] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (pBox && pBox->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode")))
+                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
+                    pYes->click();
+        });
+        m_oAnswer.start();
+    }
+    void TearDown() override
+    {
+        m_oAnswer.stop();
+        apptest::ProgramWindowsTest::TearDown();
+        CHXSMainMenu::setPluginFolder(QString());
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
+    }
+
+    /// The palette of the loaded plug-in named \a strName.
+    static QWidget* paletteNamed(const QString& strName)
+    {
+        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
+            if (auto* pPlugin = qobject_cast<CHXToolPalettePluginBase*>(pLoader->instance()))
+                if (pPlugin->getPaletteName() == strName)
+                    return pPlugin->getPalette();
+        return nullptr;
+    }
+    /// The sequence the multimodality palette works on.
+    static QString multimodalSequence()
+    {
+        QString strID;
+        if (QWidget* pPalette = paletteNamed(QStringLiteral("3D Multi-Modality Tools")))
+            QMetaObject::invokeMethod(pPalette, "getCurrentSeqID", Q_RETURN_ARG(QString, strID));
+        return strID;
+    }
+    /// The page of the surface palette: 0 for a CT sequence, 1 for a structured-light one.
+    static int surfacePage()
+    {
+        QWidget* pPalette = paletteNamed(QStringLiteral("Surface Topography"));
+        auto* pPages = pPalette ? pPalette->findChild<QStackedWidget*>(QStringLiteral("m_pSystemStackedWidget")) : nullptr;
+        return pPages ? pPages->currentIndex() : -1;
+    }
+    /// Opens the sequence record of \a strFolder as File > Open does; its window.
+    static CHXSSequenceWindow* open(const QString& strFolder)
+    {
+        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
+        if (strFolder.isEmpty()
+            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
+                   != HXS_NO_PROBLEM)
+            return nullptr;
+        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+            if (!lstBefore.contains(pSequence))
+                return CHXSSequenceWindow::getSequenceWindow(pSequence);
+        return nullptr;
+    }
+    /// Activates \a pWindow as the window manager does when the user clicks its title bar.
+    static void activate(CHXSSequenceWindow* pWindow)
+    {
+        pWindow->raise();
+        QApplication::setActiveWindow(pWindow);
+        EXPECT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 3000));
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_oPlugins;
+    QTimer m_oAnswer;
+    bool m_bWasLoaded = false;
+};
+
+} // namespace
+
+TEST_F(PalettesFollowWindow, ReactivatedCTAndSceneWindows_BothPalettesTakeTheirSequence)
+{
+    ASSERT_NE(paletteNamed(QStringLiteral("3D Multi-Modality Tools")), nullptr);
+    ASSERT_NE(paletteNamed(QStringLiteral("Surface Topography")), nullptr);
+    hxacqgen::CTSeriesSpec ct;
+    ct.nSize = 32;
+    ct.nSlices = 16;
+    CHXSSequenceWindow* pCT = open(hxacqgen::writeCTSequence(m_oDir.path(), QStringLiteral("CTPhantom"), ct));
+    ASSERT_NE(pCT, nullptr);
+    hxacqgen::StructuredLightSpec dome;
+    dome.nSize = 64;
+    CHXSSequenceWindow* pDome = open(hxacqgen::writeStructuredLightSequence(m_oDir.path(), QStringLiteral("Dome"), dome));
+    ASSERT_NE(pDome, nullptr);
+    CHXSSequenceWindow* pScene = open(hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("Scene1")));
+    ASSERT_NE(pScene, nullptr);
+    for (CHXSSequenceWindow* pWindow : {pCT, pDome, pScene}) {
+        getApp()->getWorkSpace()->showWindow(pWindow, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    }
+    const QString strCT = pCT->getSequenceDataset()->getSequenceID();
+    const QString strDome = pDome->getSequenceDataset()->getSequenceID();
+    const QString strScene = pScene->getSequenceDataset()->getSequenceID();
+
+    // Back and forth between the structured-light sequence and each window without acquisitions.
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        activate(pDome);
+        EXPECT_EQ(multimodalSequence(), strDome);
+        EXPECT_EQ(surfacePage(), 1);
+        activate(pCT);
+        EXPECT_EQ(multimodalSequence(), strCT);
+        EXPECT_EQ(surfacePage(), 0);
+        activate(pDome);
+        EXPECT_EQ(multimodalSequence(), strDome);
+        activate(pScene);
+        EXPECT_EQ(multimodalSequence(), strScene);
+    }
+}
