@@ -118,6 +118,14 @@ public:
     CHXVolumeVizPalette(QWidget* pParent, const char* pszName, bool bModal, Qt::WindowFlags eFlags);
     ~CHXVolumeVizPalette() override;
 
+    /// The tool palette's width: the size the form asks for, 305 pixels wide.
+    QSize sizeHint() const override
+    {
+        QSize oSize = QWidget::sizeHint();
+        oSize.setWidth(305);
+        return oSize;
+    }
+
     /// The palette has a current sequence to work on.
     bool isPaletteValid() const { return !m_pSeqDataset.isNull(); }
     /// One textual connection the palette makes: the sender and receiver by object name (an empty
