@@ -80,9 +80,21 @@ TEST(SpectralKernels, FilterLabels_Texts_Wavelengths)
 TEST(SpectralKernels, FluxDeviationAndK_WorkedNumbers_Match)
 {
     EXPECT_NEAR(fluxDeviation(2e7, 1e5, 50, 0.5, 400), 32015.62, 1e-2);
-    EXPECT_LT(fluxDeviation(2e7, 1e5, 50, 0.0, 400), 0.0);
-    EXPECT_LT(fluxDeviation(2e7, 1e5, 0.0, 0.5, 400), 0.0);
-    EXPECT_LT(fluxDeviation(2e7, 0.0, 50, 0.5, 400), 0.0);
+    // Each zero factor is named, so that the run logs the one that stopped it.
+    const struct {
+        double radiance, ratio, transmission, pixels;
+        DeviationFault fault;
+    } zeros[] = {
+        {1e5, 50, 0.0, 400, DeviationFault::Transmission},
+        {1e5, 0.0, 0.5, 400, DeviationFault::CountsToPhotons},
+        {1e5, 50, 0.5, 0, DeviationFault::Pixels},
+        {0.0, 50, 0.5, 400, DeviationFault::Counts},
+    };
+    for (const auto& z : zeros) {
+        DeviationFault fault = DeviationFault::None;
+        EXPECT_LT(fluxDeviation(2e7, z.radiance, z.ratio, z.transmission, z.pixels, &fault), 0.0);
+        EXPECT_EQ(fault, z.fault) << z.radiance << " " << z.ratio << " " << z.transmission << " " << z.pixels;
+    }
 
     const double mueff = std::sqrt(3 * 0.02 * (0.02 + 0.8));
     EXPECT_NEAR(mueff, 0.22181073, 1e-8);

@@ -10,6 +10,7 @@
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 #include "hxtest/HxTest.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/TestMain.h"
 
 #include "HXAcquisitionGenerator.h"
@@ -327,6 +328,22 @@ TEST_F(SpectralPaletteTest, AnalyseRun_SecondRunOfTheSameROI_SameResult)
     EXPECT_DOUBLE_EQ(second->m_dTotalFlux, flux);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(member(i)->roiManager()->roiCount(), 0) << i;
+}
+
+TEST_F(SpectralPaletteTest, AnalyseROI_MeasurementsWithoutPhotonConversion_ErrorLoggedAndRunGoesOn)
+{
+    // The measurement of a photograph shown in another unit than counts is made without the
+    // photon conversion: the run says so in the activity log and still gives its result.
+    hxtest::PostedLogEntries log;
+    hxformats::setApplicationSupportRoot(m_root.path());
+    QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [] {
+        for (CRoiMeasurementInfo* info : CRoiMeasurementManager::getRoiMeasurementManager()->getRoiMeasInfoList())
+            info->m_sStats.bStatsFlag = 0;
+    });
+    prepareRun();
+    analyse();
+    EXPECT_EQ(log.count(QStringLiteral("One or more datasets are not in photons mode or cannot be converted to photons."), 3), 4);
+    expectTruth(result());
 }
 
 // A deeper source of another flux through five filters: the analysis follows the sample.

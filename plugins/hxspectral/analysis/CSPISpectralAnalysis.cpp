@@ -349,6 +349,10 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
                 p.m_nContourXDelta = pInfo->m_nDeltaX;
                 p.m_nContourYDelta = pInfo->m_nDeltaY;
             }
+            // A measurement made without the photon conversion (a photograph shown in another
+            // unit than counts) gives no flux to compare; the run goes on with what it has.
+            if (pInfo->m_sStats.bStatsFlag == 0)
+                logError(QStringLiteral("One or more datasets are not in photons mode or cannot be converted to photons."));
             r.m_vecPlotIntensities[i] = pInfo->m_sStats.dTotalFlux;
             if (pInfo->m_sStats.dTotalFlux < 0.0)
                 lstNegativeFlux.append(strClick);
@@ -409,12 +413,26 @@ void CSPISpectralAnalysis::calculatePoissonsRatio(const QStringList& lstClickNum
         const double dRatio = HX_getIntensityCalibrationRatio(HXS_IMAGE_LUMINESCENT, pDataset, QStringLiteral("counts"),
                                                               QStringLiteral("Radiance (Photons)"));
         const double dTransmission = HX_getFilterTransmission(pDataset);
+        hxspectral::DeviationFault eFault = hxspectral::DeviationFault::None;
         const double dDeviation = hxspectral::fluxDeviation(r.m_vecPlotIntensities[i], r.m_vecAverageRadiances[i],
-                                                            dRatio, dTransmission, r.m_nROIPixels);
+                                                            dRatio, dTransmission, r.m_nROIPixels, &eFault);
         if (dDeviation < 0.0) {
             r.m_bValid = false;
-            logError(dTransmission == 0.0 ? QStringLiteral("Filter Transmission coeffient is equal to 0.")
-                                          : QStringLiteral("Counts to Photons Factor is equal to 0."));
+            switch (eFault) {
+            case hxspectral::DeviationFault::Transmission:
+                logError(QStringLiteral("Filter Transmission coeffient is equal to 0."));
+                break;
+            case hxspectral::DeviationFault::CountsToPhotons:
+                logError(QStringLiteral("Counts to Photons Factor is equal to 0."));
+                break;
+            case hxspectral::DeviationFault::Pixels:
+                logError(QStringLiteral("Number of pixels in roi is equal to 0."));
+                break;
+            case hxspectral::DeviationFault::Counts:
+            case hxspectral::DeviationFault::None:
+                logError(QStringLiteral("Total count of roi is equal to 0."));
+                break;
+            }
             return;
         }
         r.m_vecFluxDeviations[i] = dDeviation;

@@ -123,16 +123,25 @@ double labelWavelength(QString* pLabel)
     return value != 0 ? static_cast<double>(static_cast<float>(value)) : 0.0;
 }
 
-double fluxDeviation(double F, double R, double r, double T, double N)
+double fluxDeviation(double F, double R, double r, double T, double N, DeviationFault* pFault)
 {
+    const auto fault = [pFault](DeviationFault e) {
+        if (pFault)
+            *pFault = e;
+        return -1.0;
+    };
     if (T == 0.0)
-        return -1.0;
+        return fault(DeviationFault::Transmission);
     const double f = r / T;
-    if (f == 0.0 || N == 0.0)
-        return -1.0;
+    if (f == 0.0)
+        return fault(DeviationFault::CountsToPhotons);
+    if (N == 0.0)
+        return fault(DeviationFault::Pixels);
     const double C = (R / f) * N;
     if (C == 0.0)
-        return -1.0;
+        return fault(DeviationFault::Counts);
+    if (pFault)
+        *pFault = DeviationFault::None;
     return std::sqrt(25.0 * N + C) * (F / C);
 }
 

@@ -52,10 +52,15 @@ double calibrationValue(const QVector<double>& gridValues, int nStart, int nEnd)
 /// whole number; 0 when it names none. \a pLabel keeps only the part before "nm".
 double labelWavelength(QString* pLabel);
 
+/// The factor of a flux deviation that was 0, so that there is no deviation.
+enum class DeviationFault { None, Transmission, CountsToPhotons, Pixels, Counts };
+
 /// The counting-noise deviation of a total flux \a dFlux measured with average radiance
 /// \a dRadiance over \a nPixels pixels, with counts-to-radiance ratio \a dRatio and filter
-/// transmission \a dTransmission; negative when a factor is 0 (no deviation).
-double fluxDeviation(double dFlux, double dRadiance, double dRatio, double dTransmission, double dPixels);
+/// transmission \a dTransmission; negative when a factor is 0 (no deviation), the factor then
+/// in \a pFault.
+double fluxDeviation(double dFlux, double dRadiance, double dRatio, double dTransmission, double dPixels,
+                     DeviationFault* pFault = nullptr);
 
 /// The surface-emission factor of one filter image and what it gives the fit.
 struct KResult {
