@@ -175,7 +175,7 @@ protected:
     {
         const QString source = QStringLiteral(HX_TEST_SOURCE_DIR "/../../data/opticaldata/Optical_Spectral/");
         CHXSDatabaseFileWriter writer;
-        for (const char* name : {"OptProp-Muscle.txt", "Spectrum-Firefly.txt"})
+        for (const char* name : {"OptProp-Muscle.txt", "OptProp-Liver.txt", "Spectrum-Firefly.txt"})
             ASSERT_TRUE(writer.addFile(source + QLatin1String(name))) << name;
         const QString library = hxformats::companyFolder() + QStringLiteral("/database/");
         ASSERT_TRUE(QDir().mkpath(library));
@@ -482,7 +482,8 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
 }
 
 // Loading a result whose tissue and source are in the databases selects them; a result naming
-// ones the databases lack says so for each and keeps the current selection.
+// ones the databases lack says so for each, keeps the current selection and shows "N/A" in the
+// labels; a saved tissue name that only holds a listed one is offered under that name.
 TEST_F(SpectralPaletteTest, Load_TissueAndSourceOfTheResult_SelectedOrReportedMissing)
 {
     prepareRun();
@@ -503,7 +504,18 @@ TEST_F(SpectralPaletteTest, Load_TissueAndSourceOfTheResult_SelectedOrReportedMi
         m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Stored"));
         BoxAnswer answer(QMessageBox::No);
         EXPECT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+        QCoreApplication::processEvents();
         return answer.texts();
+    };
+    const auto saveTissueAndSource = [&](const QString& tissueText, const QString& sourceText) {
+        QString content = QString::fromUtf8(hxtest::readFile(file));
+        content.replace(QRegularExpression(QStringLiteral("Tissue\\.Property=\"[^\"]*\"")),
+                        QStringLiteral("Tissue.Property=\"%1\"").arg(tissueText));
+        content.replace(QRegularExpression(QStringLiteral("Source\\.Model=\"[^\"]*\"")),
+                        QStringLiteral("Source.Model=\"%1\"").arg(sourceText));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content.toUtf8());
     };
     QStringList texts = load();
     EXPECT_FALSE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
@@ -512,22 +524,31 @@ TEST_F(SpectralPaletteTest, Load_TissueAndSourceOfTheResult_SelectedOrReportedMi
     EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
     EXPECT_EQ(m_palette->m_plblSourceType->text(), QStringLiteral("Source: <i>%1</i>").arg(source));
 
-    QString content = QString::fromUtf8(hxtest::readFile(file));
-    content.replace(QRegularExpression(QStringLiteral("Tissue\\.Property=\"[^\"]*\"")),
-                    QStringLiteral("Tissue.Property=\"Zzqx\""));
-    content.replace(QRegularExpression(QStringLiteral("Source\\.Model=\"[^\"]*\"")),
-                    QStringLiteral("Source.Model=\"Spectrum-Zzqx\""));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(content.toUtf8());
-    }
+    EXPECT_EQ(m_palette->m_plblTissueType->text(), QStringLiteral("Tissue: <i>%1</i>").arg(tissue));
+
+    saveTissueAndSource(QStringLiteral("Zzqx"), QStringLiteral("Spectrum-Zzqx"));
     texts = load();
     EXPECT_TRUE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(sourceMissing)) << texts.join('|').toStdString();
-    // The boxes keep the selection the analysis will use.
+    // The boxes keep the selection the analysis will use; the labels tell that the saved ones
+    // are missing.
     EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), tissue);
     EXPECT_EQ(m_palette->m_pSourceModelCB->currentText(), source);
+    EXPECT_EQ(m_palette->m_plblTissueType->text(), QStringLiteral("Tissue: N/A"));
+    EXPECT_EQ(m_palette->m_plblSourceType->text(), QStringLiteral("Source: N/A"));
+
+    // "Liver (2019)" is no listed name, but holds one: the tissue list offers the aliases' names
+    // and that tissue, chosen.
+    saveTissueAndSource(QStringLiteral("Liver (2019)"), QStringLiteral("Firefly"));
+    texts = load();
+    EXPECT_FALSE(texts.contains(tissueMissing)) << texts.join('|').toStdString();
+    QStringList offered;
+    for (int i = 0; i < m_palette->m_pTissuePropsCB->count(); ++i)
+        offered << m_palette->m_pTissuePropsCB->itemText(i);
+    EXPECT_EQ(offered, QStringList({QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2"), QStringLiteral("Liver")}));
+    EXPECT_EQ(m_palette->m_pTissuePropsCB->currentText(), QStringLiteral("Liver"));
+    EXPECT_EQ(m_palette->m_plblTissueType->text(), QStringLiteral("Tissue: <i>Liver</i>"));
+    EXPECT_EQ(m_palette->m_plblSourceType->text(), QStringLiteral("Source: <i>Firefly</i>"));
 }
 
 TEST_F(SpectralPaletteTest, LoadAndDelete_BadIndexEntries_RefusedAndNothingChanged)

@@ -159,6 +159,9 @@ public:
     QStringList chooseFilterImages(CHXSSequenceDataset* pSequence, bool* pAllRadiance);
     /// The sequence folder (with "/") of the current sequence; empty when it has none.
     QString currentSequenceFolder() const;
+    /// Selects the tissue of a loaded result and names it in the tissue label; false when no
+    /// listed tissue is or is held in \a strName.
+    bool selectStoredTissue(const QString& strName);
     /// The plot window of a command, created on first use.
     CHXSSpectralPlotsWindow* preparePlotWindow(bool bLinearFit);
     /// The ROI label of the first selected result row; empty when there is none (after the

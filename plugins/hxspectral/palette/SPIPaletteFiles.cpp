@@ -141,6 +141,41 @@ bool recordComplete(const _tagSpectralInfo& r)
 
 } // namespace
 
+/// Selects the tissue \a strName of a loaded result: every entry of that name in turn (the last
+/// stays current); without one, the first tissue of the full list that the name holds, appended
+/// to the display names of the alias table. False when neither is there.
+bool CHXSSPIPalette::selectStoredTissue(const QString& strName)
+{
+    bool bFound = false;
+    {
+        const QSignalBlocker oBlock(m_pTissuePropsCB);
+        for (int i = 0; i < m_pTissuePropsCB->count(); ++i)
+            if (m_pTissuePropsCB->itemText(i).compare(strName, Qt::CaseInsensitive) == 0) {
+                m_pTissuePropsCB->setCurrentIndex(i);
+                bFound = true;
+            }
+    }
+    if (bFound) {
+        m_plblTissueType->setText(QStringLiteral("Tissue: <i>%1</i>").arg(m_pTissuePropsCB->currentText()));
+        return true;
+    }
+    for (const QString& strEntry : qAsConst(m_strAllTissueProperties)) {
+        if (!strName.contains(strEntry, Qt::CaseInsensitive))
+            continue;
+        {
+            const QSignalBlocker oBlock(m_pTissuePropsCB);
+            m_pTissuePropsCB->clear();
+            if (m_pOptHandler)
+                m_pTissuePropsCB->addItems(hxspectral::tissueDisplayNames(m_pOptHandler->tissueNameTable()));
+            m_pTissuePropsCB->addItem(strEntry);
+            m_pTissuePropsCB->setCurrentIndex(m_pTissuePropsCB->count() - 1);
+        }
+        m_plblTissueType->setText(QStringLiteral("Tissue: <i>%1</i>").arg(m_pTissuePropsCB->currentText()));
+        return true;
+    }
+    return false;
+}
+
 QString CHXSSPIPalette::currentSequenceFolder() const
 {
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
@@ -668,10 +703,12 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
                     strTissue = it.key();
                     break;
                 }
-        if (!selectStored(m_pTissuePropsCB, strTissue,
-                          QStringLiteral("The saved tissue property selection is not present in the optical property "
-                                         "database or database not found.\n")))
+        if (!selectStoredTissue(strTissue)) {
+            QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                     QStringLiteral("The saved tissue property selection is not present in the optical "
+                                                    "property database or database not found.\n"));
             m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
+        }
     }
     if (n > 1 && differs(S))
         tellDiffering(QStringLiteral("source model file"), strFirst);
@@ -692,9 +729,11 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
         SOpticalPropsTabData oData;
         oData.m_strTissueName = m_pTissuePropsCB->currentText();
         oData.m_strSourceName = m_pSourceModelCB->currentText();
+        // The labels were set above (a saved name the databases lack shows "N/A" there); the
+        // wrapper's change notice would overwrite them with the boxes' texts.
+        const QSignalBlocker oQuiet(m_pOptHandler);
         m_pOptHandler->setOptPropsData(&oData);
     }
-    onSelChangeOptProps();
     displaySpectralResults(false);
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: ") + strMenu + QStringLiteral(" (Loaded)"));
     m_oSpectralResultsManager.setModifiedStatus(strKey, false);

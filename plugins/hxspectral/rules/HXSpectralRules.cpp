@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +65,16 @@ QString shortOpticalName(const QString& strPath, const QString& strPrefix)
     if (nTxt >= 0)
         strName = strName.left(nTxt);
     return QString::fromLatin1(strName.toLatin1());
+}
+
+QStringList tissueDisplayNames(const QHash<QString, QString>& oAliases)
+{
+    QStringList lst = oAliases.keys();
+    std::sort(lst.begin(), lst.end(), [](const QString& a, const QString& b) {
+        const bool bA = a == QLatin1String("Mouse Tissue"), bB = b == QLatin1String("Mouse Tissue");
+        return bA != bB ? bA : a < b;
+    });
+    return lst;
 }
 
 bool roiLessThan(const QString& strFirst, const QString& strSecond)

@@ -3,6 +3,7 @@
 /// multi-view sequence, the number texts and short names of the results tree, its ROI order,
 /// result names and the export file names.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,10 @@ QString fluxText(double dFlux, double dDeviation);
 /// The short name of an optical file path: after the last "/", after the first "-" when it holds
 /// \a strPrefix ("OptProp-" or "Spectrum-", any case), cut at the last ".txt" (any case).
 QString shortOpticalName(const QString& strPath, const QString& strPrefix);
+
+/// The display names of the tissue alias table (display name to library name) in one order:
+/// "Mouse Tissue" first, the others by name.
+QStringList tissueDisplayNames(const QHash<QString, QString>& oAliases);
 
 /// The order of the results tree's ROI column: after the first four characters, the numbers up
 /// to the first blank when both are non-zero, else the remainders.
