@@ -50,14 +50,40 @@ struct SLoadedResult {
     CWPQuantData oQuant; ///< measure type and quantification factor among others
 };
 
+/// What a read tells on its way: the progress steps of the 15 of a load, activity-log entries,
+/// status hints and the map names as soon as they are read. The defaults tell nothing.
+class CResultReadReport {
+public:
+    virtual ~CResultReadReport();
+    virtual void progress(const QString& strText, int nStep);
+    /// An activity-log entry of \a nLevel (1 information, 2 warning, 3 error).
+    virtual void log(const QString& strText, long nLevel);
+    virtual void hint(const QString& strText);
+    /// The wavelengths (BTOM) or image sources (QTOM) of the file, once read.
+    virtual void mapNamesRead(const QStringList& lstNames);
+    /// The analysis name some progress texts hold (the browser leaves it empty).
+    virtual QString analysisName() const;
+};
+
 /// Reads the result \a strName of kind \a strKind of the sequence folder \a strSequenceFolder.
 /// False, with the reason in \a strError and \a oResult unchanged, when the index has no such
 /// result, its file is missing, of another version, or any block it needs cannot be read (counts
 /// beyond the data, maps that do not match the wavelength count).
 bool loadResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
-                SLoadedResult& oResult, QString& strError);
-/// Reads the result file \a strPath of kind \a strKind (the index is not consulted).
-bool readResultFile(const QString& strPath, const QString& strKind, SLoadedResult& oResult, QString& strError);
+                SLoadedResult& oResult, QString& strError, CResultReadReport* pReport = nullptr,
+                const QString* pSelectedUnit = nullptr);
+/// The file of the result \a strName of kind \a strKind in the sequence folder
+/// \a strSequenceFolder (an empty folder names the bare "XML" folder), found in the index without
+/// regard to case; empty, with the reason logged through \a pReport and the failure in
+/// \a strError, when the index cannot be read, has no such result or names no file inside the
+/// results folder.
+QString resultFilePath(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
+                       QString& strError, CResultReadReport* pReport = nullptr);
+/// Reads the result file \a strPath of kind \a strKind (the index is not consulted), telling its
+/// steps through \a pReport. With \a pSelectedUnit the file's quantification unit must be that
+/// unit (see resultUnitOf).
+bool readResultFile(const QString& strPath, const QString& strKind, SLoadedResult& oResult, QString& strError,
+                    CResultReadReport* pReport = nullptr, const QString* pSelectedUnit = nullptr);
 
 /// The value of a result entry (first exact match), 0 when absent or not a number.
 double resultValue(const SLoadedResult& oResult, const QString& strName);

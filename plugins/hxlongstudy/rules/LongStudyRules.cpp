@@ -1,10 +1,13 @@
 #include "rules/LongStudyRules.h"
 
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
+
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 sAnalysisBase::sAnalysisBase()
     : m_oMesh(QString()),
@@ -201,6 +204,42 @@ void displayRange(float fMin, float fMax, double& dLow, double& dHigh)
         return;
     const double dSpan = dHigh != 0.0 ? std::fabs(dHigh) * 1e-6 : 1e-6;
     dLow = dHigh - dSpan;
+}
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+void textBufToValueBuf(const QString& strText, float* pValues, long long nCount)
+{
+    const QByteArray baText = strText.toLatin1();
+    const long long nLength = baText.size();
+    for (long long i = 0; i < nCount; ++i) {
+        unsigned char abBytes[4] = {0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const long long nAt = 8 * i + 2 * k;
+            if (nAt + 1 >= nLength)
+                continue;
+            const int nHigh = hexDigit(baText.at(int(nAt))), nLow = hexDigit(baText.at(int(nAt + 1)));
+            if (nHigh >= 0 && nLow >= 0)
+                abBytes[k] = static_cast<unsigned char>(nHigh * 16 + nLow);
+        }
+#if Q_BYTE_ORDER == Q_BIG_ENDIAN
+        std::memcpy(abBytes, SwapEndian(abBytes, 4), 4);
+#endif
+        std::memcpy(pValues + i, abBytes, 4);
+    }
 }
 
 } // namespace HXLongStudy

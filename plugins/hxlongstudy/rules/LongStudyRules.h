@@ -97,6 +97,12 @@ QString exportPath(const QString& strPath, const QString& strFilter);
 /// else every voxel, negatives as 0), reduced chi-squared, final and starting voxel size.
 double quantificationOf(const sAnalysisBase& oResult, bool bSelected);
 
+/// Decodes \a nCount 32-bit values from the hexadecimal text of a result file: value i from the 8
+/// characters at 8 i, four pairs of digits (either case), pair k byte k of the value in memory
+/// order, little-endian. A pair with another character, or beyond the end of the text, gives the
+/// byte 0.
+void textBufToValueBuf(const QString& strText, float* pValues, long long nCount);
+
 /// Whether \a oResult belongs to the sequence \a strSequenceID: its identifier equals it, so that
 /// removing "SEQ1" spares "SEQ10".
 bool belongsToSequence(const sAnalysisBase& oResult, const QString& strSequenceID);

@@ -105,6 +105,32 @@ void loadProgress(const QString& strMessage, int nStep)
 
 } // namespace
 
+/// How a read of the window tells its steps: progress on the status line, entries in the activity
+/// log, hints through the window, and the map names into the window's table of the result.
+class CLongitudinalStudyBrowserWnd::CBrowserReadReport : public HXLongStudy::CResultReadReport {
+public:
+    explicit CBrowserReadReport(CLongitudinalStudyBrowserWnd& oWindow, QString strKey = QString(), int nKind = -1)
+        : m_oWindow(oWindow), m_strKey(std::move(strKey)), m_nKind(nKind)
+    {
+    }
+    void progress(const QString& strText, int nStep) override { loadProgress(strText, nStep); }
+    void log(const QString& strText, long nLevel) override { postLogEntry(strText, nLevel); }
+    void hint(const QString& strText) override { m_oWindow.setStatusHint(strText); }
+    void mapNamesRead(const QStringList& lstNames) override
+    {
+        if (m_nKind == 0)
+            m_oWindow.m_oBTOMWavelengths.insert(m_strKey, lstNames);
+        else if (m_nKind == 1)
+            m_oWindow.m_oQTOMImageSources.insert(m_strKey, lstNames);
+    }
+    QString analysisName() const override { return m_oWindow.m_strAnalysisType; }
+
+private:
+    CLongitudinalStudyBrowserWnd& m_oWindow;
+    QString m_strKey;
+    int m_nKind;
+};
+
 CLongitudinalStudyBrowserWnd::CLongitudinalStudyBrowserWnd(QWidget* pParent)
     : CHXSBasePalette(pParent, "", false, Qt::WindowFlags())
 {
@@ -682,29 +708,25 @@ bool CLongitudinalStudyBrowserWnd::loadAnalysisResult()
         return false;
     };
     const QString strFolder = sequenceFolder(m_strSequenceID);
-    if (strFolder.isEmpty() || strKind.isEmpty()) {
-        // No folder is known: nothing is read from the working folder.
-        postLogEntry(QStringLiteral("Unable to load ") + QStringLiteral("XML/") + strKind + QStringLiteral(".txtfile"), 1);
-        m_strLastError = strFailure;
-        return fail(strFailure);
-    }
+    CBrowserReadReport oReport(*this);
+    QString strError;
+    const QString strPath = HXLongStudy::resultFilePath(strFolder, strKind, strName, strError, &oReport);
     const QString strKey = m_strSequenceID + strName;
-    if (m_pView->getLoadedResult().contains(strKey)) {
+    if (!strPath.isEmpty() && m_pView->getLoadedResult().contains(strKey)) {
         m_strLastError = strName + QStringLiteral("  is already loaded");
         postLogEntry(m_strLastError, 2);
         return fail(m_strLastError);
+    }
+    if (strPath.isEmpty()) {
+        m_strLastError = strFailure;
+        return fail(strFailure);
     }
     // The read and the display work run as a long process with the status progress moving.
     bLongProcess = CHXProcess::startLongProcess(15, HXS_LONGPROCESS_GENERAL, false, QStringLiteral("Aborting..."));
     QCoreApplication::processEvents();
     oProgress.start(QStringLiteral("Performing BTOM reconstruction..."));
-    HXLongStudy::SLoadedResult oRead;
-    QString strError;
-    if (!HXLongStudy::loadResult(strFolder, strKind, strName, oRead, strError)) {
-        m_strLastError = strError.isEmpty() ? strFailure : strError;
-        return fail(strFailure);
-    }
-    if (!loadRecord(oRead, strName)) {
+    const bool bRead = m_iResultType == 0 ? loadBTOMAnalysisDataFromXML(strPath) : loadQTOMAnalysisDataFromXML(strPath);
+    if (!bRead) {
         if (m_strLastError.isEmpty())
             m_strLastError = strFailure;
         return fail(strFailure);
@@ -728,28 +750,47 @@ bool CLongitudinalStudyBrowserWnd::loadAnalysisResult()
     return true;
 }
 
+QString CLongitudinalStudyBrowserWnd::selectedUnit(int nKind) const
+{
+    const Ui_LongitudinalStudyBrowserDlg& u = m_oUi;
+    if (nKind == 0)
+        return u.m_pPhotonsPerSecRB->isChecked() ? QStringLiteral("photons/sec")
+                                                  : (u.m_pBTOMCellsRB->isChecked() ? QStringLiteral("cells") : QString());
+    if (u.m_pPmolMcmRB->isChecked())
+        return QString::fromUtf8("pmol M-\u00b9 cm-\u00b9");
+    if (u.m_pPmolRB->isChecked())
+        return QStringLiteral("pmol");
+    return u.m_pQTOMCellsRB->isChecked() ? QStringLiteral("cells") : QString();
+}
+
+bool CLongitudinalStudyBrowserWnd::loadBTOMAnalysisDataFromXML(QString strPath)
+{
+    return readAndLoad(strPath, 0);
+}
+
+bool CLongitudinalStudyBrowserWnd::loadQTOMAnalysisDataFromXML(QString strPath)
+{
+    return readAndLoad(strPath, 1);
+}
+
+bool CLongitudinalStudyBrowserWnd::readAndLoad(const QString& strPath, int nKind)
+{
+    const QString strName = nKind == 0 ? m_strBTOMResultName : m_strQTOMResultName;
+    CBrowserReadReport oReport(*this, m_strSequenceID + strName, nKind);
+    const QString strUnit = selectedUnit(nKind);
+    HXLongStudy::SLoadedResult oRead;
+    QString strError;
+    if (!HXLongStudy::readResultFile(strPath, nKind == 0 ? kBTOM : kQTOM, oRead, strError, &oReport, &strUnit)) {
+        m_strLastError = strError;
+        return false;
+    }
+    oRead.strName = strName;
+    return loadRecord(oRead, strName);
+}
+
 bool CLongitudinalStudyBrowserWnd::loadRecord(HXLongStudy::SLoadedResult& oRead, const QString& strResultName)
 {
     const bool bBTOM = m_iResultType == 0;
-    // The unit the result was quantified in must be the one chosen.
-    QString strSelected;
-    if (bBTOM)
-        strSelected = m_oUi.m_pPhotonsPerSecRB->isChecked() ? QStringLiteral("photons/sec")
-                                                             : (m_oUi.m_pBTOMCellsRB->isChecked() ? QStringLiteral("cells") : QString());
-    else
-        strSelected = m_oUi.m_pPmolMcmRB->isChecked()
-                          ? m_oUi.m_pPmolMcmRB->text()
-                          : (m_oUi.m_pPmolRB->isChecked() ? QStringLiteral("pmol")
-                                                          : (m_oUi.m_pQTOMCellsRB->isChecked() ? QStringLiteral("cells") : QString()));
-    const QString strResultUnit = HXLongStudy::resultUnitOf(m_iResultType, oRead.oQuant.MeasureType);
-    if (strResultUnit != strSelected) {
-        m_strLastError = QStringLiteral("The %1 result Measurement Type '%2' is not compatible with the Selected Unit '%3'.")
-                             .arg(bBTOM ? kBTOM : kQTOM, strResultUnit, strSelected);
-        postLogEntry(m_strLastError, 2);
-        return false;
-    }
-    const QString strKey = m_strSequenceID + strResultName;
-    (bBTOM ? m_oBTOMWavelengths : m_oQTOMImageSources).insert(strKey, oRead.lstMapNames);
     if (oRead.strSequenceID.compare(m_strSequenceID, Qt::CaseInsensitive) != 0) {
         m_strLastError = QStringLiteral("The result belongs to another sequence");
         return false;

@@ -136,6 +136,14 @@ private:
     QString sequenceFolder(const QString& strSequenceID) const;
     void showStatus(const QString& strText);
     void listSequence(const QString& strID, const QString& strFolder, const QString& strKind);
+    class CBrowserReadReport;
+    /// Reads the result file \a strPath of the current BTOM (QTOM) result and shows it; false
+    /// when the read or the record's checks fail.
+    bool loadBTOMAnalysisDataFromXML(QString strPath);
+    bool loadQTOMAnalysisDataFromXML(QString strPath);
+    bool readAndLoad(const QString& strPath, int nKind);
+    /// The unit chosen for results of kind \a nKind: the text a result's quantification must have.
+    QString selectedUnit(int nKind) const;
     bool loadRecord(HXLongStudy::SLoadedResult& oRead, const QString& strResultName);
     /// The current kind's custom range pair.
     float& customMin() { return m_iResultType == 0 ? m_fColorBarBTOMMin : m_fColorBarQTOMMin; }

@@ -840,12 +840,23 @@ TEST_F(StudyFixture, Window_LoadBatch_ProgressBusyCursorAndABoxForEachFailure)
     EXPECT_EQ(oWindow.view()->getAnalysisParams().size(), 2);
     EXPECT_EQ(oBoxes.lstTexts, QStringList{QStringLiteral("Unable to load analysis data")});
     EXPECT_EQ(oBoxes.lstInputAllowed, QList<bool>{true});
-    // Each good load reports its steps of 15 on the status progress, under the wait cursor and
-    // with user input refused.
-    const QStringList lstOneLoad{QStringLiteral("Loading  Analysis: Updating surface... 8/15"),
-                                 QStringLiteral("Loading  Analysis: Updating source volume... 9/15"),
-                                 QStringLiteral("Loading  analysis: Updating results view... 13/15")};
-    EXPECT_EQ(pBar->lstSteps, lstOneLoad + lstOneLoad);
+    // Each good load reports its steps of 15 on the status progress, the reading of the file
+    // and the display of what was read, under the wait cursor and with user input refused; the
+    // broken file ends at its first step.
+    const QStringList lstRead{QStringLiteral("Loading BTOM Analysis: Reading XML file... 1/15")};
+    const QStringList lstOneLoad =
+        lstRead
+        + QStringList{QStringLiteral("Loading BTOM Analysis: Loading well plate quantification parameters... 2/15"),
+                      QStringLiteral("Loading BTOM analysis: Reading mesh surface... 3/15"),
+                      QStringLiteral("Loading BTOM analysis: Reading photon density maps... 4/15"),
+                      QStringLiteral("Loading  analysis: reading measured photon densities... 5/15"),
+                      QStringLiteral("Loading BTOM analysis: Reading source volume... 6/15"),
+                      QStringLiteral("Loading  analysis: Displaying read data... 8/15"),
+                      QStringLiteral("Loading  analysis: Reading results... 7/15"),
+                      QStringLiteral("Loading  Analysis: Updating surface... 8/15"),
+                      QStringLiteral("Loading  Analysis: Updating source volume... 9/15"),
+                      QStringLiteral("Loading  analysis: Updating results view... 13/15")};
+    EXPECT_EQ(pBar->lstSteps, lstOneLoad + lstRead + lstOneLoad) << pBar->lstSteps.join('|').toStdString();
     EXPECT_FALSE(pBar->lstWaitCursor.contains(false));
     EXPECT_FALSE(pBar->lstInputRefused.contains(false));
     // Afterwards everything is released: no long process, input allowed, no cursor left over.
