@@ -22,6 +22,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
@@ -393,6 +394,36 @@ TEST_F(SpectralBackgroundTest, AnalyseROI_ROIWithBackgroundROI_EveryImageSubtrac
         ASSERT_EQ(member(i)->roiManager()->roiCount(), 1) << i;
         EXPECT_EQ(member(i)->roiManager()->getROIObjectList().first()->getROIName(), background);
     }
+}
+
+TEST_F(SpectralPaletteTest, AnalyseROI_InvalidInput_BoxUnderTheArrowCursorAndNoResult)
+{
+    // An index of refraction that is no number makes the input invalid: the box comes while the
+    // run shows the wait cursor, so it brings the arrow cursor back and keeps the program open.
+    prepareRun();
+    m_palette->m_pIndexOfRefTxt->setText(QStringLiteral("abc"));
+    QStringList texts;
+    QList<int> cursors;
+    QList<bool> closable;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts << box->text();
+        cursors << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+        closable << CHXUtilityFns::canClose();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+    });
+    timer.start();
+    m_palette->onClickAnalyseROI();
+    timer.stop();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Spectral Analysis cannot be performed because input data is invalid")}));
+    EXPECT_EQ(cursors, QList<int>({int(Qt::ArrowCursor)}));
+    EXPECT_EQ(closable, QList<bool>({false}));
+    EXPECT_FALSE(result());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SpectralPaletteTest, AnalyseROI_OneFilterChosen_RefusedWithTheMessage)

@@ -13,6 +13,7 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QMessageBox>
@@ -373,7 +374,7 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
                 r.m_lstFilterLabels[i] = pDataset->getEmissionFilter();
     }
     if (bMissing)
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No ROI available"));
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No ROI available"), QMessageBox::Ok);
     if (!lstNegativeRadiance.isEmpty())
         logError(QStringLiteral("Average Radiance for the selected ROI is negative in ") + lstNegativeRadiance.join(QStringLiteral(", "))
                      + QStringLiteral(". So they are not considered for calculation."),

@@ -22,6 +22,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
@@ -82,7 +83,7 @@ bool selectStored(QComboBox* pBox, const QString& strName, const QString& strMis
 {
     const int nIndex = pBox->findText(strName, Qt::MatchFixedString);
     if (nIndex < 0) {
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strMissing);
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strMissing, QMessageBox::Ok);
         return false;
     }
     const QSignalBlocker oBlock(pBox);
@@ -94,10 +95,11 @@ bool selectStored(QComboBox* pBox, const QString& strName, const QString& strMis
 /// (\a strFirst) is the one loaded.
 void tellDiffering(const QString& strWhat, const QString& strFirst)
 {
-    QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                             QStringLiteral("The selected spectral results file has multiple results.\n The ") + strWhat
-                                 + QStringLiteral(" is different for each result.\n So, the ") + strWhat
-                                 + QStringLiteral(" for ") + strFirst + QStringLiteral(" is loaded. "));
+    CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                 QStringLiteral("The selected spectral results file has multiple results.\n The ") + strWhat
+                                     + QStringLiteral(" is different for each result.\n So, the ") + strWhat
+                                     + QStringLiteral(" for ") + strFirst + QStringLiteral(" is loaded. "),
+                                QStringLiteral("&OK"));
 }
 
 QString menuNameMatching(const QStringList& names, const QString& strName)
@@ -198,7 +200,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     }
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (m_pSpectralResultsLV->topLevelItemCount() == 0) {
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"));
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"), QMessageBox::Ok);
         return HXS_NO_PROBLEM;
     }
     QString strData = currentSequenceFolder();
@@ -229,7 +231,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     const QString strRefusal = CHXResultIndex::nameRefusal(strName);
     if (!strRefusal.isEmpty()) {
         logEntry(strRefusal, 3);
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strRefusal);
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strRefusal, QMessageBox::Ok);
         return HXS_INVALID_CHARACTERS;
     }
     // The folder is made only for a name that is taken.
@@ -248,10 +250,9 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         bool bYes = false;
         {
             ProcessWindowActivationGuard oGuard;
-            bYes = QMessageBox::question(nullptr, CHXUtilityFns::getAppName(),
-                                         QStringLiteral("Spectral results are present under \"") + strName
-                                             + QStringLiteral("\".\n Do you want to overwrite?"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            bYes = CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(),
+                                             QStringLiteral("Spectral results are present under \"") + strName
+                                                 + QStringLiteral("\".\n Do you want to overwrite?"), QMessageBox::Yes, QMessageBox::No | QMessageBox::Default | QMessageBox::Escape)
                    == QMessageBox::Yes;
         }
         if (!bYes)
@@ -268,7 +269,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         if (!bKeep)
             continue;
         if (!recordComplete(*pRecord)) {
-            QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "));
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "), QMessageBox::Ok);
             return HXS_INVALID_POINTER;
         }
         lstRecords.append(pRecord);
@@ -342,7 +343,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     if (eSave != HXS_NO_PROBLEM) {
         QFile::remove(strPath);
         logEntry(QStringLiteral("Unable to save SpIm.txt file"), 1);
-        QMessageBox::information(this, QString(), QStringLiteral("Unable to save Spectral Imaging analysis data"));
+        CHXSMessageBox::information(this, QString(), QStringLiteral("Unable to save Spectral Imaging analysis data"), QMessageBox::Ok);
         return eSave;
     }
     // The overwritten entry's old file.
@@ -363,9 +364,8 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
 ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
 {
     const QString strName = m_pSPIResultsCB->currentText();
-    if (QMessageBox::question(nullptr, CHXUtilityFns::getAppName(),
-                              QStringLiteral("Are you sure you want to delete the results for ") + strName + QLatin1Char('?'),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(),
+                                  QStringLiteral("Are you sure you want to delete the results for ") + strName + QLatin1Char('?'), QMessageBox::Yes, QMessageBox::No | QMessageBox::Default | QMessageBox::Escape)
         != QMessageBox::Yes)
         return HXS_NO_PROBLEM;
     m_strSavedResultsCopy = m_pResultsTabControl ? m_pResultsTabControl->getMenuNames() : QStringList();
@@ -422,7 +422,7 @@ bool CHXSSPIPalette::renameSelectedResult()
     const QString strRefusal = CHXResultIndex::nameRefusal(strNew);
     if (!strRefusal.isEmpty()) {
         logEntry(strRefusal, 3);
-        QMessageBox::information(this, QString(), strRefusal);
+        CHXSMessageBox::information(this, QString(), strRefusal, QMessageBox::Ok);
         return false;
     }
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strSequenceId);
@@ -434,14 +434,14 @@ bool CHXSSPIPalette::renameSelectedResult()
     prepareIndex(oIndex, indexPath(strXML));
     if (oIndex.load() != HXS_NO_PROBLEM) {
         logEntry(QStringLiteral("Unable to load SpIm.txt file"), 1);
-        QMessageBox::information(this, QString(), QStringLiteral("Unable to load spectral imaging data"));
+        CHXSMessageBox::information(this, QString(), QStringLiteral("Unable to load spectral imaging data"), QMessageBox::Ok);
         return false;
     }
     const QStringList lstNames = oIndex.getMenuNames(kSectionTag);
     const QString strFound = menuNameMatching(lstNames, strOld);
     if (!menuNameMatching(lstNames, strNew).isEmpty()) {
-        QMessageBox::information(this, QString(),
-                                 QStringLiteral("Result \"") + strNew + QStringLiteral("\" already exist. Please choose a different name."));
+        CHXSMessageBox::information(this, QString(),
+                                     QStringLiteral("Result \"") + strNew + QStringLiteral("\" already exist. Please choose a different name."), QMessageBox::Ok);
         return true;
     }
     if (strFound.isEmpty() || oIndex.getFileNameForMenuName(strFound, QStringLiteral("-")).isEmpty())
@@ -470,12 +470,15 @@ void CHXSSPIPalette::askToSaveExistingResults()
     if (bNoToAll)
         return;
     QMessageBox::StandardButton eAnswer;
+    // In the box with No to all, closing it is no answer: it neither discards nor saves.
     if (bCloseAll)
-        eAnswer = QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strQuestion,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll, QMessageBox::No);
+        eAnswer = static_cast<QMessageBox::StandardButton>(
+            CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strQuestion, QMessageBox::Yes,
+                                    QMessageBox::No | QMessageBox::Default, QMessageBox::NoToAll));
     else
-        eAnswer = QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strQuestion, QMessageBox::Yes | QMessageBox::No,
-                                       QMessageBox::No);
+        eAnswer = static_cast<QMessageBox::StandardButton>(
+            CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strQuestion, QMessageBox::Yes,
+                                    QMessageBox::No | QMessageBox::Default | QMessageBox::Escape));
     m_pResultsTabControl->setResultModifiedFlag(false);
     if (eAnswer == QMessageBox::Yes) {
         onClickSaveResults();
@@ -545,8 +548,7 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
         bool bYes = false;
         {
             ProcessWindowActivationGuard oGuard;
-            bYes = QMessageBox::question(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Save spectral imaging results?"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            bYes = CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Save spectral imaging results?"), QMessageBox::Yes | QMessageBox::Default, QMessageBox::No | QMessageBox::Escape)
                    == QMessageBox::Yes;
         }
         if (bYes) {
@@ -556,7 +558,7 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
         }
     }
     auto fail = [](ESTATUS eStatus) {
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Error. Couldn't load file."));
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Error. Couldn't load file."), QMessageBox::Ok);
         return eStatus;
     };
     const QString strData = currentSequenceFolder();
@@ -704,9 +706,9 @@ ESTATUS CHXSSPIPalette::onClickLoadResults()
                     break;
                 }
         if (!selectStoredTissue(strTissue)) {
-            QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                     QStringLiteral("The saved tissue property selection is not present in the optical "
-                                                    "property database or database not found.\n"));
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                         QStringLiteral("The saved tissue property selection is not present in the optical "
+                                                        "property database or database not found.\n"), QMessageBox::Ok);
             m_plblTissueType->setText(QStringLiteral("Tissue: N/A"));
         }
     }

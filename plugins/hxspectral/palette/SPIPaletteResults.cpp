@@ -12,6 +12,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
@@ -170,7 +171,7 @@ QString CHXSSPIPalette::selectedResultLabel()
         if ((*it)->isSelected())
             pSelected = *it;
     if (!pSelected) {
-        QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Please select an ROI to continue."));
+        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Please select an ROI to continue."), QMessageBox::Ok);
         return QString();
     }
     const QString strLabel = pSelected->data(0, Qt::DisplayRole).toString();
@@ -294,8 +295,8 @@ void CHXSSPIPalette::writeSpectralResultsToFileFunction(QString strSeparator, QS
 {
     QSaveFile oFile(strFileName);
     if (!oFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                             QStringLiteral("Writing failed! Check for write permissions or disk space."));
+        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                 QStringLiteral("Writing failed! Check for write permissions or disk space."), QMessageBox::Ok);
         return;
     }
     QTextStream oStream(&oFile);
@@ -310,8 +311,8 @@ void CHXSSPIPalette::writeSpectralResultsToFileFunction(QString strSeparator, QS
     }
     oStream.flush();
     if (!oFile.commit())
-        QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                             QStringLiteral("Writing failed! Check for write permissions or disk space."));
+        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                 QStringLiteral("Writing failed! Check for write permissions or disk space."), QMessageBox::Ok);
 }
 
 void CHXSSPIPalette::exportSpectralResults()
@@ -328,8 +329,8 @@ void CHXSSPIPalette::exportSpectralResults()
             return;
         const QFileInfo oInfo(strFile);
         if (!QFileInfo(oInfo.absolutePath()).isWritable() || (oInfo.exists() && !oInfo.isWritable())) {
-            QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral(" Write permissions not enabled for the specified Folder or File."));
+            CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                     QStringLiteral(" Write permissions not enabled for the specified Folder or File."), QMessageBox::Ok);
             return;
         }
         if (pSettings)
@@ -343,10 +344,10 @@ void CHXSSPIPalette::exportSpectralResults()
             return;
         }
         const QString strName = QFileInfo(strFile).fileName();
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("The path you entered, \n'") + strName.left(strName.size() / 2)
-                                     + QLatin1Char('\n') + strName.mid(strName.size() / 2)
-                                     + QStringLiteral("',\nis too long. Enter a shorter path"));
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                     QStringLiteral("The path you entered, \n'") + strName.left(strName.size() / 2)
+                                         + QLatin1Char('\n') + strName.mid(strName.size() / 2)
+                                         + QStringLiteral("',\nis too long. Enter a shorter path"), QMessageBox::Ok);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -69,7 +70,7 @@ void informUnblocked(const QString& strText)
 {
     const bool bBlocked = CHXProcess::getDisableUserInteraction();
     CHXProcess::disableUserInteraction(false);
-    QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strText);
+    CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
     CHXProcess::disableUserInteraction(bBlocked);
 }
 
@@ -118,11 +119,11 @@ void CHXSSPIPalette::onClickAnalyseROI()
         return;
     }
     if (m_pTissuePropsCB->count() == 0) {
-        QMessageBox::critical(this, CHXUtilityFns::getAppName(), QStringLiteral("Error in reading Tissue Properties database file."));
+        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(), QStringLiteral("Error in reading Tissue Properties database file."), QMessageBox::Ok);
         return;
     }
     if (m_pSourceModelCB->count() == 0) {
-        QMessageBox::critical(this, CHXUtilityFns::getAppName(), QStringLiteral("Error in reading Source Spectrum database file."));
+        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(), QStringLiteral("Error in reading Source Spectrum database file."), QMessageBox::Ok);
         return;
     }
     const QString strChoice = m_plblROI->text();
@@ -145,8 +146,8 @@ void CHXSSPIPalette::onClickAnalyseROI()
     bool bAllRadiance = true;
     const QStringList lstClicks = chooseFilterImages(pSequence, &bAllRadiance);
     if (lstClicks.size() < 2) {
-        QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Please select two or more wavelengths."),
-                             QMessageBox::Ok);
+        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Please select two or more wavelengths."),
+                                QStringLiteral("&OK"));
         return;
     }
     if (!bAllRadiance) {
@@ -173,10 +174,9 @@ void CHXSSPIPalette::onClickAnalyseROI()
         bool bSave = false;
         {
             ProcessWindowActivationGuard oGuard;
-            bSave = QMessageBox::question(this, CHXUtilityFns::getAppName(),
-                                          QStringLiteral("Save spectral results for ROIs (") + lstUnsaved.join(QStringLiteral(", "))
-                                              + QStringLiteral(")?"),
-                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            bSave = CHXSMessageBox::question(this, CHXUtilityFns::getAppName(),
+                                              QStringLiteral("Save spectral results for ROIs (") + lstUnsaved.join(QStringLiteral(", "))
+                                                  + QStringLiteral(")?"), QMessageBox::Yes, QMessageBox::No | QMessageBox::Default | QMessageBox::Escape)
                     == QMessageBox::Yes;
         }
         if (bSave)
@@ -200,9 +200,9 @@ void CHXSSPIPalette::onClickAnalyseROI()
                 lstGrid.append(lstNames.at(i));
     if (!lstGrid.isEmpty()) {
         ProcessWindowActivationGuard oGuard;
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral(" Spectral Analysis cannot be performed on Grid type ROIs (")
-                                     + lstGrid.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                     QStringLiteral(" Spectral Analysis cannot be performed on Grid type ROIs (")
+                                         + lstGrid.join(QStringLiteral(", ")) + QStringLiteral(")"), QMessageBox::Ok);
     }
     oScope.startProcess();
     const QString strImageClick = pImageSet->getClickNumber();
@@ -210,8 +210,8 @@ void CHXSSPIPalette::onClickAnalyseROI()
         const QString& strName = lstNames.at(i);
         if (lstObjects.isEmpty()) {
             oScope.endProcess();
-            QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                     QStringLiteral("Spectral Analysis cannot be performed because input data is invalid"));
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
+                                         QStringLiteral("Spectral Analysis cannot be performed because input data is invalid"), QMessageBox::Ok);
             break;
         }
         if (CHXProcess::isProcessAborted()) {
@@ -258,7 +258,7 @@ void CHXSSPIPalette::onClickAnalyseROI()
             m_oSpectralResultsManager.removeSpecInfoItem(m_strSequenceId, strName);
         } else if (nStatus == 6) {
             oScope.endProcess();
-            QMessageBox::critical(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Error in reading the database file."));
+            CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Error in reading the database file."), QMessageBox::Ok);
             m_oSpectralResultsManager.removeSpecInfoItem(m_strSequenceId, strName);
             return;
         } else {

@@ -3,6 +3,7 @@
 #include "rules/HXSpectralRules.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/dialogs/OverwriteQuestion.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -104,8 +105,8 @@ bool CHXSSpectralPlotsWindow::exportTo(const QString& strPath)
                    && oTarget.write(oData.readAll()) >= 0 && oTarget.commit();
     }
     if (!bWritten)
-        QMessageBox::critical(this, CHXUtilityFns::getAppName(),
-                              QStringLiteral("Writing failed! Check for write permissions or disk space."));
+        CHXSMessageBox::error(this, CHXUtilityFns::getAppName(),
+                                  QStringLiteral("Writing failed! Check for write permissions or disk space."), QMessageBox::Ok);
     return bWritten;
 }
 
@@ -121,8 +122,8 @@ void CHXSSpectralPlotsWindow::onClickExportBtn()
             break;
         const QFileInfo oInfo(strFile);
         if (!QFileInfo(oInfo.absolutePath()).isWritable() || (oInfo.exists() && !oInfo.isWritable())) {
-            QMessageBox::warning(this, CHXUtilityFns::getAppName(),
-                                 QStringLiteral(" Write permissions not enabled for the specified Folder or File."));
+            CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
+                                     QStringLiteral(" Write permissions not enabled for the specified Folder or File."), QMessageBox::Ok);
             break;
         }
         if (pSettings)
@@ -130,10 +131,10 @@ void CHXSSpectralPlotsWindow::onClickExportBtn()
         strFile = hxspectral::exportFileName(strFile, QStringLiteral("*.csv"), QStringLiteral("csv"));
         if (!hxspectral::exportNameFits(strFile)) {
             const QString strName = QFileInfo(strFile).fileName();
-            QMessageBox::information(this, CHXUtilityFns::getAppName(),
-                                     QStringLiteral("The path you entered, \n'") + strName.left(strName.size() / 2)
-                                         + QLatin1Char('\n') + strName.mid(strName.size() / 2)
-                                         + QStringLiteral("',\nis too long. Enter a shorter path"));
+            CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                         QStringLiteral("The path you entered, \n'") + strName.left(strName.size() / 2)
+                                             + QLatin1Char('\n') + strName.mid(strName.size() / 2)
+                                             + QStringLiteral("',\nis too long. Enter a shorter path"), QMessageBox::Ok);
             continue;
         }
         if (QFile::exists(strFile)) {
