@@ -690,6 +690,15 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     EXPECT_TRUE(plot.startsWith("Intensity vs Lambda Plot for ROI 1: Source Spectrum\nX Values,Y Values\n")) << plot.toStdString();
     EXPECT_TRUE(plot.contains("\n600,")) << plot.toStdString();
 
+    // The window's own export request starts the same export; its button shows the export icon.
+    const QString requested = out.filePath(QStringLiteral("requested"));
+    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return requested; });
+    emit intensity->shootExportSignal();
+    EXPECT_EQ(hxtest::readFile(requested + QStringLiteral(".csv")), plot);
+    ASSERT_FALSE(intensity->findChildren<QToolButton*>().isEmpty());
+    EXPECT_FALSE(intensity->findChildren<QToolButton*>().first()->icon().isNull());
+    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return plotFile; });
+
     // Exporting onto that file again: the question names the file, not its folder; Cancel keeps
     // the file, No asks for another name, Yes replaces the file.
     const QString existing = plotFile + QStringLiteral(".csv");

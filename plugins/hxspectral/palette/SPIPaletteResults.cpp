@@ -59,10 +59,20 @@ QString printed(const char* pszFormat, double dValue)
     return QString::fromLatin1(buffer);
 }
 
-void logInformation(const QString& strText)
+void logEntry(const QString& strText, long nType)
 {
     if (CHXSLog* pLog = getLogObject())
-        pLog->log(strText, QString(), 0, QString(), 1, false);
+        pLog->log(strText, QString(), 0, QString(), nType, false);
+}
+
+void logInformation(const QString& strText)
+{
+    logEntry(strText, 1);
+}
+
+void logError(const QString& strText)
+{
+    logEntry(strText, 3);
 }
 
 } // namespace
@@ -185,7 +195,15 @@ CSPIResultsManager::Record CHXSSPIPalette::plotTarget(bool bLinearFit, CHXSSpect
 {
     pWindow = preparePlotWindow(bLinearFit);
     strLabel = selectedResultLabel();
-    if (strLabel.isEmpty() || !pWindow)
+    if (strLabel.isEmpty())
+        return nullptr;
+    // A plot window already on screen (or minimised) comes to the front for the new ROI.
+    if (pWindow && (pWindow->isVisible() || pWindow->isMinimized())) {
+        pWindow->showNormal();
+        pWindow->move(0, 70);
+        pWindow->setWindowState(pWindow->windowState() | Qt::WindowActive);
+    }
+    if (!pWindow)
         return nullptr;
     return m_oSpectralResultsManager.getSpecInfoItem(m_strSequenceId, strLabel, nullptr, false);
 }
@@ -267,11 +285,14 @@ void CHXSSPIPalette::onClickPlotIntensity()
     }
     pWindow->showNormal();
     pWindow->move(0, 70);
-    if (pPlot) {
-        pPlot->setReverseXAxis(false);
-        pPlot->setLegendHidden(true);
-        pPlot->plotData();
+    if (!pPlot) {
+        logError(QStringLiteral("Unable to get the view pointer for updating the Plots"));
+        return;
     }
+    pPlot->setReverseXAxis(false);
+    pPlot->setLegendHidden(true);
+    if (pPlot->isVisible())
+        pPlot->plotData();
 }
 
 void CHXSSPIPalette::copySpectralPlot(QString strName)

@@ -3,6 +3,7 @@
 #include "rules/HXSpectralRules.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/dialogs/OverwriteQuestion.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +24,7 @@
 CHXSSpectralPlotsWindow::CHXSSpectralPlotsWindow(QWidget*, const char* pszName, Qt::WindowFlags oFlags)
     : QMainWindow(nullptr, oFlags | Qt::Window)
 {
+    Q_INIT_RESOURCE(hxspectral);
     const QString strName = pszName ? QString::fromLatin1(pszName) : QString();
     setWindowTitle(pszName ? strName : QStringLiteral("Spectral Plots Window"));
     setObjectName(strName);
@@ -46,7 +47,7 @@ int CHXSSpectralPlotsWindow::createChildBar()
     pBar->setMovable(false);
     pBar->setFloatable(false);
     m_pExportBtn = new QToolButton(pBar);
-    m_pExportBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_pExportBtn->setIcon(QIcon(QStringLiteral(":/hxspectral/export_enabled.xpm")));
     m_pExportBtn->setAutoRaise(true);
     m_pExportBtn->setToolTip(QStringLiteral("<b>Export Data: </b> Exports the Linear Plot Data."));
     m_pExportBtn->setWhatsThis(QStringLiteral("<b>Export Data:</b><br>Exports the Linear Plot Data.</br>"));
@@ -57,6 +58,9 @@ int CHXSSpectralPlotsWindow::createChildBar()
     m_pPlotView->initInstance();
     m_pPlotView->setMinimumSize(350, 150);
     setCentralWidget(m_pPlotView);
+    setFocusProxy(m_pPlotView);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    connect(this, SIGNAL(shootExportSignal()), this, SLOT(onClickExportBtn()));
     return 0;
 }
 
@@ -122,8 +126,7 @@ void CHXSSpectralPlotsWindow::onClickExportBtn()
             break;
         const QFileInfo oInfo(strFile);
         if (!QFileInfo(oInfo.absolutePath()).isWritable() || (oInfo.exists() && !oInfo.isWritable())) {
-            CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
-                                     QStringLiteral(" Write permissions not enabled for the specified Folder or File."), QMessageBox::Ok);
+            CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());
             break;
         }
         if (pSettings)
@@ -145,7 +148,10 @@ void CHXSSpectralPlotsWindow::onClickExportBtn()
                 continue;
         }
         CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-        exportTo(strFile);
+        if (strFile.contains(QLatin1String(".csv"), Qt::CaseInsensitive))
+            exportTo(strFile);
+        else
+            postLogEntry(QStringLiteral("Unable to save spectral plot data in the selected format."), 1);
         CHXUtilityFns::restoreCursor();
         break;
     }
