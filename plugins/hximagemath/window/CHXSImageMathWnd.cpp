@@ -32,6 +32,8 @@ void CHXSImageMathView::setCellSize(int nWidth, int nHeight)
 {
     m_nCellWidth = nWidth;
     m_nCellHeight = nHeight;
+    // The image column and the space of the colour bars follow the cells at once.
+    onLayoutChange();
 }
 
 namespace {
@@ -171,6 +173,8 @@ bool CHXSImageMathWnd::initWindow(QString strSequenceID)
     m_pImageView->setCellMargin(10);
     m_pImageView->setCellSize(m_pImageView->thumbnailWidth() + 20, m_pImageView->thumbnailHeight() + 20);
     m_pImageView->m_bStretchImages = false;
+    // The view keeps room for its colour bars only when asked: A and B share one, the result has one.
+    m_pImageView->setHideColorBar(false);
     for (int i = 0; i < 3; ++i)
         m_pImageView->addImage(nullptr, false, QString(), 0);
     auto* pLayout = new QVBoxLayout(m_pGLFrame);
@@ -179,15 +183,7 @@ bool CHXSImageMathWnd::initWindow(QString strSequenceID)
     pLayout->setSpacing(2);
     pLayout->addWidget(m_pImageView, 1);
     m_pImageView->setLayout(CHXSMultiImageView::LAYOUT_COLUMN);
-    const tag_hxscord oExtent = m_pImageView->getObjectExtent();
-    const float fHeight = oExtent.y2;
-    const float fRight = oExtent.x1 + oExtent.x2;
-    m_pABColorbar->x = fRight;
-    m_pABColorbar->y = 0.05f * fHeight;
-    m_pABColorbar->height = 0.567f * fHeight;
-    m_pResultColorbar->x = fRight;
-    m_pResultColorbar->y = 0.717f * fHeight;
-    m_pResultColorbar->height = 0.233f * fHeight;
+    placeColorbars();
     if (m_pSequence) {
         SImageAdjust* pAdjust = m_pSequence->getImageAdjust();
         m_pABColorbar->pPalette->SetColorTable(static_cast<HXS_COLORTABLE_TYPES>(pAdjust->nColorTable), 0.0, 0.0,
@@ -211,6 +207,24 @@ bool CHXSImageMathWnd::initWindow(QString strSequenceID)
     // The factor is what the user types first.
     m_pKLineEdit->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void CHXSImageMathWnd::placeColorbars()
+{
+    if (!m_pImageView || !m_pABColorbar || !m_pResultColorbar)
+        return;
+    // The column of A, B and the result: the bars stand at its right edge, where the view keeps the
+    // room of its colour bars, A and B's from 5 % of the column's height over 56.7 % of it, the
+    // result's from 71.7 % over 23.3 %.
+    const tag_hxscord oColumn = m_pImageView->getGridArea();
+    const float fRight = oColumn.x1 + oColumn.x2;
+    const float fHeight = oColumn.y2;
+    m_pABColorbar->x = fRight;
+    m_pABColorbar->y = oColumn.y1 + 0.05f * fHeight;
+    m_pABColorbar->height = 0.567f * fHeight;
+    m_pResultColorbar->x = fRight;
+    m_pResultColorbar->y = oColumn.y1 + 0.717f * fHeight;
+    m_pResultColorbar->height = 0.233f * fHeight;
 }
 
 void CHXSImageMathWnd::destroy()

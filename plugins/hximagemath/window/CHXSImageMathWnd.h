@@ -123,6 +123,9 @@ private:
     QString clickFolder(const QString& strClickNumber);
     /// Shows "Need two images." over the result after an invalid pair.
     void showInvalidPair();
+    /// Puts the colour bar of A and B and the one of the result at the right edge of the image
+    /// column, beside the cells they belong to.
+    void placeColorbars();
     bool photographIncluded() const;
     /// The mask of photograph \a oPhoto at \a nWidth x \a nHeight (see hximagemath::photographMask,
     /// at the photograph's Otsu threshold), or null when none can be cut. The mask is kept with the

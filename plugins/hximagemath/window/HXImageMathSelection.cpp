@@ -124,6 +124,7 @@ void CHXSImageMathWnd::doSettings()
     const int m = static_cast<int>(0.1 * h);
     m_pImageView->setCellMargin(m);
     m_pImageView->setCellSize(w + 2 * m, h + 2 * m);
+    placeColorbars();
     const int cw = w + 2 * m;
     const auto place = [&](CHXSTextTag* pTag, double dY, bool bCentreInCell) {
         double dW = 0.0, dH = 0.0;
