@@ -5,6 +5,7 @@
 #include "hxtest/TestMain.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtest/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,52 @@ TEST_F(CameraFiles, Extensions_ConflictsAndOwnHeadLine)
     EXPECT_TRUE(plain["Camera System Info"]->isKeyPresent("KeyA"));
     // Extension text is joined as it stands: keys after another extension's extra section land in it.
     EXPECT_TRUE(plain["Extra Section"]->isKeyPresent("KeyB"));
+}
+
+TEST_F(CameraFiles, Extensions_EachRefusedFileSaysWhy)
+{
+    // One file at a time: the status of its first failing check and the one line it reports.
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        ESTATUS status;
+        const char* message;
+    } cases[] = {
+        {"no extension section", "*** Camera System Info:\t\nK:\t1\n", HXS_SECTION_NOT_FOUND,
+         "Loading cameraInfo extension 'x.cfg' failed: 'Extension Info' section not present"},
+        {"no name", "*** Extension Info:\t\nSystem Configuration:\tKaltra Brio\n", HXS_ID_NOT_FOUND,
+         "Loading cameraInfo extension 'x.cfg' failed: 'Extension name' key/value not present"},
+        {"no system", "*** Extension Info:\t\nExtension name:\tX\n", HXS_PROCESS_FAILED,
+         "Loading cameraInfo extension 'x.cfg' failed: 'System Configuration' key/value not present"},
+        {"other type", extensionText("X", "Kaltra Mirth", "", "K:\t1\n"), HXS_PROCESS_FAILED,
+         "Loading cameraInfo extension 'x.cfg' failed: 'Conflicts with extensions' key/value not present"},
+        {"no camera section",
+         "*** Extension Info:\t\nExtension name:\tX\nSystem Configuration:\tKaltra Brio\n"
+         "Conflicts with extensions:\t\n",
+         HXS_SECTION_NOT_FOUND, "Loading cameraInfo extension 'x.cfg' failed: 'Camera System Info' section not present"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_instrument.path() + "/config").removeRecursively();
+        extension("x.cfg", c.bytes);
+        CPLCameraInfo camera;
+        QString text;
+        hxtest::MessageCapture capture;
+        EXPECT_EQ(camera.loadCameraInfoExtensions(m_instrument.path() + "/config", text), c.status);
+        EXPECT_TRUE(capture.has(QString::fromLatin1(c.message))) << capture.all().toStdString();
+        EXPECT_TRUE(text.isEmpty());
+    }
+
+    // A conflict names the extension that was already added.
+    QDir(m_instrument.path() + "/config").removeRecursively();
+    extension("a.cfg", extensionText("A", "Kaltra Brio", "", "KeyA:\t1\n"));
+    extension("b.cfg", extensionText("B", "Kaltra Brio", "A", "KeyB:\t1\n"));
+    CPLCameraInfo camera;
+    QString text;
+    hxtest::MessageCapture capture;
+    EXPECT_EQ(camera.loadCameraInfoExtensions(m_instrument.path() + "/config", text), HXS_NOT_SUPPORTED);
+    EXPECT_TRUE(capture.has("Loading cameraInfo extension 'b.cfg' failed: Conflicts with already loaded extensions."))
+        << capture.all().toStdString();
 }
 
 TEST(CameraSystemType, SystemTypeOf_MatchesNamesAnywhere)

@@ -147,7 +147,8 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
     if (files.isEmpty())
         return HXS_NO_PROBLEM;
 
-    const QString prefix = QStringLiteral("Loading cameraInfo extension '%1' failed: ");
+    const QString sectionMissing = QStringLiteral("Loading cameraInfo extension '%1' failed: '%2' section not present");
+    const QString keyMissing = QStringLiteral("Loading cameraInfo extension '%1' failed: '%2' key/value not present");
     QStringList added;
     ESTATUS status = HXS_NO_PROBLEM;
     for (const QString& name : files) {
@@ -159,29 +160,26 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
         }
         CPLSection* info = extension[PLConstants::CAMERA_INFO_EXTENSION_SECTION_KEY];
         if (!info) {
-            report(prefix.arg(name) + QStringLiteral("'%1' section not present")
-                                          .arg(PLConstants::CAMERA_INFO_EXTENSION_SECTION_KEY));
+            report(sectionMissing.arg(name, PLConstants::CAMERA_INFO_EXTENSION_SECTION_KEY));
             status = HXS_SECTION_NOT_FOUND;
             continue;
         }
         QString extensionName;
         if (info->getValue(CAMERAINFO_EXTENSION_NAME_KEY, &extensionName) != HXS_NO_PROBLEM) {
-            report(prefix.arg(name)
-                   + QStringLiteral("'%1' key/value not present").arg(CAMERAINFO_EXTENSION_NAME_KEY));
+            report(keyMissing.arg(name, CAMERAINFO_EXTENSION_NAME_KEY));
             status = HXS_ID_NOT_FOUND;
             continue;
         }
         QString systemConfiguration;
         if (info->getValue(SYSTEM_CONFIGURATION_KEY, &systemConfiguration) != HXS_NO_PROBLEM) {
-            report(prefix.arg(name) + QStringLiteral("'%1' key/value not present").arg(SYSTEM_CONFIGURATION_KEY));
+            report(keyMissing.arg(name, SYSTEM_CONFIGURATION_KEY));
             status = HXS_PROCESS_FAILED;
             continue;
         }
         QString conflicts;
         if (systemTypeOf(systemConfiguration) != referenceType
             || info->getValue(CAMERAINFO_EXTENSION_CONFLICT_KEY, &conflicts) != HXS_NO_PROBLEM) {
-            report(prefix.arg(name)
-                   + QStringLiteral("'%1' key/value not present").arg(CAMERAINFO_EXTENSION_CONFLICT_KEY));
+            report(keyMissing.arg(name, CAMERAINFO_EXTENSION_CONFLICT_KEY));
             status = HXS_PROCESS_FAILED;
             continue;
         }
@@ -191,7 +189,8 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
                 conflicting = true;
         }
         if (conflicting) {
-            report(prefix.arg(name) + QStringLiteral("Conflicts with already loaded extensions."));
+            report(QStringLiteral("Loading cameraInfo extension '%1' failed: Conflicts with already loaded extensions.")
+                       .arg(name));
             status = HXS_NOT_SUPPORTED;
             continue;
         }
@@ -202,12 +201,12 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
             if (head < 0)
                 head = text.indexOf(cameraHeadStart(), 0, Qt::CaseInsensitive);
         } else if (extension[PLConstants::CAMERAINFO_SECTION_KEY]) {
-            report(prefix.arg(name) + QStringLiteral("File open failed"));
+            report(QStringLiteral("Loading cameraInfo extension '%1' failed: File open failed").arg(name));
             status = HXS_OPEN_FAILED;
             continue;
         }
         if (head < 0) {
-            report(prefix.arg(name) + QStringLiteral("'%1' section not present").arg(PLConstants::CAMERAINFO_SECTION_KEY));
+            report(sectionMissing.arg(name, PLConstants::CAMERAINFO_SECTION_KEY));
             status = HXS_SECTION_NOT_FOUND;
             continue;
         }
