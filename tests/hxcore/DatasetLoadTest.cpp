@@ -47,11 +47,20 @@ TEST(DatasetLoad, EveryKind_ReportsKindUnitsAndInitialDisplay)
         {"fluorescent", hxtest::DatasetKind::Fluorescent, false, true, false, false, HXS_IMAGE_OVERLAY},
         {"spectral", hxtest::DatasetKind::Spectral, true, false, true, false, HXS_IMAGE_OVERLAY},
         {"X-ray", hxtest::DatasetKind::Xray, false, false, false, true, HXS_IMAGE_PHOTOGRAPHIC},
+        // The records this program makes for new images write the subtype in lower case.
+        {"fluorescent, subtype in lower case", hxtest::DatasetKind::Fluorescent, false, true, false, false,
+         HXS_IMAGE_OVERLAY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString folder = hxtest::writeClickFolder(dir.path(), hxtest::makeClick(c.kind, QStringLiteral("K1")));
+        hxtest::ClickSpec spec = hxtest::makeClick(c.kind, QStringLiteral("K1"));
+        if (QByteArray(c.name).contains("lower case"))
+            for (hxtest::ClickImage& image : spec.lstImages)
+                for (auto& key : image.lstKeys)
+                    if (key.first == QLatin1String("Image Subtype"))
+                        key.second = QStringLiteral("fluorescent");
+        const QString folder = hxtest::writeClickFolder(dir.path(), spec);
         LoadedDataset loaded(folder);
         ASSERT_EQ(loaded.eStatus, HXS_NO_PROBLEM);
         CHXSDataset& d = *loaded.pDataset;

@@ -39,6 +39,16 @@ bool readBand(const QString& strEntry, double& dCentre, double& dWidth)
     return ok1 && ok2;
 }
 
+// The luminescent image of the record is a fluorescence image. The subtype is compared ignoring
+// case, as the dataset's kind is: instruments write "Fluorescent", the records this program makes
+// for new images "fluorescent".
+bool hasFluorescentSubtype(CPLClickInfo* pRecord)
+{
+    return recordValue(pRecord, kLumin, PLConstants::IMAGE_SUBTYPE_KEY)
+               .compare(PLConstants::FLUORESCENT_LUMINESCENT_TAG, Qt::CaseInsensitive)
+           == 0;
+}
+
 } // namespace
 
 CPLSection* CHXSDataset::luminSection()
@@ -232,7 +242,7 @@ ESTATUS CHXSDataset::addGraphControlSection(bool bToAnalysed, bool bAnalysedOnly
         oSection.addKeyValue(PLConstants::strGraphSectionKeys[i], i == 0 ? strOverlay : QString::fromLatin1(kDefaults[i]));
     // A fluorescent image opens in the user's fluorescent colour table: a new section that named
     // the luminescent default would pass for a palette saved with the dataset and show it instead.
-    if (recordValue(&m_oClickInfo, kLumin, PLConstants::IMAGE_SUBTYPE_KEY) == QLatin1String("Fluorescent")) {
+    if (hasFluorescentSubtype(&m_oClickInfo)) {
         const SDefaultColorbar colorbar = CHXPreference::getDefaultColorBar();
         if (colorbar.m_nFluorTableType >= 0 && colorbar.m_nFluorTableType < 11)
             oSection.addKeyValue(PLConstants::strGraphSectionKeys[2],
@@ -272,8 +282,7 @@ int CHXSDataset::updateDatasetToolInfo()
     m_eColorTable = HXS_CLUT_NONE;
     if (!bOverride)
         m_eColorTable = getInitialColorTable();
-    const bool bFluorescentSubtype =
-        recordValue(&m_oClickInfo, kLumin, PLConstants::IMAGE_SUBTYPE_KEY) == QLatin1String("Fluorescent");
+    const bool bFluorescentSubtype = hasFluorescentSubtype(&m_oClickInfo);
     const SDefaultColorbar colorbar = CHXPreference::getDefaultColorBar();
     if (m_eColorTable == HXS_CLUT_NONE) {
         const tag_eimagetype t = getInitialImage();

@@ -36,7 +36,7 @@ void initRoiWrapper(CPLSettingsFileWrapper& wrapper, QList<CPLSection*> sections
     wrapper.initFromROISections(sections);
 }
 
-/// The ROI folder of \a userId relative to the program-data folder: "profiles/ROI_<ID>".
+/// The ROI folder of \a userId relative to the program-data folder: "profiles/ROIs for <ID>".
 QString relativeRoiFolder(const QString& userId)
 {
     return PLConstants::USERPREFERENCES_FOLDERNAME + QLatin1Char('/') + PLConstants::ROIFOLDERIDENTIFIER + userId;
