@@ -397,7 +397,6 @@ TEST(PhotonDensityMaps, ExportGraphics_Table_NameCompletedAndImageWritten)
         QString written;
     } aCases[] = {
         {QStringLiteral("map.dat"), "PNG Image (*.png)", QStringLiteral("map.dat.png")},
-        {QStringLiteral("map.emf"), "PNG Image (*.png)", QStringLiteral("map.emf.png")},
         {QStringLiteral("view.bmp"), "JPEG Image (*.jpg)", QStringLiteral("view.bmp")},
         {QStringLiteral("shot."), "Bitmap Image (*.bmp)", QStringLiteral("shot.bmp")},
         {QString(181, QLatin1Char('a')) + QStringLiteral(".png"), "PNG Image (*.png)",
@@ -471,6 +470,16 @@ TEST(PhotonDensityMaps, ExportGraphics_Failures_StatusShownNothingWritten)
         EXPECT_EQ(w.window.lastExportStatus(), HXS_NO_WRITE_PERMISSION);
         EXPECT_EQ(oCloser.texts().size(), 1);
     }
+    // A metafile name keeps its extension: the image writer makes no metafile and says so.
+    for (const char* name : {"map.emf", "map.wmf"}) {
+        SaveAnswers oAnswers({oDir.filePath(QLatin1String(name))}, QStringLiteral("PNG Image (*.png)"));
+        hxtest::ModalBoxCloser oCloser;
+        w.window.onExportGraphics();
+        EXPECT_EQ(w.window.lastExportStatus(), HXS_INVALID_ARGUMENT) << name;
+        EXPECT_EQ(oCloser.texts().size(), 1) << name;
+        EXPECT_FALSE(QFile::exists(oDir.filePath(QLatin1String(name)))) << name;
+        EXPECT_FALSE(QFile::exists(oDir.filePath(QLatin1String(name) + QStringLiteral(".png")))) << name;
+    }
     {
         hxtest::FileSizeLimit oLimit(16);
         if (!oLimit.active())
@@ -500,9 +509,9 @@ TEST(PhotonDensityMaps, SelectedFilterAndKnownExtension_Table)
     for (const auto& c : aFilters)
         EXPECT_EQ(CDLWindow::getSelectedFilter(QLatin1String(c.filter)), c.ext ? QLatin1String(c.ext) : QString())
             << c.filter;
-    for (const char* ext : {"bmp", "JPG", "png", "eps", "tif", "tiff"})
+    for (const char* ext : {"bmp", "JPG", "png", "eps", "emf", "WMF", "tif", "tiff"})
         EXPECT_TRUE(CDLWindow::isKnownExtension(QLatin1String(ext))) << ext;
-    for (const char* ext : {"emf", "wmf", "dat", ""})
+    for (const char* ext : {"dat", "jpeg", ""})
         EXPECT_FALSE(CDLWindow::isKnownExtension(QLatin1String(ext))) << ext;
 }
 

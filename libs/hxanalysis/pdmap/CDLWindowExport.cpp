@@ -32,12 +32,13 @@
 
 namespace {
 
-/// Image extensions a chosen name may already carry. The metafile formats are not among them:
-/// no writer of the program makes them, so such a name gets the chosen filter's extension.
+/// Image extensions a chosen name may already carry. A metafile name keeps its extension and
+/// goes to the image writer, which answers with its status for a format it does not write.
 const QStringList& knownImageExtensions()
 {
     static const QStringList lst{QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("png"),
-                                 QStringLiteral("eps"), QStringLiteral("tif"), QStringLiteral("tiff")};
+                                 QStringLiteral("eps"), QStringLiteral("emf"), QStringLiteral("wmf"),
+                                 QStringLiteral("tif"), QStringLiteral("tiff")};
     return lst;
 }
 
