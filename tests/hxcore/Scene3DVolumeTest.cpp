@@ -148,3 +148,52 @@ TEST(Scene3DVolume, Loads_OnAWorkerWhileTheGuiTriesToDraw)
     worker.join();
     EXPECT_EQ(volume.voxels().size(), 200u);
 }
+
+TEST(Scene3DVolume, NewVolume_RedSpritesAndColourTablesOutsideTheListAreRed)
+{
+    C3DVolume volume(QStringLiteral("v"));
+    EXPECT_EQ(volume.getColorTable(), 1);
+    EXPECT_EQ(volume.getColorPalette()->colorTableType(), HXS_CT_RED);
+    EXPECT_EQ(volume.getColorPalette()->reversed(), 0);
+    EXPECT_EQ(volume.getColorPalette()->logScale(), 0);
+    EXPECT_EQ(volume.getVoxelStyle(), 3) << "textured sprites";
+    const struct {
+        int index;
+        HXS_COLORTABLE_TYPES type;
+    } cases[] = {{0, HXS_CT_GRAYS}, {11, HXS_CT_RAINBOW}, {12, HXS_CT_JET}, {13, HXS_CT_RED}, {-1, HXS_CT_RED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        volume.setColorTable(c.index, 0.0f, 1.0f);
+        EXPECT_EQ(volume.getColorTable(), c.index) << "the index is kept as given";
+        EXPECT_EQ(volume.getColorPalette()->colorTableType(), c.type);
+    }
+}
+
+TEST(Scene3DVolume, ThresholdAndThresholding_EmptyTheSelectionAndSegmentAgain_CopyHasNoSelection)
+{
+    C3DVolume volume(QStringLiteral("v"));
+    const std::vector<C3DVolume::Voxel> voxels = {{0, 0, 0, 600, 1.0f}, {1, 0, 0, 601, 2.0f}, {2, 0, 0, 602, 3.0f}};
+    ASSERT_TRUE(volume.loadVoxelData(1.0f, 3, voxels.data(), 1.0f, 3.0f));
+    ASSERT_EQ(volume.getSegmentedVoxelCount(), 3);
+
+    volume.addToVoxelSelection(602);
+    volume.setThreshold(2.5f);
+    EXPECT_EQ(volume.getNumberOfSelectedVoxels(), 0);
+    EXPECT_EQ(volume.getSegmentedVoxelCount(), 1) << "only the voxel at 3 is at or above 2.5";
+
+    volume.addToVoxelSelection(602);
+    volume.setThresholdTransfer(false);
+    EXPECT_EQ(volume.getNumberOfSelectedVoxels(), 0);
+    EXPECT_EQ(volume.getSegmentedVoxelCount(), 3) << "without thresholding every voxel is shown";
+    volume.setThresholdTransfer(true);
+    EXPECT_EQ(volume.getSegmentedVoxelCount(), 1);
+
+    volume.addToVoxelSelection(602);
+    const C3DVolume copy(volume);
+    EXPECT_EQ(copy.getNumberOfSelectedVoxels(), 0);
+    EXPECT_EQ(copy.getSegmentedVoxelCount(), 1);
+    C3DVolume assigned(QStringLiteral("w"));
+    assigned = volume;
+    EXPECT_EQ(assigned.getNumberOfSelectedVoxels(), 0);
+    EXPECT_EQ(volume.getNumberOfSelectedVoxels(), 1) << "the source keeps its own";
+}

@@ -609,3 +609,33 @@ TEST_F(SceneGraphAtlas, InventorExport_WritesTheShownSurfacesAndReadsBack)
     EXPECT_FALSE(manager.exportToIVFile(QFile::encodeName(strBad).constData()));
     EXPECT_FALSE(QFile::exists(strBad));
 }
+
+TEST_F(SceneGraphAtlas, InventorExport_SourceVoxelsFollowTheSceneAndAThresholdAboveThemAllKeepsTheScene)
+{
+    C3DSGManager manager;
+    loadBox(*manager.get3DMesh(), Coord3d{-1, -2, -3}, Coord3d{1, 2, 3});
+    C3DVolume* pVolume = manager.get3DVolume();
+    const std::vector<C3DVolume::Voxel> voxels = {{0, 0, 0, 900, 1.0f}, {1, 0, 0, 901, 2.0f}};
+    ASSERT_TRUE(pVolume->loadVoxelData(0.5f, 2, voxels.data(), 1.0f, 2.0f));
+    pVolume->setVoxelStyle(0);
+    const QString strPath = m_dir.filePath(QStringLiteral("voxels.iv"));
+    const struct {
+        const char* what;
+        float threshold;
+        int cubes;
+    } cases[] = {{"every voxel shown", 1.0f, 2}, {"threshold above every voxel", 5.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pVolume->setThreshold(c.threshold);
+        ASSERT_TRUE(manager.exportToIVFile(QFile::encodeName(strPath).constData()));
+        QFile oFile(strPath);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        const QByteArray oText = oFile.readAll();
+        EXPECT_TRUE(oText.startsWith("#Inventor V2.1 ascii"));
+        EXPECT_EQ(oText.count("Cube {"), c.cubes);
+        oFile.close();
+        C3DMesh back(QStringLiteral("back"));
+        ASSERT_TRUE(back.loadFromIV(QFile::encodeName(strPath).constData()));
+        EXPECT_EQ(back.getNumOfTriangles(), 12u);
+    }
+}

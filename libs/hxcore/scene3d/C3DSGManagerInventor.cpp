@@ -297,8 +297,10 @@ bool C3DSGManager::exportToIVFile(const char* pszPath)
     bool bWritten = CPLIVParser().ivWrite(pFile, pTree, true);
     bWritten = std::ferror(pFile) == 0 && bWritten;
     bWritten = std::fclose(pFile) == 0 && bWritten;
+    // The voxels shown (at or above the threshold) follow the scene; a volume that shows none
+    // adds nothing, and the scene stays written.
     C3DVolume* pVolume = get3DVolume();
-    if (bWritten && pVolume && pVolume->isValid())
+    if (bWritten && pVolume && pVolume->isValid() && pVolume->getSegmentedVoxelCount() > 0)
         bWritten = pVolume->export2IV(pszPath);
     if (!bWritten) {
         logError(QStringLiteral("cannot write the IV file %1").arg(strPath));

@@ -15,7 +15,7 @@ HXS_COLORTABLE_TYPES volumeColorTableKind(int nIndex)
     static const HXS_COLORTABLE_TYPES kKinds[13] = {
         HXS_CT_GRAYS,  HXS_CT_RED,        HXS_CT_GREEN, HXS_CT_BLUE,      HXS_CT_CYAN,    HXS_CT_YELLOW, HXS_CT_MAGENTA,
         HXS_CT_ORANGE, HXS_CT_BLUEYELLOW, HXS_CT_EOSB,  HXS_CT_GREENPINK, HXS_CT_RAINBOW, HXS_CT_JET};
-    return nIndex >= 0 && nIndex < 13 ? kKinds[nIndex] : HXS_CT_GRAYS;
+    return nIndex >= 0 && nIndex < 13 ? kKinds[nIndex] : HXS_CT_RED;
 }
 
 } // namespace
@@ -23,6 +23,15 @@ HXS_COLORTABLE_TYPES volumeColorTableKind(int nIndex)
 C3DVolume::C3DVolume(const QString& strName)
     : C3DObject(strName)
 {
+    initialize();
+}
+
+void C3DVolume::initialize()
+{
+    setColorTable(1, 0.0f, 1.0f);
+    m_oPalette.setLogScale(0);
+    m_oPalette.setReversed(0);
+    m_lstSelected.clear();
 }
 
 C3DVolume::C3DVolume(const C3DVolume& other)
@@ -48,7 +57,8 @@ void C3DVolume::copyState(const C3DVolume& other)
     m_vecVoxels = other.m_vecVoxels;
     m_vecSegmented = other.m_vecSegmented;
     m_vecIntensityOrder = other.m_vecIntensityOrder;
-    m_lstSelected = other.m_lstSelected;
+    // A copy starts without a selection.
+    m_lstSelected.clear();
     m_fVoxelSize = other.m_fVoxelSize;
     m_fAttribMin = other.m_fAttribMin;
     m_fAttribMax = other.m_fAttribMax;
@@ -150,6 +160,20 @@ void C3DVolume::setAllDefaultThreshold(bool bZeroThresholdForMeasurement)
     m_oPalette.SetImageMin(double(m_fAttribMax * m_fColorScaleMinPercentage));
     m_oPalette.setMinExplicit(true);
     segmentByThreshold(m_fThreshold);
+}
+
+void C3DVolume::setThreshold(float fThreshold)
+{
+    m_fThreshold = fThreshold;
+    m_lstSelected.clear();
+    segmentByThreshold(fThreshold);
+}
+
+void C3DVolume::setThresholdTransfer(bool bTransfer)
+{
+    m_bThresholdTransfer = bTransfer;
+    m_lstSelected.clear();
+    segmentByThreshold(bTransfer ? m_fThreshold : m_fAttribMin);
 }
 
 void C3DVolume::clear()

@@ -38,7 +38,9 @@ public:
         float intensity = 0.0f;
     };
 
+    /// An empty volume with the "Red" colour table over the whole table, sprites as its voxel form.
     explicit C3DVolume(const QString& strName);
+    /// A deep copy of the voxels and their display; the copy has no selection.
     C3DVolume(const C3DVolume& other);
     C3DVolume& operator=(const C3DVolume& other);
     ~C3DVolume() override;
@@ -125,7 +127,8 @@ public:
     float getAttribMinValue() const { return m_fAttribMin; }
     float getAttribMaxValue() const { return m_fAttribMax; }
     float getThreshold() const { return m_fThreshold; }
-    void setThreshold(float fThreshold) { m_fThreshold = fThreshold; }
+    /// The threshold; the selection is emptied and segment 0 rebuilt from it.
+    void setThreshold(float fThreshold);
     /// The threshold of a default display: the minimum plus the colour-scale floor's fraction of
     /// the intensity range.
     float getDefaultThreshold() const
@@ -136,7 +139,9 @@ public:
     bool isDepthRender() const { return m_bDepthRender; }
     void setDepthRender(bool bDepthRender) { m_bDepthRender = bDepthRender; }
     bool isThresholdTransfer() const { return m_bThresholdTransfer; }
-    void setThresholdTransfer(bool bTransfer) { m_bThresholdTransfer = bTransfer; }
+    /// Whether the threshold applies; the selection is emptied and segment 0 rebuilt from the
+    /// threshold, or from the smallest intensity (every voxel) when it does not.
+    void setThresholdTransfer(bool bTransfer);
     int getVoxelStyle() const { return m_nVoxelStyle; }
     void setVoxelStyle(int nStyle) { m_nVoxelStyle = nStyle; }
     float getOpacityRamp() const { return m_fOpacityRamp; }
@@ -147,7 +152,11 @@ public:
     float getColorScaleMinPercentage() const { return m_fColorScaleMinPercentage; }
     int getColorTable() const { return m_nColorTable; }
     /// Colour table 0 to 12 of the volume list and its range as fractions; rebuilds the palette.
+    /// An index outside the list takes the "Red" table and is kept as given.
     void setColorTable(int nColorTable, float fLow, float fHigh);
+    /// The colour state of a new volume: table 1 ("Red") over 0 to 1, neither logarithmic nor
+    /// reversed; the selection emptied.
+    void initialize();
     float getColorScaleLow() const { return m_fColorLow; }
     float getColorScaleHigh() const { return m_fColorHigh; }
     CILPalette* getColorPalette() { return &m_oPalette; }
@@ -242,11 +251,11 @@ private:
     bool m_bThresholdTransfer = true;
     bool m_bDepthRender = true;
     bool m_bMIP = false;
-    int m_nVoxelStyle = 0;
+    int m_nVoxelStyle = SPRITES;
     float m_fOpacityRamp = 0.5f;
     float m_fColorScaleFloor = 0.0f;
     float m_fColorScaleMinPercentage = 0.05f;
-    int m_nColorTable = 0;
+    int m_nColorTable = 1;
     float m_fColorLow = 0.0f;
     float m_fColorHigh = 1.0f;
     CILPalette m_oPalette;

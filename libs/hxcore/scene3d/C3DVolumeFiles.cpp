@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,15 +28,18 @@ bool C3DVolume::saveData(const char* pszPath)
     for (const Voxel& v : m_vecVoxels)
         oText += QString::asprintf("%f  %f  %f  %e\n", double(v.x), double(v.y), double(v.z), double(v.intensity))
                      .toLatin1();
-    QFile file(QFile::decodeName(pszPath));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written whole or not at all: a failed write leaves the former file as it was.
+    QSaveFile file(QFile::decodeName(pszPath));
+    if (!file.open(QIODevice::WriteOnly)) {
         std::printf("Could note open file\n File:%s\n for saving source volume.\n", pszPath);
         std::fflush(stdout);
         return false;
     }
-    const bool bWritten = file.write(oText) == oText.size();
-    file.close();
-    return bWritten && file.error() == QFileDevice::NoError;
+    if (file.write(oText) != oText.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 bool C3DVolume::loadData(const char* pszPath)

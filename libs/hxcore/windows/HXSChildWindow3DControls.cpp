@@ -169,8 +169,6 @@ void CHXSChildWindow::onChangeIntensitySliderValue(int nPosition)
     pSource->nThresholdSlider = nPosition;
     pSource->dThreshold = HXSWindowRules::valueFromSlider(nPosition, pSource->dValueMin, pSource->dValueMax, Precision::Single);
     pVolume->setThreshold(float(pSource->dThreshold));
-    pVolume->clearAllVoxelSelection();
-    pVolume->segmentByThreshold(pVolume->getThreshold());
     set3DVolumeMeasurementValues();
     repaint3DObject(pVolume);
     emit update3DVolumeThresholdGroupBox(controls3D());
@@ -186,8 +184,6 @@ void CHXSChildWindow::onReleaseIntensitySpinBox(float fValue)
     pSource->nThresholdSlider =
         HXSWindowRules::sliderFromValue(fValue, pSource->dValueMin, pSource->dValueMax, Precision::Single);
     pVolume->setThreshold(fValue);
-    pVolume->clearAllVoxelSelection();
-    pVolume->segmentByThreshold(pVolume->getThreshold());
     set3DVolumeMeasurementValues();
     repaint3DObject(pVolume);
     emit update3DVolumeThresholdGroupBox(controls3D());
@@ -273,8 +269,6 @@ void CHXSChildWindow::onToggleThresholdCheckBox(bool bOn)
     C3DVolume* pVolume = currentVolume();
     if (pVolume) {
         pVolume->setThresholdTransfer(bOn);
-        pVolume->clearAllVoxelSelection();
-        pVolume->segmentByThreshold(bOn ? pVolume->getThreshold() : pVolume->getAttribMinValue());
     }
     set3DVolumeMeasurementValues();
     if (pVolume)

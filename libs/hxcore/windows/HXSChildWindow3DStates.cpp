@@ -326,8 +326,6 @@ void CHXSChildWindow::set3DVolumeStates()
             pSource->dThreshold = pVolume->getThreshold();
         } else if (float(pSource->dThreshold) != pVolume->getThreshold()) {
             pVolume->setThreshold(float(pSource->dThreshold));
-            pVolume->clearAllVoxelSelection();
-            pVolume->segmentByThreshold(pSource->dThreshold);
         }
         pSource->nVoxelStyle = pVolume->getVoxelStyle();
         const float fStep = (float(pSource->dValueMax) - float(pSource->dValueMin)) / 100.0f;

@@ -73,11 +73,7 @@ void applyVolume(C3DVolume* pVolume, const tag_s3DSourceControls& S)
     pVolume->setOpacityRamp(float(S.nOpacityRamp) / 100.0f);
     pVolume->setMIP(S.bMIP);
     pVolume->setThresholdTransfer(S.bThresholdTransfer);
-    pVolume->clearAllVoxelSelection();
-    pVolume->segmentByThreshold(S.bThresholdTransfer ? pVolume->getThreshold() : pVolume->getAttribMinValue());
     pVolume->setThreshold(float(S.dThreshold));
-    pVolume->clearAllVoxelSelection();
-    pVolume->segmentByThreshold(pVolume->getThreshold());
     pVolume->setVoxelStyle(S.nVoxelStyle);
     pVolume->getColorPalette()->setLogScale(S.bLogScale ? 1 : 0);
     pVolume->getColorPalette()->setReversed(S.bReversed ? 1 : 0);
