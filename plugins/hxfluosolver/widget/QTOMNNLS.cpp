@@ -74,7 +74,6 @@ void QTOMNNLS::init()
     TomoSolver::fillParameterMap(m_mapParameters, rows);
     buildParameters();
     m_bWeightApplied = getGUIParameterValue(QStringLiteral("WeightIsAppliedToRecon")).toInt() != 0;
-    setProperty("qtomWeightsApplied", m_bWeightApplied);
 }
 
 void QTOMNNLS::buildParameters()
@@ -140,7 +139,6 @@ void QTOMNNLS::updateCheckedValue(int nState)
         if (it.value().m_pWidget == pBox && it.key().contains(QLatin1String("WeightIsAppliedToRecon")))
             m_bWeightApplied = nState != 0;
     }
-    setProperty("qtomWeightsApplied", m_bWeightApplied);
 }
 
 void QTOMNNLS::updateParameterValue()
