@@ -66,6 +66,16 @@ CPLSection* sectionOf(CPLSettingsFileWrapper& oIndex, const QString& strName, Qt
 
 } // namespace
 
+QString CHXResultIndex::typedName(const QString& strBoxText, bool bAutomatic)
+{
+    if (bAutomatic)
+        return QString();
+    QString strName = strBoxText;
+    if (strName.endsWith(QStringLiteral("(new)")))
+        strName.chop(5);
+    return strName.trimmed();
+}
+
 QString CHXResultIndex::nameRefusal(const QString& strName)
 {
     // A '#' starts a value's comment in the index, and CR or LF end its line: a name holding one

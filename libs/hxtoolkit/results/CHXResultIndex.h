@@ -50,6 +50,9 @@ public:
     /// Why \a strName cannot be a menu name, naming the character ('#', CR, LF or one outside
     /// Latin-1); empty when it can.
     static QString nameRefusal(const QString& strName);
+    /// The result name a palette's Name box holds: without the "(new)" mark of an unsaved
+    /// result and trimmed, as the index reads a name back; empty for an automatic name.
+    static QString typedName(const QString& strBoxText, bool bAutomatic);
 
     /// The kind of the tomography results "BTOM" and "QTOM" (and any other type word laid out alike).
     static Kind tomographyKind(const QString& strType);

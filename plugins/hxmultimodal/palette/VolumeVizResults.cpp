@@ -639,10 +639,7 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
         return false;
     // A typed name the index would read back as another (cut at a '#', line by line) is refused
     // before anything is made on disk; an empty one becomes the next automatic name below.
-    QString strResultName = m_bAutoResultName ? QString() : m_pSavedResultsCB->currentText();
-    if (strResultName.endsWith(QStringLiteral("(new)")))
-        strResultName.chop(5);
-    strResultName = strResultName.trimmed();
+    QString strResultName = CHXResultIndex::typedName(m_pSavedResultsCB->currentText(), m_bAutoResultName);
     const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
     if (!strRefusal.isEmpty()) {
         logEntry(strRefusal, 3);

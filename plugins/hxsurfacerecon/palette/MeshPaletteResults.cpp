@@ -252,10 +252,7 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
     }
     // The index reads a name back trimmed and cut at a '#': a typed name it would read as another
     // is refused before anything is made on disk; an empty one becomes the next automatic name.
-    QString strResultName = m_bAutoResultName ? QString() : m_pSavedResultsCB->currentText();
-    if (strResultName.endsWith(QStringLiteral("(new)")))
-        strResultName.chop(5);
-    strResultName = strResultName.trimmed();
+    QString strResultName = CHXResultIndex::typedName(m_pSavedResultsCB->currentText(), m_bAutoResultName);
     const QString strRefusal = CHXResultIndex::nameRefusal(strResultName);
     if (!strRefusal.isEmpty()) {
         logEntry(strRefusal, 3);
