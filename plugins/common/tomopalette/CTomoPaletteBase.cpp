@@ -11,6 +11,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/plugin/AnalysisAlgorithmPluginBase.h"
+#include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
@@ -403,4 +405,36 @@ void CTomoPaletteBase::initOptPropsControls(CHXSOptPropsSelectionWrapper*& pHand
     lstTissues.clear();
     for (int i = 0; i < pTissues->count(); ++i)
         lstTissues << pTissues->itemText(i);
+}
+
+CTomoPaletteBase::QuantArchive CTomoPaletteBase::fillQuantChoice(
+    const QString& strArchive, const std::function<QStringList(const QStringList&)>& fnNames)
+{
+    QComboBox* pChoice = m_oControls.pQuantResultChoice;
+    if (!QFileInfo(strArchive).isFile()) {
+        pChoice->addItems({QStringLiteral("Database not found"), QStringLiteral("None")});
+        m_oControls.pQuantResult->setEnabled(false);
+        return QuantArchive::Missing;
+    }
+    CHXSDatabaseFileReader oReader;
+    if (!oReader.openFile(strArchive))
+        return QuantArchive::Unreadable;
+    QStringList lstEntries;
+    oReader.getFileNameList(lstEntries);
+    oReader.closeFile();
+    pChoice->addItem(QStringLiteral("None"));
+    pChoice->addItems(fnNames(lstEntries));
+    return QuantArchive::Read;
+}
+
+void CTomoPaletteBase::followDataPreviewTab(CHXSSequenceWindow* pWindow)
+{
+    if (!pWindow || !pWindow->isTabPresent(QStringLiteral("Data Preview")))
+        return;
+    if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"))) {
+        if (auto* pShown = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
+            pShown->enableReconButtonOnPalette(false);
+        else
+            enableReconstruction(true);
+    }
 }

@@ -192,6 +192,18 @@ protected:
     void followCheckMark(QTreeWidget* pList, QTreeWidgetItem* pItem, int nLeast,
                          const std::function<void(QTreeWidgetItem*)>& fnShow);
 
+    /// How `fillQuantChoice` found the quantification archive.
+    enum class QuantArchive { Missing, Unreadable, Read };
+    /// The calibration choice filled from the archive \a strArchive: a missing file adds
+    /// "Database not found" and "None" and disables the calibration table's button; an archive that
+    /// cannot be read adds nothing; otherwise "None" and the result names \a fnNames makes of the
+    /// archive's entry names are added.
+    QuantArchive fillQuantChoice(const QString& strArchive,
+                                 const std::function<QStringList(const QStringList&)>& fnNames);
+    /// A "Data Preview" tab of \a pWindow: the data preview it shows keeps Start disabled (the
+    /// preview starts the run); a tab showing none enables Start.
+    void followDataPreviewTab(CHXSSequenceWindow* pWindow);
+
     /// The current sequence's median-filter switch (on for a sequence that has none yet) on
     /// \a pInterface's median-filter box and its image view, with the box's signals blocked.
     void showMedianFilterSwitch(CHXSAnalysisUserInterface* pInterface);

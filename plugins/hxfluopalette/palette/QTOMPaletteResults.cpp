@@ -94,19 +94,8 @@ bool CHXSQTOMPalette::initWPQuantResultControls()
         return true;
     }
     const QString strArchive = QDir(strFolder).filePath(QStringLiteral("WPQuant.hxz"));
-    if (!QFileInfo(strArchive).isFile()) {
-        m_pWPQuantResultCB->addItems({QStringLiteral("Database not found"), QStringLiteral("None")});
-        m_pWPQuantResultPB->setEnabled(false);
+    if (fillQuantChoice(strArchive, &wpQuantResultNames) != QuantArchive::Read)
         return true;
-    }
-    CHXSDatabaseFileReader oReader;
-    if (!oReader.openFile(strArchive))
-        return true;
-    QStringList lstEntries;
-    oReader.getFileNameList(lstEntries);
-    oReader.closeFile();
-    m_pWPQuantResultCB->addItem(QStringLiteral("None"));
-    m_pWPQuantResultCB->addItems(wpQuantResultNames(lstEntries));
     if (m_pWPQuantResultCB->count() > 1) {
         if (!strRestore.isEmpty()) {
             int nFound = -1;

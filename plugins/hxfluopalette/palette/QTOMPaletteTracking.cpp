@@ -62,13 +62,7 @@ void CHXSQTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         pPrevious->onClickCancel();
     updateProperties(pSequence);
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
-        if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
-            if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"))) {
-                if (auto* pShown = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
-                    pShown->enableReconButtonOnPalette(false);
-                else
-                    enableReconstruction(true);
-            }
+        followDataPreviewTab(pWindow);
         enableReconstruction(true);
         C3DVolume* pVolume = pWindow->get3DVolume();
         if (pVolume && pVolume->getResultLoadedStatus()) {

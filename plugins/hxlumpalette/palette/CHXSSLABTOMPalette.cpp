@@ -358,13 +358,7 @@ void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (!pWindow)
         return;
-    if (pWindow->isTabPresent(QStringLiteral("Data Preview")))
-        if (SSequenceTab* pTab = pWindow->getTab(QStringLiteral("Data Preview"))) {
-            if (auto* pShown = qobject_cast<CHXSAnalysisUserInterface*>(pTab->pView))
-                pShown->enableReconButtonOnPalette(false);
-            else
-                enableReconstruction(true);
-        }
+    followDataPreviewTab(pWindow);
     // Start stays disabled for data this analysis cannot use.
     enableReconstruction(m_bValidData);
     C3DVolume* pVolume = pSequence->get3DVolume();

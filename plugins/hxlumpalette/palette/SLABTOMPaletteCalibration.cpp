@@ -65,20 +65,9 @@ bool CHXSSLABTOMPalette::initWPQuantResultControls()
             }
             strArchive = strFolder + QStringLiteral("WPQuant.hxz");
         }
-        if (!QFileInfo(strArchive).isFile()) {
-            m_pWPQuantResultCB->addItems({QStringLiteral("Database not found"), QStringLiteral("None")});
-            m_pWPQuantResultPB->setEnabled(false);
-            return true;
-        }
         // An archive that cannot be read leaves the choice empty.
-        CHXSDatabaseFileReader oReader;
-        if (!oReader.openFile(strArchive))
+        if (fillQuantChoice(strArchive, &LumPalette::luminescentCalibrationNames) != QuantArchive::Read)
             return true;
-        QStringList lstEntries;
-        oReader.getFileNameList(lstEntries);
-        oReader.closeFile();
-        m_pWPQuantResultCB->addItem(QStringLiteral("None"));
-        m_pWPQuantResultCB->addItems(LumPalette::luminescentCalibrationNames(lstEntries));
         if (m_pWPQuantResultCB->count() == 1) {
             m_pWPQuantResultCB->insertItem(0, QStringLiteral("Result not found"));
             m_pWPQuantResultCB->setCurrentIndex(0);
