@@ -199,11 +199,13 @@ TEST_F(ResultReadFixture, ReadResultFile_Gaps_ReadToTheEndWithTheirLogEntry)
         HXLongStudy::SLoadedResult oResult;
         QString strError;
         EXPECT_TRUE(read(r.pszKind, r.edit, oReport, oResult, strError)) << strError.toStdString();
-        if (r.pszLogged)
+        if (r.pszLogged) {
             EXPECT_TRUE(oReport.logged(r.pszLogged)) << oReport.logTexts().join('|').toStdString();
+        }
         // The click numbers, where saved, are read.
-        if (std::string(r.pszWhat).find("click") != std::string::npos)
+        if (std::string(r.pszWhat).find("click") != std::string::npos) {
             EXPECT_FALSE(oReport.logged("Unable to read image number information"));
+        }
         if (r.check)
             r.check(oResult);
     }
