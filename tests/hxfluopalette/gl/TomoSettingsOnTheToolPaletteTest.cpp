@@ -60,7 +60,11 @@ struct PaletteParts {
     QWidget* pPalette = nullptr;
     QDockWidget* pSettings = nullptr;
     QTabWidget* pTabs = nullptr;
-    QTreeWidget* pFilters = nullptr;
+    /// A control the user clicks into, one that takes the keyboard focus: the filter list of the
+    /// fluorescence palette; the luminescence palette's list takes none, so its index of
+    /// refraction on the "Properties" tab.
+    QWidget* pFilters = nullptr;
+    int nTab = 0;
 };
 
 struct PaletteRow {
@@ -107,12 +111,12 @@ TEST(TomoSettingsOnTheToolPalette, PageCollapsed_SettingsGoFirstAltOnceOpenShows
          [] {
              auto* p = new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags());
              p->loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
-             return PaletteParts{p, p->m_pAdvanceParamsdockWidget, p->SLABTOMTabWidget, p->m_pSeqWavelengthsLV};
+             return PaletteParts{p, p->m_pAdvanceParamsdockWidget, p->SLABTOMTabWidget, p->m_pRefractiveIndexTxt, 1};
          }},
         {"fluorescence",
          [] {
              auto* p = new CHXSQTOMPalette(nullptr, nullptr, false, Qt::WindowFlags());
-             return PaletteParts{p, p->m_pAdvanceParamsdockWidget, p->QTOMTabWidget, p->m_pSeqWavelengthsLV};
+             return PaletteParts{p, p->m_pAdvanceParamsdockWidget, p->QTOMTabWidget, p->m_pSeqWavelengthsLV, 0};
          }},
     };
     for (const PaletteRow& row : palettes) {
@@ -132,13 +136,14 @@ TEST(TomoSettingsOnTheToolPalette, PageCollapsed_SettingsGoFirstAltOnceOpenShows
         ASSERT_TRUE(QTest::qWaitFor([&] { return managed(&oTool.oDock); }, 5000));
         ASSERT_FALSE(pPage->isExpanded());
 
-        // The user opens the page, picks the "Analyze" tab and clicks into the filter list: the
-        // keyboard focus is in the palette, and Alt shows the settings.
+        // The user opens the page, picks the tab and clicks into the control: the keyboard focus
+        // is in the palette, and Alt shows the settings.
         ASSERT_TRUE(click(pPage->getCaptionButton()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return pPage->isExpanded(); }, 5000));
         QTabBar* pTabBar = parts.pTabs->tabBar();
-        ASSERT_TRUE(click(pTabBar, pTabBar->tabRect(0).center()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return parts.pTabs->currentIndex() == 0 && parts.pFilters->isVisible(); }, 5000));
+        ASSERT_TRUE(click(pTabBar, pTabBar->tabRect(parts.nTab).center()));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return parts.pTabs->currentIndex() == parts.nTab && parts.pFilters->isVisible(); }, 5000));
         const auto altInThePalette = [&] {
             EXPECT_TRUE(click(parts.pFilters));
             EXPECT_TRUE(QTest::qWaitFor([&] { return parts.pPalette->isAncestorOf(QApplication::focusWidget()); }, 5000));

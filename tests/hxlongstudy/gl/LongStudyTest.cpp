@@ -138,6 +138,15 @@ bool waitExposed(QWidget* pWidget)
 
 } // namespace
 
+/// The loaded results' voxels drawn as cubes: the lit form of a fixed extent (1.1 voxel sizes)
+/// that the pictures and the picking below measure; a new volume draws textured sprites, unlit
+/// and half a voxel wider.
+void drawVoxelsAsCubes(CLongitudinalStudyBrowserView* pView)
+{
+    for (sAnalysisBase& o : pView->getAnalysisParams())
+        o.m_oSourceVolume.setVoxelStyle(0);
+}
+
 TEST_F(StudyFixture, Window_OpenSelectLoad_ListsSequencesAndShowsResultsSideBySide)
 {
     // Day 1 is uniformly 10, day 2 uniformly 30 (in the first file layout); a third result of
@@ -261,6 +270,7 @@ TEST_F(StudyFixture, Window_PickVoxelsPlotAndExport_SelectionReachesPlotsAndTheF
     CLongitudinalStudyBrowserView* pView = oWindow.view();
     QList<sAnalysisBase>& lst = pView->getAnalysisParams();
     ASSERT_EQ(lst.size(), 2);
+    drawVoxelsAsCubes(pView);
     pView->repaint();
     QTest::qWait(50);
 
@@ -706,6 +716,7 @@ TEST_F(StudyFixture, Window_UniformResults_VoxelsTakeTheTopColourOfTheScale)
         ASSERT_TRUE(loadRows(oWindow, nRow, lstRows)) << c.pszName << ": " << oWindow.statusText().toStdString();
         CLongitudinalStudyBrowserView* pView = oWindow.view();
         // Only the voxels: what they show is their colour on the scale.
+        drawVoxelsAsCubes(pView);
         pView->onStateChangeDisplaySurfaceCB(false);
         const int nTable = oWindow.form().m_pColorTableCB->currentIndex();
         // The first paint after the load, as the program shows it: no repaint before the grab.
@@ -738,6 +749,7 @@ TEST_F(StudyFixture, Window_Lights_VoxelsAndSurfaceLitOverTheTile)
     sAnalysisBase& o = pView->getAnalysisParams().first();
 
     // Each voxel, found by its place in the fitted viewport, shows its colour under the light.
+    drawVoxelsAsCubes(pView);
     pView->onStateChangeDisplaySurfaceCB(false);
     QImage oFrame = frameOf(pView);
     const QRect r = pView->fittedRectGL(0);
