@@ -322,6 +322,18 @@ bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nL
     return answerRenderModeBox(program, pid, program.waitForWindow(kRenderModeQuestion, nLimitMs, pid));
 }
 
+bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore)
+{
+    return waitUntil(
+        [&] {
+            const QStringList boxes = program.visibleWindows(pid, kRenderModeQuestion);
+            if (!boxes.isEmpty())
+                answerRenderModeBox(program, pid, boxes.first().toULong());
+            return QString::fromUtf8(hxtest::readFile(program.activityLog())).count(loadedEntry) > nCountBefore;
+        },
+        nLimitMs);
+}
+
 void advancedUser(ProgramProcess& program, const QString& strID, const QByteArray& extra)
 {
     hxtest::writeFile(program.programData() + QStringLiteral("/profiles/") + strID + QStringLiteral(".txt"),

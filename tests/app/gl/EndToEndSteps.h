@@ -154,6 +154,11 @@ bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString
 /// did not come or went after the answer. For a load whose log entry an earlier load already wrote.
 bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs);
 
+/// Waits as `waitUntil` for the log of \a program to hold \a loadedEntry, answering the
+/// "Choose 3D Rendering Mode" question with its default whenever it is up meanwhile: a volume
+/// load times the GPU, and asks, before it logs its own entry.
+bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore = 0);
+
 /// A user \a strID whose general settings have the Advanced Option on (the 3D items of the File
 /// menu and the analysis palettes show) and the activity bar for warnings and errors; \a extra
 /// adds lines ("Key:\tValue\r\n") to those settings.

@@ -793,10 +793,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     while (!loaded && clock.elapsed() < kStepLimitMs) {
         waitUntilSettled(program, browser, kRetryLimitMs);
         program.keys(browser, QStringLiteral("Return"));
-        for (int i = 0; i < 10 && !loaded; ++i) {
-            QThread::msleep(300);
-            loaded = hxtest::readFile(program.activityLog()).contains("Volume data loaded: 60 x 60 x 40 voxels");
-        }
+        loaded = apptest::waitForLoadEntry(program, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels"), 3000);
     }
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
     // On a slow display the load's timing test asks for Performance or Quality: Return takes its

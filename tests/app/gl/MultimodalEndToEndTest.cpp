@@ -132,7 +132,7 @@ bool loadWithReturn(ProgramProcess& program, unsigned long browser, qint64 pid, 
     bool loaded = false;
     while (!loaded && clock.elapsed() < kStepLimitMs) {
         program.keys(browser, QStringLiteral("Return"));
-        loaded = apptest::waitUntil([&] { return log().contains(needle); }, 3000);
+        loaded = apptest::waitForLoadEntry(program, pid, needle, 3000);
     }
     return loaded && apptest::answerRenderModeQuestion(program, pid, needle);
 }
@@ -426,7 +426,7 @@ TEST(MultimodalEndToEndTest, Program_SagittalFeetFirstAndTiffStack_EachLoadsWith
         bool loaded = false;
         while (!loaded && clock.elapsed() < kStepLimitMs) {
             program.keys(browser, QStringLiteral("Return"));
-            loaded = apptest::waitUntil([&] { return log().count(strLoaded) > nLoadsBefore; }, 3000);
+            loaded = apptest::waitForLoadEntry(program, pid, strLoaded, 3000, nLoadsBefore);
         }
         ASSERT_TRUE(loaded && apptest::answerRenderModeQuestion(program, pid, strLoaded))
             << "not loaded\n" << log().toStdString() << program.describeWindows(pid).toStdString();

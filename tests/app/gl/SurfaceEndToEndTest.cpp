@@ -342,8 +342,7 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     const unsigned long window = program.waitForWindow(QStringLiteral("^CTPhantom$"), kStepLimitMs, pid);
     ASSERT_NE(window, 0u) << "the sequence window did not come up";
     // Opening the sequence loads its CT data as the volume.
-    ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("Volume data loaded: 40 x 40 x 40")); },
-                          kStepLimitMs))
+    ASSERT_TRUE(apptest::waitForLoadEntry(program, pid, QStringLiteral("Volume data loaded: 40 x 40 x 40"), kStepLimitMs))
         << "the sequence's CT data was not loaded";
     // On a slow display the load's timing test asks for Performance or Quality (its default).
     ASSERT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 40 x 40 x 40")));

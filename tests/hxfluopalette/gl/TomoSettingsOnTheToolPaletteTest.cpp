@@ -61,8 +61,8 @@ struct PaletteParts {
     QDockWidget* pSettings = nullptr;
     QTabWidget* pTabs = nullptr;
     /// A control the user clicks into, one that takes the keyboard focus: the filter list of the
-    /// fluorescence palette; the luminescence palette's list takes none, so its index of
-    /// refraction on the "Properties" tab.
+    /// fluorescence palette; the luminescence palette's list takes none, so its result name box
+    /// on the "Results" tab.
     QWidget* pFilters = nullptr;
     int nTab = 0;
 };
@@ -111,7 +111,7 @@ TEST(TomoSettingsOnTheToolPalette, PageCollapsed_SettingsGoFirstAltOnceOpenShows
          [] {
              auto* p = new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags());
              p->loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
-             return PaletteParts{p, p->m_pAdvanceParamsdockWidget, p->SLABTOMTabWidget, p->m_pRefractiveIndexTxt, 1};
+             return PaletteParts{p, p->m_pAdvanceParamsdockWidget, p->SLABTOMTabWidget, p->m_pSavedResultsCB, 2};
          }},
         {"fluorescence",
          [] {
