@@ -322,13 +322,18 @@ bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nL
     return answerRenderModeBox(program, pid, program.waitForWindow(kRenderModeQuestion, nLimitMs, pid));
 }
 
-bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore)
+bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore,
+                      unsigned long main)
 {
     return waitUntil(
         [&] {
             const QStringList boxes = program.visibleWindows(pid, kRenderModeQuestion);
             if (!boxes.isEmpty())
                 answerRenderModeBox(program, pid, boxes.first().toULong());
+            if (main != 0)
+                for (const QString& strBox : program.visibleWindows(pid, QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$")))
+                    if (strBox.toULong() != main)
+                        program.keys(strBox.toULong(), QStringLiteral("alt+n"));
             return QString::fromUtf8(hxtest::readFile(program.activityLog())).count(loadedEntry) > nCountBefore;
         },
         nLimitMs);

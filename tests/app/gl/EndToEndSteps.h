@@ -156,8 +156,11 @@ bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nL
 
 /// Waits as `waitUntil` for the log of \a program to hold \a loadedEntry, answering the
 /// "Choose 3D Rendering Mode" question with its default whenever it is up meanwhile: a volume
-/// load times the GPU, and asks, before it logs its own entry.
-bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore = 0);
+/// load times the GPU, and asks, before it logs its own entry. With \a main, a box of the
+/// program's name other than the main window (the question whether the unsaved result of the
+/// volume shown is to be saved, which a load from the volume browser asks first) is answered No.
+bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore = 0,
+                      unsigned long main = 0);
 
 /// A user \a strID whose general settings have the Advanced Option on (the 3D items of the File
 /// menu and the analysis palettes show) and the activity bar for warnings and errors; \a extra

@@ -123,16 +123,16 @@ unsigned long browseVolumes(ProgramProcess& program, unsigned long main, qint64 
 /// Return in the browser (its Load button, once the scan has taken a row over) until the activity
 /// log holds \a needle; then the load's timing test ends, by its profile in the log or by its
 /// Performance/Quality question, answered with its default (Performance) on a slow display. True
-/// when the volume came and the question, if any, went.
-bool loadWithReturn(ProgramProcess& program, unsigned long browser, qint64 pid, const QString& needle)
+/// when the volume came and the question, if any, went. The question about the unsaved result of
+/// a volume shown before, which comes first, is answered No.
+bool loadWithReturn(ProgramProcess& program, unsigned long main, unsigned long browser, qint64 pid, const QString& needle)
 {
-    const auto log = [&] { return QString::fromUtf8(hxtest::readFile(program.activityLog())); };
     QElapsedTimer clock;
     clock.start();
     bool loaded = false;
     while (!loaded && clock.elapsed() < kStepLimitMs) {
         program.keys(browser, QStringLiteral("Return"));
-        loaded = apptest::waitForLoadEntry(program, pid, needle, 3000);
+        loaded = apptest::waitForLoadEntry(program, pid, needle, 3000, 0, main);
     }
     return loaded && apptest::answerRenderModeQuestion(program, pid, needle);
 }
@@ -180,7 +180,7 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
 
     const unsigned long browser = browseVolumes(program, main, pid, series);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
-    const bool loaded = loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels"));
+    const bool loaded = loadWithReturn(program, main, browser, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels"));
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
 
     // The palette "3D Multi-Modality Tools" from the tool palette, then its Slice tab.
@@ -301,7 +301,7 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
 
     // Return: the raw volume loads, without a question, and the 3D view draws it.
     const QImage empty = program.grab(sequence);
-    ASSERT_TRUE(loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 1 file(s).")))
+    ASSERT_TRUE(loadWithReturn(program, main, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 1 file(s).")))
         << "the raw volume was not loaded\n"
         << hxtest::readFile(program.activityLog()).toStdString();
     // The browser lies over the sequence window's top (both stand at the same corner): the views
@@ -322,7 +322,7 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     program.keys(browser, QStringLiteral("Down"));
     apptest::waitUntilSettled(program, browser, kRetryLimitMs);
     keepFrame(program.grab(browser), "mm_browser_series.png");
-    ASSERT_TRUE(loadWithReturn(program, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 128 file(s).")))
+    ASSERT_TRUE(loadWithReturn(program, main, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 128 file(s).")))
         << "the CT series was not loaded\n"
         << hxtest::readFile(program.activityLog()).toStdString() << program.describeWindows(pid).toStdString();
     // The placement logged after the series' load (the raw volume's carrier placed it too).
@@ -426,7 +426,7 @@ TEST(MultimodalEndToEndTest, Program_SagittalFeetFirstAndTiffStack_EachLoadsWith
         bool loaded = false;
         while (!loaded && clock.elapsed() < kStepLimitMs) {
             program.keys(browser, QStringLiteral("Return"));
-            loaded = apptest::waitForLoadEntry(program, pid, strLoaded, 3000, nLoadsBefore);
+            loaded = apptest::waitForLoadEntry(program, pid, strLoaded, 3000, nLoadsBefore, main);
         }
         ASSERT_TRUE(loaded && apptest::answerRenderModeQuestion(program, pid, strLoaded))
             << "not loaded\n" << log().toStdString() << program.describeWindows(pid).toStdString();
