@@ -295,28 +295,6 @@ bool answerRenderModeBox(ProgramProcess& program, qint64 pid, unsigned long box)
 }
 } // namespace
 
-bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString& loadedEntry)
-{
-    unsigned long box = 0;
-    const bool bEnded = waitUntil(
-        [&] {
-            const QStringList boxes = program.visibleWindows(pid, kRenderModeQuestion);
-            box = boxes.isEmpty() ? 0 : boxes.first().toULong();
-            // The load times the GPU before it logs its own entry: the timing of this load is
-            // the profile entry after the load before it.
-            const QString log = QString::fromUtf8(hxtest::readFile(program.activityLog()));
-            const int nLoaded = log.lastIndexOf(loadedEntry);
-            if (box != 0)
-                return true;
-            if (nLoaded < 0)
-                return false;
-            const int nBefore = nLoaded > 0 ? log.lastIndexOf(QLatin1String("Volume data loaded"), nLoaded - 1) : -1;
-            return log.indexOf(QLatin1String("GPU Rendering Profile"), nBefore + 1) >= 0;
-        },
-        kStepLimitMs);
-    return box != 0 ? answerRenderModeBox(program, pid, box) : bEnded;
-}
-
 bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs)
 {
     return answerRenderModeBox(program, pid, program.waitForWindow(kRenderModeQuestion, nLimitMs, pid));

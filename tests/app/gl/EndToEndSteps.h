@@ -144,12 +144,6 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
 /// about unsaved data that comes up; the exit code, -1000 when the program did not end.
 int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process);
 
-/// After a volume load that logged \a loadedEntry: every load times the GPU for the quality mode,
-/// and when the pass is too slow for it (a busy or slow display) the program asks "Choose 3D
-/// Rendering Mode"; the question is answered with its default, Performance. Waits until the load's
-/// timing entry is in the log or the question came and went; false when neither happened in time.
-bool answerRenderModeQuestion(ProgramProcess& program, qint64 pid, const QString& loadedEntry);
-
 /// The same question when it comes within \a nLimitMs: answered with its default; true when it
 /// did not come or went after the answer. For a load whose log entry an earlier load already wrote.
 bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs);

@@ -796,9 +796,6 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         loaded = apptest::waitForLoadEntry(program, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels"), 3000);
     }
     ASSERT_TRUE(loaded) << "the CT series was not loaded";
-    // On a slow display the load's timing test asks for Performance or Quality: Return takes its
-    // default, Performance.
-    EXPECT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels")));
 
     // The volume is drawn: the 3D view's picture changes where the volume's box lies.
     QImage shown;

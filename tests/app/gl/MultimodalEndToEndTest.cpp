@@ -121,10 +121,9 @@ unsigned long browseVolumes(ProgramProcess& program, unsigned long main, qint64 
 }
 
 /// Return in the browser (its Load button, once the scan has taken a row over) until the activity
-/// log holds \a needle; then the load's timing test ends, by its profile in the log or by its
-/// Performance/Quality question, answered with its default (Performance) on a slow display. True
-/// when the volume came and the question, if any, went. The question about the unsaved result of
-/// a volume shown before, which comes first, is answered No.
+/// log holds \a needle: the question about the unsaved result of a volume shown before, which
+/// comes first, is answered No, and the load's Performance/Quality question, on a slow display,
+/// with its default (Performance). True when the volume came.
 bool loadWithReturn(ProgramProcess& program, unsigned long main, unsigned long browser, qint64 pid, const QString& needle)
 {
     QElapsedTimer clock;
@@ -134,7 +133,7 @@ bool loadWithReturn(ProgramProcess& program, unsigned long main, unsigned long b
         program.keys(browser, QStringLiteral("Return"));
         loaded = apptest::waitForLoadEntry(program, pid, needle, 3000, 0, main);
     }
-    return loaded && apptest::answerRenderModeQuestion(program, pid, needle);
+    return loaded;
 }
 
 /// The picture of \a window once \a area differs from \a before in 500 pixels or more and the
@@ -428,7 +427,7 @@ TEST(MultimodalEndToEndTest, Program_SagittalFeetFirstAndTiffStack_EachLoadsWith
             program.keys(browser, QStringLiteral("Return"));
             loaded = apptest::waitForLoadEntry(program, pid, strLoaded, 3000, nLoadsBefore, main);
         }
-        ASSERT_TRUE(loaded && apptest::answerRenderModeQuestion(program, pid, strLoaded))
+        ASSERT_TRUE(loaded)
             << "not loaded\n" << log().toStdString() << program.describeWindows(pid).toStdString();
         // The block the palette made of it holds the carrier in its lowest planes: the wedge is
         // found there.

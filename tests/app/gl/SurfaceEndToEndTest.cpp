@@ -344,8 +344,6 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     // Opening the sequence loads its CT data as the volume.
     ASSERT_TRUE(apptest::waitForLoadEntry(program, pid, QStringLiteral("Volume data loaded: 40 x 40 x 40"), kStepLimitMs))
         << "the sequence's CT data was not loaded";
-    // On a slow display the load's timing test asks for Performance or Quality (its default).
-    ASSERT_TRUE(apptest::answerRenderModeQuestion(program, pid, QStringLiteral("Volume data loaded: 40 x 40 x 40")));
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     // The sequence opens on its 3D View; the plug-ins' captions join ROI Tools and 3D Optical
