@@ -283,8 +283,9 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     CTransferFunction1DWidget* editor = f.palette->transferFunctionWidget();
     const int W = editor->getWidth(), H = editor->getHeight();
     // Eight slices of 100·k: the histogram's first peak is bin 0 (air); the empty bins up to the
-    // next slice's level 36 are the valley after it, crossed at its first bin whose step stands
-    // on an editor column right of the air's.
+    // next slice's level 36 are the valley after it. The volume's step stands at the valley's last
+    // bin; the slices' colour scale starts where the valley is crossed, at its first bin on an
+    // editor column right of the air's.
     const QVector<double>& h = f.palette->controls()->m_dHistogram;
     ASSERT_GT(h[0], 0.0);
     int end = 1;
@@ -296,8 +297,8 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
         ++valley;
     ASSERT_LT(valley, end);
     // The volume fills the byte range, so a bin is a level; the step's foot stands on the column
-    // at or below the valley's level, so that its top stays at or below the next slice's level.
-    const double u = std::floor(valley * (W - 1) / 255.0);
+    // at or below the valley's last level, so that its top stays at or below the next slice's.
+    const double u = std::floor(end * (W - 1) / 255.0);
     // The load fitted it: the colour table's ramp with a step from the bottom at u to the top one
     // column on, both held to their edge.
     const Points fitted = pointsOf(editor);
@@ -314,8 +315,8 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     EXPECT_EQ(f.palette->m_pSliceMinIntensitySlider->value(), nSliceMin);
     // Below the step the volume is transparent, above it opaque.
     const unsigned char* table = f.node()->getVolumeColorTable();
-    EXPECT_EQ(table[4 * 0 + 3], 0);
-    EXPECT_GT(table[4 * 36 + 3], 200);
+    EXPECT_EQ(table[4 * 30 + 3], 0);
+    EXPECT_GT(table[4 * 40 + 3], 200);
 
     // The step is the air-tissue threshold, which reaches the scripts and the node.
     const int nThreshold = int((u + 1) * 255.0 / (W - 1));
