@@ -316,8 +316,10 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
         if (pApp)
             pApp->signalDatasetAdded(pDataset);
     }
-    if (pDataset->IsKineticData())
+    if (pDataset->IsKineticData()) {
         QCoreApplication::processEvents();
+        pDataset->roiManager()->loadKineticROIData();
+    }
     setCurrentMeasurments(pWindow);
     updateClickInfoPalette();
     if (CHXSROIPropertiesDlg* pRoiProperties = pApp ? pApp->getRoiPropertiesWnd() : nullptr)

@@ -10,8 +10,10 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "../hxcore/DatasetFixture.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
@@ -185,6 +187,39 @@ TEST_F(OpenLoad, LoadClickInfo_SameAcquisitionTwice_NoKeepsYesReopensMaximized)
     EXPECT_TRUE(apptest::waitFor([second]() { return second->isMaximized(); }, 3000))
         << "the new window is maximized as the old one was";
     EXPECT_EQ(workspace()->count(false), 1);
+}
+
+// A kinetic file whose analysed record holds kinetic ROIs: opening it gives the dataset its
+// per-frame ROIs, and the ROI on display is the one of the frame shown.
+TEST_F(OpenLoad, LoadClickInfo_KineticFileWithSavedKineticRois_RoisComeBack)
+{
+    const QString path = hxtest::writeKineticFile(m_oDir.filePath(QStringLiteral("KROI.dcm")),
+                                                  QStringLiteral("KROI00000000000001"), 12, 10, 4);
+    {
+        // The records as an export writes them into a kinetic file.
+        CHXSDataset saved;
+        ASSERT_EQ(saved.loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
+        ASSERT_TRUE(saved.IsKineticData());
+        CPLClickInfo records;
+        auto* pSection = new CPLSection(QStringLiteral("Kinetic ROIs"), QString());
+        pSection->addKeyValue(QStringLiteral("ROI 1 Frame0"),
+                              QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=4;Yc=5;Width=4;Height=4;"));
+        pSection->addKeyValue(QStringLiteral("ROI 1 Frame2"),
+                              QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=8;Yc=5;Width=4;Height=4;"));
+        records.addSection(pSection);
+        CDicomImporter file(path);
+        ASSERT_EQ(file.updateAnalyzeClickInfo(saved.getClickInfo(), &records), HXS_NO_PROBLEM);
+    }
+
+    ASSERT_EQ(menu()->loadFile(path, true, nullptr), HXS_NO_PROBLEM);
+    CHXSDataset* loaded = CHXSDataset::getDataset(QStringLiteral("KROI00000000000001"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->IsKineticData());
+    const QMap<QString, QMap<int, CROIBase*>> table = loaded->roiManager()->getKineticROIObjectList();
+    ASSERT_TRUE(table.contains(QStringLiteral("ROI 1")));
+    EXPECT_TRUE(table.value(QStringLiteral("ROI 1")).contains(0));
+    EXPECT_TRUE(table.value(QStringLiteral("ROI 1")).contains(2));
+    EXPECT_EQ(loaded->roiManager()->roiCount(), 1);
 }
 
 TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
