@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -396,7 +397,19 @@ TEST(Scene3DSequence, SceneNodesCopiesAndClearing)
     sequence.setOriginalVoxels(volume);
     EXPECT_TRUE(sequence.getOriginalVoxels()->isValid());
 
+    // One photon-density map of each kind, one value per mesh vertex.
+    std::vector<float> density(8, 2.5f);
+    const QMap<QString, float*> maps{{QStringLiteral("Map 1"), density.data()}};
+    C3DSGManager* manager = sequence.get3DSGManager();
+    ASSERT_TRUE(manager->setSimulatedPhotonDensityMapping(maps));
+    ASSERT_TRUE(manager->setMeasuredPhotonDensityMapping(maps));
+    ASSERT_TRUE(manager->setOriginalPhotonDensityMapping(maps));
+    ASSERT_NE(manager->originalPhotonDensity(QStringLiteral("Map 1")), nullptr);
+
     sequence.clearSLA_BTOM_AnalysisResults();
+    EXPECT_TRUE(manager->photonDensityMapNames(false).isEmpty());
+    EXPECT_TRUE(manager->photonDensityMapNames(true).isEmpty());
+    EXPECT_EQ(manager->originalPhotonDensity(QStringLiteral("Map 1")), nullptr);
     EXPECT_FALSE(mesh->isValid());
     EXPECT_FALSE(sequence.get3DVolume()->isValid());
     EXPECT_FALSE(sequence.loadRegistrationMatrices("/nonexistent.xmh"));

@@ -88,8 +88,9 @@ void CHXSSequenceDataset::clearSLA_BTOM_AnalysisResults()
     m_mapRegistration.clear();
     if (C3DVolume* pVolume = pManager->get3DVolume())
         pVolume->clear();
-    pManager->setSimulatedPhotonDensityMapping({});
-    pManager->setMeasuredPhotonDensityMapping({});
+    pManager->clearSimulatedPhotonDensities();
+    pManager->clearMeasuredPhotonDensities();
+    pManager->clearOriginalPhotonDensities();
 }
 
 C3DMesh* CHXSSequenceDataset::restoreMesh()
