@@ -3,6 +3,7 @@
 #include "measconfig/HXSMeasConfigCatalogue.h"
 #include "measurements/HXSMeasurementValues.h"
 
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 
 #include <QHash>
@@ -69,6 +70,13 @@ QList<QStringList> measGridCells(CRoiMeasurementManager* pManager, const QString
         }
     }
     CClickInfoRecForMeasurement* pClick = pManager ? pManager->getClickRecordForClickNo(strClickNumber, false, nullptr) : nullptr;
+    // "EM Gain" comes from the acquisition record of the loaded dataset of the click.
+    QString strEmGain;
+    if (nId == EM_GAIN) {
+        if (CHXSDataset* pDataset = CHXSDataset::getDataset(strClickNumber))
+            strEmGain = measEmGainText(pDataset->getClickInfo());
+    }
+    const QString* pstrEmGain = strEmGain.isNull() ? nullptr : &strEmGain;
     for (int r = 0; r < nRows; ++r) {
         QStringList lstRow;
         for (int c = 0; c < nColumns; ++c) {
@@ -82,7 +90,7 @@ QList<QStringList> measGridCells(CRoiMeasurementManager* pManager, const QString
             const int nRecord = pRow->m_iRoiMeasurementListIndex;
             const CRoiMeasurementInfo* pRecord = nRecord >= 0 && nRecord < lstRecords.size() ? lstRecords.at(nRecord) : nullptr;
             const QString strName2 = nId >= 0 && nId < kMeasCatalogueRows ? gsRoiMeasurements[nId].strColumnName : QString();
-            lstRow << measCellText(nId, *pRow, pRecord, pClick, EMeasTable::Grid, strName2, nullptr, nullptr);
+            lstRow << measCellText(nId, *pRow, pRecord, pClick, EMeasTable::Grid, strName2, pstrEmGain, nullptr);
         }
         lstCells << lstRow;
     }

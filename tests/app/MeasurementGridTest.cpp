@@ -4,12 +4,15 @@
 
 #include "AppTestSupport.h"
 #include "MeasurementWindowSupport.h"
+#include "measurements/HXSMeasurementAttributes.h"
 
 #include "../../tools/hxacqgen/HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLSection.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +107,19 @@ TEST_F(MeasurementGrid, GridTab_CellsCopyExportAndRemoval)
     window.m_pColumnCB->setCurrentText(QStringLiteral("ROI"));
     window.onColumnCBChanged(QStringLiteral("ROI"));
     EXPECT_EQ(window.m_pGridTable->item(1, 2)->text(), "ROI 1 row 2 col 3");
+
+    // "EM Gain": the value in the loaded dataset's acquisition record, in every measured cell;
+    // "N/A" while the record has none.
+    measLoadClickAttributes({}, true);
+    CPLSection* lumin = (*m_dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION];
+    ASSERT_NE(lumin, nullptr);
+    window.onColumnCBChanged(QStringLiteral("EM Gain"));
+    EXPECT_EQ(window.m_pGridTable->item(0, 0)->text(), "N/A");
+    ASSERT_EQ(lumin->addKeyValue(QStringLiteral("EM Gain"), QStringLiteral("30")), HXS_NO_PROBLEM);
+    window.onColumnCBChanged(QStringLiteral("EM Gain"));
+    EXPECT_EQ(window.m_pGridTable->item(0, 0)->text(), "30");
+    EXPECT_EQ(window.m_pGridTable->item(1, 2)->text(), "30");
+    window.onColumnCBChanged(QStringLiteral("ROI"));
 
     // The tab's copy: label lines, numbered columns and rows; unselected cells give empty fields.
     window.m_pGridTable->clearSelection();
