@@ -143,7 +143,8 @@ void MeasAutoROISettingsWidget::onClickLoad()
     std::unique_ptr<CPLSettingsFileWrapper> pView(getSettingsFileLoaded(nullptr));
     if (!pView)
         return;
-    CPLSection* pSet = findSavedSet(pView.get(), strName, strTitle);
+    CPLSection* pSet = findSavedSet(pView.get(), strName, strTitle,
+                                    QStringLiteral("Unable to find the specified section [%1] in user preferences ..."));
     if (!pSet)
         return;
     tagAutoROIInfo oInfo;
@@ -176,13 +177,11 @@ bool MeasAutoROISettingsWidget::requireSetName(const QString& strName, const QSt
 }
 
 CPLSection* MeasAutoROISettingsWidget::findSavedSet(CPLSettingsFileWrapper* pView, const QString& strName,
-                                                    const QString& strTitle)
+                                                    const QString& strTitle, const QString& strMissingLog)
 {
     CPLSection* pSet = pView->getSectionByMenuName(strName);
     if (!pSet) {
-        postLogEntry(QStringLiteral("Unable to find the specified section [%1] in user preferences...")
-                         .arg(QString::fromLatin1(strName.toLatin1())),
-                     2);
+        postLogEntry(strMissingLog.arg(QString::fromLatin1(strName.toLatin1())), 2);
         tell(this, strTitle, tr("No information found for the selected item. See log for details"));
     }
     return pSet;
@@ -262,7 +261,8 @@ void MeasAutoROISettingsWidget::onClickDelete()
     CPLPreferenceUser* pUser = getActiveUser(nullptr);
     if (!pView || !pUser)
         return;
-    CPLSection* pSet = findSavedSet(pView.get(), strName, tr("Deleting saved auto ROI parameters..."));
+    CPLSection* pSet = findSavedSet(pView.get(), strName, tr("Deleting saved auto ROI parameters..."),
+                                    QStringLiteral("Unable to find the specified section [%1] in user preferences..."));
     if (!pSet)
         return;
     QString strKey;

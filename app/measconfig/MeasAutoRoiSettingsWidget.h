@@ -91,9 +91,10 @@ private:
     /// False, after telling the user \a strMessage and returning the focus to the set chooser, for
     /// an empty set name.
     bool requireSetName(const QString& strName, const QString& strTitle, const QString& strMessage);
-    /// The saved set named \a strName in \a pView; null, logged and told under \a strTitle, when
-    /// there is none.
-    CPLSection* findSavedSet(CPLSettingsFileWrapper* pView, const QString& strName, const QString& strTitle);
+    /// The saved set named \a strName in \a pView; null, logged as the warning \a strMissingLog
+    /// (with the name for %1) and told under \a strTitle, when there is none.
+    CPLSection* findSavedSet(CPLSettingsFileWrapper* pView, const QString& strName, const QString& strTitle,
+                             const QString& strMissingLog);
 
     CHXSSliderSpinCombo* m_pROIEdgeCombo = nullptr;
     CHXSSliderSpinCombo* m_pLowerLimitCombo = nullptr;

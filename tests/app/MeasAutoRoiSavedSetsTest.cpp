@@ -266,24 +266,34 @@ TEST_F(MeasAutoRoiSavedSets, SaveThenReload_TheSetComesBackFromTheFileAndMistake
     EXPECT_DOUBLE_EQ(loaded.dMinSize, 12.0);
     EXPECT_TRUE(loaded.bUseBkgOffset);
 
-    // An empty name and an unknown set are told, and nothing changes.
+    // An empty name and an unknown set are told (an unknown set is also logged as a warning), and
+    // nothing changes.
     struct Case {
         QString name;
         void (MeasAutoROISettingsWidget::*action)();
         const char* told;
+        const char* logged;
     };
     const Case cases[] = {
-        {QString(), &MeasAutoROISettingsWidget::onClickLoad, "'Load' name is empty"},
-        {QString(), &MeasAutoROISettingsWidget::onClickDelete, "'Delete item' name is empty"},
-        {QStringLiteral("Unknown"), &MeasAutoROISettingsWidget::onClickLoad, "No information found"},
-        {QStringLiteral("Unknown"), &MeasAutoROISettingsWidget::onClickDelete, "No information found"},
+        {QString(), &MeasAutoROISettingsWidget::onClickLoad, "'Load' name is empty", nullptr},
+        {QString(), &MeasAutoROISettingsWidget::onClickDelete, "'Delete item' name is empty", nullptr},
+        {QStringLiteral("Unknown"), &MeasAutoROISettingsWidget::onClickLoad, "No information found",
+         "Unable to find the specified section [Unknown] in user preferences ..."},
+        {QStringLiteral("Unknown"), &MeasAutoROISettingsWidget::onClickDelete, "No information found",
+         "Unable to find the specified section [Unknown] in user preferences..."},
     };
     for (const Case& c : cases) {
+        apptest::LogCapture log;
         QString text;
         apptest::answerNextMessageBox(QMessageBox::Ok, &text);
         choose(widget, c.name);
         (widget.*c.action)();
         EXPECT_TRUE(text.contains(QLatin1String(c.told))) << c.told << " / " << text.toStdString();
+        const QStringList warnings = log.messages(QStringLiteral("Warning"));
+        if (c.logged)
+            EXPECT_EQ(warnings, QStringList{QString::fromLatin1(c.logged)}) << c.told;
+        else
+            EXPECT_TRUE(warnings.isEmpty()) << c.told;
     }
     EXPECT_EQ(sets(pUser).size(), 1);
 }
