@@ -121,9 +121,13 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceAdded(CHXSSequenceDatase
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
-    // Once the window lists a sequence it stays listed: its results are read from its folder.
-    if (window() || !pSequence)
+    if (!pSequence)
         return;
+    // With the window open it keeps the sequence listed until it closes, then drops it.
+    if (CLongitudinalStudyBrowserWnd* pWindow = window()) {
+        pWindow->onSequenceRemoved(pSequence);
+        return;
+    }
     const QString strID = pSequence->getSequenceID();
     if (m_oBTOMSequenceIDs.contains(strID))
         m_oBTOMSequenceIDs.removeOne(strID);

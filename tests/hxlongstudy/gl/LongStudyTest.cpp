@@ -16,6 +16,8 @@
 #include "hxanalysis/results/SAnalysisBase.h"
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/results/PLResultXMLWrapper.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
@@ -62,6 +64,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 #include "LongStudyFixture.h"
 
 namespace {
@@ -403,8 +406,52 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
     // Unknown sequences are not collected.
     QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, nullptr));
-    // The menu update clears and hides the window and empties its lists.
     QWidget* pWindow = lstAdded.first();
+#ifdef HX_HAVE_ACQGEN
+    {
+        // A BTOM sequence the program opens while the window is open is listed; closed by the
+        // program, it stays listed until the window closes and is gone when it is shown again.
+        QTemporaryDir oDir;
+        ASSERT_TRUE(hxtest::installProgramData());
+        hxacqgen::TomographySpec oSpec;
+        oSpec.nSize = 16;
+        const QString strTomo = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("MOUSE7_SEQ"), oSpec);
+        ASSERT_FALSE(strTomo.isEmpty());
+        // Opened as the program opens one: the record, then each acquisition as a member.
+        std::vector<std::unique_ptr<CHXSDataset>> lstMembers;
+        CHXSSequenceDataset oSequence;
+        ASSERT_EQ(oSequence.loadSequenceDataset(strTomo + QStringLiteral("/SequenceInfo.txt"), nullptr), HXS_NO_PROBLEM);
+        for (const QString& strClick : oSequence.getSeqClicksList()) {
+            lstMembers.push_back(std::make_unique<CHXSDataset>());
+            ASSERT_EQ(lstMembers.back()->loadDataset(strTomo + QLatin1Char('/') + strClick + QStringLiteral("/ClickInfo.txt"),
+                                                     nullptr, true, false), HXS_NO_PROBLEM);
+            ASSERT_TRUE(oSequence.addDataset(lstMembers.back().get()));
+        }
+        oSequence.updateSequenceType();
+        ASSERT_TRUE(oSequence.isSLASequence());
+        ASSERT_TRUE(oSequence.isLuminescentSequence());
+        auto* pNames = pWindow->findChild<QListWidget*>(QStringLiteral("m_pSequenceNameLW"));
+        ASSERT_NE(pNames, nullptr);
+        const auto listed = [pNames] {
+            for (int i = 0; i < pNames->count(); ++i)
+                if (pNames->item(i)->text() == QStringLiteral("BTOM MOUSE7_SEQ"))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, &oSequence)));
+        ASSERT_TRUE(listed());
+        ASSERT_TRUE(QMetaObject::invokeMethod(pRoot, "onSignalSequenceRemoved", Q_ARG(CHXSSequenceDataset*, &oSequence)));
+        EXPECT_TRUE(listed());
+        ASSERT_TRUE(pWindow->close());
+        ASSERT_TRUE(pPlugin->createObject());
+        EXPECT_TRUE(pWindow->isVisible());
+        EXPECT_FALSE(listed());
+        // Opened again, it is listed again.
+        ASSERT_TRUE(QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, &oSequence)));
+        EXPECT_TRUE(listed());
+    }
+#endif
+    // The menu update clears and hides the window and empties its lists.
     EXPECT_TRUE(pWindow->isVisible());
     EXPECT_TRUE(QMetaObject::invokeMethod(pRoot, "onSignalToolsMenuLongiStudyUpdate"));
     EXPECT_FALSE(pWindow->isVisible());
