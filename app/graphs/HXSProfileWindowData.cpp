@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace {
@@ -350,7 +351,16 @@ bool CHXSProfileWindow::writeMeasurementsToFileFunction(QString strSeparator, QS
     data.xStep = record->dXStep;
     data.floatDomain = m_pXMaxSB->isUsingFloatDomain();
     const long rows = hxgraph::profileExportRowCount(data);
-    data.values.resize(size_t(rows));
+    try {
+        data.values.resize(size_t(rows));
+    } catch (const std::bad_alloc&) {
+        // The file still gets its header, followed by the reason the rows are missing.
+        const QString strMessage = QStringLiteral("Not enough memory to get the data for writing...");
+        hxgraph::logGraphMessage(strMessage, 3);
+        data.values.clear();
+        hxplot::saveExport(strPath, hxgraph::profileExportText(data, strSeparator) + strMessage.toUtf8(), false);
+        return false;
+    }
     data.values.resize(m_pProfileView->getGraphData(data.values.data(), static_cast<unsigned long>(rows)));
     return hxplot::saveExport(strPath, hxgraph::profileExportText(data, strSeparator), false);
 }
