@@ -167,6 +167,7 @@ protected:
             CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(d->getClickNumber());
         m_opened.close();
         CHXSFileDialog::setFileNameInFolderAnswer({});
+        CHXSFileDialog::setSaveFileAnswer({});
         CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = false;
         hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
@@ -737,15 +738,39 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
         EXPECT_EQ(hxtest::readFile(existing), plot);
     }
 
-    // The table as CSV: quoted headers, the flux cell as shown.
-    const QString tableFile = out.filePath(QStringLiteral("table.csv"));
-    CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return tableFile; });
-    m_palette->exportSpectralResults();
-    const QList<QByteArray> lines = hxtest::readFile(tableFile).split('\n');
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines.at(0).startsWith("\"ROI\",\"Depth(mm)\",\"Total Flux ( phot/s)\",")) << lines.at(0).toStdString();
-    EXPECT_TRUE(lines.at(1).startsWith("ROI 1,")) << lines.at(1).toStdString();
-    EXPECT_TRUE(lines.at(1).contains(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2).toLatin1()));
+    // The table: a name without suffix takes the extension of the filter chosen in the dialog,
+    // and the extension gives the separator; quoted headers, the flux cell as shown.
+    const struct {
+        const char* name;
+        const char* filter;
+        const char* written;
+        const char* header;
+        const char* firstCell;
+    } tableCases[] = {
+        {"table.csv", "Spectral Results File (*.txt)", "table.csv", "\"ROI\",\"Depth(mm)\",\"Total Flux ( phot/s)\",", "ROI 1,"},
+        {"sheet", "CSv(*.csv)", "sheet.csv", "\"ROI\",\"Depth(mm)\",\"Total Flux ( phot/s)\",", "ROI 1,"},
+        {"plain", "Spectral Results File (*.txt)", "plain.txt", "\"ROI\" \"Depth(mm)\" \"Total Flux ( phot/s)\" ", "ROI 1 "},
+        {"notes.dat", "CSv(*.csv)", "notes.dat.csv", "\"ROI\",\"Depth(mm)\",", "ROI 1,"},
+    };
+    for (const auto& c : tableCases) {
+        SCOPED_TRACE(c.name);
+        CHXSFileDialog::setSaveFileAnswer([&](const QString& caption, const QString& filters, QString* chosen) {
+            EXPECT_EQ(caption, QStringLiteral("Save Spectral Results"));
+            EXPECT_EQ(filters, QStringLiteral("Spectral Results File (*.txt);;CSv(*.csv)"));
+            if (chosen)
+                *chosen = QString::fromLatin1(c.filter);
+            return out.filePath(QString::fromLatin1(c.name));
+        });
+        m_palette->exportSpectralResults();
+        CHXSFileDialog::setSaveFileAnswer({});
+        const QString tableFile = out.filePath(QString::fromLatin1(c.written));
+        ASSERT_TRUE(QFileInfo::exists(tableFile));
+        const QList<QByteArray> lines = hxtest::readFile(tableFile).split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines.at(0).startsWith(c.header)) << lines.at(0).toStdString();
+        EXPECT_TRUE(lines.at(1).startsWith(c.firstCell)) << lines.at(1).toStdString();
+        EXPECT_TRUE(lines.at(1).contains(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(2).toLatin1()));
+    }
 
     // Hiding after the Advanced Option went off, through the plug-in's validity announcement.
     CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = false;

@@ -342,9 +342,10 @@ void CHXSSPIPalette::exportSpectralResults()
     const QString strFilters = QStringLiteral("Spectral Results File (*.txt);;CSv(*.csv)");
     for (;;) {
         CHXUtilityFns::setCanClose(false);
-        QString strFile = CHXSFileDialog::getFileNameInFolder(nullptr, QStringLiteral("Save Spectral Results"),
-                                                              pSettings ? pSettings->getRecentFilePath() : QString(),
-                                                              strFilters, true);
+        QString strChosenFilter;
+        QString strFile = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save Spectral Results"),
+                                                             pSettings ? pSettings->getRecentFilePath() : QString(),
+                                                             strFilters, &strChosenFilter);
         CHXUtilityFns::setCanClose(true);
         if (strFile.isEmpty())
             return;
@@ -356,7 +357,7 @@ void CHXSSPIPalette::exportSpectralResults()
         }
         if (pSettings)
             pSettings->setRecentFilePath(oInfo.absolutePath());
-        strFile = hxspectral::exportFileName(strFile, QStringLiteral("*.txt"));
+        strFile = hxspectral::exportFileName(strFile, strChosenFilter);
         if (hxspectral::exportNameFits(strFile)) {
             if (strFile.contains(QLatin1String(".txt"), Qt::CaseInsensitive))
                 writeSpectralResultsToFileFunction(QStringLiteral(" "), strFile);
