@@ -157,22 +157,6 @@ CHXSROIToolsMain::CHXSROIToolsMain(QWidget* pParent, const char*, bool bModal, Q
 {
     m_pUi->setupUi(this);
     setModal(bModal);
-    connect(m_pUi->btnCircle, &QToolButton::pressed, this, &CHXSROIToolsMain::btnCirclePressed);
-    connect(m_pUi->btnContour, &QToolButton::pressed, this, &CHXSROIToolsMain::btnContourPressed);
-    connect(m_pUi->btnGrid, &QToolButton::pressed, this, &CHXSROIToolsMain::btnGridPressed);
-    connect(m_pUi->btnRectangle, &QToolButton::pressed, this, &CHXSROIToolsMain::btnRectanglePressed);
-    connect(m_pUi->btnROIDelete, &QToolButton::pressed, this, &CHXSROIToolsMain::btnROIDeletePressed);
-    connect(m_pUi->btnRoiMeas, &QToolButton::clicked, this, &CHXSROIToolsMain::btnRoiMeasReleased);
-    connect(m_pUi->m_pApplyToSeqCheckBox, &QCheckBox::stateChanged, this,
-            &CHXSROIToolsMain::onApplyToSeqCheckBoxStateChanged);
-    connect(m_pUi->m_pDeleteRoiBtn, &QPushButton::clicked, this, &CHXSROIToolsMain::onDeleteRoiBtnClicked);
-    connect(m_pUi->m_pLoadRoiBtn, &QPushButton::clicked, this, &CHXSROIToolsMain::onLoadRoiBtnClicked);
-    connect(m_pUi->m_pRoiTypeCombo, QOverload<int>::of(&QComboBox::activated), this,
-            QOverload<int>::of(&CHXSROIToolsMain::onSelChngRoiType));
-    connect(m_pUi->m_pRoiTypeCombo, &QComboBox::textActivated, this,
-            QOverload<const QString&>::of(&CHXSROIToolsMain::onSelChngRoiType));
-    connect(m_pUi->m_pSavedRoiFiles, &QComboBox::editTextChanged, this, &CHXSROIToolsMain::onSaveRoiCBTextChange);
-    connect(m_pUi->m_pSaveRoiBtn, &QPushButton::clicked, this, &CHXSROIToolsMain::onSaveROIBtnClicked);
     init();
 }
 

@@ -22,6 +22,8 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include "../../hxcore/DatasetFixture.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
@@ -31,10 +33,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointF>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -195,6 +199,35 @@ TEST_F(RoiToolsPalette, Measure_MeasuresEveryOpenAcquisitionsRoisAndShowsTheWind
     pMeasure->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(pMeasurements->getMeasermentInfoByClickNumber(windows.last()->getDataset()->getClickNumber()).size(), 4);
+}
+
+// One click on Save saves the active window's ROIs as one set under the proposed name; the combo
+// then lists that set and proposes the next name.
+TEST_F(RoiToolsPalette, SaveSet_OneClickSavesOneSet)
+{
+    apptest::ScopedActiveUser user(QStringLiteral("RTS"));
+    CHXSImageWindow* pWindow = open(QStringLiteral("ROIT00000000000011"));
+    ASSERT_NE(pWindow, nullptr);
+    entry(roiTools()->circleMenu(), QStringLiteral("2"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pWindow->getDataset()->roiManager()->roiCount(), 2);
+    roiTools()->loadRoisForUser();
+    roiTools()->setEnableSave(true);
+    roiTools()->updateUserROISaveButton();
+    QComboBox* pCombo = roiTools()->savedRoiFilesCombo();
+    EXPECT_EQ(pCombo->currentText(), QStringLiteral("ROI_1_RTS"));
+    QPushButton* pSave = roiTools()->pushButton("m_pSaveRoiBtn");
+    ASSERT_TRUE(pSave->isEnabled());
+
+    pSave->click();
+    QCoreApplication::processEvents();
+
+    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+    ASSERT_NE(pUser, nullptr);
+    EXPECT_EQ(pUser->getROIMenuNames(), QStringList {QStringLiteral("ROI_1_RTS")});
+    ASSERT_EQ(pCombo->count(), 2);
+    EXPECT_EQ(pCombo->itemText(0), QStringLiteral("ROI_1_RTS"));
+    EXPECT_EQ(pCombo->currentText(), QStringLiteral("ROI_2_RTS"));
 }
 
 // "Auto All" in the circle and contour menus finds the generated acquisition's bright spot: one
