@@ -6,6 +6,7 @@
 
 #include "application/HXSApplication.h"
 #include "controls3d/HXS3DROITools.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "measconfig/MeasAutoRoiSettingsWidget.h"
 #include "palettes/HXSPaletteApp.h"
 #include "roitools/ROIToolsSupport_p.h"
@@ -773,8 +774,24 @@ void CHXSROIToolsMain::btnRoiMeasReleased()
     CHXSApplication* pApp = hxpalettes::application();
     if (!pApp)
         return;
+    CHXSROIMeasurementsDlg* pWindow = pApp->getMeasurementsWnd();
+    if (pWindow) {
+        if (CRoiMeasurementManager* pManager = CRoiMeasurementManager::getRoiMeasurementManager())
+            pWindow->setRoiMeasurementManager(pManager);
+    }
     pApp->makeMeasurements(true, true);
+    if (pWindow) {
+        pWindow->refreshKineticMeasurements();
+        pWindow->refreshMeasROIMeasurements();
+        pWindow->loadGridROIDetails(false);
+    }
     pApp->make3DROIMeasurements();
-    // The measurements window itself (refreshing its tabs, placing it at (0, 70)) comes with the
-    // measurements window; until then the application has none to show.
+    if (!pWindow)
+        return;
+    pWindow->load3DROIMeasurements(true);
+    pWindow->displayAppropriateTab();
+    pWindow->showNormal();
+    pWindow->move(0, 70);
+    pWindow->activateWindow();
+    pWindow->raise();
 }

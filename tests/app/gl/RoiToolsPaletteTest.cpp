@@ -201,6 +201,25 @@ TEST_F(RoiToolsPalette, Measure_MeasuresEveryOpenAcquisitionsRoisAndShowsTheWind
     EXPECT_EQ(pMeasurements->getMeasermentInfoByClickNumber(windows.last()->getDataset()->getClickNumber()).size(), 4);
 }
 
+// Measure with no acquisition open still brings up the measurements window, shown normal at
+// (0, 70).
+TEST_F(RoiToolsPalette, Measure_WithNoAcquisitionOpen_ShowsTheWindow)
+{
+    CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->hide();
+    QCoreApplication::processEvents();
+    QToolButton* pMeasure = roiTools()->toolButton("btnRoiMeas");
+    ASSERT_NE(pMeasure, nullptr);
+
+    pMeasure->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(pWindow->isVisible());
+    EXPECT_FALSE(pWindow->isMinimized());
+    EXPECT_EQ(pWindow->pos(), QPoint(0, 70));
+}
+
 // One click on Save saves the active window's ROIs as one set under the proposed name; the combo
 // then lists that set and proposes the next name.
 TEST_F(RoiToolsPalette, SaveSet_OneClickSavesOneSet)
