@@ -4,6 +4,7 @@
 #include "roitools/HXSROIToolsMain.h"
 
 #include "application/HXSApplication.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "palettes/HXSPaletteApp.h"
 #include "roitools/ROIToolsSupport_p.h"
 
@@ -292,7 +293,10 @@ void CHXSROIToolsMain::onSelectDeleteROIPopup(QAction* pAction)
             pWindow->removeROIObjects(&strText, false);
         }
     }
-    // The measurements window reloads its grid details once it exists.
+    if (CHXSApplication* pApp = hxpalettes::application()) {
+        if (CHXSROIMeasurementsDlg* pMeasurements = pApp->getMeasurementsWnd())
+            pMeasurements->loadGridROIDetails(false);
+    }
     if (pWindow->getIsSequenceWindow())
         pWindow->updateForScannedIDDataset();
     else

@@ -220,6 +220,39 @@ TEST_F(RoiToolsPalette, Measure_WithNoAcquisitionOpen_ShowsTheWindow)
     EXPECT_EQ(pWindow->pos(), QPoint(0, 70));
 }
 
+// A choice from the delete menu reloads the measurements window's grid details: the grid
+// selection goes back to the first acquisition holding a grid.
+TEST_F(RoiToolsPalette, DeleteMenuChoice_ReloadsTheMeasurementsWindowsGridDetails)
+{
+    const QStringList clicks = {QStringLiteral("ROIT00000000000021"), QStringLiteral("ROIT00000000000022")};
+    for (const QString& click : clicks) {
+        CHXSImageWindow* pWindow = open(click);
+        ASSERT_NE(pWindow, nullptr);
+        QAction* pGrid = entry(roiTools()->gridMenu(), QStringLiteral("3 x 2"));
+        ASSERT_NE(pGrid, nullptr);
+        pGrid->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pWindow->getDataset()->hasROIData());
+    }
+    roiTools()->toolButton("btnRoiMeas")->click();
+    QCoreApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pMeasurements, nullptr);
+    ASSERT_EQ(pMeasurements->m_pClickNoCB->count(), 2);
+    pMeasurements->m_pClickNoCB->setCurrentIndex(1);
+    ASSERT_EQ(pMeasurements->m_pClickNoCB->currentText(), clicks.last());
+
+    QMenu* pDelete = roiTools()->deleteMenu();
+    roiTools()->onDeletePopupAboutToShow();
+    QAction* pBkgs = entry(pDelete, QStringLiteral("All BKGs"));
+    ASSERT_NE(pBkgs, nullptr);
+    pBkgs->trigger();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(pMeasurements->m_pClickNoCB->currentIndex(), 0);
+    EXPECT_EQ(pMeasurements->m_pClickNoCB->currentText(), clicks.first());
+}
+
 // One click on Save saves the active window's ROIs as one set under the proposed name; the combo
 // then lists that set and proposes the next name.
 TEST_F(RoiToolsPalette, SaveSet_OneClickSavesOneSet)
