@@ -262,6 +262,18 @@ bool waitForWarm3DView(const ProgramProcess& program, unsigned long window, int 
         nLimitMs);
 }
 
+namespace {
+/// No to every box of the program's name (or of a title \a strMoreTitles adds, "|Title") but
+/// the main window \a main.
+void answerBoxesNo(ProgramProcess& program, qint64 pid, unsigned long main, const QString& strMoreTitles = QString())
+{
+    const QString strPattern = QString::fromUtf8("^(Helvix\u2122 4\\.8\\.4") + strMoreTitles + QStringLiteral(")$");
+    for (const QString& strBox : program.visibleWindows(pid, strPattern))
+        if (strBox.toULong() != main)
+            program.keys(strBox.toULong(), QStringLiteral("alt+n"));
+}
+} // namespace
+
 int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process)
 {
     if (!openMenu(program, main, pid, QStringLiteral("alt+f")))
@@ -274,11 +286,7 @@ int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QPr
         if (nCode != -1000)
             return nCode;
         // A question box: any window of the program's name but the main window, or a tool's.
-        const QStringList lstBoxes =
-            program.visibleWindows(pid, QString::fromUtf8("^(Helvix\u2122 4\\.8\\.4|Well Plate Quantification)$"));
-        for (const QString& strBox : lstBoxes)
-            if (strBox.toULong() != main)
-                program.keys(strBox.toULong(), QStringLiteral("alt+n"));
+        answerBoxesNo(program, pid, main, QStringLiteral("|Well Plate Quantification"));
     }
     return -1000;
 }
@@ -309,9 +317,7 @@ bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loaded
             if (!boxes.isEmpty())
                 answerRenderModeBox(program, pid, boxes.first().toULong());
             if (main != 0)
-                for (const QString& strBox : program.visibleWindows(pid, QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$")))
-                    if (strBox.toULong() != main)
-                        program.keys(strBox.toULong(), QStringLiteral("alt+n"));
+                answerBoxesNo(program, pid, main);
             return QString::fromUtf8(hxtest::readFile(program.activityLog())).count(loadedEntry) > nCountBefore;
         },
         nLimitMs);
