@@ -124,16 +124,38 @@ unsigned long browseVolumes(ProgramProcess& program, unsigned long main, qint64 
 /// log holds \a needle: the question about the unsaved result of a volume shown before, which
 /// comes first, is answered No, and the load's Performance/Quality question, on a slow display,
 /// with its default (Performance). True when the volume came.
-bool loadWithReturn(ProgramProcess& program, unsigned long main, unsigned long browser, qint64 pid, const QString& needle)
+bool loadWithReturn(ProgramProcess& program, unsigned long main, unsigned long browser, qint64 pid, const QString& needle,
+                    int nCountBefore = 0)
 {
-    QElapsedTimer clock;
-    clock.start();
+    // A Return goes again only when the one before it has loaded nothing for a long while: one
+    // pressed while a slow load still runs would load the row a second time after it, and that
+    // late load would pass for the next row's.
     bool loaded = false;
-    while (!loaded && clock.elapsed() < kStepLimitMs) {
+    for (int nTry = 0; nTry < 3 && !loaded; ++nTry) {
         program.keys(browser, QStringLiteral("Return"));
-        loaded = apptest::waitForLoadEntry(program, pid, needle, 3000, 0, main);
+        loaded = apptest::waitForLoadEntry(program, pid, needle, 20000, nCountBefore, main);
     }
-    return loaded;
+    if (!loaded)
+        return false;
+    // The steps after the load (placement, fit) are logged too: the log stands still once they
+    // are done.
+    QByteArray previous = hxtest::readFile(program.activityLog());
+    int nSame = 0;
+    QElapsedTimer still;
+    still.start();
+    apptest::waitUntil(
+        [&] {
+            const QByteArray current = hxtest::readFile(program.activityLog());
+            if (current != previous) {
+                previous = current;
+                nSame = 0;
+                still.restart();
+                return false;
+            }
+            return ++nSame >= 3 && still.elapsed() >= 1500;
+        },
+        kRetryLimitMs);
+    return true;
 }
 
 /// The picture of \a window once \a area differs from \a before in 500 pixels or more and the
@@ -419,14 +441,7 @@ TEST(MultimodalEndToEndTest, Program_SagittalFeetFirstAndTiffStack_EachLoadsWith
         if (n > 0)
             program.keys(browser, QStringLiteral("Down"));
         apptest::waitUntilSettled(program, browser, kRetryLimitMs);
-        const int nLoadsBefore = log().count(strLoaded);
-        QElapsedTimer clock;
-        clock.start();
-        bool loaded = false;
-        while (!loaded && clock.elapsed() < kStepLimitMs) {
-            program.keys(browser, QStringLiteral("Return"));
-            loaded = apptest::waitForLoadEntry(program, pid, strLoaded, 3000, nLoadsBefore, main);
-        }
+        const bool loaded = loadWithReturn(program, main, browser, pid, strLoaded, log().count(strLoaded));
         ASSERT_TRUE(loaded)
             << "not loaded\n" << log().toStdString() << program.describeWindows(pid).toStdString();
         // The block the palette made of it holds the carrier in its lowest planes: the wedge is
@@ -440,6 +455,7 @@ TEST(MultimodalEndToEndTest, Program_SagittalFeetFirstAndTiffStack_EachLoadsWith
         const QString strLog = log();
         const int nThisLoad = strLog.lastIndexOf(strLoaded);
         const int nBefore = n == 0 ? 0 : strLog.lastIndexOf(strLoaded, nThisLoad - 1);
-        EXPECT_EQ(strLog.mid(nBefore, nThisLoad - nBefore).contains(strFeetFirst), rows[n].feetFirst);
+        EXPECT_EQ(strLog.mid(nBefore, nThisLoad - nBefore).contains(strFeetFirst), rows[n].feetFirst)
+            << strLog.toStdString();
     }
 }
