@@ -8,6 +8,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -35,6 +36,14 @@ bool hasXraySection(CHXSDataset* pDataset)
     return pDataset->getClickInfo()->isSectionPresent(HXSGlobalConstants::g_strImageSections[HXS_IMAGE_XRAY]);
 }
 
+// A sequence member's thumbnail follows its dataset's corrected images and settings.
+void updateSequenceThumbnail(CHXSDataset* pDataset, bool bQuiet)
+{
+    if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset())
+        if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+            pWindow->updateCurrentSettingsToThumbImage(pDataset, bQuiet);
+}
+
 } // namespace
 
 void CHXSImageWindow::markAllMeasurementsInvalid()
@@ -51,6 +60,7 @@ void CHXSImageWindow::applyCorrectionChange(int nInvalidate, bool bAdaptive, boo
     m_pDataset->doCorrections(m_pDataset->getToolInfo()->getCorrection(), true, true, bAdaptive);
     if (bAccumulation && m_pDataset->IsKineticData() && m_pDataset->isAccumulationMode())
         m_pDataset->updateAccumulatedImage(false);
+    updateSequenceThumbnail(m_pDataset, false);
     if (nInvalidate == AfterThumbnail)
         markAllMeasurementsInvalid();
     if (bModified)
@@ -180,6 +190,10 @@ void CHXSImageWindow::onBinningValueChanged(int nBinning)
     ImageWindowView::onLayoutChange(m_pImageView);
     ImageWindowView::updateTagValues(m_pImageView);
     ImageWindowView::refresh(m_pImageView);
+    if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset()) {
+        updateSequenceThumbnail(m_pDataset, false);
+        pSequence->signalUpdateSequenceInPalettes();
+    }
     emit updateAdjustTools(pAdjust);
     refreshHistogram(true);
     refreshLineProfile(true);
@@ -198,6 +212,10 @@ void CHXSImageWindow::onSmoothingValueChanged(int nSmoothing)
     ImageWindowView::onLayoutChange(m_pImageView);
     ImageWindowView::updateTagValues(m_pImageView);
     ImageWindowView::refresh(m_pImageView);
+    if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset()) {
+        updateSequenceThumbnail(m_pDataset, false);
+        pSequence->signalUpdateSequenceInPalettes();
+    }
     emit updateCorrectionTools(m_pDataset->getToolInfo()->getCorrection());
     refreshHistogram(true);
     refreshLineProfile(true);
@@ -225,6 +243,7 @@ void CHXSImageWindow::onCheckXrayAbsorption(bool bOn)
                                                                                        : QStringLiteral("0"));
             pDataset->setModified(true);
             pDataset->setXrayConverted(bOn);
+            updateSequenceThumbnail(pDataset, true);
         }
     }
     setToolPaletteStates(false);
@@ -245,10 +264,13 @@ void CHXSImageWindow::onChangeXrayResizingFactor(float fFactor)
     m_pDataset->updateXrayResizingFactor(fFactor);
     onCheckXrayAbsorption(pCorr->bXRayAbsorption);
     if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset()) {
+        updateSequenceThumbnail(m_pDataset, true);
         const QString strReuse = xrayReuseClick(m_pDataset).toLower();
         for (CHXSDataset* pDataset : pSequence->getDatasets())
-            if (pDataset && pDataset != m_pDataset && xrayReuseClick(pDataset).toLower() == strReuse)
+            if (pDataset && pDataset != m_pDataset && xrayReuseClick(pDataset).toLower() == strReuse) {
                 pDataset->updateXrayResizingFactor(fFactor);
+                updateSequenceThumbnail(pDataset, true);
+            }
     }
     markAllMeasurementsInvalid();
     setToolPaletteStates(false);
@@ -266,6 +288,8 @@ void CHXSImageWindow::updateUIOnGlobalSettingsChange(bool bHistogram, bool bProf
     refreshHistogram(bHistogram);
     refreshLineProfile(bProfile);
     refresh3DPlot(bProfile);
+    if (CROIManager* pManager = m_pDataset->roiManager())
+        pManager->updateROIPropertiesWnd();
 }
 
 void CHXSImageWindow::updateFluoNonUniformityCheckBox(bool bChecked)

@@ -1,0 +1,167 @@
+// The image window's correction handlers on a member of an open sequence: every correction change
+// rebuilds the member's thumbnail in the sequence window, binning and smoothing also tell the
+// sequence's palettes, and the X-ray conversion reaches every member that shows the same X-ray
+// image; on generated sequences opened the way the loader opens them.
+
+#include "SequenceFixture.h"
+
+#include "hxcore/dataset/HXSImageDetails.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLSection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace hxtest;
+
+namespace {
+
+SequenceSpec membersOf(const QString& strID, DatasetKind eKind, int nCount)
+{
+    SequenceSpec spec;
+    spec.strID = strID;
+    for (int i = 0; i < nCount; ++i)
+        spec.lstClicks.append(makeClick(eKind, strID + QStringLiteral("0%1").arg(i + 1)));
+    return spec;
+}
+
+CHXSOverlayImage* thumbnailOverlay(CHXSSequenceWindow* pWindow, CHXSDataset* pDataset)
+{
+    tagSThumbnailImage* pRecord = pWindow->getSequenceView()->getThumbnailImage(pDataset);
+    return pRecord ? dynamic_cast<CHXSOverlayImage*>(pRecord->pImage) : nullptr;
+}
+
+} // namespace
+
+// Each correction handler rebuilds the thumbnail from the member's corrected images: the
+// thumbnail's photograph layer is a new copy afterwards, equal to the member's photograph.
+TEST(ImageWindowCorrections, EveryCorrectionChange_RebuildsTheSequenceThumbnail)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), membersOf(QStringLiteral("COR"), DatasetKind::LuminescentWithPhoto, 2))),
+              HXS_NO_PROBLEM);
+    CHXSDataset* member = opened.pSequence->getDataset(1);
+    CHXSImageWindow window(member, nullptr, "ImageWindow", Qt::Window);
+    window.setParentSeqDataset(opened.pSequence);
+    CHXSOverlayImage* overlay = thumbnailOverlay(opened.pWindow, member);
+    ASSERT_NE(overlay, nullptr);
+    CHXSOverlayImage* otherOverlay = thumbnailOverlay(opened.pWindow, opened.pSequence->getDataset(0));
+    ASSERT_NE(otherOverlay, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"dark background on", [&] { window.onCheckDarkCurrentSubstraction(true); }},
+        {"dark background off", [&] { window.onCheckDarkCurrentSubstraction(false); }},
+        {"flat field", [&] { window.onCheckFlatFieldCorrection(true); }},
+        {"cosmic", [&] { window.onCheckCosmicCorrection(true); }},
+        {"lens distortion", [&] { window.onCheckLensDistortionCorrection(false); }},
+        {"adaptive fluorescent background", [&] { window.onCheckAdaptiveFluorescentBackgroundSubtraction(false); }},
+        {"fluorescent background", [&] { window.onCheckFLBkgSub(true); }},
+        {"rotation", [&] { window.onCheckImgRotation(true); }},
+        {"normalisation threshold", [&] { window.onNormalizationThresholdChanged(40); }},
+        {"blemish", [&] { window.onCheckBlemishCorrection(true); }},
+        {"non-uniformity", [&] { window.onCheckFluoNonUniformity(true); }},
+        {"binning", [&] { window.onBinningValueChanged(2); }},
+        {"smoothing", [&] { window.onSmoothingValueChanged(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CILImage* before = overlay->getBackgroundImage();
+        const CILImage* otherBefore = otherOverlay->getBackgroundImage();
+        c.change();
+        const CILImage* after = overlay->getBackgroundImage();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "the thumbnail was not rebuilt";
+        const CILImage* photo = member->getImage(HXS_IMAGE_PHOTOGRAPHIC)->getImage();
+        ASSERT_EQ(after->getDataSize(), photo->getDataSize());
+        EXPECT_EQ(static_cast<const uint16_t*>(after->get_data())[0], static_cast<const uint16_t*>(photo->get_data())[0]);
+        EXPECT_EQ(otherOverlay->getBackgroundImage(), otherBefore) << "another member's thumbnail changed";
+    }
+}
+
+TEST(ImageWindowCorrections, BinningAndSmoothing_TellTheSequencesPalettesOnlyOnAChange)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), membersOf(QStringLiteral("BIN"), DatasetKind::LuminescentWithPhoto, 1))),
+              HXS_NO_PROBLEM);
+    CHXSDataset* member = opened.pSequence->getDataset(0);
+    CHXSImageWindow window(member, nullptr, "ImageWindow", Qt::Window);
+    window.setParentSeqDataset(opened.pSequence);
+    QSignalSpy palettes(opened.pSequence, SIGNAL(updateOnChangeSequence()));
+    const int nBinning = member->getToolInfo()->getImageAdjust()->nBinning;
+    const int nSmoothing = member->getToolInfo()->getImageAdjust()->nSmoothing;
+
+    window.onBinningValueChanged(nBinning);
+    window.onSmoothingValueChanged(nSmoothing);
+    EXPECT_EQ(palettes.count(), 0) << "an unchanged value did something";
+
+    window.onBinningValueChanged(nBinning + 1);
+    EXPECT_EQ(palettes.count(), 1);
+    window.onSmoothingValueChanged(nSmoothing + 2);
+    EXPECT_EQ(palettes.count(), 2);
+}
+
+// Converting the X-ray image of one member converts every loaded member that shows the same
+// X-ray image (its "Reuse Image from ClickNumber", ignoring case, or its own click) and rebuilds
+// their thumbnails' X-ray layers; a member reusing another click is untouched.
+TEST(ImageWindowCorrections, XrayAbsorption_ReachesEveryMemberOfTheSameXrayImage)
+{
+    QTemporaryDir dir;
+    SequenceSpec spec = membersOf(QStringLiteral("XRS"), DatasetKind::Xray, 4);
+    // XRS01 is the X-ray image; XRS02 and XRS03 reuse it; XRS04 reuses XRS02's own.
+    const QString reuse[4] = {QString(), QStringLiteral("XRS01"), QStringLiteral("xrs01"), QStringLiteral("XRS02")};
+    for (int i = 1; i < 4; ++i)
+        for (ClickImage& image : spec.lstClicks[i].lstImages)
+            if (image.eType == HXS_IMAGE_XRAY)
+                image.lstKeys.append({QStringLiteral("Reuse Image from ClickNumber"), reuse[i]});
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), spec)), HXS_NO_PROBLEM);
+
+    QList<CHXSDataset*> members;
+    QList<const CILImage*> before;
+    for (int i = 0; i < 4; ++i) {
+        CHXSDataset* member = opened.pSequence->getDataset(i);
+        ASSERT_NE(member, nullptr);
+        member->copyToAnalysedClickInfo(PLConstants::XRAY_IMAGE_SECTION, false);
+        ASSERT_TRUE(member->getAnalyzedClickInfo()->isSectionPresent(PLConstants::XRAY_IMAGE_SECTION));
+        member->setModified(false);
+        CHXSOverlayImage* overlay = thumbnailOverlay(opened.pWindow, member);
+        ASSERT_NE(overlay, nullptr);
+        ASSERT_EQ(overlay->getForegroundImageType(), HXS_IMAGE_XRAY);
+        members.append(member);
+        before.append(overlay->getForegroundImage());
+    }
+
+    CHXSImageWindow window(members[2], nullptr, "ImageWindow", Qt::Window);
+    window.setParentSeqDataset(opened.pSequence);
+    window.onCheckXrayAbsorption(true);
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(members[i]->getClickNumber().toStdString());
+        const bool bSameImage = i < 3;
+        CPLSection* analysed = (*members[i]->getAnalyzedClickInfo())[PLConstants::XRAY_IMAGE_SECTION];
+        ASSERT_NE(analysed, nullptr);
+        QString strValue;
+        analysed->getValue(QStringLiteral("X-ray absorption conversion"), &strValue);
+        EXPECT_EQ(strValue, bSameImage ? QStringLiteral("1") : QString());
+        EXPECT_EQ(members[i]->isModified(), bSameImage);
+        EXPECT_EQ(members[i]->isXrayConverted(), bSameImage);
+        const CILImage* after = thumbnailOverlay(opened.pWindow, members[i])->getForegroundImage();
+        if (bSameImage)
+            EXPECT_NE(after, before[i]) << "the thumbnail's X-ray layer was not rebuilt";
+        else
+            EXPECT_EQ(after, before[i]);
+    }
+}
