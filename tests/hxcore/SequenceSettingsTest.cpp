@@ -257,6 +257,41 @@ TEST(SequenceSettings, ThumbImage_XrayOverlayReplacesBothLayers)
     EXPECT_EQ(overlay->getBackgroundImage()->getGLFormat(), HX_GL_RGB);
 }
 
+// A member's image window sends the sequence-wide range as its image minimum and maximum only
+// when asked for it and only while the sequence shows a common scale.
+TEST(SequenceSettings, MemberAdjustTools_AggregateRangeOnlyOnRequestAndOnACommonScale)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("AGG"), DatasetKind::LuminescentWithPhoto, 3))),
+              HXS_NO_PROBLEM);
+    CHXSDataset* member = opened.pSequence->getDataset(0);
+    CHXSImageWindow window(member, nullptr, "ImageWindow", Qt::Window);
+    window.setParentSeqDataset(opened.pSequence);
+    const CILImage* image = member->getActiveImageDetails()->getImage();
+    ASSERT_NE(image, nullptr);
+    double dAggregateMin = 0.0, dAggregateMax = 0.0;
+    ASSERT_TRUE(opened.pWindow->getAggregateMinMax(dAggregateMin, dAggregateMax));
+    ASSERT_FALSE(dAggregateMin == image->Min() && dAggregateMax == image->Max()) << "the fixture cannot tell the ranges apart";
+    SImageAdjust* own = member->getToolInfo()->getImageAdjust();
+    QSignalSpy sent(&window, SIGNAL(updateAdjustTools(SImageAdjust*)));
+
+    struct Case {
+        bool bIndividual;
+        bool bAggregate;
+        bool bSequenceRange;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, true, false}, {true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bIndividual ? "individual" : "common") + (c.bAggregate ? ", aggregate" : ""));
+        opened.pSequence->getImageAdjust()->bIndividualScale = c.bIndividual;
+        sent.clear();
+        window.setToolPaletteStates(c.bAggregate);
+        EXPECT_EQ(sent.count(), 1);
+        EXPECT_DOUBLE_EQ(own->dDataMin, c.bSequenceRange ? dAggregateMin : image->Min());
+        EXPECT_DOUBLE_EQ(own->dDataMax, c.bSequenceRange ? dAggregateMax : image->Max());
+    }
+}
+
 // ---- Settings given to one member ------------------------------------------------------------------
 
 TEST(SequenceSettings, MemberSettings_FollowTheSequenceRecord)

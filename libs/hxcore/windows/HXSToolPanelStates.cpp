@@ -8,6 +8,8 @@
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hximage/CILImage.h"
 
 namespace {
@@ -178,7 +180,6 @@ void CHXSImageWindow::setInformationToolsStates()
 
 void CHXSImageWindow::setAdjustToolsStates(bool bAggregate)
 {
-    Q_UNUSED(bAggregate)
     CHXSToolInfo* pToolInfo = m_pDataset->getToolInfo();
     SImageAdjust* pAdjust = pToolInfo->getImageAdjust();
     if (!m_bImageViewShown) {
@@ -221,10 +222,18 @@ void CHXSImageWindow::setAdjustToolsStates(bool bAggregate)
         emit updateAdjustTools(pAdjust);
         return;
     }
-    // The sequence-wide range of a sequence window's datasets comes with the sequence window; each
-    // dataset shows its own range until then.
     pAdjust->dDataMax = pImage->Max();
     pAdjust->dDataMin = pImage->Min();
+    // A member of a sequence on a common scale may show the range over the whole sequence.
+    if (CHXSSequenceDataset* pSequence = m_pDataset->getSequenceDataset(); bAggregate && pSequence
+        && !pSequence->getImageAdjust()->bIndividualScale) {
+        double dMin = 0.0, dMax = 0.0;
+        CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (pSequenceWindow && pSequenceWindow->getAggregateMinMax(dMin, dMax)) {
+            pAdjust->dDataMin = dMin;
+            pAdjust->dDataMax = dMax;
+        }
+    }
     pAdjust->dScaleMin = pPalette->GetImageMin();
     pAdjust->dScaleMax = pPalette->GetImageMax();
 
