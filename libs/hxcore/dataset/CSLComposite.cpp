@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 using hxdataset::kLogError;
@@ -591,8 +592,13 @@ ESTATUS CSLComposite::generateCompositeImage()
         return eStatus;
     if (!m_pPhotoImage || !m_pSLImage || !m_pSLRefImage || !m_pMaskImage)
         return HXS_INVALID_IMAGE;
+    const QString strNoMemory = QStringLiteral("Unable to allocate memory for composite image.");
     if (!m_pCompositeImage)
-        m_pCompositeImage = new CILImage;
+        m_pCompositeImage = new (std::nothrow) CILImage;
+    if (!m_pCompositeImage) {
+        postLogEntry(strNoMemory, kLogInfo);
+        return HXS_OUT_OF_MEMORY;
+    }
     postLogEntry(QStringLiteral("Generating composite image..."), kLogInfo);
     const bool bSameSize = m_pMaskImage->getWidth() == m_pSLImage->getWidth()
                            && m_pMaskImage->getHeight() == m_pSLImage->getHeight();
@@ -615,6 +621,10 @@ ESTATUS CSLComposite::generateCompositeImage()
         // Every pixel is written below: the copy of the mask's settings takes no copy of its
         // pixels, and the threads touch the fresh memory in parallel.
         *m_pCompositeImage = CILImage(*m_pMaskImage, CILImage::UninitialisedPixels{});
+        if (!m_pCompositeImage->hasData()) {
+            postLogEntry(strNoMemory, kLogInfo);
+            return HXS_OUT_OF_MEMORY;
+        }
         const auto* pMask = static_cast<const double*>(m_pMaskImage->get_data());
         auto* pOut = static_cast<double*>(m_pCompositeImage->get_data());
         const auto* pStructure = static_cast<const double*>(m_pSLImage->get_data());
