@@ -10,6 +10,7 @@
 #include "hximage/CILImage.h"
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,50 @@ TEST(SequenceWindowControls, LayoutAndSortMenus_ViewFollows)
     actionNamed(window->getSortMenu(), QStringLiteral("Default"))->trigger();
     EXPECT_EQ(view->getSortType(), QStringLiteral("Default"));
     EXPECT_EQ(opened.pSequence->getSortedClickNumbersList(), timeOrder);
+}
+
+// The refresh of the window's controls: the palettes are asked for only by the active window, the
+// "Auto Subject ROIs" button is there exactly for a subject-tray sequence, and while the sequence
+// loads the "Layout" menu and the "Info" button are off.
+TEST(SequenceWindowControls, UpdateSequenceView_PalettesTrayButtonAndLoadingState)
+{
+    for (bool bTray : {false, true}) {
+        SCOPED_TRACE(bTray ? "tray sequence" : "no tray");
+        QTemporaryDir dir;
+        SequenceSpec spec = timedClicks(QStringLiteral("CTRLT"), {QStringLiteral("1"), QStringLiteral("2")});
+        for (ClickSpec& click : spec.lstClicks)
+            for (ClickImage& image : click.lstImages)
+                if (image.eType == HXS_IMAGE_LUMINESCENT)
+                    image.lstKeys.append({QStringLiteral("Mouse Tray Enabled"), bTray ? QStringLiteral("Yes") : QStringLiteral("No")});
+        OpenedSequence opened;
+        ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), spec)), HXS_NO_PROBLEM);
+        CHXSSequenceWindow* window = opened.pWindow;
+        ASSERT_EQ(opened.pSequence->isMouseTraySequence(), bTray);
+        QToolButton* pAuto = window->getAutoSubjectROIsButton();
+        ASSERT_NE(pAuto, nullptr);
+        EXPECT_EQ(pAuto->isHidden(), !bTray);
+
+        QSignalSpy palettes(window, SIGNAL(showPalettes(bool, bool)));
+        window->updateSequenceView();
+        EXPECT_EQ(palettes.count(), 0) << "an inactive window asked for the palettes";
+        CHXSChildWindow::setActiveChildWnd(window);
+        window->updateSequenceView();
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        ASSERT_EQ(palettes.count(), 1);
+        EXPECT_TRUE(palettes.at(0).at(0).toBool()) << "the thumbnails' tab is not the 3D view";
+        EXPECT_TRUE(palettes.at(0).at(1).toBool());
+
+        auto* pInfo = window->findChild<QPushButton*>(QStringLiteral("m_pInfoButton"));
+        ASSERT_NE(pInfo, nullptr);
+        CHXPreference::setIsSequenceLoading(true, opened.pSequence);
+        window->updateSequenceView();
+        EXPECT_FALSE(window->getLayoutMenu()->isEnabled());
+        EXPECT_FALSE(pInfo->isEnabled());
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        window->updateSequenceView();
+        EXPECT_TRUE(window->getLayoutMenu()->isEnabled());
+        EXPECT_TRUE(pInfo->isEnabled());
+    }
 }
 
 TEST(SequenceWindowControls, Snapshot_WritesIdPngIntoFolder_UnwritableFolderFails)

@@ -303,21 +303,31 @@ void CHXSSequenceWindow::updateSequenceView()
 {
     setWindowTitle(getWindowCaption());
     // While its datasets load, the view would be drawn once per dataset; the loading's end
-    // calls this again.
-    if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence))
+    // calls this again. Meanwhile the layout and the record's details are not to be touched.
+    if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence)) {
+        if (m_pLayoutMenu)
+            m_pLayoutMenu->setEnabled(false);
+        if (m_pInfoButton)
+            m_pInfoButton->setEnabled(false);
         return;
+    }
+    showToolPalettes();
     // Controls for the kind of sequence.
     const bool bTrans = m_pSequence && m_pSequence->isTransIlluminationSequence();
     const bool bOverview =
         bTrans && !m_pSequence->isLoadedAsAGroup() && !m_pSequence->isTransIllumOverviewResultSequence();
+    const bool bTray = m_pSequence && m_pSequence->isMouseTraySequence();
     const bool bStripChanges = (m_pTransIllumCheckBox && m_pTransIllumCheckBox->isHidden() == bTrans)
-                               || (m_pOverviewButton && m_pOverviewButton->isHidden() == bOverview);
+                               || (m_pOverviewButton && m_pOverviewButton->isHidden() == bOverview)
+                               || (m_pAutoSubjectROIsButton && m_pAutoSubjectROIsButton->isHidden() == bTray);
     if (m_pTransIllumCheckBox)
         m_pTransIllumCheckBox->setVisible(bTrans);
     if (bTrans)
         updateTransIllumLocation();
     if (m_pOverviewButton)
         m_pOverviewButton->setVisible(bOverview);
+    if (m_pAutoSubjectROIsButton)
+        m_pAutoSubjectROIsButton->setVisible(bTray);
     // A strip that changed with these controls is measured once it is laid out again.
     if (bStripChanges && isVisible())
         QTimer::singleShot(0, this, &CHXSSequenceWindow::fitToolStrip);
