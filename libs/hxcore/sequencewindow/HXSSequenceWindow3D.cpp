@@ -14,6 +14,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/PLConstants.h"
@@ -291,6 +292,11 @@ QWidget* CHXSSequenceWindow::create3DView(QWidget* pParent)
     if (!m_p3DScene && m_pSequence) {
         m_p3DScene = new C3DScene(m_p3DSplitter, m_pSequence->get3DSGManager(), true, "Seq3DView", nullptr);
         connect(m_p3DScene, &C3DView::mouseClicked, this, &CHXSSequenceWindow::mouseClickedOn);
+        for (C3DScene::slice_view eView : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW})
+            if (C3DSlice* pSlice = m_p3DScene->get3DSliceView(eView)) {
+                connect(pSlice, &C3DSlice::mouseClicked, this, &CHXSSequenceWindow::mouseClickedOn);
+                connect(pSlice, &C3DSlice::mouseDblClicked, this, &CHXSSequenceWindow::mouseDblClickedOn);
+            }
         m_p3DSplitter->addWidget(m_p3DScene);
         m_p3DScene->setFocusPolicy(Qt::ClickFocus);
         m_p3DScene->addToScene(m_pSequence->get3DVolume());
@@ -444,8 +450,12 @@ void CHXSSequenceWindow::onMenuApply3DViewtoAllClicked()
 
 void CHXSSequenceWindow::onMenuReset3DViewClicked()
 {
-    // Synchronised: every shown 3D view goes back to its default camera; else this one.
-    if (m_p3DScene)
+    // Synchronised views go back to one common scale; else each to its default camera.
+    if (!m_p3DScene)
+        return;
+    if (CHXProcess::is3DViewSynchronizedInAllDisplayed3DSequences())
+        m_p3DScene->onResetAllToSameSynchronizedScale();
+    else
         m_p3DScene->onResetAll3DView();
 }
 

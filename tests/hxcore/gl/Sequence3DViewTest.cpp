@@ -12,11 +12,13 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSelectionTool.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include "../BoxMeshes.h"
 #include "../SequenceFixture.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +243,78 @@ TEST_F(Sequence3DView, ResetKey_WhileSynchronised_PutsEverySynchronisedViewAtThe
     CHXSChildWindow::setActiveChildWnd(nullptr);
     EXPECT_TRUE(pressKey(pOne, Qt::Key_R, QStringLiteral("r")));
     EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -70.0);
+}
+
+// The reset entry: synchronised, every shown view goes to one distance from the largest box;
+// else only the active window's view goes back to its own default distance.
+TEST_F(Sequence3DView, ResetMenu_SynchronisedToOneScale_ElseTheActiveViewToItsDefault)
+{
+    const auto [pFirst, pSecond] = openTwoWith3DViews(QStringLiteral("RSMA"), QStringLiteral("RSMB"));
+    C3DScene* pOne = pFirst->get3DScene();
+    C3DScene* pOther = pSecond->get3DScene();
+    // Surfaces of two sizes: the common scale comes from the larger box.
+    ASSERT_NO_FATAL_FAILURE(loadBox(*pFirst->getSequenceDataset()->get3DMesh(), 2.0f));
+    ASSERT_NO_FATAL_FAILURE(loadBox(*pSecond->getSequenceDataset()->get3DMesh(), 5.0f));
+    pOne->updateScene();
+    pOther->updateScene();
+    CHXSChildWindow::setActiveChildWnd(pFirst);
+    double dFull = 0.0;
+    for (C3DScene* pScene : {pOne, pOther}) {
+        const Coord3d a = pScene->getBoxMin(), b = pScene->getBoxMax();
+        dFull = std::max(dFull, Vec3f(b.x - a.x, b.y - a.y, b.z - a.z).length());
+    }
+    const Coord3d a = pOne->getBoxMin(), b = pOne->getBoxMax();
+    const double dOwnHalf = Vec3f(b.x - a.x, b.y - a.y, b.z - a.z).length() / 2.0;
+    ASSERT_GT(dFull, 0.0);
+
+    CHXProcess::set3DViewSynchronizedInAllDisplayed3DSequences(true);
+    pOne->setTranslationVector(Vec3f(1.0, 2.0, -30.0));
+    pOther->setTranslationVector(Vec3f(4.0, 0.0, -70.0));
+    pFirst->onMenuReset3DViewClicked();
+    for (C3DScene* pScene : {pOne, pOther})
+        EXPECT_NEAR(pScene->getTranslationVector().z, -3.0 * dFull, 1e-6);
+
+    CHXProcess::set3DViewSynchronizedInAllDisplayed3DSequences(false);
+    pOne->setTranslationVector(Vec3f(1.0, 2.0, -30.0));
+    pOther->setTranslationVector(Vec3f(4.0, 0.0, -70.0));
+    pFirst->onMenuReset3DViewClicked();
+    EXPECT_NEAR(pOne->getTranslationVector().z, -3.0 * dOwnHalf, 1e-6);
+    EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -70.0) << "an unsynchronised view was reset";
+}
+
+// Clicks in the scene and in each of its three slice views reach the window's click signal with
+// the view's name; a double click in a slice view reaches its double-click signal.
+TEST_F(Sequence3DView, SliceViewClicks_ReachTheWindowsSignals)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("SLCK"));
+    pWindow->show3DView();
+    QApplication::processEvents();
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    QSignalSpy clicked(pWindow, SIGNAL(mouseClickedOn(QString)));
+    QSignalSpy doubleClicked(pWindow, SIGNAL(mouseDblClickedOn()));
+    const struct {
+        C3DScene::slice_view eView;
+        const char* pszName;
+    } views[] = {{C3DScene::CORONAL_VIEW, "3DSlice_X"}, {C3DScene::SAGITTAL_VIEW, "3DSlice_Y"},
+                 {C3DScene::TRANSAXIAL_VIEW, "3DSlice_Z"}};
+    QStringList names, expected;
+    for (const auto& v : views) {
+        C3DSlice* pSlice = pScene->get3DSliceView(v.eView);
+        ASSERT_NE(pSlice, nullptr);
+        QTest::mouseClick(pSlice, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseDClick(pSlice, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    }
+    for (const QList<QVariant>& args : clicked)
+        names << args.at(0).toString();
+    QStringList distinct = names;
+    distinct.removeDuplicates();
+    for (const auto& v : views)
+        expected << QLatin1String(v.pszName);
+    std::sort(distinct.begin(), distinct.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(distinct, expected);
+    EXPECT_EQ(doubleClicked.count(), 3);
 }
 
 TEST_F(Sequence3DView, KeyFrameAnimation_RefusesAutoRotationAndTheClose)
