@@ -16,6 +16,7 @@
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtest/MessageCapture.h"
 
+#include "AtlasFiles.h"
 #include "BoxMeshes.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 namespace {
 
 using hxtest::loadBox;
+using hxtest::writeAtlas;
 
 /// Binary STL bytes of a box.
 QByteArray boxStl(const Coord3d& lo, const Coord3d& hi)
@@ -64,26 +66,6 @@ QByteArray oversizedDxf()
     for (int i = 0; i < 200001; ++i)
         oText += "0\nVERTEX\n";
     return oText + "0\nSEQEND\n";
-}
-
-/// Writes an ".atlas" container of the given entries (name, bytes) into \a dir.
-QString writeAtlas(const QTemporaryDir& dir, const QString& strName, const QList<QPair<QString, QByteArray>>& entries)
-{
-    const QString strFolder = dir.filePath(strName + QStringLiteral("_src"));
-    QDir().mkpath(strFolder);
-    CHXSDatabaseFileWriter oWriter;
-    for (const auto& entry : entries) {
-        QFile oFile(strFolder + QLatin1Char('/') + entry.first);
-        EXPECT_TRUE(oFile.open(QIODevice::WriteOnly));
-        oFile.write(entry.second);
-        oFile.close();
-        oWriter.addFile(oFile.fileName());
-    }
-    const QString strPath = dir.filePath(strName + QStringLiteral(".atlas"));
-    EXPECT_TRUE(oWriter.openFile(strPath));
-    EXPECT_TRUE(oWriter.writeCompressedBuffers());
-    EXPECT_TRUE(oWriter.closeFile());
-    return strPath;
 }
 
 const QByteArray kImplicitXml("<atlas><fit name=\"liver\"/></atlas>");

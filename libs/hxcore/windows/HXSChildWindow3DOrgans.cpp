@@ -53,7 +53,9 @@ ESTATUS CHXSChildWindow::onLoadMeshToScene(QMap<QString, bool> mapOrgans, QStrin
     }
     C3DToolBase* pDisabled = nullptr;
     if (C3DToolBase* pTool = m_p3DScene->getCurrentTool()) {
-        if (pTool->getToolType() == C3DToolBase::TransformTool) {
+        // The transform and the cropping tools follow the organs' box: away while it changes.
+        const int nKind = pTool->getToolType();
+        if (nKind == C3DToolBase::TransformTool || nKind == C3DToolBase::CroppingTool) {
             pTool->setShown(false);
             pDisabled = pTool;
             m_p3DScene->update();

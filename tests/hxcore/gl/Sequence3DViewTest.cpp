@@ -18,6 +18,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include "../AtlasFiles.h"
 #include "../BoxMeshes.h"
 #include "../SequenceFixture.h"
 
@@ -34,6 +35,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -315,6 +317,38 @@ TEST_F(Sequence3DView, SliceViewClicks_ReachTheWindowsSignals)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(distinct, expected);
     EXPECT_EQ(doubleClicked.count(), 3);
+}
+
+// Loading organs takes a current transform or cropping tool away while the organs change and
+// gives it back afterwards.
+TEST_F(Sequence3DView, OrganLoad_TransformAndCroppingToolsAwayWhileTheOrgansLoad)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("ORGL"));
+    pWindow->show3DView();
+    QApplication::processEvents();
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    const QString strAtlas = writeAtlas(m_dir, QStringLiteral("mouse"),
+                                        {{QStringLiteral("implicit_mesh.xml"), QByteArray("<atlas><fit name=\"liver\"/></atlas>")},
+                                         {QStringLiteral("liver.stl"), QByteArray("solid liver\nendsolid liver\n")}});
+    const struct {
+        const char* name;
+        C3DToolBase* pTool;
+    } tools[] = {{"transform", pScene->getTransformTool()}, {"cropping", pScene->getCroppingTool()}};
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.name);
+        ASSERT_NE(t.pTool, nullptr);
+        pScene->setCurrentTool(t.pTool);
+        t.pTool->setShown(true);
+        QList<bool> lstShownWhileLoading;
+        // The load lets timers run between organs.
+        QTimer::singleShot(0, pWindow, [&] { lstShownWhileLoading << t.pTool->isShown(); });
+        pWindow->onLoadMeshToScene({{QStringLiteral("liver"), true}}, strAtlas);
+        ASSERT_EQ(lstShownWhileLoading.size(), 1) << "the load ran no event";
+        EXPECT_FALSE(lstShownWhileLoading.first()) << "the tool stayed on while the organs loaded";
+        EXPECT_TRUE(t.pTool->isShown()) << "the tool did not come back";
+    }
+    pScene->setCurrentTool(nullptr);
 }
 
 TEST_F(Sequence3DView, KeyFrameAnimation_RefusesAutoRotationAndTheClose)
