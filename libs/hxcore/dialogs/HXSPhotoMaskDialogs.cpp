@@ -345,13 +345,16 @@ BatchSpUnmixPhotoMaskWnd::BatchSpUnmixPhotoMaskWnd(QWidget* pParent, const char*
     const struct {
         const char* name;
         const char* text;
+        const char* whatsThis;
         void (BatchSpUnmixPhotoMaskWnd::*slot)();
-    } kButtons[3] = {{"m_pApplyAllButton", "Apply to All", &BatchSpUnmixPhotoMaskWnd::onClickApplyAllButton},
-                     {"m_pManualButton", "Manual", &BatchSpUnmixPhotoMaskWnd::onClickManualButton},
-                     {"m_pAbortButton", "Abort", &BatchSpUnmixPhotoMaskWnd::onClickAbortButton}};
+    } kButtons[3] = {
+        {"m_pApplyAllButton", "Apply to All", "<b>Set: </b>Apply to All", &BatchSpUnmixPhotoMaskWnd::onClickApplyAllButton},
+        {"m_pManualButton", "Manual", "<b>Set: </b>Manual.", &BatchSpUnmixPhotoMaskWnd::onClickManualButton},
+        {"m_pAbortButton", "Abort", "<b>Set: </b>Abort.", &BatchSpUnmixPhotoMaskWnd::onClickAbortButton}};
     for (const auto& b : kButtons) {
         auto* pButton = new QPushButton(QString::fromLatin1(b.text), this);
         pButton->setObjectName(QString::fromLatin1(b.name));
+        pButton->setWhatsThis(QString::fromLatin1(b.whatsThis));
         pRow->addWidget(pButton);
         connect(pButton, &QPushButton::clicked, this, b.slot);
     }

@@ -227,6 +227,25 @@ TEST(PhotoMaskDialogs, SpUnmix_DrawnRectangleReplacesThreshold)
     CHXSDataset::removeDataset(dataset.get());
 }
 
+TEST(PhotoMaskDialogs, Batch_ButtonsCarryTheirTextsAndHelp)
+{
+    BatchSpUnmixPhotoMaskWnd dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Batch Photo Mask Setup"));
+    const struct {
+        const char* name;
+        const char* text;
+        const char* whatsThis;
+    } kButtons[] = {{"m_pApplyAllButton", "Apply to All", "<b>Set: </b>Apply to All"},
+                    {"m_pManualButton", "Manual", "<b>Set: </b>Manual."},
+                    {"m_pAbortButton", "Abort", "<b>Set: </b>Abort."}};
+    for (const auto& b : kButtons) {
+        auto* pButton = dialog.findChild<QPushButton*>(QString::fromLatin1(b.name));
+        ASSERT_NE(pButton, nullptr) << b.name;
+        EXPECT_EQ(pButton->text(), QString::fromLatin1(b.text)) << b.name;
+        EXPECT_EQ(pButton->whatsThis(), QString::fromLatin1(b.whatsThis)) << b.name;
+    }
+}
+
 TEST(PhotoMaskDialogs, Batch_CropRectangleMaskAbortKeepsCallersBlock)
 {
     // A 400 x 400 photograph shown in a 200 x 200 image rectangle: view units are two pixels.
