@@ -192,6 +192,7 @@ CHXSPhotoMaskDialogBase::CHXSPhotoMaskDialogBase(QWidget* pParent, const QString
     pLine->setFrameShadow(QFrame::Sunken);
     pLayout->addWidget(pLine);
     auto* pThresholdRow = new QHBoxLayout;
+    pThresholdRow->setObjectName(QStringLiteral("hboxLayout1"));
     pThresholdRow->setSpacing(6);
     pThresholdRow->addStretch();
     auto* pLabel = new QLabel(QStringLiteral("Threshold:"), this);
@@ -213,11 +214,14 @@ CHXSPhotoMaskDialogBase::CHXSPhotoMaskDialogBase(QWidget* pParent, const QString
     m_pSetButton->setObjectName(QStringLiteral("m_pSetButton"));
     m_pSetButton->setWhatsThis(QStringLiteral("<b>Set: </b>Set the Photo mask."));
     pThresholdRow->addWidget(m_pSetButton);
+    // The buttons of the batch dialog sit in the threshold row, after the Set button.
+    auto* pButtons = new QHBoxLayout;
+    pButtons->setObjectName(QStringLiteral("hboxLayout2"));
+    pButtons->setSpacing(6);
+    pThresholdRow->addLayout(pButtons);
     pThresholdRow->addStretch();
     pLayout->addLayout(pThresholdRow);
-    auto* pButtons = new QHBoxLayout;
-    pButtons->setSpacing(6);
-    pLayout->addLayout(pButtons);
+    m_pThresholdRow = pThresholdRow;
     m_pButtonRow = pButtons;
 
     // The mask, the photograph copy, the overlay and the view that shows it.
@@ -341,6 +345,9 @@ BatchSpUnmixPhotoMaskWnd::BatchSpUnmixPhotoMaskWnd(QWidget* pParent, const char*
 {
     setWindowFlags(windowFlags() | flags);
     m_pSetButton->hide();
+    // The batch dialog's threshold row starts 40 pixels in instead of being centred.
+    delete m_pThresholdRow->takeAt(0);
+    m_pThresholdRow->insertSpacing(0, 40);
     auto* pRow = static_cast<QHBoxLayout*>(buttonRow());
     const struct {
         const char* name;

@@ -21,6 +21,7 @@ class CILImage;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QPushButton;
@@ -67,6 +68,7 @@ protected:
     QSpinBox* m_pThresholdSpinBox = nullptr;
     QPushButton* m_pSetButton = nullptr;
     QLayout* m_pButtonRow = nullptr;
+    QHBoxLayout* m_pThresholdRow = nullptr;
     CHXSOverlayImage* m_pOverlayImage = nullptr;
     CILImage* m_pPhotoMaskImage = nullptr;
     CILImage* m_pPhotoImage = nullptr;

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,6 +246,21 @@ TEST(PhotoMaskDialogs, Batch_ButtonsCarryTheirTextsAndHelp)
         EXPECT_EQ(pButton->text(), QString::fromLatin1(b.text)) << b.name;
         EXPECT_EQ(pButton->whatsThis(), QString::fromLatin1(b.whatsThis)) << b.name;
     }
+
+    // The three buttons close the threshold row, which starts 40 pixels in.
+    auto* pRow = dialog.findChild<QHBoxLayout*>(QStringLiteral("hboxLayout1"));
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_NE(pRow->itemAt(0)->spacerItem(), nullptr);
+    EXPECT_EQ(pRow->itemAt(0)->spacerItem()->sizeHint().width(), 40);
+    EXPECT_EQ(pRow->itemAt(0)->spacerItem()->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    ASSERT_TRUE(hxgltest::showAndWait(dialog));
+    const QRect slider = dialog.thresholdSlider()->geometry();
+    const QRect apply = dialog.findChild<QPushButton*>(QStringLiteral("m_pApplyAllButton"))->geometry();
+    EXPECT_TRUE(apply.top() < slider.bottom() && slider.top() < apply.bottom()) << "buttons below the slider";
+    EXPECT_GT(apply.left(), slider.right());
+    const int nLabelLeft = dialog.findChild<QLabel*>(QStringLiteral("textLabel1"))->geometry().left();
+    EXPECT_GE(nLabelLeft, 40);
+    EXPECT_LE(nLabelLeft, 46); // the spacer, then at most the row's spacing
 }
 
 TEST(PhotoMaskDialogs, Batch_CropRectangleMaskAbortKeepsCallersBlock)
