@@ -275,9 +275,7 @@ void CHXSPhotoMaskDialogBase::updateMaskImage(int nMode)
         return;
     const CHXWaitCursor cursor;
     const QString strClick = m_pPhotoImageCB->currentText();
-    if (strClick.isEmpty())
-        return;
-    CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+    CHXSDataset* pDataset = strClick.isEmpty() ? nullptr : CHXSDataset::getDataset(strClick);
     CILImage* pPhoto = pDataset ? pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC) : nullptr;
     if (!pPhoto || !pPhoto->hasData()) {
         postLogEntry(QStringLiteral("Spectral Unmixing: Invalid photographic image, while updating mask image."),

@@ -302,11 +302,18 @@ TEST(PhotoMaskDialogs, Batch_CropRectangleMaskAbortKeepsCallersBlock)
         for (const auto& c : kCases)
             EXPECT_EQ(maskAt(mask, c.x, c.y), c.inside) << c.x << ", " << c.y;
 
-        // A click number without a photograph leaves the mask as it was.
-        dialog.photoImageComboBox()->insertItem(0, QStringLiteral("no such click"));
-        dialog.photoImageComboBox()->setCurrentIndex(0);
-        dialog.onActivatePhotoImageCB();
-        EXPECT_EQ(ones(*dialog.getPhotoMaskImage()), 199L * 199L);
+        // A click number without a photograph, or an empty one, leaves the mask as it was and
+        // says so in the log.
+        const QString strInvalid =
+            QStringLiteral("Spectral Unmixing: Invalid photographic image, while updating mask image.");
+        for (const QString& strClick : {QStringLiteral("no such click"), QString()}) {
+            folder.log().clear();
+            dialog.photoImageComboBox()->insertItem(0, strClick);
+            dialog.photoImageComboBox()->setCurrentIndex(0);
+            dialog.onActivatePhotoImageCB();
+            EXPECT_EQ(ones(*dialog.getPhotoMaskImage()), 199L * 199L) << strClick.toStdString();
+            EXPECT_TRUE(folder.log().contains(strInvalid, 3)) << strClick.toStdString();
+        }
 
         // Abort records the mode and rejects; the caller's closing block stays.
         CHXUtilityFns::setCanClose(false);
