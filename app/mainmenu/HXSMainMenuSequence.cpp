@@ -6,16 +6,20 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -659,19 +663,17 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
     oProgress.setActivityText(pSequence->getSequenceName() + tr("Updating the current sequence..."));
     oProgress.setProgress(nVisited * nStep);
     QApplication::processEvents();
-    pSequence->updateLoadedDatasetList();
-    auto* pUserInput = new CPLSection(PLConstants::SEQUENCEINFO_USERINPUT_KEY, QString());
-    pUserInput->addKeyValue(PLConstants::USERID_KEY, CHXPreference::getActiveUserName());
-    pUserInput->addKeyValue(PLConstants::DISPLAYTYPE_KEY, QString());
-    if (pRecord->addSection(pUserInput) != HXS_NO_PROBLEM)
-        delete pUserInput;
+    // The record lists its clicks as one read from a sequence folder does, so that a saved
+    // sequence opens again.
+    if (pSequence->addClickNumbersSection() == HXS_NO_PROBLEM)
+        pSequence->updateLoadedDatasetList();
+    addBuiltSequenceUserSections(pRecord);
     pSequence->setSequenceInfoLoaded(true);
     CHXPreference::setIsSequenceLoading(false, nullptr);
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (pWindow)
         QApplication::setActiveWindow(pWindow);
-    if (pWorkSpace && pWorkSpace->count(false) == 1)
-        showChildMenu(true);
+    showFirstDataWindowTools();
     if (pApp) {
         pApp->signalSequenceAdded(pSequence);
         pApp->signalSequenceChanged(pSequence);
@@ -684,6 +686,7 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
         pWindow->updateSequenceUnit();
         pWindow->populateExportMenu();
     }
+    notifyRoiPropertiesOfDatasets();
     oProgress.close();
     return true;
 }
@@ -718,7 +721,9 @@ bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (!pWorkSpace || pWorkSpace->createChildWindow(pSequence) != HXS_NO_PROBLEM)
         return fail();
-    pSequence->updateLoadedDatasetList();
+    if (pSequence->addClickNumbersSection() == HXS_NO_PROBLEM)
+        pSequence->updateLoadedDatasetList();
+    addBuiltSequenceUserSections(pSequence->getSequenceInfo());
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
         pWindow->set3DSceneOnlySequence(true);
         pWindow->setWindowTitle(pSequence->getSequenceID());
@@ -733,10 +738,51 @@ bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
         pWindow->show3DView();
         pWindow->changeSeqWindowUnit(pSequence->getActiveUnit());
         QApplication::setActiveWindow(pWindow);
-        if (pWorkSpace->count(false) == 1)
-            showChildMenu(true);
+        showFirstDataWindowTools();
+        updateSeqClickInfoPalette(pSequence);
+        updateClickInfoPalette();
     }
     return true;
+}
+
+void CHXSMainMenu::addBuiltSequenceUserSections(CPLSequenceInfo* pRecord)
+{
+    if (!pRecord)
+        return;
+    // A record read from the group's first acquisition keeps the sections it has.
+    if (!pRecord->isSectionPresent(PLConstants::SEQUENCEINFO_USERINPUT_KEY)) {
+        auto* pUserInput = new CPLSection(PLConstants::SEQUENCEINFO_USERINPUT_KEY, QString());
+        pUserInput->addKeyValue(PLConstants::USERID_KEY, CHXPreference::getActiveUserName());
+        pUserInput->addKeyValue(PLConstants::DISPLAYTYPE_KEY, QString());
+        if (pRecord->addSection(pUserInput) != HXS_NO_PROBLEM)
+            delete pUserInput;
+    }
+    if (!pRecord->isSectionPresent(PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY)) {
+        // The sixteen label keys of the default set, without values.
+        auto* pLabels = new CPLSection(PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY,
+                                       PLConstants::USERLABELSET_DEFAULT_SECTIONNAME);
+        for (const QString& strKey : PLConstants::strUserLabelSetKeys)
+            pLabels->addKeyValue(strKey, QString());
+        if (pRecord->addSection(pLabels) != HXS_NO_PROBLEM)
+            delete pLabels;
+    }
+}
+
+void CHXSMainMenu::showFirstDataWindowTools()
+{
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!pWorkSpace || pWorkSpace->count(false) != 1)
+        return;
+    showChildMenu(true);
+    pWorkSpace->showToolPalette();
+}
+
+void CHXSMainMenu::notifyRoiPropertiesOfDatasets()
+{
+    if (CHXSApplication* pApp = getApp()) {
+        if (CHXSROIPropertiesDlg* pWindow = pApp->getRoiPropertiesWnd())
+            pWindow->onAddDeleteDataset();
+    }
 }
 
 ESTATUS CHXSMainMenu::loadOneGroupDataset(CHXSSequenceDataset*, const QString&, bool, int)
