@@ -399,8 +399,7 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         }
         pWorkSpace->showWindow(pWindow, true);
         pWorkSpace->onActivate(pWindow);
-        if (pWorkSpace->count(false) == 1)
-            showChildMenu(true);
+        showFirstDataWindowTools();
         pWindow->updateForVexaDataset();
     }
     if (strName.startsWith(QLatin1String("Overview_"))) {
@@ -438,26 +437,46 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
     if (pWindow)
         QApplication::setActiveWindow(pWindow);
     SImageAdjust* pAdjust = pSequence->getImageAdjust();
+    if (CHXPreference::isOverrideLoadTimeColorSettings()) {
+        // The default colour bar replaces what the members were saved with.
+        const SDefaultColorbar oBar = CHXPreference::getDefaultColorBar();
+        if (pSequence->isFluorescentSequence()) {
+            pAdjust->nColorTable = oBar.m_nFluorTableType;
+            pAdjust->bReverse = oBar.m_bFluorTableReverse;
+        } else if (pSequence->isLuminescentSequence() || !pSequence->isXraySequence()) {
+            pAdjust->nColorTable = oBar.m_nLuminTableType;
+            pAdjust->bReverse = oBar.m_bLuminTableReverse;
+        } else {
+            pAdjust->nColorTable = 0;
+            pAdjust->bReverse = false;
+        }
+    }
     pAdjust->nBinning = 4;
     pAdjust->nSmoothing = 0;
     if (pWindow)
         pWindow->populateExportMenu();
-    bool bSaturated = false;
-    for (CHXSDataset* pDataset : pSequence->getDatasets())
-        bSaturated = bSaturated || (pDataset && pDataset->isLuminescentImageSaturated());
-    if (bSaturated) {
-        bool bFluorescent = false;
-        for (CHXSDataset* pDataset : pSequence->getDatasets())
-            bFluorescent = bFluorescent || (pDataset && pDataset->isFluorescentDataset());
+    const SequenceMembersState oMembers = gatherMembersState(pSequence);
+    if (pSequence->isPhotoOnlySequence()) {
+        if (pWindow && getActiveChildWindow() == pWindow)
+            pSequence->updateToolPaletteforSequence();
+        pSequence->setActiveUnit(HXS_UNIT_COUNTS);
+    }
+    if (oMembers.bLuminescentSaturated) {
         hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(
             this, tr("Saturated Image"),
             tr("The Sequence dataset, ") + pSequence->getSequenceID() + tr(", contains ")
-                + (bFluorescent ? tr("Fluorescent") : tr("Luminescent")) + tr(" images with saturated pixels.")
+                + (oMembers.bFluorescent ? tr("Fluorescent") : tr("Luminescent")) + tr(" images with saturated pixels.")
                 + tr("\n\nMeasurements made in the saturated regions of these images will be incorrect. \nTo view the "
                      "saturated regions, select 'Saturation Map' in the display popup of the image window"),
             QMessageBox::Ok);
     }
+    if (oMembers.bTransmissionSaturated && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)
+        && oMembers.bSaturationNotSaved)
+        postLogEntry(tr("Please save this [image/sequence] to remember a saturated image state, an additional "
+                        "information added to Helvix browser. This save action is required only once for older "
+                        "datasets and this warning will go away once this state is saved."),
+                     2);
     if (!pSequence->isSequenceInfoLoaded() && !strPath.isEmpty()) {
         pSequence->loadSequenceDataset(strPath, nullptr);
         pSequence->setSequenceInfoLoaded(true);
@@ -475,9 +494,13 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
         }
     }
     updateSeqClickInfoPalette(pSequence);
+    pSequence->createRetiredDatasetFolderNameList();
+    notifyRoiPropertiesOfDatasets();
     pSequence->updateLoadedDatasetList();
     removeObsoleteSpImAndBTOMResultsFilesAndFolders(pSequence);
     updateClickInfoPalette();
+    if (pWindow)
+        applyLoadedSequenceToolStates(pSequence, pWindow, oMembers);
     if (CHXSApplication* pApp = getApp())
         pApp->refreshROIMeasurementTable();
     CPLSequenceInfo* pRecord = pSequence->getSequenceInfo();
@@ -499,6 +522,78 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
         }
     }
     return HXS_NO_PROBLEM;
+}
+
+CHXSMainMenu::SequenceMembersState CHXSMainMenu::gatherMembersState(CHXSSequenceDataset* pSequence)
+{
+    SequenceMembersState o;
+    const bool bAcquiring = pSequence->isDatasetAcquisitionInProgress();
+    if (bAcquiring)
+        pSequence->getToolInfo()->getCorrection()->bPaletteDisabled = false;
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    for (CHXSDataset* pDataset : pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        o.bLuminescentSaturated = o.bLuminescentSaturated || pDataset->isLuminescentImageSaturated();
+        o.bTransmissionSaturated = o.bTransmissionSaturated || pDataset->isTransmissionImageSaturated();
+        o.bSaturationNotSaved =
+            o.bSaturationNotSaved || (pDataset->getImageList() && pDataset->getImageList()->isSaturationInfoNotSaved());
+        CPLClickInfo* pAnalysed = pDataset->getAnalyzedClickInfo();
+        o.bAllAdaptive = o.bAllAdaptive && pAnalysed->isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION);
+        o.bAllLensCorrected = o.bAllLensCorrected
+                              && pAnalysed->isSectionPresent(QLatin1String(HXSGlobalConstants::g_strLensDistortionCorrected_key));
+        o.bAllMirrorMask = o.bAllMirrorMask
+                           && !hxformats::findFixedName(pDataset->getFolderPath(),
+                                                        PLConstants::MIRROR_ROI_PHOTO_MASK_TIF_FILENAME)
+                                   .isEmpty();
+        o.bFluorescent = o.bFluorescent || pDataset->isFluorescentDataset();
+        o.bAllTransFluorescent = o.bAllTransFluorescent && pDataset->isTransFluorescentDataset();
+        if (bAcquiring) {
+            pDataset->getToolInfo()->getCorrection()->bPaletteDisabled = false;
+            CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pDataset);
+            if (pImageWindow && pImageWindow == pActive)
+                pImageWindow->updateCorrectionsFiltersToolsStates();
+        }
+    }
+    return o;
+}
+
+void CHXSMainMenu::applyLoadedSequenceToolStates(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                                                 const SequenceMembersState& oMembers)
+{
+    // Fluorescent members open in their efficiency unit when the window offers it.
+    if (pSequence->isFluorescentSequence()) {
+        const QString strNtf = QStringLiteral("NTF Efficiency");
+        const QString strRadiant = HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_RADIANT_EFFICIENCY];
+        if (pSequence->isTransFluorescentSequence() && oMembers.bAllTransFluorescent && pWindow->checkUnitsTypes(strNtf)) {
+            if (pWindow->getUnitsType() != strNtf)
+                pWindow->changeSeqWindowUnit(HXS_UNIT_EFFICIENCY);
+        } else if (pWindow->checkUnitsTypes(strRadiant) && pWindow->getUnitsType() != strRadiant) {
+            pWindow->changeSeqWindowUnit(HXS_UNIT_RADIANT_EFFICIENCY);
+        }
+    }
+    CHXSToolInfo* pTools = pSequence->getToolInfo();
+    SCorrections* pCorrections = pTools->getCorrection();
+    pCorrections->bAdaptiveFLBkg = oMembers.bAllAdaptive;
+    pTools->getRoiToolsControl()->bPhotoMask = oMembers.bAllMirrorMask;
+    if (!pSequence->is3DSceneOnlySequence()
+        && ((pSequence->isKaltraOrvexSequence() && pSequence->isHX4_3ForwardData()) || pSequence->isCTSequence(false))) {
+        pCorrections->bLensDistortionShown = true;
+        pCorrections->bLensDistortionEnabled = true;
+        pCorrections->bPaletteDisabled = false;
+        pCorrections->bLensDistortion = pWindow->onCheckLensDistortionStatus();
+    }
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (pActive && pActive->getIsSequenceWindow() && !oMembers.bAllLensCorrected) {
+        pCorrections->bLensDistortionShown = false;
+        pCorrections->bLensDistortionEnabled = false;
+        pCorrections->bLensDistortion = pWindow->onCheckLensDistortionStatus();
+    }
+    if (pActive == pWindow) {
+        pWindow->updateCorrectionsFiltersToolsStates();
+        pWindow->setROIToolStates();
+    }
+    pWindow->updateDatabase();
 }
 
 void CHXSMainMenu::removeObsoleteSpImAndBTOMResultsFilesAndFolders(CHXSSequenceDataset* pSequence)
