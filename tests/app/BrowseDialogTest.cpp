@@ -18,6 +18,7 @@
 #include "browse/model/PLBrowseLabelSet.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "HXAcquisitionGenerator.h"
@@ -547,9 +548,13 @@ TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff
     // In batch mode single acquisitions are not listed (sequences only, by the batch filters).
     for (const QString& strClick : kGroupClicks)
         EXPECT_FALSE(columnTexts(pBatch->browseListModel(), 0).contains(strClick));
+    // Closing the batch browser also puts a shown tool palette away.
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    pPalette->show();
     pBatch->form()->m_pCloseButton->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(pBatch->isVisible());
+    EXPECT_FALSE(pPalette->isVisible());
     EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
     EXPECT_FALSE(getApp()->getSpumBatchStatus());
 
