@@ -28,6 +28,7 @@
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "clickinfo/HXSClickPalette.h"
 #include "palettes/HXSAdjustPalette.h"
@@ -73,12 +74,14 @@ QObject* hxapp::programObject(int nRole)
         return pApp->getKineticPlotWnd();
     case kRole3DPlotWindow:
         return pApp->get3DPlotWnd();
+    case kRoleMeasurementsWindow:
+        return pApp->getMeasurementsWnd();
     case kRoleRoiPropertiesWindow:
         return pApp->getRoiPropertiesWnd();
     case kRole3DRoiPropertiesDialog:
         return pApp->get3DROIPropertiesDlg();
     default:
-        // The ROI windows join the tables once the program has them.
+        // The data window's own parts are resolved by the caller.
         return nullptr;
     }
 }

@@ -187,3 +187,29 @@ TEST_F(FirstPictureUnits, MeasurementsWindowOpenedAfterUnitChange_ShowsTheImages
     EXPECT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), QStringLiteral("radiance (photons)"))
         << lstTypes.join(QLatin1Char('|')).toStdString();
 }
+
+// With the measurements window open, the unit the user picks in the image window is the one the
+// measurements window shows, both ways.
+TEST_F(FirstPictureUnits, MeasurementsWindowOpen_UnitPickedInTheImage_WindowFollows)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("UNITL0000000000003"), false, true);
+    ASSERT_NE(pWindow, nullptr);
+    CROIManager* pManager = pWindow->getDataset()->roiManager();
+    pManager->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
+    QApplication::processEvents();
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_TRUE(pMeasurements->isVisible());
+    ASSERT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), QStringLiteral("counts"));
+
+    QComboBox* pUnits = pWindow->getUnitsBox();
+    for (const QString& strUnit : {QStringLiteral("Radiance (Photons)"), QStringLiteral("Counts")}) {
+        const int nIndex = pUnits->findText(strUnit);
+        ASSERT_GE(nIndex, 0) << strUnit.toStdString();
+        pUnits->setCurrentIndex(nIndex);
+        emit pUnits->activated(nIndex);
+        QApplication::processEvents();
+        EXPECT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), strUnit.toLower());
+    }
+}

@@ -27,6 +27,7 @@
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -164,6 +165,63 @@ TEST_F(ApplicationRelays, RoiDeletedAddedAndAcquisitionClosed_MeasurementsFollow
     EXPECT_TRUE(pRecords->getMeasermentInfoByClickNumber(strClick).isEmpty());
     EXPECT_TRUE(tableRows(pMeasurements, strClick).isEmpty());
     EXPECT_FALSE(pMeasurements->isVisible());
+}
+
+// The data windows reach the open measurements window: the refresh an image or a sequence window
+// asks for, and a dataset handing over the records it measured into.
+TEST_F(ApplicationRelays, DataWindowsReachTheMeasurementsWindow_RefreshAndRecords)
+{
+    const QString strClick = QStringLiteral("RELAY0000000000009");
+    CHXSImageWindow* pWindow = open(strClick);
+    ASSERT_NE(pWindow, nullptr);
+    CROIBase* pRoi = draw(pWindow, 180, 180);
+    ASSERT_NE(pRoi, nullptr);
+    getApp()->makeMeasurements(true);
+    QApplication::processEvents();
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_TRUE(pMeasurements->isVisible());
+    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
+    ASSERT_EQ(tableRows(pMeasurements, strClick), QStringList{pRoi->getROIName()});
+
+    // An ROI drawn while measuring was held back is listed once an image window or a sequence
+    // window asks for a refresh (the image window does when its image type is picked again).
+    auto drawUnlisted = [&](double x) -> QString {
+        CHXUtilityFns::blockROIMeasurements(true);
+        CROIBase* pNew = draw(pWindow, x, 100);
+        CHXUtilityFns::blockROIMeasurements(false);
+        return pNew ? pNew->getROIName() : QString();
+    };
+    const QString strSecond = drawUnlisted(120);
+    ASSERT_FALSE(strSecond.isEmpty());
+    ASSERT_FALSE(tableRows(pMeasurements, strClick).contains(strSecond));
+    QComboBox* pDisplay = pWindow->getDisplayBox();
+    ASSERT_NE(pDisplay, nullptr);
+    emit pDisplay->activated(pDisplay->currentIndex());
+    QApplication::processEvents();
+    EXPECT_TRUE(tableRows(pMeasurements, strClick).contains(strSecond));
+
+    auto* pSequence = new CHXSSequenceDataset();
+    pSequence->getSequenceInfo()->setSeqDatasetName(QStringLiteral("RELAYSEQ"));
+    CHXSSequenceDataset::addDataset(pSequence);
+    ASSERT_EQ(getApp()->getWorkSpace()->createChildWindow(pSequence), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pSequenceWindow, nullptr);
+    const QString strThird = drawUnlisted(240);
+    ASSERT_FALSE(strThird.isEmpty());
+    ASSERT_FALSE(tableRows(pMeasurements, strClick).contains(strThird));
+    ASSERT_TRUE(QMetaObject::invokeMethod(pSequenceWindow, "clickMesurementWndRefreshButton"));
+    QApplication::processEvents();
+    EXPECT_TRUE(tableRows(pMeasurements, strClick).contains(strThird));
+
+    // A stand-alone dataset that measures a new ROI hands its records to the window.
+    pMeasurements->setRoiMeasurementManager(nullptr);
+    pMeasurements->updateMeasurementInfo();
+    ASSERT_TRUE(tableRows(pMeasurements, strClick).isEmpty());
+    CROIBase* pFourth = draw(pWindow, 180, 260);
+    ASSERT_NE(pFourth, nullptr);
+    pMeasurements->updateMeasurementInfo();
+    EXPECT_EQ(tableRows(pMeasurements, strClick),
+              (QStringList{pRoi->getROIName(), strSecond, strThird, pFourth->getROIName()}));
 }
 
 // Closing one of two acquisitions leaves the other's rows, and the window stays open.
