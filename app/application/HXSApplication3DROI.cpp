@@ -17,6 +17,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,7 +213,7 @@ void CHXSApplication::signal3DROIChanged()
 {
     if (CHXUtilityFns::isROIMeasurementsBlocked() || CHXProcess::isProcessInProgress(kRunKind))
         return;
-    // The ROI measurements window re-measures and reloads its 3D table when it is shown; until
-    // that window exists nobody is waiting for the change.
-    getMeasurementsWnd();
+    // The ROI measurements window re-measures and reloads its 3D table when it is shown.
+    if (CHXSROIMeasurementsDlg* pWindow = getMeasurementsWnd())
+        pWindow->on3DROIChanged();
 }

@@ -5,6 +5,7 @@
 
 #include "controls3d/HXS3DROIPropertiesDlg.h"
 #include "controls3d/HXS3DROITools.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -17,7 +18,10 @@
 
 #include "AppTestSupport.h"
 
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DROI.h"
+#include "hxcore/scene3d/C3DROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -170,6 +174,59 @@ TEST_F(Roi3DToolsPage, CreateTransformEditDelete_OnTheSequencesScene_MoveTheBoxB
     EXPECT_TRUE(oNames.isEmpty());
     EXPECT_FALSE(oPage.resultModifiedFlag());
     EXPECT_FALSE(oPage.m_p3DROITransformTB->isChecked());
+}
+
+// A box added on the sequence's scene is measured at once while the measurements window is open,
+// and not while it is hidden.
+TEST_F(Roi3DToolsPage, NewBox_MeasuredAtOnceOnlyWhileTheMeasurementsWindowIsOpen)
+{
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("ROI3DMEAS"));
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+    CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+    C3DVolume* pSource = pSequence->get3DVolume();
+    ASSERT_NE(pSource, nullptr);
+    pSource->setVoxels({{0.0f, 0.0f, 0.0f, 1, 2.0f}}, 1.0f);
+    pSource->setAnalysisType(1);
+    pSequence->getToolInfo()->get3DControls()->m_strCurrentSource = QStringLiteral("Original");
+    const QString strID = pSequence->getSequenceID();
+    C3DROIMeasurementManager* pRecords = C3DROIMeasurementManager::get3DROIMeasurementManager();
+    struct Cleanup {
+        C3DROIMeasurementManager* p;
+        QString id;
+        ~Cleanup() { p->deleteAll3DROIMeasurementRecords(id); }
+    } oCleanup{pRecords, strID};
+    auto boxesMeasured = [&] {
+        QStringList lstNames;
+        for (C3DROIMeasurementRecord* pRecord : pRecords->get3DROIMeasurementRecordList())
+            if (pRecord->sInfo.strSequenceID == strID)
+                lstNames << pRecord->sInfo.strROIName;
+        return lstNames;
+    };
+    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+    ASSERT_NE(pMeasurements, nullptr);
+    CHXS3DROITools oPage;
+
+    pMeasurements->hide();
+    oPage.m_p3DROITB->click();
+    EXPECT_TRUE(boxesMeasured().isEmpty()) << "nobody looks at the measurements";
+
+    pMeasurements->show();
+    ASSERT_GT(pMeasurements->m_p3DROIDataTypesCB->count(), 1);
+    pMeasurements->m_p3DROIDataTypesCB->setCurrentIndex(1); // the source voxels' table
+    oPage.m_p3DROITB->click();
+    QStringList lstBoxes;
+    pWindow->get3DSGManager()->get3DROINames(&lstBoxes);
+    ASSERT_EQ(lstBoxes.size(), 2);
+    QStringList lstMeasured = boxesMeasured();
+    lstMeasured.removeDuplicates();
+    lstMeasured.sort();
+    lstBoxes.sort();
+    EXPECT_EQ(lstMeasured, lstBoxes);
+    EXPECT_GE(pMeasurements->m_pTabWidget->indexOf(pMeasurements->m_p3DROIMeasTab), 0) << "the 3D table is listed";
+    EXPECT_EQ(pMeasurements->m_p3DROIMeasTW->rowCount(), 2);
+    pMeasurements->hide();
 }
 
 TEST_F(Roi3DToolsPage, SceneOnlySequence_ShowsThe3DPageFromItsOpeningAndOnEveryActivation)
