@@ -398,6 +398,7 @@ void CHXSWorkSpace::onActivate(QWidget* pWidget)
         dropFromActivation(pWindow);
         m_lstActivation.append(pWindow);
         CHXSDataset::setActiveDataset(pWindow->getDataset());
+        CHXSSequenceDataset::setActiveSequence(pWindow->getSequenceDataset());
         return;
     }
     if ((strName == QLatin1String("Image Information") || strName == QLatin1String("Image Overlay Window")) && pActive) {
@@ -456,8 +457,10 @@ CHXSChildWindow* CHXSWorkSpace::getNextPossibleChildWindow(const CHXSChildWindow
     if (pSequence)
         qDebug() << "Next seq window:" << pSequence->windowTitle() << "next window visible:" << pSequence->isVisible();
     CHXSChildWindow* pNext = pImage ? pImage : pSequence;
-    if (pNext)
+    if (pNext) {
         CHXSDataset::setActiveDataset(pNext->getDataset());
+        CHXSSequenceDataset::setActiveSequence(pNext->getSequenceDataset());
+    }
     return pNext;
 }
 
@@ -498,8 +501,12 @@ ESTATUS CHXSWorkSpace::remove(CHXSChildWindow* pWindow)
 {
     if (!pWindow)
         return HXS_INVALID_POINTER;
-    if (pWindow->isActiveWindow())
+    CHXSApplication* pApp = getApp();
+    if (pWindow->isActiveWindow()) {
         QCoreApplication::processEvents();
+        if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr)
+            pPalette->hide();
+    }
     ESTATUS eStatus = HXS_NO_PROBLEM;
     if (pWindow->getIsSequenceWindow()) {
         if (!CHXSSequenceWindow::m_oSeqDatasetWindowMap.remove(pWindow->getSequenceDataset()))
@@ -516,7 +523,8 @@ ESTATUS CHXSWorkSpace::remove(CHXSChildWindow* pWindow)
                 && pActiveDataset->getSequenceDataset() == pWindow->getSequenceDataset()))
             CHXSDataset::setActiveDataset(nullptr);
     }
-    CHXSApplication* pApp = getApp();
+    if (pWindow->getIsSequenceWindow() && CHXSSequenceDataset::getActiveSequence() == pWindow->getSequenceDataset())
+        CHXSSequenceDataset::setActiveSequence(nullptr);
     if (count(false) < 1) {
         if (pApp) {
             if (CHXSClickPalette* pClickInfo = pApp->getClickInfoBrowser())
@@ -580,6 +588,8 @@ bool CHXSWorkSpace::closeChildWindows()
         CHXSImageWindow* pWindow = getImageWindow(i);
         if (!pWindow)
             continue;
+        pWindow->show();
+        onActivate(pWindow);
         if (pApp)
             pApp->signalDatasetChanged(pWindow->getDataset());
         bRefused = !closeOne(pWindow);

@@ -3,6 +3,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 
 QList<CHXSSequenceDataset*> CHXSSequenceDataset::m_oSequencesList;
+CHXSSequenceDataset* CHXSSequenceDataset::m_pActiveSequence = nullptr;
 
 CHXSSequenceDataset::CHXSSequenceDataset()
     : QObject(nullptr)
@@ -18,6 +19,8 @@ CHXSSequenceDataset::~CHXSSequenceDataset()
 {
     // The registry never keeps a destroyed sequence (harmless when already removed).
     m_oSequencesList.removeAll(this);
+    if (m_pActiveSequence == this)
+        m_pActiveSequence = nullptr;
     // Members that outlive the sequence must not reach it through their back pointer.
     const QList<CHXSDataset*> lstMembers = m_lstDatasets;
     m_lstDatasets.clear();

@@ -60,6 +60,9 @@ public:
     static bool removeDataset(CHXSSequenceDataset* pSequence);
     static QList<CHXSSequenceDataset*> loadedSequences();
     static int getSequenceCount();
+    /// The sequence of the data window activated last (null after an image window).
+    static void setActiveSequence(CHXSSequenceDataset* pSequence) { m_pActiveSequence = pSequence; }
+    static CHXSSequenceDataset* getActiveSequence() { return m_pActiveSequence; }
     static CHXSSequenceDataset* getSequenceDataset(unsigned int nIndex);
     /// The first registered sequence whose identifier equals \a strID ignoring case.
     static CHXSSequenceDataset* getSequenceDataset(QString strID);
@@ -364,4 +367,5 @@ private:
     std::shared_ptr<S3DSceneState> m_p3DState;
 
     static QList<CHXSSequenceDataset*> m_oSequencesList;
+    static CHXSSequenceDataset* m_pActiveSequence;
 };

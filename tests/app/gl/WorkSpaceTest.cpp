@@ -8,6 +8,7 @@
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "AppTestSupport.h"
 #include "ProgramWindowsTest.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,6 +50,28 @@ public:
         }
         return false;
     }
+};
+
+/// Counts the events of one type its object receives and notes the active data window at the last.
+class EventWatcher : public QObject {
+public:
+    explicit EventWatcher(QEvent::Type eType)
+        : m_eType(eType)
+    {
+    }
+    int nSeen = 0;
+    CHXSChildWindow* pActiveAtLast = nullptr;
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == m_eType) {
+            ++nSeen;
+            pActiveAtLast = CHXSChildWindow::getActiveChildWnd();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_eType;
 };
 
 class WorkSpace : public apptest::ProgramWindowsTest {
@@ -175,6 +199,70 @@ TEST_F(WorkSpace, GetNextPossibleChildWindow_ActivationOrder_ImageBeforeSequence
     a->show();
     // No reference: the whole list, image before sequence.
     EXPECT_EQ(workspace()->getNextPossibleChildWindow(nullptr), a);
+}
+
+TEST_F(WorkSpace, Activation_ImageAndSequenceWindows_ActiveSequenceFollowsTheWindow)
+{
+    CHXSImageWindow* a = loadHidden(QStringLiteral("WSSEQA000000000001"));
+    CHXSSequenceWindow* s = sequenceWindow(QStringLiteral("WSSEQS_SEQ"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(s, nullptr);
+    workspace()->showWindow(a, true);
+    workspace()->showWindow(s, true);
+    EXPECT_EQ(CHXSSequenceDataset::getActiveSequence(), s->getSequenceDataset());
+    workspace()->onActivate(a);
+    EXPECT_EQ(CHXSSequenceDataset::getActiveSequence(), nullptr) << "an image window clears the active sequence";
+    EXPECT_EQ(CHXSDataset::getActiveDataset(), a->getDataset());
+
+    // The window chosen to follow the image window is the sequence window: its sequence is active.
+    a->hide();
+    EXPECT_EQ(workspace()->getNextPossibleChildWindow(nullptr), s);
+    EXPECT_EQ(CHXSSequenceDataset::getActiveSequence(), s->getSequenceDataset());
+
+    // A closed sequence window leaves no active sequence behind.
+    EXPECT_TRUE(workspace()->closeChildWindows());
+    EXPECT_EQ(CHXSSequenceDataset::getActiveSequence(), nullptr);
+}
+
+TEST_F(WorkSpace, CloseChildWindows_HiddenImageWindow_ShownAndActivatedBeforeItCloses)
+{
+    CHXSImageWindow* hidden = loadHidden(QStringLiteral("WSCLOSEH0000000001"));
+    CHXSImageWindow* shown = loadHidden(QStringLiteral("WSCLOSEV0000000001"));
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NE(shown, nullptr);
+    workspace()->showWindow(shown, true);
+    ASSERT_FALSE(hidden->isVisible());
+    EventWatcher showSeen(QEvent::Show);
+    EventWatcher closeSeen(QEvent::Close);
+    hidden->installEventFilter(&showSeen);
+    hidden->installEventFilter(&closeSeen);
+    EXPECT_TRUE(workspace()->closeChildWindows());
+    EXPECT_EQ(showSeen.nSeen, 1) << "the window the user is asked about is on screen";
+    EXPECT_EQ(closeSeen.nSeen, 1);
+    EXPECT_EQ(closeSeen.pActiveAtLast, hidden) << "and is the active data window while it closes";
+}
+
+TEST_F(WorkSpace, Remove_ActiveWindowClosed_ToolPaletteHiddenBeforeTheNextWindow)
+{
+    CHXSImageWindow* a = loadHidden(QStringLiteral("WSREMA000000000001"));
+    CHXSImageWindow* b = loadHidden(QStringLiteral("WSREMB000000000001"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    workspace()->showWindow(b, true);
+    workspace()->showWindow(a, true);
+    a->activateWindow();
+    ASSERT_TRUE(apptest::waitFor([&] { return a->isActiveWindow(); }));
+    CHXSToolPalette* palette = getApp()->getToolPalette();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->isVisible());
+    EventWatcher hideSeen(QEvent::Hide);
+    palette->installEventFilter(&hideSeen);
+    a->getDataset()->setModified(false);
+    ASSERT_TRUE(a->close());
+    QApplication::processEvents();
+    palette->removeEventFilter(&hideSeen);
+    EXPECT_GE(hideSeen.nSeen, 1);
+    EXPECT_EQ(workspace()->count(false), 1);
 }
 
 TEST_F(WorkSpace, CloseChildWindows_Refusal_AllStayOpenAndCloseAllFlagCleared)
