@@ -180,7 +180,6 @@ TEST_F(ApplicationRelays, DataWindowsReachTheMeasurementsWindow_RefreshAndRecord
     QApplication::processEvents();
     CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
     ASSERT_TRUE(pMeasurements->isVisible());
-    CRoiMeasurementManager* pRecords = CRoiMeasurementManager::getRoiMeasurementManager();
     ASSERT_EQ(tableRows(pMeasurements, strClick), QStringList{pRoi->getROIName()});
 
     // An ROI drawn while measuring was held back is listed once an image window or a sequence
