@@ -7,9 +7,12 @@
 #include "application/HXSMainWindow.h"
 #include "graphs/HXSKineticPlotWindow.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "palettes/HXSPaletteApp.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSWindowTopFilter.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
@@ -266,11 +269,20 @@ void CHXSApplication::exitInstance()
         }
     }
     exitGraphWindows();
-    if (m_pMainMenu) {
-        const int nStatus = m_pMainMenu->exitInstance();
+    auto showStatus = [](int nStatus) {
         if (nStatus != HXS_NO_PROBLEM)
             CHXSErrorHandler::errorMessage(nullptr, static_cast<ESTATUS>(nStatus), QString());
+    };
+    // The tool palette ends its work here but is not deleted.
+    if (m_pToolPalette)
+        showStatus(m_pToolPalette->exitInstance());
+    if (m_pRoiPropertiesWnd) {
+        showStatus(m_pRoiPropertiesWnd->exitInstance());
+        delete m_pRoiPropertiesWnd.data();
     }
+    delete m_pMeasurementsWnd.data();
+    if (m_pMainMenu)
+        showStatus(m_pMainMenu->exitInstance());
     if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser()) {
         CHXPreference::writeUserTxtFile();
         pUser->saveData();
