@@ -224,15 +224,16 @@ CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
 
 namespace {
 
-constexpr Qt::WindowFlags kBrowserFlags = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                                          | Qt::WindowSystemMenuHint;
+constexpr Qt::WindowFlags kBrowserFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                                          | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint;
 
 } // namespace
 
 CHXSBrowseDlg* CHXSApplication::getBrowseDialog()
 {
     if (!m_pBrowseDlg) {
-        m_pBrowseDlg = new CHXSBrowseDlg(getWorkSpace(), "Helvix Browser", false, kBrowserFlags);
+        m_pBrowseDlg = new CHXSBrowseDlg(nullptr, "Helvix Browser", false, kBrowserFlags);
+        addWidgetToWorkSpace(m_pBrowseDlg);
         connect(this, SIGNAL(updateAppClosingStatus(bool)), m_pBrowseDlg, SLOT(onAppClosing(bool)));
     }
     return m_pBrowseDlg;
@@ -248,7 +249,8 @@ CHXSBrowseDlgBase* CHXSApplication::browserIfMade(bool bBatch) const
 CHXSSpumBrowseDlg* CHXSApplication::getSpumBrowseDialog()
 {
     if (!m_pSpumBrowseDlg) {
-        m_pSpumBrowseDlg = new CHXSSpumBrowseDlg(getWorkSpace(), "Helvix Browser", false, kBrowserFlags);
+        m_pSpumBrowseDlg = new CHXSSpumBrowseDlg(nullptr, "Helvix Browser", false, kBrowserFlags);
+        addWidgetToWorkSpace(m_pSpumBrowseDlg);
         connect(this, SIGNAL(updateAppClosingStatus(bool)), m_pSpumBrowseDlg, SLOT(onAppClosing(bool)));
     }
     return m_pSpumBrowseDlg;
@@ -272,8 +274,13 @@ void CHXSApplication::hideAllGraphWindows()
         m_pHistogramWnd->hide();
     if (m_pProfileWnd)
         m_pProfileWnd->hide();
-    if (m_pRoiPropertiesWnd && (!m_pWorkSpace || m_pWorkSpace->count(false) == 0))
-        m_pRoiPropertiesWnd->hide();
+    if (m_pToolPalette) {
+        if (CHXSImageInfoPalette* pInfo = m_pToolPalette->getImageInfoPalette())
+            pInfo->setAllToolButtons(false);
+    }
+    CHXSROIPropertiesDlg* pRoiProperties = getRoiPropertiesWnd();
+    if (pRoiProperties && (!m_pWorkSpace || m_pWorkSpace->count(false) < 1))
+        pRoiProperties->hide();
     emit hideGraphWindows();
 }
 

@@ -537,6 +537,13 @@ TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff
     CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
     ASSERT_NE(pBatch, nullptr);
     EXPECT_EQ(getApp()->getSpumBrowseDialog(), pBatch) << "made once";
+    // Both browsers are top-level windows of their own with a title bar, known to the workspace.
+    for (QDialog* pBrowser : {static_cast<QDialog*>(getApp()->getBrowseDialog()), static_cast<QDialog*>(pBatch)}) {
+        EXPECT_EQ(pBrowser->parentWidget(), nullptr);
+        EXPECT_EQ(pBrowser->windowType(), Qt::Window);
+        EXPECT_TRUE(pBrowser->windowFlags().testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(getApp()->getWorkSpace()->getTBDlgList()->contains(pBrowser));
+    }
     CHXUtilityFns::setSpumBatchStatus(false);
     getApp()->setSpumBatchStatus(false);
     pBatch->show();

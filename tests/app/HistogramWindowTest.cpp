@@ -260,6 +260,13 @@ TEST(GraphWindowWiring, ImageWindowRows_ReceiverSlotsDeclared)
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "AppTestSupport.h"
+
+#include <QPointer>
+#include <QToolButton>
 
 namespace {
 
@@ -279,6 +286,47 @@ TEST(GraphWindowWiring, ApplicationGetters_MadeOnceHiddenInTheWorkspace)
     profile->show();
     app->hideAllGraphWindows();
     EXPECT_FALSE(profile->isVisible());
+}
+
+// Hiding the graph windows turns the image information palette's graph buttons off and hides the
+// ROI properties window (made when missing) only once no data window is left.
+TEST(GraphWindowWiring, HideAllGraphWindows_InfoButtonsOff_RoiPropertiesOnlyWithoutDataWindows)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    CHXSApplication* app = getApp();
+    CHXSImageInfoPalette* info = app->getToolPalette()->getImageInfoPalette();
+    ASSERT_NE(info, nullptr);
+    const QList<QToolButton*> buttons = {info->histogramButton(), info->kineticPlotButton(), info->plot3DButton()};
+    auto checkAll = [&] {
+        for (QToolButton* button : buttons) {
+            button->setCheckable(true);
+            button->setChecked(true);
+        }
+    };
+
+    delete app->getRoiPropertiesWnd();
+    checkAll();
+    app->hideAllGraphWindows();
+    for (QToolButton* button : buttons)
+        EXPECT_FALSE(button->isChecked()) << button->objectName().toStdString();
+    QPointer<CHXSROIPropertiesDlg> properties;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<CHXSROIPropertiesDlg*>(widget))
+            properties = dialog;
+    ASSERT_FALSE(properties.isNull()) << "made by the hiding";
+    EXPECT_EQ(properties.data(), app->getRoiPropertiesWnd());
+
+    // One data window open: the ROI properties window stays; none left: it goes.
+    QTemporaryDir dir;
+    ASSERT_NE(apptest::openGeneratedAcquisition(dir.path(), QStringLiteral("HIDEALL00000000001"), 16, false), nullptr);
+    properties->show();
+    app->hideAllGraphWindows();
+    EXPECT_TRUE(properties->isVisible());
+    apptest::closeAllDataWindows();
+    properties->show();
+    app->hideAllGraphWindows();
+    EXPECT_FALSE(properties->isVisible());
 }
 
 } // namespace
