@@ -4,7 +4,9 @@
 #include "application/HXSApplicationRules.h"
 
 #include "application/HXSMainWindow.h"
+#include "clickinfo/HXSClickPalette.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/windows/HXSChildWindow.h"
@@ -136,7 +138,7 @@ void CHXSApplication::onSetEnabledWindows(bool bValue)
 {
     for (QWidget* pWidget : {static_cast<QWidget*>(m_pMainMenu), static_cast<QWidget*>(m_pWorkSpace),
                              static_cast<QWidget*>(m_pMainToolBar), static_cast<QWidget*>(m_pUnitsToolBar),
-                             static_cast<QWidget*>(m_pLogoutToolBar.data())}) {
+                             static_cast<QWidget*>(m_pLogoutToolBar.data()), static_cast<QWidget*>(m_pToolPalette)}) {
         if (pWidget)
             pWidget->setEnabled(bValue);
     }
@@ -144,6 +146,12 @@ void CHXSApplication::onSetEnabledWindows(bool bValue)
 
 void CHXSApplication::restoreActiveWindowIfMaximized()
 {
+    CHXSClickPalette* pInfo = getClickInfoBrowser();
+    if (pInfo && pInfo->isVisible() && pInfo->isActiveWindow() && pInfo->isMaximized()) {
+        pInfo->showNormal();
+        pInfo->move(0, 70);
+        return;
+    }
     CHXSChildWindow* pActive = getActiveChildWindow();
     if (pActive && pActive->isMaximized()) {
         int nWidth = 0;

@@ -5,7 +5,9 @@
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
+#include "clickinfo/HXSClickPalette.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
@@ -314,4 +316,50 @@ TEST_F(ApplicationEvents, LogOut_ProcessRunning_RefusedWithError_ElseEntryAndNex
                              .hasMatch();
     EXPECT_TRUE(found) << log.messages().join('|').toStdString();
     users->setActiveUserToNone();
+}
+
+// Before a tool or a properties dialog comes up, a maximised image information window goes back
+// to normal at (0, 70); with it not maximised, a maximised active data window takes its preferred
+// size instead.
+TEST_F(ApplicationEvents, RestoreActiveWindowIfMaximized_InformationWindowFirstThenDataWindow)
+{
+    CHXSClickPalette* info = getApp()->getClickInfoBrowser();
+    ASSERT_NE(info, nullptr);
+    info->showMaximized();
+    info->activateWindow();
+    ASSERT_TRUE(apptest::waitFor([&] { return info->isActiveWindow() && info->isMaximized(); }));
+    getApp()->restoreActiveWindowIfMaximized();
+    EXPECT_FALSE(info->isMaximized());
+    EXPECT_EQ(info->pos(), QPoint(0, 70));
+
+    // Not maximised: the active data window is the one resized.
+    QTemporaryDir dir;
+    CHXSImageWindow* window = apptest::openGeneratedAcquisition(dir.path(), QStringLiteral("RESTORE00000000001"), 16, true);
+    ASSERT_NE(window, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(window);
+    window->showMaximized();
+    ASSERT_TRUE(apptest::waitFor([&] { return window->isMaximized(); }));
+    info->activateWindow();
+    ASSERT_TRUE(apptest::waitFor([&] { return info->isActiveWindow(); }));
+    getApp()->restoreActiveWindowIfMaximized();
+    int width = 0;
+    int height = 0;
+    CHXPreference::getWindowsPreferredSize(width, height, false);
+    EXPECT_EQ(window->size(), QSize(width, height));
+    info->hide();
+    apptest::closeAllDataWindows();
+}
+
+// A palette plug-in that holds the windows back disables the tool palette with the main windows,
+// and enables it again with them.
+TEST_F(ApplicationEvents, SetEnabledWindows_ToolPaletteFollowsTheMainWindows)
+{
+    CHXSToolPalette* palette = getApp()->getToolPalette();
+    ASSERT_NE(palette, nullptr);
+    QWidget* menu = getApp()->getMainMenu();
+    for (const bool enabled : {false, true}) {
+        getApp()->onSetEnabledWindows(enabled);
+        EXPECT_EQ(palette->isEnabled(), enabled);
+        EXPECT_EQ(menu->isEnabled(), enabled);
+    }
 }
