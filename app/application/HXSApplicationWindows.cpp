@@ -16,6 +16,7 @@
 #include "clickinfo/HXSClickPalette.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
+#include "dialogs/CHXSImageInfoDialog.h"
 #include "palettes/HXSAdjustPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "palettes/HXSPaletteApp.h"
@@ -40,6 +41,7 @@
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
@@ -49,6 +51,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QScreen>
 #include <QToolBar>
 
@@ -700,9 +703,10 @@ void CHXSApplication::updateMeasurmentsCombobox(QString strUnit)
     if (!pActive)
         return;
     bool bImageMath = false;
-    if (pActive->getIsSequenceWindow())
-        bImageMath = false;
-    else if (CHXSDataset* pDataset = pActive->getDataset())
+    if (pActive->getIsSequenceWindow()) {
+        if (CHXSSequenceDataset* pSequence = pActive->getSequenceDataset())
+            bImageMath = pSequence->isImageMathResultSequence();
+    } else if (CHXSDataset* pDataset = pActive->getDataset())
         bImageMath = pDataset->isImageMathResultDataset();
     if (m_pGlobalUnitsCombo)
         m_pGlobalUnitsCombo->setEnabled(!bImageMath);
@@ -737,6 +741,21 @@ void CHXSApplication::changeSeqWindowUnit(const QString& strSeqId, EDISPLAYUNIT 
 
 void CHXSApplication::switchToBackgroundAcquisition()
 {
+    // A background acquisition runs under a user: without one the user "BKG" takes over and the
+    // switch is tried again once its settings are in.
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    if (!CHXPreference::getActiveUser() && pUsers) {
+        const QString strUser = QStringLiteral("BKG");
+        pUsers->addUser(strUser, QString());
+        const int nIndex = pUsers->getUserIndex(strUser);
+        if (nIndex >= 0 && CHXPreference::getActiveUserName().compare(strUser, Qt::CaseInsensitive) != 0)
+            pUsers->setActiveUser(static_cast<unsigned int>(nIndex));
+        QTimer::singleShot(10000, this, &CHXSApplication::switchToBackgroundAcquisition);
+        return;
+    }
+    CHXSImageInfoDialog* pDialog = m_pMainMenu ? m_pMainMenu->getImageInfoDlg() : nullptr;
+    if (pDialog && pDialog->isVisible())
+        pDialog->done(0);
     emit signalStartBackgroundAcquisition(false);
 }
 

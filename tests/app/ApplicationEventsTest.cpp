@@ -6,6 +6,7 @@
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "clickinfo/HXSClickPalette.h"
+#include "dialogs/CHXSImageInfoDialog.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
@@ -362,4 +363,38 @@ TEST_F(ApplicationEvents, SetEnabledWindows_ToolPaletteFollowsTheMainWindows)
         EXPECT_EQ(palette->isEnabled(), enabled);
         EXPECT_EQ(menu->isEnabled(), enabled);
     }
+}
+
+// Switching to a background acquisition with nobody logged in: the user "BKG" takes over at once,
+// and only on the retry ten seconds later is the acquisition asked for, the image information
+// dialog that came up meanwhile closed first.
+TEST_F(ApplicationEvents, SwitchToBackgroundAcquisition_NoUser_BkgLogsInAndTheRetryStartsIt)
+{
+    apptest::ScopedSupportRoot root;
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+    ASSERT_NE(users, nullptr);
+    users->setActiveUserToNone();
+    QTemporaryDir dir;
+    CHXSImageWindow* window = apptest::openGeneratedAcquisition(dir.path(), QStringLiteral("BKGSWITCH000000001"), 16, true);
+    ASSERT_NE(window, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(window);
+    QSignalSpy started(getApp(), &CHXSApplication::signalStartBackgroundAcquisition);
+    apptest::LogCapture log;
+
+    getApp()->switchToBackgroundAcquisition();
+    EXPECT_EQ(CHXPreference::getActiveUserName().toUpper(), QStringLiteral("BKG"));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral(">>BKG Logged IN<<"))) << log.messages().join('|').toStdString();
+    EXPECT_EQ(started.count(), 0) << "nothing starts before the retry";
+
+    getApp()->getMainMenu()->imageInfo(false, false, QString(), 0);
+    CHXSImageInfoDialog* dialog = getApp()->getMainMenu()->getImageInfoDlg();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(apptest::waitFor([&] { return dialog->isVisible(); }));
+    ASSERT_TRUE(started.wait(15000));
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_FALSE(started.first().first().toBool());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    users->setActiveUserToNone();
 }

@@ -15,6 +15,10 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
 
 #include <gtest/gtest.h>
 
@@ -245,4 +249,36 @@ TEST(UnitsBoxes, ImageAndSequenceWindows_EveryUnitWhole)
         apptest::expectEveryTextWhole(pSequence->getUnitsComboBox());
     }
     apptest::closeAllDataWindows();
+}
+
+// A sequence of image-math results takes no global unit: with its window active the box and
+// "Apply to All" are off; a plain image window turns them on again.
+TEST_F(GlobalUnits, ImageMathSequenceActive_BoxAndApplyToAllOff)
+{
+    QComboBox* units = getApp()->getGlobalUnitsCombo();
+    ASSERT_NE(units, nullptr);
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequenceRecord(
+        m_oDir.path(), QStringLiteral("MathSequence"), {QStringLiteral("UNMTA000000000001"), QStringLiteral("UNMTB000000000001")}, 16);
+    ASSERT_NE(pSequence, nullptr);
+    CHXSSequenceDataset* pData = pSequence->getSequenceDataset();
+    CHXSDataset* pMember = pData->getDatasets().first();
+    CPLSection* pLumin = (*pMember->getClickInfo())[HXSGlobalConstants::g_strImageSections[HXS_IMAGE_LUMINESCENT]];
+    ASSERT_NE(pLumin, nullptr);
+    pLumin->addKeyValue(PLConstants::IMAGEMATH_RESULT_KEY, QStringLiteral("A - B"));
+    pMember->checkAndUpdateDatasetType();
+    pData->updateSequenceType();
+    ASSERT_TRUE(pData->isImageMathResultSequence());
+
+    getApp()->getWorkSpace()->setActiveChildWindow(pSequence);
+    getApp()->updateMeasurmentsCombobox(pSequence->getUnitsType());
+    EXPECT_FALSE(units->isEnabled());
+    EXPECT_FALSE(applyToAll()->isEnabled());
+
+    open(QStringLiteral("UNMTPLAIN000000001"), false);
+    CHXSImageWindow* pPlain = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(QStringLiteral("UNMTPLAIN000000001")));
+    ASSERT_NE(pPlain, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pPlain);
+    getApp()->updateMeasurmentsCombobox(pPlain->getUnitsType());
+    EXPECT_TRUE(units->isEnabled());
+    EXPECT_TRUE(applyToAll()->isEnabled());
 }
