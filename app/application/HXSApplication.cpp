@@ -10,6 +10,10 @@
 #include "hxtoolkit/app/HXProgramData.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "clickinfo/HXSClickPalette.h"
+#include "graphs/HXS3DPlotWindow.h"
+#include "graphs/HXSHistogramWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
+#include "graphs/HXSProfileWindow.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "roiproperties/HXSRoiPropertiesDlg.h"
@@ -19,6 +23,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -73,6 +78,7 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
 
     hxtoolkit::copyBrennockFolders();
     hxtoolkit::copyAppPathFolders(m_strContentFolder);
+    CROIManager::clearROIClipboardList();
     CHXPreference::setOverrideLoadTimeColorSettings(true);
 
     connect(this, SIGNAL(messageReceived(const QString&)), this, SLOT(activateAppMainWindow(const QString&)));
@@ -91,16 +97,24 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
 
 CHXSApplication::~CHXSApplication()
 {
+    CROIManager::clearROIClipboardList();
+    delete m_pKineticPlotWnd;
+    delete m_p3DPlotWnd;
+    delete m_pHistogramWnd;
+    delete m_pProfileWnd;
     delete m_pPrinter;
     delete m_pToolPalette.data();
     delete m_pClickPalette.data();
     delete m_pActivityWindow;
+    // The main window and the workspace are children of the tool-bar frame and go with it.
     delete m_pToolBarFrame;
     delete m_pMeasurementsWnd;
     delete m_pRoiPropertiesWnd;
     delete m_p3DROIPropertiesDlg;
     delete m_pBrowseDlg;
     delete m_pSpumBrowseDlg;
+    delete m_pTPDialog.data();
+    delete m_pMainTBDialog.data();
 }
 
 void CHXSApplication::connectOwnSignals()
