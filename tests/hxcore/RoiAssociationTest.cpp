@@ -364,3 +364,61 @@ TEST(RoiAssociation, ChipIDsTagsAndSequenceKeys)
     pA->setIsLockedPosition(true);
     EXPECT_FALSE(a.m()->roiKeyPressOnSeqView(QStringLiteral("Left"), HXSCORD(), bounds));
 }
+
+// The thumbnails' "related tags" choice shows or hides the label of the ROI of the same label and
+// shape in every dataset of the sequence; Duplicate pastes the selected ROI once, moved off it.
+TEST(RoiAssociation, RelatedTagsAcrossTheSequenceAndDuplicate)
+{
+    GeometryDataset a, b, c;
+    TestSequence seq;
+    seq.add(&a.d);
+    seq.add(&b.d);
+    seq.add(&c.d);
+    CROIBase* pA = drawROI(a.m(), kMeasCircle, 100, 100, 30, 30);
+    CROIBase* pB = drawROI(b.m(), kMeasRect, 100, 100, 30, 30);
+    CROIBase* pC = drawROI(c.m(), kMeasCircle, 200, 200, 30, 30);
+    CROIBase* pOther = drawROI(c.m(), kMeasCircle, 300, 300, 20, 20);
+    for (CROIBase* p : {pA, pB, pC, pOther})
+        ASSERT_TRUE(p && p->getLabel());
+    ASSERT_EQ(pB->getLabel()->getLabelText(), pA->getLabel()->getLabelText());
+    a.m()->selectROI(pA, false);
+    a.m()->setRelatedROITagsVisible(false);
+    EXPECT_FALSE(pA->getLabel()->getIsVisible());
+    EXPECT_FALSE(pC->getLabel()->getIsVisible()) << "same label and shape in another dataset";
+    EXPECT_TRUE(pB->getLabel()->getIsVisible()) << "same label, other shape";
+    EXPECT_TRUE(pOther->getLabel()->getIsVisible()) << "other label";
+    a.m()->setRelatedROITagsVisible(true);
+    EXPECT_TRUE(pA->getLabel()->getIsVisible());
+    EXPECT_TRUE(pC->getLabel()->getIsVisible());
+
+    // Outside a sequence nothing changes, not even the selected ROI.
+    GeometryDataset alone;
+    CROIBase* pAlone = drawROI(alone.m(), kMeasCircle, 100, 100, 30, 30);
+    alone.m()->selectROI(pAlone, false);
+    alone.m()->setRelatedROITagsVisible(false);
+    EXPECT_TRUE(pAlone->getLabel()->getIsVisible());
+
+    // Duplicate: nothing without a selection; with one, one new ROI of the next index, moved off
+    // the source, announced once and selected.
+    alone.m()->deselectAllObjects();
+    QSignalSpy created(alone.m(), SIGNAL(signalInformROIChanged()));
+    alone.m()->duplicateROIObject();
+    EXPECT_EQ(alone.m()->roiCount(), 1);
+    EXPECT_EQ(created.count(), 0);
+    alone.m()->selectROI(pAlone, false);
+    alone.m()->duplicateROIObject();
+    ASSERT_EQ(alone.m()->roiCount(), 2);
+    EXPECT_EQ(created.count(), 1);
+    CROIBase* pDuplicate = alone.m()->getROIObjectList().last();
+    EXPECT_EQ(pDuplicate->getROIName(), QStringLiteral("ROI 2"));
+    EXPECT_EQ(pDuplicate->getObjectType(), pAlone->getObjectType());
+    EXPECT_EQ(alone.m()->getSelectedROI(), pDuplicate);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    pAlone->getCenterPos(x1, y1);
+    pDuplicate->getCenterPos(x2, y2);
+    pAlone->getSize(w1, h1);
+    pDuplicate->getSize(w2, h2);
+    EXPECT_TRUE(x1 != x2 || y1 != y2);
+    EXPECT_DOUBLE_EQ(w2, w1);
+    EXPECT_DOUBLE_EQ(h2, h1);
+}

@@ -9,13 +9,20 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/roi/ROIShapes.h"
+#include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/process/CHXProcess.h"
+
+#include "hxtest/TestMain.h"
 
 #include "CorrectionDatasetFixture.h"
 #include "RoiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -502,4 +509,68 @@ TEST(RoiKineticMeasurement, CancelUnknownUnitAndEmptyList)
     EXPECT_EQ(results.value(k.strClick + QStringLiteral(" , ROI 1")).size(), 1);
     EXPECT_FALSE(pROI->getMeasuredString().isEmpty());
     store()->onDatasetClose(k.strClick);
+}
+
+// The text an ROI shows after Measure is the statistic the user chose in the general settings
+// for the dataset's unit ("Count", "Photon"), letter case ignored; any other choice shows the
+// total (the total flux in radiance).
+TEST(RoiMeasurement, MeasuredText_TheUsersChosenStatistic)
+{
+    QTemporaryDir root;
+    hxformats::setApplicationSupportRoot(root.path());
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    int nPosition = 0;
+    pUsers->addUser(QStringLiteral("TAG"), &nPosition, QString());
+    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("TAG"))));
+    auto* pGeneral = new CPLSection(QStringLiteral("General User Setting"), QString());
+    pGeneral->addKeyValue(QStringLiteral("Count"), QString());
+    pGeneral->addKeyValue(QStringLiteral("Photon"), QString());
+    pUsers->getActiveUser()->addCustomSettingsSection(pGeneral);
+
+    corrtest::AcquisitionFolder folder(QStringLiteral("MEAS9"));
+    auto d = calibratedDataset(folder);
+    setWorking(*d, 0, 0, 16, 1000);
+    setWorking(*d, 2, 2, 1, 5000);
+    CROIBase* p = pixelSquare(d->roiManager(), kMeasRect, 2, 2, 4);
+    auto textOf = [](double v) {
+        QString s;
+        CRoiMeasurementManager::formatExpDisplay(v, s);
+        return s;
+    };
+    const double dStdDev = std::sqrt((15 * 250.0 * 250.0 + 3750.0 * 3750.0) / 15.0);
+    struct Case {
+        const char* choice;
+        double expected;
+    } counts[] = {{"Max Count", 5000},           {"average count", 1250}, {"Min Count", 1000},
+                  {"Stdev Count", dStdDev},      {"Total Count", 20000},  {"Max Radiance", 20000}};
+    for (const Case& c : counts) {
+        pGeneral->setValue(QStringLiteral("Count"), QString::fromLatin1(c.choice));
+        p->setROIDirty(true);
+        ASSERT_EQ(d->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM) << c.choice;
+        EXPECT_EQ(p->getMeasuredString(), textOf(c.expected)) << c.choice;
+    }
+
+    // In radiance the "Photon" choice decides, and anything unknown shows the total flux.
+    ASSERT_EQ(doImageIntensityCalibration(d.get(), "Radiance (Photons)"), HXS_NO_PROBLEM);
+    d->setUnit(HXS_UNIT_RADIANCE);
+    pGeneral->setValue(QStringLiteral("Count"), QStringLiteral("Max Count"));
+    for (const char* pszChoice : {"MAX RADIANCE", "Max Count"}) {
+        pGeneral->setValue(QStringLiteral("Photon"), QString::fromLatin1(pszChoice));
+        p->setROIDirty(true);
+        ASSERT_EQ(d->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
+        CRoiMeasurementInfo* r = recordOf(*d, p->getROIName());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->m_sStats.eUnit, HXS_UNIT_RADIANCE);
+        const bool bMax = QByteArray(pszChoice) == "MAX RADIANCE";
+        EXPECT_EQ(p->getMeasuredString(), textOf(bMax ? r->m_sStats.dMax : r->m_sStats.dTotalFlux)) << pszChoice;
+        EXPECT_GT(r->m_sStats.dMax, 5000.0) << "radiance, not counts";
+    }
+    // The plots' acquisition columns are empty without a multi-view angle or without a record.
+    EXPECT_TRUE(d->getROIMeasData(d->getClickNumber(), HXS_COLUMN_DATE_TIME).isEmpty());
+    EXPECT_TRUE(d->getROIMeasData(QStringLiteral("NO SUCH CLICK"), HXS_COLUMN_MULTIVIEW_ANGLE).isEmpty());
+
+    CHXSDataset::removeDataset(d.get());
+    pUsers->setActiveUserToNone();
+    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }
