@@ -51,6 +51,24 @@ bool isPreviewButtonOn(CHXSDataset* pDataset, bool bCheckTimer)
     return pWindow && pWindow->isPreviewButtonOn(bCheckTimer);
 }
 
+void setPreviewButtonOn(CHXSDataset* pDataset, bool bOn)
+{
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
+        pWindow->setPreviewButtonOn(bOn, false);
+}
+
+void setKineticControlsEnabled(CHXSDataset* pDataset, bool bEnabled)
+{
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
+        pWindow->setDisableKineticControls(!bEnabled);
+}
+
+void stopKineticProfileCalculation(CHXSDataset* pDataset)
+{
+    if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset))
+        pWindow->closeKineticProfileCalcThread(true);
+}
+
 void connectNonUniformityCheckBox(CHXSDataset* pDataset, FluoNonUniformityCorrectWnd* pSingle,
                                   FluoNonUniformityCorrectProbeSelectWnd* pSelect)
 {

@@ -34,6 +34,14 @@ bool isActiveImageWindowOf(CHXSDataset* pDataset);
 /// Whether the preview button of the dataset's image window is on (with bCheckTimer, only while
 /// its timer runs); false without a window.
 bool isPreviewButtonOn(CHXSDataset* pDataset, bool bCheckTimer);
+/// Switches the kinetic preview of the dataset's image window on or off (the button, its timer
+/// and its icon); nothing without a window.
+void setPreviewButtonOn(CHXSDataset* pDataset, bool bOn);
+/// Enables or disables the kinetic controls of the dataset's image window; nothing without one.
+void setKineticControlsEnabled(CHXSDataset* pDataset, bool bEnabled);
+/// Stops the kinetic profile calculation of the dataset's image window and waits until its
+/// thread has ended; nothing without a window.
+void stopKineticProfileCalculation(CHXSDataset* pDataset);
 /// Lets the dialog's answer tick the non-uniformity check box of the dataset's image window;
 /// nothing without a window. Exactly one of the two dialogs is given.
 void connectNonUniformityCheckBox(CHXSDataset* pDataset, FluoNonUniformityCorrectWnd* pSingle,

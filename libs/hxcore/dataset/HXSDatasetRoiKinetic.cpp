@@ -110,6 +110,16 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
     m_pROIManager->getROIObjectListCopyInImageCoords(&lstCopies);
     // Every flag, process and buffer of the measurement is released on every way out.
     const QPointer<CHXSDataset> pSelf(this);
+    // A preview that played during a measurement of the frame shown plays on once it is done.
+    struct PreviewScope {
+        const QPointer<CHXSDataset>& p;
+        bool bResume = false;
+        ~PreviewScope()
+        {
+            if (p && bResume)
+                hxdataset::setPreviewButtonOn(p, true);
+        }
+    } previewScope{pSelf};
     bool bProcessStarted = false;
     struct EndScope {
         CHXSDataset* d;
@@ -175,10 +185,18 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
     auto frameTime = [&](int f) { return dFrequency * (s0 + f + nSavedStart) / 1000.0; };
 
     if (!bCurrent) {
+        // A kinetic profile being computed reads the same frames: it ends before the measurement.
+        if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_PROFILE))
+            hxdataset::stopKineticProfileCalculation(this);
         bProcessStarted = CHXProcess::startLongProcess(nCount, HXS_LONGPROCESS_KINETIC_ROI, true,
                                                        QStringLiteral("Aborting kinetic ROI measurements..."));
     }
     m_bKineticMeasInProcess = true;
+    // The preview stops and the kinetic controls wait while the frames are measured, so that no
+    // frame changes under the measurement.
+    previewScope.bResume = bCurrent && hxdataset::isPreviewButtonOn(this, false);
+    hxdataset::setPreviewButtonOn(this, false);
+    hxdataset::setKineticControlsEnabled(this, false);
     QCoreApplication::processEvents();
     if (!pSelf)
         return HXS_PROCESS_ABORTED;
@@ -198,6 +216,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
         {
             c->bKineticBusy = false;
             announce();
+            hxdataset::setKineticControlsEnabled(d, true);
             d->setKineticMeasurementInProcess(false);
         }
     } busyScope{this, pCorrections, announceCorrections};

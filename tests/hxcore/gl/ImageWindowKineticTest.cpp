@@ -5,6 +5,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/common/PLPlatform.h"
@@ -25,8 +27,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QTemporaryDir>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -314,6 +318,63 @@ TEST(ImageWindowKinetic, Preview_PlaysTheFramesAndTheWindowRefusesToCloseUntilIt
     script.press(QMessageBox::No);
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(window.isGone());
+}
+
+// Measuring kinetic ROIs stops a playing preview and holds the window's kinetic controls until
+// the measurement ends, so that no frame changes under it; after a measurement of the frame shown
+// the preview plays on, after one of all frames it stays stopped.
+TEST(ImageWindowKinetic, RoiMeasurement_HoldsThePreviewAndTheControlsWhileItMeasures)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KM"), 40);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    CROIManager* pManager = pDataset->roiManager();
+    pManager->createFreeHandCircleRectROI(0x10000002L, 120, 120, 240, 240);
+    ASSERT_EQ(pManager->roiCount(), 1);
+    CROIBase* pROI = pManager->getROIObjectList().first();
+    QToolButton* pPlay = window->getPreviewButton();
+    QGroupBox* pControls = window->getKineticControls();
+    ASSERT_TRUE(pPlay && pControls);
+    const struct Case {
+        eMeasureKineticFrame eFrames;
+        bool bPlaysOn;
+    } cases[] = {{HXS_MEASURE_CURRENT_FRAME, true}, {HXS_MEASURE_ALL_FRAMES, false}};
+    for (const Case& c : cases) {
+        window->onChangeKineticFrameNumber(1);
+        pPlay->setChecked(true);
+        ASSERT_TRUE(window->isPreviewButtonOn(true));
+        ASSERT_TRUE(pControls->isEnabled());
+        // What the window shows at the measurement's first pass through the event loop.
+        bool bSeen = false, bPlaying = true, bControls = true;
+        int nFrameSeen = -1;
+        QTimer::singleShot(0, [&]() {
+            bSeen = true;
+            bPlaying = window->isPreviewButtonOn(false);
+            bControls = pControls->isEnabled();
+            nFrameSeen = pDataset->currentKineticFrame();
+        });
+        pROI->setROIDirty(true);
+        const int nStatus = pDataset->MeasureKineticROIAndMakeMeasRecords({pROI->getROIName()}, c.eFrames, QString(),
+                                                                          nullptr, HXS_UPDATE_CLICK_ALWAYS);
+        EXPECT_EQ(nStatus, HXS_NO_PROBLEM) << c.eFrames;
+        ASSERT_TRUE(bSeen) << c.eFrames;
+        EXPECT_FALSE(bPlaying) << c.eFrames;
+        EXPECT_FALSE(bControls) << c.eFrames;
+        EXPECT_TRUE(pControls->isEnabled()) << c.eFrames;
+        EXPECT_FALSE(pDataset->isKineticMeasurementInProcess());
+        EXPECT_EQ(window->isPreviewButtonOn(true), c.bPlaysOn) << c.eFrames;
+        if (!c.bPlaysOn) {
+            // Stopped: the frame shown stays where the measurement found it.
+            const int nStopped = pDataset->currentKineticFrame();
+            QTest::qWait(3 * std::max(1, pDataset->getKineticFrequency()));
+            EXPECT_EQ(pDataset->currentKineticFrame(), nStopped);
+            EXPECT_EQ(nStopped, nFrameSeen);
+        }
+        pPlay->setChecked(false);
+    }
 }
 
 TEST(ImageWindowKinetic, SpanSpinBoxes_ChooseTheFramesTheExtractedFileHolds)
