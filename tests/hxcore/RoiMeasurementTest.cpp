@@ -9,20 +9,13 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/roi/ROIShapes.h"
-#include "hxformats/common/PLPlatform.h"
-#include "hxtoolkit/preferences/CHXPreference.h"
-#include "hxtoolkit/preferences/CPLPreferenceManager.h"
-#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/process/CHXProcess.h"
-
-#include "hxtest/TestMain.h"
 
 #include "CorrectionDatasetFixture.h"
 #include "RoiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -516,17 +509,11 @@ TEST(RoiKineticMeasurement, CancelUnknownUnitAndEmptyList)
 // total (the total flux in radiance).
 TEST(RoiMeasurement, MeasuredText_TheUsersChosenStatistic)
 {
-    QTemporaryDir root;
-    hxformats::setApplicationSupportRoot(root.path());
-    CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
-    int nPosition = 0;
-    pUsers->addUser(QStringLiteral("TAG"), &nPosition, QString());
-    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("TAG"))));
+    ActiveUser tag(QStringLiteral("TAG"));
     auto* pGeneral = new CPLSection(QStringLiteral("General User Setting"), QString());
     pGeneral->addKeyValue(QStringLiteral("Count"), QString());
     pGeneral->addKeyValue(QStringLiteral("Photon"), QString());
-    pUsers->getActiveUser()->addCustomSettingsSection(pGeneral);
+    tag.user().addCustomSettingsSection(pGeneral);
 
     corrtest::AcquisitionFolder folder(QStringLiteral("MEAS9"));
     auto d = calibratedDataset(folder);
@@ -571,6 +558,4 @@ TEST(RoiMeasurement, MeasuredText_TheUsersChosenStatistic)
     EXPECT_TRUE(d->getROIMeasData(QStringLiteral("NO SUCH CLICK"), HXS_COLUMN_MULTIVIEW_ANGLE).isEmpty());
 
     CHXSDataset::removeDataset(d.get());
-    pUsers->setActiveUserToNone();
-    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }

@@ -380,14 +380,8 @@ TEST(RoiRecordFile, KineticROI_FramesWrittenAndFilledOnLoad)
 
 TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile)
 {
-    QTemporaryDir root;
-    hxformats::setApplicationSupportRoot(root.path());
-    CHXPreference::loadPreferences();
-    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
-    int nPosition = 0;
-    pUsers->addUser(QStringLiteral("EVE"), &nPosition, QString());
-    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("EVE"))));
-    CPLPreferenceUser& user = *pUsers->getActiveUser();
+    ActiveUser eve(QStringLiteral("EVE"));
+    CPLPreferenceUser& user = eve.user();
     LoadedDataset src;
     ASSERT_EQ(src.eStatus, HXS_NO_PROBLEM);
     drawROI(src.m(), kMeasRect, 100, 100, 40, 20);
@@ -410,8 +404,8 @@ TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile
     }
 
     // A missing file gives its status and a file that is not a record changes nothing.
-    EXPECT_NE(dst.d().loadRoisFromFile(root.filePath(QStringLiteral("missing.txt"))), HXS_NO_PROBLEM);
-    const QString strJunk = root.filePath(QStringLiteral("junk.txt"));
+    EXPECT_NE(dst.d().loadRoisFromFile(eve.root(QStringLiteral("missing.txt"))), HXS_NO_PROBLEM);
+    const QString strJunk = eve.root(QStringLiteral("junk.txt"));
     hxtest::writeFile(strJunk, QByteArray("\x01\x02 not a record"));
     dst.d().loadRoisFromFile(strJunk);
     EXPECT_EQ(dst.m()->roiCount(), 2);
@@ -426,6 +420,4 @@ TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile
         }
     }
     EXPECT_EQ(hxtest::readFile(strPath), before);
-    pUsers->setActiveUserToNone();
-    hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }

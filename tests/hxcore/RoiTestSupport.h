@@ -9,10 +9,16 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+
+#include "hxtest/TestMain.h"
 
 #include "DatasetFixture.h"
 
@@ -92,6 +98,31 @@ public:
     QString m_strFolder;
     std::unique_ptr<CHXSDataset> pDataset = std::make_unique<CHXSDataset>();
     ESTATUS eStatus = HXS_NO_PROBLEM;
+};
+
+/// A user of the given ID added and logged in, with program data of the test's own; the test
+/// suite's program data and no active user again at the end.
+class ActiveUser {
+public:
+    explicit ActiveUser(const QString& strID)
+    {
+        hxformats::setApplicationSupportRoot(m_root.path());
+        CHXPreference::loadPreferences();
+        CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+        int nPosition = 0;
+        pUsers->addUser(strID, &nPosition, QString());
+        pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(strID)));
+    }
+    ~ActiveUser()
+    {
+        CHXPreference::getPreferenceManager()->setActiveUserToNone();
+        hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
+    }
+    CPLPreferenceUser& user() { return *CHXPreference::getPreferenceManager()->getActiveUser(); }
+    QString root(const QString& strName) const { return m_root.filePath(strName); }
+
+private:
+    QTemporaryDir m_root;
 };
 
 /// Creates one ROI from a record text through the manager's record path.
