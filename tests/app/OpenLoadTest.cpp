@@ -587,3 +587,40 @@ TEST_F(OpenLoad, SingleImages_NewSetThenAddedToTheActiveSet_WindowShowsTheOverla
     apptest::closeAllDataWindows();
     EXPECT_EQ(menu()->addImageToActiveSet(lumin), HXS_INVALID_POINTER);
 }
+
+TEST_F(OpenLoad, Binning_EveryChoiceInEveryUnit_AutomaticColorRangeSpansTheSpot)
+{
+    // 64 x 64 pixels with a spot of up to 8585 counts above the bias: binned 4 x 4 or 8 x 8 its
+    // brightest pixels sum far beyond the 16-bit full scale of one camera pixel.
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("BIN000000000000001");
+    spec.nSize = 64;
+    const QString strRecord = hxacqgen::writeAcquisition(m_oDir.path(), spec) + QStringLiteral("/ClickInfo.txt");
+    ASSERT_EQ(menu()->loadFile(strRecord, true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = windowOf(spec.strClickNumber);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSDataset* pDataset = CHXSDataset::getDataset(spec.strClickNumber);
+    const struct {
+        int nUnitIndex;
+        const char* pszUnit;
+    } units[] = {{0, "Counts"}, {1, "Radiance"}};
+    for (const auto& u : units) {
+        pWindow->selChangedUnitType(u.nUnitIndex);
+        for (int nBinning : {1, 2, 4, 8}) {
+            SCOPED_TRACE(QStringLiteral("%1, binning %2").arg(QLatin1String(u.pszUnit)).arg(nBinning).toStdString());
+            pWindow->onBinningValueChanged(nBinning);
+            CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+            ASSERT_NE(pWorking, nullptr);
+            ASSERT_EQ(pWorking->getWidth(), 64 / nBinning);
+            const double dBrightest = pWorking->getMax();
+            ASSERT_GT(dBrightest, 0.0);
+            const double dMin = pWorking->getPalette()->getDisplayMin();
+            const double dMax = pWorking->getPalette()->getDisplayMax();
+            // The automatic range runs from above the dark background up to the spot's peak.
+            EXPECT_GT(dMin, 0.0);
+            EXPECT_LT(dMin, dMax);
+            EXPECT_GE(dMax, 0.5 * dBrightest) << "the colour range stops far below the spot";
+            EXPECT_LE(dMax, dBrightest * 1.0001);
+        }
+    }
+}
