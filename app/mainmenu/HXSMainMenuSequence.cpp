@@ -186,7 +186,11 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     postLogEntry(tr("Loading Sequence.. ") + strPath, 17);
     ESTATUS eStatus = doSequenceLoading(0, strPath, pSequence, pDownloadInfo);
     if (eStatus != HXS_NO_PROBLEM) {
-        // The log names the record, and why, beside the status text the user is shown.
+        // The log names the record, and why, beside the status text the user is shown. Once read,
+        // a record fails only for want of its graph controls.
+        if (eStatus != HXS_SECTION_NOT_FOUND)
+            postLogEntry(QStringLiteral("The sequence record could not be read: ") + QDir::toNativeSeparators(strPath),
+                         3);
         postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eStatus), 1);
         delete pSequence;
         CHXPreference::setIsSequenceLoading(false, nullptr);
@@ -524,6 +528,29 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
     return HXS_NO_PROBLEM;
 }
 
+namespace {
+
+/// Whether the analysed record says lens distortion was undone: the correction is written as the
+/// key "Lens Distortion Corrected" = 1 into the image sections it was applied to, never as a
+/// section of its own.
+bool isLensCorrected(CPLClickInfo* pRecord)
+{
+    const QString strKey = QLatin1String(HXSGlobalConstants::g_strLensDistortionCorrected_key);
+    int nCount = 0;
+    if (!pRecord || pRecord->getSectionCount(&nCount) != HXS_NO_PROBLEM)
+        return false;
+    for (int i = 0; i < nCount; ++i) {
+        CPLSection* pSection = (*pRecord)[i];
+        int nValue = 0;
+        if (pSection && pSection->isKeyPresent(strKey) && pSection->getValue(strKey, &nValue) == HXS_NO_PROBLEM
+            && nValue != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 CHXSMainMenu::SequenceMembersState CHXSMainMenu::gatherMembersState(CHXSSequenceDataset* pSequence)
 {
     SequenceMembersState o;
@@ -540,8 +567,7 @@ CHXSMainMenu::SequenceMembersState CHXSMainMenu::gatherMembersState(CHXSSequence
             o.bSaturationNotSaved || (pDataset->getImageList() && pDataset->getImageList()->isSaturationInfoNotSaved());
         CPLClickInfo* pAnalysed = pDataset->getAnalyzedClickInfo();
         o.bAllAdaptive = o.bAllAdaptive && pAnalysed->isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION);
-        o.bAllLensCorrected = o.bAllLensCorrected
-                              && pAnalysed->isSectionPresent(QLatin1String(HXSGlobalConstants::g_strLensDistortionCorrected_key));
+        o.bAllLensCorrected = o.bAllLensCorrected && isLensCorrected(pAnalysed);
         o.bAllMirrorMask = o.bAllMirrorMask
                            && !hxformats::findFixedName(pDataset->getFolderPath(),
                                                         PLConstants::MIRROR_ROI_PHOTO_MASK_TIF_FILENAME)

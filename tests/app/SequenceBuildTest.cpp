@@ -282,3 +282,22 @@ TEST_F(SequenceBuild, Create3DSceneSequence_RecordUserSectionsAnd3DViewOnly)
             EXPECT_NE(tabs->tabText(i), QStringLiteral("Sequence View"));
     EXPECT_TRUE(getApp()->getToolPalette()->isVisible());
 }
+
+// Load As Group reads the first click's record into the sequence record on purpose: that read
+// is no failure, and the log says nothing of a sequence record that could not be read.
+TEST_F(SequenceBuild, CreateSequenceAsGroup_FirstClickRecordReadWithoutAnError)
+{
+    logIn(QStringLiteral("ABC"));
+    const QString first = acquisition(QStringLiteral("BLDG00000000000001"));
+    const QString second = acquisition(QStringLiteral("BLDG00000000000002"));
+    apptest::LogCapture log;
+    ASSERT_TRUE(menu()->createSequence({first, second}, true, QStringLiteral("GroupSeq")));
+    CHXSSequenceDataset* built = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("GroupSeq"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getDatasetCount(), 2);
+    EXPECT_EQ(valueOf(built->getSequenceInfo(), PLConstants::SEQUENCEINFO_KEY, QStringLiteral("Loaded as group")),
+              QStringLiteral("YES"));
+    const QStringList lines = log.messages();
+    EXPECT_TRUE(lines.filter(QStringLiteral("could not be read")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(log.messages(QStringLiteral("Error")).isEmpty()) << lines.join('\n').toStdString();
+}
