@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,19 +40,38 @@ CHXSOverlayImage* thumbnailOverlay(CHXSSequenceWindow* pWindow, CHXSDataset* pDa
     return pRecord ? dynamic_cast<CHXSOverlayImage*>(pRecord->pImage) : nullptr;
 }
 
+// A member's image window over a generated sequence opened the way the loader opens it.
+class ImageWindowCorrections : public ::testing::Test {
+protected:
+    /// Opens \a spec and a window on the member at \a nIndex; null when the sequence did not open.
+    CHXSImageWindow* openMemberWindow(const SequenceSpec& spec, int nIndex)
+    {
+        if (m_opened.open(writeSequenceFolder(m_dir.path(), spec)) != HXS_NO_PROBLEM)
+            return nullptr;
+        CHXSDataset* pMember = m_opened.pSequence->getDataset(nIndex);
+        if (!pMember)
+            return nullptr;
+        m_pWindow = std::make_unique<CHXSImageWindow>(pMember, nullptr, "ImageWindow", Qt::Window);
+        m_pWindow->setParentSeqDataset(m_opened.pSequence);
+        return m_pWindow.get();
+    }
+
+    QTemporaryDir m_dir;
+    OpenedSequence m_opened;
+    std::unique_ptr<CHXSImageWindow> m_pWindow;
+};
+
 } // namespace
 
 // Each correction handler rebuilds the thumbnail from the member's corrected images: the
 // thumbnail's photograph layer is a new copy afterwards, equal to the member's photograph.
-TEST(ImageWindowCorrections, EveryCorrectionChange_RebuildsTheSequenceThumbnail)
+TEST_F(ImageWindowCorrections, EveryCorrectionChange_RebuildsTheSequenceThumbnail)
 {
-    QTemporaryDir dir;
-    OpenedSequence opened;
-    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), membersOf(QStringLiteral("COR"), DatasetKind::LuminescentWithPhoto, 2))),
-              HXS_NO_PROBLEM);
-    CHXSDataset* member = opened.pSequence->getDataset(1);
-    CHXSImageWindow window(member, nullptr, "ImageWindow", Qt::Window);
-    window.setParentSeqDataset(opened.pSequence);
+    CHXSImageWindow* pWindow = openMemberWindow(membersOf(QStringLiteral("COR"), DatasetKind::LuminescentWithPhoto, 2), 1);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSImageWindow& window = *pWindow;
+    OpenedSequence& opened = m_opened;
+    CHXSDataset* member = window.getDataset();
     CHXSOverlayImage* overlay = thumbnailOverlay(opened.pWindow, member);
     ASSERT_NE(overlay, nullptr);
     CHXSOverlayImage* otherOverlay = thumbnailOverlay(opened.pWindow, opened.pSequence->getDataset(0));
@@ -90,16 +110,13 @@ TEST(ImageWindowCorrections, EveryCorrectionChange_RebuildsTheSequenceThumbnail)
     }
 }
 
-TEST(ImageWindowCorrections, BinningAndSmoothing_TellTheSequencesPalettesOnlyOnAChange)
+TEST_F(ImageWindowCorrections, BinningAndSmoothing_TellTheSequencesPalettesOnlyOnAChange)
 {
-    QTemporaryDir dir;
-    OpenedSequence opened;
-    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), membersOf(QStringLiteral("BIN"), DatasetKind::LuminescentWithPhoto, 1))),
-              HXS_NO_PROBLEM);
-    CHXSDataset* member = opened.pSequence->getDataset(0);
-    CHXSImageWindow window(member, nullptr, "ImageWindow", Qt::Window);
-    window.setParentSeqDataset(opened.pSequence);
-    QSignalSpy palettes(opened.pSequence, SIGNAL(updateOnChangeSequence()));
+    CHXSImageWindow* pWindow = openMemberWindow(membersOf(QStringLiteral("BIN"), DatasetKind::LuminescentWithPhoto, 1), 0);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSImageWindow& window = *pWindow;
+    CHXSDataset* member = window.getDataset();
+    QSignalSpy palettes(m_opened.pSequence, SIGNAL(updateOnChangeSequence()));
     const int nBinning = member->getToolInfo()->getImageAdjust()->nBinning;
     const int nSmoothing = member->getToolInfo()->getImageAdjust()->nSmoothing;
 
@@ -116,7 +133,7 @@ TEST(ImageWindowCorrections, BinningAndSmoothing_TellTheSequencesPalettesOnlyOnA
 // Converting the X-ray image of one member converts every loaded member that shows the same
 // X-ray image (its "Reuse Image from ClickNumber", ignoring case, or its own click) and rebuilds
 // their thumbnails' X-ray layers; a member reusing another click is untouched.
-TEST(ImageWindowCorrections, XrayAbsorption_ReachesEveryMemberOfTheSameXrayImage)
+TEST_F(ImageWindowCorrections, XrayAbsorption_ReachesEveryMemberOfTheSameXrayImage)
 {
     QTemporaryDir dir;
     SequenceSpec spec = membersOf(QStringLiteral("XRS"), DatasetKind::Xray, 4);
