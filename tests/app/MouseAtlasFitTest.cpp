@@ -3,6 +3,7 @@
 // fit, and the fit thread's statuses and write-back on a real scene graph.
 
 #include "AppTestSupport.h"
+#include "../hxcore/AtlasFiles.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -133,25 +134,6 @@ QByteArray inventorOrgan(const IA3D::mesh& m)
     return x;
 }
 
-QString writeContainer(const QTemporaryDir& dir, const QString& strName, const QList<QPair<QString, QByteArray>>& entries)
-{
-    const QString strFolder = dir.filePath(strName + QStringLiteral("_src"));
-    QDir().mkpath(strFolder);
-    CHXSDatabaseFileWriter oWriter;
-    for (const auto& entry : entries) {
-        QFile oFile(strFolder + QLatin1Char('/') + entry.first);
-        EXPECT_TRUE(oFile.open(QIODevice::WriteOnly));
-        oFile.write(entry.second);
-        oFile.close();
-        oWriter.addFile(oFile.fileName());
-    }
-    const QString strPath = dir.filePath(strName + QStringLiteral(".atlas"));
-    EXPECT_TRUE(oWriter.openFile(strPath));
-    EXPECT_TRUE(oWriter.writeCompressedBuffers());
-    EXPECT_TRUE(oWriter.closeFile());
-    return strPath;
-}
-
 Coord3d mean(const std::vector<Coord3d>& v)
 {
     Coord3d c;
@@ -210,7 +192,7 @@ TEST(MouseAtlasFit, RigidFit_OrganLandsWhereTheSubjectsSkinPutsIt)
 {
     QTemporaryDir dir;
     const IA3D::mesh oSkin = ellipsoid(kSkinAxes, Coord3d());
-    const QString strAtlas = writeContainer(dir, QStringLiteral("mouse"), {{QStringLiteral("implicit_mesh.xml"), implicitXml(oSkin)}});
+    const QString strAtlas = hxtest::writeAtlas(dir, QStringLiteral("mouse"), {{QStringLiteral("implicit_mesh.xml"), implicitXml(oSkin)}});
     Placement P;
     P.dScale = 1.15;
     P.dAngleX = 0.2;
@@ -257,7 +239,7 @@ TEST(MouseAtlasFitThread, Statuses_NoSurfaceNoOrgansAndAFullFitWrittenBack)
     QTemporaryDir dir;
     const IA3D::mesh oSkin = ellipsoid(kSkinAxes, Coord3d());
     const IA3D::mesh oOrganMesh = ellipsoid(kOrganAxes, kOrganCentre, Placement(), 6, 10);
-    const QString strAtlas = writeContainer(dir, QStringLiteral("mouse"),
+    const QString strAtlas = hxtest::writeAtlas(dir, QStringLiteral("mouse"),
                                             {{QStringLiteral("implicit_mesh.xml"), implicitXml(oSkin)},
                                              {QStringLiteral("liver.iv"), inventorOrgan(oOrganMesh)}});
     auto runFit = [](C3DSGManager& oManager, bool bRigid) {
@@ -320,7 +302,7 @@ TEST(MouseAtlasFitPalette, RigidButton_FitsTheOrgansLoadedIntoTheActiveSequence)
     // so this organ belongs at (8, 4, 0) of the subject's own skin.
     const IA3D::mesh oOrganMesh = ellipsoid(kOrganAxes, Coord3d{-4.0, 8.0, 0.0}, Placement(), 6, 10);
     const Coord3d oAtlasAxes{kSkinAxes.y, kSkinAxes.x, kSkinAxes.z};
-    const QString strAtlas = writeContainer(oScratch, QStringLiteral("Mouse"),
+    const QString strAtlas = hxtest::writeAtlas(oScratch, QStringLiteral("Mouse"),
                                             {{QStringLiteral("implicit_mesh.xml"), implicitXml(ellipsoid(oAtlasAxes, Coord3d()))},
                                              {QStringLiteral("liver.iv"), inventorOrgan(oOrganMesh)}});
     ASSERT_TRUE(QFile::copy(strAtlas, strOrgans + QStringLiteral("/Mouse.atlas")));
