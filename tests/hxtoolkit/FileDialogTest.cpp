@@ -3,6 +3,7 @@
 // are answered by type once they are up; a dialog that never comes up fails the test.
 
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/dialogs/PictureExport.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
@@ -15,6 +16,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrinter>
+
+#include <functional>
 
 
 namespace {
@@ -125,6 +128,32 @@ TEST_F(FileDialogTest, GetSaveFileName_ProposedName_StartPathAndCancel)
     CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions);
     EXPECT_EQ(bare.directory, m_dir.path());
     EXPECT_NE(bare.typedName, QStringLiteral("scan"));
+}
+
+TEST_F(FileDialogTest, SaveDialogs_RememberedFolderMissing_StartInItsNearestFolderWithoutItsNameAsFileName)
+{
+    // On a fresh machine the remembered folder is the desktop, which may not exist: the dialog
+    // must not offer the folder's own name as the file to write.
+    m_settings->setRecentFilePath(m_dir.path() + QStringLiteral("/Desktop"));
+    const struct {
+        const char* pszRoad;
+        std::function<void()> ask;
+    } roads[] = {
+        {"picture export", [] { hxdialogs::askPictureExportName(nullptr, hxdialogs::SPictureFilters()); }},
+        {"save file",
+         [] {
+             QString name = QStringLiteral("scan");
+             CHXSFileDialog::getSaveFileName(nullptr, QStringLiteral("Save"), name, kFilters, kExtensions);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.pszRoad);
+        SeenDialog seen;
+        answerWith(QString(), QString(), &seen);
+        road.ask();
+        EXPECT_EQ(seen.directory, m_dir.path());
+        EXPECT_NE(seen.typedName, QStringLiteral("Desktop"));
+    }
 }
 
 TEST_F(FileDialogTest, GetOpenFileName_ChosenFile_PathRemembered)

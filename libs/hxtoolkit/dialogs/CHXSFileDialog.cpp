@@ -48,7 +48,8 @@ int CHXSFileDialog::getSaveFileName(QWidget* parent, const QString& caption, QSt
                                     const QStringList& filters, const QStringList& extensions)
 {
     CHXSSettings* settings = CHXPreference::getSettings();
-    const QString folder = settings->getRecentFilePath();
+    // A remembered folder that is gone would be offered as the file name (see existingStartFolder).
+    const QString folder = existingStartFolder(settings->getRecentFilePath());
     QString start = folder;
     const QString proposedName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
     for (const QString& extension : extensions) {

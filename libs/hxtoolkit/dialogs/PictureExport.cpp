@@ -65,7 +65,9 @@ QString preferredFormatOfFilter(const QString& strFilter)
 QString askPictureExportName(QWidget* pErrorParent, const SPictureFilters& oFilters)
 {
     CHXSSettings* pSettings = CHXPreference::getSettings();
-    const QString strStart = pSettings ? pSettings->getRecentFilePath() : QString();
+    // A remembered folder that is gone (the desktop, on a machine without one) would be offered
+    // as the file name: the dialog starts in its nearest existing folder instead.
+    const QString strStart = CHXSFileDialog::existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString());
     QString strFilters = pictureExportFilters(oFilters).join(QStringLiteral(";;"));
     CHXPreference::modifySaveFilterByPreference(strFilters);
     QString strSelected;
