@@ -333,7 +333,14 @@ TEST_F(ApplicationEvents, RestoreActiveWindowIfMaximized_InformationWindowFirstT
     EXPECT_FALSE(info->isMaximized());
     EXPECT_EQ(info->pos(), QPoint(0, 70));
 
-    // Not maximised: the active data window is the one resized.
+    // Not maximised: the active data window is the one resized, to the logged-in user's
+    // preferred size.
+    apptest::ScopedSupportRoot root;
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+    users->addUser(QStringLiteral("RST"), QString());
+    users->setActiveUser(static_cast<unsigned int>(users->getUserIndex(QStringLiteral("RST"))));
+    CHXPreference::readUserTxtFile();
     QTemporaryDir dir;
     CHXSImageWindow* window = apptest::openGeneratedAcquisition(dir.path(), QStringLiteral("RESTORE00000000001"), 16, true);
     ASSERT_NE(window, nullptr);
@@ -346,9 +353,11 @@ TEST_F(ApplicationEvents, RestoreActiveWindowIfMaximized_InformationWindowFirstT
     int width = 0;
     int height = 0;
     CHXPreference::getWindowsPreferredSize(width, height, false);
+    ASSERT_GT(width, 0);
     EXPECT_EQ(window->size(), QSize(width, height));
     info->hide();
     apptest::closeAllDataWindows();
+    users->setActiveUserToNone();
 }
 
 // A palette plug-in that holds the windows back disables the tool palette with the main windows,

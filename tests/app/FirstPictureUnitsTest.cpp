@@ -85,6 +85,28 @@ protected:
         return pWindow;
     }
 
+    /// Picks \a strUnit in the window's Units box as the user does.
+    static void pickUnit(CHXSImageWindow* pWindow, const QString& strUnit)
+    {
+        QComboBox* pUnits = pWindow->getUnitsBox();
+        const int nIndex = pUnits->findText(strUnit);
+        ASSERT_GE(nIndex, 0) << strUnit.toStdString();
+        pUnits->setCurrentIndex(nIndex);
+        emit pUnits->activated(nIndex);
+        QApplication::processEvents();
+    }
+
+    /// Draws one measurement circle and opens the measurements window on it.
+    static CHXSROIMeasurementsDlg* measureOneRoi(CHXSImageWindow* pWindow)
+    {
+        pWindow->getDataset()->roiManager()->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
+        QApplication::processEvents();
+        getApp()->makeMeasurements(true);
+        QApplication::processEvents();
+        CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
+        return pMeasurements && pMeasurements->isVisible() ? pMeasurements : nullptr;
+    }
+
     /// The Units box, the dataset and the colour bar's label tell the same unit.
     static void expectOneUnit(CHXSImageWindow* pWindow)
     {
@@ -166,21 +188,10 @@ TEST_F(FirstPictureUnits, MeasurementsWindowOpenedAfterUnitChange_ShowsTheImages
 {
     CHXSImageWindow* pWindow = open(QStringLiteral("UNITL0000000000002"), false, true);
     ASSERT_NE(pWindow, nullptr);
-    QComboBox* pUnits = pWindow->getUnitsBox();
-    const int nRadiance = pUnits->findText(QStringLiteral("Radiance (Photons)"));
-    ASSERT_GE(nRadiance, 0);
-    pUnits->setCurrentIndex(nRadiance);
-    emit pUnits->activated(nRadiance);
-    QApplication::processEvents();
+    pickUnit(pWindow, QStringLiteral("Radiance (Photons)"));
     ASSERT_EQ(pWindow->getDataset()->getUnit(), HXS_UNIT_RADIANCE);
-    CROIManager* pManager = pWindow->getDataset()->roiManager();
-    pManager->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
-    QApplication::processEvents();
-
-    getApp()->makeMeasurements(true);
-    QApplication::processEvents();
-    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
-    ASSERT_TRUE(pMeasurements->isVisible());
+    CHXSROIMeasurementsDlg* pMeasurements = measureOneRoi(pWindow);
+    ASSERT_NE(pMeasurements, nullptr);
     QStringList lstTypes;
     for (int i = 0; i < pMeasurements->m_pMeasurementsTypesCB->count(); ++i)
         lstTypes << pMeasurements->m_pMeasurementsTypesCB->itemText(i);
@@ -194,22 +205,12 @@ TEST_F(FirstPictureUnits, MeasurementsWindowOpen_UnitPickedInTheImage_WindowFoll
 {
     CHXSImageWindow* pWindow = open(QStringLiteral("UNITL0000000000003"), false, true);
     ASSERT_NE(pWindow, nullptr);
-    CROIManager* pManager = pWindow->getDataset()->roiManager();
-    pManager->createFreeHandCircleRectROI(0x10000001L, 150, 150, 210, 210);
-    QApplication::processEvents();
-    getApp()->makeMeasurements(true);
-    QApplication::processEvents();
-    CHXSROIMeasurementsDlg* pMeasurements = getApp()->getMeasurementsWnd();
-    ASSERT_TRUE(pMeasurements->isVisible());
+    CHXSROIMeasurementsDlg* pMeasurements = measureOneRoi(pWindow);
+    ASSERT_NE(pMeasurements, nullptr);
     ASSERT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), QStringLiteral("counts"));
 
-    QComboBox* pUnits = pWindow->getUnitsBox();
     for (const QString& strUnit : {QStringLiteral("Radiance (Photons)"), QStringLiteral("Counts")}) {
-        const int nIndex = pUnits->findText(strUnit);
-        ASSERT_GE(nIndex, 0) << strUnit.toStdString();
-        pUnits->setCurrentIndex(nIndex);
-        emit pUnits->activated(nIndex);
-        QApplication::processEvents();
+        pickUnit(pWindow, strUnit);
         EXPECT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), strUnit.toLower());
     }
 }
