@@ -322,6 +322,8 @@ private:
     bool placeColonForm(QObject* pRoot, QString& strItem, const QString& strBefore, QAction* pAction,
                         const char* pszSlot);
     void registerAction(QAction* pAction);
+    /// Completes the tool palette's stack after plug-in loading and hides all its palettes.
+    void layOutToolPalettes();
     /// Gives every menu command with a key the context of the whole program.
     void useApplicationShortcuts();
     /// A window of its own that binds one of the menu's keys to a command of its own (Ctrl+P of

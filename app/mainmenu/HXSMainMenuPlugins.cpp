@@ -98,6 +98,17 @@ void CHXSMainMenu::setPluginFolder(const QString& strFolder)
     pluginFolderOverride() = strFolder;
 }
 
+void CHXSMainMenu::layOutToolPalettes()
+{
+    // The palettes filed under positions (plug-in palettes and "3D Optical Tools") take their
+    // places in position order once all are in; then the whole stack is hidden until the active
+    // window chooses its palettes, or a plug-in reports its palette valid.
+    if (CHXSApplication* pApp = getApp())
+        if (CHXSToolPalette* pToolPalette = pApp->getToolPalette())
+            if (CHXSScrollView* pStack = pToolPalette->getScrollView())
+                pStack->updatePalettes();
+}
+
 void CHXSMainMenu::loadPlugins()
 {
     const QString strFolder = pluginFolder();
@@ -106,6 +117,8 @@ void CHXSMainMenu::loadPlugins()
         postLogEntry(tr("Could not find '%1' folder to load plug-ins, features from plug-ins won't be available.")
                          .arg(QDir::cleanPath(strFolder)),
                      2);
+        // Without plug-ins the built-in palettes filed under later positions still take their places.
+        layOutToolPalettes();
         return;
     }
     const QStringList lstNames = hxapp::pluginFileNames(oFolder.entryList(QDir::Files), m_oLoadedPluginFiles);
@@ -121,15 +134,7 @@ void CHXSMainMenu::loadPlugins()
         m_oPluginLoaders.append(pLoader);
         m_oLoadedPluginFiles.append(strName);
     }
-    // The plug-in palettes filed under positions take their places, in position order, once all
-    // are in; each stays hidden until its plug-in reports it valid.
-    if (CHXSApplication* pApp = getApp())
-        if (CHXSToolPalette* pToolPalette = pApp->getToolPalette())
-            if (CHXSScrollView* pStack = pToolPalette->getScrollView()) {
-                pStack->placeWaitingPalettes();
-                for (const QPointer<QWidget>& pPalette : pApp->getPluginPalettes())
-                    pStack->hidePalette(pPalette);
-            }
+    layOutToolPalettes();
     placeBeforeRegisteredItems();
     useApplicationShortcuts();
 }

@@ -17,6 +17,11 @@
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "toolpalette/HXSToolPalette.h"
+#include "controls3d/HXS3DCtrlsPalette.h"
+#include "palettes/HXSAdjustPalette.h"
+#include "palettes/HXSCorrectionPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
+#include "roitools/HXSROIToolsMain.h"
 #include "hxcore/widgets/HXSPalette.h"
 #include "hxcore/widgets/HXSScrollView.h"
 
@@ -382,5 +387,57 @@ TEST(PluginLoadingTest, Placement_BeforeTextRegisteredLater_ItemMovedRightBefore
         EXPECT_EQ(actions.indexOf(late), actions.indexOf(early) - 1);
         menu()->loadPlugins();
         EXPECT_EQ(tools->actions(), actions);
+    }
+}
+
+TEST(PluginLoadingTest, ToolPaletteStack_AfterLoading_AllHiddenAnd3DToolsPlacedAlsoWithoutPluginFolder)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    CHXSToolPalette* dock = getApp()->getToolPalette();
+    ASSERT_NE(dock, nullptr);
+    CHXSScrollView* stack = dock->getScrollView();
+    auto shown = [stack](QWidget* content) {
+        CHXSPalette* palette = stack->paletteOf(content);
+        return palette && !palette->isHidden();
+    };
+    QTemporaryDir missing;
+    struct Case {
+        const char* pszName;
+        QString strFolder;
+        QList<QPair<QString, QString>> lstFiles;
+    };
+    // The missing folder comes first: on a fresh start it is the only loading.
+    const Case cases[] = {
+        {"no plug-in folder", missing.path() + QStringLiteral("/plugins"), {}},
+        {"folder with a palette plug-in", QString(), {{builtPlugin("hxapptestpalette"), QStringLiteral("libStackPalette.so")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        PluginFolder folder(c.lstFiles);
+        if (!c.strFolder.isEmpty())
+            CHXSMainMenu::setPluginFolder(c.strFolder);
+        menu()->loadPlugins();
+
+        CHXSPalette* controls = stack->paletteOf(dock->get3DControlsPalette());
+        ASSERT_NE(controls, nullptr) << "\"3D Optical Tools\" takes its place after the four built-in palettes";
+        EXPECT_EQ(stack->getIndex(dock->get3DControlsPalette()), 4);
+        for (CHXSPalette* palette : stack->getChildList())
+            EXPECT_TRUE(palette->isHidden()) << palette->windowTitle().toStdString();
+
+        // The first choice takes the full path: the 3D view keeps only ROI Tools and 3D Optical Tools.
+        dock->showPalettes(false, false);
+        EXPECT_FALSE(shown(dock->getImageAdjustPalette()));
+        EXPECT_TRUE(shown(dock->getROIToolPalette()));
+        EXPECT_FALSE(shown(dock->getCorrectionPalette()));
+        EXPECT_FALSE(shown(dock->getImageInfoPalette()));
+        EXPECT_TRUE(shown(dock->get3DControlsPalette()));
+        // And the 2D view of an image window the four others.
+        dock->showPalettes(true, false);
+        EXPECT_TRUE(shown(dock->getImageAdjustPalette()));
+        EXPECT_TRUE(shown(dock->getROIToolPalette()));
+        EXPECT_TRUE(shown(dock->getCorrectionPalette()));
+        EXPECT_TRUE(shown(dock->getImageInfoPalette()));
+        EXPECT_FALSE(shown(dock->get3DControlsPalette()));
     }
 }
