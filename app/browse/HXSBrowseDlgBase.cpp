@@ -390,9 +390,9 @@ bool CHXSBrowseDlgBase::retainLoadedBrowserEntries()
     return bRetained;
 }
 
-ESTATUS CHXSBrowseDlgBase::removeEntry(CPLBrowseInfo* pInfo)
+ESTATUS CHXSBrowseDlgBase::removeEntry(CPLBrowseInfo* pInfo, int nRemoved)
 {
-    return m_pBrowseManager->removeBrowseDataSet(pInfo, 0);
+    return m_pBrowseManager->removeBrowseDataSet(pInfo, nRemoved);
 }
 
 void CHXSBrowseDlgBase::stopBrowsing()

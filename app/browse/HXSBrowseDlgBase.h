@@ -267,7 +267,8 @@ protected:
     bool m_bRowLoopRunning = false;
 
 private:
-    ESTATUS removeEntry(CPLBrowseInfo* pInfo);
+    /// Drops \a pInfo from the browse manager; \a nRemoved counts the rows removed so far.
+    ESTATUS removeEntry(CPLBrowseInfo* pInfo, int nRemoved = 0);
     /// Recomputes every mark and the manager's loaded paths, leaving out a dataset or sequence that
     /// is being closed.
     void remark(const CHXSDataset* pClosing, const CHXSSequenceDataset* pClosingSequence);

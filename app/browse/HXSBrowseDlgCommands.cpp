@@ -535,7 +535,12 @@ void CHXSBrowseDlgBase::onRemoveButtonClicked()
         if (pFirst && pSelection->isSelected(pFirst->index()))
             lstRows << QPersistentModelIndex(pFirst->index());
     }
+    // Events are processed after each removed row; model-changing commands refuse meanwhile.
+    m_bRowLoopRunning = true;
+    int nRemoved = 0;
     for (const QPersistentModelIndex& oRow : qAsConst(lstRows)) {
+        if (!oRow.isValid())
+            continue;
         auto* pFirst = static_cast<CHXSBrowseTreeItem*>(m_pBrowseListModel->itemFromIndex(oRow));
         if (!pFirst || !pFirst->getBrowseInfo())
             continue;
@@ -545,16 +550,19 @@ void CHXSBrowseDlgBase::onRemoveButtonClicked()
             continue;
         const QString strPath = pFirst->getBrowseInfo()->getDatasetPath();
         const bool bSequence = pFirst->hasChildren();
-        if (removeEntry(pFirst->getBrowseInfo()) == HXS_SUCCESS) {
+        if (removeEntry(pFirst->getBrowseInfo(), nRemoved) == HXS_SUCCESS) {
             const bool bBlocked = pSelection->blockSignals(true);
             pRoot->removeRow(oRow.row());
             pSelection->blockSignals(bBlocked);
+            ++nRemoved;
+            QCoreApplication::processEvents();
         } else {
             qDebug() << (bSequence ? QStringLiteral("SequenceInfo Removal Failed: %1")
                                    : QStringLiteral("ClickInfo Removal Failed: %1"))
                             .arg(strPath);
         }
     }
+    m_bRowLoopRunning = false;
     highlightLoadedDatasets();
     showThumbnail(nullptr);
     if (m_pBrowseListModel->rowCount() == 0) {

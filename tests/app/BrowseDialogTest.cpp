@@ -479,6 +479,35 @@ TEST_F(BrowseDialog, RemoveAndBrowsedClicks_LoadedRowsStayAndSequencesAreNotOffe
     pDialog->hide();
 }
 
+TEST_F(BrowseDialog, RemoveOfSeveralRows_EventsRunBetweenThemAndASecondRemoveIsRefused)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    pSelection->clearSelection();
+    for (int n : {1, 2})
+        pSelection->select(pModel->index(rowOf(pModel, kGroupClicks.at(n)), 0),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int nRows = pModel->rowCount();
+    // The window stays responsive between the removed rows; a Remove clicked meanwhile changes
+    // nothing of its own.
+    int nRowsSeen = -1;
+    int nRowsAfterSecond = -1;
+    QTimer::singleShot(0, pDialog, [&]() {
+        nRowsSeen = pModel->rowCount();
+        pDialog->onRemoveButtonClicked();
+        nRowsAfterSecond = pModel->rowCount();
+    });
+    pDialog->form()->m_pRemoveButton->click();
+    EXPECT_EQ(nRowsSeen, nRows - 1) << "events ran after the first removed row";
+    EXPECT_EQ(nRowsAfterSecond, nRowsSeen);
+    EXPECT_EQ(pModel->rowCount(), nRows - 2);
+    EXPECT_LT(rowOf(pModel, kGroupClicks.at(1)), 0);
+    EXPECT_LT(rowOf(pModel, kGroupClicks.at(2)), 0);
+    EXPECT_GE(rowOf(pModel, kGroupClicks.at(0)), 0);
+    pDialog->hide();
+}
+
 TEST_F(BrowseDialog, FreshBrowse_KeepsTheLoadedEntryAndDropsTheOthers)
 {
     CHXSBrowseDlg* pDialog = browseFromMenu();
