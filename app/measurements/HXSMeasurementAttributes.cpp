@@ -10,7 +10,8 @@
 
 #include <cstring>
 
-void measLoadClickAttributes(const QList<QPair<QString, QStringList>>& lstLabelSets, bool bHasUser)
+void measLoadClickAttributes(const QList<QPair<QString, QStringList>>& lstLabelSets, bool bHasUser,
+                             bool bNamesRead)
 {
     gstrClickAttribsCBList = QStringList {QStringLiteral("_none_"), QStringLiteral("All Possible Values"),
                                           QStringLiteral("All Populated Values")};
@@ -20,6 +21,11 @@ void measLoadClickAttributes(const QList<QPair<QString, QStringList>>& lstLabelS
     std::memset(gcLabelSetToMeasColumnMap, 0, sizeof(gcLabelSetToMeasColumnMap));
     for (int p = 0; p < kMeasClickInfoPairs; ++p)
         gstrClickAttribsForSelection << gstrMeasurementClickInfo_NameKeyPairs[p][0];
+    if (!bNamesRead) {
+        // No label set can be offered: the columns of an earlier reading go, the fixed ones stay.
+        giMaxMeasurementColums = kMeasFixedRows;
+        return;
+    }
 
     for (int k = 0; k < lstLabelSets.size(); ++k) {
         gstrClickAttribsCBList << lstLabelSets.at(k).first;

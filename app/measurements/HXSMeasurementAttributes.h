@@ -15,8 +15,10 @@ class CRoiMeasurementManager;
 
 /// Rebuilds the attribute lists, the label-set map and the catalogue's attribute entries from the
 /// user's label sets (name, labels), in order. Without a user (\a bHasUser false) only the
-/// selector list is reset.
-void measLoadClickAttributes(const QList<QPair<QString, QStringList>>& lstLabelSets, bool bHasUser);
+/// selector list is reset. When the user's set names could not be read (\a bNamesRead false) the
+/// lists and the map are emptied and the catalogue ends at its fixed columns.
+void measLoadClickAttributes(const QList<QPair<QString, QStringList>>& lstLabelSets, bool bHasUser,
+                             bool bNamesRead = true);
 
 /// The grid table's cell texts for one column id: rows × columns, each cell taken from the
 /// non-removed store row of the click (ignoring case) named exactly "<grid> row r col c" (1-based),

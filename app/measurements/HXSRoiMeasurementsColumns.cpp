@@ -88,13 +88,7 @@ void CHXSROIMeasurementsDlg::loadClickAttibsForCurntUser()
     bool bHasUser = false;
     bool bNamesRead = false;
     const QList<QPair<QString, QStringList>> lstSets = activeUserLabelSets(&bHasUser, &bNamesRead);
-    if (bHasUser && !bNamesRead) {
-        // The set names cannot be read: the catalogue keeps its fixed columns only.
-        measLoadClickAttributes({}, false);
-        giMaxMeasurementColums = std::max(giMaxMeasurementColums, kMeasFixedRows);
-        return;
-    }
-    measLoadClickAttributes(lstSets, bHasUser);
+    measLoadClickAttributes(lstSets, bHasUser, bNamesRead || !bHasUser);
     // The fixed columns exist with or without a user.
     giMaxMeasurementColums = std::max(giMaxMeasurementColums, kMeasFixedRows);
 }
@@ -171,8 +165,13 @@ void CHXSROIMeasurementsDlg::setupAllPopulatedValuesFlags()
     m_dVexaStartTime = 0.0;
     if (!m_pRoiMeasurementManager)
         return;
-    const QList<CMeasurementInfoForDisplay*> lstDisplay = m_pRoiMeasurementManager->getMeasurementInfoListForDisplay();
-    const QList<CRoiMeasurementInfo*> lstRecords = m_pRoiMeasurementManager->getRoiMeasInfoList();
+    // The kinetic tab's rows are the kinetic store's.
+    const bool bKinetic = currentTabPage() == m_pKineticROIMeas;
+    const QList<CMeasurementInfoForDisplay*> lstDisplay =
+        bKinetic ? m_pRoiMeasurementManager->getKineticMeasurementInfoListForDisplay()
+                 : m_pRoiMeasurementManager->getMeasurementInfoListForDisplay();
+    const QList<CRoiMeasurementInfo*> lstRecords = bKinetic ? m_pRoiMeasurementManager->getKineticRoiMeasInfoList()
+                                                            : m_pRoiMeasurementManager->getRoiMeasInfoList();
     const int nCount = catalogueCount();
     for (int id = kFirstAttributeOrLabelId; id < nCount; ++id) {
         bool bPopulated = false;

@@ -99,5 +99,14 @@ TEST(MeasConfigCatalogue, ClickAttributes_StandardColumnsLabelSetsAndBounds)
     measLoadClickAttributes(many, true);
     EXPECT_EQ(giMaxMeasurementColums, 200);
     EXPECT_EQ(gstrClickAttribsCBList.size(), 213);
+
+    // A user whose set names cannot be read: the earlier reading's label columns and marks go,
+    // the fixed columns stay.
+    measLoadClickAttributes({}, true, false);
+    EXPECT_EQ(giMaxMeasurementColums, 56);
+    EXPECT_EQ(gstrClickAttribsCBList, QStringList({"_none_", "All Possible Values", "All Populated Values"}));
+    EXPECT_EQ(gstrClickAttribsForSelection.size(), 25);
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[0][81], 0);
+    EXPECT_EQ(gcLabelSetToMeasColumnMap[0][56], 0);
     resetRoiMeasurementCatalogue();
 }

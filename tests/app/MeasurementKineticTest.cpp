@@ -223,3 +223,40 @@ TEST_F(MeasurementKinetic, EmGain_TwoDTableReadsTheLoadedAcquisitionRecord)
     EXPECT_EQ(gains.value(other), "") << "no loaded record, no gain";
     store->onDatasetClose(other);
 }
+
+TEST_F(MeasurementKinetic, AllPopulatedValues_OnTheKineticTab_ReadsTheKineticRows)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(CRoiMeasurementManager::getRoiMeasurementManager());
+    window.setMeasurementsDlg(QString());
+    window.updateMeasurementInfo();
+    ASSERT_NE(window.m_pTabWidget->indexOf(window.m_pKineticROIMeas), -1);
+    const int nAll = window.m_pClickAttributesCB->findText(QStringLiteral("All Populated Values"));
+    ASSERT_GE(nAll, 0);
+
+    // Only the kinetic store holds rows: their frame times populate "Frame Time" there, and the
+    // file name and path never count.
+    struct Case {
+        const char* pszTab;
+        QWidget* pTab;
+        bool bFrameTime;
+    };
+    const Case cases[] = {{"kinetic tab", window.m_pKineticROIMeas, true}, {"2D tab", window.m_pStandardROIMeas, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszTab);
+        window.m_pTabWidget->setCurrentWidget(c.pTab);
+        window.m_pColumnCB->clear();
+        window.m_pClickAttributesCB->setCurrentIndex(nAll);
+        emit window.m_pClickAttributesCB->textActivated(QStringLiteral("All Populated Values"));
+        // Each populated column is offered in the column chooser.
+        EXPECT_EQ(window.m_pColumnCB->findText(QStringLiteral("Frame Time")) >= 0, c.bFrameTime);
+        EXPECT_EQ(gsRoiMeasurements[70].nSelected, 0);
+        EXPECT_EQ(gsRoiMeasurements[71].nSelected, 0);
+    }
+    window.m_pTabWidget->setCurrentWidget(window.m_pKineticROIMeas);
+    window.m_pMeasureKinFrameComboBox->setCurrentIndex(1);
+    window.onKineticFrameCBChanged(1);
+    emit window.m_pClickAttributesCB->textActivated(QStringLiteral("All Populated Values"));
+    EXPECT_GE(visualHeaders(window.m_pKineticROIMeasTW).indexOf(heading(78)), 0)
+        << "the kinetic table shows the populated column";
+}
