@@ -39,9 +39,11 @@
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -736,6 +738,39 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
         intensity->onClickExportBtn();
         EXPECT_EQ(answer.texts(), QStringList({question}));
         EXPECT_EQ(hxtest::readFile(existing), plot);
+    }
+    {
+        // Through the save dialog itself: the user picks the existing file and is asked once,
+        // by the window, not first by the dialog.
+        CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
+        overwriteWith(kept);
+        QStringList asked;
+        QPointer<QFileDialog> answered;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                // Accepted once, after this tick: a question the dialog asks comes up outside it.
+                if (dialog->windowTitle() == QStringLiteral("Save Plot Data") && answered != dialog) {
+                    answered = dialog;
+                    dialog->selectFile(existing);
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                asked << box->text();
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->reject();
+            }
+        });
+        user.start();
+        intensity->onClickExportBtn();
+        user.stop();
+        EXPECT_EQ(asked, QStringList({question})) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(hxtest::readFile(existing), plot);
+        CHXSFileDialog::setFileNameInFolderAnswer([&](const QString&, bool) { return plotFile; });
     }
 
     // The table: a name without suffix takes the extension of the filter chosen in the dialog,

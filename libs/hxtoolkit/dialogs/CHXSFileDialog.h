@@ -59,10 +59,12 @@ public:
     static void setExistingDirectoryAnswer(FolderAnswer answer);
 
     /// Asks for a file to open (or, with \a forSaving, a name to save under) in \a startFolder
-    /// with one filter, nothing remembered and no check made; empty when none was chosen. While
-    /// an answer function is set (tests), it answers instead of the dialog.
+    /// with one filter, nothing remembered and no check made; empty when none was chosen. A
+    /// caller that asks its own overwrite question passes \a confirmOverwrite false, so that the
+    /// dialog does not ask first. While an answer function is set (tests), it answers instead of
+    /// the dialog.
     static QString getFileNameInFolder(QWidget* parent, const QString& caption, const QString& startFolder,
-                                       const QString& filter, bool forSaving);
+                                       const QString& filter, bool forSaving, bool confirmOverwrite = true);
     using FileNameAnswer = std::function<QString(const QString& caption, bool forSaving)>;
     static void setFileNameInFolderAnswer(FileNameAnswer answer);
 

@@ -15,11 +15,13 @@ CHXSFileDialog::FileNameAnswer& fileNameAnswer()
 } // namespace
 
 QString CHXSFileDialog::getFileNameInFolder(QWidget* parent, const QString& caption, const QString& startFolder,
-                                            const QString& filter, bool forSaving)
+                                            const QString& filter, bool forSaving, bool confirmOverwrite)
 {
     if (fileNameAnswer())
         return fileNameAnswer()(caption, forSaving);
-    const QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (!confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
     if (forSaving)
         return QFileDialog::getSaveFileName(parent, caption, startFolder, filter, nullptr, options);
     return QFileDialog::getOpenFileName(parent, caption, startFolder, filter, nullptr, options);

@@ -119,9 +119,10 @@ void CHXSSpectralPlotsWindow::onClickExportBtn()
     CHXSSettings* pSettings = CHXPreference::getSettings();
     for (;;) {
         m_pExportBtn->setEnabled(false);
+        // The window asks its own overwrite question below, once the name is complete.
         QString strFile = CHXSFileDialog::getFileNameInFolder(nullptr, QStringLiteral("Save Plot Data"),
                                                               pSettings ? pSettings->getRecentFilePath() : QString(),
-                                                              QStringLiteral("Plot Data (*.csv)"), true);
+                                                              QStringLiteral("Plot Data (*.csv)"), true, false);
         if (strFile.isEmpty())
             break;
         const QFileInfo oInfo(strFile);
