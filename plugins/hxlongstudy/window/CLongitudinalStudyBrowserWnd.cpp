@@ -524,6 +524,32 @@ void CLongitudinalStudyBrowserWnd::onClickSequenceNameWidgetItem(QListWidgetItem
     updateUIControls();
 }
 
+void CLongitudinalStudyBrowserWnd::selectKindSequence(QListWidgetItem* pItem, int nType)
+{
+    if (!pItem)
+        return;
+    m_iResultType = nType;
+    m_strSequenceID = pItem->text();
+    updateSavedResult(m_strSequenceID, nType == 0 ? kBTOM : kQTOM);
+    updateUIControls();
+}
+
+void CLongitudinalStudyBrowserWnd::onClickBTOMSeqListWidgetItem(QListWidgetItem* pItem)
+{
+    selectKindSequence(pItem, 0);
+}
+
+void CLongitudinalStudyBrowserWnd::onClickQTOMSeqListWidgetItem(QListWidgetItem* pItem)
+{
+    selectKindSequence(pItem, 1);
+}
+
+void CLongitudinalStudyBrowserWnd::onSlectionChange()
+{
+    if (!m_oUi.m_pLoadButton->isEnabled())
+        m_oUi.m_pLoadButton->setEnabled(true);
+}
+
 void CLongitudinalStudyBrowserWnd::selectSequence(int nRow)
 {
     QListWidget* pList = m_oUi.m_pSequenceNameLW;

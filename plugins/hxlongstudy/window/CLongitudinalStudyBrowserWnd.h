@@ -31,7 +31,8 @@ class QLabel;
 class QListWidgetItem;
 class QMenu;
 
-class CLongitudinalStudyBrowserWnd : public CHXSBasePalette {
+/// The form is the window's second base: a cast to "Ui::LongitudinalStudyBrowserDlg" gives it.
+class CLongitudinalStudyBrowserWnd : public CHXSBasePalette, public Ui::LongitudinalStudyBrowserDlg {
     Q_OBJECT
 
 public:
@@ -90,6 +91,10 @@ public slots:
     void onDatasetRemoved(CHXSDataset* pDataset) override;
     void onSequenceAdded(CHXSSequenceDataset* pSequence) override;
     void onSequenceRemoved(CHXSSequenceDataset* pSequence) override;
+    /// Makes the sequence named by \a pItem's text the current BTOM (QTOM) sequence and lists its
+    /// saved results.
+    void onClickBTOMSeqListWidgetItem(QListWidgetItem* pItem);
+    void onClickQTOMSeqListWidgetItem(QListWidgetItem* pItem);
     void onClickLoadButton();
     void onClickClearButton(QAction* pAction);
     void aboutToShowClearMenu();
@@ -109,6 +114,8 @@ public slots:
     void onTabChanged(int nIndex);
     void onClickSelectVoxelBtn(bool bOn);
     bool loadAnalysisResult();
+    /// Enables the load button when it is disabled.
+    void onSlectionChange();
     void updateUserPreferences();
     void onClickCopyToClipboard();
     void onSignalUpdatePlotTab();
@@ -136,6 +143,8 @@ private:
     QString sequenceFolder(const QString& strSequenceID) const;
     void showStatus(const QString& strText);
     void listSequence(const QString& strID, const QString& strFolder, const QString& strKind);
+    /// Makes \a pItem's text the current sequence of kind \a nType (0 BTOM, 1 QTOM).
+    void selectKindSequence(QListWidgetItem* pItem, int nType);
     class CBrowserReadReport;
     /// Reads the result file \a strPath of the current BTOM (QTOM) result and shows it; false
     /// when the read or the record's checks fail.
@@ -151,7 +160,8 @@ private:
     void currentRange(float& fMin, float& fMax) const;
     void pushCustomRange();
 
-    Ui_LongitudinalStudyBrowserDlg m_oUi;
+    /// The form part, under the name the window's code uses.
+    Ui_LongitudinalStudyBrowserDlg& m_oUi = *this;
     CLongitudinalStudyBrowserView* m_pView = nullptr;
     QGridLayout* m_pViewLayout = nullptr;
     CHXSXYPlot* m_pPlot = nullptr;

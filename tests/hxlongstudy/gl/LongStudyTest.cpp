@@ -48,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -360,6 +361,43 @@ TEST_F(StudyFixture, Window_PickVoxelsPlotAndExport_SelectionReachesPlotsAndTheF
     EXPECT_EQ(lst.at(1).m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
 }
 
+TEST_F(StudyFixture, Window_KindListItemsAndSelectionChange_ListTheResultsAndEnableLoad)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE2"), "QTOM", "Day 3", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.openFolder(root());
+    ASSERT_EQ(oWindow.sequenceList()->count(), 2);
+
+    // An item of a kind's list names the sequence without the kind.
+    struct Case {
+        const char* pszSlot;
+        const char* pszSequence;
+        int nType;
+        QStringList lstResults;
+    };
+    const Case cases[] = {{"onClickBTOMSeqListWidgetItem", "MOUSE1", 0, {"Day 1", "Day 2"}},
+                          {"onClickQTOMSeqListWidgetItem", "MOUSE2", 1, {"Day 3"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszSlot);
+        QListWidgetItem oItem(QString::fromUtf8(c.pszSequence));
+        ASSERT_TRUE(QMetaObject::invokeMethod(&oWindow, c.pszSlot, Q_ARG(QListWidgetItem*, &oItem)));
+        EXPECT_EQ(oWindow.currentSequenceID(), QString::fromUtf8(c.pszSequence));
+        EXPECT_EQ(oWindow.resultType(), c.nType);
+        QStringList lstShown;
+        for (int i = 0; i < oWindow.resultList()->count(); ++i)
+            lstShown << oWindow.resultList()->item(i)->text();
+        EXPECT_EQ(lstShown, c.lstResults);
+    }
+    ASSERT_TRUE(QMetaObject::invokeMethod(&oWindow, "onClickBTOMSeqListWidgetItem", Q_ARG(QListWidgetItem*, nullptr)));
+    EXPECT_EQ(oWindow.currentSequenceID(), QStringLiteral("MOUSE2")) << "no item changes nothing";
+
+    oWindow.loadButton()->setEnabled(false);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&oWindow, "onSlectionChange"));
+    EXPECT_TRUE(oWindow.loadButton()->isEnabled());
+}
+
 TEST_F(StudyFixture, Window_FolderWithoutResults_SaysSoAndListsNothing)
 {
     ASSERT_TRUE(QDir().mkpath(sequence("EMPTY") + "/XML"));
@@ -396,6 +434,37 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     // A second call shows the same window.
     ASSERT_TRUE(pPlugin->createObject());
     EXPECT_EQ(lstAdded.size(), 1);
+
+    // The window's own slots in their published order, and its form part answers a cast.
+    {
+        QWidget* pShown = lstAdded.first();
+        const QMetaObject* pMeta = pShown->metaObject();
+        QStringList lstSlots;
+        for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i)
+            if (pMeta->method(i).methodType() == QMetaMethod::Slot)
+                lstSlots << QString::fromLatin1(pMeta->method(i).methodSignature());
+        const QStringList lstTabled = {
+            "onClickRemoveAction()", "onDatasetChanged(CHXSDataset*)", "onSequenceChanged(CHXSSequenceDataset*)",
+            "onDatasetRemoved(CHXSDataset*)", "onSequenceAdded(CHXSSequenceDataset*)",
+            "onSequenceRemoved(CHXSSequenceDataset*)", "onClickBTOMSeqListWidgetItem(QListWidgetItem*)",
+            "onClickQTOMSeqListWidgetItem(QListWidgetItem*)", "onClickLoadButton()", "onClickClearButton(QAction*)",
+            "aboutToShowClearMenu()", "onOpacitySliderChanged(int)", "onChangeColorTableCB(int)",
+            "onChangeWavelengthCB(QString)", "sourceColorspanSliderChanged(int,int)", "onClickReverseCheckBox()",
+            "onClickLogrithmicScaleCheckBox()", "onClickExportButton()", "onClickCopyGraphics()",
+            "onChangeThumbwheelValue(int)", "onSignalUpdateAnlaysisParameters(QString,QString)",
+            "onSignalUpdateWavelengthCB(QString,QString)", "onActivatePlotSelectCB(int)",
+            "onActivateAnalysisSelectCB(int)", "onTabChanged(int)", "onClickSelectVoxelBtn(bool)",
+            "loadAnalysisResult()", "onSlectionChange()", "updateUserPreferences()", "onClickCopyToClipboard()",
+            "onSignalUpdatePlotTab()", "onInitialUpdate()", "onClickOpenButton()", "updateColorPaletteForCurrentTab()",
+            "onCheckMIP(int)", "onColorBarSpinBoxMinValueChanged(double)", "onColorBarSpinBoxMaxValueChanged(double)",
+            "onColorBarSliderUpperValueChanged(int)", "onColorBarSliderLowerValueChanged(int)",
+            "onClickSequenceNameWidgetItem(QListWidgetItem*)", "onClickResultWidgetItem(QListWidgetItem*)",
+            "onItemSelectionWidgetItem()", "onMouseClicked(QPoint)", "onClickResetColorBarMaxMinButton()"};
+        EXPECT_EQ(lstSlots, lstTabled);
+        auto* pForm = static_cast<Ui_LongitudinalStudyBrowserDlg*>(pShown->qt_metacast("Ui::LongitudinalStudyBrowserDlg"));
+        ASSERT_NE(pForm, nullptr);
+        EXPECT_EQ(pForm->m_pLoadButton, pShown->findChild<QPushButton*>(QStringLiteral("m_pLoadButton")));
+    }
 
     // The host's copy request reaches the window by its name in any letter case, nothing else.
     QApplication::clipboard()->clear();
