@@ -131,11 +131,10 @@ void CHX3DAnimationDlg::storeBoundState()
 
 void CHX3DAnimationDlg::setSequenceWindow(CHXSSequenceWindow* pWindow)
 {
-    if (pWindow != m_pSequenceWindow.data() && m_bAnimating) {
-        // The running animation ends at its next frame; its window stays bound until then.
+    // A running animation ends at its next frame: it checks the request before it touches the
+    // bound window again, so the new window can be bound at once.
+    if (pWindow != m_pSequenceWindow.data() && m_bAnimating)
         m_bStopRequested = true;
-        return;
-    }
     if (m_pSequenceWindow && m_pSequenceWindow.data() != pWindow) {
         const QString strID = boundSequenceID();
         if (!strID.isEmpty())
@@ -239,10 +238,11 @@ void CHX3DAnimationDlg::onSelectDeleteKeyframesPopup(QAction* pAction)
 
 void CHX3DAnimationDlg::onActivateAnimationsCB()
 {
+    // The preset works on the active window, taken without storing or loading sequence states,
+    // also while an animation runs (which then adds nothing).
+    m_pSequenceWindow = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
     if (m_bAnimating)
         return;
-    // The preset works on the active window, taken without storing or loading sequence states.
-    m_pSequenceWindow = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
     C3DScene* pScene = boundScene();
     if (!pScene)

@@ -644,3 +644,46 @@ TEST_F(AnimationDialog, Play_WindowClosedMeanwhile_EndsWithoutTouchingIt)
     m_pDialog->onClickAddKeyFrameButton();
     EXPECT_EQ(m_pDialog->getSequenceWindow(), m_pA);
 }
+
+TEST_F(AnimationDialog, Play_OtherSequenceShownMeanwhile_StopsStoresAndBindsItAtOnce)
+{
+    CHXSSequenceWindow* pB = open(QStringLiteral("ANIMD"));
+    CHXSChildWindow::setActiveChildWnd(m_pA);
+    preset(QStringLiteral("Spin CCW on Z-Axis"));
+    m_pDialog->m_pDurationSpinBox->setValue(7);
+    ASSERT_EQ(m_pDialog->getKeyFrameCount(), 5);
+    const unitquaternion quietB = pB->get3DScene()->getCurrentQuaternion();
+
+    // The user brings the other sequence's 3D view up while the animation plays; a preset
+    // chosen meanwhile only takes the active window and adds nothing.
+    int nTicks = 0;
+    unitquaternion atSwitch;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (++nTicks == 5) {
+            atSwitch = scene()->getCurrentQuaternion();
+            m_pDialog->setSequenceWindow(pB);
+            EXPECT_EQ(m_pDialog->getSequenceWindow(), pB) << "bound at once, not after the run";
+            EXPECT_EQ(m_pDialog->getKeyFrameCount(), 0);
+            CHXSChildWindow::setActiveChildWnd(m_pA);
+            preset(QStringLiteral("Spin CCW on X-Axis"));
+            EXPECT_EQ(m_pDialog->getSequenceWindow(), m_pA);
+            EXPECT_EQ(m_pDialog->getKeyFrameCount(), 0) << "no key frame is added while animating";
+        }
+    });
+    user.start(0);
+    m_pDialog->onClickPlayButton();
+    user.stop();
+    ASSERT_GE(nTicks, 5);
+    EXPECT_FALSE(m_pDialog->isAnimating());
+    EXPECT_EQ(m_pDialog->m_pPlayButton->text(), QStringLiteral("   Play"));
+    const unitquaternion atEnd = scene()->getCurrentQuaternion();
+    EXPECT_TRUE(atEnd == atSwitch) << "the play went on after the switch";
+    EXPECT_NEAR(pB->get3DScene()->getCurrentQuaternion().w(), quietB.w(), 1e-12) << "the new window's view is not played";
+
+    // The first sequence's animation was stored when it was left.
+    ASSERT_TRUE(m_pDialog->sequenceStates().contains(QStringLiteral("ANIMA")));
+    const sSeqKeyFrameAttributes stored = m_pDialog->sequenceStates().value(QStringLiteral("ANIMA"));
+    EXPECT_EQ(stored.m_oKeyFrames.size(), 5);
+    EXPECT_EQ(stored.m_iDuration, 7);
+}
