@@ -17,6 +17,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hximage/CILImage.h"
@@ -119,9 +120,13 @@ void updateSequenceViewOf(CHXSChildWindow* pWindow)
         return;
     if (pWindow->getIsSequenceWindow()) {
         pWindow->updateSequenceView();
+        return;
     }
-    // An image window's sequence window refreshes itself once sequence windows show their
-    // datasets' ROIs.
+    // An image window of a sequence member: the window that shows its sequence, when there is one.
+    CHXSDataset* pDataset = pWindow->getDataset();
+    CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
+    if (CHXSSequenceWindow* pSequenceWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr)
+        pSequenceWindow->updateSequenceView();
 }
 
 } // namespace
