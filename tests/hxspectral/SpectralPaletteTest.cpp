@@ -34,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QDirIterator>
@@ -41,12 +43,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -813,6 +817,101 @@ TEST_F(SpectralPaletteTest, PlotsAndExport_AnalysedROI_WindowsAndFiles)
     QApplication::processEvents();
     EXPECT_FALSE(fit->isVisible());
     EXPECT_FALSE(intensity->isVisible());
+}
+
+// The table's context menu, while the palette is the active window: "Copy" puts a plain
+// tab-separated header line and the selected rows (a cell with a comma quoted, every line ended)
+// on the clipboard, the header alone with nothing selected; "Select All" selects every row in
+// extended selection; "Export Results" on an empty table asks for no file. In another window's
+// turn the menu does nothing.
+TEST_F(SpectralPaletteTest, ResultsMenu_CopySelectAllExport_ActiveWindowOnly)
+{
+    prepareRun();
+    analyse();
+    QTreeWidget* table = m_palette->m_pSpectralResultsLV;
+    ASSERT_EQ(table->topLevelItemCount(), 1);
+    const auto trigger = [&](const QString& text) {
+        const QList<QAction*> actions = m_palette->m_pResultsContextMenu->actions();
+        const auto it = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
+        ASSERT_NE(it, actions.end()) << text.toStdString();
+        (*it)->trigger();
+    };
+    const QString header = QStringLiteral("ROI\tDepth(mm)\tTotal Flux ( phot/s)\tROI pixels\tArea (cm2)\tXc (cm)\tYc (cm)\t"
+                                          "Width (cm)\tHeight (cm)\tAngle\tROI Shape\tTissue Property\tSource Spectrum\t"
+                                          "Refractive Index\n");
+    QTreeWidgetItem* row = table->topLevelItem(0);
+    row->setText(0, QStringLiteral("ROI 1, left"));
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << (c == 0 ? QStringLiteral("\"ROI 1, left\"") : row->text(c));
+
+    // Another window active: nothing happens.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(m_palette->isActiveWindow());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    row->setSelected(true);
+    trigger(QStringLiteral("Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+    QApplication::setActiveWindow(m_palette.get());
+    ASSERT_TRUE(m_palette->isActiveWindow());
+    trigger(QStringLiteral("Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), header + cells.join(QLatin1Char('\t')) + QLatin1Char('\n'));
+
+    table->clearSelection();
+    trigger(QStringLiteral("Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), header);
+
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    trigger(QStringLiteral("Select All"));
+    EXPECT_EQ(table->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_TRUE(row->isSelected());
+
+    int asked = 0;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString*) {
+        ++asked;
+        return QString();
+    });
+    trigger(QStringLiteral("Export Results"));
+    EXPECT_EQ(asked, 1);
+    table->clear();
+    trigger(QStringLiteral("Export Results"));
+    EXPECT_EQ(asked, 1) << "an empty table exports nothing";
+    CHXSFileDialog::setSaveFileAnswer({});
+}
+
+// Renaming a saved result from the keyboard: the keypad's Enter commits nothing, the main Return
+// key does; Return on a blank name brings the saved list back instead of leaving the blank.
+TEST_F(SpectralPaletteTest, RenameKeys_KeypadEnterIgnoredReturnRenamesBlankRefreshes)
+{
+    prepareRun();
+    analyse();
+    QComboBox* names = m_palette->m_pSPIResultsCB;
+    names->setEditText(QStringLiteral("Tumour"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    m_palette->updateSavedResultsForSelSeqId();
+    ASSERT_EQ(names->currentText(), QStringLiteral("Tumour"));
+    const QString index = xml() + QStringLiteral("/SpIm.txt");
+
+    names->setEditText(QStringLiteral("Lesion"));
+    ASSERT_TRUE(m_palette->m_bRenamePending);
+    QTest::keyClick(m_palette.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(m_palette->m_bRenamePending);
+    EXPECT_FALSE(hxtest::readFile(index).contains("Lesion"));
+    QTest::keyClick(m_palette.get(), Qt::Key_Return);
+    EXPECT_FALSE(m_palette->m_bRenamePending);
+    EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\tLesion\n")) << hxtest::readFile(index).toStdString();
+
+    m_palette->updateSavedResultsForSelSeqId();
+    names->setEditText(QStringLiteral("   "));
+    ASSERT_TRUE(m_palette->m_bRenamePending);
+    QTest::keyClick(m_palette.get(), Qt::Key_Return);
+    EXPECT_FALSE(m_palette->m_bRenamePending);
+    EXPECT_FALSE(names->currentText().trimmed().isEmpty());
+    EXPECT_GE(names->findText(QStringLiteral("Lesion")), 0);
+    EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\tLesion\n"));
 }
 
 // The ROI tools numbering ROIs on across the sequence, as the program's sequence windows do: the

@@ -381,27 +381,38 @@ void CHXSSPIPalette::onMouseClicked(QPoint)
 void CHXSSPIPalette::onMenuActivated()
 {
     auto* pAction = qobject_cast<QAction*>(sender());
-    if (!pAction)
+    if (!isActiveWindow() || !pAction)
         return;
-    const QString strText = pAction->text();
-    if (strText == QLatin1String("Copy")) {
-        QStringList lstLines;
-        for (int i = 0; i < m_pSpectralResultsLV->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* pItem = m_pSpectralResultsLV->topLevelItem(i);
+    const QString strText = pAction->text().toLower();
+    const bool bCopy = strText == QLatin1String("copy");
+    const bool bSelectAll = strText == QLatin1String("select all");
+    const bool bExport = strText == QLatin1String("export results");
+    if (!bCopy && !bSelectAll && !bExport)
+        return;
+    const int nColumns = m_pSpectralResultsLV->columnCount();
+    // Copied rows come after a plain header line; cells are tab-separated, and a cell holding a
+    // comma is quoted as in the exported files.
+    QString strCopied;
+    QTreeWidgetItem* pHeader = m_pSpectralResultsLV->headerItem();
+    for (int c = 0; c < nColumns; ++c)
+        strCopied += pHeader->text(c) + (c + 1 < nColumns ? QStringLiteral("\t") : QStringLiteral("\n"));
+    for (int i = 0; i < m_pSpectralResultsLV->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pItem = m_pSpectralResultsLV->topLevelItem(i);
+        if (bSelectAll) {
+            m_pSpectralResultsLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            pItem->setSelected(true);
+        } else if (bCopy) {
             if (!pItem->isSelected())
                 continue;
-            QStringList lstCells;
-            for (int c = 0; c < m_pSpectralResultsLV->columnCount(); ++c)
-                lstCells.append(pItem->text(c));
-            lstLines.append(lstCells.join(QLatin1Char('\t')));
+            for (int c = 0; c < nColumns; ++c)
+                strCopied += hxspectral::exportCell(pItem->text(c)) + (c + 1 < nColumns ? QStringLiteral("\t") : QStringLiteral("\n"));
+        } else {
+            exportSpectralResults();
+            break;
         }
-        if (!lstLines.isEmpty())
-            QApplication::clipboard()->setText(lstLines.join(QLatin1Char('\n')));
-    } else if (strText == QLatin1String("Select All")) {
-        m_pSpectralResultsLV->selectAll();
-    } else if (strText == QLatin1String("Export Results")) {
-        exportSpectralResults();
     }
+    if (bCopy)
+        QApplication::clipboard()->setText(strCopied);
 }
 
 namespace {
@@ -480,18 +491,21 @@ void CHXSSPIPalette::onSelectROIListPopupMenu()
 
 void CHXSSPIPalette::keyPressEvent(QKeyEvent* pEvent)
 {
-    if (pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter) {
+    // Only the main Return key commits a rename; the keypad's Enter is left alone. Refreshing the
+    // list edits the combo box's text again, so the pending rename is cleared last.
+    if (pEvent->key() == Qt::Key_Return) {
         if (!m_bRenamePending)
             return;
-        m_bRenamePending = false;
         const QString strNew = m_pSPIResultsCB->currentText().trimmed();
         const QString strOld = m_pSPIResultsCB->itemText(m_iRenameIndex);
-        if (strNew.isEmpty() || strNew.toLower() == strOld.toLower())
-            return;
-        if (!renameSelectedResult()) {
+        if (strNew.isEmpty()) {
+            // A blank name renames nothing: the list of saved results comes back.
+            updateSavedResultsForSelSeqId();
+        } else if (strNew.toLower() != strOld.toLower() && !renameSelectedResult()) {
             setStatusHint(QStringLiteral("Unable to rename Spectral imaging results..."));
             m_pSPIResultsCB->setEditText(strOld);
         }
+        m_bRenamePending = false;
     } else if (pEvent->key() == Qt::Key_Escape) {
         if (m_bRenamePending && m_iRenameIndex >= 0)
             m_pSPIResultsCB->setEditText(m_pSPIResultsCB->itemText(m_iRenameIndex));
