@@ -583,3 +583,25 @@ TEST(SequenceSettings, MultiViewData_AnyImageSectionWithAnAngle)
     }
     EXPECT_FALSE(CHXSSequenceWindow::isVexaDataset(nullptr));
 }
+
+// Binning chosen for the whole sequence: each thumbnail shows its member's binned image.
+TEST(SequenceSettings, SequenceBinning_ThumbnailsShowTheBinnedMembers)
+{
+    QTemporaryDir dir;
+    OpenedSequence opened;
+    ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), clicksOf(QStringLiteral("BNS"), DatasetKind::LuminescentWithPhoto, 2))),
+              HXS_NO_PROBLEM);
+    CHXSSequenceView* view = opened.pWindow->getSequenceView();
+    const long nWidth = opened.pSequence->getDataset(0)->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)->getWidth();
+    const int nBinning = opened.pSequence->getDataset(0)->getToolInfo()->getImageAdjust()->nBinning;
+    opened.pWindow->onBinningValueChanged(2 * nBinning);
+    for (int i = 0; i < 2; ++i) {
+        CILImage* core = opened.pSequence->getDataset(i)->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        ASSERT_NE(core, nullptr);
+        ASSERT_EQ(core->getWidth(), nWidth / 2) << "the member is binned";
+        CILImage* shown = overlayOf(view, i)->getForegroundImage();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getWidth(), core->getWidth()) << i;
+        EXPECT_DOUBLE_EQ(shown->Max(), core->Max()) << i;
+    }
+}

@@ -750,6 +750,10 @@ void CHXSSequenceWindow::spreadFilterValue(bool bBinning, int nValue)
     }
     if (bBinning)
         emit signalBinningChanged(true);
+    // The thumbnails hold copies of their members' images: they take the binned or smoothed ones
+    // before the settings are spread over them, as after a unit change.
+    float fLow = 0.0f, fHigh = 0.0f;
+    thumbnailRangesForUnit(pAdjust->bFullScale, false, fLow, fHigh);
     updateCurrentSettingsToAllImages(false);
     m_pSequence->signalUpdateSequenceInPalettes();
     updateSequenceView();
