@@ -17,6 +17,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSToolInfo.h"
+#include "hximage/CILImage.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -305,5 +308,36 @@ TEST_F(SequenceLoad, MembersState_MirrorMaskFlagAndRoiPropertiesLists)
             listed << properties->m_pSubROIClickNo->itemText(i);
         EXPECT_TRUE(listed.contains(strName + QStringLiteral("02"))) << listed.join(',').toStdString();
         apptest::closeAllDataWindows();
+    }
+}
+
+// Binning chosen in the sequence window: the thumbnails show the binned members, and the common
+// automatic range spans their binned spots, whose pixels sum far beyond one camera pixel's full
+// scale.
+TEST_F(SequenceLoad, SequenceBinning_ThumbnailsAndCommonRangeFollowTheBinnedSpots)
+{
+    QList<hxacqgen::AcquisitionSpec> specs;
+    for (int i = 1; i <= 2; ++i) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("SEQBIN%1").arg(i, 2, 10, QLatin1Char('0'));
+        spec.nSize = 64;
+        specs << spec;
+    }
+    const QString folder = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("SEQBIN"), specs);
+    ASSERT_EQ(open(folder), HXS_NO_PROBLEM);
+    CHXSSequenceDataset* seq = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("SEQBIN"));
+    ASSERT_NE(seq, nullptr);
+    CHXSSequenceWindow* window = CHXSSequenceWindow::getSequenceWindow(seq);
+    ASSERT_NE(window, nullptr);
+    for (int nBinning : {4, 8}) {
+        window->onBinningValueChanged(nBinning);
+        double dBrightest = 0.0;
+        for (CHXSDataset* member : seq->getDatasets())
+            dBrightest = std::max(dBrightest, member->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)->Max());
+        ASSERT_GT(dBrightest, 65000.0) << nBinning;
+        const SImageAdjust* adjust = seq->getImageAdjust();
+        EXPECT_LT(adjust->dScaleMin, adjust->dScaleMax) << nBinning;
+        EXPECT_GE(adjust->dScaleMax, 0.5 * dBrightest) << nBinning << ": the common range stops far below the spots";
+        EXPECT_LE(adjust->dScaleMax, dBrightest * 1.0001) << nBinning;
     }
 }

@@ -11,6 +11,7 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hximage/CILImage.h"
 
 #include <QString>
 
@@ -21,6 +22,16 @@ constexpr long kLogInfo = 1;
 constexpr long kLogWarning = 2;
 constexpr long kLogError = 3;
 constexpr long kLogStatusInfo = 16;
+
+/// How many pixels of the acquired image \a pRaw one pixel of \a pImage sums (1 unless the display
+/// bins the image further than it was acquired): the automatic colour range of a binned image
+/// counts up to the camera's full scale of one pixel times this.
+inline double summedPixels(const CILImage* pImage, const CILImage* pRaw)
+{
+    const double dAcquired = pRaw && pRaw->binningFactor() > 0.0f ? pRaw->binningFactor() : 1.0;
+    const double dFactor = pImage ? pImage->binningFactor() / dAcquired : 1.0;
+    return dFactor > 1.0 ? dFactor * dFactor : 1.0;
+}
 
 /// The DICOM overlay group of an image kind in the system's own files: 0x6000 plus 2 x kind
 /// written in decimal digits and read as hexadecimal digits (kind 5 -> 0x6010, kind 12 -> 0x6024).

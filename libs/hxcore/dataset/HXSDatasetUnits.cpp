@@ -38,15 +38,6 @@ QString cutBeforeNm(const QString& strValue)
     return p > 0 ? strValue.left(p) : strValue;
 }
 
-/// How many pixels of the acquired image \a pRaw one pixel of \a pImage sums (1 unless the display
-/// bins the image further than it was acquired).
-double summedPixels(const CILImage* pImage, const CILImage* pRaw)
-{
-    const double dAcquired = pRaw && pRaw->binningFactor() > 0.0f ? pRaw->binningFactor() : 1.0;
-    const double dFactor = pImage->binningFactor() / dAcquired;
-    return dFactor > 1.0 ? dFactor * dFactor : 1.0;
-}
-
 } // namespace
 
 void CHXSDataset::applyPaletteRange(CILImage* pImage, double dMin, double dMax)
@@ -176,7 +167,7 @@ int CHXSDataset::doAutoLuminescentMinMax(bool bFull, bool bKeep)
         } else {
             // The camera's full scale of one pixel, times the acquired pixels a displayed pixel
             // sums when the display bins them.
-            double dLimit = 65000.0 * summedPixels(pImage, getCoreImage(HXS_IMAGE_LUMINESCENT));
+            double dLimit = 65000.0 * hxdataset::summedPixels(pImage, getCoreImage(HXS_IMAGE_LUMINESCENT));
             if (hxcorr::sameUnit(strUnit, PLConstants::strIntensityCalibrationValues[0]) && m_bTransFluorescent && bReferenceOverlay)
                 dLimit = 1.2 * pImage->Max();
             eStatus = HX_LuminImageMinMax(pImage, &dMin, &dMax, strUnit, dRatio, dLimit, 25000);

@@ -6,6 +6,7 @@
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDatasetSupport_p.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/sequencewindow/HXSSequenceWindowRules.h"
@@ -133,7 +134,11 @@ ESTATUS CHXSSequenceWindow::measureLuminescentRange(tagSThumbnailImage* pRecord,
         positiveRange(pImage, dMin, dMax);
         return HXS_NO_PROBLEM;
     }
-    return HX_LuminImageMinMax(pImage, &dMin, &dMax, strUnit, dFactor, 65000.0, 25000);
+    // A member binned further than it was acquired sums several camera pixels in one.
+    const double dLimit =
+        65000.0
+        * hxdataset::summedPixels(pImage, pRecord->pDataset ? pRecord->pDataset->getCoreImage(HXS_IMAGE_LUMINESCENT) : nullptr);
+    return HX_LuminImageMinMax(pImage, &dMin, &dMax, strUnit, dFactor, dLimit, 25000);
 }
 
 ESTATUS CHXSSequenceWindow::getAggregateMinMax(float* pfLuminMin, float* pfLuminMax, bool bFull, float* pfGrayMin,
