@@ -263,8 +263,6 @@ void CHXSMainMenu::viewClickInfo()
 
 void CHXSMainMenu::measurementsWindow()
 {
-    if (CHXProcess::getDisableUserInteraction())
-        return;
     CHXSApplication* pApp = getApp();
     CHXSROIMeasurementsDlg* pWindow = pApp ? pApp->getMeasurementsWnd() : nullptr;
     if (!pWindow)
@@ -287,8 +285,6 @@ void CHXSMainMenu::measurementsWindow()
 
 void CHXSMainMenu::roiProperties()
 {
-    if (CHXProcess::getDisableUserInteraction())
-        return;
     CHXSApplication* pApp = getApp();
     CHXSROIPropertiesDlg* pWindow = pApp ? pApp->getRoiPropertiesWnd() : nullptr;
     if (!pWindow)
@@ -426,12 +422,7 @@ void CHXSMainMenu::startBatchUnmixing()
 void CHXSMainMenu::disableSpumBatchProcessing()
 {
     emit signalDisableSpumBatchProcessing();
-    CHXSApplication* pApp = getApp();
-    if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr) {
-        if (pPalette->isVisible())
-            pPalette->hide();
-    }
-    if (pApp)
+    if (CHXSApplication* pApp = getApp())
         pApp->setSpumBatchStatus(false);
     CHXUtilityFns::setSpumBatchStatus(false);
     CHXUtilityFns::setAdaptFLBgModeForSpumBatch(HXS_ADAPTFLBG_MANUAL);

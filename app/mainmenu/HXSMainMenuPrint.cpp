@@ -248,10 +248,8 @@ void CHXSMainMenu::onSignalPrintPreview(QPixmap& oPicture, bool bUsePicture)
 
 CHXSPrintPreview* CHXSMainMenu::getPrintViewObject()
 {
-    if (!m_pPrintPreview) {
-        m_pPrintPreview = new CHXSPrintPreview(nullptr, "printpreview", true, Qt::Dialog);
-        m_pPrintPreview->setObjectName(QStringLiteral("printpreview"));
-    }
+    if (!m_pPrintPreview)
+        m_pPrintPreview = new CHXSPrintPreview(nullptr, nullptr, true, Qt::Dialog);
     return m_pPrintPreview;
 }
 

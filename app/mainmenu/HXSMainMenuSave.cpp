@@ -65,8 +65,7 @@ ESTATUS CHXSMainMenu::addImageToActiveSet(tag_snewimageinfo& sImageInfo)
         return HXS_INVALID_POINTER;
     const QString strClick = pActive->getDataset()->getClickNumber();
     postLogEntry(tr("Adding ") + getFileName(sImageInfo.strFilePath) + tr("to") + strClick + QStringLiteral("..."), 1);
-    // The window adds the image, refills its image lists and shows the overlay it now makes.
-    const ESTATUS eStatus = pActive->addImageToSet(sImageInfo);
+    const ESTATUS eStatus = pActive->getDataset()->addNewImage(&sImageInfo);
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
     postLogEntry(tr("Added image") + sImageInfo.strFilePath + tr("to") + strClick + QStringLiteral("."), 1);
@@ -84,7 +83,6 @@ ESTATUS CHXSMainMenu::addImageToNewSet(tag_snewimageinfo& sImageInfo, bool bShow
         return eLoad;
     }
     CHXSDataset::addDataset(pDataset);
-    notifyRoiPropertiesOfDatasets();
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (pWorkSpace)
         pWorkSpace->createChildWindow(pDataset);
@@ -114,26 +112,27 @@ void CHXSMainMenu::showChildWindow(CHXSChildWindow* pWindow, bool bShow)
     if (!bShow)
         return;
     pWorkSpace->showWindow(pWindow, true);
-    showFirstDataWindowTools();
+    if (pWorkSpace->count(false) == 1)
+        showChildMenu(true);
 }
 
-void CHXSMainMenu::openBrowser(CHXSBrowseDlgBase* pDialog)
+namespace {
+
+/// Shows a browser that is up already; else asks it for a folder to browse.
+void openBrowser(CHXSBrowseDlgBase* pDialog)
 {
-    if (CHXProcess::getDisableUserInteraction() || !isLoadAllowed() || !pDialog)
+    if (!pDialog)
         return;
     if (pDialog->isVisible() || pDialog->isMinimized()) {
-        // A browser that is up already comes back where it opens, without a new scan.
         pDialog->showNormal();
-        pDialog->move(0, 70);
         pDialog->raise();
         pDialog->activateWindow();
         return;
     }
     pDialog->browseFolder();
-    if (!pDialog->isVisible())
-        return;
-    enableMenuItemCopy(true);
 }
+
+} // namespace
 
 void CHXSMainMenu::browse()
 {
