@@ -444,5 +444,9 @@ void CHXSMainMenu::closeChildWindow()
     CHXSChildWindow* pActive = getActiveChildWindow();
     if (!pActive)
         return;
+    // Closing may delete the window: its kind is read first.
+    const QByteArray strName = pActive->objectName().toLatin1();
     pActive->close();
+    if (strName == "ImageWindow" || strName == "SequenceWindow")
+        notifyRoiPropertiesOfDatasets();
 }

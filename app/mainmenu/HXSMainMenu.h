@@ -23,9 +23,12 @@
 #include <QString>
 #include <QStringList>
 
+class CHXSBrowseDlgBase;
 class CHXSChildWindow;
 class CHXSDataset;
 class CHXSSequenceDataset;
+class CHXSSequenceWindow;
+class CPLSequenceInfo;
 class CHXSWorkSpace;
 struct SDefaultColorbar;
 class QCloseEvent;
@@ -100,7 +103,6 @@ public:
     ESTATUS constructNewSet(const QString& strImagePath, bool bShow);
     ESTATUS forceWndClose(const QString& strClickNumber);
     ESTATUS loadClickInfo(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo);
-    void setCurrentMeasurments(CHXSChildWindow* pChildWnd);
     bool updateClickInfoPalette();
     bool updateSeqClickInfoPalette(CHXSSequenceDataset* pSequence);
     void updateROILineColorSettings();
@@ -252,6 +254,7 @@ protected slots:
     void doUserSelection();
     void setMeasurmentsForChildren(int nState);
     void setMeasurmentsGlobally(int nIndex);
+    void setCurrentMeasurments(CHXSChildWindow* pChildWnd);
     void onActiveImageOrUnitChangeOnChild(EIMAGETYPE eImageType, EDISPLAYUNIT eUnit, bool bKeep);
     void toolsMenuAboutToShow();
     void exportGraphics();
@@ -279,6 +282,33 @@ private:
     void updateSequenceColorDefaults(CHXSSequenceDataset* pSequence, const SDefaultColorbar& oDefaults);
     ESTATUS loadOneGroupDataset(CHXSSequenceDataset* pSequence, const QString& strPath, bool bLoadAsGroup,
                                 int nLoaded);
+    /// What the members of a sequence that finished loading have in common.
+    struct SequenceMembersState {
+        bool bLuminescentSaturated = false;
+        bool bTransmissionSaturated = false;
+        bool bSaturationNotSaved = false;
+        bool bAllAdaptive = true;
+        bool bAllLensCorrected = true;
+        bool bAllMirrorMask = true;
+        bool bFluorescent = false;
+        bool bAllTransFluorescent = true;
+    };
+    /// Walks the members; while an acquisition runs it also lets the corrections palette work
+    /// again for the sequence and its members.
+    SequenceMembersState gatherMembersState(CHXSSequenceDataset* pSequence);
+    /// The unit, correction and ROI tool states of a loaded sequence's window.
+    void applyLoadedSequenceToolStates(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                                       const SequenceMembersState& oMembers);
+    /// Browse and its batch form: a browser that is up comes back at (0, 70); else it asks for
+    /// a folder to scan. Nothing while input is disabled or loading is not allowed.
+    void openBrowser(CHXSBrowseDlgBase* pDialog);
+    /// With the first data window open: the window menus and the tool palette come up.
+    void showFirstDataWindowTools();
+    /// The ROI properties window refreshes its lists after acquisitions were added or closed.
+    void notifyRoiPropertiesOfDatasets();
+    /// The user sections a sequence built here carries as one read from a sequence folder has:
+    /// "User Input" (the active user, an empty display type) and the default user label set.
+    static void addBuiltSequenceUserSections(CPLSequenceInfo* pRecord);
     void showStatus(ESTATUS eStatus);
     /// Loads the file the user picks in an open dialog with \a strCaption and \a strFilter, from
     /// and then into the remembered open folder; an unreadable file or a failed load is reported.

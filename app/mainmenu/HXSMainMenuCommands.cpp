@@ -263,6 +263,8 @@ void CHXSMainMenu::viewClickInfo()
 
 void CHXSMainMenu::measurementsWindow()
 {
+    if (CHXProcess::getDisableUserInteraction())
+        return;
     CHXSApplication* pApp = getApp();
     CHXSROIMeasurementsDlg* pWindow = pApp ? pApp->getMeasurementsWnd() : nullptr;
     if (!pWindow)
@@ -285,6 +287,8 @@ void CHXSMainMenu::measurementsWindow()
 
 void CHXSMainMenu::roiProperties()
 {
+    if (CHXProcess::getDisableUserInteraction())
+        return;
     CHXSApplication* pApp = getApp();
     CHXSROIPropertiesDlg* pWindow = pApp ? pApp->getRoiPropertiesWnd() : nullptr;
     if (!pWindow)
@@ -422,7 +426,12 @@ void CHXSMainMenu::startBatchUnmixing()
 void CHXSMainMenu::disableSpumBatchProcessing()
 {
     emit signalDisableSpumBatchProcessing();
-    if (CHXSApplication* pApp = getApp())
+    CHXSApplication* pApp = getApp();
+    if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr) {
+        if (pPalette->isVisible())
+            pPalette->hide();
+    }
+    if (pApp)
         pApp->setSpumBatchStatus(false);
     CHXUtilityFns::setSpumBatchStatus(false);
     CHXUtilityFns::setAdaptFLBgModeForSpumBatch(HXS_ADAPTFLBG_MANUAL);

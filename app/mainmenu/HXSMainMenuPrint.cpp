@@ -248,8 +248,10 @@ void CHXSMainMenu::onSignalPrintPreview(QPixmap& oPicture, bool bUsePicture)
 
 CHXSPrintPreview* CHXSMainMenu::getPrintViewObject()
 {
-    if (!m_pPrintPreview)
-        m_pPrintPreview = new CHXSPrintPreview(nullptr, nullptr, true, Qt::Dialog);
+    if (!m_pPrintPreview) {
+        m_pPrintPreview = new CHXSPrintPreview(nullptr, "printpreview", true, Qt::Dialog);
+        m_pPrintPreview->setObjectName(QStringLiteral("printpreview"));
+    }
     return m_pPrintPreview;
 }
 

@@ -19,6 +19,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "controls3d/HXS3DROIPropertiesDlg.h"
+#include "dialogs/CHXSImageInfoDialog.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -46,6 +47,12 @@ void setEnabledByName(const char* pszName, bool bEnabled)
         pAction->setEnabled(bEnabled);
 }
 
+/// A window counts as shown when it is visible, or minimised and not hidden.
+bool isShown(const QWidget* pWindow)
+{
+    return pWindow && (pWindow->isVisible() || (pWindow->isMinimized() && !pWindow->isHidden()));
+}
+
 /// "ROI Properties" is enabled while the active data window shows ROIs (a sequence window: any of
 /// its datasets; an image window: its own, while it is visible); ticked exactly when it is enabled
 /// and the ROI Properties window is shown. Returns the tick.
@@ -65,7 +72,7 @@ bool roiPropertiesItemState(CHXSChildWindow* pActive, QWidget* pPropertiesWnd)
         bRois = pDataset && pDataset->hasROIData() && pActive->isVisible();
     }
     setEnabledByName("ROI Properties", bRois);
-    return bRois && pPropertiesWnd && pPropertiesWnd->isVisible();
+    return bRois && isShown(pPropertiesWnd);
 }
 
 /// The scene-graph manager of the active sequence window when it shows its "3D View" tab with a
@@ -162,8 +169,10 @@ void CHXSMainMenu::onShowExportMenu()
     CHXSChildWindow* pActive = getActiveChildWindow();
     bool bDicomVisible = true;
     if (pActive && pActive->getIsSequenceWindow()) {
-        if (auto* pSeqWindow = qobject_cast<CHXSSequenceWindow*>(pActive))
-            bDicomVisible = !pSeqWindow->is3DSceneOnlySequence();
+        CHXSSequenceDataset* pSequence = pActive->getSequenceDataset();
+        auto* pSeqWindow = qobject_cast<CHXSSequenceWindow*>(pActive);
+        bDicomVisible = !(pSequence && pSequence->isTransIllumOverviewResultSequence())
+                        && !(pSeqWindow && pSeqWindow->is3DSceneOnlySequence());
     } else if (pActive && pActive->getDataset()) {
         CHXSDataset* pDataset = pActive->getDataset();
         bDicomVisible = !(pDataset->isTransIllumOverviewResultDataset() || pDataset->isImageMathResultDataset()
@@ -182,8 +191,12 @@ void CHXSMainMenu::onShowEditMenu()
 {
     CHXSApplication* pApp = getApp();
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
-    const bool bLabels = pWorkSpace && pWorkSpace->count(false) > 0 && pApp && pApp->getActiveChildWindow();
+    // The label dialog that is labelling an acquisition already takes no second command.
+    const auto* pLabelDialog = qobject_cast<const CHXSImageInfoDialog*>(m_pImageInfoDlg.data());
+    const bool bLabels = pWorkSpace && pWorkSpace->count(false) > 0 && pApp && pApp->getActiveChildWindow()
+                         && !(pLabelDialog && pLabelDialog->isDialogInSession());
     setEnabledByName("Image Labels", bLabels && CHXUtilityFns::canClose() && !isActiveWindowBeingAcquired());
+    setEnabledByName("Preferences", !CHXPreference::isLaunchedForBackgroundAcquisition());
 }
 
 void CHXSMainMenu::onShowViewMenu()
@@ -195,16 +208,21 @@ void CHXSMainMenu::onShowViewMenu()
     CHXSActivityWindow* pActivity = pApp ? pApp->getActivityWindow() : nullptr;
     setViewItem("Activity Window", pActivity && pActivity->isVisible());
     CHXSClickPalette* pClickInfo = pApp ? pApp->getClickInfoBrowser() : nullptr;
-    setViewItem("Image Information", pClickInfo && pClickInfo->isVisible());
+    setViewItem("Image Information", isShown(pClickInfo));
     CHXSROIMeasurementsDlg* pMeasurements = pApp ? pApp->getMeasurementsWnd() : nullptr;
     const bool bDataWindow = pApp && pApp->getActiveChildWindow();
-    setViewItem("ROI Measurements", bDataWindow && pMeasurements && pMeasurements->isVisible());
+    setViewItem("ROI Measurements", bDataWindow && isShown(pMeasurements));
     setEnabledByName("ROI Measurements", bDataWindow);
     setViewItem("ROI Properties", roiPropertiesItemState(pApp ? pApp->getActiveChildWindow() : nullptr,
                                                          pApp ? pApp->getRoiPropertiesWnd() : nullptr));
-    const bool b3DRoi = managerWith3DROIUnderTool(pApp ? pApp->getActiveChildWindow() : nullptr) != nullptr;
-    CHXS3DROIPropertiesDlg* p3DRoiDialog = b3DRoi ? pApp->get3DROIPropertiesDlg() : nullptr;
-    setViewItem("3D ROI Properties", p3DRoiDialog && p3DRoiDialog->isVisible());
+    CHXSChildWindow* pActive = pApp ? pApp->getActiveChildWindow() : nullptr;
+    if (pActive && pActive->getIsSequenceWindow()) {
+        // Ticked while its dialog is up, also on a tab where the item is disabled.
+        CHXS3DROIPropertiesDlg* p3DRoiDialog = pApp->get3DROIPropertiesDlg();
+        setViewItem("3D ROI Properties", p3DRoiDialog && p3DRoiDialog->isVisible());
+    } else if (QAction* p3DRoi = CHXUtilityFns::getAction(QStringLiteral("3D ROI Properties"))) {
+        p3DRoi->setCheckable(true);
+    }
     const bool bWindow = pApp && pApp->getActiveChildWindow();
     if (!bWindow)
         setViewItem("Tool Palette", false);

@@ -65,7 +65,8 @@ ESTATUS CHXSMainMenu::addImageToActiveSet(tag_snewimageinfo& sImageInfo)
         return HXS_INVALID_POINTER;
     const QString strClick = pActive->getDataset()->getClickNumber();
     postLogEntry(tr("Adding ") + getFileName(sImageInfo.strFilePath) + tr("to") + strClick + QStringLiteral("..."), 1);
-    const ESTATUS eStatus = pActive->getDataset()->addNewImage(&sImageInfo);
+    // The window adds the image, refills its image lists and shows the overlay it now makes.
+    const ESTATUS eStatus = pActive->addImageToSet(sImageInfo);
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
     postLogEntry(tr("Added image") + sImageInfo.strFilePath + tr("to") + strClick + QStringLiteral("."), 1);
@@ -83,6 +84,7 @@ ESTATUS CHXSMainMenu::addImageToNewSet(tag_snewimageinfo& sImageInfo, bool bShow
         return eLoad;
     }
     CHXSDataset::addDataset(pDataset);
+    notifyRoiPropertiesOfDatasets();
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (pWorkSpace)
         pWorkSpace->createChildWindow(pDataset);
@@ -112,27 +114,26 @@ void CHXSMainMenu::showChildWindow(CHXSChildWindow* pWindow, bool bShow)
     if (!bShow)
         return;
     pWorkSpace->showWindow(pWindow, true);
-    if (pWorkSpace->count(false) == 1)
-        showChildMenu(true);
+    showFirstDataWindowTools();
 }
 
-namespace {
-
-/// Shows a browser that is up already; else asks it for a folder to browse.
-void openBrowser(CHXSBrowseDlgBase* pDialog)
+void CHXSMainMenu::openBrowser(CHXSBrowseDlgBase* pDialog)
 {
-    if (!pDialog)
+    if (CHXProcess::getDisableUserInteraction() || !isLoadAllowed() || !pDialog)
         return;
     if (pDialog->isVisible() || pDialog->isMinimized()) {
+        // A browser that is up already comes back where it opens, without a new scan.
         pDialog->showNormal();
+        pDialog->move(0, 70);
         pDialog->raise();
         pDialog->activateWindow();
         return;
     }
     pDialog->browseFolder();
+    if (!pDialog->isVisible())
+        return;
+    enableMenuItemCopy(true);
 }
-
-} // namespace
 
 void CHXSMainMenu::browse()
 {

@@ -6,16 +6,20 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -182,7 +186,11 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     postLogEntry(tr("Loading Sequence.. ") + strPath, 17);
     ESTATUS eStatus = doSequenceLoading(0, strPath, pSequence, pDownloadInfo);
     if (eStatus != HXS_NO_PROBLEM) {
-        // The log names the record, and why, beside the status text the user is shown.
+        // The log names the record, and why, beside the status text the user is shown. Once read,
+        // a record fails only for want of its graph controls.
+        if (eStatus != HXS_SECTION_NOT_FOUND)
+            postLogEntry(QStringLiteral("The sequence record could not be read: ") + QDir::toNativeSeparators(strPath),
+                         3);
         postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eStatus), 1);
         delete pSequence;
         CHXPreference::setIsSequenceLoading(false, nullptr);
@@ -395,8 +403,7 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         }
         pWorkSpace->showWindow(pWindow, true);
         pWorkSpace->onActivate(pWindow);
-        if (pWorkSpace->count(false) == 1)
-            showChildMenu(true);
+        showFirstDataWindowTools();
         pWindow->updateForVexaDataset();
     }
     if (strName.startsWith(QLatin1String("Overview_"))) {
@@ -434,26 +441,46 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
     if (pWindow)
         QApplication::setActiveWindow(pWindow);
     SImageAdjust* pAdjust = pSequence->getImageAdjust();
+    if (CHXPreference::isOverrideLoadTimeColorSettings()) {
+        // The default colour bar replaces what the members were saved with.
+        const SDefaultColorbar oBar = CHXPreference::getDefaultColorBar();
+        if (pSequence->isFluorescentSequence()) {
+            pAdjust->nColorTable = oBar.m_nFluorTableType;
+            pAdjust->bReverse = oBar.m_bFluorTableReverse;
+        } else if (pSequence->isLuminescentSequence() || !pSequence->isXraySequence()) {
+            pAdjust->nColorTable = oBar.m_nLuminTableType;
+            pAdjust->bReverse = oBar.m_bLuminTableReverse;
+        } else {
+            pAdjust->nColorTable = 0;
+            pAdjust->bReverse = false;
+        }
+    }
     pAdjust->nBinning = 4;
     pAdjust->nSmoothing = 0;
     if (pWindow)
         pWindow->populateExportMenu();
-    bool bSaturated = false;
-    for (CHXSDataset* pDataset : pSequence->getDatasets())
-        bSaturated = bSaturated || (pDataset && pDataset->isLuminescentImageSaturated());
-    if (bSaturated) {
-        bool bFluorescent = false;
-        for (CHXSDataset* pDataset : pSequence->getDatasets())
-            bFluorescent = bFluorescent || (pDataset && pDataset->isFluorescentDataset());
+    const SequenceMembersState oMembers = gatherMembersState(pSequence);
+    if (pSequence->isPhotoOnlySequence()) {
+        if (pWindow && getActiveChildWindow() == pWindow)
+            pSequence->updateToolPaletteforSequence();
+        pSequence->setActiveUnit(HXS_UNIT_COUNTS);
+    }
+    if (oMembers.bLuminescentSaturated) {
         hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(
             this, tr("Saturated Image"),
             tr("The Sequence dataset, ") + pSequence->getSequenceID() + tr(", contains ")
-                + (bFluorescent ? tr("Fluorescent") : tr("Luminescent")) + tr(" images with saturated pixels.")
+                + (oMembers.bFluorescent ? tr("Fluorescent") : tr("Luminescent")) + tr(" images with saturated pixels.")
                 + tr("\n\nMeasurements made in the saturated regions of these images will be incorrect. \nTo view the "
                      "saturated regions, select 'Saturation Map' in the display popup of the image window"),
             QMessageBox::Ok);
     }
+    if (oMembers.bTransmissionSaturated && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH)
+        && oMembers.bSaturationNotSaved)
+        postLogEntry(tr("Please save this [image/sequence] to remember a saturated image state, an additional "
+                        "information added to Helvix browser. This save action is required only once for older "
+                        "datasets and this warning will go away once this state is saved."),
+                     2);
     if (!pSequence->isSequenceInfoLoaded() && !strPath.isEmpty()) {
         pSequence->loadSequenceDataset(strPath, nullptr);
         pSequence->setSequenceInfoLoaded(true);
@@ -471,9 +498,13 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
         }
     }
     updateSeqClickInfoPalette(pSequence);
+    pSequence->createRetiredDatasetFolderNameList();
+    notifyRoiPropertiesOfDatasets();
     pSequence->updateLoadedDatasetList();
     removeObsoleteSpImAndBTOMResultsFilesAndFolders(pSequence);
     updateClickInfoPalette();
+    if (pWindow)
+        applyLoadedSequenceToolStates(pSequence, pWindow, oMembers);
     if (CHXSApplication* pApp = getApp())
         pApp->refreshROIMeasurementTable();
     CPLSequenceInfo* pRecord = pSequence->getSequenceInfo();
@@ -495,6 +526,100 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
         }
     }
     return HXS_NO_PROBLEM;
+}
+
+namespace {
+
+/// Whether the analysed record says lens distortion was undone: the correction is written as the
+/// key "Lens Distortion Corrected" = 1 into the image sections it was applied to, never as a
+/// section of its own.
+bool isLensCorrected(CPLClickInfo* pRecord)
+{
+    const QString strKey = QLatin1String(HXSGlobalConstants::g_strLensDistortionCorrected_key);
+    int nCount = 0;
+    if (!pRecord || pRecord->getSectionCount(&nCount) != HXS_NO_PROBLEM)
+        return false;
+    for (int i = 0; i < nCount; ++i) {
+        CPLSection* pSection = (*pRecord)[i];
+        int nValue = 0;
+        if (pSection && pSection->isKeyPresent(strKey) && pSection->getValue(strKey, &nValue) == HXS_NO_PROBLEM
+            && nValue != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CHXSMainMenu::SequenceMembersState CHXSMainMenu::gatherMembersState(CHXSSequenceDataset* pSequence)
+{
+    SequenceMembersState o;
+    const bool bAcquiring = pSequence->isDatasetAcquisitionInProgress();
+    if (bAcquiring)
+        pSequence->getToolInfo()->getCorrection()->bPaletteDisabled = false;
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    for (CHXSDataset* pDataset : pSequence->getDatasets()) {
+        if (!pDataset)
+            continue;
+        o.bLuminescentSaturated = o.bLuminescentSaturated || pDataset->isLuminescentImageSaturated();
+        o.bTransmissionSaturated = o.bTransmissionSaturated || pDataset->isTransmissionImageSaturated();
+        o.bSaturationNotSaved =
+            o.bSaturationNotSaved || (pDataset->getImageList() && pDataset->getImageList()->isSaturationInfoNotSaved());
+        CPLClickInfo* pAnalysed = pDataset->getAnalyzedClickInfo();
+        o.bAllAdaptive = o.bAllAdaptive && pAnalysed->isSectionPresent(PLConstants::ADAPTIVE_FLUORESCENT_BKG_IMAGE_SECTION);
+        o.bAllLensCorrected = o.bAllLensCorrected && isLensCorrected(pAnalysed);
+        o.bAllMirrorMask = o.bAllMirrorMask
+                           && !hxformats::findFixedName(pDataset->getFolderPath(),
+                                                        PLConstants::MIRROR_ROI_PHOTO_MASK_TIF_FILENAME)
+                                   .isEmpty();
+        o.bFluorescent = o.bFluorescent || pDataset->isFluorescentDataset();
+        o.bAllTransFluorescent = o.bAllTransFluorescent && pDataset->isTransFluorescentDataset();
+        if (bAcquiring) {
+            pDataset->getToolInfo()->getCorrection()->bPaletteDisabled = false;
+            CHXSImageWindow* pImageWindow = CHXSImageWindow::getImageWindow(pDataset);
+            if (pImageWindow && pImageWindow == pActive)
+                pImageWindow->updateCorrectionsFiltersToolsStates();
+        }
+    }
+    return o;
+}
+
+void CHXSMainMenu::applyLoadedSequenceToolStates(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                                                 const SequenceMembersState& oMembers)
+{
+    // Fluorescent members open in their efficiency unit when the window offers it.
+    if (pSequence->isFluorescentSequence()) {
+        const QString strNtf = QStringLiteral("NTF Efficiency");
+        const QString strRadiant = HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_RADIANT_EFFICIENCY];
+        if (pSequence->isTransFluorescentSequence() && oMembers.bAllTransFluorescent && pWindow->checkUnitsTypes(strNtf)) {
+            if (pWindow->getUnitsType() != strNtf)
+                pWindow->changeSeqWindowUnit(HXS_UNIT_EFFICIENCY);
+        } else if (pWindow->checkUnitsTypes(strRadiant) && pWindow->getUnitsType() != strRadiant) {
+            pWindow->changeSeqWindowUnit(HXS_UNIT_RADIANT_EFFICIENCY);
+        }
+    }
+    CHXSToolInfo* pTools = pSequence->getToolInfo();
+    SCorrections* pCorrections = pTools->getCorrection();
+    pCorrections->bAdaptiveFLBkg = oMembers.bAllAdaptive;
+    pTools->getRoiToolsControl()->bPhotoMask = oMembers.bAllMirrorMask;
+    if (!pSequence->is3DSceneOnlySequence()
+        && ((pSequence->isKaltraOrvexSequence() && pSequence->isHX4_3ForwardData()) || pSequence->isCTSequence(false))) {
+        pCorrections->bLensDistortionShown = true;
+        pCorrections->bLensDistortionEnabled = true;
+        pCorrections->bPaletteDisabled = false;
+        pCorrections->bLensDistortion = pWindow->onCheckLensDistortionStatus();
+    }
+    CHXSChildWindow* pActive = getActiveChildWindow();
+    if (pActive && pActive->getIsSequenceWindow() && !oMembers.bAllLensCorrected) {
+        pCorrections->bLensDistortionShown = false;
+        pCorrections->bLensDistortionEnabled = false;
+        pCorrections->bLensDistortion = pWindow->onCheckLensDistortionStatus();
+    }
+    if (pActive == pWindow) {
+        pWindow->updateCorrectionsFiltersToolsStates();
+        pWindow->setROIToolStates();
+    }
+    pWindow->updateDatabase();
 }
 
 void CHXSMainMenu::removeObsoleteSpImAndBTOMResultsFilesAndFolders(CHXSSequenceDataset* pSequence)
@@ -659,19 +784,17 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
     oProgress.setActivityText(pSequence->getSequenceName() + tr("Updating the current sequence..."));
     oProgress.setProgress(nVisited * nStep);
     QApplication::processEvents();
-    pSequence->updateLoadedDatasetList();
-    auto* pUserInput = new CPLSection(PLConstants::SEQUENCEINFO_USERINPUT_KEY, QString());
-    pUserInput->addKeyValue(PLConstants::USERID_KEY, CHXPreference::getActiveUserName());
-    pUserInput->addKeyValue(PLConstants::DISPLAYTYPE_KEY, QString());
-    if (pRecord->addSection(pUserInput) != HXS_NO_PROBLEM)
-        delete pUserInput;
+    // The record lists its clicks as one read from a sequence folder does, so that a saved
+    // sequence opens again.
+    if (pSequence->addClickNumbersSection() == HXS_NO_PROBLEM)
+        pSequence->updateLoadedDatasetList();
+    addBuiltSequenceUserSections(pRecord);
     pSequence->setSequenceInfoLoaded(true);
     CHXPreference::setIsSequenceLoading(false, nullptr);
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (pWindow)
         QApplication::setActiveWindow(pWindow);
-    if (pWorkSpace && pWorkSpace->count(false) == 1)
-        showChildMenu(true);
+    showFirstDataWindowTools();
     if (pApp) {
         pApp->signalSequenceAdded(pSequence);
         pApp->signalSequenceChanged(pSequence);
@@ -684,6 +807,7 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
         pWindow->updateSequenceUnit();
         pWindow->populateExportMenu();
     }
+    notifyRoiPropertiesOfDatasets();
     oProgress.close();
     return true;
 }
@@ -718,7 +842,9 @@ bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (!pWorkSpace || pWorkSpace->createChildWindow(pSequence) != HXS_NO_PROBLEM)
         return fail();
-    pSequence->updateLoadedDatasetList();
+    if (pSequence->addClickNumbersSection() == HXS_NO_PROBLEM)
+        pSequence->updateLoadedDatasetList();
+    addBuiltSequenceUserSections(pSequence->getSequenceInfo());
     if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
         pWindow->set3DSceneOnlySequence(true);
         pWindow->setWindowTitle(pSequence->getSequenceID());
@@ -733,10 +859,51 @@ bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
         pWindow->show3DView();
         pWindow->changeSeqWindowUnit(pSequence->getActiveUnit());
         QApplication::setActiveWindow(pWindow);
-        if (pWorkSpace->count(false) == 1)
-            showChildMenu(true);
+        showFirstDataWindowTools();
+        updateSeqClickInfoPalette(pSequence);
+        updateClickInfoPalette();
     }
     return true;
+}
+
+void CHXSMainMenu::addBuiltSequenceUserSections(CPLSequenceInfo* pRecord)
+{
+    if (!pRecord)
+        return;
+    // A record read from the group's first acquisition keeps the sections it has.
+    if (!pRecord->isSectionPresent(PLConstants::SEQUENCEINFO_USERINPUT_KEY)) {
+        auto* pUserInput = new CPLSection(PLConstants::SEQUENCEINFO_USERINPUT_KEY, QString());
+        pUserInput->addKeyValue(PLConstants::USERID_KEY, CHXPreference::getActiveUserName());
+        pUserInput->addKeyValue(PLConstants::DISPLAYTYPE_KEY, QString());
+        if (pRecord->addSection(pUserInput) != HXS_NO_PROBLEM)
+            delete pUserInput;
+    }
+    if (!pRecord->isSectionPresent(PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY)) {
+        // The sixteen label keys of the default set, without values.
+        auto* pLabels = new CPLSection(PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY,
+                                       PLConstants::USERLABELSET_DEFAULT_SECTIONNAME);
+        for (const QString& strKey : PLConstants::strUserLabelSetKeys)
+            pLabels->addKeyValue(strKey, QString());
+        if (pRecord->addSection(pLabels) != HXS_NO_PROBLEM)
+            delete pLabels;
+    }
+}
+
+void CHXSMainMenu::showFirstDataWindowTools()
+{
+    CHXSWorkSpace* pWorkSpace = getWorkSpace();
+    if (!pWorkSpace || pWorkSpace->count(false) != 1)
+        return;
+    showChildMenu(true);
+    pWorkSpace->showToolPalette();
+}
+
+void CHXSMainMenu::notifyRoiPropertiesOfDatasets()
+{
+    if (CHXSApplication* pApp = getApp()) {
+        if (CHXSROIPropertiesDlg* pWindow = pApp->getRoiPropertiesWnd())
+            pWindow->onAddDeleteDataset();
+    }
 }
 
 ESTATUS CHXSMainMenu::loadOneGroupDataset(CHXSSequenceDataset*, const QString&, bool, int)

@@ -18,6 +18,7 @@
 #include "browse/model/PLBrowseLabelSet.h"
 #include "browse/model/PLBrowseManager.h"
 #include "mainmenu/HXSMainMenu.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "HXAcquisitionGenerator.h"
@@ -34,6 +35,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/process/CHXProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -582,9 +584,13 @@ TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff
     // In batch mode single acquisitions are not listed (sequences only, by the batch filters).
     for (const QString& strClick : kGroupClicks)
         EXPECT_FALSE(columnTexts(pBatch->browseListModel(), 0).contains(strClick));
+    // Closing the batch browser also puts a shown tool palette away.
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    pPalette->show();
     pBatch->form()->m_pCloseButton->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(pBatch->isVisible());
+    EXPECT_FALSE(pPalette->isVisible());
     EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
     EXPECT_FALSE(getApp()->getSpumBatchStatus());
 
@@ -892,6 +898,56 @@ TEST_F(BrowseDialog, SaveAs_TheMarkMovesToTheSavedCopy)
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strNew), 0)));
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
     pDialog->hide();
+}
+
+TEST_F(BrowseDialog, BrowseCommand_BrowserUpAlready_BackAtItsPlaceWithoutANewScan)
+{
+    QAction* pCopy = CHXUtilityFns::getAction(QStringLiteral("Copy"));
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->setEnabled(false);
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    ASSERT_TRUE(pDialog->isVisible());
+    EXPECT_TRUE(pCopy->isEnabled()) << "a browsed list can be copied";
+    const int nRows = pDialog->browseListModel()->rowCount();
+    ASSERT_GT(nRows, 0);
+
+    for (bool bMinimised : {false, true}) {
+        pDialog->move(300, 240);
+        if (bMinimised)
+            pDialog->showMinimized();
+        int nChooser = 0;
+        CHXSBrowseDlgBase::setFolderChooser([&nChooser](QWidget*, const QString&, const QString&) {
+            ++nChooser;
+            return QString();
+        });
+        QMetaObject::invokeMethod(getApp()->getMainMenu(), "browse", Qt::DirectConnection);
+        EXPECT_EQ(nChooser, 0) << "no new folder is asked for";
+        EXPECT_FALSE(pDialog->isBrowsing());
+        EXPECT_TRUE(pDialog->isVisible());
+        EXPECT_FALSE(pDialog->isMinimized());
+        EXPECT_EQ(pDialog->pos(), QPoint(0, 70)) << bMinimised;
+        EXPECT_EQ(pDialog->browseListModel()->rowCount(), nRows);
+    }
+
+    // While input is disabled or loading is not allowed the command does nothing.
+    pDialog->hide();
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    for (int nCase = 0; nCase < 2; ++nCase) {
+        int nChooser = 0;
+        CHXSBrowseDlgBase::setFolderChooser([&nChooser](QWidget*, const QString&, const QString&) {
+            ++nChooser;
+            return QString();
+        });
+        if (nCase == 0)
+            CHXProcess::setDisableUserInteraction(true);
+        else
+            pMenu->allowLoad(false);
+        QMetaObject::invokeMethod(pMenu, "browse", Qt::DirectConnection);
+        CHXProcess::setDisableUserInteraction(false);
+        pMenu->allowLoad(true);
+        EXPECT_EQ(nChooser, 0) << nCase;
+        EXPECT_FALSE(pDialog->isVisible()) << nCase;
+    }
 }
 
 TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsAndStarts)

@@ -454,3 +454,37 @@ TEST_F(ImageInfoDialog, Presets_SavedLoadedOverwrittenAndDeleted)
 }
 
 } // namespace
+
+// The Edit menu before it opens: a label dialog in use for labelling takes no second command, and a
+// program started for a background acquisition offers no Preferences.
+TEST_F(ImageInfoDialog, EditMenu_LabelsOffWhileInSession_PreferencesOffForBackgroundAcquisition)
+{
+    CHXSImageWindow* pWindow = open(QStringLiteral("LBLDLG00000000009"));
+    ASSERT_NE(pWindow, nullptr);
+    CHXSImageInfoDialog* pDialog = openLabels();
+    ASSERT_NE(pDialog, nullptr);
+    pDialog->onCancel();
+    QAction* pLabels = CHXUtilityFns::getAction(QStringLiteral("Image Labels"));
+    QAction* pPreferences = CHXUtilityFns::getAction(QStringLiteral("Preferences"));
+    ASSERT_NE(pLabels, nullptr);
+    ASSERT_NE(pPreferences, nullptr);
+    const auto refresh = [] {
+        QMetaObject::invokeMethod(getApp()->getMainMenu(), "onShowEditMenu", Qt::DirectConnection);
+    };
+    const struct {
+        bool inSession;
+        bool background;
+        bool labels;
+        bool preferences;
+    } cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, true, false}};
+    for (const auto& c : cases) {
+        pDialog->setDialogInSession(c.inSession);
+        CHXPreference::setLaunchForBackgroundAcquisition(c.background);
+        refresh();
+        EXPECT_EQ(pLabels->isEnabled(), c.labels) << c.inSession << c.background;
+        EXPECT_EQ(pPreferences->isEnabled(), c.preferences) << c.inSession << c.background;
+    }
+    pDialog->setDialogInSession(false);
+    CHXPreference::setLaunchForBackgroundAcquisition(false);
+    refresh();
+}

@@ -15,10 +15,12 @@
 
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxformats/records/PLClickInfo.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
@@ -501,6 +503,23 @@ TEST(MeasurementWindowMenu, ViewCommand_ShowsAndHidesTheWindow)
     action->setChecked(false);
     ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
     EXPECT_FALSE(window->isVisible());
+
+    // While user input is disabled neither this command nor ROI Properties does anything.
+    QAction* properties = CHXUtilityFns::getAction(QStringLiteral("ROI Properties"));
+    ASSERT_NE(properties, nullptr);
+    CHXSROIPropertiesDlg* propertiesWindow = getApp()->getRoiPropertiesWnd();
+    propertiesWindow->hide();
+    CHXProcess::setDisableUserInteraction(true);
+    action->setChecked(true);
+    properties->setCheckable(true);
+    properties->setChecked(true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "measurementsWindow"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(menu, "roiProperties"));
+    CHXProcess::setDisableUserInteraction(false);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(propertiesWindow->isVisible());
+    action->setChecked(false);
+    properties->setChecked(false);
 }
 
 TEST_F(MeasurementWindow, ThreeDCopy_SelectedRowsEndInATab)

@@ -1,6 +1,7 @@
 // File > Open's dispatch and the loading of one acquisition, on generated acquisition folders:
 // which file opens what, the statuses of what cannot be opened, the reload question, the units of
-// fluorescent data and the saturation message.
+// fluorescent data and the saturation message, and single images made into a new set or added
+// to the active one.
 
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
@@ -13,6 +14,7 @@
 #include "../hxcore/DatasetFixture.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIBase.h"
@@ -551,6 +553,39 @@ TEST_F(OpenLoad, SaveCloseReopen_MeasuredROILabelsShowTheirValuesAgain)
     ASSERT_NE(windowOf(strClick), nullptr);
     EXPECT_EQ(labels(), lstMeasured) << "the reopened labels: " << labels().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(CHXSDataset::getDataset(strClick)->isModified()) << "opening marked the dataset modified";
+}
+
+TEST_F(OpenLoad, SingleImages_NewSetThenAddedToTheActiveSet_WindowShowsTheOverlay)
+{
+    const QString folder = acquisition(QStringLiteral("SRCIMG00000000001"));
+    SNewImageInfo photo;
+    photo.eImageType = HXS_IMAGE_PHOTOGRAPHIC;
+    photo.strUserID = QStringLiteral("TST");
+    photo.strFilePath = folder + QStringLiteral("/photograph.tif");
+    const int nBefore = workspace()->count(false);
+    ASSERT_EQ(menu()->addImageToNewSet(photo, true), HXS_NO_PROBLEM);
+    ASSERT_EQ(workspace()->count(false), nBefore + 1);
+    CHXSImageWindow* window = nullptr;
+    for (const QString& strClick : CHXSDataset::loadedClickNosList())
+        if (CHXSImageWindow* candidate = windowOf(strClick))
+            window = candidate;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->checkImageTypes(QStringLiteral("Overlay"))) << "a photograph alone has no overlay";
+
+    // The luminescent image added to the set: the window lists the overlay and shows it.
+    workspace()->setActiveChildWindow(window);
+    SNewImageInfo lumin = photo;
+    lumin.eImageType = HXS_IMAGE_LUMINESCENT;
+    lumin.strFilePath = folder + QStringLiteral("/luminescent.tif");
+    ASSERT_EQ(menu()->addImageToActiveSet(lumin), HXS_NO_PROBLEM);
+    EXPECT_TRUE(window->checkImageTypes(QStringLiteral("Overlay")));
+    EXPECT_EQ(window->getImageType(), QStringLiteral("Overlay"));
+    window->getDataset()->setModified(false);
+
+    // Without an active data window nothing is added.
+    apptest::closeAllDataWindows();
+    EXPECT_EQ(menu()->addImageToActiveSet(lumin), HXS_INVALID_POINTER);
 }
 
 TEST_F(OpenLoad, Binning_EveryChoiceInEveryUnit_AutomaticColorRangeSpansTheSpot)

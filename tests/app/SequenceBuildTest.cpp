@@ -1,5 +1,6 @@
 // Building a sequence from acquisitions: its name from the user and the time, unique among the
-// loaded sequences, its window and members, and a build where nothing loads.
+// loaded sequences, its window and members, a build where nothing loads, the user sections of
+// its record through save and reopen, the tools that come up with it, and the 3D-scene sequence.
 
 #include "mainmenu/HXSMainMenu.h"
 #include "mainmenu/HXSSequenceRules.h"
@@ -9,16 +10,26 @@
 #include "application/HXSProgram.h"
 
 #include "AppTestSupport.h"
+#include "hxtest/HxTest.h"
+#include "GraphTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "roiproperties/HXSRoiPropertiesDlg.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSequenceInfo.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDir>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -62,6 +73,47 @@ protected:
 
     QTemporaryDir m_oDir;
 };
+
+/// The keys of a record section in their order; empty without the section.
+QStringList keysOf(CPLSequenceInfo* pRecord, const QString& strSection)
+{
+    QStringList lstKeys;
+    if (CPLSection* pSection = (*pRecord)[strSection])
+        pSection->getKeyList(&lstKeys);
+    return lstKeys;
+}
+
+QString valueOf(CPLSequenceInfo* pRecord, const QString& strSection, const QString& strKey)
+{
+    QString strValue;
+    if (CPLSection* pSection = (*pRecord)[strSection])
+        pSection->getRawValue(strKey, &strValue);
+    return strValue;
+}
+
+QString nameOf(CPLSequenceInfo* pRecord, const QString& strSection)
+{
+    QString strName;
+    if (CPLSection* pSection = (*pRecord)[strSection])
+        pSection->getSectionName(&strName, false);
+    return strName;
+}
+
+QStringList comboTexts(QComboBox* pCombo)
+{
+    QStringList lst;
+    for (int i = 0; i < pCombo->count(); ++i)
+        lst << pCombo->itemText(i);
+    return lst;
+}
+
+QStringList defaultLabelKeys()
+{
+    QStringList lst;
+    for (const QString& strKey : PLConstants::strUserLabelSetKeys)
+        lst << strKey;
+    return lst;
+}
 
 } // namespace
 
@@ -132,4 +184,120 @@ TEST_F(SequenceBuild, CreateSequence_NothingLoads_FalseAndNoSequenceLeft)
     CHXSSequenceDataset* given = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("Given name"));
     ASSERT_NE(given, nullptr) << "a given name is used as it is";
     EXPECT_EQ(given->getDatasetCount(), 1);
+}
+
+TEST_F(SequenceBuild, CreateSequence_UserSectionsKeptThroughSaveAsAndReopen)
+{
+    logIn(QStringLiteral("ABC"));
+    const QString first = acquisition(QStringLiteral("BLDE00000000000001"));
+    const QString second = acquisition(QStringLiteral("BLDE00000000000002"));
+    ASSERT_TRUE(menu()->createSequence({first, second}, false, QStringLiteral("LabelSeq")));
+    CHXSSequenceDataset* built = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("LabelSeq"));
+    ASSERT_NE(built, nullptr);
+    CPLSequenceInfo* record = built->getSequenceInfo();
+    EXPECT_EQ(keysOf(record, PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY),
+              QStringList({QStringLiteral("ClickNumber 1"), QStringLiteral("ClickNumber 2")}));
+    EXPECT_EQ(valueOf(record, PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY, QStringLiteral("ClickNumber 2")),
+              QStringLiteral("BLDE00000000000002"));
+    EXPECT_EQ(keysOf(record, PLConstants::SEQUENCEINFO_USERINPUT_KEY),
+              QStringList({PLConstants::USERID_KEY, PLConstants::DISPLAYTYPE_KEY}));
+    EXPECT_EQ(valueOf(record, PLConstants::SEQUENCEINFO_USERINPUT_KEY, PLConstants::USERID_KEY), QStringLiteral("ABC"));
+    EXPECT_EQ(nameOf(record, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY), QStringLiteral("Helvix Universal"));
+    ASSERT_EQ(keysOf(record, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY), defaultLabelKeys());
+    EXPECT_TRUE(valueOf(record, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY, QStringLiteral("Group")).isEmpty());
+
+    // A label the user gives the sequence is written with it and read back on opening.
+    (*record)[PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY]->setRawValue(QStringLiteral("Group"),
+                                                                             QStringLiteral("Cohort A"));
+    built->setModified(true);
+    const QString target = m_oDir.path() + QStringLiteral("/saved");
+    ASSERT_TRUE(QDir().mkpath(target));
+    getApp()->getWorkSpace()->showWindow(built, false);
+    {
+        graphtest::ModalScript script;
+        script.saveAs(target, QString());
+        ASSERT_TRUE(QMetaObject::invokeMethod(menu(), "saveAs", Qt::DirectConnection));
+        EXPECT_TRUE(script.done());
+    }
+    const QString saved = target + QStringLiteral("/LabelSeq/SequenceInfo.txt");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    apptest::closeAllDataWindows();
+    ASSERT_TRUE(CHXSSequenceDataset::loadedSequences().isEmpty());
+
+    ASSERT_EQ(menu()->loadFile(saved, false, nullptr), HXS_NO_PROBLEM) << hxtest::readFile(saved).toStdString();
+    ASSERT_EQ(CHXSSequenceDataset::loadedSequences().size(), 1);
+    CHXSSequenceDataset* reopened = CHXSSequenceDataset::loadedSequences().first();
+    EXPECT_EQ(reopened->getDatasetCount(), 2);
+    CPLSequenceInfo* read = reopened->getSequenceInfo();
+    EXPECT_EQ(nameOf(read, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY), QStringLiteral("Helvix Universal"));
+    EXPECT_EQ(keysOf(read, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY), defaultLabelKeys());
+    EXPECT_EQ(valueOf(read, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY, QStringLiteral("Group")),
+              QStringLiteral("Cohort A"));
+    EXPECT_EQ(valueOf(read, PLConstants::SEQUENCEINFO_USERINPUT_KEY, PLConstants::USERID_KEY), QStringLiteral("ABC"));
+}
+
+TEST_F(SequenceBuild, CreateSequence_FirstWindow_ToolPaletteAndRoiPropertiesFollow)
+{
+    logIn(QStringLiteral("ABC"));
+    CHXSToolPalette* palette = getApp()->getToolPalette();
+    ASSERT_NE(palette, nullptr);
+    palette->hide();
+    CHXSROIPropertiesDlg* properties = getApp()->getRoiPropertiesWnd();
+    ASSERT_NE(properties, nullptr);
+    properties->onAddDeleteDataset();
+    ASSERT_FALSE(comboTexts(properties->m_pSubROIClickNo).contains(QStringLiteral("BLDF00000000000001")));
+
+    ASSERT_TRUE(menu()->createSequence({acquisition(QStringLiteral("BLDF00000000000001")),
+                                        acquisition(QStringLiteral("BLDF00000000000002"))},
+                                       false, QString()));
+    EXPECT_TRUE(palette->isVisible()) << "the first data window brings the tool palette";
+    for (const char* click : {"BLDF00000000000001", "BLDF00000000000002"}) {
+        EXPECT_TRUE(comboTexts(properties->m_pSubROIClickNo).contains(QString::fromLatin1(click))) << click;
+        EXPECT_TRUE(comboTexts(properties->m_pBkgROIClickNo).contains(QString::fromLatin1(click))) << click;
+    }
+}
+
+TEST_F(SequenceBuild, Create3DSceneSequence_RecordUserSectionsAnd3DViewOnly)
+{
+    logIn(QStringLiteral("ABC"));
+    const QStringList before = QDir(QDir::tempPath()).entryList({QStringLiteral("Scene_3DS*")}, QDir::Files);
+    ASSERT_TRUE(menu()->create3DSceneSequence(QStringLiteral("Scene_3DS")));
+    CHXSSequenceDataset* scene = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("Scene_3DS"));
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->is3DSceneOnlySequence());
+    EXPECT_EQ(scene->getDatasetCount(), 1);
+    CPLSequenceInfo* record = scene->getSequenceInfo();
+    EXPECT_FALSE(keysOf(record, PLConstants::SEQUENCEINFO_KEY).contains(QStringLiteral("Loaded as group")));
+    EXPECT_EQ(keysOf(record, PLConstants::SEQUENCEINFO_CLICK_NUMBERS_KEY), QStringList({QStringLiteral("ClickNumber 1")}));
+    EXPECT_EQ(valueOf(record, PLConstants::SEQUENCEINFO_USERINPUT_KEY, PLConstants::USERID_KEY), QStringLiteral("ABC"));
+    EXPECT_EQ(nameOf(record, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY), QStringLiteral("Helvix Universal"));
+    EXPECT_EQ(keysOf(record, PLConstants::SEQUENCEINFO_USER_LABEL_NAME_SET_KEY), defaultLabelKeys());
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList({QStringLiteral("Scene_3DS*")}, QDir::Files), before)
+        << "the placeholder picture is gone again";
+    CHXSSequenceWindow* window = CHXSSequenceWindow::getSequenceWindow(scene);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_NE(tabs->tabText(i), QStringLiteral("Sequence View"));
+    EXPECT_TRUE(getApp()->getToolPalette()->isVisible());
+}
+
+// Load As Group reads the first click's record into the sequence record on purpose: that read
+// is no failure, and the log says nothing of a sequence record that could not be read.
+TEST_F(SequenceBuild, CreateSequenceAsGroup_FirstClickRecordReadWithoutAnError)
+{
+    logIn(QStringLiteral("ABC"));
+    const QString first = acquisition(QStringLiteral("BLDG00000000000001"));
+    const QString second = acquisition(QStringLiteral("BLDG00000000000002"));
+    apptest::LogCapture log;
+    ASSERT_TRUE(menu()->createSequence({first, second}, true, QStringLiteral("GroupSeq")));
+    CHXSSequenceDataset* built = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("GroupSeq"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getDatasetCount(), 2);
+    EXPECT_EQ(valueOf(built->getSequenceInfo(), PLConstants::SEQUENCEINFO_KEY, QStringLiteral("Loaded as group")),
+              QStringLiteral("YES"));
+    const QStringList lines = log.messages();
+    EXPECT_TRUE(lines.filter(QStringLiteral("could not be read")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(log.messages(QStringLiteral("Error")).isEmpty()) << lines.join('\n').toStdString();
 }

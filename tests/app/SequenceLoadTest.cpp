@@ -1,6 +1,7 @@
 // File > Open of a sequence folder on generated sequences: the sequence and its window, the
 // datasets it loads, a second opening of the same sequence, missing and empty members, the
-// results the record asks to restore, and the progress values of the loading dialog.
+// results the record asks to restore, the progress values of the loading dialog, and the colour,
+// unit and tool states a loaded sequence takes from its members and the user's settings.
 
 #include "mainmenu/HXSMainMenu.h"
 #include "mainmenu/HXSSequenceRules.h"
@@ -12,12 +13,15 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 
+#include "roiproperties/HXSRoiPropertiesDlg.h"
+
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hximage/CILImage.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
 
@@ -42,13 +46,14 @@ protected:
     void TearDown() override { apptest::closeAllDataWindows(); }
 
     /// A sequence folder of \a nCount small acquisitions named <prefix>01, <prefix>02, ...
-    QString sequence(const QString& strName, int nCount)
+    QString sequence(const QString& strName, int nCount, bool bFluorescent = false)
     {
         QList<hxacqgen::AcquisitionSpec> specs;
         for (int i = 1; i <= nCount; ++i) {
             hxacqgen::AcquisitionSpec spec;
             spec.strClickNumber = strName + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
             spec.nSize = 16;
+            spec.bFluorescent = bFluorescent;
             specs << spec;
         }
         return hxacqgen::writeSequence(m_oDir.path(), strName, specs);
@@ -62,6 +67,24 @@ protected:
     static QList<CHXSSequenceDataset*> sequences() { return CHXSSequenceDataset::loadedSequences(); }
 
     QTemporaryDir m_oDir;
+};
+
+/// Restores the user's default colour bar and its override on leaving.
+class ColourDefaults {
+public:
+    ColourDefaults()
+        : m_oBar(CHXPreference::getDefaultColorBar()), m_bOverride(CHXPreference::isOverrideLoadTimeColorSettings())
+    {
+    }
+    ~ColourDefaults()
+    {
+        CHXPreference::setDefaultColorBar(m_oBar);
+        CHXPreference::setOverrideLoadTimeColorSettings(m_bOverride);
+    }
+
+private:
+    SDefaultColorbar m_oBar;
+    bool m_bOverride;
 };
 
 void appendToRecord(const QString& strFolder, const QByteArray& oText)
@@ -210,6 +233,82 @@ TEST_F(SequenceLoad, UnreadableRecords_LogNamesTheFile)
     lines = log.messages();
     EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed..! ") + member).size(), 1) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter(QStringLiteral("could not be read: ") + member).size(), 1) << lines.join('\n').toStdString();
+}
+
+TEST_F(SequenceLoad, OverrideOfLoadTimeColours_SequenceTakesTheDefaultColourBar)
+{
+    ColourDefaults restore;
+    SDefaultColorbar bar;
+    bar.m_nLuminTableType = 5;
+    bar.m_bLuminTableReverse = false;
+    bar.m_nFluorTableType = 6;
+    bar.m_bFluorTableReverse = true;
+    CHXPreference::setDefaultColorBar(bar);
+    CHXPreference::setOverrideLoadTimeColorSettings(true);
+
+    const struct {
+        const char* name;
+        bool fluorescent;
+        int table;
+        bool reversed;
+    } cases[] = {{"SEQCOLL", false, 5, false}, {"SEQCOLF", true, 6, true}};
+    for (const auto& c : cases) {
+        const QString folder = sequence(QString::fromLatin1(c.name), 2, c.fluorescent);
+        ASSERT_EQ(open(folder), HXS_NO_PROBLEM) << c.name;
+        CHXSSequenceDataset* seq = CHXSSequenceDataset::getSequenceDataset(QString::fromLatin1(c.name));
+        ASSERT_NE(seq, nullptr) << c.name;
+        EXPECT_EQ(seq->isFluorescentSequence(), c.fluorescent) << c.name;
+        EXPECT_EQ(seq->getImageAdjust()->nColorTable, c.table) << c.name;
+        EXPECT_EQ(seq->getImageAdjust()->bReverse, c.reversed) << c.name;
+        EXPECT_EQ(seq->getImageAdjust()->nBinning, 4) << c.name;
+        apptest::closeAllDataWindows();
+    }
+}
+
+TEST_F(SequenceLoad, FluorescentMembers_SequenceOpensInTheirEfficiencyUnit)
+{
+    const QString folder = sequence(QStringLiteral("SEQFLU"), 2, true);
+    ASSERT_EQ(open(folder), HXS_NO_PROBLEM);
+    CHXSSequenceDataset* seq = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("SEQFLU"));
+    ASSERT_NE(seq, nullptr);
+    CHXSSequenceWindow* window = CHXSSequenceWindow::getSequenceWindow(seq);
+    ASSERT_NE(window, nullptr);
+    const QString expected = seq->isTransFluorescentSequence() && window->checkUnitsTypes(QStringLiteral("NTF Efficiency"))
+                                 ? QStringLiteral("NTF Efficiency")
+                                 : QStringLiteral("Radiant Efficiency");
+    ASSERT_TRUE(window->checkUnitsTypes(expected)) << "the window offers the efficiency unit";
+    EXPECT_EQ(window->getUnitsType(), expected);
+}
+
+TEST_F(SequenceLoad, MembersState_MirrorMaskFlagAndRoiPropertiesLists)
+{
+    CHXSROIPropertiesDlg* properties = getApp()->getRoiPropertiesWnd();
+    ASSERT_NE(properties, nullptr);
+    const struct {
+        const char* name;
+        int masks; // members whose folder holds the mirror photo mask
+        bool flag;
+    } cases[] = {{"SEQMSKA", 2, true}, {"SEQMSKB", 1, false}, {"SEQMSKC", 0, false}};
+    for (const auto& c : cases) {
+        const QString strName = QString::fromLatin1(c.name);
+        const QString folder = sequence(strName, 2);
+        for (int i = 1; i <= c.masks; ++i) {
+            const QDir member(folder + QLatin1Char('/') + strName + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+            const QStringList tiffs = member.entryList({QStringLiteral("*.tif"), QStringLiteral("*.TIF")}, QDir::Files);
+            ASSERT_FALSE(tiffs.isEmpty()) << member.path().toStdString();
+            ASSERT_TRUE(QFile::copy(member.filePath(tiffs.first()), member.filePath(QStringLiteral("MirrorROIPhotoMask.TIF"))));
+        }
+        ASSERT_EQ(open(folder), HXS_NO_PROBLEM) << c.name;
+        CHXSSequenceDataset* seq = CHXSSequenceDataset::getSequenceDataset(strName);
+        ASSERT_NE(seq, nullptr) << c.name;
+        EXPECT_EQ(seq->getToolInfo()->getRoiToolsControl()->bPhotoMask, c.flag) << c.name;
+        // The ROI properties window lists the clicks of the sequence just opened.
+        QStringList listed;
+        for (int i = 0; i < properties->m_pSubROIClickNo->count(); ++i)
+            listed << properties->m_pSubROIClickNo->itemText(i);
+        EXPECT_TRUE(listed.contains(strName + QStringLiteral("02"))) << listed.join(',').toStdString();
+        apptest::closeAllDataWindows();
+    }
 }
 
 // Binning chosen in the sequence window: the thumbnails show the binned members, and the common

@@ -19,7 +19,6 @@
 #include "hxtoolkit/status/HXSStatusMessages.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -56,11 +55,10 @@ ESTATUS CHXSSequenceDataset::loadSequenceDataset(QString strPath, downloaded_sav
 {
     setDownloadInfo(pDownloadInfo);
     const ESTATUS eRead = m_oSequenceInfo.loadFile(strPath);
-    if (eRead != HXS_NO_PROBLEM && eRead != HXS_NO_CLICK_NUMBERS) {
-        // The log says which record, beside the status the user is shown.
-        postLogEntry(QStringLiteral("The sequence record could not be read: ") + QDir::toNativeSeparators(strPath), 3);
+    // A record that cannot be read is reported by the caller that shows the status: building a
+    // group reads its first click's record here on purpose, and that read is no failure.
+    if (eRead != HXS_NO_PROBLEM && eRead != HXS_NO_CLICK_NUMBERS)
         return eRead;
-    }
     if (eRead == HXS_NO_CLICK_NUMBERS)
         set3DSceneOnlySequence(true);
     // The record keeps the folder it lies in; the members are found there.

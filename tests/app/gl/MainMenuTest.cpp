@@ -16,6 +16,8 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSequenceInfo.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
@@ -217,6 +219,35 @@ TEST_F(MainMenu, Refresh_WithoutWindows_SaveThreeDAndViewEntriesOff)
         EXPECT_FALSE(action(name)->isChecked()) << name;
     }
     EXPECT_FALSE(action("3D ROI Properties")->isEnabled());
+}
+
+TEST_F(MainMenu, ExportMenu_DicomEntryHiddenForAnOverviewResultSequence)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("OVERVIEW0000000001");
+    spec.nSize = 16;
+    const QString folder = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("OVSEQ"), {spec});
+    ASSERT_EQ(menu()->loadFile(folder + QStringLiteral("/SequenceInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceDataset* seq = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("OVSEQ"));
+    ASSERT_NE(seq, nullptr);
+    CHXSChildWindow::setActiveChildWnd(CHXSSequenceWindow::getSequenceWindow(seq));
+    QMenu* exportMenu = menu()->getMenu(QStringLiteral("Export"));
+    ASSERT_NE(exportMenu, nullptr);
+    QAction* dicom = nullptr;
+    for (QAction* a : exportMenu->actions())
+        if (a->text().contains(QLatin1String("Image/Sequence As DICOM"), Qt::CaseInsensitive))
+            dicom = a;
+    ASSERT_NE(dicom, nullptr);
+    emit exportMenu->aboutToShow();
+    EXPECT_TRUE(dicom->isVisible()) << "an ordinary sequence exports as DICOM";
+
+    CPLSection* section = (*seq->getSequenceInfo())[QStringLiteral("Sequence")];
+    ASSERT_NE(section, nullptr);
+    section->addKeyValue(QStringLiteral("Sequence Type"), QStringLiteral("Overview Sequence"));
+    ASSERT_TRUE(seq->isTransIllumOverviewResultSequence());
+    emit exportMenu->aboutToShow();
+    EXPECT_FALSE(dicom->isVisible()) << "a trans-illumination overview result does not";
+    seq->setModified(false);
 }
 
 TEST_F(MainMenu, ActiveWindowOfASequenceBeingAcquired)

@@ -312,6 +312,7 @@ TEST_F(PrintPreviewMenu, OnSignalPrintPreview_PluginPixmap_ShownExactlyAndPrinte
 {
     CHXSMainMenu* pMenu = getApp()->getMainMenu();
     EXPECT_EQ(pMenu->getPrintViewObject(), pMenu->getPrintViewObject()) << "one dialog for the run";
+    EXPECT_EQ(pMenu->getPrintViewObject()->objectName(), QStringLiteral("printpreview"));
     QImage oPicture = cornerImage(2000, 1000);
     QPixmap oPixmap = QPixmap::fromImage(oPicture);
     answerPreview("print");
