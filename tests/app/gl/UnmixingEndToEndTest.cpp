@@ -45,8 +45,13 @@ using apptest::waitUntil;
 using apptest::waitUntilChangedAndSettled;
 using apptest::waitUntilSettled;
 
-/// The pixels of a region of \a picture in the top colours of the colour table (blue to violet:
-/// the brightest part of a component picture) and their centre.
+/// The height of the strip along a picture's lower edge that holds its name.
+constexpr int kNameStrip = 26;
+
+/// The pixels of a region of \a picture in the top colours of the colour table and their centre.
+/// A fluorescent sequence opens in the default fluorescent colour bar, whose top runs from light
+/// yellow to white: the brightest part of a component picture. The picture's name, written in
+/// white along its lower edge, is left out.
 struct BrightSpot {
     long nPixels = 0;
     QPointF oCentre;
@@ -57,10 +62,11 @@ BrightSpot brightSpot(const QImage& picture, const QRect& region)
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     BrightSpot spot;
     double sx = 0.0, sy = 0.0;
-    for (int y = std::max(0, region.top()); y <= std::min(rgb.height() - 1, region.bottom()); ++y)
+    const int nBottom = region.bottom() - kNameStrip;
+    for (int y = std::max(0, region.top()); y <= std::min(rgb.height() - 1, nBottom); ++y)
         for (int x = std::max(0, region.left()); x <= std::min(rgb.width() - 1, region.right()); ++x) {
             const QRgb c = rgb.pixel(x, y);
-            if (qBlue(c) >= 200 && qGreen(c) < 80) {
+            if (qRed(c) >= 230 && qGreen(c) >= 200) {
                 ++spot.nPixels;
                 sx += x - region.left();
                 sy += y - region.top();
