@@ -121,7 +121,7 @@ int CHXSMainMenu::createMenu()
     addEntry(pImport, tr("3D Surface..."), this, SLOT(load3DMesh()));
     addEntry(pImport, tr("3D Voxels..."), this, SLOT(load3DVolume()));
     addEntry(pExport, tr("Image/Sequence As DICOM..."), this, SLOT(exportDcm()));
-    addEntry(pExport, tr("3D Surface..."), this, SLOT(save3DMesh()));
+    addEntry(pExport, tr("3D Surface...."), this, SLOT(save3DMesh()));
     addEntry(pExport, tr("3D Voxels..."), this, SLOT(save3DVolume()));
     QAction* pExpand = addEntry(pDisplays, tr("&Expand To Multiple Displays"), nullptr, nullptr);
     pExpand->setCheckable(true);

@@ -2,6 +2,7 @@
 // and the known export file types.
 
 #include "mainmenu/HXSMainMenu.h"
+#include "mainmenu/MainMenuInput_p.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -76,6 +78,16 @@ ESTATUS CHXSMainMenu::addImageToActiveSet(tag_snewimageinfo& sImageInfo)
 
 ESTATUS CHXSMainMenu::addImageToNewSet(tag_snewimageinfo& sImageInfo, bool bShow)
 {
+    bool bPartOfSequence = false;
+    if (CHXSDataset::isLoadedClickInfo(sImageInfo.strFilePath, bPartOfSequence, nullptr)) {
+        // The acquisition is open already: it is loaded a second time only when the user says so.
+        hxmainmenu::InputEnabled oInput;
+        CHXUtilityFns::setCursor(QCursor(Qt::ArrowCursor));
+        const int nAnswer = CHXSErrorHandler::question(this, HXS_DATASET_EXISTS, QString());
+        CHXUtilityFns::restoreCursor();
+        if (nAnswer != QMessageBox::Yes)
+            return HXS_NO_PROBLEM;
+    }
     auto* pDataset = new CHXSDataset();
     const ESTATUS eLoad = pDataset->loadDataset(sImageInfo);
     if (eLoad != HXS_NO_PROBLEM) {
@@ -127,6 +139,7 @@ void CHXSMainMenu::openBrowser(CHXSBrowseDlgBase* pDialog)
         pDialog->move(0, 70);
         pDialog->raise();
         pDialog->activateWindow();
+        enableMenuItemCopy(true);
         return;
     }
     pDialog->browseFolder();

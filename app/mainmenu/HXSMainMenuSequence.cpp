@@ -7,6 +7,7 @@
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
 #include "roiproperties/HXSRoiPropertiesDlg.h"
+#include "toolpalette/HXSToolPalette.h"
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -16,6 +17,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/widgets/HXSScrollView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxformats/common/PLPlatform.h"
@@ -300,6 +302,11 @@ ESTATUS CHXSMainMenu::doSequenceLoading(int nPhase, QString strPath, CHXSSequenc
 {
     switch (nPhase) {
     case 0:
+        // The palettes of whatever was active go; the sequence window brings its own.
+        if (CHXSToolPalette* pPalette = getApp() ? getApp()->getToolPalette() : nullptr) {
+            if (CHXSScrollView* pView = pPalette->getScrollView())
+                pView->hideAll(-1);
+        }
         return beginLoadSequence(strPath, pSequence, pDownloadInfo);
     case 1:
         return beginLoadDataset(strPath, pSequence);
@@ -362,7 +369,7 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         if (!strFile.endsWith(QLatin1String("ClickInfo.txt"), Qt::CaseInsensitive))
             strFile += QStringLiteral("/ClickInfo.txt");
         if (!QFileInfo::exists(strFile)) {
-            const QString strDicom = strPath.left(strPath.lastIndexOf(QLatin1Char('/'))) + QStringLiteral(".dcm");
+            const QString strDicom = strFile.left(strFile.lastIndexOf(QLatin1Char('/'))) + QStringLiteral(".dcm");
             if (QFileInfo::exists(strDicom) && isDicom(strDicom)) {
                 strFile = strDicom;
             } else {
@@ -371,7 +378,10 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
             }
         }
         if (isDicom(strFile)) {
-            CDicomImporter oImporter(strFile);
+            CDicomImporter oImporter;
+            const int nInit = oImporter.initDicomImporter(strFile);
+            if (nInit != 0)
+                return static_cast<ESTATUS>(nInit);
             if (oImporter.isDicom(true))
                 strName = oImporter.getClickNumber();
         } else {
@@ -387,6 +397,11 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
     }
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (!CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+        // The new window takes the GL context first: the open windows drop their surface buffers.
+        for (CHXSSequenceDataset* pOpen : CHXSSequenceWindow::getSequenceDatasetWndMap().keys())
+            CHXSChildWindow::disableAllSurfaceVBOs(pOpen, true);
+        for (CHXSDataset* pOpen : CHXSImageWindow::getDatasetWndMap()->keys())
+            CHXSChildWindow::disableAllSurfaceVBOs(pOpen, true);
         const ESTATUS eWindow = pWorkSpace ? pWorkSpace->createChildWindow(pSequence) : HXS_OUT_OF_MEMORY;
         if (eWindow != HXS_NO_PROBLEM || !CHXSSequenceWindow::getSequenceWindow(pSequence)) {
             postLogEntry(tr("Creating sequence window failed..!"), 1);
@@ -415,6 +430,11 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
     ESTATUS eStatus = HXS_NO_PROBLEM;
     if (!pSequence->is3DSceneOnlySequence())
         eStatus = pSequence->loadDatasetsToSequenceWindow(strName);
+    if (pSequence->isDatasetAcquisitionInProgress()) {
+        // Corrections wait until the acquisition has ended.
+        if (CHXSDataset* pLoaded = CHXSDataset::getDataset(strName))
+            pLoaded->getToolInfo()->getCorrection()->bPaletteDisabled = true;
+    }
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
     if (CHXSDataset* pDataset = pSequence->getDataset(strName)) {
@@ -465,6 +485,8 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
             pSequence->updateToolPaletteforSequence();
         pSequence->setActiveUnit(HXS_UNIT_COUNTS);
     }
+    if (pWindow)
+        pWindow->updateCurrentSettingsToAllImages(false);
     if (oMembers.bLuminescentSaturated) {
         hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(
@@ -488,7 +510,6 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
             pWindow->updateSequenceView();
     }
     if (pWindow) {
-        pWindow->updateCurrentSettingsToAllImages(false);
         pWindow->updateSequenceView();
         if (pSequence->getDatasetCount() > 0 || pSequence->is3DSceneOnlySequence()) {
             if (CHXSApplication* pApp = getApp()) {

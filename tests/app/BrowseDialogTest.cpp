@@ -915,6 +915,7 @@ TEST_F(BrowseDialog, BrowseCommand_BrowserUpAlready_BackAtItsPlaceWithoutANewSca
         pDialog->move(300, 240);
         if (bMinimised)
             pDialog->showMinimized();
+        pCopy->setEnabled(false);
         int nChooser = 0;
         CHXSBrowseDlgBase::setFolderChooser([&nChooser](QWidget*, const QString&, const QString&) {
             ++nChooser;
@@ -927,6 +928,7 @@ TEST_F(BrowseDialog, BrowseCommand_BrowserUpAlready_BackAtItsPlaceWithoutANewSca
         EXPECT_FALSE(pDialog->isMinimized());
         EXPECT_EQ(pDialog->pos(), QPoint(0, 70)) << bMinimised;
         EXPECT_EQ(pDialog->browseListModel()->rowCount(), nRows);
+        EXPECT_TRUE(pCopy->isEnabled()) << "the list shown again can be copied; minimised: " << bMinimised;
     }
 
     // While input is disabled or loading is not allowed the command does nothing.

@@ -588,6 +588,37 @@ TEST_F(OpenLoad, SingleImages_NewSetThenAddedToTheActiveSet_WindowShowsTheOverla
     EXPECT_EQ(menu()->addImageToActiveSet(lumin), HXS_INVALID_POINTER);
 }
 
+// A single image whose acquisition is open already (a DICOM file that carries the acquisition,
+// opened as such): the program asks before it loads it a second time; No and Cancel keep the one
+// that is open.
+TEST_F(OpenLoad, SingleImageOfAnOpenAcquisition_AskedBeforeItIsLoadedAgain)
+{
+    const QString folder = acquisition(QStringLiteral("OPENIMG0000000001"));
+    ASSERT_EQ(menu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
+    CHXSDataset* dataset = CHXSDataset::getDataset(QStringLiteral("OPENIMG0000000001"));
+    ASSERT_NE(dataset, nullptr);
+    const QString exported = m_oDir.path() + QStringLiteral("/exported/");
+    QDir().mkpath(exported);
+    ASSERT_EQ(dataset->exportDICOM(exported), HXS_NO_PROBLEM);
+    apptest::closeAllDataWindows();
+    const QString dicom = exported + QStringLiteral("OPENIMG0000000001.dcm");
+    ASSERT_EQ(menu()->loadFile(dicom, true, nullptr), HXS_NO_PROBLEM);
+    const int nOpen = workspace()->count(false);
+    ASSERT_EQ(nOpen, 1);
+
+    SNewImageInfo image;
+    image.eImageType = HXS_IMAGE_LUMINESCENT;
+    image.strUserID = QStringLiteral("TST");
+    image.strFilePath = dicom;
+    for (const auto eAnswer : {QMessageBox::No, QMessageBox::Cancel}) {
+        QString question;
+        apptest::answerNextMessageBox(eAnswer, &question);
+        EXPECT_EQ(menu()->addImageToNewSet(image, true), HXS_NO_PROBLEM);
+        EXPECT_EQ(question, QStringLiteral(" Dataset with that image number already exists. Do you want to reload the dataset?"));
+        EXPECT_EQ(workspace()->count(false), nOpen) << "nothing more is loaded";
+    }
+}
+
 TEST_F(OpenLoad, Binning_EveryChoiceInEveryUnit_AutomaticColorRangeSpansTheSpot)
 {
     // 64 x 64 pixels with a spot of up to 8585 counts above the bias: binned 4 x 4 or 8 x 8 its

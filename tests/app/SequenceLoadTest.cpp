@@ -126,6 +126,32 @@ TEST_F(SequenceLoad, ThreeAcquisitions_OneSequenceWindowWithItsDatasets_SecondOp
     EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), 1);
 }
 
+// A member named by its folder alone, whose acquisition lies beside that folder as a DICOM file
+// of the same name: the file is found and opened.
+TEST_F(SequenceLoad, MemberNamedByItsFolder_DicomFileBesideTheFolderLoaded)
+{
+    const QString folder = sequence(QStringLiteral("SEQDCM"), 1);
+    ASSERT_FALSE(folder.isEmpty());
+    CHXSMainMenu* menu = getApp()->getMainMenu();
+    const QString member = folder + QStringLiteral("/SEQDCM01");
+    ASSERT_EQ(menu->loadFile(member + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
+    CHXSDataset* dataset = CHXSDataset::getDataset(QStringLiteral("SEQDCM01"));
+    ASSERT_NE(dataset, nullptr);
+    ASSERT_EQ(dataset->exportDICOM(folder + QLatin1Char('/')), HXS_NO_PROBLEM);
+    apptest::closeAllDataWindows();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/SEQDCM01.dcm")));
+    ASSERT_TRUE(QDir(member).removeRecursively());
+
+    auto* seq = new CHXSSequenceDataset();
+    ASSERT_EQ(menu->doSequenceLoading(0, QString(), seq, nullptr), HXS_NO_PROBLEM);
+    ASSERT_EQ(menu->doSequenceLoading(1, member, seq, nullptr), HXS_NO_PROBLEM);
+    ASSERT_EQ(seq->getDatasetCount(), 1);
+    EXPECT_EQ(seq->getDataset(0)->getClickNumber(), QStringLiteral("SEQDCM01"));
+    EXPECT_EQ(seq->getDataset(0)->getDatasetType(), HXS_DATASET_DICOM);
+    // Without a record path the last phase closes the window again.
+    EXPECT_EQ(menu->doSequenceLoading(2, QString(), seq, nullptr), HXS_NO_PROBLEM);
+}
+
 TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
 {
     // The middle click's folder is gone: the load ends there, the click before it stays, the box

@@ -361,7 +361,7 @@ TEST(EndToEndTest, Program_ImportInventorSurfaceTurnItAndExport_FileReadsBackThe
     EXPECT_GE(after.nCount, 2000);
     EXPECT_LT((after.centre() - box.centre()).manhattanLength(), 30) << "the box left the centre";
 
-    // File > Export > 3D Surface... as Inventor; the file reads back with the same box.
+    // File > Export > 3D Surface.... as Inventor; the file reads back with the same box.
     const QString exported = program.home() + QStringLiteral("/exported.iv");
     const unsigned long dialog = apptest::chooseSubMenuItem(program, opened.main, pid, QStringLiteral("alt+f"), QStringLiteral("e"),
                                                             {}, QStringLiteral("^Save Mesh$"));

@@ -127,7 +127,7 @@ TEST_F(MainMenu, Menus_TitlesEntriesShortcutsAndNames)
                            "", "E&xit"}));
     EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("Import"))), QStringList({"3D Surface...", "3D Voxels..."}));
     EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("Export"))),
-              QStringList({"Image/Sequence As DICOM...", "3D Surface...", "3D Voxels..."}));
+              QStringList({"Image/Sequence As DICOM...", "3D Surface....", "3D Voxels..."}));
     EXPECT_EQ(texts(menu()->getMenu(QStringLiteral("View"))),
               QStringList({"Tool Bar", "Tool Palette", "Activity Window", "", "Image Information...",
                            "&ROI Properties...", "&3D ROI Properties...", "ROI &Measurements..."}));
