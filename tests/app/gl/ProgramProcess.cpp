@@ -89,6 +89,17 @@ QProcessEnvironment ProgramProcess::displayEnvironment() const
     if (m_bOwnServer)
         oEnvironment.remove(QStringLiteral("XAUTHORITY"));
     oEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // A desktop session runs in a UTF-8 locale. In the C locale of a bare environment the
+    // program's windows would carry ASCII legacy titles ("Helvix? 4.8.4") that no search for
+    // their real titles finds.
+    QString strLocale = oEnvironment.value(QStringLiteral("LC_ALL"));
+    if (strLocale.isEmpty())
+        strLocale = oEnvironment.value(QStringLiteral("LC_CTYPE"));
+    if (strLocale.isEmpty())
+        strLocale = oEnvironment.value(QStringLiteral("LANG"));
+    if (!strLocale.contains(QLatin1String("UTF-8"), Qt::CaseInsensitive)
+        && !strLocale.contains(QLatin1String("utf8"), Qt::CaseInsensitive))
+        oEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     return oEnvironment;
 }
 
