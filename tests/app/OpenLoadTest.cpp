@@ -65,6 +65,20 @@ protected:
         return hxacqgen::writeAcquisition(m_oDir.path(), spec);
     }
 
+    /// The acquisition \a strClick opened, exported as DICOM into the folder \a strFolder (made
+    /// when missing) and closed again: the path of its ".dcm" file; empty when a step failed.
+    QString exportedDicom(const QString& strClick, const QString& strFolder)
+    {
+        if (menu()->loadFile(acquisition(strClick) + QStringLiteral("/ClickInfo.txt"), false, nullptr) != HXS_NO_PROBLEM)
+            return QString();
+        CHXSDataset* dataset = CHXSDataset::getDataset(strClick);
+        QDir().mkpath(strFolder);
+        const bool bExported = dataset && dataset->exportDICOM(strFolder + QLatin1Char('/')) == HXS_NO_PROBLEM;
+        apptest::closeAllDataWindows();
+        const QString strFile = strFolder + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+        return bExported && QFile::exists(strFile) ? strFile : QString();
+    }
+
     static CHXSMainMenu* menu() { return getApp()->getMainMenu(); }
     static CHXSWorkSpace* workspace() { return getApp()->getWorkSpace(); }
     static CHXSImageWindow* windowOf(const QString& strClick)
@@ -146,20 +160,12 @@ TEST_F(OpenLoad, LoadFile_OtherFiles_StatusesAndQuestions)
 
 TEST_F(OpenLoad, LoadFile_FolderWithItsDicomFile_OpensTheDicomFile)
 {
-    const QString folder = acquisition(QStringLiteral("DCMX0000000000001"));
-    ASSERT_EQ(menu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
-    CHXSDataset* dataset = CHXSDataset::getDataset(QStringLiteral("DCMX0000000000001"));
-    ASSERT_NE(dataset, nullptr);
-    const QString dicomFolder = m_oDir.path() + QStringLiteral("/DCMX0000000000001");
-    const QString dicomParent = m_oDir.path() + QStringLiteral("/export/");
-    QDir().mkpath(dicomParent);
-    ASSERT_EQ(dataset->exportDICOM(dicomParent), HXS_NO_PROBLEM);
-    apptest::closeAllDataWindows();
+    const QString dicom = exportedDicom(QStringLiteral("DCMX0000000000001"), m_oDir.path() + QStringLiteral("/export"));
+    ASSERT_FALSE(dicom.isEmpty());
     // The folder X holds X.dcm and no record.
     const QString x = m_oDir.path() + QStringLiteral("/only/DCMX0000000000001");
     QDir().mkpath(x);
-    ASSERT_TRUE(QFile::copy(dicomParent + QStringLiteral("DCMX0000000000001.dcm"), x + QStringLiteral("/DCMX0000000000001.dcm")));
-    Q_UNUSED(dicomFolder)
+    ASSERT_TRUE(QFile::copy(dicom, x + QStringLiteral("/DCMX0000000000001.dcm")));
     EXPECT_EQ(menu()->loadFile(x, true, nullptr), HXS_NO_PROBLEM);
     CHXSDataset* loaded = CHXSDataset::getDataset(QStringLiteral("DCMX0000000000001"));
     ASSERT_NE(loaded, nullptr);
@@ -593,15 +599,8 @@ TEST_F(OpenLoad, SingleImages_NewSetThenAddedToTheActiveSet_WindowShowsTheOverla
 // that is open.
 TEST_F(OpenLoad, SingleImageOfAnOpenAcquisition_AskedBeforeItIsLoadedAgain)
 {
-    const QString folder = acquisition(QStringLiteral("OPENIMG0000000001"));
-    ASSERT_EQ(menu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), false, nullptr), HXS_NO_PROBLEM);
-    CHXSDataset* dataset = CHXSDataset::getDataset(QStringLiteral("OPENIMG0000000001"));
-    ASSERT_NE(dataset, nullptr);
-    const QString exported = m_oDir.path() + QStringLiteral("/exported/");
-    QDir().mkpath(exported);
-    ASSERT_EQ(dataset->exportDICOM(exported), HXS_NO_PROBLEM);
-    apptest::closeAllDataWindows();
-    const QString dicom = exported + QStringLiteral("OPENIMG0000000001.dcm");
+    const QString dicom = exportedDicom(QStringLiteral("OPENIMG0000000001"), m_oDir.path() + QStringLiteral("/exported"));
+    ASSERT_FALSE(dicom.isEmpty());
     ASSERT_EQ(menu()->loadFile(dicom, true, nullptr), HXS_NO_PROBLEM);
     const int nOpen = workspace()->count(false);
     ASSERT_EQ(nOpen, 1);

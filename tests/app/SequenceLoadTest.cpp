@@ -46,13 +46,13 @@ protected:
     void TearDown() override { apptest::closeAllDataWindows(); }
 
     /// A sequence folder of \a nCount small acquisitions named <prefix>01, <prefix>02, ...
-    QString sequence(const QString& strName, int nCount, bool bFluorescent = false)
+    QString sequence(const QString& strName, int nCount, bool bFluorescent = false, int nSize = 16)
     {
         QList<hxacqgen::AcquisitionSpec> specs;
         for (int i = 1; i <= nCount; ++i) {
             hxacqgen::AcquisitionSpec spec;
             spec.strClickNumber = strName + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            spec.nSize = 16;
+            spec.nSize = nSize;
             spec.bFluorescent = bFluorescent;
             specs << spec;
         }
@@ -342,14 +342,7 @@ TEST_F(SequenceLoad, MembersState_MirrorMaskFlagAndRoiPropertiesLists)
 // scale.
 TEST_F(SequenceLoad, SequenceBinning_ThumbnailsAndCommonRangeFollowTheBinnedSpots)
 {
-    QList<hxacqgen::AcquisitionSpec> specs;
-    for (int i = 1; i <= 2; ++i) {
-        hxacqgen::AcquisitionSpec spec;
-        spec.strClickNumber = QStringLiteral("SEQBIN%1").arg(i, 2, 10, QLatin1Char('0'));
-        spec.nSize = 64;
-        specs << spec;
-    }
-    const QString folder = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("SEQBIN"), specs);
+    const QString folder = sequence(QStringLiteral("SEQBIN"), 2, false, 64);
     ASSERT_EQ(open(folder), HXS_NO_PROBLEM);
     CHXSSequenceDataset* seq = CHXSSequenceDataset::getSequenceDataset(QStringLiteral("SEQBIN"));
     ASSERT_NE(seq, nullptr);
