@@ -34,6 +34,8 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
+#include "HXSSourceRevision.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -44,12 +46,13 @@
 
 namespace {
 
-// Version text "<product version>.<build date yyyyMMdd>.<revision, eight hex digits>".
+// Version text "<product version>.<build date yyyyMMdd>.<revision, eight hex digits>"; the
+// revision is the checkout's, written by the build.
 QString buildVersionText()
 {
     const QDate oBuild = QLocale(QLocale::C).toDate(QStringLiteral(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
     return QStringLiteral("%1.%2.%3")
-        .arg(QStringLiteral("4.8.4"), oBuild.toString(QStringLiteral("yyyyMMdd")), QStringLiteral("00000000"));
+        .arg(QStringLiteral("4.8.4"), oBuild.toString(QStringLiteral("yyyyMMdd")), QStringLiteral(HX_SOURCE_REVISION));
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -406,4 +407,21 @@ TEST_F(ApplicationEvents, SwitchToBackgroundAcquisition_NoUser_BkgLogsInAndTheRe
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 0);
     users->setActiveUserToNone();
+}
+
+TEST(ApplicationVersion, VersionText_EndsInTheRevisionOfTheCheckoutItWasBuiltFrom)
+{
+    // "<product version>.<build date>.<revision>": the revision is the commit the sources are at.
+    const QString strVersion = getApp()->getVersionNumber();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^4\\.8\\.4\\.(\\d{8})\\.([0-9a-f]{8})$")).match(strVersion);
+    ASSERT_TRUE(m.hasMatch()) << strVersion.toStdString();
+    EXPECT_EQ(CHXPreference::getAppVersion(), strVersion);
+    QProcess git;
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(HX_TEST_SOURCE_DIR),
+                                      QStringLiteral("rev-parse"), QStringLiteral("--short=8"), QStringLiteral("HEAD")});
+    if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0)
+        GTEST_SKIP() << "the sources are not a git checkout here";
+    const QString strHead = QString::fromLatin1(git.readAllStandardOutput()).trimmed().left(8);
+    EXPECT_EQ(m.captured(2), strHead);
 }
