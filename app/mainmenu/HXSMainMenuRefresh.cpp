@@ -301,9 +301,11 @@ void CHXSMainMenu::abouToShowToolPluginMenuItem()
         if (oInfo.strPluginType == QLatin1String("Acquisition Plugins")) {
             pAction->setEnabled(oInfo.bIsValid);
         } else if (oInfo.strPluginType == QLatin1String("ToolPlugin")) {
-            if (oInfo.bAppendSeqID)
-                pAction->setText(pSequence ? oInfo.strPluginName + QStringLiteral(" for ") + pSequence->getSequenceID()
-                                           : strBase);
+            // The item text alone unless the plug-in's last report asked for the active sequence's
+            // name, so a text of an earlier sequence does not stay.
+            pAction->setText(oInfo.bAppendSeqID && pSequence
+                                 ? oInfo.strPluginName + QStringLiteral(" for ") + pSequence->getSequenceID()
+                                 : strBase);
             pAction->setEnabled(oInfo.bIsValid);
         }
     }

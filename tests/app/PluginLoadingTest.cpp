@@ -16,6 +16,8 @@
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxcore/plugin/HXSPluginConnections.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "toolpalette/HXSToolPalette.h"
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "palettes/HXSAdjustPalette.h"
@@ -277,6 +279,21 @@ TEST(PluginLoadingTest, ToolPlugin_ActionAndValidity_OpensWindowAndUpdatesRecord
     menu()->abouToShowToolPluginMenuItem();
     EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(action->text(), QStringLiteral("Validity Tool")) << "no sequence: the bare item text";
+
+    // With a sequence active the text names it while the last report asks for that, and is the
+    // bare item text again after a report that does not.
+    QTemporaryDir dir;
+    CHXSSequenceWindow* pSequenceWindow = apptest::openGeneratedSequence(dir.path(), QStringLiteral("VALSEQ01"));
+    ASSERT_NE(pSequenceWindow, nullptr);
+    const QString strSequence = pSequenceWindow->getSequenceDataset()->getSequenceID();
+    menu()->onSignalUpdateToolPluginValidity(action, true, true);
+    menu()->abouToShowToolPluginMenuItem();
+    EXPECT_TRUE(action->isEnabled());
+    EXPECT_EQ(action->text(), QStringLiteral("Validity Tool for ") + strSequence);
+    menu()->onSignalUpdateToolPluginValidity(action, true, false);
+    menu()->abouToShowToolPluginMenuItem();
+    EXPECT_EQ(action->text(), QStringLiteral("Validity Tool"));
+    apptest::closeAllDataWindows();
 
     const pluginInfo* acquisition = recordOf(QStringLiteral("App Test Acquisition"));
     ASSERT_NE(acquisition, nullptr);
