@@ -364,11 +364,8 @@ void CHXSROIMeasurementsDlg::storeMeasurementType()
 
 void CHXSROIMeasurementsDlg::closeEvent(QCloseEvent* pEvent)
 {
-    {
-        // Back to the first x axis without plotting (and so measuring) while the window closes.
-        const QSignalBlocker blocker(m_pKineticROIMeasurementCombo_2);
-        m_pKineticROIMeasurementCombo_2->setCurrentIndex(0);
-    }
+    // Back to the first x axis: a changed index rebuilds the plot list and the plot for it.
+    m_pKineticROIMeasurementCombo_2->setCurrentIndex(0);
 
     const int nCount = std::min(giMaxMeasurementColums, kMeasCatalogueRows);
     QHeaderView* pHeader = m_pROIMeasTW->horizontalHeader();

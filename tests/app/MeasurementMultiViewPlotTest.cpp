@@ -138,10 +138,17 @@ TEST_F(MeasurementMultiViewPlot, Plot_SharedRoiAgainstTheAngleClosesAt360)
     EXPECT_DOUBLE_EQ(window.multiViewPlot()->getMaxXValue(), 4.0);
     EXPECT_DOUBLE_EQ(window.multiViewPlot()->getSumOfYAxisValues(), 16000.0 * (1 + 2 + 3 + 4));
 
-    // Closing leaves the first x axis without plotting again.
+    // Closing goes back to the first x axis, and the plot with it: against the angle again, with
+    // its closing point at 360.
     window.close();
     EXPECT_EQ(window.m_pKineticROIMeasurementCombo_2->currentIndex(), 0);
     EXPECT_EQ(window.multiViewPlot()->getPlotList(), QStringList(line));
+    QList<double> angles;
+    for (const QString& click : QStringList({"MV1", "MV2", "MV3", "MV4"}))
+        angles << window.plotData().value(click + " , ROI 1").firstKey();
+    EXPECT_EQ(angles, QList<double>({kAngles[0], kAngles[1], kAngles[2], kAngles[3]}));
+    EXPECT_DOUBLE_EQ(window.multiViewPlot()->getMaxXValue(), 360.0);
+    EXPECT_DOUBLE_EQ(window.multiViewPlot()->getSumOfYAxisValues(), 16000.0 * (1 + 2 + 3 + 4 + 1));
 }
 
 // The multi-view plot tab chosen in the window fills its "ROI Measurement:" chooser; the plotted
