@@ -238,7 +238,6 @@ TEST(RoiRecordFile, BadRecords_SkippedOrNeutralOthersLoad)
     } cases[] = {
         {"ROI 1", "ROI Type=Measurement;Shape=Square;Xc=nan;Yc=abc;Width=inf;Height=4;Foo=bar;tail", true},
         {"ROI 2", "ROI Type=Measurement;Shape=Hexagon;Xc=10;Yc=10;Width=4;Height=4;", false},
-        {"ROI 3", "ROI Type=Unknown;Shape=Square;Xc=10;Yc=10;Width=4;Height=4;", false},
         {"ROI 4", "ROI Type=Measurement;Shape=Contour;X0=5;Y0=5;Directions=0129;", false},
         {"ROI 5", "ROI Type=Measurement;Shape=Square;Xc=10;Yc=10;Width=4;Height=4;cm per pixel=-3;", true},
         {"ROI 6", "ROI Type=Measurement;Shape=Square;Xc=1e300;Yc=10;Width=4;Height=4;", false},
@@ -262,6 +261,41 @@ TEST(RoiRecordFile, BadRecords_SkippedOrNeutralOthersLoad)
     m->getROI(QStringLiteral("ROI 5"), p5);
     p5->getSize(w, h);
     EXPECT_NEAR(w, 4 * 0.0065625 / 0.01, 1e-9);
+}
+
+TEST(RoiRecordFile, UnknownKind_AnROIOfNoKindThatTheNextSaveKeeps)
+{
+    GeometryDataset g;
+    CROIManager* m = g.m();
+    m->loadROIData(QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=20;Yc=20;Width=4;Height=4;cm per pixel=0.01;"));
+    m->loadROIData(QStringLiteral("ROI 3"), QStringLiteral("ROI Type=Unknown;Shape=Square;Xc=10;Yc=12;Width=4;Height=6;cm per pixel=0.01;"));
+    m->createROIFromFile(m->getCreatedROIInfoList(), false, false);
+    m->clearROIInfoList();
+    ASSERT_EQ(m->roiCount(), 2);
+    CROIBase* pNoKind = nullptr;
+    m->getROI(QStringLiteral("ROI 3"), pNoKind);
+    ASSERT_NE(pNoKind, nullptr);
+    EXPECT_EQ(pNoKind->getObjectType() & 0xFFFFF000L, 0);
+    // Of no kind for the name lists.
+    QStringList names;
+    m->getAllROINames(&names);
+    EXPECT_EQ(names, QStringList{QStringLiteral("ROI 1")});
+
+    // Saved, the record is there with its shape and place; read into a new manager it is again an
+    // ROI of no kind, and saved once more it is the same record.
+    const QMap<QString, QString> saved = savedEntries(m);
+    ASSERT_TRUE(saved.contains(QStringLiteral("ROI 3")));
+    const QMap<QString, QString> record = fields(saved.value(QStringLiteral("ROI 3")));
+    EXPECT_EQ(record.value(QStringLiteral("ROI Type")), QString());
+    EXPECT_EQ(record.value(QStringLiteral("Shape")), QStringLiteral("Square"));
+    EXPECT_NEAR(record.value(QStringLiteral("Xc")).toDouble(), 10, 1e-9);
+    EXPECT_NEAR(record.value(QStringLiteral("Height")).toDouble(), 6, 1e-9);
+    GeometryDataset again;
+    loadEntries(again.m(), saved);
+    EXPECT_EQ(again.m()->roiCount(), 2);
+    const QMap<QString, QString> resaved = savedEntries(again.m());
+    ASSERT_EQ(resaved.keys(), saved.keys());
+    expectSameEntry(resaved.value(QStringLiteral("ROI 3")), saved.value(QStringLiteral("ROI 3")));
 }
 
 TEST(RoiRecordFile, KeysWithFrame_OnlyFrameSuffixIsKinetic)

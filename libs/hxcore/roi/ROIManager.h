@@ -216,7 +216,8 @@ public:
     /// section, replacing what they held. Saving changes no ROI.
     void saveROIData(CPLClickInfo* pRecord);
     /// Parses one entry (key = ROI name, value = "key=value;" fields) into a new record; a record
-    /// that cannot give an ROI (unknown kind or shape, a bad chain code) is skipped and logged.
+    /// that cannot give an ROI (unknown shape, a bad chain code) is skipped and logged; an unknown
+    /// kind text gives an ROI of no kind.
     void loadROIData(QString strKey, QString strValue);
     QList<tagROIInfo*>* getCreatedROIInfoList() { return &m_oCreatedROIInfoList; }
     void clearROIInfoList();

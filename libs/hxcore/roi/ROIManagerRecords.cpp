@@ -281,10 +281,11 @@ void CROIManager::loadROIData(QString strKey, QString strValue)
     if (pInfo->dCmPerPixel <= 0.0)
         pInfo->dCmPerPixel = kDefaultCmPerPixel;
     pInfo->lROIType = getROIType(pInfo->strROIType, pInfo->strShape);
-    // A record that cannot give an ROI is dropped here, so that the others still load.
-    if ((pInfo->lROIType & 0xFFFFF000L) == 0 || shapeOf(pInfo->lROIType) == 0
-        || (isContourCode(pInfo->lROIType) && !isChainCode(pInfo->strDirections))) {
-        logMessage(QStringLiteral("ROI record \"%1\" skipped: unknown kind, shape or contour directions.").arg(strKey), 2);
+    // A record that cannot give an ROI is dropped here, so that the others still load. A kind text
+    // of none of the five only leaves the ROI without a kind: it is kept, and the next save
+    // writes it again (with an empty kind text).
+    if (shapeOf(pInfo->lROIType) == 0 || (isContourCode(pInfo->lROIType) && !isChainCode(pInfo->strDirections))) {
+        logMessage(QStringLiteral("ROI record \"%1\" skipped: unknown shape or contour directions.").arg(strKey), 2);
         return;
     }
     if (pInfo->strName.isEmpty())
