@@ -1175,3 +1175,83 @@ TEST(VolumeInformationStep, VolumeThatDoesNotFit_DialogAskedCancelOrLowMemoryLoa
         }
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HX_READERS_MALLOC_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HX_READERS_MALLOC_HOOKS 1
+#endif
+#endif
+
+#if defined(HX_READERS_MALLOC_HOOKS)
+#include <atomic>
+#include <cstddef>
+
+// The address sanitizer's runtime calls these hooks on every allocation and release (declared
+// here: not every compiler ships the header that declares it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+
+std::atomic<bool> g_bWatchAllocations{false};
+std::atomic<size_t> g_nLargestAllocation{0};
+
+void onAllocation(const volatile void*, size_t nSize)
+{
+    if (!g_bWatchAllocations.load(std::memory_order_relaxed))
+        return;
+    size_t nLargest = g_nLargestAllocation.load(std::memory_order_relaxed);
+    while (nSize > nLargest && !g_nLargestAllocation.compare_exchange_weak(nLargest, nSize))
+        ;
+}
+
+void onRelease(const volatile void*) {}
+
+} // namespace
+#endif
+
+TEST_F(Readers, LoadImages_DeflatedElementLongerThanTheFile_RefusedWithoutAllocatingIt)
+{
+#if !defined(HX_READERS_MALLOC_HOOKS)
+    GTEST_SKIP() << "allocation sizes are watched through the address sanitizer's hooks";
+#else
+    // A deflated data set whose inflated data declares an element gigabytes long (an input the
+    // series fuzzer found): the header probe of a file without Columns or Rows read it whole.
+    QFile input(QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/dicomseries/deflated-element-longer-than-file"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QList<QByteArray> parts = [](const QByteArray& all) {
+        QList<QByteArray> list;
+        const QByteArray marker("\n--hx-fuzz-part--\n");
+        int from = 0;
+        for (int at = all.indexOf(marker); at >= 0; at = all.indexOf(marker, from)) {
+            list << all.mid(from, at - from);
+            from = at + marker.size();
+        }
+        list << all.mid(from);
+        return list;
+    }(input.readAll());
+    ASSERT_EQ(parts.size(), 2);
+    QStringList files;
+    for (int i = 0; i < parts.size(); ++i) {
+        files << path(QStringLiteral("slice%1.dcm").arg(i));
+        QFile out(files.last());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(parts[i]), parts[i].size());
+    }
+    static const bool bHooked = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
+    ASSERT_TRUE(bHooked);
+    g_nLargestAllocation = 0;
+    g_bWatchAllocations = true;
+    bool bLoaded = false;
+    {
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        bLoaded = reader.loadImages(files, -1, -1, false);
+    }
+    g_bWatchAllocations = false;
+    EXPECT_FALSE(bLoaded);
+    EXPECT_LT(g_nLargestAllocation.load(), size_t(64) << 20);
+#endif
+}

@@ -210,6 +210,24 @@ bool CHXDcmImage::isDICOM(const QString& path)
     return ds && ds->tagExistsWithValue(DCM_Rows) && ds->tagExistsWithValue(DCM_Columns);
 }
 
+bool CHXDcmImage::readSizeTags(const QString& path, bool* pHasColumns, bool* pHasRows)
+{
+    hxdicom_p::ensureDcmtk();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    DcmFileFormat file;
+    if (hxdicom_p::loadFileBounded(path, file, DCM_PixelData).bad())
+        return false;
+    DcmDataset* ds = file.getDataset();
+    if (!ds)
+        return false;
+    if (pHasColumns)
+        *pHasColumns = ds->tagExists(DCM_Columns);
+    if (pHasRows)
+        *pHasRows = ds->tagExists(DCM_Rows);
+    return true;
+}
+
 bool CHXDcmImage::LoadFromDICOMFile(const QString& path)
 {
     return LoadFromDICOMFiles(QStringList{path});

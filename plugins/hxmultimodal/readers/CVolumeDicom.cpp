@@ -109,16 +109,14 @@ struct Slice {
 /// Rows, the text that ends the load; empty otherwise (not DICOM, or refused for another reason).
 QString missingSizeText(const QString& path)
 {
-    DcmFileFormat file;
-    // The header is enough: long values (the pixels) are left unread.
-    if (file.loadFile(OFFilename(QFile::encodeName(path).constData()), EXS_Unknown, EGL_noChange, 4096).bad())
+    // The header only, read with the DICOM layer's size checks: a deflated data set can declare
+    // values far longer than the file, which a plain read would allocate.
+    bool bColumns = false, bRows = false;
+    if (!CHXDcmImage::readSizeTags(path, &bColumns, &bRows))
         return QString();
-    DcmDataset* pSet = file.getDataset();
-    if (!pSet)
-        return QString();
-    if (!pSet->tagExists(DCM_Columns))
+    if (!bColumns)
         return QStringLiteral("Loading aborted. Unable to find Column information.");
-    if (!pSet->tagExists(DCM_Rows))
+    if (!bRows)
         return QStringLiteral("Loading aborted. Unable to find Row information.");
     return QString();
 }
