@@ -25,6 +25,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
@@ -1127,6 +1128,8 @@ TEST(SurfacePaletteRoad, StitchingInput_AFinishedViewGivesItsDomeGridWithItsRowB
     }
     oView.start();
     ASSERT_TRUE(oView.wait(120000));
+    // What the run wrote is read here as the palette reads it after its own wait.
+    ASSERT_TRUE(hxtoolkit::acceptIfEnded(oView));
     ASSERT_TRUE(oView.analysisSucceeded());
 
     QList<VdGridData<double>> lstGrids;
