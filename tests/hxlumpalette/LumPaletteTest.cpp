@@ -15,6 +15,8 @@
 
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <gtest/gtest.h>
@@ -384,7 +386,12 @@ TEST(LumPalette, Batch_FoldersAskedInOrderFailedLoadsSkippedSummaryHeaderOnly)
     const QString strHeader = QStringLiteral("Sequence_Name,Result_Name,TOTAL_FLUX,Final voxel size (mm),Number of voxels,"
                                              "Reduced Chi2,COM_X,COM_Y,COM_Z,Absolute_Dif,Relative_Dif\n");
 
-    // The folder dialog cancelled: nothing written.
+    // The folder dialog cancelled: nothing written. It opened in the user's last save folder,
+    // keeping a folder picked through a link as picked.
+    QTemporaryDir oLastSave;
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    const QString strSavedBefore = pSettings->getRecentFilePath();
+    pSettings->setRecentFilePath(oLastSave.path());
     CHXSFileDialog::setExistingDirectoryAnswer([](const QString& strCaption) {
         EXPECT_EQ(strCaption, QStringLiteral("Pick the parent folder of the sequences to analyze"));
         return QString();
@@ -392,6 +399,9 @@ TEST(LumPalette, Batch_FoldersAskedInOrderFailedLoadsSkippedSummaryHeaderOnly)
     palette.m_pBatchProcessBtn->click();
     EXPECT_TRUE(summaries().isEmpty());
     EXPECT_TRUE(palette.m_pBatchProcessBtn->isEnabled());
+    EXPECT_EQ(CHXSFileDialog::lastExistingDirectoryStart(), oLastSave.path());
+    EXPECT_EQ(CHXSFileDialog::lastExistingDirectoryOptions(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    pSettings->setRecentFilePath(strSavedBefore);
 
     // The parent: both sequence folders asked for, "A_SEQ" first, the plain file and the other
     // folder not; no line for a sequence that did not load.

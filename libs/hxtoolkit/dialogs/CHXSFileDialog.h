@@ -52,11 +52,17 @@ public:
     static QString getSelectedFilter(const QStringList& filters, const QStringList& extensions,
                                      const QString& selectedFilter);
 
-    /// Asks for an existing folder (folders only), starting in \a startFolder; empty when none
-    /// was chosen. While an answer function is set (tests), it answers instead of the dialog.
-    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& startFolder);
+    /// Asks for an existing folder, starting in \a startFolder, with the dialog's \a options
+    /// (folders only unless a caller gives others; a caller whose choice must keep the path as
+    /// picked adds QFileDialog::DontResolveSymlinks); empty when none was chosen. While an answer
+    /// function is set (tests), it answers instead of the dialog.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& startFolder,
+                                        QFileDialog::Options options = QFileDialog::ShowDirsOnly);
     using FolderAnswer = std::function<QString(const QString& caption)>;
     static void setExistingDirectoryAnswer(FolderAnswer answer);
+    /// The start folder and options of the last folder request (for tests).
+    static QString lastExistingDirectoryStart();
+    static QFileDialog::Options lastExistingDirectoryOptions();
 
     /// Asks for a file to open (or, with \a forSaving, a name to save under) in \a startFolder
     /// with one filter, nothing remembered and no check made; empty when none was chosen. A

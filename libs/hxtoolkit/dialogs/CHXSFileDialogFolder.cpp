@@ -12,13 +12,36 @@ CHXSFileDialog::FolderAnswer& folderAnswer()
     return answer;
 }
 
+struct FolderRequest {
+    QString strStart;
+    QFileDialog::Options options;
+};
+
+FolderRequest& lastRequest()
+{
+    static FolderRequest request;
+    return request;
+}
+
 } // namespace
 
-QString CHXSFileDialog::getExistingDirectory(QWidget* parent, const QString& caption, const QString& startFolder)
+QString CHXSFileDialog::getExistingDirectory(QWidget* parent, const QString& caption, const QString& startFolder,
+                                             QFileDialog::Options options)
 {
+    lastRequest() = FolderRequest{startFolder, options};
     if (folderAnswer())
         return folderAnswer()(caption);
-    return QFileDialog::getExistingDirectory(parent, caption, startFolder, QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, caption, startFolder, options);
+}
+
+QString CHXSFileDialog::lastExistingDirectoryStart()
+{
+    return lastRequest().strStart;
+}
+
+QFileDialog::Options CHXSFileDialog::lastExistingDirectoryOptions()
+{
+    return lastRequest().options;
 }
 
 void CHXSFileDialog::setExistingDirectoryAnswer(FolderAnswer answer)

@@ -13,6 +13,8 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "rules/LumPaletteRules.h"
@@ -141,11 +143,16 @@ void CHXSSLABTOMPalette::onClickBatchMode()
         ~Enable() { p->setEnabled(true); }
     } oEnable{m_pBatchProcessBtn};
 
-    QString strStart = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // The active user's last save folder, or the desktop while the user has saved nothing; a
+    // folder that has gone since gives its nearest existing parent.
+    const CHXSSettings* pSettings = CHXPreference::getSettings();
+    QString strStart = pSettings ? pSettings->getRecentFilePath() : QString();
     if (strStart.isEmpty())
-        strStart = QDir::homePath();
+        strStart = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    strStart = CHXSFileDialog::existingStartFolder(strStart);
     const QString strParent =
-        CHXSFileDialog::getExistingDirectory(this, QStringLiteral("Pick the parent folder of the sequences to analyze"), strStart);
+        CHXSFileDialog::getExistingDirectory(this, QStringLiteral("Pick the parent folder of the sequences to analyze"), strStart,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (strParent.isEmpty())
         return;
     QString strRun = CHXUtilityFns::generateCurrentSeqName();
