@@ -8,7 +8,9 @@
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
@@ -229,6 +231,29 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
                             QVariantList{d.m_fDynamicRange, d.m_pDataset->isLuminescentImageSaturated(),
                                          d.m_pDataset->isTransmissionImageSaturated()});
     pSolver->setProperty("qtomImageFacts", mapFacts);
+    // The camera's saturation level from the record of the sequence's first acquisition (65525
+    // when it names none), and per acquisition in the sequence's order the factor that takes
+    // radiance back to counts: the calibration ratio times the emission filter's transmission.
+    float fSaturationLevel = 65525.0f;
+    const QStringList lstClicks = pSequence->getClickNumbers();
+    if (CHXSDataset* pFirst = lstClicks.isEmpty() ? nullptr : pSequence->getDataset(lstClicks.first())) {
+        float fLevel = 0.0f;
+        if (CPLClickInfo* pRecord = pFirst->getClickInfo())
+            if (pRecord->getValue(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("CCD Saturation Level"), &fLevel)
+                == HXS_NO_PROBLEM)
+                fSaturationLevel = fLevel;
+    }
+    pSolver->setProperty("qtomSaturationLevel", fSaturationLevel);
+    QVariantList lstCountFactors;
+    for (const QString& strClick : lstClicks) {
+        CHXSDataset* pDataset = pSequence->getDataset(strClick);
+        const float fRatio = pDataset ? float(HX_getIntensityCalibrationRatio(HXS_IMAGE_LUMINESCENT, pDataset,
+                                                                               QStringLiteral("Radiance (Photons)"),
+                                                                               QStringLiteral("counts")))
+                                      : 0.0f;
+        lstCountFactors << QVariantList{fRatio, pDataset ? HX_getFilterTransmission(pDataset) : 0.0};
+    }
+    pSolver->setProperty("qtomCountFactors", lstCountFactors);
 
     const QString strStatus = QStringLiteral("Performing ") + m_strAnalysisType + QStringLiteral(" reconstruction...");
     CAutoProgressUpdate oProgress(strStatus);

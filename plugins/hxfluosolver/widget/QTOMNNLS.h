@@ -73,8 +73,8 @@ public:
     std::vector<std::vector<float>> m_vLuminCount_Calibrated;
     std::vector<std::vector<float>> m_vTransmissionCount_Calibrated;
     std::vector<QTOMWeightImage> m_vWeightImages;
-    float m_fSaturationLevel = 65525.0f;
-    std::vector<float> m_vCountFactors; ///< per image: counts per radiance unit times transmission
+    /// The camera saturation level when the first acquisition's record names none.
+    static constexpr float kDefaultSaturationLevel = 65525.0f;
 
     /// Per image of the last sampling, the count of samples taken.
     std::vector<int> m_vSampleCounts;

@@ -185,22 +185,31 @@ bool QTOMNNLS::calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT eUnit)
     in.images = m_vWeightImages;
     for (int i = 0; i < m_lstDynamicRanges.size() && size_t(i) < in.images.size(); ++i)
         in.images[size_t(i)].dynamicRange = m_lstDynamicRanges.at(i);
-    in.saturationLevel = m_fSaturationLevel;
+    // The camera's saturation level, which the palette read from the first acquisition's record.
+    bool bLevel = false;
+    const float fLevel = property("qtomSaturationLevel").toFloat(&bLevel);
+    in.saturationLevel = bLevel ? fLevel : kDefaultSaturationLevel;
     return qtomMeasurementWeights(in, p, m_vMeasurementWeight);
 }
 
 bool QTOMNNLS::convertRadianceToCounts(std::vector<std::vector<float>> radiance, std::vector<std::vector<float>>& counts)
 {
-    if (m_vCountFactors.size() < radiance.size())
+    // Per acquisition of the sequence, in its order: the calibration ratio from radiance to counts
+    // and the emission filter's transmission, handed over by the palette.
+    const QVariantList lstFactors = property("qtomCountFactors").toList();
+    if (lstFactors.size() < int(radiance.size()))
         return false;
     counts.resize(radiance.size());
     for (size_t i = 0; i < radiance.size(); ++i) {
         counts[i].assign(radiance[i].size(), 0.0f);
         if (m_oSelectedSeqInfo.m_iUnit != 1)
             continue;
+        const QVariantList lstPair = lstFactors.at(int(i)).toList();
+        const float fRatio = lstPair.value(0).toFloat();
+        const double dTransmission = lstPair.value(1).toDouble();
         for (size_t j = 0; j < radiance[i].size(); ++j)
             if (radiance[i][j] > 0.0f)
-                counts[i][j] = radiance[i][j] * m_vCountFactors[i];
+                counts[i][j] = float(double(radiance[i][j] * fRatio) * dTransmission);
     }
     return true;
 }
