@@ -182,13 +182,19 @@ TEST(PaletteRelocation, NoFolderOfTheName_ChosenByTheUserOrCancelled)
         EXPECT_EQ(cancel.texts[3], "Invaild DataPath, Files are not same as in saved results");
     }
     {
+        // Picked through a link: the folder is written as picked, the link's path.
+        const QString link = m.root.path() + QStringLiteral("/picked & linked");
+        ASSERT_TRUE(QFile::link(target, link));
         Answers yes({true, true, true});
-        CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return target; });
+        CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return link; });
         EXPECT_TRUE(m.palette->loadTransferPointsDataFromXML(m.resultPath));
         CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+        EXPECT_EQ(CHXSFileDialog::lastExistingDirectoryStart(), QDir::currentPath());
+        EXPECT_EQ(CHXSFileDialog::lastExistingDirectoryOptions(),
+                  QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+        const QString after = readText(m.resultPath);
+        EXPECT_TRUE(after.contains("DataPath=\"" + QString(link).replace("&", "&amp;") + "\"")) << after.toStdString();
     }
-    const QString after = readText(m.resultPath);
-    EXPECT_TRUE(after.contains("DataPath=\"" + QString(target).replace("&", "&amp;") + "\"")) << after.toStdString();
     EXPECT_EQ(m.node()->getHeight(), 3);
 }
 
@@ -199,15 +205,21 @@ TEST(PaletteRelocation, SearchPathAndFolderSearch_Table)
     EXPECT_EQ(m.palette->getSearchPath(m.resultPath), m.root.path() + "/study");
     EXPECT_TRUE(m.palette->getSearchPath(QStringLiteral("/a/b/c")).isNull());
     EXPECT_TRUE(m.palette->getSearchPath(QStringLiteral("/nowhere/x/SEQ/XML/R/r.xml")).isNull());
-    // Depth first, by name: a match inside an earlier folder wins; links are not followed.
+    // Depth first, by name: a match inside an earlier folder wins; hidden folders are left out.
     const QString base = m.root.path() + "/search";
+    QDir().mkpath(base + "/.hidden/CT1");
     QDir().mkpath(base + "/a/deep/CT1");
     QDir().mkpath(base + "/b/CT1");
     QDir().mkpath(base + "/c");
     EXPECT_EQ(m.palette->SearchFolder(base, "CT1"), base + "/a/deep/CT1");
     EXPECT_TRUE(m.palette->SearchFolder(base, "ct1").isNull());
-    QFile::link(base, base + "/c/loop"); // a link back into the tree
-    EXPECT_TRUE(m.palette->SearchFolder(base + "/c", "CT1").isNull());
+    // A link to a folder counts as a folder, and is named as reached; a link back into the tree
+    // is looked through once, not round and round.
+    ASSERT_TRUE(QFile::link(base, base + "/c/loop"));
+    EXPECT_EQ(m.palette->SearchFolder(base + "/c", "CT1"), base + "/c/loop/a/deep/CT1");
+    EXPECT_TRUE(m.palette->SearchFolder(base + "/c", "CT9").isNull());
+    ASSERT_TRUE(QFile::link(base + "/b/CT1", base + "/c/CT2"));
+    EXPECT_EQ(m.palette->SearchFolder(base + "/c", "CT2"), base + "/c/CT2");
     EXPECT_TRUE(m.palette->SearchFiles(m.dataFolder, {"/old/place/ct0.dcm", "ct1.dcm"}));
     EXPECT_FALSE(m.palette->SearchFiles(m.dataFolder, {"ct9.dcm"}));
     // The rewrite needs the old value on the data-path line.

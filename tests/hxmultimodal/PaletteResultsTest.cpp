@@ -15,6 +15,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 
 #include <gtest/gtest.h>
@@ -318,11 +319,16 @@ TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
     ASSERT_TRUE(f.saveAs("Other"));
     f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
     yes.texts.clear();
+    // The palette's hints go to the activity log as entries that also show on the status bar.
+    hxtest::PostedLogEntries oLog;
     rename("Renamed", "other");
     EXPECT_TRUE(yes.texts.contains(QStringLiteral("Result \"Other\" already exists. Please choose a different name.")))
         << yes.texts.join('\n').toStdString();
     EXPECT_EQ(f.index()[0].first, "Renamed");
     EXPECT_EQ(f.palette->statusHint(), "Unable to rename 3D Multi-Modality result.");
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Unable to rename 3D Multi-Modality result."), 16));
+    f.palette->cleanupStatusHint();
+    EXPECT_TRUE(f.palette->statusHint().isEmpty());
 }
 
 // A name the index would read back as another one is refused at saving and at renaming, with the

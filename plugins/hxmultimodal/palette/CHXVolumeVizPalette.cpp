@@ -4,6 +4,7 @@
 
 #include "palette/VolumeColorMap.h"
 #include "palette/VolumeTransferFunction.h"
+#include "widgets/CSliceLayoutWindow.h"
 #include "widgets/CTransferFunction1DWidget.h"
 #include "process/CHXVolumeProcess.h"
 #include "rendering/CGLVolume.h"
@@ -89,8 +90,10 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     initProcessing();
     initResultsMenu();
     initRenderingOptions();
-    m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pLoadResultsBtn, m_pDeleteResultsBtn,
+    m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteResultsBtn, m_pLoadResultsBtn,
                                                      m_pSaveResultsBtn);
+    groupBox2->setFixedHeight(85);
+    m_pMultiModalityLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pResultsTabControl->setTags(QStringLiteral("MULTIMODALITY_"), QStringLiteral("MULTIMODALITY"));
     m_pResultsTabControl->setSettingFileName(QStringLiteral("XML") + QLatin1Char('/') + QStringLiteral("MULTIMODALITY.txt"));
     makeConnections();
@@ -344,9 +347,15 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
     }
     removeProcessingSequence(pSequence);
+    // A sequence without a window keeps its record and its temporary data.
+    if (!pWindow)
+        return;
     if (!pSequence->isSLASequence() && !pSequence->isCTSequence(false))
         m_bSequenceValidity = false;
     m_mapVolVizControls.remove(strID);
+    // The slice layout window goes with any sequence that closes.
+    delete m_pSliceLayoutWindow;
+    m_pSliceLayoutWindow = nullptr;
     const QString folder = tempFolderFor(strID);
     if (!folder.isEmpty())
         removeTree(folder);
@@ -470,7 +479,8 @@ void CHXVolumeVizPalette::updatePaletteControls(SVolVizControls* pRecord)
 void CHXVolumeVizPalette::markModified()
 {
     SVolVizControls* pControls = controls();
-    if (!pControls)
+    // A saved result being restored is not modified by its own restore.
+    if (!pControls || (m_bLoadingResults && !m_bDropInProgress))
         return;
     pControls->m_bResultsModified = true;
     if (m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {

@@ -241,6 +241,10 @@ public:
 
     /// The last hint the palette showed about its results.
     QString statusHint() const { return m_strStatusHint; }
+    /// The palette's status hint: kept, and written to the activity log as an entry that also
+    /// shows on the status bar; an empty text clears it.
+    virtual void setStatusHint(const QString& strText);
+    virtual void cleanupStatusHint();
 
 signals:
     void updateValidity(QWidget* pWidget, bool bValid);
@@ -455,7 +459,6 @@ private:
     /// Empties the volume information view and shows the results as unmodified.
     void clearResultsView();
     void markModified();
-    void setStatusHint(const QString& strText);
     // Slices (VolumeVizSlices.cpp).
     void initSliceTab();
     /// Marks the node's slices dirty in the window's slice views and repaints them and the preview.

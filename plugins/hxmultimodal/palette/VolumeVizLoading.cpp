@@ -273,12 +273,13 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     // Questions that follow (the GPU test) are answered with the normal cursor.
     pCursor.reset();
 
-    // The voxel copy for the processing steps, written completely or not at all.
+    // The voxel copy for the processing steps, written completely or not at all, and put in place
+    // only once the node has taken the volume: a failed load leaves the copy of the volume shown.
     const qint64 nBytes = qint64(nWidth * nHeight * nDepth);
     const QString strVoxelFile = folder + QStringLiteral("/VolumeData.dat");
     QSaveFile oFile(strVoxelFile);
     if (!QDir().mkpath(folder) || !oFile.open(QIODevice::WriteOnly) ||
-        oFile.write(reinterpret_cast<const char*>(pVoxels), nBytes) != nBytes || !oFile.commit()) {
+        oFile.write(reinterpret_cast<const char*>(pVoxels), nBytes) != nBytes) {
         logError(tr("Unable to load volume data - the temporary voxel file %1 cannot be written.").arg(strVoxelFile));
         return false;
     }
@@ -291,11 +292,14 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         logError(QStringLiteral("Failed to create a volume rendering object instance - unable to continue"));
         return false;
     }
-    // The reference dimensions follow the new volume.
+    // The reference dimensions follow the new volume; a refused volume leaves the old ones.
+    int nOldWidth = 0, nOldHeight = 0, nOldDepth = 0;
+    pNode->getRAWDimensions(nOldWidth, nOldHeight, nOldDepth);
     pNode->setRAWDimensions(0, 0, 0);
     const bool bByUser = !m_bLoadingResults || m_bDropInProgress;
     if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
                            static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
+        pNode->setRAWDimensions(nOldWidth, nOldHeight, nOldDepth);
         CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
         // The user's own load (or a drop) marks the results modified even when it fails; restoring
         // a saved result does not.
@@ -304,6 +308,10 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
             m_pResultsTabControl->setResultModifiedFlag(true);
             m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
         }
+        return false;
+    }
+    if (!oFile.commit()) {
+        logError(tr("Unable to load volume data - the temporary voxel file %1 cannot be written.").arg(strVoxelFile));
         return false;
     }
     pNode->setRAWVoxelFile(strVoxelFile);

@@ -38,7 +38,8 @@ QString searchBelow(const QString& strPath, const QString& strName, int nDepth, 
         return QString();
     visited.insert(strCanonical);
     const QDir dir(strPath);
-    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase)) {
+    // Links to folders count as folders (the visited set above keeps a link loop from repeating).
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         const QString strCandidate = sub.fileName() == strName ? sub.absoluteFilePath()
                                                                : searchBelow(sub.absoluteFilePath(), strName, nDepth + 1, visited);
         if (!strCandidate.isEmpty())
@@ -131,7 +132,8 @@ QString CHXVolumeVizPalette::chooseDataPathFolder()
 {
     for (;;) {
         const QString strFolder =
-            CHXSFileDialog::getExistingDirectory(this, tr("Select Multi-Modality Results Folder"), QDir::currentPath());
+            CHXSFileDialog::getExistingDirectory(this, tr("Select Multi-Modality Results Folder"), QDir::currentPath(),
+                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
         if (strFolder.isEmpty()) {
             notice(tr("The selected folder is empty."));
             return QString();

@@ -173,8 +173,22 @@ QString safeResultPath(const QString& strXmlFolder, const QString& strFileName)
 
 void CHXVolumeVizPalette::setStatusHint(const QString& strText)
 {
+    if (strText.isEmpty()) {
+        cleanupStatusHint();
+        return;
+    }
     m_strStatusHint = strText;
-    setStatusTip(strText);
+    // Type 16: an information entry of the activity log that also shows on the status bar.
+    if (CHXSLog* pLog = getLogObject())
+        pLog->log(strText, QString(), 0, QString(), 16, false);
+}
+
+void CHXVolumeVizPalette::cleanupStatusHint()
+{
+    m_strStatusHint.clear();
+    // An empty entry of type 16 writes nothing and clears the status bar.
+    if (CHXSLog* pLog = getLogObject())
+        pLog->log(QString(), QString(), 0, QString(), 16, false);
 }
 
 QString CHXVolumeVizPalette::xmlFolderOf(CHXSSequenceDataset* pSequence)
@@ -581,6 +595,10 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
 
 void CHXVolumeVizPalette::setResultsModifiedForSequence(bool bModified)
 {
+    // What a saved result's restore sets up (the automatic fit of the slices' colour scale among
+    // it) is the result as saved, not a change of it; a drop's load is the user's own.
+    if (bModified && m_bLoadingResults && !m_bDropInProgress)
+        return;
     if (SVolVizControls* pControls = controls())
         pControls->m_bResultsModified = bModified;
     if (m_pResultsTabControl) {

@@ -192,7 +192,9 @@ void CHXVolumeVizPalette::onVolumeVizTabChanged(int)
 {
     if (m_pSeqDataset.isNull() || !is3DMMSupported())
         return;
-    if (VolumeVizTabWidget->currentWidget() != m_pSliceTab || m_pSliceView)
+    if (VolumeVizTabWidget->currentWidget() != m_pSliceTab || !showHideVolumeVizPalette(m_pSeqDataset.data()))
+        return;
+    if (m_pSliceView)
         return;
     if (createSliceView(nullptr))
         onVolumeSliceViewerSliderChange(m_pSliceViewerSlider->value());

@@ -289,9 +289,21 @@ void CHXVolumeVizPlugin::onSignalUpdateValidity(QWidget* pWidget, bool bVisible)
     emit updatePluginValidity(pWidget, bVisible);
 }
 
+void CHXVolumeVizPlugin::onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus, downloaded_save_data*)
+{
+    // The application loads the file; this palette hands over no download record.
+    emit signalLoadFile(strFilePath, bShow, pStatus);
+}
+
 void CHXVolumeVizPlugin::onSignalAddWidgetToWorkspace(QWidget* pWidget)
 {
     emit addWidgetToWorkspace(pWidget);
+}
+
+void CHXVolumeVizPlugin::onDatasetSavedSignal()
+{
+    if (m_pPalette)
+        m_pPalette->onClickResultsSave();
 }
 
 void CHXVolumeVizPlugin::onSignal3DViewChanged(bool)

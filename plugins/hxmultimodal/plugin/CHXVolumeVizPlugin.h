@@ -48,7 +48,10 @@ public slots:
     void onSignalSequenceRemoved(CHXSSequenceDataset* pSequence) override;
     void onSignalUpdatePluginPalette(QString strPaletteName) override;
     void onSignalUpdateValidity(QWidget* pWidget, bool bVisible) override;
+    void onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS* pStatus,
+                          downloaded_save_data* pDownloadData = nullptr) override;
     void onSignalAddWidgetToWorkspace(QWidget* pWidget) override;
+    void onDatasetSavedSignal() override;
     void loadSelectedFileList(QStringList strFileList, int nMin, int nMax);
     void onLoadButtonClicked();
     void onSignal3DViewChanged(bool bClearAnalysisResults) override;
