@@ -842,7 +842,9 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     EXPECT_GE(changedPixels(unedited, edited, edited.rect()), 200) << "editing the transfer function left the 3D view";
     ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
     waitUntilSettled(program, palette);
-    ASSERT_TRUE(click(231, 160));
+    // Save, the last button of the "Save Results" group at the tab's foot, above the collapsed
+    // "3D Optical Tools" header: a fixed distance from the palette's lower edge.
+    ASSERT_TRUE(click(246, program.grab(palette).height() - 72));
     const QString index = folder + QStringLiteral("/XML/MULTIMODALITY.txt");
     QString indexText;
     clock.restart();
@@ -878,14 +880,16 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
     QThread::msleep(700);
     int windows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(click(275, 128)); // the arrow of the results list, at the right end of the palette's tabs
+    // The arrow of the results list: the right end of the "Name:" row of the "Save Results" group.
+    const int nFoot = program.grab(palette).height();
+    ASSERT_TRUE(click(282, nFoot - 98));
     program.waitForMoreWindows(pid, windows, kRetryLimitMs);
     QThread::msleep(300);
     program.rawKeys(QStringLiteral("Home"));
     program.rawKeys(QStringLiteral("Return"));
     QThread::msleep(700);
     windows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(click(61, 160));
+    ASSERT_TRUE(click(152, nFoot - 72)); // Load, between Delete and Save
     EXPECT_TRUE(answerBox(program, pid, windows, kStepLimitMs)) << "Load did not offer the change for saving";
     // The change was saved under the next name before the load.
     clock.restart();
