@@ -30,6 +30,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 #include "hxtest/ResultFileBytes.h"
 
@@ -41,8 +42,11 @@
 #include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -1106,6 +1110,56 @@ TEST(SurfacePaletteRoad, LoadedSurface_EnablesItsSmoothingAndLeavesNoReconstruct
     EXPECT_TRUE(pPalette->m_pMeshResotreBtn->isEnabled());
     EXPECT_EQ(pPalette->m_pMeshsmoothspinBox->value(), 0);
     EXPECT_FALSE(pVolume->getResultLoadedStatus());
+}
+
+// A smoothing step refills the name box with the next proposed name: Return typed into the
+// smoothing box afterwards is no rename and leaves the saved results as they were, while a name
+// typed into the name box and Return renames the chosen result.
+TEST(SurfacePaletteRoad, ReturnAfterSmoothing_RenamesNothingAndATypedNameStillRenames)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    pPalette->onClickResultsSave();
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+    ASSERT_EQ(lstSaved[0].first, QStringLiteral("First"));
+    const QString strSavedFile = oData.xml() + QLatin1Char('/') + lstSaved[0].second;
+    const QString strSavedText = fileText(strSavedFile);
+    ASSERT_FALSE(strSavedText.isEmpty());
+    ASSERT_FALSE(pPalette->m_bResultModified);
+
+    hxtest::PostedLogEntries oLog;
+    const QString strFailed = QStringLiteral("Unable to rename Surface Meshes results...");
+    pPalette->m_pSmoothingCB->setCurrentText(QStringLiteral("High"));
+    ASSERT_EQ(pPalette->m_pSmoothingCB->currentText(), QStringLiteral("High"));
+    QSpinBox* pCount = pPalette->m_pMeshsmoothspinBox;
+    pCount->setEnabled(true);
+    pCount->selectAll();
+    QTest::keyClicks(pCount, QStringLiteral("2"));
+    ASSERT_EQ(pCount->value(), 2);
+    // The smoothing step ran: the surface is unsaved and the name box proposes a new name.
+    ASSERT_TRUE(pPalette->m_bResultModified);
+    ASSERT_NE(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("First"));
+    QTest::keyClick(pCount, Qt::Key_Return);
+    EXPECT_FALSE(oLog.contains(strFailed, 16));
+    EXPECT_NE(pPalette->statusHint().toStdString(), strFailed.toStdString());
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+    EXPECT_EQ(fileText(strSavedFile), strSavedText);
+
+    // A name typed over the saved one, then Return: the result is renamed, its file kept.
+    QLineEdit* pNameEdit = pPalette->m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pNameEdit, nullptr);
+    pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("First")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Renamed"));
+    QTest::keyClick(pNameEdit, Qt::Key_Return);
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Surface Meshes results renamed..."));
+    EXPECT_EQ(indexEntries(oData.xml()), (QList<QPair<QString, QString>>{qMakePair(QStringLiteral("Renamed"), lstSaved[0].second)}));
+    EXPECT_EQ(fileText(strSavedFile), strSavedText);
+    EXPECT_FALSE(oLog.contains(strFailed, 16));
 }
 
 TEST(SurfacePaletteRoad, StitchingInput_AFinishedViewGivesItsDomeGridWithItsRowBandAndAngle)
