@@ -188,6 +188,16 @@ std::vector<float> savedVertices(const QString& strPath)
     return vec;
 }
 
+/// The sequence's surface stays the scene's subject surface "3DMesh", shown as \a strShown.
+void expectSubjectSurfaceShownAs(CHXSSequenceDataset* pSequence, const QString& strShown)
+{
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    EXPECT_EQ(pMesh->getAlias(), strShown);
+    EXPECT_EQ(pMesh->getName(), QStringLiteral("3DMesh"));
+    EXPECT_EQ(pSequence->get3DSGManager()->getNode(QStringLiteral("3DMesh")), pMesh);
+}
+
 bool insideBand(const StructuredLightSpec& o, double x, double y, double dBand)
 {
     const double a = o.dDomeX - dBand, b = o.dDomeY - dBand;
@@ -204,6 +214,24 @@ int differingPixels(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x)
             n += hxgltest::colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 20 ? 1 : 0;
     return n;
+}
+
+/// The share of the box around the pixels that differ between two pictures that those pixels
+/// fill: small for an outline, large for a filled shape; -1 when nothing differs.
+double filledShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0, x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (hxgltest::colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 20) {
+                ++n;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (n == 0)
+        return -1;
+    return double(n) / (double(x1 - x0 + 1) * double(y1 - y0 + 1));
 }
 
 /// What each view of the window's 3D scene draws now, and drawn again without the subject
@@ -260,7 +288,7 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     ASSERT_TRUE(pMesh && pMesh->isValid());
     const unsigned long nVertices = pMesh->getNumOfVertices();
     EXPECT_GT(nVertices, 100u);
-    EXPECT_EQ(pMesh->getName(), QStringLiteral("Structure Light Surface"));
+    expectSubjectSurfaceShownAs(oData.sequence(), QStringLiteral("Structure Light Surface"));
     EXPECT_TRUE(pPalette->m_bResultModified);
     EXPECT_TRUE(pPalette->m_pSavedResultsCB->currentText().startsWith(QStringLiteral("SURFACE_1")));
 
@@ -291,7 +319,7 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
     pPalette->onClickResultsLoad();
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
-    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    expectSubjectSurfaceShownAs(oData.sequence(), QStringLiteral("SURFACE_1"));
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
 
@@ -534,7 +562,7 @@ TEST(SurfacePaletteRoad, SaveLoadSave_SameBytesAndMeshesForEverySize)
     EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath));
 }
 
-TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSections)
+TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSectionsAsOutlines)
 {
     hxgltest::Black3DViewGround oGround;
     hxgltest::GrabKeeper oKeeper;
@@ -563,6 +591,24 @@ TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndI
     const char* const apszViews[] = {"3D view", "coronal", "sagittal", "transaxial"};
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(differingPixels(o.lstShown.at(i), o.lstWithout.at(i)), i == 0 ? 2000 : 30) << apszViews[i];
+    // The slice views cut the subject surface as an outline (an organ's section is filled), and
+    // so they do once the surface is saved and loaded back under its result name.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(filledShare(o.lstShown.at(i), o.lstWithout.at(i)), 0.3) << apszViews[i];
+    pPalette->onClickResultsSave();
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
+    pPalette->onClickResultsLoad();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("Surface mesh loaded successfully."));
+    pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_EQ(pMesh->getAlias(), QStringLiteral("SURFACE_1"));
+    const ScenePictures oLoaded = picturesWithAndWithoutSurface(pWindow, pMesh, oKeeper);
+    ASSERT_EQ(oLoaded.lstShown.size(), 4);
+    ASSERT_EQ(oLoaded.lstWithout.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GT(differingPixels(oLoaded.lstShown.at(i), oLoaded.lstWithout.at(i)), 30) << apszViews[i];
+        EXPECT_LT(filledShare(oLoaded.lstShown.at(i), oLoaded.lstWithout.at(i)), 0.3) << apszViews[i];
+    }
     CHXSChildWindow::setActiveChildWnd(nullptr);
 }
 
@@ -1012,7 +1058,7 @@ TEST(SurfacePaletteRoad, OneClickRequest_MakesAndSavesASurfaceOrLoadsTheSavedOne
     }
     EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
-    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    expectSubjectSurfaceShownAs(oData.sequence(), QStringLiteral("SURFACE_1"));
     EXPECT_EQ(indexEntries(oData.xml()).size(), 1);
 
     // Generate Surface afterwards goes through the crop-and-threshold wizard again.
