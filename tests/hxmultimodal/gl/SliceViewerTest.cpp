@@ -286,6 +286,52 @@ TEST(SliceViewer, ThickSliceAndModeSwitch_SlabsSingleImageAndBack)
     EXPECT_FLOAT_EQ(pView->m_fSingleSliceLocation, 0.0f);
 }
 
+// Thick slices in Lighting mode are lit whether or not the node's own (3D view) lighting is on:
+// the slab picture is the same with the palette's Lighting off as with it on, and differs from
+// the slab drawn without lighting.
+TEST(SliceViewer, ThickSliceLighting_LitWhateverThePalettesLightingSwitch)
+{
+    ViewerFixture f;
+    auto pViewer = openViewer(f);
+    ASSERT_TRUE(pViewer);
+    CHXMultiVolumeSliceView* pView = pViewer->getMultiSliceview();
+    ASSERT_NE(pView, nullptr);
+    pViewer->m_pSliceSpacingSpinBox->setValue(2.0);
+    pViewer->m_pThickSliceGroupBox->setChecked(true);
+    pViewer->m_pLightingRadioButton->setChecked(true);
+    ASSERT_TRUE(pView->m_bGradientLighting);
+    // The 3D view draws the volume first, with the palette's Lighting switch, and so builds the
+    // node's program and sets its values.
+    const auto slabsWithNodeLighting = [&](bool bNodeLighting) {
+        f.node->m_bLighting = bNodeLighting;
+        pView->makeCurrent();
+        f.node->render(GLenum(GL_RENDER));
+        pView->doneCurrent();
+        QImage oImage;
+        pView->getImage(oImage);
+        return oImage;
+    };
+    const QImage oLitOff = slabsWithNodeLighting(false);
+    const QImage oLitOn = slabsWithNodeLighting(true);
+    ASSERT_FALSE(oLitOff.isNull());
+    ASSERT_EQ(oLitOff.size(), oLitOn.size());
+    int nDiffering = 0;
+    for (int y = 0; y < oLitOn.height(); ++y)
+        for (int x = 0; x < oLitOn.width(); ++x)
+            nDiffering += oLitOn.pixel(x, y) != oLitOff.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(nDiffering, 0) << "slabs drawn differently with the palette's Lighting off";
+    // Lighting changes the slab: drawn without it (MIP off, no lighting) the picture differs.
+    f.node->m_bLighting = false;
+    pView->m_bGradientLighting = false;
+    QImage oUnlit;
+    pView->getImage(oUnlit);
+    int nChanged = 0;
+    for (int y = 0; y < oLitOn.height(); ++y)
+        for (int x = 0; x < oLitOn.width(); ++x)
+            nChanged += oLitOn.pixel(x, y) != oUnlit.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(nChanged, 100) << "lighting left the slabs as they were";
+}
+
 TEST(SliceViewer, ExportGraphics_PngImageAndMp4MovieReadBack)
 {
     ViewerFixture f;
