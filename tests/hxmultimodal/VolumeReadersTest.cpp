@@ -1176,6 +1176,53 @@ TEST(VolumeInformationStep, VolumeThatDoesNotFit_DialogAskedCancelOrLowMemoryLoa
     }
 }
 
+TEST(VolumeInformationStep, OwnMultiFrameExport_MemoryCheckSizesTheChosenFrames)
+{
+    // A multi-frame file of this system's own DICOM export: the volume information step is asked
+    // about the frames of the chosen range, not about one image, so the memory check sizes them.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ownframes.dcm"));
+    {
+        CDcmtkWriter writer;
+        writer.setImplementationVersion(QStringLiteral("2.0"));
+        writer.setImagePosition(5, 6, 7);
+        writer.setImageOrientation(0, 1, 0, 0, 0, -1);
+        writer.setPixelSpacing(0.5, 0.25);
+        writer.setSliceSpacing(2);
+        writer.setAxialLocation(7.0f);
+        ASSERT_EQ(writer.generateDicomFile(30, 20, 40, 1), 0);
+        std::vector<char> pixels(20 * 40);
+        for (int f = 0; f < 30; ++f) {
+            std::fill(pixels.begin(), pixels.end(), char(3 * f));
+            ASSERT_EQ(writer.addFrameToDICOM(pixels.data()), 0);
+        }
+        ASSERT_EQ(writer.saveDicomFileAs(file), 0);
+    }
+    struct LimitBack {
+        int nLimit = CHXUtilityFns::getMemoryLoadLimit();
+        ~LimitBack() { CHXUtilityFns::setMemoryLoadLimit(nLimit); }
+    } limitBack;
+    CHXUtilityFns::setMemoryLoadLimit(-1);
+    const struct {
+        const char* what;
+        int first, last, images;
+    } cases[] = {{"the whole file", -1, -1, 30}, {"frames 11 to 20", 10, 19, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int images = 0;
+        InfoDialogAnswerer answerer([&](QDialog* d) {
+            images = static_cast<CVolumeInfoDialog*>(d)->numberOfImages();
+            d->reject();
+        });
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        EXPECT_FALSE(reader.loadImages({file}, c.first, c.last, false));
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_EQ(images, c.images);
+        EXPECT_TRUE(messages.has("Open Volume action canceled by user.")) << messages.all().toStdString();
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define HX_READERS_MALLOC_HOOKS 1
 #elif defined(__has_feature)
