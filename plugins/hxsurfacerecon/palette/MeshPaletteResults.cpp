@@ -145,11 +145,14 @@ bool sameMesh(const MeshTexts& a, const MeshTexts& b)
            && std::memcmp(a.vecTriangles.data(), b.vecTriangles.data(), a.vecTriangles.size() * sizeof(unsigned int)) == 0;
 }
 
-/// The simulated photon densities kept with the surface, one map of \a nVertices values per
-/// wavelength, handed to \a pManager as its original maps (when there is one). True when the
-/// block is absent or every map was read; false, nothing handed over, when a map is unreadable.
-bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, C3DSGManager* pManager, qulonglong nVertices)
+using DensityMapsRead = QMap<QString, std::vector<float>>;
+
+/// Reads the simulated photon densities kept with the surface, one map of \a nVertices values
+/// (one per vertex of the original mesh) per wavelength, into \a mapRead. True when the block is
+/// absent or every map was read; false, nothing kept, when a map is unreadable.
+bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, qulonglong nVertices, DensityMapsRead& mapRead)
 {
+    mapRead.clear();
     QString strCount;
     if (!oReader.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density"),
                                      QStringLiteral("NumWavelength"), strCount))
@@ -157,28 +160,36 @@ bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, C3DSGManager
     qulonglong nMaps = 0;
     if (!readCount(strCount, 1000, nMaps))
         return false;
-    QMap<QString, std::vector<float>> mapRead;
     for (qulonglong i = 0; i < nMaps; ++i) {
         CPLAttributeText oText;
         std::vector<float> vecValues;
         // The step leaves the cursor on the map's element, whose wavelength is read next to it.
         if (!oReader.ReadCurrentKeyText(i == 0 ? 0 : 1, QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density.Values"),
                                         QStringLiteral("Text.Data"), oText)
-            || !HXHexText::decode(oText, nVertices, vecValues))
+            || !HXHexText::decode(oText, nVertices, vecValues)) {
+            mapRead.clear();
             return false;
+        }
         const QString strWavelength =
             oReader.m_oReader.getAttributeValue(oReader.m_oReader.getCurrentElement(), QStringLiteral("Wavelength"));
         mapRead.insert(strWavelength, std::move(vecValues));
     }
-    // The manager copies one value per vertex of its mesh: maps of another length stay out.
+    return true;
+}
+
+/// Hands the maps read to \a pManager (when there is one) as its original maps. The manager
+/// copies one value per vertex of its mesh: it takes them while that mesh has one vertex per value.
+bool handOverOriginalPhotonDensities(C3DSGManager* pManager, DensityMapsRead& mapRead)
+{
     C3DMesh* pMesh = pManager ? pManager->get3DMesh() : nullptr;
     if (!pMesh || mapRead.isEmpty())
         return true;
-    if (pMesh->getNumOfVertices() != nVertices)
-        return false;
     QMap<QString, float*> mapDensities;
-    for (auto it = mapRead.begin(); it != mapRead.end(); ++it)
+    for (auto it = mapRead.begin(); it != mapRead.end(); ++it) {
+        if (it.value().size() != pMesh->getNumOfVertices())
+            return false;
         mapDensities.insert(it.key(), it.value().data());
+    }
     return pManager->setOriginalPhotonDensityMapping(mapDensities);
 }
 
@@ -529,14 +540,24 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
                 CHXProcess::abortProcess();
                 return false;
             }
-            // Everything was read and checked: only now does the scene change.
+            // The densities hold one value per vertex of the original mesh ("Total.Vertices").
+            DensityMapsRead mapDensities;
+            if (!readOriginalPhotonDensities(oReader, nV, mapDensities))
+                return false;
+            // Everything was read and checked: only now does the scene change. The densities go
+            // with the original mesh, before the shown one takes its place.
             *pMesh = std::move(oOriginalMesh);
             pSequence->setBackMesh();
+            if (!handOverOriginalPhotonDensities(pWindow ? pWindow->get3DSGManager() : nullptr, mapDensities))
+                return false;
             if (bSmooth && !bSameAsOriginal)
                 *pMesh = std::move(oShownMesh);
+        } else {
+            DensityMapsRead mapDensities;
+            if (!readOriginalPhotonDensities(oReader, pMesh->getNumOfVertices(), mapDensities)
+                || !handOverOriginalPhotonDensities(pWindow ? pWindow->get3DSGManager() : nullptr, mapDensities))
+                return false;
         }
-        if (!readOriginalPhotonDensities(oReader, pWindow ? pWindow->get3DSGManager() : nullptr, pMesh->getNumOfVertices()))
-            return false;
     }
     // Registration matrices come back from the file's own block for a sequence of the 3D model.
     QMap<int, _SFMatrix> mapMatrices;

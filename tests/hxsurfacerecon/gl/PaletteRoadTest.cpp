@@ -969,7 +969,7 @@ TEST(SurfacePaletteRoad, SimulatedDensitiesWithTheSurface_BecomeTheSceneOriginal
     const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
     const unsigned int aIndices[3] = {0, 1, 2};
     const float a600[3] = {1.5f, 0.0f, -2.0f}, a620[3] = {3.0f, 4.0f, 5.0f};
-    const QString strMesh =
+    QString strMesh =
         QStringLiteral("<HX3.0.SLA.Mesh.Data Total.Vertices=\"3\" Total.Triangles=\"1\" Total.Vertices.Smooth=\"3\" "
                        "Total.Triangles.Smooth=\"1\"><HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"%1\"/>"
                        "<HX3.0.SLA.Original.Mesh.Triangles Text.Data=\"%2\"/></HX3.0.SLA.Mesh.Data>")
@@ -1019,6 +1019,29 @@ TEST(SurfacePaletteRoad, SimulatedDensitiesWithTheSurface_BecomeTheSceneOriginal
     ASSERT_TRUE(load(QString()));
     ASSERT_NE(pManager->originalPhotonDensity(QStringLiteral("620")), nullptr);
     EXPECT_EQ(*pManager->originalPhotonDensity(QStringLiteral("620")), (std::vector<float>{3.0f, 4.0f, 5.0f}));
+
+    // A shown surface refined after the simulation (four vertices, two triangles): the maps hold
+    // one value per vertex of the original mesh and come back with it; the refined surface shows.
+    const float aSquare[12] = {0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1};
+    const unsigned int aTwo[6] = {0, 1, 2, 1, 3, 2};
+    strMesh = QStringLiteral("<HX3.0.SLA.Mesh.Data Total.Vertices=\"3\" Total.Triangles=\"1\" Total.Vertices.Smooth=\"4\" "
+                             "Total.Triangles.Smooth=\"2\"><HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"%1\"/>"
+                             "<HX3.0.SLA.Original.Mesh.Triangles Text.Data=\"%2\"/>"
+                             "<HX3.0.SLA.Smooth.Mesh.Vertices Text.Data=\"%3\"/>"
+                             "<HX3.0.SLA.Smooth.Mesh.Triangles Text.Data=\"%4\"/></HX3.0.SLA.Mesh.Data>")
+                  .arg(HXHexText::encodeText(aTriangle, 9), HXHexText::encodeText(aIndices, 3),
+                       HXHexText::encodeText(aSquare, 12), HXHexText::encodeText(aTwo, 6));
+    pManager->clearOriginalPhotonDensities();
+    const float a640[3] = {7.0f, 8.0f, 9.0f};
+    ASSERT_TRUE(load(densities(QStringLiteral("1"), {HXHexText::encodeText(a640, 3)})));
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), 4u);
+    ASSERT_NE(pManager->originalPhotonDensity(QStringLiteral("600")), nullptr);
+    EXPECT_EQ(*pManager->originalPhotonDensity(QStringLiteral("600")), (std::vector<float>{7.0f, 8.0f, 9.0f}));
+    // A map of the shown mesh's count is no map of the original one: refused, nothing handed over.
+    const float a4[4] = {1, 2, 3, 4};
+    pManager->clearOriginalPhotonDensities();
+    EXPECT_FALSE(load(densities(QStringLiteral("1"), {HXHexText::encodeText(a4, 4)})));
+    EXPECT_EQ(pManager->originalPhotonDensity(QStringLiteral("600")), nullptr);
 }
 
 TEST(SurfacePaletteRoad, OneClickRequest_MakesAndSavesASurfaceOrLoadsTheSavedOneAndEndsWithItsRun)
