@@ -193,6 +193,14 @@ bool handOverOriginalPhotonDensities(C3DSGManager* pManager, DensityMapsRead& ma
     return pManager->setOriginalPhotonDensityMapping(mapDensities);
 }
 
+/// Whether the result index "SURFACE.txt" of \a oResults is there and reads.
+bool indexReads(const CHXResultIndex& oResults)
+{
+    const QString strPath = oResults.indexPath();
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    return QFileInfo(strPath).isFile() && oIndex.load(strPath) == HXS_NO_PROBLEM;
+}
+
 QString sequenceFolder(CHXSSequenceDataset* pSequence)
 {
     const QString strPath = pSequence->getSequenceInfoPath();
@@ -591,7 +599,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
     CursorScope oCursor;
     const QString strXml = xmlFolderOf(pSequence);
     const CHXResultIndex oResults = resultIndex(strXml);
-    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
+    if (strXml.isEmpty() || !indexReads(oResults)) {
         logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return;
@@ -684,12 +692,22 @@ void CHXSMeshTPalette::onClickResultsDelete(bool bConfirm)
     const QString strXml = xmlFolderOf(pSequence);
     if (!pSequence || strXml.isEmpty())
         return;
+    const CHXResultIndex oResults = resultIndex(strXml);
+    if (!indexReads(oResults))
+        return;
+    // Without the results folder nothing is removed and the index stays as it is.
+    if (!QFileInfo(oResults.resultsFolderPath()).isDir()) {
+        logEntry(QStringLiteral("Folder not found."), 3);
+        return;
+    }
     // A file already gone lets the entry go; an entry whose name is no plain file of the result
     // folder removes nothing and stays.
     QString strError;
-    if (!resultIndex(strXml).remove(strFound, strError)) {
-        if (!strError.isEmpty())
-            logEntry(strError, 3);
+    if (!oResults.remove(strFound, strError)) {
+        // The index logs why it kept the entry. Only an index that could not be saved after the
+        // file went gives no reason: the result files changed all the same.
+        if (strError.isEmpty())
+            pSequence->setBTOMResultFilesModified(true);
         return;
     }
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
@@ -715,7 +733,7 @@ bool CHXSMeshTPalette::renameSelectedResult()
         return false;
     const QString strXml = xmlFolderOf(pSequence);
     const CHXResultIndex oResults = resultIndex(strXml);
-    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
+    if (strXml.isEmpty() || !indexReads(oResults)) {
         logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return false;

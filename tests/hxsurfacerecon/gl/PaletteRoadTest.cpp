@@ -827,6 +827,60 @@ TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
     }
 }
 
+// Without its results folder a result is not deleted: "Folder not found." and the index as it was.
+// An index that is there but does not read stops Load and a rename with the index's own texts.
+TEST(SurfacePaletteRoad, MissingResultsFolderAndUnreadableIndex_IndexKeptAndTheirTextsSaid)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    pPalette->onClickResultsSave();
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+
+    hxtest::PostedLogEntries oLog;
+    ASSERT_TRUE(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).removeRecursively());
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    pPalette->onClickResultsDelete(false);
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Folder not found."), 3));
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+
+    // A name typed over "First", then the index is spoilt before Return.
+    pPalette->m_pResultsTabControl->updateSavedResultsForSelSeqId(pPalette->m_strSequenceID);
+    pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("First")));
+    QLineEdit* pNameEdit = pPalette->m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pNameEdit, nullptr);
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Renamed"));
+    const QString strIndex = oData.xml() + QStringLiteral("/SURFACE.txt");
+    {
+        QFile oFile(strIndex);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write("*** a head line without its colon\nMenuName=First\n");
+    }
+    const QString strSpoilt = fileText(strIndex);
+    oLog.clear();
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Ok);
+        QTest::keyClick(pNameEdit, Qt::Key_Return);
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{QStringLiteral("Unable to load Mesh data")});
+    }
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Unable to load SURFACE.txt file"), 1));
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Unable to rename Surface Meshes results..."));
+    oLog.clear();
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Ok);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+        pPalette->onClickResultsLoad();
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{QStringLiteral("Unable to load Mesh data")});
+    }
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Unable to load SURFACE.txt file"), 1));
+    EXPECT_FALSE(oLog.contains(QStringLiteral("No results exist with this name."), 3));
+    EXPECT_EQ(fileText(strIndex), strSpoilt);
+}
+
 TEST(SurfacePaletteRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
 {
     OpenedSurfaceSequence oData;
