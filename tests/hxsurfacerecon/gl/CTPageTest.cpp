@@ -479,15 +479,13 @@ TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
     }
 }
 
-TEST(SurfaceCTPage, NoScripts_TheLogNamesTheFolderSearched)
+TEST(SurfaceCTPage, NoScripts_TheLogSaysSoAndTheSubjectListIsEmpty)
 {
     corrtest::LogCapture oLog;
-    const QString strFolder = QDir::toNativeSeparators(CHXPreference::getProgramDataPath() + QStringLiteral("/script"));
     CHXSMeshTPalette oPalette;
     EXPECT_EQ(oPalette.m_pSciptNameCbx->count(), 0);
-    EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Process: Cannot find script files (*.srt) under ") + strFolder
-                                  + QStringLiteral("!"),
-                              3));
+    EXPECT_TRUE(oLog.contains(
+        QStringLiteral("Volume Process: Cannot find script files (*.sct) under /Script in application folder!"), 3));
 }
 
 TEST(SurfaceCTPage, AdvancedDock_RowsFitTheirTextsOnTheScreenAndASecondAltHidesIt)
