@@ -306,12 +306,17 @@ TEST(PureSpectrum, ConsoleTakesAResult_TargetKeepsItsChannelAndAStaleTargetIsIgn
     oConsole.setSpectrumList(lst);
     auto* pWnd = oConsole.findChild<SpumVyreCPSWnd*>();
     ASSERT_NE(pWnd, nullptr);
+    // Spectrum 3 unticked, the first one (which the result is copied from) ticked.
+    oConsole.getRows().at(2)->m_pSelectButton->setChecked(false);
+    ASSERT_TRUE(oConsole.getAllSpectra()[0].getCurCtrl().bSelected);
     QList<SpectrumPlotParams> lstRows = oConsole.getAllSpectra();
     ASSERT_TRUE(pWnd->setSpectrumList(lstRows));
     const SSD_SpectrumCtrl sBefore = oConsole.getAllSpectra()[2].getCurCtrl();
+    ASSERT_FALSE(sBefore.bSelected);
 
-    // The result replaces spectrum 3 under a new name and colour; the row keeps its place and
-    // paint channel (not those of the first spectrum, which the result was copied from).
+    // The result replaces spectrum 3 with its control settings (a new name and colour, the
+    // selection it carries); the row keeps its place and paint channel (not those of the first
+    // spectrum, which the result was copied from: two rows would paint one channel).
     pWnd->m_pIndexCB->setCurrentIndex(2);
     pWnd->m_pNameLE->setText(QStringLiteral("Label"));
     pWnd->m_pColorCB->setCurrentIndex(CSD_strColors.indexOf(QStringLiteral("cyan")));
@@ -321,6 +326,7 @@ TEST(PureSpectrum, ConsoleTakesAResult_TargetKeepsItsChannelAndAStaleTargetIsIgn
     const SSD_SpectrumCtrl sAfter = lstAfter[2].getCurCtrl();
     EXPECT_EQ(sAfter.strName, QStringLiteral("Label"));
     EXPECT_EQ(sAfter.strColor, QStringLiteral("cyan"));
+    EXPECT_TRUE(sAfter.bSelected);
     EXPECT_EQ(sAfter.nChannel, sBefore.nChannel);
     EXPECT_EQ(sAfter.nIndex, sBefore.nIndex);
     EXPECT_NEAR(lstAfter[2].getSpectrumData()[3], 3.0, 1e-9);
