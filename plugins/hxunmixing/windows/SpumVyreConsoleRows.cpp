@@ -579,7 +579,7 @@ void SpumVyreConsoleWnd::onDrawToolToggled(bool bOn)
     if (!pTool || nRow < 0)
         return;
     if (pTool->text().compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0) {
-        SpUnmixSpectrumLibraryWnd oLibrary(this);
+        SpUnmixSpectrumLibraryWnd oLibrary(nullptr);
         oLibrary.setModal(true);
         oLibrary.setMultiSelection(false);
         oLibrary.setWavelengths(m_keyPairList, m_eAxis);
