@@ -358,9 +358,8 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
         return false;
     }
     // The index is committed first; only then does an overwritten result lose its old file, so
-    // a failure leaves the old result listed and readable.
+    // a failure leaves the old result listed and readable (the new file stays, unlisted).
     if (oIndex.save(strIndex) != 0) {
-        QFile::remove(strNewPath);
         logEntry(QStringLiteral("Unable to save SURFACE.txt file"), 1);
         infoBox(nullptr, QStringLiteral("Unable to save the surface mesh data"));
         return false;

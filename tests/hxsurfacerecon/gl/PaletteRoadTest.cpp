@@ -794,6 +794,50 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
     }
 }
 
+// An overwrite whose index cannot be saved: the old result stays listed and readable, the file
+// just written stays beside it (not listed).
+TEST(SurfacePaletteRoad, OverwriteWhoseIndexCannotBeSaved_OldResultListedNewFileKept)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+    const QString strIndex = oData.xml() + QStringLiteral("/SURFACE.txt");
+    const QString strIndexText = fileText(strIndex);
+    // While the overwrite question is up the index becomes a folder: it cannot be saved.
+    bool bAsked = false;
+    QTimer oTimer;
+    QObject::connect(&oTimer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        if (!bAsked) {
+            bAsked = true;
+            QFile::remove(strIndex);
+            QDir().mkpath(strIndex);
+        }
+        pBox->button(pBox->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    });
+    oTimer.start(0);
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    oTimer.stop();
+    ASSERT_TRUE(bAsked);
+    ASSERT_TRUE(QDir(strIndex).removeRecursively());
+    {
+        QFile oFile(strIndex);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        oFile.write(strIndexText.toUtf8());
+    }
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+    EXPECT_TRUE(QFileInfo::exists(oData.xml() + QLatin1Char('/') + lstSaved[0].second));
+    EXPECT_EQ(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).entryList(QDir::Files).size(), 2);
+}
+
 // A name the index would read back as another one is refused at saving, with the character named;
 // a name with spaces around it is stored as the index reads it back.
 TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
