@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace hxunmixtest;
 
@@ -171,6 +174,42 @@ TEST(PureSpectrum, TwoSpectra_ListsNewTargetPlotsAndApply)
     // No known spectrum: disabled too.
     oWnd.m_pListBoxB->clearSelection();
     EXPECT_FALSE(applyOf(oWnd)->isEnabled());
+}
+
+// "Normalized" divides a shown spectrum by its largest value, a negative one too; a spectrum whose
+// largest value is 0 is shown as it is.
+TEST(PureSpectrum, Normalized_DividesByTheLargestValueUnlessItIsZero)
+{
+    const auto plotText = [](CHXSGLXYPlot1* pPlot) {
+        QTemporaryFile oFile;
+        if (!oFile.open())
+            return QString();
+        FILE* pFile = std::fopen(QFile::encodeName(oFile.fileName()).constData(), "w");
+        if (!pFile)
+            return QString();
+        pPlot->writeDataToFile(pFile, ',');
+        std::fclose(pFile);
+        return QString::fromUtf8(oFile.readAll());
+    };
+    const struct {
+        const char* what;
+        QVector<double> values;
+        const char* shown;
+        const char* notShown;
+    } cases[] = {{"largest value -1", {-1, -2, -8, -2}, "8", "-8"}, {"largest value 0", {0, -2, -8, -2}, "-8", "0.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpumVyreCPSWnd oWnd(nullptr, nullptr, false, Qt::WindowFlags());
+        QList<SpectrumPlotParams> lst = {spectrum(QStringLiteral("AF"), QStringLiteral("lime"), {1, 1, 1, 1}),
+                                         spectrum(QStringLiteral("Neg"), QStringLiteral("red"), c.values)};
+        oWnd.show();
+        ASSERT_TRUE(oWnd.setSpectrumList(lst));
+        ASSERT_EQ(oWnd.m_pListBoxA->currentItem()->text(), QStringLiteral("2:Neg"));
+        ASSERT_TRUE(oWnd.m_pNormalizedA->isChecked());
+        const QString strA = plotText(oWnd.plotA());
+        EXPECT_TRUE(strA.contains(QLatin1String(c.shown))) << strA.toStdString();
+        EXPECT_FALSE(strA.contains(QLatin1String(c.notShown))) << strA.toStdString();
+    }
 }
 
 TEST(PureSpectrum, SaveTarget_NineSpectraAndTheFirstFreeColour)
