@@ -37,6 +37,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 using namespace volumefixtures;
@@ -633,13 +634,17 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
         }
         TIFFClose(t);
     }
+    // The pixel spacing entry: a list gives its rows' spacing first, a multi-page file its
+    // columns'.
     const struct {
         const char* name;
         QStringList files;
-    } cases[] = {{"file list", files}, {"multi-page file", QStringList{multi}}};
+        const char* pixelSpacing;
+    } cases[] = {{"file list", files, "0.2, 0.4"}, {"multi-page file", QStringList{multi}, "0.4, 0.2"}};
     for (const auto& c : cases) {
         CVolumeTiff reader(nullptr);
         ASSERT_TRUE(reader.loadImages(c.files, -1, -1)) << c.name;
+        EXPECT_EQ(reader.getDataInfo().value("PixelSpacing").strValue, QLatin1String(c.pixelSpacing)) << c.name;
         ASSERT_EQ(reader.m_nWidth, quint64(nColumns)) << c.name;
         ASSERT_EQ(reader.m_nHeight, quint64(nSlices)) << c.name;
         ASSERT_EQ(reader.m_nDepth, quint32(nRows)) << c.name;
@@ -672,6 +677,41 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
     EXPECT_EQ(range.m_pVolumeBuffer[size_t(nRows - 1) * 2 * nColumns], 0);
     EXPECT_EQ(range.m_pVolumeBuffer[size_t(nColumns) + nColumns - 1], 255);
     EXPECT_FLOAT_EQ(range.m_fVolumeSize[2], 2 * 0.2f);
+}
+
+TEST_F(Readers, TiffOfColourOrFloatingPointPixels_NotCompatible)
+{
+    // A colour image and one of 32-bit floating-point samples: neither loads.
+    const QString colour = path("colour.tif"), floats = path("floats.tif");
+    for (const auto& [file, nSamples, nBits, nFormat] :
+         {std::make_tuple(colour, 3, 8, int(SAMPLEFORMAT_UINT)), std::make_tuple(floats, 1, 32, int(SAMPLEFORMAT_IEEEFP))}) {
+        TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(8));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(4));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(nBits));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(nSamples));
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(nFormat));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(nSamples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+        std::vector<unsigned char> row(size_t(8 * nSamples * nBits / 8), 0);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<unsigned char>(i * 7);
+        for (uint32_t r = 0; r < 4; ++r)
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), r, 0), 1);
+        TIFFClose(t);
+    }
+    for (const QString& file : {colour, floats}) {
+        SCOPED_TRACE(file.toStdString());
+        CILImage probe;
+        ASSERT_TRUE(probe.LoadFromTIFFFile(file, 0));
+        MessageCapture messages;
+        CVolumeTiff reader(nullptr);
+        EXPECT_FALSE(reader.loadImages({file}, -1, -1));
+        EXPECT_EQ(reader.m_pVolumeBuffer, nullptr);
+        EXPECT_TRUE(messages.has("Unable to load volume. TIFF file not compatible.")) << messages.all().toStdString();
+    }
 }
 
 TEST(AutoHist, Bins_Table)
