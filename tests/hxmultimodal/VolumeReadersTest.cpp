@@ -679,6 +679,24 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
     EXPECT_FLOAT_EQ(range.m_fVolumeSize[2], 2 * 0.2f);
 }
 
+TEST_F(Readers, Quantisation_ScaleAndProductInSinglePrecision)
+{
+    // Values 0 to 14: 7 lies at 127.5 exactly, where 255 / 14 in single precision leaves the
+    // product just below it, so the voxel is 127.
+    const QStringList files{path("q0.tif"), path("q1.tif")};
+    ASSERT_TRUE(writeTiff(files[0], 20, 20, [](int i) { return i == 1 ? 7 : 0; }));
+    ASSERT_TRUE(writeTiff(files[1], 20, 20, [](int i) { return i == 0 ? 14 : 0; }));
+    CVolumeTiff reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, -1, -1));
+    ASSERT_EQ(reader.m_nMinValue, 0u);
+    ASSERT_EQ(reader.m_nMaxValue, 14u);
+    ASSERT_EQ(reader.m_nWidth, 20u);
+    // Row 0 of each slice is the top plane (z = 19); slices lie along y.
+    EXPECT_EQ(int(reader.m_pVolumeBuffer[1 + 0 * 20 + 19 * 20 * 2]), 127);
+    EXPECT_EQ(int(reader.m_pVolumeBuffer[0 + 1 * 20 + 19 * 20 * 2]), 255);
+    EXPECT_EQ(int(quantizeValue(7, 0, 14)), 127);
+}
+
 TEST_F(Readers, TiffOfColourOrFloatingPointPixels_NotCompatible)
 {
     // A colour image and one of 32-bit floating-point samples: neither loads.
