@@ -6,6 +6,7 @@
 #include "MovieTestSupport.h"
 
 #include "rendering/CGLVolume.h"
+#include "slices/C3DObjectFrameBufferExporter.h"
 #include "widgets/CSliceLayoutWindow.h"
 #include "widgets/CSliceMultiVolumeView.h"
 
@@ -330,6 +331,25 @@ TEST(SliceViewer, ThickSliceLighting_LitWhateverThePalettesLightingSwitch)
         for (int x = 0; x < oLitOn.width(); ++x)
             nChanged += oLitOn.pixel(x, y) != oUnlit.pixel(x, y) ? 1 : 0;
     EXPECT_GT(nChanged, 100) << "lighting left the slabs as they were";
+}
+
+// The off-screen exporter views the volume along z in a square window round the box centre; an
+// axis other than x, y and z keeps the window it had.
+TEST(VolumeExporter, SetAxis_SquareWindowAlongZAndAnotherAxisKeepsIt)
+{
+    ViewerFixture f;
+    // The box away from the origin: x 2..10, y 4..12.
+    Coord3d lo{2, 4, 0}, hi{10, 12, 20};
+    f.node->setBBox(lo, hi);
+    C3DObjectFrameBufferExporter oExporter(nullptr, f.sequence->get3DSGManager(), "FBO", nullptr);
+    ASSERT_TRUE(oExporter.setAxis(Z_AXIS_BIT));
+    const double* w = oExporter.orthoWindow();
+    const std::vector<double> vecAlongZ(w, w + 4);
+    EXPECT_DOUBLE_EQ(vecAlongZ[1] - vecAlongZ[0], vecAlongZ[3] - vecAlongZ[2]);
+    EXPECT_DOUBLE_EQ((vecAlongZ[0] + vecAlongZ[1]) / 2, 6.0);
+    EXPECT_DOUBLE_EQ((vecAlongZ[2] + vecAlongZ[3]) / 2, 8.0);
+    ASSERT_TRUE(oExporter.setAxis(axis(3)));
+    EXPECT_EQ(std::vector<double>(w, w + 4), vecAlongZ);
 }
 
 TEST(SliceViewer, ExportGraphics_PngImageAndMp4MovieReadBack)
