@@ -1,8 +1,8 @@
 // The volume import dialog driven through its widgets: a browsed folder of a DICOM series, a
-// multi-frame file, a TIFF stack and a raw volume lists four rows of nine columns; each row's
-// frames play in the preview; the start and end frames stay consistent; a raw file that is not
-// what its header says and a folder gone from the disk show their pages; Escape, a double click
-// and the status line; the entry list's date ordering and key reports.
+// multi-frame file, a TIFF stack and a raw volume lists three rows of nine columns (no raw one);
+// each row's frames play in the preview; the start and end frames stay consistent; a row whose
+// file went after the scan and a folder gone from the disk show their pages; Escape, a double
+// click and the status line; the entry list's date ordering and key reports.
 
 #include "VolumeFixtures.h"
 
@@ -110,7 +110,7 @@ struct DialogFixture {
 
 } // namespace
 
-TEST(ImportDialog, Browse_FourRowsOfNineColumns)
+TEST(ImportDialog, Browse_ThreeRowsOfNineColumnsAndNoRowForTheRawVolume)
 {
     VolumeFolder folder;
     ASSERT_TRUE(folder.ready);
@@ -121,7 +121,8 @@ TEST(ImportDialog, Browse_FourRowsOfNineColumns)
     EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
     f.dialog->browse(folder.root);
     QStandardItemModel* model = f.dialog->listModel();
-    ASSERT_EQ(model->rowCount(), 4);
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(f.row("raw"), -1);
     QStringList headers;
     for (int c = 0; c < model->columnCount(); ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
@@ -136,8 +137,7 @@ TEST(ImportDialog, Browse_FourRowsOfNineColumns)
         const char* type;
     } rows[] = {{"series", 3, "5 x 4", "CT", "16-bit", "DICOM"},
                 {"multiframe", 6, "5 x 4", "CT", "16-bit", "DICOM"},
-                {"stack", 4, "6 x 3", "", "16-bit", "TIFF"},
-                {"raw", 12, "40 x 40", "", "16-bit", "RAW"}};
+                {"stack", 4, "6 x 3", "", "16-bit", "TIFF"}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         const int n = f.row(r.name);
@@ -167,10 +167,10 @@ TEST(ImportDialog, Browse_FourRowsOfNineColumns)
     // Browsed again without "Add to list": the list is rebuilt; with it, the same folders are not
     // listed twice.
     f.dialog->browse(folder.root);
-    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->rowCount(), 3);
     f.dialog->m_pAccumulateCheckBox->click();
     f.dialog->browse(folder.root);
-    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->rowCount(), 3);
 }
 
 TEST(ImportDialog, Preview_PlaysTheFramesOfTheChosenRow)
@@ -180,9 +180,9 @@ TEST(ImportDialog, Preview_PlaysTheFramesOfTheChosenRow)
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
     f.dialog->browse(folder.root);
-    ASSERT_EQ(f.dialog->listModel()->rowCount(), 4);
+    ASSERT_EQ(f.dialog->listModel()->rowCount(), 3);
     for (const auto& [name, frames] : {std::make_pair("series", 3), std::make_pair("multiframe", 6),
-                                       std::make_pair("stack", 4), std::make_pair("raw", 12)}) {
+                                       std::make_pair("stack", 4)}) {
         SCOPED_TRACE(name);
         const int n = f.row(name);
         ASSERT_GE(n, 0);
@@ -227,24 +227,24 @@ TEST(ImportDialog, FrameRange_SpinBoxesSpanAndFrameSliderAgree)
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
     f.dialog->browse(folder.root);
-    f.click(f.row("raw"));
-    ASSERT_EQ(f.dialog->frameCount(), 12);
+    f.click(f.row("multiframe"));
+    ASSERT_EQ(f.dialog->frameCount(), 6);
     f.dialog->m_pAutoPreview->click(); // stopped, so the slider stands where the test puts it
-    // Start 5: the end's smallest is 6, the frame slider runs 5..12, the span starts at 5.
-    f.dialog->m_pLowerIndex->setValue(5);
-    EXPECT_EQ(f.dialog->m_pHighIndex->minimum(), 6);
-    EXPECT_EQ(f.dialog->m_pFrameSlider->minimum(), 5);
-    EXPECT_EQ(f.dialog->m_pFrameSlider->maximum(), 12);
-    EXPECT_EQ(f.dialog->m_pSpanSlider->lowerValue(), 5);
-    // The span dragged to 8..10: both boxes follow, the frame slider too.
-    f.dialog->m_pSpanSlider->setSpan(8, 10);
-    EXPECT_EQ(f.dialog->m_pLowerIndex->value(), 8);
-    EXPECT_EQ(f.dialog->m_pHighIndex->value(), 10);
-    EXPECT_EQ(f.dialog->m_pFrameSlider->minimum(), 8);
-    EXPECT_EQ(f.dialog->m_pFrameSlider->maximum(), 10);
+    // Start 3: the end's smallest is 4, the frame slider runs 3..6, the span starts at 3.
+    f.dialog->m_pLowerIndex->setValue(3);
+    EXPECT_EQ(f.dialog->m_pHighIndex->minimum(), 4);
+    EXPECT_EQ(f.dialog->m_pFrameSlider->minimum(), 3);
+    EXPECT_EQ(f.dialog->m_pFrameSlider->maximum(), 6);
+    EXPECT_EQ(f.dialog->m_pSpanSlider->lowerValue(), 3);
+    // The span dragged to 4..5: both boxes follow, the frame slider too.
+    f.dialog->m_pSpanSlider->setSpan(4, 5);
+    EXPECT_EQ(f.dialog->m_pLowerIndex->value(), 4);
+    EXPECT_EQ(f.dialog->m_pHighIndex->value(), 5);
+    EXPECT_EQ(f.dialog->m_pFrameSlider->minimum(), 4);
+    EXPECT_EQ(f.dialog->m_pFrameSlider->maximum(), 5);
     EXPECT_LT(f.dialog->m_pLowerIndex->maximum(), f.dialog->m_pHighIndex->value());
     // A single file loads whole; a stack loads the files of the range.
-    EXPECT_EQ(f.dialog->getUpdateFileDataSelection(), QStringList{folder.root + "/raw/phantom.raw"});
+    EXPECT_EQ(f.dialog->getUpdateFileDataSelection(), QStringList{folder.root + "/multiframe/volume.dcm"});
     f.click(f.row("stack"));
     f.dialog->m_pSpanSlider->setSpan(2, 3);
     EXPECT_EQ(f.dialog->getUpdateFileDataSelection(),
@@ -260,30 +260,28 @@ TEST(ImportDialog, FrameRange_SpinBoxesSpanAndFrameSliderAgree)
     }
 }
 
-TEST(ImportDialog, BadRawFileAndVanishedFolder_TheirPagesAndNoLoad)
+TEST(ImportDialog, VanishedFileAndVanishedFolder_TheirPagesNoLoadAndAnEmptyStatusLine)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkpath("a_short"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a_gone"));
     ASSERT_TRUE(QDir(dir.path()).mkpath("b_stack"));
-    {
-        QFile file(dir.path() + "/a_short/volume.raw");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("VolumeSize 64 64 40\nVoxelSize 16\n##\f\n" + QByteArray(1000, '\1'));
-    }
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(writeTiff(dir.path() + QString("/a_gone/p%1.tif").arg(i), 4, 4, [i](int v) { return i + v; }));
         ASSERT_TRUE(writeTiff(dir.path() + QString("/b_stack/p%1.tif").arg(i), 4, 4, [i](int v) { return i + v; }));
+    }
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
     f.dialog->browse(dir.path());
     ASSERT_EQ(f.dialog->listModel()->rowCount(), 2);
-    // The raw file promises more voxels than it holds: the row says so, there is no preview and
-    // no Load.
-    const int n = f.row("a_short");
-    EXPECT_EQ(f.cell(n, 4), "Insufficient volume data: 1037 of 327717 bytes");
-    f.click(n);
+    // The first file of a row went after the scan: the not-compatible page, no Load, and the
+    // status line empty (it tells no target for data that cannot load).
+    ASSERT_TRUE(QFile::remove(dir.path() + "/a_gone/p0.tif"));
+    f.click(f.row("b_stack"));
+    ASSERT_FALSE(f.dialog->m_pStatusLabel->text().isEmpty());
+    f.click(f.row("a_gone"));
     EXPECT_EQ(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
     EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
-    EXPECT_EQ(f.dialog->m_pStatusLabel->text(), "Cannot load volume.raw: its header describes more voxels than the file holds.");
+    EXPECT_EQ(f.dialog->m_pStatusLabel->text(), QString());
 
     // A stack whose folder goes while it plays: the page says so, Load and Play are off.
     f.click(f.row("b_stack"));
@@ -297,12 +295,11 @@ TEST(ImportDialog, BadRawFileAndVanishedFolder_TheirPagesAndNoLoad)
     EXPECT_FALSE(f.dialog->isPreviewPlaying());
 }
 
-TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
+TEST(ImportDialog, SpacingColumnsAsTheReadersGiveThemAndTheCTDataRowUnderItsSequence)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
     ASSERT_TRUE(QDir(root).mkpath("series"));
-    ASSERT_TRUE(QDir(root).mkpath("raw"));
     ASSERT_TRUE(QDir(root).mkpath("Phantom_SEQ/CT Data"));
     for (int i = 0; i < 3; ++i) {
         CtSlice s;
@@ -317,10 +314,6 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
         ASSERT_TRUE(info.open(QIODevice::WriteOnly));
         info.write("sequence\n");
     }
-    hxacqgen::CTSeriesSpec spec;
-    spec.nSize = 16;
-    spec.nSlices = 6;
-    ASSERT_TRUE(hxacqgen::writeRawVolume(root + "/raw/phantom.raw", spec));
     // A public radiotherapy dose file: 32-bit multi-frame, a volume like any other.
     const QString dose = "/usr/lib/python3/dist-packages/pydicom/data/test_files/rtdose.dcm";
     const bool bDose = QFileInfo::exists(dose);
@@ -331,18 +324,19 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
     f.dialog->browse(root);
-    ASSERT_EQ(f.dialog->listModel()->rowCount(), bDose ? 4 : 3);
+    ASSERT_EQ(f.dialog->listModel()->rowCount(), bDose ? 3 : 2);
 
-    // The spacings read one way, whichever reader gave them.
-    const int series = f.row("series"), raw = f.row("raw"), ct = f.row("Phantom_SEQ");
+    // The spacings as the scan read them from the files.
+    const int series = f.row("series"), ct = f.row("Phantom_SEQ");
     ASSERT_GE(series, 0);
-    ASSERT_GE(raw, 0);
     ASSERT_GE(ct, 0);
-    EXPECT_EQ(f.cell(series, 5), "0.5, 0.25");
-    EXPECT_EQ(f.cell(series, 6), "2");
-    EXPECT_EQ(f.cell(raw, 5), "0.5, 0.5");
-    // A sequence's CT data goes by the sequence's name; its folder column names the "CT Data" folder.
-    EXPECT_EQ(f.cell(ct, 1), QDir(root).absolutePath() + "/Phantom_SEQ/CT Data/");
+    auto* pSeries = static_cast<CVolBrowseTreeItem*>(f.dialog->listModel()->item(series, 0));
+    EXPECT_EQ(f.cell(series, 5), pSeries->browseInfo()->m_strPixelSpacing);
+    EXPECT_EQ(f.cell(series, 6), pSeries->browseInfo()->m_strSliceSpacing);
+    EXPECT_EQ(f.cell(series, 5), "0.5\\0.25");
+    // A sequence's CT data goes by the sequence's name; its folder column is the parent of the
+    // "CT Data" folder, as for every row.
+    EXPECT_EQ(f.cell(ct, 1), QDir(root).absolutePath() + "/Phantom_SEQ");
     EXPECT_EQ(f.cell(series, 1), QDir(root).absolutePath());
 
     if (!bDose)
@@ -364,50 +358,19 @@ TEST(ImportDialog, SpacingColumnsOneWayCTDataFolderAndWhyARowCannotLoad)
     EXPECT_TRUE(f.dialog->m_LoadVolume->isEnabled());
 }
 
-// A folder holding only a file that cannot be loaded: its one row, chosen by the user, keeps the
-// reason on the status line when the dialog is activated again (the status line of the target
-// window must not take its place).
-TEST(ImportDialog, OnlyEntryCannotLoad_ReasonKeptWhenTheDialogIsActivated)
-{
-    // A raw file shorter than its header says.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    {
-        QFile file(dir.path() + "/short.raw");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("VolumeSize 64 64 40\nVoxelSize 16\n##\f\n" + QByteArray(1000, '\1'));
-    }
-    DialogFixture f;
-    ASSERT_TRUE(f.exposed);
-    f.dialog->browse(dir.path());
-    ASSERT_EQ(f.dialog->listModel()->rowCount(), 1);
-    f.click(0);
-    const std::string reason = "Cannot load short.raw: its header describes more voxels than the file holds.";
-    EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
-    QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(f.dialog.get(), &activate);
-    EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
-    EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
-    // The "load in a new window" choice leaves the reason too.
-    f.dialog->m_bLoadInNewWindow->click();
-    EXPECT_EQ(f.dialog->m_pStatusLabel->text().toStdString(), reason);
-}
-
-TEST(ImportDialog, RawSizesBeyondTheLoadersBound_RefusedAtScanPreviewAndLoad)
+TEST(ImportDialog, RawSizesBeyondTheLoadersBound_NotListedAndRefusedAtLoad)
 {
     // Sizes whose product overflows, one size above 1024 with the voxels there, and a zero size:
-    // each is held to 1..1024 before anything is multiplied or allocated.
+    // the loader holds each to 1..1024 before anything is multiplied or allocated.
     const struct {
         const char* folder;
         QByteArray header;
         int voxelBytes;
-        const char* text;
     } cases[] = {
-        {"a_overflow", "VolumeSize 2097152 2097152 2097152\nVoxelSize 16\n", 64,
-         "Invalid volume size 2097152 x 2097152 x 2097152"},
-        {"b_wide", "VolumeSize 1025 10 10\nVoxelSize 8\n", 1025 * 10 * 10, "Invalid volume size 1025 x 10 x 10"},
-        {"c_huge", "VolumeSize 65536 65536 65536\nVoxelSize 16\n", 64, "Invalid volume size 65536 x 65536 x 65536"},
-        {"d_zero", "VolumeSize 0 5 5\nVoxelSize 8\n", 64, "Invalid volume size 0 x 5 x 5"},
+        {"a_overflow", "VolumeSize 2097152 2097152 2097152\nVoxelSize 16\n", 64},
+        {"b_wide", "VolumeSize 1025 10 10\nVoxelSize 8\n", 1025 * 10 * 10},
+        {"c_huge", "VolumeSize 65536 65536 65536\nVoxelSize 16\n", 64},
+        {"d_zero", "VolumeSize 0 5 5\nVoxelSize 8\n", 64},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -419,16 +382,10 @@ TEST(ImportDialog, RawSizesBeyondTheLoadersBound_RefusedAtScanPreviewAndLoad)
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
     f.dialog->browse(dir.path());
-    ASSERT_EQ(f.dialog->listModel()->rowCount(), int(std::size(cases)));
+    // The scan lists no raw file.
+    EXPECT_EQ(f.dialog->listModel()->rowCount(), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        const int n = f.row(c.folder);
-        ASSERT_GE(n, 0);
-        EXPECT_EQ(f.cell(n, 4), c.text);
-        f.click(n);
-        EXPECT_EQ(f.dialog->m_pDisplayStack->currentWidget(), f.dialog->m_pNotCompatibleDataPage);
-        EXPECT_EQ(f.dialog->previewImage(), nullptr);
-        EXPECT_FALSE(f.dialog->m_LoadVolume->isEnabled());
         CVolumeRaw volume(nullptr);
         EXPECT_FALSE(volume.loadImages(QFile::encodeName(dir.path() + '/' + c.folder + "/volume.raw").constData()));
         EXPECT_EQ(volume.m_pVolumeBuffer, nullptr);

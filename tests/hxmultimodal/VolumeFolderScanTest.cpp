@@ -1,8 +1,8 @@
 // The volume folder scan on trees written by the tests: one row per volume folder with its
-// columns (a DICOM series, a multi-frame file, a TIFF stack and a raw volume), the optical data
-// left out, a sequence's "CT Data" folder under the sequence's name, raw files that are not what
-// their header says, the manufacturer order, and the start, progress and end events of a whole,
-// an empty and a stopped scan.
+// columns (a DICOM series, a multi-frame file, a TIFF stack; raw volumes are not listed), the
+// optical data left out, a sequence's "CT Data" folder under the sequence's name, the
+// manufacturer order, and the start, progress and end events of a whole, an empty and a stopped
+// scan.
 
 #include "VolumeFixtures.h"
 
@@ -99,7 +99,7 @@ CtSlice slice(int frames, int value)
 
 } // namespace
 
-TEST(VolumeFolderScan, FourKindsOfVolume_FourRowsWithTheirColumns)
+TEST(VolumeFolderScan, ThreeKindsOfVolume_ThreeRowsWithTheirColumnsAndNoRowForARawVolume)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
@@ -117,7 +117,8 @@ TEST(VolumeFolderScan, FourKindsOfVolume_FourRowsWithTheirColumns)
 
     Receiver receiver;
     scan(receiver, root);
-    ASSERT_EQ(receiver.rows.size(), 4u) << receiver.events.join('\n').toStdString();
+    // The scan lists DICOM and TIFF folders only.
+    ASSERT_EQ(receiver.rows.size(), 3u) << receiver.events.join('\n').toStdString();
     const auto rows = receiver.byName();
     struct Expected {
         const char* name;
@@ -133,7 +134,6 @@ TEST(VolumeFolderScan, FourKindsOfVolume_FourRowsWithTheirColumns)
         {"series", "DICOM", 3, "3", "5 x 4", "CT", "16-bit", "0.5\\0.25", "2"},
         {"multiframe", "DICOM", 1, "6", "5 x 4", "CT", "16-bit", "0.5\\0.25", "2"},
         {"stack", "TIFF", 4, "4", "6 x 3", "", "16-bit", "", ""},
-        {"raw", "RAW", 1, "10", "16 x 16", "", "16-bit", "0.5, 0.5", "0.5"},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
@@ -153,7 +153,7 @@ TEST(VolumeFolderScan, FourKindsOfVolume_FourRowsWithTheirColumns)
         EXPECT_FALSE(r.m_bCTData);
     }
     EXPECT_EQ(rows["series"]->m_lstFiles, (QStringList{"s0.dcm", "s1.dcm", "s2.dcm"}));
-    EXPECT_EQ(rows["raw"]->m_lstFiles, QStringList{"phantom.raw"});
+    EXPECT_FALSE(rows.contains("raw"));
 }
 
 TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
@@ -164,6 +164,9 @@ TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
     ASSERT_TRUE(QDir(root).mkpath("Study/CT Data"));
     ASSERT_TRUE(QDir(root).mkpath("click"));
     ASSERT_TRUE(QDir(root).mkpath("b"));
+    // The record names are found in any letter case.
+    ASSERT_TRUE(QDir(root).mkpath("Study2/CT Data"));
+    ASSERT_TRUE(QDir(root).mkpath("lowerclick"));
     ASSERT_TRUE(writeCt(root + "/a/A.DCM", slice(1, 1)));
     ASSERT_TRUE(writeCt(root + "/a/b.dcm", slice(1, 2)));
     // Names that end in the letters "tiff" without a dot match too.
@@ -173,6 +176,10 @@ TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
     // An acquisition's images are optical data, not a volume.
     ASSERT_TRUE(writeTiff(root + "/click/luminescent.tif", 4, 4, [](int v) { return v; }));
     writeText(root + "/click/ClickInfo.txt", "click\n");
+    ASSERT_TRUE(writeCt(root + "/Study2/CT Data/ct.dcm", slice(2, 3)));
+    writeText(root + "/Study2/sequenceinfo.TXT", "sequence\n");
+    ASSERT_TRUE(writeTiff(root + "/lowerclick/luminescent.tif", 4, 4, [](int v) { return v; }));
+    writeText(root + "/lowerclick/clickinfo.txt", "click\n");
     writeText(root + "/b/notes.txt", "no volume here");
     ASSERT_TRUE(QFile::link(root + "/a", root + "/b/link"));
 
@@ -183,18 +190,24 @@ TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
                                "progress " + root + "/Study 1/1",
                                "progress " + root + "/Study/CT Data 1/1",
                                "row " + root + "/Study/CT Data",
+                               "progress " + root + "/Study2 1/1",
+                               "progress " + root + "/Study2/CT Data 1/1",
+                               "row " + root + "/Study2/CT Data",
                                "progress " + root + "/a 1/1",
                                "row " + root + "/a",
                                "progress " + root + "/a/deeper 1/1",
                                "row " + root + "/a/deeper",
                                "progress " + root + "/b 1/1",
                                "progress " + root + "/click 1/1",
+                               "progress " + root + "/lowerclick 1/1",
                                "end (null)"};
     EXPECT_EQ(events, expected) << events.join('\n').toStdString();
     const auto rows = receiver.byName();
     ASSERT_TRUE(rows.contains("Study"));
     EXPECT_TRUE(rows["Study"]->m_bCTData);
     EXPECT_EQ(rows["Study"]->m_strSlices, "5");
+    ASSERT_TRUE(rows.contains("Study2"));
+    EXPECT_TRUE(rows["Study2"]->m_bCTData);
     ASSERT_TRUE(rows.contains("a"));
     // Name order without regard to case; the first file decides the columns.
     EXPECT_EQ(rows["a"]->m_lstFiles, (QStringList{"A.DCM", "b.dcm"}));
@@ -207,26 +220,24 @@ TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
               (QStringList{"start Searching...", "progress " + empty.path() + " 1/1", "end (null)"}));
 }
 
-TEST(VolumeFolderScan, RawFilesAndSeriesOrder_WhatIsWrongShowsInTheRow)
+TEST(VolumeFolderScan, RawFilesNotListedAndSeriesOrder)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
+    // Raw voxel files, sound or not, make no row: the scan lists DICOM and TIFF folders only.
     const struct {
         const char* folder;
+        const char* file;
         QByteArray header;
         int bytes;
-        const char* modality;
     } raws[] = {
-        // The header promises 8 × 8 × 4 16-bit voxels; the file holds 100 bytes of them.
-        {"short", "VolumeSize 8 8 4\nVoxelSize 16\n##\f\n", 100, "Insufficient volume data: 134 of 546 bytes"},
-        {"zero", "VolumeSize 8 0 4\nVoxelSize 8\n##\f\n", 1000, "Invalid volume size 8 x 0 x 4"},
-        {"negative", "VolumeSize -8 8 4\n##\f\n", 1000, "Invalid volume size -8 x 8 x 4"},
-        // Without its sizes a raw file is described when it loads: no fault to show here.
-        {"bare", "", 256, ""},
+        {"sound", "volume.raw", "VolumeSize 8 8 4\nVoxelSize 8\n##\f\n", 256},
+        {"short", "volume.vox", "VolumeSize 8 8 4\nVoxelSize 16\n##\f\n", 100},
+        {"bare", "volume.RAW", "", 256},
     };
     for (const auto& r : raws) {
         ASSERT_TRUE(QDir(root).mkpath(r.folder));
-        writeText(root + "/" + r.folder + "/volume.vox", r.header + QByteArray(r.bytes, '\x01'));
+        writeText(root + "/" + r.folder + "/" + r.file, r.header + QByteArray(r.bytes, '\x01'));
     }
     // Digit-only names of one maker are ordered by slice position, of another by name.
     for (const char* maker : {"Siemens", "SIEMENS"}) {
@@ -244,14 +255,7 @@ TEST(VolumeFolderScan, RawFilesAndSeriesOrder_WhatIsWrongShowsInTheRow)
     Receiver receiver;
     scan(receiver, root);
     const auto rows = receiver.byName();
-    for (const auto& r : raws) {
-        SCOPED_TRACE(r.folder);
-        ASSERT_TRUE(rows.contains(r.folder));
-        EXPECT_EQ(rows[r.folder]->m_strType, "RAW");
-        EXPECT_EQ(rows[r.folder]->m_strModality, r.modality);
-    }
-    EXPECT_EQ(rows["bare"]->m_strSlices, "1");
-    EXPECT_EQ(rows["bare"]->m_strDataType, "8-bit");
+    EXPECT_EQ(rows.keys(), (QStringList{"SIEMENS", "Siemens"})) << receiver.events.join('\n').toStdString();
     ASSERT_TRUE(rows.contains("Siemens") && rows.contains("SIEMENS"));
     EXPECT_EQ(rows["Siemens"]->m_lstFiles, (QStringList{"3.dcm", "2.dcm", "1.dcm"}));
     EXPECT_EQ(rows["SIEMENS"]->m_lstFiles, (QStringList{"1.dcm", "2.dcm", "3.dcm"}));

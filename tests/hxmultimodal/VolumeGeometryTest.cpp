@@ -140,7 +140,7 @@ TEST(VolumeGeometry, PowersOfTwo_Table)
         unsigned v;
         bool allowEqual;
         unsigned next;
-    } cases[] = {{1, false, 2}, {2, true, 2}, {2, false, 4}, {4, false, 8}, {5, false, 8}, {5, true, 8}, {0, false, 2},
+    } cases[] = {{1, false, 2}, {2, true, 2}, {2, false, 4}, {4, false, 8}, {5, false, 8}, {5, true, 8}, {0, false, 2}, {0, true, 0},
                  {1023, true, 1024}, {1024, true, 1024}};
     for (const Case& c : cases)
         EXPECT_EQ(nextPow2(c.v, c.allowEqual), c.next) << c.v << " " << c.allowEqual;

@@ -37,6 +37,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 using namespace volumefixtures;
@@ -633,13 +634,17 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
         }
         TIFFClose(t);
     }
+    // The pixel spacing entry: a list gives its rows' spacing first, a multi-page file its
+    // columns'.
     const struct {
         const char* name;
         QStringList files;
-    } cases[] = {{"file list", files}, {"multi-page file", QStringList{multi}}};
+        const char* pixelSpacing;
+    } cases[] = {{"file list", files, "0.2, 0.4"}, {"multi-page file", QStringList{multi}, "0.4, 0.2"}};
     for (const auto& c : cases) {
         CVolumeTiff reader(nullptr);
         ASSERT_TRUE(reader.loadImages(c.files, -1, -1)) << c.name;
+        EXPECT_EQ(reader.getDataInfo().value("PixelSpacing").strValue, QLatin1String(c.pixelSpacing)) << c.name;
         ASSERT_EQ(reader.m_nWidth, quint64(nColumns)) << c.name;
         ASSERT_EQ(reader.m_nHeight, quint64(nSlices)) << c.name;
         ASSERT_EQ(reader.m_nDepth, quint32(nRows)) << c.name;
@@ -672,6 +677,59 @@ TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
     EXPECT_EQ(range.m_pVolumeBuffer[size_t(nRows - 1) * 2 * nColumns], 0);
     EXPECT_EQ(range.m_pVolumeBuffer[size_t(nColumns) + nColumns - 1], 255);
     EXPECT_FLOAT_EQ(range.m_fVolumeSize[2], 2 * 0.2f);
+}
+
+TEST_F(Readers, Quantisation_ScaleAndProductInSinglePrecision)
+{
+    // Values 0 to 14: 7 lies at 127.5 exactly, where 255 / 14 in single precision leaves the
+    // product just below it, so the voxel is 127.
+    const QStringList files{path("q0.tif"), path("q1.tif")};
+    ASSERT_TRUE(writeTiff(files[0], 20, 20, [](int i) { return i == 1 ? 7 : 0; }));
+    ASSERT_TRUE(writeTiff(files[1], 20, 20, [](int i) { return i == 0 ? 14 : 0; }));
+    CVolumeTiff reader(nullptr);
+    ASSERT_TRUE(reader.loadImages(files, -1, -1));
+    ASSERT_EQ(reader.m_nMinValue, 0u);
+    ASSERT_EQ(reader.m_nMaxValue, 14u);
+    ASSERT_EQ(reader.m_nWidth, 20u);
+    // Row 0 of each slice is the top plane (z = 19); slices lie along y.
+    EXPECT_EQ(int(reader.m_pVolumeBuffer[1 + 0 * 20 + 19 * 20 * 2]), 127);
+    EXPECT_EQ(int(reader.m_pVolumeBuffer[0 + 1 * 20 + 19 * 20 * 2]), 255);
+    EXPECT_EQ(int(quantizeValue(7, 0, 14)), 127);
+}
+
+TEST_F(Readers, TiffOfColourOrFloatingPointPixels_NotCompatible)
+{
+    // A colour image and one of 32-bit floating-point samples: neither loads.
+    const QString colour = path("colour.tif"), floats = path("floats.tif");
+    for (const auto& [file, nSamples, nBits, nFormat] :
+         {std::make_tuple(colour, 3, 8, int(SAMPLEFORMAT_UINT)), std::make_tuple(floats, 1, 32, int(SAMPLEFORMAT_IEEEFP))}) {
+        TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+        ASSERT_NE(t, nullptr);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(8));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(4));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(nBits));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(nSamples));
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(nFormat));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(nSamples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+        std::vector<unsigned char> row(size_t(8 * nSamples * nBits / 8), 0);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<unsigned char>(i * 7);
+        for (uint32_t r = 0; r < 4; ++r)
+            ASSERT_EQ(TIFFWriteScanline(t, row.data(), r, 0), 1);
+        TIFFClose(t);
+    }
+    for (const QString& file : {colour, floats}) {
+        SCOPED_TRACE(file.toStdString());
+        CILImage probe;
+        ASSERT_TRUE(probe.LoadFromTIFFFile(file, 0));
+        MessageCapture messages;
+        CVolumeTiff reader(nullptr);
+        EXPECT_FALSE(reader.loadImages({file}, -1, -1));
+        EXPECT_EQ(reader.m_pVolumeBuffer, nullptr);
+        EXPECT_TRUE(messages.has("Unable to load volume. TIFF file not compatible.")) << messages.all().toStdString();
+    }
 }
 
 TEST(AutoHist, Bins_Table)
@@ -1173,6 +1231,53 @@ TEST(VolumeInformationStep, VolumeThatDoesNotFit_DialogAskedCancelOrLowMemoryLoa
             for (QWidget* w : QApplication::topLevelWidgets())
                 EXPECT_FALSE(w->inherits("CHXSProgressBar") && w->isVisible());
         }
+    }
+}
+
+TEST(VolumeInformationStep, OwnMultiFrameExport_MemoryCheckSizesTheChosenFrames)
+{
+    // A multi-frame file of this system's own DICOM export: the volume information step is asked
+    // about the frames of the chosen range, not about one image, so the memory check sizes them.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ownframes.dcm"));
+    {
+        CDcmtkWriter writer;
+        writer.setImplementationVersion(QStringLiteral("2.0"));
+        writer.setImagePosition(5, 6, 7);
+        writer.setImageOrientation(0, 1, 0, 0, 0, -1);
+        writer.setPixelSpacing(0.5, 0.25);
+        writer.setSliceSpacing(2);
+        writer.setAxialLocation(7.0f);
+        ASSERT_EQ(writer.generateDicomFile(30, 20, 40, 1), 0);
+        std::vector<char> pixels(20 * 40);
+        for (int f = 0; f < 30; ++f) {
+            std::fill(pixels.begin(), pixels.end(), char(3 * f));
+            ASSERT_EQ(writer.addFrameToDICOM(pixels.data()), 0);
+        }
+        ASSERT_EQ(writer.saveDicomFileAs(file), 0);
+    }
+    struct LimitBack {
+        int nLimit = CHXUtilityFns::getMemoryLoadLimit();
+        ~LimitBack() { CHXUtilityFns::setMemoryLoadLimit(nLimit); }
+    } limitBack;
+    CHXUtilityFns::setMemoryLoadLimit(-1);
+    const struct {
+        const char* what;
+        int first, last, images;
+    } cases[] = {{"the whole file", -1, -1, 30}, {"frames 11 to 20", 10, 19, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int images = 0;
+        InfoDialogAnswerer answerer([&](QDialog* d) {
+            images = static_cast<CVolumeInfoDialog*>(d)->numberOfImages();
+            d->reject();
+        });
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        EXPECT_FALSE(reader.loadImages({file}, c.first, c.last, false));
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_EQ(images, c.images);
+        EXPECT_TRUE(messages.has("Open Volume action canceled by user.")) << messages.all().toStdString();
     }
 }
 

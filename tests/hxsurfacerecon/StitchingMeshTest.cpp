@@ -174,6 +174,14 @@ TEST(StitchGrid, ReadFromFileCStyle_RowOrColumnOrder_GivesRowMajorGrid)
         for (size_t k = 0; k < 6; ++k)
             EXPECT_EQ(g.points[k].z, double(k + 1)) << pName << " " << k;
     }
+    // The numbers are read in single precision: 0.1 comes back as the float nearest it.
+    {
+        writeText(dir.filePath("tenth.txt"), "0 0 0.1\n1 0 0.2\n");
+        VdGridData<double> oTenth;
+        ASSERT_EQ(oTenth.readFromFileCStyle(dir.filePath("tenth.txt")), 2);
+        EXPECT_EQ(oTenth.points[0].z, double(0.1f));
+        EXPECT_EQ(oTenth.points[1].z, double(0.2f));
+    }
     VdGridData<double> g;
     writeText(dir.filePath("ragged.txt"), "0 0 1\n1 0 2\n2 0 3\n0 1 3\n");
     testing::internal::CaptureStderr();

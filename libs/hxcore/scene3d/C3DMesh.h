@@ -158,7 +158,10 @@ public:
     bool isShowPhotonDensity() const { return m_bShowPhotonDensity; }
     QString getOrganDBName() const { return m_strOrganDBName; }
     void setOrganDBName(const QString& strName) { m_strOrganDBName = strName; }
+    /// The text shown for the mesh (a result's name, "Reconstructed CT Surface"); the node keeps
+    /// its own name, by which the scene finds it.
     void setAlias(const QString& strAlias) { m_strAlias = strAlias; }
+    QString getAlias() const { return m_strAlias; }
     bool isMeshSelected() const { return m_bMeshSelected; }
     void setMeshSelected(bool bSelected) { m_bMeshSelected = bSelected; }
     /// Whether drawing may keep vertex-buffer objects (only the active window's meshes do).

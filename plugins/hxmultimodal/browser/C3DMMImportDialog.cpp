@@ -23,7 +23,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QTimer>
@@ -160,7 +159,6 @@ void C3DMMImportDialog::browseFolder()
     }
     m_strBrowseRoot = strFolder;
     m_LoadVolume->setEnabled(false);
-    m_strEntryRefusal.clear();
     m_pStatusLabel->clear();
     browse(strFolder);
 }
@@ -280,9 +278,10 @@ ESTATUS C3DMMImportDialog::browse(QString strFolderPath)
         return HXS_NO_PROBLEM;
     m_pBrowseManager->setBrowseData(strFolderPath, true);
     m_pBrowseManager->start();
-    // The scan's events, the user's input and the preview's timer are handled here meanwhile.
-    while (!m_pBrowseManager->wait(50))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The scan's events, the user's input and the preview's timer are handled here meanwhile, once
+    // a second.
+    while (!m_pBrowseManager->wait(1000))
+        QCoreApplication::processEvents();
     hxtoolkit::acceptWorkerEnd(*m_pBrowseManager);
     QCoreApplication::sendPostedEvents(this);
     return HXS_NO_PROBLEM;
@@ -293,22 +292,6 @@ void C3DMMImportDialog::clearList()
     m_pListModel->clear();
     qDeleteAll(m_lstRecords);
     m_lstRecords.clear();
-}
-
-QString C3DMMImportDialog::spacingText(const QString& strSpacing)
-{
-    // The readers give "0.5\\0.5", "0.5, 0.5" or "10.0000000000000"; each number is written in
-    // its shortest form and the numbers are joined one way.
-    const QStringList parts = strSpacing.split(QRegularExpression(QStringLiteral("[\\\\,\\s]+")), Qt::SkipEmptyParts);
-    QStringList numbers;
-    for (const QString& strPart : parts) {
-        bool bNumber = false;
-        const double dValue = strPart.toDouble(&bNumber);
-        if (!bNumber)
-            return strSpacing;
-        numbers << QString::number(dValue, 'g', 6);
-    }
-    return numbers.join(QStringLiteral(", "));
 }
 
 QList<CVolBrowseTreeItem*> C3DMMImportDialog::rowOf(CVolBrowserInfo* pInfo)
@@ -324,15 +307,13 @@ QList<CVolBrowseTreeItem*> C3DMMImportDialog::rowOf(CVolBrowserInfo* pInfo)
     pName->setIcon(QIcon(strIcon));
     pName->setText(pInfo->m_strName);
     cells << pName;
-    // A sequence's CT data is listed under the sequence's name; its folder is the "CT Data" folder.
-    cells << new CVolBrowseTreeItem(pInfo, pInfo->m_bCTData ? pInfo->m_strFolderPath + QLatin1Char('/')
-                                                            : pInfo->m_strParentPath);
+    cells << new CVolBrowseTreeItem(pInfo, pInfo->m_strParentPath);
     // The slices are a number, so that the column sorts by number.
     auto* pSlices = new CVolBrowseTreeItem(pInfo);
     pSlices->setData(pInfo->m_strSlices.toInt(nullptr, 10), Qt::DisplayRole);
     cells << pSlices;
-    for (const QString& strText : {pInfo->m_strDimension, pInfo->m_strModality, spacingText(pInfo->m_strPixelSpacing),
-                                   spacingText(pInfo->m_strSliceSpacing), pInfo->m_strDataType, pInfo->m_strType})
+    for (const QString& strText : {pInfo->m_strDimension, pInfo->m_strModality, pInfo->m_strPixelSpacing,
+                                   pInfo->m_strSliceSpacing, pInfo->m_strDataType, pInfo->m_strType})
         cells << new CVolBrowseTreeItem(pInfo, strText);
     for (CVolBrowseTreeItem* pCell : cells)
         pCell->setEditable(false);
@@ -424,7 +405,6 @@ void C3DMMImportDialog::onChangeCurrentFolderSelection(QModelIndex index)
     if (pInfo->m_strFolderPath.compare(m_strFolderPathToData, Qt::CaseInsensitive) == 0)
         return;
     m_bEntryChanging = true;
-    m_strEntryRefusal.clear();
     m_strFolderPathToData = pInfo->m_strFolderPath;
     m_lstDataFiles = pInfo->m_lstFiles;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
@@ -460,10 +440,7 @@ void C3DMMImportDialog::onChangeCurrentFolderSelection(QModelIndex index)
             m_pAutoPreview->setChecked(false);
             onAutoPreviewClicked();
         }
-        // The row stays listed; the status line says why it cannot be loaded.
-        const QString strReason = m_strRefusalReason.isEmpty() ? tr("the data cannot be read") : m_strRefusalReason;
-        m_strEntryRefusal = tr("Cannot load %1: %2.").arg(m_lstDataFiles.value(0), strReason);
-        m_pStatusLabel->setText(m_strEntryRefusal);
+        m_pStatusLabel->clear();
         m_oPreviewTimer.stop();
     } else {
         onAutoPreviewClicked();
@@ -510,12 +487,6 @@ void C3DMMImportDialog::onLoadButtonClicked()
 
 void C3DMMImportDialog::updateStatusMessage()
 {
-    // An entry that cannot be loaded keeps its reason, whatever window becomes active meanwhile
-    // (the dialog's own activation after the scan chose the only entry, for one).
-    if (!m_strEntryRefusal.isEmpty()) {
-        m_pStatusLabel->setText(m_strEntryRefusal);
-        return;
-    }
     if (m_bLoadInNewWindow->isChecked() || m_lstDataFiles.isEmpty()) {
         m_pStatusLabel->clear();
         return;

@@ -91,13 +91,8 @@ protected slots:
     void updatePreview() {}
     /// Whether the current entry can be loaded; prepares and shows its first frame.
     ESTATUS initData();
-    /// A pixel or slice spacing as the list shows it: each number in its shortest form, two
-    /// numbers joined by ", "; a text that is not numbers stays as it is.
-    static QString spacingText(const QString& strSpacing);
-    /// Keeps why the current entry cannot be loaded and returns \a eStatus.
-    ESTATUS refuse(ESTATUS eStatus, const QString& strReason);
     ESTATUS initWithTIFF();
-    /// A raw file's first image when its header gives the layout; nothing without one.
+    /// A raw file: nothing to prepare.
     ESTATUS initWithRAW();
     ESTATUS initWithDICOM();
     void onFrameChanged(int nFrame);
@@ -120,14 +115,10 @@ private:
     void showPreviewImage();
     /// The preview image from the \a nBytes pixel bytes of one DICOM frame.
     bool previewFromPixels(const void* pData, int nWidth, int nHeight, int nBytes, int nBits);
-    /// Image \a nFrame (from 1) of the current raw file into the preview image.
-    bool readRawFrame(int nFrame);
     void setFrameRange(int nFrames);
     QString firstFilePath() const;
 
     QString m_strFolderPathToData;
-    QString m_strRefusalReason; ///< why the current entry cannot be loaded; empty when it can
-    QString m_strEntryRefusal;  ///< the status line of the current entry that cannot be loaded; empty otherwise
     QStringList m_lstDataFiles;
     CHXSSimpleImageView* m_pPreviewView = nullptr;
     QWidget* m_pParentWidget = nullptr;
@@ -153,8 +144,4 @@ private:
     std::unique_ptr<CILImage> m_pPreviewImage;
     CDicomReader m_oDicomReader;
     int m_nFrameCount = 0;
-    // The raw file's layout, from its header.
-    qint64 m_nRawOffset = 0;
-    int m_nRawWidth = 0, m_nRawHeight = 0, m_nRawBytes = 1;
-    bool m_bRawSigned = false;
 };

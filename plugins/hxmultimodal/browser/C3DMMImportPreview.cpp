@@ -4,8 +4,6 @@
 
 #include "browser/C3DMMImportDialog.h"
 
-#include "readers/RawVolumeHeader.h"
-
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxdicom/image/CHXDcmImage.h"
@@ -42,21 +40,12 @@ QString C3DMMImportDialog::firstFilePath() const
     return m_strFolderPathToData + QLatin1Char('/') + m_lstDataFiles.value(0);
 }
 
-ESTATUS C3DMMImportDialog::refuse(ESTATUS eStatus, const QString& strReason)
-{
-    m_strRefusalReason = strReason;
-    return eStatus;
-}
-
 ESTATUS C3DMMImportDialog::initData()
 {
     m_bTIFFData = m_bRawData = false;
-    m_strRefusalReason.clear();
     const QString strPath = firstFilePath();
-    if (!QFileInfo::exists(strPath))
-        return refuse(kNotReadable, tr("the file is not on disk"));
     if (!QFileInfo(strPath).isReadable())
-        return refuse(kNotReadable, tr("the file cannot be read (no read permission)"));
+        return kNotReadable;
     if (CILImage::canInitFromFile(strPath))
         m_bTIFFData = true;
     else if (isRawPath(strPath))
@@ -82,10 +71,10 @@ ESTATUS C3DMMImportDialog::initWithTIFF()
     const QString strPath = firstFilePath();
     if (!m_bMultiFileData) {
         if (!CILImage::canInitFromFile(strPath))
-            return refuse(kNotCompatible, tr("not a TIFF image that can be read"));
+            return kNotCompatible;
         m_pPreviewImage = std::make_unique<CILImage>();
         if (!m_pPreviewImage->LoadFromTIFFFile(strPath, 0))
-            return refuse(kNotCompatible, tr("its TIFF image data cannot be read"));
+            return kNotCompatible;
         m_nFrameCount = m_pPreviewImage->getImageCount();
     } else {
         m_nFrameCount = m_lstDataFiles.size();
@@ -111,72 +100,8 @@ ESTATUS C3DMMImportDialog::initWithTIFF()
 
 ESTATUS C3DMMImportDialog::initWithRAW()
 {
-    m_bMultiFileData = m_lstDataFiles.size() > 1;
-    m_bDcmImageData = false;
-    m_nFrameCount = 1;
-    m_nRawWidth = m_nRawHeight = 0;
-    const QString strPath = firstFilePath();
-    QFile oFile(strPath);
-    if (!oFile.open(QIODevice::ReadOnly))
-        return refuse(kNotReadable, tr("the file cannot be opened"));
-    const SRawVolumeHeader h = readRawVolumeHeader(oFile);
-    // Without its layout in the header, a raw file is described when it loads; nothing to show.
-    if (!h.bHasVolumeSize) {
-        m_pPreviewImage.reset();
-        setFrameRange(1);
-        return HXS_NO_PROBLEM;
-    }
-    // Sizes beyond the loader's bound are refused before they are multiplied or allocated.
-    const int nBytes = h.strVoxelSize == QLatin1String("8") ? 1 : 2;
-    if (!rawVolumeSizeInBounds(h))
-        return refuse(kNotCompatible, tr("its header gives a volume size outside 1 to 1024 voxels a side"));
-    if (h.nOffset + rawVolumeBytes(h) > oFile.size())
-        return refuse(kNotCompatible, tr("its header describes more voxels than the file holds"));
-    m_nRawOffset = h.nOffset;
-    m_nRawWidth = h.nWidth;
-    m_nRawHeight = h.nHeight;
-    m_nRawBytes = nBytes;
-    m_bRawSigned = h.bSigned;
-    m_nFrameCount = h.nImages;
-    setFrameRange(m_nFrameCount);
-    m_pPreviewImage.reset();
-    if (!readRawFrame(1))
-        return kNotCompatible;
-    m_pPreviewView->setScaleUnits(HXS_SCALE_CM);
-    m_pPreviewView->setPixelSpacingForImage(h.fColumnSpacing, h.fRowSpacing);
-    showPreviewImage();
+    // A raw file is described when it loads; the preview has nothing to show of it.
     return HXS_NO_PROBLEM;
-}
-
-bool C3DMMImportDialog::readRawFrame(int nFrame)
-{
-    if (m_nRawWidth < 1 || m_nRawHeight < 1 || nFrame < 1 || nFrame > m_nFrameCount)
-        return false;
-    QFile oFile(firstFilePath());
-    const qint64 nImage = qint64(m_nRawWidth) * m_nRawHeight * m_nRawBytes;
-    if (!oFile.open(QIODevice::ReadOnly) || !oFile.seek(m_nRawOffset + nImage * (nFrame - 1)))
-        return false;
-    std::vector<char> bytes(static_cast<size_t>(nImage));
-    if (oFile.read(bytes.data(), nImage) != nImage)
-        return false;
-    // Signed voxels are shown moved by half their range, so their order is kept.
-    if (m_bRawSigned) {
-        for (qint64 i = 0; i < nImage; i += m_nRawBytes) {
-            if (m_nRawBytes == 1) {
-                bytes[size_t(i)] = char(quint8(bytes[size_t(i)]) ^ 0x80);
-            } else {
-                quint16 v;
-                std::memcpy(&v, &bytes[size_t(i)], 2);
-                v ^= 0x8000;
-                std::memcpy(&bytes[size_t(i)], &v, 2);
-            }
-        }
-    }
-    auto pImage = std::make_unique<CILImage>();
-    if (!pImage->InitFromDICOMFile(bytes.data(), m_nRawHeight, m_nRawWidth, m_nRawBytes * 8))
-        return false;
-    m_pPreviewImage = std::move(pImage);
-    return true;
 }
 
 bool C3DMMImportDialog::previewFromPixels(const void* pData, int nWidth, int nHeight, int nBytes, int nBits)
@@ -202,13 +127,13 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
         const QString strVersion = reader.getImplementationVersionName();
         if (strVersion.contains(QLatin1String("HXS3D")) || strVersion.contains(QLatin1String("Helvix"))) {
             if (!reader.getPhotometricInterpretation().contains(QLatin1String("Monochrome"), Qt::CaseInsensitive))
-                return refuse(kNotCompatible, tr("it holds colour images; volumes are grey-scale"));
+                return kNotCompatible;
             bOwnFile = true;
         }
     }
     if (!bOwnFile) {
         if (!CHXDcmImage::isDICOM(strPath))
-            return refuse(kNotCompatible, tr("not a DICOM, TIFF or raw volume file"));
+            return kNotCompatible;
         m_bDcmImageData = true;
         m_pDcmImage = std::make_unique<CHXDcmImage>();
         const bool bLoaded = m_pDcmImage->LoadFromDICOMFile(strPath);
@@ -216,7 +141,7 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
             m_nFrameCount = m_lstDataFiles.size();
         } else if (!bLoaded) {
             m_pDcmImage.reset();
-            return refuse(kNotCompatible, tr("its DICOM image data cannot be read"));
+            return kNotCompatible;
         } else {
             m_nFrameCount = m_pDcmImage->getFrameCount();
         }
@@ -229,7 +154,7 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
         m_oDicomReader.loadEntireDicomInfo();
         m_nFrameCount = m_oDicomReader.getTotalFrames();
         if (!m_oDicomReader.isDicom(true))
-            return refuse(kNotCompatible, tr("it is an exported 2D image, not volume data"));
+            return kNotCompatible;
     }
     setFrameRange(m_nFrameCount);
     m_pPreviewImage = std::make_unique<CILImage>();
@@ -238,7 +163,7 @@ ESTATUS C3DMMImportDialog::initWithDICOM()
         const int nBits = m_pDcmImage->getDepth();
         if (!previewFromPixels(pData, m_pDcmImage->getWidth(), m_pDcmImage->getHeight(),
                                m_pDcmImage->getBytesPerSample(), nBits))
-            return refuse(kNotCompatible, tr("its first image cannot be decoded"));
+            return kNotCompatible;
         const QStringList spacing = m_pDcmImage->getTagValue(QStringLiteral("0028"), QStringLiteral("0030"))
                                         .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
         if (spacing.size() >= 2)
@@ -349,7 +274,7 @@ void C3DMMImportDialog::onFrameChanged(int nFrame)
         if (m_pPreviewImage)
             m_pPreviewImage->RefreshImageStats();
     } else if (m_bRawData) {
-        readRawFrame(nFrame);
+        // Nothing is read of a raw file.
     } else if (m_bDcmImageData && m_pDcmImage) {
         unsigned int nRead = unsigned(nFrame);
         if (m_bMultiFileData) {

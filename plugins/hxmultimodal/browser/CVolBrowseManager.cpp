@@ -2,11 +2,10 @@
 
 #include "browser/CVolBrowseManager.h"
 
-#include "readers/RawVolumeHeader.h"
-
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxdicom/image/CHXDcmImage.h"
 #include "hxdicom/reader/CDicomReader.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hximage/CILImage.h"
 
@@ -27,14 +26,14 @@ constexpr int kAborted = 46;
 const QStringList& nameFilters()
 {
     static const QStringList filters{QStringLiteral("*.dcm"), QStringLiteral("*.dc3"), QStringLiteral("*.tif"),
-                                     QStringLiteral("*tiff"), QStringLiteral("*.raw"), QStringLiteral("*.vox")};
+                                     QStringLiteral("*tiff")};
     return filters;
 }
 
-bool isRawName(const QString& strName)
+/// Whether \a strFolder holds a file of the fixed name \a strName, in any letter case.
+bool holdsFixedName(const QString& strFolder, const QString& strName)
 {
-    return strName.contains(QLatin1String(".raw"), Qt::CaseInsensitive) ||
-           strName.contains(QLatin1String(".vox"), Qt::CaseInsensitive);
+    return !hxformats::findFixedName(strFolder, strName).isEmpty();
 }
 
 bool isMonochrome(const QString& strInterpretation)
@@ -76,34 +75,6 @@ void applyManufacturerOrder(CHXDcmImage& image, QStringList& files, const QStrin
                 applyDigitRule(files, strFolder);
         }
     }
-}
-
-/// The raw file's facts from its header; what makes it unreadable goes into the modality text.
-void describeRaw(const QString& strPath, CVolBrowserInfo& info)
-{
-    info.m_strType = QStringLiteral("RAW");
-    QFile oFile(strPath);
-    if (!oFile.open(QIODevice::ReadOnly)) {
-        info.m_strModality = QStringLiteral("Unable to open the selected volume file.");
-        return;
-    }
-    const SRawVolumeHeader h = readRawVolumeHeader(oFile);
-    const int nBits = h.strVoxelSize == QLatin1String("8") ? 8 : 16;
-    info.m_strDataType = QStringLiteral("%1-bit").arg(nBits);
-    info.m_strPixelSpacing = QStringLiteral("%1, %2").arg(double(h.fColumnSpacing)).arg(double(h.fRowSpacing));
-    info.m_strSliceSpacing = QStringLiteral("%1").arg(double(h.fSliceSpacing));
-    if (!h.bHasVolumeSize)
-        return; // the layout is asked for when the file loads
-    info.m_strDimension = QStringLiteral("%1 x %2").arg(h.nWidth).arg(h.nHeight);
-    info.m_strSlices = QString::number(h.nImages);
-    // Sizes beyond the loader's bound are refused before they are multiplied.
-    if (!rawVolumeSizeInBounds(h)) {
-        info.m_strModality = QStringLiteral("Invalid volume size %1 x %2 x %3").arg(h.nWidth).arg(h.nHeight).arg(h.nImages);
-        return;
-    }
-    const qint64 nNeeded = h.nOffset + rawVolumeBytes(h);
-    if (nNeeded > oFile.size())
-        info.m_strModality = QStringLiteral("Insufficient volume data: %1 of %2 bytes").arg(oFile.size()).arg(nNeeded);
 }
 
 } // namespace
@@ -177,12 +148,10 @@ CVolBrowserInfo* CVolBrowseManager::describeFolder(const QString& strPath)
     CVolBrowserInfo info;
     info.m_lstFiles = files;
     int nSlices = 1;
-    if (isRawName(files.first())) {
-        describeRaw(strFirst, info);
-        nSlices = info.m_strSlices.toInt();
-    } else if (CILImage::canInitFromFile(strFirst)) {
+    if (CILImage::canInitFromFile(strFirst)) {
         // The TIFF images of an acquisition or sequence belong to the optical data.
-        if (dir.exists(PLConstants::SEQUENCEINFO_FILENAME) || dir.exists(PLConstants::CLICKINFO_FILENAME))
+        if (holdsFixedName(strPath, PLConstants::SEQUENCEINFO_FILENAME) ||
+            holdsFixedName(strPath, PLConstants::CLICKINFO_FILENAME))
             return nullptr;
         CILImage image;
         image.LoadFromTIFFFile(strFirst, 0);
@@ -235,7 +204,7 @@ CVolBrowserInfo* CVolBrowseManager::describeFolder(const QString& strPath)
     QDir parent(folder.absoluteFilePath());
     if (parent.cdUp()) {
         info.m_strParentPath = parent.absolutePath();
-        if (parent.exists(PLConstants::SEQUENCEINFO_FILENAME) &&
+        if (holdsFixedName(info.m_strParentPath, PLConstants::SEQUENCEINFO_FILENAME) &&
             info.m_strName.compare(QLatin1String("CT Data"), Qt::CaseInsensitive) == 0) {
             info.m_bCTData = true;
             info.m_strName = QFileInfo(parent.absolutePath()).fileName();

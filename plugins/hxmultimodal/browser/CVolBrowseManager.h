@@ -1,7 +1,7 @@
 #pragma once
 /// \brief The volume folder scan: a worker thread that walks a folder tree and describes every
 /// folder holding a loadable volume (a DICOM series or multi-frame file, a TIFF stack or multi-page
-/// file, a raw voxel file) in a `CVolBrowserInfo` record.
+/// file) in a `CVolBrowserInfo` record.
 ///
 /// The thread owns no widgets. It reports the scan's start, each folder it examines, each folder
 /// it lists and the scan's end to its receiver through four posted events (types 1100 to 1103);
@@ -28,11 +28,11 @@ public:
     QString m_strFolderPath;                  ///< the folder as scanned
     QString m_strName;                        ///< its name; for a sequence's "CT Data" the sequence's
     QString m_strParentPath;                  ///< absolute path of its parent, null without one
-    QString m_strType = QStringLiteral("DICOM"); ///< "DICOM", "TIFF" or "RAW"
+    QString m_strType = QStringLiteral("DICOM"); ///< "DICOM" or "TIFF"
     int m_nFileCount = 1;                     ///< files of the folder matching the name filters
     QString m_strSlices = QStringLiteral("1");
     QString m_strDataType;                    ///< "%1-bit"
-    QString m_strModality;                    ///< the DICOM modality; for a raw file what is wrong with it
+    QString m_strModality;                    ///< the DICOM modality
     QString m_strDimension;                   ///< "width x height"
     QString m_strPixelSpacing;
     QString m_strSliceSpacing;

@@ -209,7 +209,8 @@ bool CVolumeDicom::multiframeDicomHXLoad(const QString& file, int nFirst, int nL
         logError(QStringLiteral("Unable to load volume. DICOM file not compatible."));
         return false;
     }
-    if (!showVolumeInfoDialog(file, 1))
+    // The memory check sizes the frames that are loaded, as for a multi-frame file of another maker.
+    if (!showVolumeInfoDialog(file, int(nDepth)))
         return false;
 
     volumesteps::LoadProgress progress(QStringLiteral("Scanning through DICOM data..."));

@@ -115,7 +115,7 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
             continue;
         if (image.isColorImage()) {
             progress.close();
-            logError(QStringLiteral("TIFF file not compatible. Application supports only grayscale TIFF Images."));
+            logError(strIncompatible);
             return false;
         }
         if (accepted.empty()) {
@@ -142,6 +142,13 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
     const size_t nSlices = accepted.size();
     m_nWidth = m_nColumns;
     m_nDepth = quint32(m_nRows);
+    // The entries hold the files' own spacings: a multi-page file's columns then rows and its
+    // slice spacing, a list's rows then columns; a list's slice spacing is the one the
+    // information step confirms.
+    const QString strPixelSpacing =
+        bPages ? QStringLiteral("%1, %2").arg(double(m_fColumnPixelSpacing)).arg(double(m_fRowPixelSpacing))
+               : QStringLiteral("%1, %2").arg(double(m_fRowPixelSpacing)).arg(double(m_fColumnPixelSpacing));
+    const float fFileSliceSpacing = m_fSliceSpacing;
     if (!showVolumeInfoDialog(accepted.front().first, int(nSlices)))
         return false;
     if (dMin < 0)
@@ -181,7 +188,9 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
     };
     progress.setTitle(bPages ? QStringLiteral("Loading Tiff frame data...") : QStringLiteral("Loading TIFF frame data..."));
     for (size_t y = 0; y < nSlices; ++y) {
-        if (!progress.step(int(y), int(nSlices), activity(accepted[y]), strAborted)) {
+        // A multi-page file's pages are named by their slice here.
+        const QString strActivity = bPages ? QStringLiteral("Frame %1").arg(y + 1) : activity(accepted[y]);
+        if (!progress.step(int(y), int(nSlices), strActivity, strAborted)) {
             delete[] m_pVolumeBuffer;
             m_pVolumeBuffer = nullptr;
             return false;
@@ -196,7 +205,9 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
                          2, LogFallback::MessageHandler);
             continue;
         }
-        if (image.isColorImage())
+        // Grey pixels of 8 or 16 bits or whole numbers only.
+        const HXSDataTypes eType = image.getDataType();
+        if (image.isColorImage() || (eType != HXS_DT_UINT8 && eType != HXS_DT_UINT16 && eType != HXS_DT_INT64))
             return fail(strIncompatible);
         if (!volumesteps::prepareSlice(image, g, false, false))
             return fail(QStringLiteral("Very low memory encountered - unable to load volume data."));
@@ -210,8 +221,6 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
                 case HXS_DT_UINT8: v = static_cast<const quint8*>(data)[i]; break;
                 case HXS_DT_UINT16: v = static_cast<const quint16*>(data)[i]; break;
                 case HXS_DT_INT64: v = double(static_cast<const qint64*>(data)[i]); break;
-                case HXS_DT_FLOAT: v = static_cast<const float*>(data)[i]; break;
-                case HXS_DT_DOUBLE: v = static_cast<const double*>(data)[i]; break;
                 default: break;
                 }
                 out[c] = quantizeValue(v, dMin, dMax);
@@ -230,11 +239,10 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
     m_fVolumeSize[0] = g.physicalWidth();
     m_fVolumeSize[1] = g.physicalHeight();
     m_fVolumeSize[2] = float(nSlices) * m_fSliceSpacing;
-    m_mapDataInfo.insert(QStringLiteral("PixelSpacing"),
-                         entry(QStringLiteral("PixelSpacing"),
-                               QStringLiteral("%1, %2").arg(double(m_fColumnPixelSpacing)).arg(double(m_fRowPixelSpacing))));
+    m_mapDataInfo.insert(QStringLiteral("PixelSpacing"), entry(QStringLiteral("PixelSpacing"), strPixelSpacing));
     m_mapDataInfo.insert(QStringLiteral("SpacingBetweenSlices"),
-                         entry(QStringLiteral("SpacingBetweenSlices"), QString::number(double(m_fSliceSpacing))));
+                         entry(QStringLiteral("SpacingBetweenSlices"),
+                               QStringLiteral("%1").arg(double(bPages ? fFileSliceSpacing : m_fSliceSpacing))));
     m_mapDataInfo.insert(QStringLiteral("Rows"), entry(QStringLiteral("Rows"), QString::number(m_nRows)));
     m_mapDataInfo.insert(QStringLiteral("Columns"), entry(QStringLiteral("Columns"), QString::number(m_nColumns)));
     m_mapDataInfo.insert(QStringLiteral("NumberOfFrames"), entry(QStringLiteral("NumberOfFrames"), QString::number(nSlices)));

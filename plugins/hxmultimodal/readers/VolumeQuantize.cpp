@@ -163,10 +163,10 @@ extern "C" unsigned char* quantize(unsigned char* pData, unsigned int nx, unsign
 
 unsigned char quantizeValue(double value, double minimum, double maximum)
 {
-    if (!(maximum > minimum))
+    if (!(maximum > minimum) || !(value > minimum))
         return 0;
-    const double q = std::floor((value - minimum) * 255.0 / (maximum - minimum) + 0.5);
-    if (!(q > 0))
-        return 0;
-    return q >= 255 ? 255 : static_cast<unsigned char>(q);
+    // The scale 255 / (maximum - minimum) and the product in single precision, truncated.
+    const float fScale = 255.0f / float(maximum - minimum);
+    const float q = float(value - minimum) * fScale + 0.5f;
+    return q >= 255.0f ? 255 : static_cast<unsigned char>(q);
 }

@@ -242,6 +242,39 @@ CGLProgram* CGLVolume::unlitProgram()
     return &m_oUnlitProgram;
 }
 
+CGLProgram* CGLVolume::litProgram()
+{
+    if (m_nShaderVariant >= 0 && (m_nShaderVariant & kVariantLighting))
+        return &getProgram();
+    const int nVariant = m_nShaderVariant | kVariantLighting;
+    if (nVariant != m_nLitVariant) {
+        const QByteArray source = variantSource(nVariant);
+        m_nLitVariant = -1;
+        if (source.isEmpty() ||
+            !m_oLitProgram.updateShader_Source(FRAGMENT_SHADER, QStringLiteral("volume_fp"), source.constData()))
+            return nullptr;
+        m_nLitVariant = nVariant;
+    }
+    return &m_oLitProgram;
+}
+
+void CGLVolume::setShadingUniforms(CGLProgram& oProgram, int nLevel)
+{
+    auto uniform = [&](const char* pszName) { return oProgram.uniformLocation(pszName); };
+    const float fInterval = 100.0f / float(std::max(1, nLevel));
+    glUniform3f(uniform("voxelTextureSize_Normalized"),
+                fInterval / float(volumegeometry::nextPow2(unsigned(getWidth()), true)),
+                fInterval / float(volumegeometry::nextPow2(unsigned(getHeight()), true)),
+                fInterval / float(volumegeometry::nextPow2(unsigned(getDepth()), true)));
+    glUniform1f(uniform("sliceVoxelInterval"), fInterval);
+    glUniform1f(uniform("bFastRenderingMode"), CHXProcess::isFast3DRenderingMode() ? 1.0f : 0.0f);
+    glUniform1f(uniform("shininess"), m_fShininess);
+    glUniform1f(uniform("emissionlightCompensation"), m_fEmissionLightCompensation);
+    glUniform1f(uniform("gradientsmooththreshold"), m_fGradientSmoothThreshold);
+    glUniform1i(uniform("bMedianFilterDenoise"), m_bMedianFilterDenoise ? 1 : 0);
+    glUniform1i(uniform("bFilterDenoiseGradient"), m_bFilterDenoiseGradient ? 1 : 0);
+}
+
 GLenum CGLVolume::bindVolumeTexture()
 {
     if (!m_bVolumeTextureChanged) {
@@ -415,21 +448,10 @@ void CGLVolume::renderVolume()
     oProgram.activate();
     if (bindVolumeTexture() == 0) {
         auto uniform = [&](const char* pszName) { return oProgram.uniformLocation(pszName); };
-        const float fInterval = 100.0f / float(nLevel);
         glUniform1i(uniform("volumeData"), 0);
         glUniform3f(uniform("viewVec"), float(t.x), float(t.y), float(t.z));
-        glUniform3f(uniform("voxelTextureSize_Normalized"),
-                    fInterval / float(volumegeometry::nextPow2(unsigned(getWidth()), true)),
-                    fInterval / float(volumegeometry::nextPow2(unsigned(getHeight()), true)),
-                    fInterval / float(volumegeometry::nextPow2(unsigned(getDepth()), true)));
-        glUniform1f(uniform("sliceVoxelInterval"), fInterval);
+        setShadingUniforms(oProgram, nLevel);
         glUniform1i(uniform("bLighting"), m_bLighting ? 1 : 0);
-        glUniform1f(uniform("bFastRenderingMode"), CHXProcess::isFast3DRenderingMode() ? 1.0f : 0.0f);
-        glUniform1f(uniform("shininess"), m_fShininess);
-        glUniform1f(uniform("emissionlightCompensation"), m_fEmissionLightCompensation);
-        glUniform1f(uniform("gradientsmooththreshold"), m_fGradientSmoothThreshold);
-        glUniform1i(uniform("bMedianFilterDenoise"), m_bMedianFilterDenoise ? 1 : 0);
-        glUniform1i(uniform("bFilterDenoiseGradient"), m_bFilterDenoiseGradient ? 1 : 0);
         glLightfv(GL_LIGHT0, GL_AMBIENT, m_fAmbientLight);
         glLightfv(GL_LIGHT0, GL_DIFFUSE, m_fDiffuseLight);
         glLightfv(GL_LIGHT0, GL_SPECULAR, m_fSpecularLight);

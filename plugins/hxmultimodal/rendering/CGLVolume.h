@@ -179,6 +179,13 @@ private:
     /// The volume program's variant without the lighting and the smoothed gradient, built for the
     /// current variant when it changed; null when it does not build.
     CGLProgram* unlitProgram();
+    /// The volume program when it was built with the lighting, else its variant with the lighting
+    /// compiled in (for slabs lit while the node's own lighting is off), built for the current
+    /// variant when it changed; null when that does not build.
+    CGLProgram* litProgram();
+    /// Sets the sampling and shading uniforms a volume draw at level of detail \a nLevel gives
+    /// \a oProgram (active).
+    void setShadingUniforms(CGLProgram& oProgram, int nLevel);
 
     /// Builds the slice program when it has no shader yet.
     bool initSliceShader();
@@ -189,6 +196,8 @@ private:
     CGLProgram m_oSliceProgram;
     CGLProgram m_oUnlitProgram;
     int m_nUnlitVariant = -1;
+    CGLProgram m_oLitProgram;
+    int m_nLitVariant = -1;
     bool m_bLeftOutLighting = false;
     int m_nThickSliceQuads = 0;
     int m_nThickSliceBuilds = 0;

@@ -256,10 +256,18 @@ void CGLVolume::renderThickSlice(axis eAxis, double dPosition, double dThickness
     glEnable(GL_CLIP_PLANE1);
 
     const bool bMinMax = (eBlendEquation == GL_MIN || eBlendEquation == GL_MAX) && hasBlendMinMax();
-    CGLProgram& oProgram = getProgram();
+    // A lit slab needs the lighting compiled in: while the node's own lighting is off its program
+    // leaves it out, and the slab is drawn with the variant that has it. Either program gets the
+    // sampling and shading values a volume draw gives it, so that a slab drawn before the 3D view
+    // has drawn the volume is not left blank.
+    CGLProgram* pProgram = bLighting ? litProgram() : nullptr;
+    if (!pProgram)
+        pProgram = &getProgram();
+    CGLProgram& oProgram = *pProgram;
     oProgram.activate();
     if (bindVolumeTexture() == 0) {
         auto uniform = [&](const char* pszName) { return oProgram.uniformLocation(pszName); };
+        setShadingUniforms(oProgram, m_nCurrentLevelOfDetail);
         glUniform1i(uniform("bLighting"), bLighting ? 1 : 0);
         glUniform1i(uniform("volumeData"), 0);
         glUniform3f(uniform("viewVec"), float(t.x), float(t.y), float(t.z));

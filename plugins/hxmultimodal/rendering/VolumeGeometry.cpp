@@ -154,7 +154,7 @@ bool isPow2(unsigned v)
 
 unsigned nextPow2(unsigned v, bool allowEqual)
 {
-    if (isPow2(v) && allowEqual && v != 0)
+    if (isPow2(v) && allowEqual)
         return v;
     if (v < 2)
         return 2;

@@ -64,7 +64,8 @@ bool C3DObjectFrameBufferExporter::setAxis(axis eAxis)
         m_dSlicePlane[0] = 0, m_dSlicePlane[1] = 0, m_dSlicePlane[2] = 1;
         break;
     default:
-        break;
+        // Another axis turns nothing and keeps the window, the plane and the translation.
+        return true;
     }
     m_dSlicePlane[3] = 0;
     // The model is shifted by the window's centre, so the window shows the field around the

@@ -71,8 +71,10 @@ void CTransferFunction1DWidget::pointsUpdated()
     QVector<QPair<double, QColor>> stops;
     for (int i = 0; i < points.size(); ++i) {
         int x = int(points[i].x());
-        if (i + 1 < points.size() && int(points[i + 1].x()) == x)
-            continue; // of points sharing a column only the last counts
+        // Of points sharing a column only the last counts: a point is skipped when the next one
+        // lies exactly on its (whole) column.
+        if (i + 1 < points.size() && points[i + 1].x() == double(x))
+            continue;
         if (x / W > 1.0)
             return; // a point beyond the right end leaves the function as it was
         if (i > 0 && int(points[i - 1].x()) == x)

@@ -42,10 +42,17 @@ QHash<QString, int>& volumeHoleProcessMethodMap()
 
 } // namespace
 
+/// The form's own icons (the threshold's reset arrow) come with the plug-in.
+static void initSurfaceResources()
+{
+    Q_INIT_RESOURCE(hxsurfacerecon);
+}
+
 CHXSMeshTPalette::CHXSMeshTPalette(QWidget* pParent, const char* pszName, Qt::WindowFlags oFlags)
     : CHXSBasePalette(pParent, pszName, oFlags != Qt::WindowFlags(), Qt::WindowFlags())
 {
     m_strAnalysisType = QStringLiteral("SLA");
+    initSurfaceResources();
     setupUi(this);
     init();
 }
@@ -160,9 +167,7 @@ void CHXSMeshTPalette::fillCTSubjects()
     m_pSciptNameCbx->clear();
     m_lstCTScripts.clear();
     if (lstFiles.isEmpty()) {
-        // The entry names the pattern and the folder that were searched.
-        postLogEntry(QStringLiteral("Volume Process: Cannot find script files (*.srt) under %1!")
-                         .arg(QDir::toNativeSeparators(QDir::cleanPath(strFolder))),
+        postLogEntry(QStringLiteral("Volume Process: Cannot find script files (*.sct) under /Script in application folder!"),
                      3);
     } else {
         for (const QString& strFile : lstFiles) {

@@ -431,7 +431,7 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
         emit signalDisplay3DSource();
         if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
             pActive->onSignalUpdatePreference();
-        pMesh->setName(QStringLiteral("Reconstructed CT Surface"));
+        pMesh->setAlias(QStringLiteral("Reconstructed CT Surface"));
         pSequence->setBackMesh();
         setResultModified(true);
         m_bSurfaceMade = true;

@@ -330,7 +330,7 @@ void CHXSMeshTPalette::finishCreation(CHXSSequenceDataset* pSequence, bool bMesh
     if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
         pActive->onSignalUpdatePreference();
     if (C3DMesh* pMesh = pSequence->get3DMesh())
-        pMesh->setName(QStringLiteral("Structure Light Surface"));
+        pMesh->setAlias(QStringLiteral("Structure Light Surface"));
     pSequence->setBackMesh();
     setResultModified(true);
     m_bSurfaceMade = true;

@@ -145,11 +145,14 @@ bool sameMesh(const MeshTexts& a, const MeshTexts& b)
            && std::memcmp(a.vecTriangles.data(), b.vecTriangles.data(), a.vecTriangles.size() * sizeof(unsigned int)) == 0;
 }
 
-/// The simulated photon densities kept with the surface, one map of \a nVertices values per
-/// wavelength, handed to \a pManager as its original maps (when there is one). True when the
-/// block is absent or every map was read; false, nothing handed over, when a map is unreadable.
-bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, C3DSGManager* pManager, qulonglong nVertices)
+using DensityMapsRead = QMap<QString, std::vector<float>>;
+
+/// Reads the simulated photon densities kept with the surface, one map of \a nVertices values
+/// (one per vertex of the original mesh) per wavelength, into \a mapRead. True when the block is
+/// absent or every map was read; false, nothing kept, when a map is unreadable.
+bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, qulonglong nVertices, DensityMapsRead& mapRead)
 {
+    mapRead.clear();
     QString strCount;
     if (!oReader.Read2ndTagKeyValues(QStringLiteral("HX3.0.SLA.Data"), QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density"),
                                      QStringLiteral("NumWavelength"), strCount))
@@ -157,29 +160,45 @@ bool readOriginalPhotonDensities(AnalysisResultXMLWrapper& oReader, C3DSGManager
     qulonglong nMaps = 0;
     if (!readCount(strCount, 1000, nMaps))
         return false;
-    QMap<QString, std::vector<float>> mapRead;
     for (qulonglong i = 0; i < nMaps; ++i) {
         CPLAttributeText oText;
         std::vector<float> vecValues;
         // The step leaves the cursor on the map's element, whose wavelength is read next to it.
         if (!oReader.ReadCurrentKeyText(i == 0 ? 0 : 1, QStringLiteral("HX3.0.BTOM.Simulated.Photon.Density.Values"),
                                         QStringLiteral("Text.Data"), oText)
-            || !HXHexText::decode(oText, nVertices, vecValues))
+            || !HXHexText::decode(oText, nVertices, vecValues)) {
+            mapRead.clear();
             return false;
+        }
         const QString strWavelength =
             oReader.m_oReader.getAttributeValue(oReader.m_oReader.getCurrentElement(), QStringLiteral("Wavelength"));
         mapRead.insert(strWavelength, std::move(vecValues));
     }
-    // The manager copies one value per vertex of its mesh: maps of another length stay out.
+    return true;
+}
+
+/// Hands the maps read to \a pManager (when there is one) as its original maps. The manager
+/// copies one value per vertex of its mesh: it takes them while that mesh has one vertex per value.
+bool handOverOriginalPhotonDensities(C3DSGManager* pManager, DensityMapsRead& mapRead)
+{
     C3DMesh* pMesh = pManager ? pManager->get3DMesh() : nullptr;
     if (!pMesh || mapRead.isEmpty())
         return true;
-    if (pMesh->getNumOfVertices() != nVertices)
-        return false;
     QMap<QString, float*> mapDensities;
-    for (auto it = mapRead.begin(); it != mapRead.end(); ++it)
+    for (auto it = mapRead.begin(); it != mapRead.end(); ++it) {
+        if (it.value().size() != pMesh->getNumOfVertices())
+            return false;
         mapDensities.insert(it.key(), it.value().data());
+    }
     return pManager->setOriginalPhotonDensityMapping(mapDensities);
+}
+
+/// Whether the result index "SURFACE.txt" of \a oResults is there and reads.
+bool indexReads(const CHXResultIndex& oResults)
+{
+    const QString strPath = oResults.indexPath();
+    CPLSettingsFileWrapper oIndex(QStringLiteral("SURFACE"));
+    return QFileInfo(strPath).isFile() && oIndex.load(strPath) == HXS_NO_PROBLEM;
 }
 
 QString sequenceFolder(CHXSSequenceDataset* pSequence)
@@ -339,9 +358,8 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
         return false;
     }
     // The index is committed first; only then does an overwritten result lose its old file, so
-    // a failure leaves the old result listed and readable.
+    // a failure leaves the old result listed and readable (the new file stays, unlisted).
     if (oIndex.save(strIndex) != 0) {
-        QFile::remove(strNewPath);
         logEntry(QStringLiteral("Unable to save SURFACE.txt file"), 1);
         infoBox(nullptr, QStringLiteral("Unable to save the surface mesh data"));
         return false;
@@ -529,14 +547,24 @@ bool CHXSMeshTPalette::loadMeshDataFromXML(QString strPath)
                 CHXProcess::abortProcess();
                 return false;
             }
-            // Everything was read and checked: only now does the scene change.
+            // The densities hold one value per vertex of the original mesh ("Total.Vertices").
+            DensityMapsRead mapDensities;
+            if (!readOriginalPhotonDensities(oReader, nV, mapDensities))
+                return false;
+            // Everything was read and checked: only now does the scene change. The densities go
+            // with the original mesh, before the shown one takes its place.
             *pMesh = std::move(oOriginalMesh);
             pSequence->setBackMesh();
+            if (!handOverOriginalPhotonDensities(pWindow ? pWindow->get3DSGManager() : nullptr, mapDensities))
+                return false;
             if (bSmooth && !bSameAsOriginal)
                 *pMesh = std::move(oShownMesh);
+        } else {
+            DensityMapsRead mapDensities;
+            if (!readOriginalPhotonDensities(oReader, pMesh->getNumOfVertices(), mapDensities)
+                || !handOverOriginalPhotonDensities(pWindow ? pWindow->get3DSGManager() : nullptr, mapDensities))
+                return false;
         }
-        if (!readOriginalPhotonDensities(oReader, pWindow ? pWindow->get3DSGManager() : nullptr, pMesh->getNumOfVertices()))
-            return false;
     }
     // Registration matrices come back from the file's own block for a sequence of the 3D model.
     QMap<int, _SFMatrix> mapMatrices;
@@ -570,7 +598,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
     CursorScope oCursor;
     const QString strXml = xmlFolderOf(pSequence);
     const CHXResultIndex oResults = resultIndex(strXml);
-    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
+    if (strXml.isEmpty() || !indexReads(oResults)) {
         logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return;
@@ -603,7 +631,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
                 if (pMesh) {
                     colourNewSurface(pWindow, pMesh, oBefore);
                     pMesh->setOpacity(1.0f);
-                    pMesh->setName(strName);
+                    pMesh->setAlias(strName);
                 }
                 if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
                     pActive->onSignalUpdatePreference();
@@ -663,12 +691,22 @@ void CHXSMeshTPalette::onClickResultsDelete(bool bConfirm)
     const QString strXml = xmlFolderOf(pSequence);
     if (!pSequence || strXml.isEmpty())
         return;
+    const CHXResultIndex oResults = resultIndex(strXml);
+    if (!indexReads(oResults))
+        return;
+    // Without the results folder nothing is removed and the index stays as it is.
+    if (!QFileInfo(oResults.resultsFolderPath()).isDir()) {
+        logEntry(QStringLiteral("Folder not found."), 3);
+        return;
+    }
     // A file already gone lets the entry go; an entry whose name is no plain file of the result
     // folder removes nothing and stays.
     QString strError;
-    if (!resultIndex(strXml).remove(strFound, strError)) {
-        if (!strError.isEmpty())
-            logEntry(strError, 3);
+    if (!oResults.remove(strFound, strError)) {
+        // The index logs why it kept the entry. Only an index that could not be saved after the
+        // file went gives no reason: the result files changed all the same.
+        if (strError.isEmpty())
+            pSequence->setBTOMResultFilesModified(true);
         return;
     }
     m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceID);
@@ -694,7 +732,7 @@ bool CHXSMeshTPalette::renameSelectedResult()
         return false;
     const QString strXml = xmlFolderOf(pSequence);
     const CHXResultIndex oResults = resultIndex(strXml);
-    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
+    if (strXml.isEmpty() || !indexReads(oResults)) {
         logEntry(QStringLiteral("Unable to load SURFACE.txt file"), 1);
         infoBox(this, QStringLiteral("Unable to load Mesh data"));
         return false;

@@ -53,9 +53,10 @@ long VdGridData<double>::readFromFileCStyle(const QString& fileName)
     // Six characters is the shortest "x y z" line, which bounds the count a file can hold.
     const size_t nLimit = static_cast<size_t>(QFileInfo(fileName).size() / 6 + 1);
     std::vector<Point3D<double>> read;
-    double x = 0, y = 0, z = 0;
-    while (read.size() < nLimit && std::fscanf(f, "%lf %lf %lf", &x, &y, &z) == 3)
-        read.emplace_back(x, y, z);
+    // The numbers are read in single precision and kept as doubles.
+    float x = 0, y = 0, z = 0;
+    while (read.size() < nLimit && std::fscanf(f, "%f %f %f", &x, &y, &z) == 3)
+        read.emplace_back(double(x), double(y), double(z));
     std::fclose(f);
     points.swap(read);
     setShape(0, 0);

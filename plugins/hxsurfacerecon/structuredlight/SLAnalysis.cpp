@@ -269,17 +269,6 @@ int CSLAnalysis::generateUnwrappedPhaseImages()
         info(QStringLiteral("Unable to perform quality unwrapping on the surface topography image."));
         return 47;
     }
-    // Both unwrappings start at the same seed; the reference is moved by whole turns so that the
-    // two agree within half a turn there.
-    std::memcpy(vecBytes.data(), oMask.get_data(), n);
-    const long long nSeed = FringeAnalysis::unwrapSeed(vecBytes.data(), m_nWidth, m_nHeight);
-    if (nSeed >= 0) {
-        const double dTurns =
-            std::round((m_pCompositeUnwrapped[nSeed] - m_pReferenceUnwrapped[nSeed]) / 6.283185307179586);
-        for (size_t i = 0; i < n; ++i)
-            if (vecBytes[i] == 1)
-                m_pReferenceUnwrapped[i] += dTurns * 6.283185307179586;
-    }
     return 0;
 }
 

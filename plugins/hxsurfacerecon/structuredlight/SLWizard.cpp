@@ -38,9 +38,10 @@ QLabel* infoLabel(const QString& strText, const QString& strStyle, Qt::Alignment
 
 /// The frame of a wizard page: at the left the help text over the information label \a pInfo and
 /// the buttons \a pPrev ("< Prev") and \a pNext ("Next >") that step through the views, at the
-/// right \a pView at the top of the column \a pRight that the page fills in.
-QWizardPage* viewPage(const QString& strHelp, CSLImageView* pView, QLabel*& pInfo, QPushButton*& pPrev,
-                      QPushButton*& pNext, QVBoxLayout*& pRight)
+/// right \a pView at the top of the column \a pRight that the page fills in. \a strInfoStyle is
+/// the info label's style sheet.
+QWizardPage* viewPage(const QString& strHelp, const QString& strInfoStyle, CSLImageView* pView, QLabel*& pInfo,
+                      QPushButton*& pPrev, QPushButton*& pNext, QVBoxLayout*& pRight)
 {
     auto* pPage = new QWizardPage;
     auto* pLayout = new QHBoxLayout(pPage);
@@ -51,7 +52,7 @@ QWizardPage* viewPage(const QString& strHelp, CSLImageView* pView, QLabel*& pInf
     pRight->setSpacing(5);
     const QString strStyle = QStringLiteral("background-color: #808080; color: #ffffff;");
     pLeft->addWidget(infoLabel(strHelp, strStyle, Qt::AlignTop | Qt::AlignLeft), 45);
-    pInfo = infoLabel(QString(), strStyle, Qt::AlignBottom | Qt::AlignLeft);
+    pInfo = infoLabel(QString(), strInfoStyle, Qt::AlignBottom | Qt::AlignLeft);
     pLeft->addWidget(pInfo, 45);
     auto* pButtons = new QHBoxLayout;
     pButtons->setSpacing(5);
@@ -124,8 +125,9 @@ void CSLWizard::setupCropImagePage()
     m_hashViews.insert(QStringLiteral("cropView"), pView);
     QVBoxLayout* pRight = nullptr;
     QWizardPage* pPage =
-        viewPage(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"), pView,
-                 m_pCropInfoLabel, m_pCropPrevButton, m_pCropNextButton, pRight);
+        viewPage(QStringLiteral("Crop image.\n\n\n\n( Draw a region of interest\nrectangle to proceed )"),
+                 QStringLiteral("background-color: #808080;  color: #ffffff;"), pView, m_pCropInfoLabel,
+                 m_pCropPrevButton, m_pCropNextButton, pRight);
     auto* pStatus = new QHBoxLayout;
     pStatus->setSpacing(5);
     m_pCropStatusLabel = new QLabel;
@@ -134,6 +136,8 @@ void CSLWizard::setupCropImagePage()
     pRight->addLayout(pStatus);
     pPage->setTitle(QStringLiteral("Crop image"));
     setPage(0, pPage);
+    button(QWizard::NextButton)->setEnabled(false);
+    button(QWizard::HelpButton)->setEnabled(false);
     connect(pView, SIGNAL(cropChanged(bool)), this, SLOT(validateCrop(bool)));
     connect(m_pCropPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));
     connect(m_pCropNextButton, SIGNAL(clicked()), this, SLOT(nextView()));
@@ -149,7 +153,8 @@ void CSLWizard::setupMaskImagePage()
     QVBoxLayout* pRight = nullptr;
     QWizardPage* pPage = viewPage(QStringLiteral("Threshold image.\n\n\n\n( Use left and right\narrow keys to nudge\nthe "
                                                  "threshold value\nto generate a mask image )"),
-                                  pView, m_pMaskInfoLabel, m_pMaskPrevButton, m_pMaskNextButton, pRight);
+                                  QStringLiteral("background-color: #808080; color: #ffffff;"), pView,
+                                  m_pMaskInfoLabel, m_pMaskPrevButton, m_pMaskNextButton, pRight);
     auto* pRow = new QHBoxLayout;
     pRow->setSpacing(5);
     m_pFilterCheckBox = new QCheckBox(tr("Filter"));
@@ -187,6 +192,9 @@ void CSLWizard::setupMaskImagePage()
     pRight->addLayout(pStatus);
     pPage->setTitle(QStringLiteral("Threshold image"));
     setPage(1, pPage);
+    button(QWizard::NextButton)->setEnabled(false);
+    button(QWizard::FinishButton)->setEnabled(true);
+    button(QWizard::HelpButton)->setEnabled(false);
     connect(m_pMaskPrevButton, SIGNAL(clicked()), this, SLOT(prevView()));
     connect(m_pMaskNextButton, SIGNAL(clicked()), this, SLOT(nextView()));
     connect(m_pFilterCheckBox, SIGNAL(toggled(bool)), this, SLOT(onFilterCheckBox(bool)));

@@ -291,13 +291,21 @@ void SpUnmixSpectrumLibraryWnd::setChosenSpectra(const QStringList& lstNames)
 
 void SpUnmixSpectrumLibraryWnd::onClickNext()
 {
-    // Accepting the window is all Apply does: done() emits finished(1) once.
-    done(1);
+    // A modal window ends with the result (done() emits finished(1) once); one that is not
+    // modal only reports it.
+    if (isModal())
+        done(1);
+    else
+        emit finished(1);
 }
 
 void SpUnmixSpectrumLibraryWnd::onClickCancel()
 {
     CHXUtilityFns::setSpumBatchStatus(false);
+    if (!isModal()) {
+        emit finished(0);
+        return;
+    }
     m_bClosing = true;
     done(0);
     m_bClosing = false;

@@ -530,13 +530,13 @@ void SpumVyreConsoleWnd::onUpdateSpectrum(int nIndex)
     if (m_bWizardMode)
         pComputed->Ctrl.bSelected = oTarget.getCurCtrl().bSelected;
     if (t <= n) {
-        // The target keeps its own position, paint channel and creation number: only what the
-        // window lets the user choose is taken over.
+        // The target takes the computed control settings (name, colour, selection) but keeps its
+        // own position, paint channel and creation number, which the computed spectrum copied
+        // from the first one: two rows would otherwise paint, and clear, one channel.
         SSD_SpectrumCtrl sTarget = oTarget.getCurCtrl();
         sTarget.strName = pComputed->Ctrl.strName;
         sTarget.strColor = pComputed->Ctrl.strColor;
-        if (m_bWizardMode)
-            sTarget.bSelected = pComputed->Ctrl.bSelected;
+        sTarget.bSelected = pComputed->Ctrl.bSelected;
         oTarget.updateCtrl(sTarget);
     }
     oTarget.setSpectrumData(pComputed->getSpectrumData());
@@ -579,7 +579,7 @@ void SpumVyreConsoleWnd::onDrawToolToggled(bool bOn)
     if (!pTool || nRow < 0)
         return;
     if (pTool->text().compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0) {
-        SpUnmixSpectrumLibraryWnd oLibrary(this);
+        SpUnmixSpectrumLibraryWnd oLibrary(nullptr);
         oLibrary.setModal(true);
         oLibrary.setMultiSelection(false);
         oLibrary.setWavelengths(m_keyPairList, m_eAxis);

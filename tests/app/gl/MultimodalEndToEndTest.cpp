@@ -2,10 +2,10 @@
 // 3D-scene sequence, File > Browse 3D Volumetric data... on a generated folder. A CT series loaded,
 // the multimodality palette's Slice tab shows a slice of it and its Process tab's "Mean" smoothing
 // changes the voxels the 3D view draws. A folder of a raw volume and a CT series on its carrier:
-// the browser's preview plays the first row's frames, Return loads the raw volume into the 3D view,
-// the second row loads the series (axial pictures named out of order, placed upright as the raw
-// volume's block), which its carrier's wedge, found in its lowest planes, places; Reset Registration takes the
-// placement back and the fiducial button puts it on again. A folder of a sagittal series, an axial
+// the browser lists the series only, its preview plays its frames and Return loads it (axial
+// pictures named out of order, placed upright), which its carrier's wedge, found in its lowest
+// planes, places; Reset Registration takes the placement back and the fiducial button puts it on
+// again. A folder of a sagittal series, an axial
 // feet-first series and a TIFF stack of axial pictures, each of the same subject on its carrier:
 // each loads into the same block, the feet-first one turned round about the vertical, and the
 // carrier's wedge is found in the plane the generator drew it in.
@@ -266,7 +266,7 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     EXPECT_NE(redrawn, unsmoothed) << "the 3D view still shows the unsmoothed volume";
 }
 
-TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAndEachLoadsIntoThe3DView)
+TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_OnlyTheSeriesListedItsPreviewPlaysAndItLoads)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
     ProgramProcess program;
@@ -279,9 +279,10 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     const QString folder = hxacqgen::writeStructuredLightSequence(program.home() + QStringLiteral("/acquisitions"),
                                                                   QStringLiteral("ABC20250707_SEQ"), optical);
     ASSERT_FALSE(folder.isEmpty());
-    // The folder as hxacqgen --rawvolume and --ctseries --shuffled write it: the scan lists the
-    // raw volume first (folders in name order), the series second. The series holds 128 axial
-    // pictures of 128 × 60, upright, named out of their order along the subject.
+    // The folder as hxacqgen --rawvolume and --ctseries --shuffled write it: the scan lists DICOM
+    // and TIFF folders only, so the raw volume (first in name order) makes no row and the series
+    // is the first. The series holds 128 axial pictures of 128 × 60, upright, named out of their
+    // order along the subject.
     const QString root = program.home() + QStringLiteral("/volumes");
     hxacqgen::CTSeriesSpec spec; // 128 × 128 × 60, on the carrier
     ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/Raw1")));
@@ -300,8 +301,8 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
     const unsigned long browser = browseVolumes(program, main, pid, root);
     ASSERT_NE(browser, 0u) << "File > Browse 3D Volumetric data... did not bring the volume browser";
 
-    // The first row (the raw volume) is taken over and played: its preview (the left pane) shows
-    // one frame after another.
+    // The first row (the series) is taken over and played: its preview (the left pane) shows one
+    // frame after another.
     QImage first = program.grab(browser);
     ASSERT_FALSE(first.isNull());
     const QRect previewPane(0, 0, first.width() * 2 / 5, first.height());
@@ -318,35 +319,24 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_PreviewPlaysAnd
         },
         kStepLimitMs);
     keepFrame(last, "mm_browser_playing.png");
-    EXPECT_GE(nFrames, 3) << "the preview does not play the raw volume's frames";
+    EXPECT_GE(nFrames, 3) << "the preview does not play the series' frames";
 
-    // Return: the raw volume loads, without a question, and the 3D view draws it.
+    // Return: the series loads, without a question, and the 3D view draws it.
     const QImage empty = program.grab(sequence);
-    ASSERT_TRUE(loadWithReturn(program, main, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 1 file(s).")))
-        << "the raw volume was not loaded\n"
-        << hxtest::readFile(program.activityLog()).toStdString();
+    ASSERT_TRUE(loadWithReturn(program, main, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 128 file(s).")))
+        << "the CT series was not loaded\n"
+        << hxtest::readFile(program.activityLog()).toStdString() << program.describeWindows(pid).toStdString();
     // The browser lies over the sequence window's top (both stand at the same corner): the views
     // below it are compared, once the progress box has gone and the drawing is done.
     apptest::waitUntilSettled(program, sequence);
     const int nBelow = program.grab(browser).height() + 40;
     const QRect views(0, nBelow, empty.width(), empty.height() - nBelow);
     const QImage shown = changedPicture(program, sequence, empty, views);
-    keepFrame(shown, "mm_raw_loaded.png");
-    EXPECT_GE(changedPixels(empty, shown, views), 500) << "the raw volume does not show in the 3D view";
-
-    // The second row, the CT series: a click on the first row's name puts the keyboard in the
-    // list, Down goes on to the series. It loads into the raw volume's block (columns along x, the
-    // pictures along y, their rows upright along z), and its carrier's wedge, found in the plane
-    // the generator drew it in, places it.
-    apptest::waitUntilSettled(program, browser, kRetryLimitMs);
-    ASSERT_TRUE(apptest::clickIn(program, browser, kFirstRowX, kFirstRowY));
-    program.keys(browser, QStringLiteral("Down"));
-    apptest::waitUntilSettled(program, browser, kRetryLimitMs);
-    keepFrame(program.grab(browser), "mm_browser_series.png");
-    ASSERT_TRUE(loadWithReturn(program, main, browser, pid, QStringLiteral("Volume data loaded: 128 x 128 x 60 voxels from 128 file(s).")))
-        << "the CT series was not loaded\n"
-        << hxtest::readFile(program.activityLog()).toStdString() << program.describeWindows(pid).toStdString();
-    // The placement logged after the series' load (the raw volume's carrier placed it too).
+    keepFrame(shown, "mm_series_loaded.png");
+    EXPECT_GE(changedPixels(empty, shown, views), 500) << "the series does not show in the 3D view";
+    EXPECT_FALSE(hxtest::readFile(program.activityLog()).contains("from 1 file(s)."))
+        << "a raw volume was loaded from the browser";
+    // The placement logged after the series' load.
     const auto afterSeries = [&] {
         const QString log = QString::fromUtf8(hxtest::readFile(program.activityLog()));
         return log.mid(log.indexOf(QStringLiteral("from 128 file(s).")));

@@ -6,6 +6,7 @@
 #include "MovieTestSupport.h"
 
 #include "rendering/CGLVolume.h"
+#include "slices/C3DObjectFrameBufferExporter.h"
 #include "widgets/CSliceLayoutWindow.h"
 #include "widgets/CSliceMultiVolumeView.h"
 
@@ -284,6 +285,71 @@ TEST(SliceViewer, ThickSliceAndModeSwitch_SlabsSingleImageAndBack)
     doubleClick(pView, QPoint(0, 0));
     EXPECT_TRUE(pView->m_bSingleImageMode);
     EXPECT_FLOAT_EQ(pView->m_fSingleSliceLocation, 0.0f);
+}
+
+// Thick slices in Lighting mode are lit whether or not the node's own (3D view) lighting is on:
+// the slab picture is the same with the palette's Lighting off as with it on, and differs from
+// the slab drawn without lighting.
+TEST(SliceViewer, ThickSliceLighting_LitWhateverThePalettesLightingSwitch)
+{
+    ViewerFixture f;
+    auto pViewer = openViewer(f);
+    ASSERT_TRUE(pViewer);
+    CHXMultiVolumeSliceView* pView = pViewer->getMultiSliceview();
+    ASSERT_NE(pView, nullptr);
+    pViewer->m_pSliceSpacingSpinBox->setValue(2.0);
+    pViewer->m_pThickSliceGroupBox->setChecked(true);
+    pViewer->m_pLightingRadioButton->setChecked(true);
+    ASSERT_TRUE(pView->m_bGradientLighting);
+    // The 3D view draws the volume first, with the palette's Lighting switch, and so builds the
+    // node's program and sets its values.
+    const auto slabsWithNodeLighting = [&](bool bNodeLighting) {
+        f.node->m_bLighting = bNodeLighting;
+        pView->makeCurrent();
+        f.node->render(GLenum(GL_RENDER));
+        pView->doneCurrent();
+        QImage oImage;
+        pView->getImage(oImage);
+        return oImage;
+    };
+    const QImage oLitOff = slabsWithNodeLighting(false);
+    const QImage oLitOn = slabsWithNodeLighting(true);
+    ASSERT_FALSE(oLitOff.isNull());
+    ASSERT_EQ(oLitOff.size(), oLitOn.size());
+    int nDiffering = 0;
+    for (int y = 0; y < oLitOn.height(); ++y)
+        for (int x = 0; x < oLitOn.width(); ++x)
+            nDiffering += oLitOn.pixel(x, y) != oLitOff.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(nDiffering, 0) << "slabs drawn differently with the palette's Lighting off";
+    // Lighting changes the slab: drawn without it (MIP off, no lighting) the picture differs.
+    f.node->m_bLighting = false;
+    pView->m_bGradientLighting = false;
+    QImage oUnlit;
+    pView->getImage(oUnlit);
+    int nChanged = 0;
+    for (int y = 0; y < oLitOn.height(); ++y)
+        for (int x = 0; x < oLitOn.width(); ++x)
+            nChanged += oLitOn.pixel(x, y) != oUnlit.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(nChanged, 100) << "lighting left the slabs as they were";
+}
+
+// The off-screen exporter views the volume along z in a square window round the box centre; an
+// axis other than x, y and z keeps the window it had.
+TEST(VolumeExporter, SetAxis_SquareWindowAlongZAndAnotherAxisKeepsIt)
+{
+    ViewerFixture f;
+    // The box away from the origin: x 2..10, y 4..12.
+    Coord3d lo{2, 4, 0}, hi{10, 12, 20};
+    f.node->setBBox(lo, hi);
+    C3DObjectFrameBufferExporter oExporter(nullptr, f.sequence->get3DSGManager(), "FBO", nullptr);
+    ASSERT_TRUE(oExporter.setAxis(Z_AXIS_BIT));
+    const double* w = oExporter.orthoWindow();
+    const std::vector<double> vecAlongZ(w, w + 4);
+    EXPECT_DOUBLE_EQ(vecAlongZ[1] - vecAlongZ[0], vecAlongZ[3] - vecAlongZ[2]);
+    EXPECT_DOUBLE_EQ((vecAlongZ[0] + vecAlongZ[1]) / 2, 6.0);
+    EXPECT_DOUBLE_EQ((vecAlongZ[2] + vecAlongZ[3]) / 2, 8.0);
+    ASSERT_TRUE(oExporter.setAxis(axis(3)));
+    EXPECT_EQ(std::vector<double>(w, w + 4), vecAlongZ);
 }
 
 TEST(SliceViewer, ExportGraphics_PngImageAndMp4MovieReadBack)

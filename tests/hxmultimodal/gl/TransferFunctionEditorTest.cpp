@@ -223,6 +223,30 @@ TEST(TransferFunctionWidget, GlobalOpacityAndPointsBeyondTheEdge)
     EXPECT_LT(e.table()[4 * 255 + 3], 5);
 }
 
+// Of two points in one pixel column only the last gives a colour stop when the next one lies
+// exactly on the column; a next point part-way into the column leaves the first its stop too.
+TEST(TransferFunctionWidget, PointsSharingAColumn_OnlyAPointOnTheWholeColumnReplacesItsNeighbour)
+{
+    const QRgb kRed = qRgba(255, 0, 0, 255), kGreen = qRgba(0, 255, 0, 255);
+    // Table entry 93 samples column 100 of the 276 columns.
+    const struct {
+        const char* what;
+        double dSecondX;
+        bool bRedShown;
+    } cases[] = {{"next point at 100.5", 100.5, true}, {"next point at 100", 100.0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Editor e({QPointF(0, 0), QPointF(100, 0), QPointF(c.dSecondX, 0), QPointF(kW, 0)},
+                 {kBlack, kRed, kGreen, kWhite});
+        const auto t = e.table();
+        if (c.bRedShown)
+            EXPECT_GT(t[4 * 93], 80) << "red " << int(t[4 * 93]) << " green " << int(t[4 * 93 + 1]);
+        else
+            EXPECT_LT(t[4 * 93], 20) << "red " << int(t[4 * 93]) << " green " << int(t[4 * 93 + 1]);
+        EXPECT_GT(t[4 * 93 + 1], 80);
+    }
+}
+
 TEST(TransferFunctionWidget, Histogram_BinsScaledToTheWidgetAndYAxisStretch)
 {
     Editor e({QPointF(0, kH), QPointF(kW, 0)}, {kBlack, kWhite});

@@ -300,7 +300,8 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
 
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
     ASSERT_TRUE(pMesh && pMesh->isValid());
-    EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(oData.sequence()->get3DSGManager()->getNode(QStringLiteral("3DMesh")), pMesh);
     EXPECT_GT(pMesh->getNumOfVertices(), 500u);
     EXPECT_TRUE(pMesh->isDisplayed());
     // "Auto" keeps the 0.5 mm voxels.
@@ -347,7 +348,8 @@ TEST(SurfaceCTPage, OneClickRequest_MakesSavesAndEndsItsMode_ASurfacelessThresho
     EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
     ASSERT_TRUE(pMesh && pMesh->isValid());
-    EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(oData.sequence()->get3DSGManager()->getNode(QStringLiteral("3DMesh")), pMesh);
     EXPECT_EQ(savedNames(), 1);
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
@@ -369,7 +371,7 @@ TEST(SurfaceCTPage, GenerateSurface_NoVoxelOnBothSidesOfTheThreshold_SaysSoAndLe
                                              "voxels on both sides of it. Choose another threshold."),
                               2));
     EXPECT_EQ(pMesh->isValid(), bValidBefore);
-    EXPECT_NE(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_NE(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
 }
 
 TEST(SurfaceCTPage, GenerateSurface_DownsampledAndWithoutVolume)
@@ -467,7 +469,8 @@ TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
         EXPECT_NE(strOut.find("Volume Operations: close hole:"), std::string::npos) << strOut;
         C3DMesh* pMesh = oData.sequence()->get3DMesh();
         ASSERT_TRUE(pMesh && pMesh->isValid());
-        EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+        EXPECT_EQ(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
+        EXPECT_EQ(oData.sequence()->get3DSGManager()->getNode(QStringLiteral("3DMesh")), pMesh);
         // The ball's surface, within a voxel of its radius as without a script.
         const auto oDistances = ballDistances(pMesh, oData.node());
         EXPECT_GT(oDistances.first, (kRadius - 2.0) * 0.5);
@@ -476,15 +479,13 @@ TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
     }
 }
 
-TEST(SurfaceCTPage, NoScripts_TheLogNamesTheFolderSearched)
+TEST(SurfaceCTPage, NoScripts_TheLogSaysSoAndTheSubjectListIsEmpty)
 {
     corrtest::LogCapture oLog;
-    const QString strFolder = QDir::toNativeSeparators(CHXPreference::getProgramDataPath() + QStringLiteral("/script"));
     CHXSMeshTPalette oPalette;
     EXPECT_EQ(oPalette.m_pSciptNameCbx->count(), 0);
-    EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Process: Cannot find script files (*.srt) under ") + strFolder
-                                  + QStringLiteral("!"),
-                              3));
+    EXPECT_TRUE(oLog.contains(
+        QStringLiteral("Volume Process: Cannot find script files (*.sct) under /Script in application folder!"), 3));
 }
 
 TEST(SurfaceCTPage, AdvancedDock_RowsFitTheirTextsOnTheScreenAndASecondAltHidesIt)

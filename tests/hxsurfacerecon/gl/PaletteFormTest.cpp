@@ -73,3 +73,11 @@ TEST(SurfacePaletteForm, AtThePalettesWidth_ResultNameAndButtonTextsShowWhole)
         EXPECT_LE(oPalette.width(), 270);
     }
 }
+
+TEST(SurfacePaletteForm, ResetThresholdButton_ShowsTheResetArrowOfThePlugIn)
+{
+    CHXSMeshTPalette oPalette;
+    const QIcon oIcon = oPalette.m_pResetSurfaceThresholdButton->icon();
+    ASSERT_FALSE(oIcon.isNull());
+    EXPECT_FALSE(oIcon.pixmap(QSize(16, 16)).isNull());
+}

@@ -30,6 +30,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include "hxtest/HostileResultEntries.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 #include "hxtest/ResultFileBytes.h"
 
@@ -41,8 +42,11 @@
 #include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,6 +188,16 @@ std::vector<float> savedVertices(const QString& strPath)
     return vec;
 }
 
+/// The sequence's surface stays the scene's subject surface "3DMesh", shown as \a strShown.
+void expectSubjectSurfaceShownAs(CHXSSequenceDataset* pSequence, const QString& strShown)
+{
+    C3DMesh* pMesh = pSequence->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    EXPECT_EQ(pMesh->getAlias(), strShown);
+    EXPECT_EQ(pMesh->getName(), QStringLiteral("3DMesh"));
+    EXPECT_EQ(pSequence->get3DSGManager()->getNode(QStringLiteral("3DMesh")), pMesh);
+}
+
 bool insideBand(const StructuredLightSpec& o, double x, double y, double dBand)
 {
     const double a = o.dDomeX - dBand, b = o.dDomeY - dBand;
@@ -200,6 +214,24 @@ int differingPixels(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x)
             n += hxgltest::colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 20 ? 1 : 0;
     return n;
+}
+
+/// The share of the box around the pixels that differ between two pictures that those pixels
+/// fill: small for an outline, large for a filled shape; -1 when nothing differs.
+double filledShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0, x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (hxgltest::colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 20) {
+                ++n;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    if (n == 0)
+        return -1;
+    return double(n) / (double(x1 - x0 + 1) * double(y1 - y0 + 1));
 }
 
 /// What each view of the window's 3D scene draws now, and drawn again without the subject
@@ -256,7 +288,7 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     ASSERT_TRUE(pMesh && pMesh->isValid());
     const unsigned long nVertices = pMesh->getNumOfVertices();
     EXPECT_GT(nVertices, 100u);
-    EXPECT_EQ(pMesh->getName(), QStringLiteral("Structure Light Surface"));
+    expectSubjectSurfaceShownAs(oData.sequence(), QStringLiteral("Structure Light Surface"));
     EXPECT_TRUE(pPalette->m_bResultModified);
     EXPECT_TRUE(pPalette->m_pSavedResultsCB->currentText().startsWith(QStringLiteral("SURFACE_1")));
 
@@ -287,7 +319,7 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
     pPalette->onClickResultsLoad();
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
-    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    expectSubjectSurfaceShownAs(oData.sequence(), QStringLiteral("SURFACE_1"));
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
 
@@ -530,7 +562,7 @@ TEST(SurfacePaletteRoad, SaveLoadSave_SameBytesAndMeshesForEverySize)
     EXPECT_FALSE(pPalette->loadMeshDataFromXML(strPath));
 }
 
-TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSections)
+TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndItsSectionsAsOutlines)
 {
     hxgltest::Black3DViewGround oGround;
     hxgltest::GrabKeeper oKeeper;
@@ -559,6 +591,24 @@ TEST(SurfacePaletteRoad, DefaultSurfaceType_NewSurfaceShowsAtOnceInThe3DViewAndI
     const char* const apszViews[] = {"3D view", "coronal", "sagittal", "transaxial"};
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(differingPixels(o.lstShown.at(i), o.lstWithout.at(i)), i == 0 ? 2000 : 30) << apszViews[i];
+    // The slice views cut the subject surface as an outline (an organ's section is filled), and
+    // so they do once the surface is saved and loaded back under its result name.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(filledShare(o.lstShown.at(i), o.lstWithout.at(i)), 0.3) << apszViews[i];
+    pPalette->onClickResultsSave();
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
+    pPalette->onClickResultsLoad();
+    ASSERT_EQ(pPalette->statusHint(), QStringLiteral("Surface mesh loaded successfully."));
+    pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    EXPECT_EQ(pMesh->getAlias(), QStringLiteral("SURFACE_1"));
+    const ScenePictures oLoaded = picturesWithAndWithoutSurface(pWindow, pMesh, oKeeper);
+    ASSERT_EQ(oLoaded.lstShown.size(), 4);
+    ASSERT_EQ(oLoaded.lstWithout.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_GT(differingPixels(oLoaded.lstShown.at(i), oLoaded.lstWithout.at(i)), 30) << apszViews[i];
+        EXPECT_LT(filledShare(oLoaded.lstShown.at(i), oLoaded.lstWithout.at(i)), 0.3) << apszViews[i];
+    }
     CHXSChildWindow::setActiveChildWnd(nullptr);
 }
 
@@ -744,6 +794,50 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
     }
 }
 
+// An overwrite whose index cannot be saved: the old result stays listed and readable, the file
+// just written stays beside it (not listed).
+TEST(SurfacePaletteRoad, OverwriteWhoseIndexCannotBeSaved_OldResultListedNewFileKept)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+    const QString strIndex = oData.xml() + QStringLiteral("/SURFACE.txt");
+    const QString strIndexText = fileText(strIndex);
+    // While the overwrite question is up the index becomes a folder: it cannot be saved.
+    bool bAsked = false;
+    QTimer oTimer;
+    QObject::connect(&oTimer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        if (!bAsked) {
+            bAsked = true;
+            QFile::remove(strIndex);
+            QDir().mkpath(strIndex);
+        }
+        pBox->button(pBox->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    });
+    oTimer.start(0);
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    oTimer.stop();
+    ASSERT_TRUE(bAsked);
+    ASSERT_TRUE(QDir(strIndex).removeRecursively());
+    {
+        QFile oFile(strIndex);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        oFile.write(strIndexText.toUtf8());
+    }
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+    EXPECT_TRUE(QFileInfo::exists(oData.xml() + QLatin1Char('/') + lstSaved[0].second));
+    EXPECT_EQ(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).entryList(QDir::Files).size(), 2);
+}
+
 // A name the index would read back as another one is refused at saving, with the character named;
 // a name with spaces around it is stored as the index reads it back.
 TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
@@ -775,6 +869,60 @@ TEST(SurfacePaletteRoad, SaveUnderARefusedName_NothingSavedAndTheCharacterNamed)
         EXPECT_EQ(indexEntries(oData.xml()), lstEntries);
         EXPECT_EQ(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).entryList(QDir::Files).size(), 1);
     }
+}
+
+// Without its results folder a result is not deleted: "Folder not found." and the index as it was.
+// An index that is there but does not read stops Load and a rename with the index's own texts.
+TEST(SurfacePaletteRoad, MissingResultsFolderAndUnreadableIndex_IndexKeptAndTheirTextsSaid)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    pPalette->onClickResultsSave();
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+
+    hxtest::PostedLogEntries oLog;
+    ASSERT_TRUE(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).removeRecursively());
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    pPalette->onClickResultsDelete(false);
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Folder not found."), 3));
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+
+    // A name typed over "First", then the index is spoilt before Return.
+    pPalette->m_pResultsTabControl->updateSavedResultsForSelSeqId(pPalette->m_strSequenceID);
+    pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("First")));
+    QLineEdit* pNameEdit = pPalette->m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pNameEdit, nullptr);
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Renamed"));
+    const QString strIndex = oData.xml() + QStringLiteral("/SURFACE.txt");
+    {
+        QFile oFile(strIndex);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write("*** a head line without its colon\nMenuName=First\n");
+    }
+    const QString strSpoilt = fileText(strIndex);
+    oLog.clear();
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Ok);
+        QTest::keyClick(pNameEdit, Qt::Key_Return);
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{QStringLiteral("Unable to load Mesh data")});
+    }
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Unable to load SURFACE.txt file"), 1));
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Unable to rename Surface Meshes results..."));
+    oLog.clear();
+    {
+        WizardAnswer oAnswer(true, QMessageBox::Ok);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+        pPalette->onClickResultsLoad();
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{QStringLiteral("Unable to load Mesh data")});
+    }
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Unable to load SURFACE.txt file"), 1));
+    EXPECT_FALSE(oLog.contains(QStringLiteral("No results exist with this name."), 3));
+    EXPECT_EQ(fileText(strIndex), strSpoilt);
 }
 
 TEST(SurfacePaletteRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
@@ -919,7 +1067,7 @@ TEST(SurfacePaletteRoad, SimulatedDensitiesWithTheSurface_BecomeTheSceneOriginal
     const float aTriangle[9] = {0, 0, 0, 1, 0, 0, 0, 1, 1};
     const unsigned int aIndices[3] = {0, 1, 2};
     const float a600[3] = {1.5f, 0.0f, -2.0f}, a620[3] = {3.0f, 4.0f, 5.0f};
-    const QString strMesh =
+    QString strMesh =
         QStringLiteral("<HX3.0.SLA.Mesh.Data Total.Vertices=\"3\" Total.Triangles=\"1\" Total.Vertices.Smooth=\"3\" "
                        "Total.Triangles.Smooth=\"1\"><HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"%1\"/>"
                        "<HX3.0.SLA.Original.Mesh.Triangles Text.Data=\"%2\"/></HX3.0.SLA.Mesh.Data>")
@@ -969,6 +1117,29 @@ TEST(SurfacePaletteRoad, SimulatedDensitiesWithTheSurface_BecomeTheSceneOriginal
     ASSERT_TRUE(load(QString()));
     ASSERT_NE(pManager->originalPhotonDensity(QStringLiteral("620")), nullptr);
     EXPECT_EQ(*pManager->originalPhotonDensity(QStringLiteral("620")), (std::vector<float>{3.0f, 4.0f, 5.0f}));
+
+    // A shown surface refined after the simulation (four vertices, two triangles): the maps hold
+    // one value per vertex of the original mesh and come back with it; the refined surface shows.
+    const float aSquare[12] = {0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1};
+    const unsigned int aTwo[6] = {0, 1, 2, 1, 3, 2};
+    strMesh = QStringLiteral("<HX3.0.SLA.Mesh.Data Total.Vertices=\"3\" Total.Triangles=\"1\" Total.Vertices.Smooth=\"4\" "
+                             "Total.Triangles.Smooth=\"2\"><HX3.0.SLA.Original.Mesh.Vertices Text.Data=\"%1\"/>"
+                             "<HX3.0.SLA.Original.Mesh.Triangles Text.Data=\"%2\"/>"
+                             "<HX3.0.SLA.Smooth.Mesh.Vertices Text.Data=\"%3\"/>"
+                             "<HX3.0.SLA.Smooth.Mesh.Triangles Text.Data=\"%4\"/></HX3.0.SLA.Mesh.Data>")
+                  .arg(HXHexText::encodeText(aTriangle, 9), HXHexText::encodeText(aIndices, 3),
+                       HXHexText::encodeText(aSquare, 12), HXHexText::encodeText(aTwo, 6));
+    pManager->clearOriginalPhotonDensities();
+    const float a640[3] = {7.0f, 8.0f, 9.0f};
+    ASSERT_TRUE(load(densities(QStringLiteral("1"), {HXHexText::encodeText(a640, 3)})));
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), 4u);
+    ASSERT_NE(pManager->originalPhotonDensity(QStringLiteral("600")), nullptr);
+    EXPECT_EQ(*pManager->originalPhotonDensity(QStringLiteral("600")), (std::vector<float>{7.0f, 8.0f, 9.0f}));
+    // A map of the shown mesh's count is no map of the original one: refused, nothing handed over.
+    const float a4[4] = {1, 2, 3, 4};
+    pManager->clearOriginalPhotonDensities();
+    EXPECT_FALSE(load(densities(QStringLiteral("1"), {HXHexText::encodeText(a4, 4)})));
+    EXPECT_EQ(pManager->originalPhotonDensity(QStringLiteral("600")), nullptr);
 }
 
 TEST(SurfacePaletteRoad, OneClickRequest_MakesAndSavesASurfaceOrLoadsTheSavedOneAndEndsWithItsRun)
@@ -1008,7 +1179,7 @@ TEST(SurfacePaletteRoad, OneClickRequest_MakesAndSavesASurfaceOrLoadsTheSavedOne
     }
     EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
-    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    expectSubjectSurfaceShownAs(oData.sequence(), QStringLiteral("SURFACE_1"));
     EXPECT_EQ(indexEntries(oData.xml()).size(), 1);
 
     // Generate Surface afterwards goes through the crop-and-threshold wizard again.
@@ -1106,6 +1277,56 @@ TEST(SurfacePaletteRoad, LoadedSurface_EnablesItsSmoothingAndLeavesNoReconstruct
     EXPECT_TRUE(pPalette->m_pMeshResotreBtn->isEnabled());
     EXPECT_EQ(pPalette->m_pMeshsmoothspinBox->value(), 0);
     EXPECT_FALSE(pVolume->getResultLoadedStatus());
+}
+
+// A smoothing step refills the name box with the next proposed name: Return typed into the
+// smoothing box afterwards is no rename and leaves the saved results as they were, while a name
+// typed into the name box and Return renames the chosen result.
+TEST(SurfacePaletteRoad, ReturnAfterSmoothing_RenamesNothingAndATypedNameStillRenames)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    pPalette->onClickResultsSave();
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+    ASSERT_EQ(lstSaved[0].first, QStringLiteral("First"));
+    const QString strSavedFile = oData.xml() + QLatin1Char('/') + lstSaved[0].second;
+    const QString strSavedText = fileText(strSavedFile);
+    ASSERT_FALSE(strSavedText.isEmpty());
+    ASSERT_FALSE(pPalette->m_bResultModified);
+
+    hxtest::PostedLogEntries oLog;
+    const QString strFailed = QStringLiteral("Unable to rename Surface Meshes results...");
+    pPalette->m_pSmoothingCB->setCurrentText(QStringLiteral("High"));
+    ASSERT_EQ(pPalette->m_pSmoothingCB->currentText(), QStringLiteral("High"));
+    QSpinBox* pCount = pPalette->m_pMeshsmoothspinBox;
+    pCount->setEnabled(true);
+    pCount->selectAll();
+    QTest::keyClicks(pCount, QStringLiteral("2"));
+    ASSERT_EQ(pCount->value(), 2);
+    // The smoothing step ran: the surface is unsaved and the name box proposes a new name.
+    ASSERT_TRUE(pPalette->m_bResultModified);
+    ASSERT_NE(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("First"));
+    QTest::keyClick(pCount, Qt::Key_Return);
+    EXPECT_FALSE(oLog.contains(strFailed, 16));
+    EXPECT_NE(pPalette->statusHint().toStdString(), strFailed.toStdString());
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+    EXPECT_EQ(fileText(strSavedFile), strSavedText);
+
+    // A name typed over the saved one, then Return: the result is renamed, its file kept.
+    QLineEdit* pNameEdit = pPalette->m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pNameEdit, nullptr);
+    pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("First")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Renamed"));
+    QTest::keyClick(pNameEdit, Qt::Key_Return);
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Surface Meshes results renamed..."));
+    EXPECT_EQ(indexEntries(oData.xml()), (QList<QPair<QString, QString>>{qMakePair(QStringLiteral("Renamed"), lstSaved[0].second)}));
+    EXPECT_EQ(fileText(strSavedFile), strSavedText);
+    EXPECT_FALSE(oLog.contains(strFailed, 16));
 }
 
 TEST(SurfacePaletteRoad, StitchingInput_AFinishedViewGivesItsDomeGridWithItsRowBandAndAngle)

@@ -385,6 +385,21 @@ TEST(UnmixingLibraryWindow, GeneratedTruthLibrary_ListedWithItsSpectraAndWholeAx
         for (const QString& strLabel : lstLabels)
             EXPECT_FALSE(strLabel.contains(QChar(0x2026)) || strLabel.contains(QLatin1String("...")))
                 << lstLabels.join(QLatin1Char('|')).toStdString();
+        // A window that is not modal reports Apply and Cancel and stays open.
+        QStringList lstNames;
+        for (SpumVyreSpectrumCtrl* pRow : oWindow.rows())
+            lstNames << pRow->getCurCtrl().strName;
+        oWindow.setChosenSpectra(lstNames);
+        ASSERT_TRUE(oWindow.m_pNextBtn->isEnabled());
+        QSignalSpy oFinished(&oWindow, &QDialog::finished);
+        oWindow.m_pNextBtn->click();
+        ASSERT_EQ(oFinished.count(), 1);
+        EXPECT_EQ(oFinished.at(0).at(0).toInt(), 1);
+        EXPECT_TRUE(oWindow.isVisible());
+        oWindow.onClickCancel();
+        ASSERT_EQ(oFinished.count(), 2);
+        EXPECT_EQ(oFinished.at(1).at(0).toInt(), 0);
+        EXPECT_TRUE(oWindow.isVisible());
     }
     hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
 }

@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace hxunmixtest;
 
@@ -173,6 +176,42 @@ TEST(PureSpectrum, TwoSpectra_ListsNewTargetPlotsAndApply)
     EXPECT_FALSE(applyOf(oWnd)->isEnabled());
 }
 
+// "Normalized" divides a shown spectrum by its largest value, a negative one too; a spectrum whose
+// largest value is 0 is shown as it is.
+TEST(PureSpectrum, Normalized_DividesByTheLargestValueUnlessItIsZero)
+{
+    const auto plotText = [](CHXSGLXYPlot1* pPlot) {
+        QTemporaryFile oFile;
+        if (!oFile.open())
+            return QString();
+        FILE* pFile = std::fopen(QFile::encodeName(oFile.fileName()).constData(), "w");
+        if (!pFile)
+            return QString();
+        pPlot->writeDataToFile(pFile, ',');
+        std::fclose(pFile);
+        return QString::fromUtf8(oFile.readAll());
+    };
+    const struct {
+        const char* what;
+        QVector<double> values;
+        const char* shown;
+        const char* notShown;
+    } cases[] = {{"largest value -1", {-1, -2, -8, -2}, "8", "-8"}, {"largest value 0", {0, -2, -8, -2}, "-8", "0.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpumVyreCPSWnd oWnd(nullptr, nullptr, false, Qt::WindowFlags());
+        QList<SpectrumPlotParams> lst = {spectrum(QStringLiteral("AF"), QStringLiteral("lime"), {1, 1, 1, 1}),
+                                         spectrum(QStringLiteral("Neg"), QStringLiteral("red"), c.values)};
+        oWnd.show();
+        ASSERT_TRUE(oWnd.setSpectrumList(lst));
+        ASSERT_EQ(oWnd.m_pListBoxA->currentItem()->text(), QStringLiteral("2:Neg"));
+        ASSERT_TRUE(oWnd.m_pNormalizedA->isChecked());
+        const QString strA = plotText(oWnd.plotA());
+        EXPECT_TRUE(strA.contains(QLatin1String(c.shown))) << strA.toStdString();
+        EXPECT_FALSE(strA.contains(QLatin1String(c.notShown))) << strA.toStdString();
+    }
+}
+
 TEST(PureSpectrum, SaveTarget_NineSpectraAndTheFirstFreeColour)
 {
     SpumVyreCPSWnd oWnd(nullptr, nullptr, false, Qt::WindowFlags());
@@ -306,12 +345,17 @@ TEST(PureSpectrum, ConsoleTakesAResult_TargetKeepsItsChannelAndAStaleTargetIsIgn
     oConsole.setSpectrumList(lst);
     auto* pWnd = oConsole.findChild<SpumVyreCPSWnd*>();
     ASSERT_NE(pWnd, nullptr);
+    // Spectrum 3 unticked, the first one (which the result is copied from) ticked.
+    oConsole.getRows().at(2)->m_pSelectButton->setChecked(false);
+    ASSERT_TRUE(oConsole.getAllSpectra()[0].getCurCtrl().bSelected);
     QList<SpectrumPlotParams> lstRows = oConsole.getAllSpectra();
     ASSERT_TRUE(pWnd->setSpectrumList(lstRows));
     const SSD_SpectrumCtrl sBefore = oConsole.getAllSpectra()[2].getCurCtrl();
+    ASSERT_FALSE(sBefore.bSelected);
 
-    // The result replaces spectrum 3 under a new name and colour; the row keeps its place and
-    // paint channel (not those of the first spectrum, which the result was copied from).
+    // The result replaces spectrum 3 with its control settings (a new name and colour, the
+    // selection it carries); the row keeps its place and paint channel (not those of the first
+    // spectrum, which the result was copied from: two rows would paint one channel).
     pWnd->m_pIndexCB->setCurrentIndex(2);
     pWnd->m_pNameLE->setText(QStringLiteral("Label"));
     pWnd->m_pColorCB->setCurrentIndex(CSD_strColors.indexOf(QStringLiteral("cyan")));
@@ -321,6 +365,7 @@ TEST(PureSpectrum, ConsoleTakesAResult_TargetKeepsItsChannelAndAStaleTargetIsIgn
     const SSD_SpectrumCtrl sAfter = lstAfter[2].getCurCtrl();
     EXPECT_EQ(sAfter.strName, QStringLiteral("Label"));
     EXPECT_EQ(sAfter.strColor, QStringLiteral("cyan"));
+    EXPECT_TRUE(sAfter.bSelected);
     EXPECT_EQ(sAfter.nChannel, sBefore.nChannel);
     EXPECT_EQ(sAfter.nIndex, sBefore.nIndex);
     EXPECT_NEAR(lstAfter[2].getSpectrumData()[3], 3.0, 1e-9);
