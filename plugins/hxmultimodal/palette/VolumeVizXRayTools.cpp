@@ -37,7 +37,7 @@ struct SceneParts {
 
 void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
 {
-    const bool bVolume = pControls && volumeNode(m_pSeqDataset.data()) != nullptr;
+    const bool bVolume = pControls && pControls->m_bVolumeLoaded;
     // Another object under the transform tool (an ROI, the organs) means this tool is off.
     if (bVolume) {
         if (C3DSGManager* pManager = m_pSeqDataset->get3DSGManager())
