@@ -37,6 +37,7 @@ class QGridLayout;
 class CTransferFunction1DWidget;
 class CHXSDataset;
 class CHXSSequenceWindow;
+class C3DScene;
 class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
@@ -476,6 +477,8 @@ private:
     void connectCropSignals(CGLVolume* pNode);
     /// The record's tool states into the tool buttons.
     void restoreToolControls(SVolVizControls* pControls);
+    /// Voxel measuring off in \a pScene and in \a pWindow's record of its 3D controls.
+    void stopVoxelMeasuring(CHXSSequenceWindow* pWindow, C3DScene* pScene);
     /// The "Process" and "Operations" tabs and the render-effects button.
     void initProcessing();
     /// The processing frame and the script manager follow the current sequence; the frame, the

@@ -56,6 +56,13 @@ void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
                                             m_pSeqDataset->isCTSequence(false));
 }
 
+void CHXVolumeVizPalette::stopVoxelMeasuring(CHXSSequenceWindow* pWindow, C3DScene* pScene)
+{
+    pScene->doMeasureVoxels(false);
+    if (CHXSToolInfo* pToolInfo = pWindow->getToolInfo())
+        pToolInfo->get3DControls()->m_bMeasureEnabled = false;
+}
+
 void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
 {
     SVolVizControls* pControls = controls();
@@ -76,8 +83,11 @@ void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
         }
         m_pCropResetBtn->setEnabled(true);
         parts.pScene->setCurrentCameraTool(C3DView::NoCameraTool);
-        parts.pScene->doMeasureVoxels(false);
+        stopVoxelMeasuring(parts.pWindow, parts.pScene);
         parts.pScene->showTransformTool(true, QStringLiteral("GLVolume"));
+        // The window's 3D tool buttons follow once the tool is the current one: with no current
+        // tool their refresh would switch this tool's button off again.
+        parts.pWindow->set3DToolButtonsStates();
         if (sender() == m_pTransformToolBtn && m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
             m_pResultsTabControl->setResultModifiedFlag(true);
             m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
