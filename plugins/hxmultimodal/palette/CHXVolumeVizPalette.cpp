@@ -18,6 +18,7 @@
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include <cmath>
@@ -83,6 +86,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     setupUi(this);
     if (pszName)
         setObjectName(QLatin1String(pszName));
+    VolumeVizTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     setFont(getMACDefaultFont());
     m_pVolumeButtonGroup->setFont(getMACDefaultFont());
     initTransferFunctionArea();
@@ -93,6 +97,8 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteResultsBtn, m_pLoadResultsBtn,
                                                      m_pSaveResultsBtn);
     groupBox2->setFixedHeight(85);
+    for (QPushButton* pButton : {m_pDeleteResultsBtn, m_pLoadResultsBtn, m_pSaveResultsBtn})
+        pButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     m_pMultiModalityLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pResultsTabControl->setTags(QStringLiteral("MULTIMODALITY_"), QStringLiteral("MULTIMODALITY"));
     m_pResultsTabControl->setSettingFileName(QStringLiteral("XML") + QLatin1Char('/') + QStringLiteral("MULTIMODALITY.txt"));
@@ -125,6 +131,11 @@ void CHXVolumeVizPalette::showUnsupportedWarning()
                                      "graphic card (GPU) requirements.</p>"));
     VolumeVizTabWidget->addTab(pText, QStringLiteral("Warning"));
     setAcceptDrops(false);
+}
+
+void CHXVolumeVizPalette::languageChange()
+{
+    retranslateUi(this);
 }
 
 void CHXVolumeVizPalette::setPaletteReady(bool bReady)

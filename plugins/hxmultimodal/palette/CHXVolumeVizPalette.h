@@ -414,6 +414,8 @@ public:
     QButtonGroup* sliceOptionGroup() const { return m_pSliceOptionGroup; }
 
 protected slots:
+    /// Every text of the form again, in the current language.
+    void languageChange();
     /// The volume node "GLVolume" of the current sequence, created under the root node of its
     /// window's scene graph when there is none.
     void addGLVolumeNodeTo3DSceneGraph();

@@ -105,6 +105,9 @@ void CHXVolumeVizPalette::initTransferFunctionArea()
     for (const QString& name : HXSGlobalConstants::g_strVolumeColorTable)
         m_pColorTableCombo->addItem(name);
     m_pColorTableCombo->setCurrentIndex(0);
+    m_pColorTableCombo->setEnabled(true);
+    m_pColorTableCombo->setEditable(true);
+    updateComboWidget(m_pColorTableCombo, QStringLiteral("Grays"));
     m_pMinMaxUnitCB->addItem(QStringLiteral("Counts"));
     // Wide enough for the longest unit, whichever the sequence offers.
     m_pMinMaxUnitCB->addItems({QStringLiteral("Absorption"), QStringLiteral("Hounsfield")});
