@@ -43,7 +43,10 @@ TEST(PaletteRules, OnLoadVolumeData_NoSequence_LoadsNothing)
 {
     CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
     EXPECT_FALSE(palette.isPaletteValid());
+    hxtest::MessageCapture log;
     EXPECT_FALSE(palette.onLoadVolumeData({}, -1, -1));
+    // Nothing to load into: nothing happens, nothing is logged.
+    EXPECT_TRUE(log.startingWith(QStringLiteral("Unable to load volume data")).isNull()) << log.all().toStdString();
     EXPECT_FALSE(palette.onLoadVolumeData({"/nonexistent/file.dcm"}, -1, -1));
     EXPECT_EQ(palette.controls(), nullptr);
     // The controls stay inert without a sequence.

@@ -146,10 +146,8 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
 {
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
     C3DSGManager* pManager = pSequence ? pSequence->get3DSGManager() : nullptr;
-    if (!pManager) {
-        logError(tr("Unable to load volume data - no sequence to load it into."));
+    if (!pManager)
         return false;
-    }
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (!pWindow) {
         logError(QStringLiteral("Invalid sequence window handle to proceed."));
@@ -261,7 +259,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         }
     }
     if (!bRead || !pVoxels) {
-        logError(tr("Unable to load volume data."));
+        // The readers report their own errors.
         if (eKind == Dicom)
             emit dicomLoadingFailed();
         // The views go back to what the scene holds.
@@ -348,7 +346,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     c.m_nOpacity = 100;
     if (m_pTransferFunctionWidget)
         m_pTransferFunctionWidget->setAlpha(255.0f);
-    c.m_sFiducialResults = SFiducialResults();
+    c.m_sFiducialResults.m_strMessage = QString();
     applyControlsToNode();
     pNode->setTransformation(matrix());
 
