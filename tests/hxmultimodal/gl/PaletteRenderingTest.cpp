@@ -13,6 +13,7 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -21,9 +22,11 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace volumefixtures;
 
@@ -258,6 +261,50 @@ TEST(PaletteRendering, Quality_TimedOnLoadAndTheSlowGPUQuestionAnswered)
     EXPECT_TRUE(f.palette->preRenderingPassPerformanceTest(f.window, node, 10, 1e9, &dMeasured));
     EXPECT_FALSE(node->m_bRenderInBestPerformance);
     EXPECT_TRUE(node->m_bFilterDenoiseGradient);
+}
+
+// The GPU timing test renders the scene at the node's share of detail: a source volume shown in
+// the same scene draws only that share of its voxels in the timed frame, and all of them again
+// afterwards.
+TEST(PaletteRendering, QualityTimingTest_AShownSourceVolumeDrawsTheNodesShareOfItsVoxels)
+{
+    RenderingFixture f;
+    ASSERT_TRUE(f.ready);
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    C3DVolume* source = f.sequence->get3DVolume();
+    ASSERT_NE(source, nullptr);
+    std::vector<C3DVolume::Voxel> voxels;
+    for (int i = 0; i < 600; ++i) {
+        C3DVolume::Voxel v;
+        v.x = float(i % 10);
+        v.y = float((i / 10) % 10);
+        v.z = float(i / 100);
+        v.id = i;
+        v.intensity = float(1 + i);
+        voxels.push_back(v);
+    }
+    ASSERT_TRUE(source->loadVoxelData(1.0f, voxels.size(), voxels.data(), 1.0f, 600.0f));
+    source->show(true);
+    f.window->resize(600, 500);
+    f.window->show();
+    f.window->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window, 5000));
+    C3DScene* scene = f.window->get3DScene();
+    ASSERT_NE(scene, nullptr);
+    QApplication::processEvents();
+    scene->grabFramebuffer();
+    ASSERT_EQ(source->getDrawnVoxelCount(), 600);
+    QApplication::processEvents();
+
+    double dMeasured = -1.0;
+    f.palette->preRenderingPassPerformanceTest(f.window, node, 10, 1e9, &dMeasured);
+    EXPECT_FLOAT_EQ(source->getSegmentFraction(), node->m_fFrameTime);
+    EXPECT_EQ(source->getDrawnVoxelCount(), int(600 * node->m_fFrameTime));
+    EXPECT_FALSE(source->isSegmentFractionRendering());
+    EXPECT_TRUE(source->isDepthRender());
+    scene->grabFramebuffer();
+    EXPECT_EQ(source->getDrawnVoxelCount(), 600);
 }
 
 TEST(PaletteRendering, DisplayVolume_HidesTheNodeAndStopsEditingAndProcessing)
