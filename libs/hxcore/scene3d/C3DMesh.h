@@ -158,6 +158,9 @@ public:
     bool isShowPhotonDensity() const { return m_bShowPhotonDensity; }
     QString getOrganDBName() const { return m_strOrganDBName; }
     void setOrganDBName(const QString& strName) { m_strOrganDBName = strName; }
+    /// The name the mesh is shown by (a result's name, "Reconstructed CT Surface"); the node keeps
+    /// its own name, by which the scene finds and draws it.
+    QString getAlias() const { return m_strAlias; }
     void setAlias(const QString& strAlias) { m_strAlias = strAlias; }
     bool isMeshSelected() const { return m_bMeshSelected; }
     void setMeshSelected(bool bSelected) { m_bMeshSelected = bSelected; }

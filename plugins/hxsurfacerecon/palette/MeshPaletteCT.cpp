@@ -431,7 +431,9 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
         emit signalDisplay3DSource();
         if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
             pActive->onSignalUpdatePreference();
-        pMesh->setName(QStringLiteral("Reconstructed CT Surface"));
+        // Shown by that name; the node stays the subject surface "3DMesh", whose sections the slice
+        // views draw as outlines over the volume.
+        pMesh->setAlias(QStringLiteral("Reconstructed CT Surface"));
         pSequence->setBackMesh();
         setResultModified(true);
         m_bSurfaceMade = true;

@@ -603,7 +603,7 @@ void CHXSMeshTPalette::onClickResultsLoad()
                 if (pMesh) {
                     colourNewSurface(pWindow, pMesh, oBefore);
                     pMesh->setOpacity(1.0f);
-                    pMesh->setName(strName);
+                    pMesh->setAlias(strName);
                 }
                 if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
                     pActive->onSignalUpdatePreference();

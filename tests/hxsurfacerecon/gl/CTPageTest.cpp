@@ -16,6 +16,10 @@
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxcore/view3d/C3DSlice.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
@@ -300,7 +305,9 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
 
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
     ASSERT_TRUE(pMesh && pMesh->isValid());
-    EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    // Shown by its own name, the node stays the subject surface: its sections are outlines.
+    EXPECT_EQ(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(pMesh->getName(), PLConstants::_3DMESH);
     EXPECT_GT(pMesh->getNumOfVertices(), 500u);
     EXPECT_TRUE(pMesh->isDisplayed());
     // "Auto" keeps the 0.5 mm voxels.
@@ -318,6 +325,54 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
     EXPECT_TRUE(pPalette->isEnabled());
     // The run gave the lock back.
     EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+// The generated surface stays the sequence's subject surface: the slice views draw its section as
+// an outline, so what lies inside it (the volume's slice) stays in sight.
+TEST(SurfaceCTPage, GenerateSurface_SliceViewsDrawItsSectionAsAnOutline)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    pPalette->onClickVolumeDataIsoMesh();
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const float* pColor = pMesh->getFaceSetColor(0);
+    ASSERT_NE(pColor, nullptr);
+    const QColor oSurface = QColor::fromRgbF(double(pColor[0]), double(pColor[1]), double(pColor[2]));
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->resize(900, 700);
+    pWindow->show();
+    pWindow->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    pScene->updateScene();
+    pScene->createSliceDisplayLists();
+    pScene->refreshSliceViews();
+    QApplication::processEvents();
+    C3DSlice* pCoronal = pScene->get3DSliceView(C3DScene::CORONAL_VIEW);
+    ASSERT_NE(pCoronal, nullptr);
+    const QImage oImage = pCoronal->getImage();
+    const auto isSurface = [&](QRgb c) {
+        return std::abs(qRed(c) - oSurface.red()) < 12 && std::abs(qGreen(c) - oSurface.green()) < 12
+               && std::abs(qBlue(c) - oSurface.blue()) < 12;
+    };
+    long nCount = 0, nSumX = 0, nSumY = 0;
+    for (int y = 0; y < oImage.height(); ++y)
+        for (int x = 0; x < oImage.width(); ++x)
+            if (isSurface(oImage.pixel(x, y))) {
+                ++nCount;
+                nSumX += x;
+                nSumY += y;
+            }
+    ASSERT_GT(nCount, 20) << "the section is not drawn";
+    // The middle of the section is not covered by the surface's colour.
+    EXPECT_FALSE(isSurface(oImage.pixel(int(nSumX / nCount), int(nSumY / nCount))));
+    pWindow->hide();
 }
 
 TEST(SurfaceCTPage, OneClickRequest_MakesSavesAndEndsItsMode_ASurfacelessThresholdSavesNothing)
@@ -347,7 +402,8 @@ TEST(SurfaceCTPage, OneClickRequest_MakesSavesAndEndsItsMode_ASurfacelessThresho
     EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
     ASSERT_TRUE(pMesh && pMesh->isValid());
-    EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_EQ(pMesh->getName(), PLConstants::_3DMESH);
     EXPECT_EQ(savedNames(), 1);
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
@@ -369,7 +425,7 @@ TEST(SurfaceCTPage, GenerateSurface_NoVoxelOnBothSidesOfTheThreshold_SaysSoAndLe
                                              "voxels on both sides of it. Choose another threshold."),
                               2));
     EXPECT_EQ(pMesh->isValid(), bValidBefore);
-    EXPECT_NE(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+    EXPECT_NE(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
 }
 
 TEST(SurfaceCTPage, GenerateSurface_DownsampledAndWithoutVolume)
@@ -467,7 +523,8 @@ TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
         EXPECT_NE(strOut.find("Volume Operations: close hole:"), std::string::npos) << strOut;
         C3DMesh* pMesh = oData.sequence()->get3DMesh();
         ASSERT_TRUE(pMesh && pMesh->isValid());
-        EXPECT_EQ(pMesh->getName(), QStringLiteral("Reconstructed CT Surface"));
+        EXPECT_EQ(pMesh->getAlias(), QStringLiteral("Reconstructed CT Surface"));
+        EXPECT_EQ(pMesh->getName(), PLConstants::_3DMESH);
         // The ball's surface, within a voxel of its radius as without a script.
         const auto oDistances = ballDistances(pMesh, oData.node());
         EXPECT_GT(oDistances.first, (kRadius - 2.0) * 0.5);

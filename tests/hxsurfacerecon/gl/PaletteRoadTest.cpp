@@ -287,7 +287,7 @@ TEST(SurfacePaletteRoad, GenerateSaveLoad_DomeHeightsStoredAndLoadedBack)
     pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SURFACE_1"));
     pPalette->onClickResultsLoad();
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
-    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getAlias(), QStringLiteral("SURFACE_1"));
     EXPECT_FALSE(pPalette->m_bResultModified);
 }
 
@@ -1008,7 +1008,7 @@ TEST(SurfacePaletteRoad, OneClickRequest_MakesAndSavesASurfaceOrLoadsTheSavedOne
     }
     EXPECT_FALSE(CHXProcess::isOneclick3DMeshGeneration());
     EXPECT_EQ(oData.sequence()->get3DMesh()->getNumOfVertices(), nVertices);
-    EXPECT_EQ(oData.sequence()->get3DMesh()->getName(), QStringLiteral("SURFACE_1"));
+    EXPECT_EQ(oData.sequence()->get3DMesh()->getAlias(), QStringLiteral("SURFACE_1"));
     EXPECT_EQ(indexEntries(oData.xml()).size(), 1);
 
     // Generate Surface afterwards goes through the crop-and-threshold wizard again.
