@@ -163,6 +163,24 @@ std::vector<unsigned char> tableOf(const unsigned char* p)
 
 } // namespace
 
+// The CT volume node is looked up in the sequence's own scene graph: a CT sequence whose window is
+// already gone is still configured from its volume (the down-sampling boxes back on "Auto").
+TEST(SurfaceCTPage, SequenceWithoutItsWindow_ConfiguredFromItsOwnVolumeNode)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    pPalette->m_pSliceDownsampleCbx->setCurrentIndex(0);
+    pPalette->m_pHeightDownsampleCbx->setCurrentIndex(0);
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::m_oSeqDatasetWindowMap.take(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    pPalette->updateSurfacePalette(oData.sequence());
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(oData.sequence(), pWindow);
+    EXPECT_EQ(pPalette->m_pSliceDownsampleCbx->currentIndex(), 4);
+    EXPECT_EQ(pPalette->m_pHeightDownsampleCbx->currentIndex(), 4);
+    EXPECT_TRUE(pPalette->m_bSequenceValid);
+}
+
 TEST(SurfaceCTPage, Subjects_DefaultThresholdsTrackedAndReset)
 {
     OpenedCTSequence oData(100, {QStringLiteral("Nude Mouse"), QStringLiteral("Phantom")});
