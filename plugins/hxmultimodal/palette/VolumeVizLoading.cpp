@@ -206,7 +206,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         return false;
     }
 
-    std::unique_ptr<LoadCursor> pCursor = std::make_unique<LoadCursor>();
+    const LoadCursor oCursor;
     pSequence->setLoadedVolumetricData(QStringList());
     const int nLower = eRoad == VolumeLoadRoad::Import ? nMin : -1;
     const int nUpper = eRoad == VolumeLoadRoad::Import ? nMax : -1;
@@ -234,10 +234,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     bool bRead = false;
     if (eKind == Raw) {
         pRaw = std::make_unique<CVolumeRaw>(this);
-        // The reader may ask for the file's layout: the normal cursor meanwhile.
-        pCursor.reset();
         bRead = pRaw->loadImages(QFile::encodeName(first).constData());
-        pCursor = std::make_unique<LoadCursor>();
         if (bRead) {
             takeVolume(*pRaw);
             loaded = QStringList{first};
@@ -268,8 +265,6 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         return false;
     }
     m_oVolumeFileList = loaded;
-    // Questions that follow (the GPU test) are answered with the normal cursor.
-    pCursor.reset();
 
     // The voxel copy for the processing steps, written completely or not at all, and put in place
     // only once the node has taken the volume: a failed load leaves the copy of the volume shown.
