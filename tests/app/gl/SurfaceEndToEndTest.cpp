@@ -85,13 +85,14 @@ bool showsThreeDView(const QImage& picture)
 }
 
 /// The box of the surface's section in the coronal view (the upper left view): the pixels that
-/// are not the black ground, away from the view's texts and axes.
+/// are not the black ground (the volume's slice inside the section's outline), away from the
+/// view's texts and axes.
 QRect sectionBox(const QImage& picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     QRect box;
     for (int y = 100; y < std::min(rgb.height(), 380); ++y)
-        for (int x = 40; x < std::min(rgb.width(), 185); ++x) {
+        for (int x = 12; x < std::min(rgb.width(), 185); ++x) {
             const QRgb c = rgb.pixel(x, y);
             if (qRed(c) > 60 && qGreen(c) > 60 && qBlue(c) > 60)
                 box |= QRect(x, y, 1, 1);
