@@ -842,7 +842,8 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     EXPECT_GE(changedPixels(unedited, edited, edited.rect()), 200) << "editing the transfer function left the 3D view";
     ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
     waitUntilSettled(program, palette);
-    ASSERT_TRUE(click(231, 160));
+    ASSERT_TRUE(click(248, 614)); // "Save" in the tab's "Save Results" group, under the list
+
     const QString index = folder + QStringLiteral("/XML/MULTIMODALITY.txt");
     QString indexText;
     clock.restart();
@@ -865,7 +866,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const QImage saved = program.grab(opened.window);
     ASSERT_TRUE(click(47, 93));
     QThread::msleep(700);
-    ASSERT_TRUE(click(41, 552)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
+    ASSERT_TRUE(click(41, 544)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
     QImage mip;
     clock.restart();
     do {
@@ -878,14 +879,14 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
     QThread::msleep(700);
     int windows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(click(275, 128)); // the arrow of the results list, at the right end of the palette's tabs
+    ASSERT_TRUE(click(283, 584)); // the arrow of the results list, in the "Save Results" group
     program.waitForMoreWindows(pid, windows, kRetryLimitMs);
     QThread::msleep(300);
     program.rawKeys(QStringLiteral("Home"));
     program.rawKeys(QStringLiteral("Return"));
     QThread::msleep(700);
     windows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(click(61, 160));
+    ASSERT_TRUE(click(154, 614)); // "Load"
     EXPECT_TRUE(answerBox(program, pid, windows, kStepLimitMs)) << "Load did not offer the change for saving";
     // The change was saved under the next name before the load.
     clock.restart();
