@@ -213,6 +213,12 @@ TEST(PaletteRelocation, SearchPathAndFolderSearch_Table)
     QDir().mkpath(base + "/c");
     EXPECT_EQ(m.palette->SearchFolder(base, "CT1"), base + "/a/deep/CT1");
     EXPECT_TRUE(m.palette->SearchFolder(base, "ct1").isNull());
+    // However deep the folder lies.
+    QString deep = base + "/d";
+    for (int k = 0; k < 24; ++k)
+        deep += QStringLiteral("/level%1").arg(k);
+    ASSERT_TRUE(QDir().mkpath(deep + "/CT3"));
+    EXPECT_EQ(m.palette->SearchFolder(base, "CT3"), deep + "/CT3");
     // A link to a folder counts as a folder, and is named as reached; a link back into the tree
     // is looked through once, not round and round.
     ASSERT_TRUE(QFile::link(base, base + "/c/loop"));

@@ -12,7 +12,11 @@
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSequenceInfo.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
+#include "hxmeshvolume/script/ScriptManagerGUI.h"
+#include "widgets/CTransferFunction1DWidget.h"
 
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/PostedLogEntries.h"
@@ -180,7 +184,8 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
     Fixture f;
     ASSERT_EQ(f.files.size(), 3);
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
-    dragSliderTo(f.palette->m_pOpacitySlider, 70);
+    // The slices drawn at 70 % opacity; the file keeps that, not the volume's opacity.
+    dragSliderTo(f.palette->m_pSliceOpacitySlider, 70);
     f.palette->m_pMIPCheckBox->setChecked(true);
     ASSERT_NE(f.node(), nullptr);
     f.node()->setTransformation(translation(4.5, -6.25, 12.0));
@@ -213,7 +218,7 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
 
     // Change everything, then load by name in other capitals.
     f.palette->m_pMIPCheckBox->setChecked(false);
-    dragSliderTo(f.palette->m_pOpacitySlider, 10);
+    dragSliderTo(f.palette->m_pSliceOpacitySlider, 10);
     f.node()->setTransformation(matrix(1.0));
     ASSERT_TRUE(f.palette->onLoadVolumeData(f.files.mid(0, 2), -1, -1));
     EXPECT_EQ(f.node()->getHeight(), 2);
@@ -224,7 +229,10 @@ TEST(PaletteResults, SaveThenLoad_RestoresVolumeTransferFunctionMatrixAndSetting
     EXPECT_EQ(f.palette->controls()->m_oFileList.size(), 3);
     EXPECT_TRUE(f.palette->m_pMIPCheckBox->isChecked());
     EXPECT_TRUE(f.node()->getMIP());
-    EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 70);
+    EXPECT_EQ(f.palette->m_pSliceOpacitySlider->value(), 70);
+    EXPECT_EQ(f.palette->m_pSliceOpacitySpinBox->value(), 70);
+    EXPECT_FLOAT_EQ(f.node()->m_fSliceOpacity, 0.7f);
+    EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 100);
     const matrix m = f.node()->getTransformation();
     EXPECT_NEAR(m(0, 3), 4.5, 1e-5);
     EXPECT_NEAR(m(1, 3), -6.25, 1e-5);
@@ -256,7 +264,7 @@ TEST(PaletteResults, Overwrite_NewFileListedOldOneGoneAndSameSecondSavesKeepDist
     const QString oldFile = f.xml() + "/" + entries[0].second;
     ASSERT_TRUE(QFileInfo::exists(oldFile));
 
-    dragSliderTo(f.palette->m_pOpacitySlider, 90);
+    dragSliderTo(f.palette->m_pSliceOpacitySlider, 90);
     ASSERT_TRUE(f.saveAs("One"));
     EXPECT_TRUE(yes.texts.contains(QStringLiteral("Results are present under \"One\".\n Overwrite?")));
     entries = f.index();
@@ -547,4 +555,120 @@ TEST(PaletteResults, ResultsTab_DicomInformationInTheListsOrder)
     EXPECT_EQ(values.value("Columns"), "5");
     EXPECT_EQ(values.value("NumberOfFrames"), "3");
     EXPECT_EQ(values.value("SliceThickness"), "2");
+}
+
+// The status hints of saving and of the host's restore request: a saved result of a sequence with
+// images is saved without the success hint (that one is for 3D scenes, whose record names the
+// result to restore); the restore request shows its "Loading" hint.
+TEST(PaletteResults, Hints_SaveOfASequenceAndOfA3DSceneAndTheRestoreRequest)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    const QString strSaved = QStringLiteral(" 3D Multi-Modality result saved successfully.");
+    ASSERT_TRUE(f.saveAs(QStringLiteral("A")));
+    EXPECT_NE(f.palette->statusHint(), strSaved);
+    EXPECT_EQ((*f.sequence->getSequenceInfo())[QStringLiteral("Restore Results")], nullptr);
+    f.palette->loadResults(QStringLiteral("MULTIMODALITY.txt"), QStringLiteral("A"));
+    EXPECT_EQ(f.palette->statusHint(), QStringLiteral("Loading 3D Multi-Modality results..."));
+    EXPECT_EQ(f.palette->m_pMultiModalityResultLbl->text(), QStringLiteral(" Volume Information: A (Loaded)"));
+
+    QTemporaryDir sceneFolder;
+    PaletteSequence scene(QStringLiteral("SCENE_3DS"), sceneFolder.path() + QLatin1Char('/'),
+                          [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
+    f.palette->onSequenceAdded(scene.get());
+    f.palette->onSequenceChanged(scene.get());
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    f.palette->m_pSavedResultsCB->setEditText(QStringLiteral("S"));
+    ASSERT_TRUE(f.palette->saveResultsForSequence(QStringLiteral("SCENE_3DS")));
+    EXPECT_EQ(f.palette->statusHint(), strSaved);
+    EXPECT_NE((*scene.get()->getSequenceInfo())[QStringLiteral("Restore Results")], nullptr);
+}
+
+// An index that is there but cannot be read is told apart from a name it does not hold (the Load
+// button is off then, its list being empty: the host's restore request still reaches it).
+TEST(PaletteResults, RestoreRequest_UnreadableIndex_DatabaseMessageAndBox)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    ASSERT_TRUE(f.saveAs(QStringLiteral("A")));
+    {
+        QFile index(f.xml() + QStringLiteral("/MULTIMODALITY.txt"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        index.write("*** MULTIMODALITY_1 without its colon\r\nMenuName:\tA\r\n");
+    }
+    CPLSettingsFileWrapper oCheck(QStringLiteral("MULTIMODALITY"));
+    ASSERT_NE(oCheck.load(f.xml() + QStringLiteral("/MULTIMODALITY.txt")), 0) << "the index reads";
+    MessageCapture log;
+    BoxAnswerer answer(false);
+    f.palette->loadResults(QStringLiteral("MULTIMODALITY.txt"), QStringLiteral("A"));
+    EXPECT_TRUE(log.has(QStringLiteral("Unable to load  result database file"))) << log.all().toStdString();
+    EXPECT_TRUE(answer.texts.contains(QStringLiteral("Unable to load 3D Multi-Modality results.")))
+        << answer.texts.join('\n').toStdString();
+    EXPECT_TRUE(log.startingWith(QStringLiteral("No results exist with this name.")).isNull());
+}
+
+// A result file without its volume part applies its settings to the volume shown: the slice
+// opacity of its "Opacity" key, and a level of detail the renderer is told to rebuild for.
+TEST(PaletteResults, SettingsWithoutVolume_SliceOpacityAndLevelOfDetailReachTheNode)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    f.palette->m_pLODSlider->setValue(150);
+    dragSliderTo(f.palette->m_pSliceOpacitySlider, 40);
+    ASSERT_TRUE(f.saveAs(QStringLiteral("Settings")));
+    const QString saved = f.xml() + QLatin1Char('/') + f.index().value(0).second;
+    QString text = readText(saved);
+    const QRegularExpression volumePart(QStringLiteral("<HX\\.MultiModality\\.Data\\.Path[^>]*>.*</HX\\.MultiModality\\.Data\\.Path>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(volumePart.match(text).hasMatch()) << text.toStdString();
+    text.remove(volumePart);
+    const QString settingsOnly = f.data.filePath(QStringLiteral("settings.xml"));
+    {
+        QFile out(settingsOnly);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+    }
+    f.palette->m_pLODSlider->setValue(100);
+    dragSliderTo(f.palette->m_pSliceOpacitySlider, 100);
+    dragSliderTo(f.palette->m_pOpacitySlider, 80);
+    CGLVolume* pNode = f.node();
+    ASSERT_NE(pNode, nullptr);
+    pNode->m_bGeometryChanged = false;
+
+    ASSERT_TRUE(f.palette->loadTransferPointsDataFromXML(settingsOnly));
+    EXPECT_EQ(f.palette->m_pLODSlider->value(), 150);
+    EXPECT_EQ(pNode->m_nLevelOfDetail, 150);
+    EXPECT_TRUE(pNode->m_bGeometryChanged);
+    EXPECT_EQ(f.palette->m_pSliceOpacitySlider->value(), 40);
+    EXPECT_FLOAT_EQ(pNode->m_fSliceOpacity, 0.4f);
+    EXPECT_EQ(f.palette->m_pOpacitySlider->value(), 80);
+}
+
+// A transfer-function file's points become the editor's, and the step they make is the air-tissue
+// threshold that the volume scripts and the node take.
+TEST(PaletteResults, TransferPointsFile_ItsStepIsTheAirTissueThreshold)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    SVolVizControls* pControls = f.palette->controls();
+    volumetf::TransferPoints step;
+    step.points << QPointF(0, volumetf::kEditorHeight) << QPointF(60, volumetf::kEditorHeight) << QPointF(61, 0)
+                << QPointF(volumetf::kEditorWidth - 1, 0);
+    step.colors = QVector<QRgb>(4, qRgba(255, 255, 255, 255));
+    step.locks = {HoverPoints::LockToLeft, HoverPoints::LockToBottom, HoverPoints::LockToTop, HoverPoints::LockToRight};
+    pControls->setTransferPoints(step);
+    const QString file = f.data.filePath(QStringLiteral("step.tfn"));
+    ASSERT_TRUE(f.palette->saveTransferPoints(file));
+    f.palette->m_pClearToolButton->click();
+    f.palette->scriptManager()->setThreshold(3);
+    f.node()->setVolumeMeasureThreshold(3);
+
+    ASSERT_TRUE(f.palette->loadTransferPointsFile(file));
+    const QPolygonF editor = f.palette->transferFunctionWidget()->hoverPoints()->points();
+    ASSERT_EQ(editor.size(), 4);
+    const int nThreshold = CHXVolumeVizPalette::airTissueThreshold(editor, f.palette->transferFunctionWidget()->getWidth());
+    ASSERT_GT(nThreshold, 40);
+    EXPECT_EQ(f.palette->getAirTissueThreshold(), nThreshold);
+    EXPECT_EQ(f.palette->scriptManager()->getThreshold(), nThreshold);
+    EXPECT_EQ(int(f.node()->getVolumeMeasureThreshold()), nThreshold);
 }

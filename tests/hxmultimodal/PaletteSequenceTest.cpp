@@ -9,6 +9,8 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
+#include "hxformats/records/PLSection.h"
+#include "hxformats/records/PLSequenceInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +181,74 @@ TEST(PaletteSequence, SequenceRemovedOrDeleted_NoDanglingCurrentSequenceAndNoTem
     EXPECT_FALSE(palette.onLoadVolumeData(files, -1, -1));
     palette.onSequenceRemoved(unsafe.get());
     EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// The host announces a sequence as added again once its window is open and current (a sequence
+// load sends "added" after the window's activation): the sequence starts afresh, its record a
+// default one, so the volume controls stay off until a volume is loaded into it, whatever its
+// scene still holds. A sequence that announces a change of its content becomes the current one
+// without the palette leaving its tab; the current one's own announcement changes nothing.
+TEST(PaletteSequence, AddedAgainAndContentChanged_RecordAndCurrentSequenceFollowTheNotices)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 2);
+    PaletteSequence first("NOTICE_A");
+    PaletteSequence second("NOTICE_B");
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(first.get());
+    palette.onSequenceAdded(second.get());
+    palette.onSequenceChanged(first.get());
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    ASSERT_TRUE(palette.m_pCroptoolButton->isEnabled());
+    ASSERT_TRUE(palette.m_pSliceViewerGBox->isEnabled());
+
+    palette.onSequenceAdded(first.get());
+    EXPECT_TRUE(palette.getCurrentSeqID().isEmpty());
+    palette.onSequenceChanged(first.get());
+    EXPECT_EQ(palette.getCurrentSeqID(), "NOTICE_A");
+    ASSERT_NE(CHXVolumeVizPalette::volumeNode(first.get()), nullptr);
+    EXPECT_FALSE(palette.controls()->m_bVolumeLoaded);
+    for (QWidget* pWidget : std::initializer_list<QWidget*>{palette.m_pCroptoolButton, palette.m_pCropResetBtn,
+                                                            palette.m_pTransformToolBtn, palette.m_pVolumeInfoDialogButton,
+                                                            palette.m_pSliceViewerGBox, palette.m_pSliceOpacitySlider,
+                                                            palette.m_pVolumeButtonGroup})
+        EXPECT_FALSE(pWidget->isEnabled()) << pWidget->objectName().toStdString();
+
+    // Content announcements.
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    palette.VolumeVizTabWidget->setCurrentWidget(palette.m_pSliceTab);
+    second.get()->signalUpdateSequenceInPalettes();
+    EXPECT_EQ(palette.getCurrentSeqID(), "NOTICE_B");
+    EXPECT_EQ(palette.currentSequence(), second.get());
+    EXPECT_EQ(palette.VolumeVizTabWidget->currentWidget(), palette.m_pSliceTab);
+    EXPECT_FALSE(palette.m_pCroptoolButton->isEnabled());
+    second.get()->signalUpdateSequenceInPalettes();
+    EXPECT_EQ(palette.getCurrentSeqID(), "NOTICE_B");
+    EXPECT_EQ(palette.VolumeVizTabWidget->currentWidget(), palette.m_pSliceTab);
+}
+
+// The unit box offers what the current sequence's CT record allows; without a sequence it offers
+// the counts alone.
+TEST(PaletteSequence, UnitBox_CTUnitsWhileTheSequenceIsOpenCountsAloneAfterItCloses)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 2);
+    PaletteSequence sequence("UNITS_SEQ", QString(), [](CHXSSequenceDataset& s) {
+        auto* pSection = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("CT.dcm"));
+        pSection->addKeyValue(QStringLiteral("Reconstructed Volume Min"), QStringLiteral("-0.5"));
+        pSection->addKeyValue(QStringLiteral("Reconstructed Volume Max"), QStringLiteral("2.5"));
+        pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Air"), QStringLiteral("-0.5"));
+        pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Water"), QStringLiteral("0.5"));
+        s.getSequenceInfo()->addSection(pSection);
+    });
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(sequence.get());
+    palette.onSequenceChanged(sequence.get());
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    EXPECT_EQ(palette.getMinMaxUnitCBItems(), (QStringList{"Counts", "Absorption", "Hounsfield"}));
+    EXPECT_EQ(palette.m_pMinMaxUnitCB->currentText(), "Hounsfield");
+
+    palette.onSequenceRemoved(sequence.get());
+    EXPECT_EQ(palette.getMinMaxUnitCBItems(), QStringList{"Counts"});
+    EXPECT_EQ(palette.m_pMinMaxUnitCB->currentText(), "Counts");
 }

@@ -135,6 +135,16 @@ public:
     {
         return m_fAttribMin + m_fColorScaleMinPercentage * (m_fAttribMax - m_fAttribMin);
     }
+    /// Share of segment 0 that a 3D draw sends while the reduced drawing is on (0 to 1).
+    float getSegmentFraction() const { return m_fSegmentFraction; }
+    void setSegmentFraction(float fFraction) { m_fSegmentFraction = fFraction; }
+    /// While on, each 3D draw sends only the segment fraction of segment 0, spread evenly over its
+    /// intensities and at least one voxel: a volume rendering of the same scene times the
+    /// graphics processor with its own share of detail. Slice views always draw the whole segment.
+    bool isSegmentFractionRendering() const { return m_bSegmentFractionRendering; }
+    void setSegmentFractionRendering(bool bOn) { m_bSegmentFractionRendering = bOn; }
+    /// The voxels of segment 0 the last pass of the last 3D draw sent.
+    int getDrawnVoxelCount() const { return m_nDrawnVoxels; }
     /// The source voxels are drawn depth-tested against a CT volume node of the same scene.
     bool isDepthRender() const { return m_bDepthRender; }
     void setDepthRender(bool bDepthRender) { m_bDepthRender = bDepthRender; }
@@ -274,4 +284,8 @@ private:
     bool m_bMIPSupported = false;
     float m_fMIPLow = 0.0f;
     float m_fMIPHigh = 0.0f;
+    // Reduced drawing (not copied: a copy draws whole).
+    float m_fSegmentFraction = 1.0f;
+    bool m_bSegmentFractionRendering = false;
+    int m_nDrawnVoxels = 0;
 };

@@ -198,11 +198,19 @@ void C3DVolume::renderVoxels(VoxelForm eForm, GLenum mode)
     QHash<long long, bool> oSelected;
     for (long long nId : m_lstSelected)
         oSelected.insert(nId, true);
-    for (int nIndex : m_vecSegmented) {
+    // All of segment 0, or its share spread evenly over it while the reduced drawing is on.
+    const size_t nSegment = m_vecSegmented.size();
+    size_t nSend = nSegment;
+    if (m_bSegmentFractionRendering && nSegment > 0 && m_fSegmentFraction < 1.0f)
+        nSend = std::max<size_t>(1, size_t(double(nSegment) * double(std::max(0.0f, m_fSegmentFraction))));
+    m_nDrawnVoxels = 0;
+    for (size_t k = 0; k < nSend; ++k) {
+        const int nIndex = m_vecSegmented[nSend == nSegment ? k : k * nSegment / nSend];
         const Voxel& v = m_vecVoxels[size_t(nIndex)];
         float c[4];
         if (!voxelColour(v, oSelected.contains(v.id), c))
             continue;
+        ++m_nDrawnVoxels;
         if (mode == GL_SELECT)
             glLoadName(GLuint(v.id & 0xffffffffLL));
         glColor4fv(c);

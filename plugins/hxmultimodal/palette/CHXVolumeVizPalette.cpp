@@ -18,6 +18,7 @@
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxformats/common/PLPlatform.h"
+#include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTextEdit>
 
 #include <cmath>
@@ -83,6 +86,7 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     setupUi(this);
     if (pszName)
         setObjectName(QLatin1String(pszName));
+    VolumeVizTabWidget->tabBar()->setStyleSheet(HXSGlobalConstants::g_strTabStyleSheet);
     setFont(getMACDefaultFont());
     m_pVolumeButtonGroup->setFont(getMACDefaultFont());
     initTransferFunctionArea();
@@ -93,6 +97,8 @@ CHXVolumeVizPalette::CHXVolumeVizPalette(QWidget* pParent, const char* pszName, 
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteResultsBtn, m_pLoadResultsBtn,
                                                      m_pSaveResultsBtn);
     groupBox2->setFixedHeight(85);
+    for (QPushButton* pButton : {m_pDeleteResultsBtn, m_pLoadResultsBtn, m_pSaveResultsBtn})
+        pButton->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
     m_pMultiModalityLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pResultsTabControl->setTags(QStringLiteral("MULTIMODALITY_"), QStringLiteral("MULTIMODALITY"));
     m_pResultsTabControl->setSettingFileName(QStringLiteral("XML") + QLatin1Char('/') + QStringLiteral("MULTIMODALITY.txt"));
@@ -125,6 +131,11 @@ void CHXVolumeVizPalette::showUnsupportedWarning()
                                      "graphic card (GPU) requirements.</p>"));
     VolumeVizTabWidget->addTab(pText, QStringLiteral("Warning"));
     setAcceptDrops(false);
+}
+
+void CHXVolumeVizPalette::languageChange()
+{
+    retranslateUi(this);
 }
 
 void CHXVolumeVizPalette::setPaletteReady(bool bReady)
@@ -258,7 +269,8 @@ void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 
 void CHXVolumeVizPalette::updateProperties(CHXSSequenceDataset* pSequence)
 {
-    if (!pSequence)
+    // The current sequence again (letter case aside) keeps what the palette shows.
+    if (!pSequence || pSequence->getSequenceID().compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0)
         return;
     m_strCurrentSeqID = pSequence->getSequenceID();
     SVolVizControls& c = m_mapVolVizControls[m_strCurrentSeqID];
@@ -295,7 +307,7 @@ void CHXVolumeVizPalette::onSequenceAdded(CHXSSequenceDataset* pSequence)
         connectByName(pSequence, SIGNAL(updateOnChangeSequence()), this, SLOT(onUpdateSequnce()));
     }
     const QString strID = pSequence->getSequenceID();
-    if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0 && pSequence != m_pSeqDataset)
+    if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0)
         m_strCurrentSeqID.clear();
     handOverCurrentSequence();
     m_mapVolVizControls.insert(strID, SVolVizControls());
@@ -307,11 +319,9 @@ void CHXVolumeVizPalette::onUpdateSequnce()
     auto* pSequence = qobject_cast<CHXSSequenceDataset*>(sender());
     if (!pSequence)
         return;
+    m_pSeqDataset = pSequence;
     showHideVolumeVizPalette(pSequence);
-    if (pSequence != m_pSeqDataset || pSequence->getSequenceID() != m_strCurrentSeqID)
-        onSequenceChanged(pSequence);
-    else
-        refreshControls();
+    updateProperties(pSequence);
 }
 
 void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
@@ -399,7 +409,9 @@ void CHXVolumeVizPalette::updatePaletteControls(SVolVizControls* pRecord)
     SVolVizControls* pControls = pRecord;
     const SVolVizControls& c = pRecord ? *pRecord : defaults;
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
-    const bool bLoaded = c.m_bVolumeLoaded && pNode && pNode->isValid();
+    // The record says whether a volume is loaded; the volume controls follow it.
+    const bool bLoaded = c.m_bVolumeLoaded;
+    m_oVolumeFileList = bLoaded ? c.m_oFileList : QStringList();
     if (!bLoaded) {
         // Not blocked: the display and tool slots switch the node and the tools off.
         for (QAbstractButton* pButton : {static_cast<QAbstractButton*>(m_pTransformToolBtn),
@@ -429,7 +441,7 @@ void CHXVolumeVizPalette::updatePaletteControls(SVolVizControls* pRecord)
         m_pOpacitySlider->setEnabled(true);
         m_pFiducialRegistrationButton->setEnabled(c.m_bFiducialRegistrationEnabled);
     }
-    m_pVolumeInfoLabel->setText(bLoaded ? tr("%1 x %2 x %3 voxels")
+    m_pVolumeInfoLabel->setText(bLoaded && pNode && pNode->isValid() ? tr("%1 x %2 x %3 voxels")
                                               .arg(pNode->getWidth())
                                               .arg(pNode->getHeight())
                                               .arg(pNode->getDepth())
@@ -458,14 +470,8 @@ void CHXVolumeVizPalette::updatePaletteControls(SVolVizControls* pRecord)
         updateTransferFnWidget(pControls);
     if (m_pTransferFunctionWidget)
         m_pTransferFunctionWidget->setEnableEditing(bLoaded && c.m_bDisplayVolume);
-    if (pControls && !m_bHistogramDirty && m_pTransferFunctionWidget) {
-        // The record's histogram as it was computed.
-        QVector<double> bins = c.m_dHistogram;
-        if (c.m_bLogHistogram)
-            for (double& b : bins)
-                b = b > 0 ? std::log10(b) : 0.0;
-        m_pTransferFunctionWidget->setHistogram(bins.constData(), bins.size());
-    }
+    if (pControls)
+        updateVolumeHistogram();
     if (m_pResultsTabControl) {
         m_pResultsTabControl->setResultModifiedFlag(bLoaded && c.m_bResultsModified);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);

@@ -37,6 +37,7 @@ class QGridLayout;
 class CTransferFunction1DWidget;
 class CHXSDataset;
 class CHXSSequenceWindow;
+class C3DScene;
 class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
@@ -413,6 +414,8 @@ public:
     QButtonGroup* sliceOptionGroup() const { return m_pSliceOptionGroup; }
 
 protected slots:
+    /// Every text of the form again, in the current language.
+    void languageChange();
     /// The volume node "GLVolume" of the current sequence, created under the root node of its
     /// window's scene graph when there is none.
     void addGLVolumeNodeTo3DSceneGraph();
@@ -476,6 +479,8 @@ private:
     void connectCropSignals(CGLVolume* pNode);
     /// The record's tool states into the tool buttons.
     void restoreToolControls(SVolVizControls* pControls);
+    /// Voxel measuring off in \a pScene and in \a pWindow's record of its 3D controls.
+    void stopVoxelMeasuring(CHXSSequenceWindow* pWindow, C3DScene* pScene);
     /// The "Process" and "Operations" tabs and the render-effects button.
     void initProcessing();
     /// The processing frame and the script manager follow the current sequence; the frame, the

@@ -1,6 +1,7 @@
 #include "palette/OGLInfo.h"
 
 #include <QOpenGLFunctions>
+#include <QRegularExpression>
 #include <QStringList>
 
 OGL_INFO::OGL_INFO()
@@ -37,12 +38,24 @@ float OGL_INFO::glslVersion()
     return shadingVersionOf(versionText(GL_SHADING_LANGUAGE_VERSION));
 }
 
+namespace {
+
+/// The number a text begins with ("4 Mesa" gives 4, "4.6.0" gives 4.6), 0 when it begins with none.
+float leadingNumber(const QString& strText)
+{
+    static const QRegularExpression oNumber(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch oMatch = oNumber.match(strText);
+    return oMatch.hasMatch() ? oMatch.captured(0).trimmed().toFloat() : 0.0f;
+}
+
+} // namespace
+
 float OGL_INFO::majorVersionOf(const QString& strVersion)
 {
-    return strVersion.split(QLatin1Char('.'), Qt::KeepEmptyParts).value(0).toFloat();
+    return leadingNumber(strVersion.split(QLatin1Char('.'), Qt::KeepEmptyParts).value(0));
 }
 
 float OGL_INFO::shadingVersionOf(const QString& strVersion)
 {
-    return strVersion.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(0).toFloat();
+    return leadingNumber(strVersion.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(0));
 }

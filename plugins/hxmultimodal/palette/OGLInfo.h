@@ -23,11 +23,11 @@ public:
     /// The shading-language version (1.20 gives 1.2); 0 without a context.
     float glslVersion();
 
-    /// The major version of a GL_VERSION text: its part before the first ".", 0 when that is no
-    /// number ("4.6.0 NVIDIA 535.54" gives 4).
+    /// The major version of a GL_VERSION text: the number its part before the first "." begins
+    /// with, 0 when none ("4.6.0 NVIDIA 535.54" and "4 Mesa" give 4).
     static float majorVersionOf(const QString& strVersion);
-    /// The version of a GL_SHADING_LANGUAGE_VERSION text: its first word, 0 when that is no
-    /// number ("4.60 NVIDIA" gives 4.6).
+    /// The version of a GL_SHADING_LANGUAGE_VERSION text: the number its first word begins with, 0
+    /// when none ("4.60 NVIDIA" gives 4.6).
     static float shadingVersionOf(const QString& strVersion);
 
 private:

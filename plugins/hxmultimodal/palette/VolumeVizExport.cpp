@@ -72,8 +72,9 @@ QString CHXVolumeVizPalette::informationTableText(bool bSelectedOnly) const
 
 void CHXVolumeVizPalette::onMenuActivated()
 {
+    // The menu acts only for the palette the user works in.
     auto* pAction = qobject_cast<QAction*>(sender());
-    if (!pAction)
+    if (!pAction || !isActiveWindow())
         return;
     const QString strText = pAction->text();
     if (strText.compare(QLatin1String("Select All"), Qt::CaseInsensitive) == 0) {
@@ -127,7 +128,7 @@ void CHXVolumeVizPalette::exportMultiModalityResults(bool bCSVformat)
         QString strChosenFilter;
         CHXUtilityFns::setCanClose(false);
         const QString strName = CHXSFileDialog::getSaveFileNameRaw(nullptr, tr("Save results"), strStart, strFilters,
-                                                                   &strChosenFilter, QFileDialog::DontUseNativeDialog);
+                                                                   &strChosenFilter, QFileDialog::Options());
         CHXUtilityFns::setCanClose(true);
         if (strName.isEmpty())
             return;

@@ -146,10 +146,8 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
 {
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
     C3DSGManager* pManager = pSequence ? pSequence->get3DSGManager() : nullptr;
-    if (!pManager) {
-        logError(tr("Unable to load volume data - no sequence to load it into."));
+    if (!pManager)
         return false;
-    }
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (!pWindow) {
         logError(QStringLiteral("Invalid sequence window handle to proceed."));
@@ -208,7 +206,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         return false;
     }
 
-    std::unique_ptr<LoadCursor> pCursor = std::make_unique<LoadCursor>();
+    const LoadCursor oCursor;
     pSequence->setLoadedVolumetricData(QStringList());
     const int nLower = eRoad == VolumeLoadRoad::Import ? nMin : -1;
     const int nUpper = eRoad == VolumeLoadRoad::Import ? nMax : -1;
@@ -236,10 +234,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     bool bRead = false;
     if (eKind == Raw) {
         pRaw = std::make_unique<CVolumeRaw>(this);
-        // The reader may ask for the file's layout: the normal cursor meanwhile.
-        pCursor.reset();
         bRead = pRaw->loadImages(QFile::encodeName(first).constData());
-        pCursor = std::make_unique<LoadCursor>();
         if (bRead) {
             takeVolume(*pRaw);
             loaded = QStringList{first};
@@ -261,7 +256,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         }
     }
     if (!bRead || !pVoxels) {
-        logError(tr("Unable to load volume data."));
+        // The readers report their own errors.
         if (eKind == Dicom)
             emit dicomLoadingFailed();
         // The views go back to what the scene holds.
@@ -270,8 +265,6 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         return false;
     }
     m_oVolumeFileList = loaded;
-    // Questions that follow (the GPU test) are answered with the normal cursor.
-    pCursor.reset();
 
     // The voxel copy for the processing steps, written completely or not at all, and put in place
     // only once the node has taken the volume: a failed load leaves the copy of the volume shown.
@@ -348,7 +341,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     c.m_nOpacity = 100;
     if (m_pTransferFunctionWidget)
         m_pTransferFunctionWidget->setAlpha(255.0f);
-    c.m_sFiducialResults = SFiducialResults();
+    c.m_sFiducialResults.m_strMessage = QString();
     applyControlsToNode();
     pNode->setTransformation(matrix());
 

@@ -59,13 +59,13 @@ void CHXVolumeVizPalette::handOverCurrentSequence()
 void CHXVolumeVizPalette::refreshProcessingControls()
 {
     handOverCurrentSequence();
-    CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
-    const bool bVolume = pNode && pNode->isValid();
+    // Processing works on a shown volume.
+    const SVolVizControls* pControls = controls();
+    const bool bVolume = pControls && pControls->m_bVolumeLoaded && pControls->m_bDisplayVolume;
     if (m_pVolumeProcess)
         m_pVolumeProcess->setEnabled(bVolume);
     if (m_pScriptManager && m_pScriptManager->m_pProcessTab)
         m_pScriptManager->m_pProcessTab->setEnabled(bVolume);
-    const SVolVizControls* pControls = controls();
     m_pRenderEffectsDlgButton->setEnabled(pControls && pControls->m_bLighting);
 }
 

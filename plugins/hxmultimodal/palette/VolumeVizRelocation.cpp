@@ -21,18 +21,13 @@
 
 namespace {
 
-/// Folders deeper than this below the search root are not looked at.
-constexpr int kMaxSearchDepth = 16;
-
 QString bareName(const QString& strPath)
 {
     return strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString searchBelow(const QString& strPath, const QString& strName, int nDepth, QSet<QString>& visited)
+QString searchBelow(const QString& strPath, const QString& strName, QSet<QString>& visited)
 {
-    if (nDepth > kMaxSearchDepth)
-        return QString();
     const QString strCanonical = QFileInfo(strPath).canonicalFilePath();
     if (strCanonical.isEmpty() || visited.contains(strCanonical))
         return QString();
@@ -41,7 +36,7 @@ QString searchBelow(const QString& strPath, const QString& strName, int nDepth, 
     // Links to folders count as folders (the visited set above keeps a link loop from repeating).
     for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
         const QString strCandidate = sub.fileName() == strName ? sub.absoluteFilePath()
-                                                               : searchBelow(sub.absoluteFilePath(), strName, nDepth + 1, visited);
+                                                               : searchBelow(sub.absoluteFilePath(), strName, visited);
         if (!strCandidate.isEmpty())
             return strCandidate;
     }
@@ -117,7 +112,7 @@ QString CHXVolumeVizPalette::SearchFolder(QString path, QString searchFolder)
 {
     // Links are not followed, every folder is looked at once and the depth is bounded.
     QSet<QString> visited;
-    return searchBelow(path, searchFolder, 0, visited);
+    return searchBelow(path, searchFolder, visited);
 }
 
 bool CHXVolumeVizPalette::SearchFiles(QString path, QStringList searchfiles)

@@ -15,6 +15,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
@@ -180,6 +181,14 @@ bool CHXVolumeVizPalette::preRenderingPassPerformanceTest(CHXSSequenceWindow* pW
             glFinish();
             pScene->doneCurrent();
         }
+        // A source volume of the scene draws the node's share of its voxels in the test frame too.
+        C3DSGManager* pManager = pWindow->get3DSGManager();
+        C3DVolume* pSource = pManager ? pManager->get3DVolume() : nullptr;
+        if (pSource) {
+            pSource->setSegmentFraction(pNode->m_fFrameTime);
+            pSource->setSegmentFractionRendering(true);
+            pSource->setDepthRender(true);
+        }
         // The test frame renders the node at the reduced level with every quality option on.
         const int nLevel = pNode->m_nLevelOfDetail;
         const bool bLighting = pNode->m_bLighting;
@@ -198,6 +207,8 @@ bool CHXVolumeVizPalette::preRenderingPassPerformanceTest(CHXSSequenceWindow* pW
         pNode->m_bGeometryChanged = true;
         pNode->m_bLighting = bLighting;
         pNode->m_bMedianFilterDenoise = bMedian;
+        if (pSource)
+            pSource->setSegmentFractionRendering(false);
     }
     if (pdMeasuredTime)
         *pdMeasuredTime = dMeasured;

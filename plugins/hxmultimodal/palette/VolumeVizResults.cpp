@@ -293,7 +293,7 @@ bool CHXVolumeVizPalette::saveTransferFunctionsDataToXML(QString strPath)
     oWriter.writeAtomTag(kOrientation, QStringLiteral("AxisOrientation"), strOrientation);
 
     const SVolVizControls& c = *pControls;
-    const QList<int> sliceValues{c.m_nOpacity,        int(c.m_bLogHistogram),     int(c.m_bMIP),
+    const QList<int> sliceValues{c.m_nSliceOpacity,   int(c.m_bLogHistogram),     int(c.m_bMIP),
                                  int(c.m_bLighting),  c.m_nLevelOfDetail,         c.m_nSliceColorTable,
                                  int(c.m_nSliceColorOption == 0), int(c.m_nSliceColorOption != 0), c.m_nSliceMinIntensity,
                                  c.m_nSliceMaxIntensity};
@@ -391,8 +391,10 @@ bool CHXVolumeVizPalette::loadTransferPointsFromXML(CPLResultXMLWrapper& oReader
     SVolVizControls* pControls = controls();
     if (!pControls)
         return false;
+    // The editor takes the points; the node, the record and the air-tissue threshold follow it.
     pControls->setTransferPoints(tf);
-    applyControlsToNode();
+    updateTransferFnWidget(pControls);
+    onTransferFunctionChanged();
     repaintScene();
     return true;
 }
@@ -477,6 +479,7 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
     }
 
     QString strSliceCount;
+    bool bLevelOfDetail = false;
     if (oReader.Read2ndTagKeyValues(kData, kSlice, QStringLiteral("Counts"), strSliceCount)) {
         bool bSliceUseColorTable = pControls->m_nSliceColorOption == 0;
         bool bSliceUseTransferFunction = !bSliceUseColorTable;
@@ -489,15 +492,17 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
                 continue;
             const QString& key = sliceKeys()[i];
             if (key == QLatin1String("Opacity"))
-                pControls->m_nOpacity = n;
+                pControls->m_nSliceOpacity = n;
             else if (key == QLatin1String("LogHistogram"))
                 pControls->m_bLogHistogram = n != 0;
             else if (key == QLatin1String("MIP"))
                 pControls->m_bMIP = n != 0;
             else if (key == QLatin1String("GradiantIllumination"))
                 pControls->m_bLighting = n != 0;
-            else if (key == QLatin1String("LevelOfDetail"))
+            else if (key == QLatin1String("LevelOfDetail")) {
                 pControls->m_nLevelOfDetail = n;
+                bLevelOfDetail = true;
+            }
             else if (key == QLatin1String("SliceColorTable"))
                 pControls->m_nSliceColorTable = volumetf::sliceColorTableForVersion(n, strVersionInfo);
             else if (key == QLatin1String("SliceUseColorTable"))
@@ -587,6 +592,9 @@ bool CHXVolumeVizPalette::loadTransferPointsDataFromXML(QString strPath)
     }
     refreshControls();
     applyControlsToNode();
+    // A level of detail from the file makes the renderer rebuild at that level.
+    if (bLevelOfDetail)
+        pNode->m_bGeometryChanged = true;
     repaintScene();
     return true;
 }
@@ -750,10 +758,11 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
     if (pSequence->is3DSceneOnlySequence()) {
         pSequence->addRestoreResult(kSectionTag, strResultName);
         const QString strSeqPath = pSequence->getSequenceInfoPath();
-        if (!strSeqPath.isEmpty())
+        if (!strSeqPath.isEmpty()) {
             pSequence->getSequenceInfo()->saveFile(strSeqPath + QStringLiteral("SequenceInfo.txt"));
+            setStatusHint(QStringLiteral(" 3D Multi-Modality result saved successfully."));
+        }
     }
-    setStatusHint(QStringLiteral(" 3D Multi-Modality result saved successfully."));
     return true;
 }
 
@@ -765,7 +774,8 @@ bool CHXVolumeVizPalette::loadNamedResult(const QString& strWanted, bool bSelect
     CursorScope oCursor;
     const QString strXml = xmlFolderOf(pSequence);
     const CHXResultIndex oResults = resultIndex(strXml);
-    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
+    CPLSettingsFileWrapper oIndex(kSectionTag);
+    if (strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile() || oIndex.load(oResults.indexPath()) != 0) {
         logEntry(QStringLiteral("Unable to load  result database file"), 1);
         infoBox(this, QStringLiteral("Unable to load 3D Multi-Modality results."));
         return false;
@@ -837,6 +847,9 @@ void CHXVolumeVizPalette::loadResults(QString strIndexFile, QString strResultNam
         logEntry(QStringLiteral("Unable to load 3D Multi-Modality results - acquisition is in progress. Try again later."), 2);
         return;
     }
+    setStatusHint(QStringLiteral("Loading 3D Multi-Modality results..."));
+    if (!m_pSeqDataset)
+        return;
     if (loadNamedResult(strResultName, false))
         if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data()))
             pWindow->onSignal3DViewChanged(false);

@@ -115,7 +115,7 @@ void CHXVolumeVizPalette::restoreSliceControls(SVolVizControls* pControls)
     m_pSliceUseTransferFunction->setChecked(!bTable);
     m_pSliceColorTableGroupBox->setEnabled(bTable);
     m_pSliceReverseColorMapCheck->setChecked(c.m_bSliceColorTableReversed);
-    const bool bVolume = volumeNode(m_pSeqDataset.data()) != nullptr;
+    const bool bVolume = c.m_bVolumeLoaded;
     {
         const QSignalBlocker b12(m_pCroptoolButton);
         m_pCroptoolButton->setChecked(bVolume && c.m_bCropTool);
@@ -282,7 +282,7 @@ void CHXVolumeVizPalette::updateSlicePositionInPreview(int nPreview)
         return;
     }
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
-    C3DScene* pScene = pNode ? pWindow->get3DScene() : nullptr;
+    C3DScene* pScene = pNode ? (pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene()) : nullptr;
     if (!pScene)
         return;
     const int nMin = m_pSliceViewerSlider->minimum(), nMax = m_pSliceViewerSlider->maximum();

@@ -37,7 +37,7 @@ void CHXVolumeVizPalette::onToggleCropTool(bool bOn)
     if (bOn)
         pControls->m_bTransformTool = false;
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
-    C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
+    C3DScene* pScene = pWindow ? (pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene()) : nullptr;
     C3DSGManager* pManager = pWindow ? pWindow->get3DSGManager() : nullptr;
     if (!pScene || !pManager || !volumeNode(m_pSeqDataset.data()))
         return;
@@ -45,8 +45,10 @@ void CHXVolumeVizPalette::onToggleCropTool(bool bOn)
         m_pCropResetBtn->setEnabled(false);
         pManager->informTransformObjectChanged(QStringLiteral("Volume Crop"));
         pScene->setCurrentCameraTool(C3DView::NoCameraTool);
-        pScene->doMeasureVoxels(false);
+        stopVoxelMeasuring(pWindow, pScene);
         pScene->showCroppingTool(true, QStringLiteral("GLVolume"));
+        // As for the transform tool: the window's 3D tool buttons follow the shown tool.
+        pWindow->set3DToolButtonsStates();
         if (m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
             m_pResultsTabControl->setResultModifiedFlag(true);
             m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);

@@ -105,6 +105,9 @@ void CHXVolumeVizPalette::initTransferFunctionArea()
     for (const QString& name : HXSGlobalConstants::g_strVolumeColorTable)
         m_pColorTableCombo->addItem(name);
     m_pColorTableCombo->setCurrentIndex(0);
+    m_pColorTableCombo->setEnabled(true);
+    m_pColorTableCombo->setEditable(true);
+    updateComboWidget(m_pColorTableCombo, QStringLiteral("Grays"));
     m_pMinMaxUnitCB->addItem(QStringLiteral("Counts"));
     // Wide enough for the longest unit, whichever the sequence offers.
     m_pMinMaxUnitCB->addItems({QStringLiteral("Absorption"), QStringLiteral("Hounsfield")});
@@ -324,25 +327,26 @@ void CHXVolumeVizPalette::updateVolumeHistogram()
 
 void CHXVolumeVizPalette::updateTFMinMaxValues()
 {
+    // Without a sequence only the counts of a fresh record are offered.
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
-    if (pSequence) {
-        const auto it = m_mapVolVizControls.constFind(m_strCurrentSeqID);
-        const SVolVizControls defaults;
-        const SVolVizControls& c = it != m_mapVolVizControls.constEnd() ? *it : defaults;
-        float rmin = 0, rmax = 0, air = 0, water = 0;
-        const bool bR = ctValue(pSequence, QStringLiteral("Reconstructed Volume Min"), rmin)
-                        && ctValue(pSequence, QStringLiteral("Reconstructed Volume Max"), rmax);
-        const bool bH = ctValue(pSequence, QStringLiteral("Hounsfield Calibration Air"), air)
-                        && ctValue(pSequence, QStringLiteral("Hounsfield Calibration Water"), water);
-        const volumecolormap::SUnitRanges r = volumecolormap::unitRanges(
-            float(c.m_dDataMin), float(c.m_dDataMax), bR ? &rmin : nullptr, bR ? &rmax : nullptr, bH ? &air : nullptr,
-            bH ? &water : nullptr);
-        m_fCountsMin = r.fCountsMin;
-        m_fCountsMax = r.fCountsMax;
-        m_fAbsorptionMin = r.fAbsorptionMin;
-        m_fAbsorptionMax = r.fAbsorptionMax;
-        m_fHounsfieldMin = r.fHounsfieldMin;
-        m_fHounsfieldMax = r.fHounsfieldMax;
+    const auto it = pSequence ? m_mapVolVizControls.constFind(m_strCurrentSeqID) : m_mapVolVizControls.constEnd();
+    const SVolVizControls defaults;
+    const SVolVizControls& c = it != m_mapVolVizControls.constEnd() ? *it : defaults;
+    float rmin = 0, rmax = 0, air = 0, water = 0;
+    const bool bR = ctValue(pSequence, QStringLiteral("Reconstructed Volume Min"), rmin)
+                    && ctValue(pSequence, QStringLiteral("Reconstructed Volume Max"), rmax);
+    const bool bH = ctValue(pSequence, QStringLiteral("Hounsfield Calibration Air"), air)
+                    && ctValue(pSequence, QStringLiteral("Hounsfield Calibration Water"), water);
+    const volumecolormap::SUnitRanges r =
+        volumecolormap::unitRanges(float(c.m_dDataMin), float(c.m_dDataMax), bR ? &rmin : nullptr, bR ? &rmax : nullptr,
+                                   bH ? &air : nullptr, bH ? &water : nullptr);
+    m_fCountsMin = r.fCountsMin;
+    m_fCountsMax = r.fCountsMax;
+    m_fAbsorptionMin = r.fAbsorptionMin;
+    m_fAbsorptionMax = r.fAbsorptionMax;
+    m_fHounsfieldMin = r.fHounsfieldMin;
+    m_fHounsfieldMax = r.fHounsfieldMax;
+    {
         const QSignalBlocker block(m_pMinMaxUnitCB);
         m_pMinMaxUnitCB->clear();
         m_pMinMaxUnitCB->addItem(QStringLiteral("Counts"));

@@ -37,7 +37,7 @@ struct SceneParts {
 
 void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
 {
-    const bool bVolume = pControls && volumeNode(m_pSeqDataset.data()) != nullptr;
+    const bool bVolume = pControls && pControls->m_bVolumeLoaded;
     // Another object under the transform tool (an ROI, the organs) means this tool is off.
     if (bVolume) {
         if (C3DSGManager* pManager = m_pSeqDataset->get3DSGManager())
@@ -54,6 +54,13 @@ void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
     m_pVolumeInfoDialogButton->setEnabled(bVolume);
     m_pExtract2DImageFromVolume->setEnabled(bVolume && !m_pSeqDataset->is3DSceneOnlySequence() &&
                                             m_pSeqDataset->isCTSequence(false));
+}
+
+void CHXVolumeVizPalette::stopVoxelMeasuring(CHXSSequenceWindow* pWindow, C3DScene* pScene)
+{
+    pScene->doMeasureVoxels(false);
+    if (CHXSToolInfo* pToolInfo = pWindow->getToolInfo())
+        pToolInfo->get3DControls()->m_bMeasureEnabled = false;
 }
 
 void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
@@ -76,8 +83,11 @@ void CHXVolumeVizPalette::onToggleTransformTool(bool bOn)
         }
         m_pCropResetBtn->setEnabled(true);
         parts.pScene->setCurrentCameraTool(C3DView::NoCameraTool);
-        parts.pScene->doMeasureVoxels(false);
+        stopVoxelMeasuring(parts.pWindow, parts.pScene);
         parts.pScene->showTransformTool(true, QStringLiteral("GLVolume"));
+        // The window's 3D tool buttons follow once the tool is the current one: with no current
+        // tool their refresh would switch this tool's button off again.
+        parts.pWindow->set3DToolButtonsStates();
         if (sender() == m_pTransformToolBtn && m_pResultsTabControl && !m_pResultsTabControl->getResultModifiedFlag()) {
             m_pResultsTabControl->setResultModifiedFlag(true);
             m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);

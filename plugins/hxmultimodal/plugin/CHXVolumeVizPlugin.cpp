@@ -225,7 +225,7 @@ void CHXVolumeVizPlugin::loadSelectedFileList(QStringList strFileList, int nMin,
 
 bool CHXVolumeVizPlugin::sequenceValidity(CHXSSequenceDataset* pSequence) const
 {
-    bool bValid = m_pPalette && m_pPalette->isPaletteValid() && m_pPalette->getSequenceValidity();
+    bool bValid = m_pPalette && m_pPalette->getSequenceValidity();
     if (pSequence && bValid) {
         if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
             bValid = isVolumeTab(pWindow->getCurrentTabName());
@@ -238,7 +238,7 @@ void CHXVolumeVizPlugin::onSignalDatasetChanged(CHXSDataset* pDataset)
     if (!m_pPalette)
         return;
     m_pPalette->onDatasetChanged(pDataset);
-    emit updatePluginValidity(m_pPalette, m_pPalette->isPaletteValid() && m_pPalette->getSequenceValidity());
+    emit updatePluginValidity(m_pPalette, m_pPalette->getSequenceValidity());
 }
 
 void CHXVolumeVizPlugin::onSignalSequenceChanged(CHXSSequenceDataset* pSequence)
@@ -280,8 +280,7 @@ void CHXVolumeVizPlugin::onSignalSequenceRemoved(CHXSSequenceDataset* pSequence)
 void CHXVolumeVizPlugin::onSignalUpdatePluginPalette(QString strPaletteName)
 {
     if (m_pPalette)
-        emit updatePluginValidity(m_pPalette, isVolumeTab(strPaletteName) && m_pPalette->isPaletteValid() &&
-                                                  m_pPalette->getSequenceValidity());
+        emit updatePluginValidity(m_pPalette, isVolumeTab(strPaletteName) && m_pPalette->getSequenceValidity());
 }
 
 void CHXVolumeVizPlugin::onSignalUpdateValidity(QWidget* pWidget, bool bVisible)

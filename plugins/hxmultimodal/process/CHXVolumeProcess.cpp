@@ -257,7 +257,7 @@ void CHXVolumeProcess::onRefreshVolumeProcessingScripts(int)
     const QString strFolder = ScriptManagerKernel::scriptFolder() + QDir::separator();
     const QStringList names = scriptNamesIn(strFolder);
     if (names.isEmpty()) {
-        logEntry(tr("Volume Process: Cannot find script files (*.srt) under %1!").arg(QDir::toNativeSeparators(strFolder)), 2);
+        logEntry(tr("Volume Process: Cannot find script files (*.sct) under /Script in application folder!"), 2);
         return;
     }
     bool bSame = m_pVolumeProcessingScriptCMB->count() == names.size();

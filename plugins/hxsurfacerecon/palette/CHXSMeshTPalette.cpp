@@ -476,8 +476,7 @@ void CHXSMeshTPalette::updateSurfacePalette(CHXSSequenceDataset* pSequence)
     if (bSLA || bCT) {
         setSequenceValidity(true);
         m_pSystemStackedWidget->setCurrentIndex(bCT ? 0 : 1);
-        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-        C3DSGManager* pManager = pWindow ? pWindow->get3DSGManager() : nullptr;
+        C3DSGManager* pManager = pSequence->get3DSGManager();
         C3DSGNode* pVolumeNode = pManager ? pManager->getNode(QStringLiteral("GLVolume")) : nullptr;
         if (pVolumeNode) {
             if (bSLA || pSequence->isCTSequence(true)) {

@@ -431,6 +431,8 @@ void CHXSMeshTPalette::applyCTMesh(CHXSSequenceDataset* pSequence, CHXSSequenceW
         emit signalDisplay3DSource();
         if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
             pActive->onSignalUpdatePreference();
+        // Shown by that name; the node stays the subject surface "3DMesh", whose sections the slice
+        // views draw as outlines over the volume.
         pMesh->setAlias(QStringLiteral("Reconstructed CT Surface"));
         pSequence->setBackMesh();
         setResultModified(true);

@@ -867,7 +867,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const QImage saved = program.grab(opened.window);
     ASSERT_TRUE(click(47, 93));
     QThread::msleep(700);
-    ASSERT_TRUE(click(41, 552)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
+    ASSERT_TRUE(click(41, 544)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
     QImage mip;
     clock.restart();
     do {

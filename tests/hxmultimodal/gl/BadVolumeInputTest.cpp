@@ -92,6 +92,9 @@ TEST(BadVolumeInput, Refused_WithTheFaultNamed_PaletteKeepsItsVolume)
         QSignalSpy views(f.window, SIGNAL(signal3DViewChanged(bool)));
         EXPECT_FALSE(f.palette->onLoadVolumeData(files, -1, -1)) << c.name;
         EXPECT_FALSE(log.startingWith(QString::fromLatin1(c.message)).isNull()) << c.name << "\n" << log.all().toStdString();
+        // The reader's message is the only one: the palette adds none of its own.
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Unable to load volume data")).isNull())
+            << c.name << "\n" << log.all().toStdString();
         // The 3D views are told once that the scene stays as it was.
         ASSERT_EQ(views.count(), 1) << c.name;
         EXPECT_FALSE(views.first().first().toBool()) << c.name;

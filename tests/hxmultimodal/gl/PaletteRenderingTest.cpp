@@ -13,6 +13,7 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -21,9 +22,11 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace volumefixtures;
 
@@ -260,6 +263,50 @@ TEST(PaletteRendering, Quality_TimedOnLoadAndTheSlowGPUQuestionAnswered)
     EXPECT_TRUE(node->m_bFilterDenoiseGradient);
 }
 
+// The GPU timing test renders the scene at the node's share of detail: a source volume shown in
+// the same scene draws only that share of its voxels in the timed frame, and all of them again
+// afterwards.
+TEST(PaletteRendering, QualityTimingTest_AShownSourceVolumeDrawsTheNodesShareOfItsVoxels)
+{
+    RenderingFixture f;
+    ASSERT_TRUE(f.ready);
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    C3DVolume* source = f.sequence->get3DVolume();
+    ASSERT_NE(source, nullptr);
+    std::vector<C3DVolume::Voxel> voxels;
+    for (int i = 0; i < 600; ++i) {
+        C3DVolume::Voxel v;
+        v.x = float(i % 10);
+        v.y = float((i / 10) % 10);
+        v.z = float(i / 100);
+        v.id = i;
+        v.intensity = float(1 + i);
+        voxels.push_back(v);
+    }
+    ASSERT_TRUE(source->loadVoxelData(1.0f, voxels.size(), voxels.data(), 1.0f, 600.0f));
+    source->show(true);
+    f.window->resize(600, 500);
+    f.window->show();
+    f.window->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window, 5000));
+    C3DScene* scene = f.window->get3DScene();
+    ASSERT_NE(scene, nullptr);
+    QApplication::processEvents();
+    scene->grabFramebuffer();
+    ASSERT_EQ(source->getDrawnVoxelCount(), 600);
+    QApplication::processEvents();
+
+    double dMeasured = -1.0;
+    f.palette->preRenderingPassPerformanceTest(f.window, node, 10, 1e9, &dMeasured);
+    EXPECT_FLOAT_EQ(source->getSegmentFraction(), node->m_fFrameTime);
+    EXPECT_EQ(source->getDrawnVoxelCount(), int(600 * node->m_fFrameTime));
+    EXPECT_FALSE(source->isSegmentFractionRendering());
+    EXPECT_TRUE(source->isDepthRender());
+    scene->grabFramebuffer();
+    EXPECT_EQ(source->getDrawnVoxelCount(), 600);
+}
+
 TEST(PaletteRendering, DisplayVolume_HidesTheNodeAndStopsEditingAndProcessing)
 {
     RenderingFixture f;
@@ -283,22 +330,16 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     CTransferFunction1DWidget* editor = f.palette->transferFunctionWidget();
     const int W = editor->getWidth(), H = editor->getHeight();
     // Eight slices of 100·k: the histogram's first peak is bin 0 (air); the empty bins up to the
-    // next slice's level 36 are the valley after it. The volume's step stands at the valley's last
-    // bin; the slices' colour scale starts where the valley is crossed, at its first bin on an
-    // editor column right of the air's.
+    // next slice's level 36 are the valley after it, which ends at its last empty bin b.
     const QVector<double>& h = f.palette->controls()->m_dHistogram;
     ASSERT_GT(h[0], 0.0);
-    int end = 1;
-    while (h[end + 1] <= h[end])
-        ++end;
-    EXPECT_GT(end, 20);
-    int valley = 1;
-    while (std::floor(valley * (W - 1) / 255.0) < 1.0)
-        ++valley;
-    ASSERT_LT(valley, end);
-    // The volume fills the byte range, so a bin is a level; the step's foot stands on the column
-    // at or below the valley's last level, so that its top stays at or below the next slice's.
-    const double u = std::floor(end * (W - 1) / 255.0);
+    int b = 1;
+    while (h[b + 1] <= h[b])
+        ++b;
+    EXPECT_EQ(b, 35);
+    // The volume fills the byte range, so a bin is a level; the step's foot stands on the editor
+    // column of that level, its top one column on, so that the top stays below the next slice's.
+    const double u = std::floor(b * (W - 1) / 255.0);
     // The load fitted it: the colour table's ramp with a step from the bottom at u to the top one
     // column on, both held to their edge.
     const Points fitted = pointsOf(editor);
@@ -308,9 +349,11 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     EXPECT_EQ(fitted.locks,
               (QVector<HoverPoints::LockType>{HoverPoints::LockToLeft, HoverPoints::LockToBottom, HoverPoints::LockToTop,
                                               HoverPoints::LockToRight}));
-    // The slices' colour scale starts at the boundary in the raw range 0..700.
+    // The slices' colour scale starts at the valley's share of the raw range 0..700.
     const int nRawMin = int(f.node()->getValueMin()), nRawMax = int(f.node()->getValueMax());
-    const int nSliceMin = nRawMin + qRound(float(nRawMax - nRawMin) * float(valley) / 255.0f);
+    ASSERT_EQ(nRawMax - nRawMin, 700);
+    const int nSliceMin = nRawMin + qRound(float(nRawMax - nRawMin) * float(b) / 255.0f);
+    EXPECT_EQ(nSliceMin, nRawMin + 96);
     EXPECT_EQ(f.palette->controls()->m_nSliceMinIntensity, nSliceMin);
     EXPECT_EQ(f.palette->m_pSliceMinIntensitySlider->value(), nSliceMin);
     // Below the step the volume is transparent, above it opaque.

@@ -148,7 +148,8 @@ TEST(PaletteSlices, ColourScaleOpacityAndOption_ReachTheNodeAndThePicture)
     const QRgb grey = centre(f.preview());
     EXPECT_GT(qGreen(grey), 20) << std::hex << grey;
     EXPECT_NEAR(qRed(grey), qGreen(grey), 3);
-    f.palette->m_pColorTableCombo->setCurrentText(QStringLiteral("Green"));
+    // The colour-table box is editable: the table is picked from its list.
+    f.palette->m_pColorTableCombo->setCurrentIndex(f.palette->m_pColorTableCombo->findText(QStringLiteral("Green")));
     const QRgb green = centre(f.preview());
     EXPECT_GT(qGreen(green), 20) << std::hex << green;
     EXPECT_EQ(qRed(green), 0);

@@ -15,6 +15,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
@@ -26,6 +27,7 @@
 
 #include <GL/glu.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -224,6 +226,47 @@ void switchMode(C3DScene* pScene, C3DTransformTool* pTool, int nMode)
 }
 
 } // namespace
+
+// Either tool switched on while the window measures voxels: measuring ends in the scene and in
+// the window's record of its 3D controls, and the button stays on with its tool the current one.
+TEST(PaletteTools, TransformAndCropTool_SwitchedOnWhileMeasuring_MeasuringEndsAndTheToolStays)
+{
+    ToolsFixture f;
+    ASSERT_TRUE(f.ready);
+    f.window->resize(700, 600);
+    f.window->show3DView();
+    f.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window, 5000));
+    C3DScene* pScene = f.window->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    S3DControls* pControls = f.window->getToolInfo()->get3DControls();
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        std::function<bool()> recordOn;
+        std::function<C3DToolBase*()> tool;
+    } cases[] = {
+        {"transform", f.palette->m_pTransformToolBtn, [&] { return f.palette->controls()->m_bTransformTool; },
+         [&]() -> C3DToolBase* { return pScene->getTransformTool(); }},
+        {"crop", f.palette->m_pCroptoolButton, [&] { return f.palette->controls()->m_bCropTool; },
+         [&]() -> C3DToolBase* { return pScene->getCroppingTool(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.palette->m_pTransformToolBtn->setChecked(false);
+        f.palette->m_pCroptoolButton->setChecked(false);
+        pScene->doMeasureVoxels(true);
+        pControls->m_bMeasureEnabled = true;
+        ASSERT_TRUE(pScene->isMeasuringVoxels());
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_FALSE(pScene->isMeasuringVoxels());
+        EXPECT_FALSE(pControls->m_bMeasureEnabled);
+        EXPECT_TRUE(c.button->isChecked());
+        EXPECT_TRUE(c.recordOn());
+        ASSERT_NE(c.tool(), nullptr);
+        EXPECT_EQ(pScene->getCurrentTool(), c.tool());
+    }
+}
 
 TEST(PaletteTools, TransformTool_MouseDragsInThe3DView_MoveRotateAndScaleTheVolume)
 {

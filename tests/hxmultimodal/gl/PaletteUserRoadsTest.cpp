@@ -281,10 +281,9 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTi
 }
 
 // The sample CT series (the phantom on its carrier, as a scanner cuts it) loaded into a 3D-scene
-// sequence: the auto-fit starts the slices' colour scale just above the air, so that the slice
-// views show the water grey and the bone white (a scale starting just below the water showed both
-// at the top of the table).
-TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
+// sequence: the auto-fit starts the slices' colour scale at the last level of the valley after
+// the air, just below the water, so that the slice views draw the phantom and leave the air out.
+TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowThePhantomWithoutTheAir)
 {
     QTemporaryDir dir;
     PaletteSequence scene(QStringLiteral("CT1_3DS"), QString(),
@@ -303,8 +302,8 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
     // Stored values: air −1000 and water 0 Hounsfield units, 1024 added, shifted by 32768.
     const int nAir = 32768 + 24, nWater = 32768 + 1024;
     EXPECT_EQ(int(node->getValueMin()), nAir);
-    EXPECT_LT(palette.controls()->m_nSliceMinIntensity, (nAir + nWater) / 2);
-    EXPECT_GT(palette.controls()->m_nSliceMinIntensity, nAir);
+    EXPECT_GT(palette.controls()->m_nSliceMinIntensity, (nAir + nWater) / 2);
+    EXPECT_LE(palette.controls()->m_nSliceMinIntensity, nWater);
     EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), palette.controls()->m_nSliceMinIntensity);
 
     scene.window->resize(900, 700);
@@ -315,14 +314,14 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
     C3DSlice* pCoronal = scene.window->get3DScene()->get3DSliceView(C3DScene::CORONAL_VIEW);
     ASSERT_NE(pCoronal, nullptr);
     const QImage image = pCoronal->getImage();
-    int nGrey = 0, nWhite = 0;
+    // The phantom shows; the air around it is not drawn.
+    int nDrawn = 0, nEmpty = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const int g = qGray(image.pixel(x, y));
-            nGrey += g > 80 && g < 180 ? 1 : 0;
-            nWhite += g > 240 ? 1 : 0;
+            nDrawn += g > 80 ? 1 : 0;
+            nEmpty += g < 20 ? 1 : 0;
         }
-    EXPECT_GT(nGrey, 1000) << "the water is not grey";
-    EXPECT_GT(nWhite, 100) << "the bone is not white";
-    EXPECT_LT(nWhite, nGrey);
+    EXPECT_GT(nDrawn, 1000) << "the phantom is not drawn";
+    EXPECT_GT(nEmpty, 1000) << "the air is drawn";
 }

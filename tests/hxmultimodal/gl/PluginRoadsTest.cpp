@@ -27,6 +27,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -164,6 +165,25 @@ TEST(PluginRoads, ImportDialogLoad_OverAnUnsavedResult_AsksToSaveItFirst)
     EXPECT_EQ(sequence.sequence->getLoadedVolumetricData().size(), 5);
     dialog->close();
     CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
+// The palette's validity goes to the host as the validity rule gave it: a CT sequence that has
+// been added, before it is the current one, makes the palette valid for its "3D View".
+TEST(PluginRoads, SequenceAddedBeforeItIsCurrent_ThePaletteIsReportedValidForItsViews)
+{
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    QTemporaryDir dir;
+    PaletteSequence sequence(QStringLiteral("ADDED_SEQ"), dir.path() + QLatin1Char('/'));
+    QSignalSpy validity(m.plugin, SIGNAL(updatePluginValidity(QWidget*, bool)));
+    m.plugin->onSignalSequenceAdded(sequence.get());
+    ASSERT_TRUE(m.currentSequence().isEmpty());
+    m.plugin->onSignalUpdatePluginPalette(QStringLiteral("3D View"));
+    m.plugin->onSignalUpdatePluginPalette(QStringLiteral("Image View"));
+    ASSERT_EQ(validity.count(), 2);
+    EXPECT_EQ(validity.at(0).at(0).value<QWidget*>(), m.palette);
+    EXPECT_TRUE(validity.at(0).at(1).toBool());
+    EXPECT_FALSE(validity.at(1).at(1).toBool());
 }
 
 TEST(PluginRoads, ThreeDSceneSequenceReopened_ItsSavedResultIsRestored)

@@ -729,6 +729,17 @@ TEST(PaletteInformationTable, CopyAndExport_HeaderRowsAndQuoting)
             if (pAction->text() == text)
                 pAction->trigger();
     };
+    // The menu does nothing while another window is the active one.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    pItem->setSelected(true);
+    trigger(QStringLiteral("Copy"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("untouched"));
+    pItem->setSelected(false);
+    QApplication::setActiveWindow(f.palette.get());
+    ASSERT_TRUE(f.palette->isActiveWindow());
     trigger(QStringLiteral("Copy"));
     EXPECT_EQ(QApplication::clipboard()->text(), header); // nothing selected: the header only
     pItem->setSelected(true);

@@ -315,6 +315,36 @@ TEST(VolumeProcessPalette, Tabs_ProcessAndOperationsWithTheScriptManagerSettings
     EXPECT_EQ(manager->m_p3DScene, nullptr);
 }
 
+// The processing frame and the "Operations" list work on a shown volume: hidden, they stay off
+// when the sequence becomes current again; without script files the frame says where none were.
+TEST(VolumeProcessPalette, ProcessingControls_FollowTheShownVolumeAndMissingScriptsAreNamed)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(f.frame()->isEnabled());
+    f.palette->m_pVolumeButtonGroup->setChecked(false);
+    EXPECT_FALSE(f.frame()->isEnabled());
+    f.palette->onSequenceChanged(f.b);
+    f.palette->onSequenceChanged(f.a);
+    EXPECT_FALSE(f.palette->m_pVolumeButtonGroup->isChecked());
+    EXPECT_FALSE(f.frame()->isEnabled());
+    EXPECT_FALSE(manager->m_pProcessTab->isEnabled());
+    f.palette->m_pVolumeButtonGroup->setChecked(true);
+    f.palette->onSequenceChanged(f.b);
+    f.palette->onSequenceChanged(f.a);
+    EXPECT_TRUE(f.frame()->isEnabled());
+    EXPECT_TRUE(manager->m_pProcessTab->isEnabled());
+
+    MessageCapture log;
+    f.frame()->onRefreshVolumeProcessingScripts(0);
+    EXPECT_FALSE(log.startingWith(QStringLiteral(
+                                      "Volume Process: Cannot find script files (*.sct) under /Script in application folder!"))
+                     .isNull())
+        << log.all().toStdString();
+}
+
 TEST(VolumeProcessPalette, Smoothing_FromTheStoredVoxelsRedrawnAndRestored)
 {
     ProcessFixture f;

@@ -16,6 +16,10 @@
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxcore/view3d/C3DSlice.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
@@ -157,6 +162,24 @@ std::vector<unsigned char> tableOf(const unsigned char* p)
 }
 
 } // namespace
+
+// The CT volume node is looked up in the sequence's own scene graph: a CT sequence whose window is
+// already gone is still configured from its volume (the down-sampling boxes back on "Auto").
+TEST(SurfaceCTPage, SequenceWithoutItsWindow_ConfiguredFromItsOwnVolumeNode)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    pPalette->m_pSliceDownsampleCbx->setCurrentIndex(0);
+    pPalette->m_pHeightDownsampleCbx->setCurrentIndex(0);
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::m_oSeqDatasetWindowMap.take(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    pPalette->updateSurfacePalette(oData.sequence());
+    CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(oData.sequence(), pWindow);
+    EXPECT_EQ(pPalette->m_pSliceDownsampleCbx->currentIndex(), 4);
+    EXPECT_EQ(pPalette->m_pHeightDownsampleCbx->currentIndex(), 4);
+    EXPECT_TRUE(pPalette->m_bSequenceValid);
+}
 
 TEST(SurfaceCTPage, Subjects_DefaultThresholdsTrackedAndReset)
 {
@@ -319,6 +342,54 @@ TEST(SurfaceCTPage, GenerateSurface_BallSurfaceInTheScene)
     EXPECT_TRUE(pPalette->isEnabled());
     // The run gave the lock back.
     EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+// The generated surface stays the sequence's subject surface: the slice views draw its section as
+// an outline, so what lies inside it (the volume's slice) stays in sight.
+TEST(SurfaceCTPage, GenerateSurface_SliceViewsDrawItsSectionAsAnOutline)
+{
+    OpenedCTSequence oData(100);
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    pPalette->onClickVolumeDataIsoMesh();
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const float* pColor = pMesh->getFaceSetColor(0);
+    ASSERT_NE(pColor, nullptr);
+    const QColor oSurface = QColor::fromRgbF(double(pColor[0]), double(pColor[1]), double(pColor[2]));
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->resize(900, 700);
+    pWindow->show();
+    pWindow->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    pScene->updateScene();
+    pScene->createSliceDisplayLists();
+    pScene->refreshSliceViews();
+    QApplication::processEvents();
+    C3DSlice* pCoronal = pScene->get3DSliceView(C3DScene::CORONAL_VIEW);
+    ASSERT_NE(pCoronal, nullptr);
+    const QImage oImage = pCoronal->getImage();
+    const auto isSurface = [&](QRgb c) {
+        return std::abs(qRed(c) - oSurface.red()) < 12 && std::abs(qGreen(c) - oSurface.green()) < 12
+               && std::abs(qBlue(c) - oSurface.blue()) < 12;
+    };
+    long nCount = 0, nSumX = 0, nSumY = 0;
+    for (int y = 0; y < oImage.height(); ++y)
+        for (int x = 0; x < oImage.width(); ++x)
+            if (isSurface(oImage.pixel(x, y))) {
+                ++nCount;
+                nSumX += x;
+                nSumY += y;
+            }
+    ASSERT_GT(nCount, 20) << "the section is not drawn";
+    // The middle of the section is not covered by the surface's colour.
+    EXPECT_FALSE(isSurface(oImage.pixel(int(nSumX / nCount), int(nSumY / nCount))));
+    pWindow->hide();
 }
 
 TEST(SurfaceCTPage, OneClickRequest_MakesSavesAndEndsItsMode_ASurfacelessThresholdSavesNothing)
