@@ -135,6 +135,8 @@ public:
     CHXSHistogramWindow* getHistogramWnd();
     CHXSProfileWindow* getProfileWnd();
     CHXSROIPropertiesDlg* getRoiPropertiesWnd();
+    /// The ROI properties window when it has been made; null otherwise.
+    CHXSROIPropertiesDlg* roiPropertiesWndIfMade() const;
     CHXS3DROIPropertiesDlg* get3DROIPropertiesDlg();
     CHXSROIMeasurementsDlg* getMeasurementsWnd();
     CHXSBrowseDlg* getBrowseDialog();

@@ -195,6 +195,11 @@ CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
     return m_pRoiPropertiesWnd;
 }
 
+CHXSROIPropertiesDlg* CHXSApplication::roiPropertiesWndIfMade() const
+{
+    return m_pRoiPropertiesWnd;
+}
+
 CHXS3DROIPropertiesDlg* CHXSApplication::get3DROIPropertiesDlg()
 {
     if (!m_p3DROIPropertiesDlg) {
