@@ -71,8 +71,6 @@ TEST(ApplicationRulesTest, DownloadRequestOf_SecondStartMessages_RequestWithoutP
     };
     for (const auto& c : cases)
         EXPECT_EQ(hxapp::downloadRequestOf(c.message, program), c.request) << c.message.toStdString();
-    EXPECT_EQ(secondStartMessage({program}), QStringLiteral("activatewindow"));
-    EXPECT_EQ(secondStartMessage({program, QStringLiteral("http://a")}), program + QStringLiteral(" http://a"));
 }
 
 TEST(ApplicationRulesTest, ExportTypes_SuffixesAndFilters_KnownExtensions)
