@@ -377,6 +377,14 @@ TEST_F(WorkSpace, Cascade_ThreeWindows_StepsBelowTheBandWithTheActiveOneLast)
     info->m_nWindowPrefHeightInPercent = heightPercent;
 }
 
+// The workspace's slots that take a sequence window are reached through queued invocation too.
+TEST_F(WorkSpace, SequenceWindowSlots_QueuedInvocation_Accepted)
+{
+    EXPECT_TRUE(QMetaObject::invokeMethod(workspace(), "createSeqEditDlg", Qt::QueuedConnection,
+                                          Q_ARG(CHXSSequenceWindow*, nullptr), Q_ARG(CHXSSequenceDataset*, nullptr)));
+    QApplication::processEvents();
+}
+
 // The holder's rectangle is the tool palette's size at the workspace's right edge.
 TEST_F(WorkSpace, GetTPDialogRect_FirstCall_RightEdgeBelowTheBand)
 {
