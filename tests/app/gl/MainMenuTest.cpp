@@ -469,4 +469,8 @@ TEST_F(MainMenu, WindowMenu_ChosenEntry_ActivatesRaisesAndRestoresTheWindow)
     emit menu()->getMenu(QStringLiteral("Window"))->aboutToShow();
     for (QAction* pFixed : menu()->getMenu(QStringLiteral("Window"))->actions().mid(0, 6))
         EXPECT_FALSE(pFixed->isChecked()) << pFixed->text().toStdString();
+    // Unticked only: the item the choice made checkable stays so.
+    QAction* pTile = CHXUtilityFns::getAction(QStringLiteral("Tile"));
+    ASSERT_NE(pTile, nullptr);
+    EXPECT_TRUE(pTile->isCheckable());
 }
