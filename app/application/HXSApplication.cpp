@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QToolBar>
@@ -74,10 +75,13 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
     CHXProcess::setDisableUserInteraction(false);
     CHXProcess::setProcessEndingState(-1);
 
-    // Qt's own plug-in folders stay on the path; the program's plug-in folder is added to them.
+    // Qt's own plug-in folders stay on the path; the program's plug-in folder is added to them,
+    // or, without one, the folder above the executable's.
     const QString strPlugins = hxtoolkit::pluginFolderFor(applicationDirPath());
     if (QFileInfo(strPlugins).isDir())
         addLibraryPath(strPlugins);
+    else
+        addLibraryPath(QDir::cleanPath(applicationDirPath() + QStringLiteral("/..")));
 
     hxtoolkit::copyBrennockFolders();
     hxtoolkit::copyAppPathFolders(m_strContentFolder);

@@ -135,6 +135,8 @@ public:
     CHXSHistogramWindow* getHistogramWnd();
     CHXSProfileWindow* getProfileWnd();
     CHXSROIPropertiesDlg* getRoiPropertiesWnd();
+    /// The ROI properties window when it has been made; null otherwise.
+    CHXSROIPropertiesDlg* roiPropertiesWndIfMade() const;
     CHXS3DROIPropertiesDlg* get3DROIPropertiesDlg();
     CHXSROIMeasurementsDlg* getMeasurementsWnd();
     CHXSBrowseDlg* getBrowseDialog();
@@ -367,17 +369,18 @@ private:
     CHXSMainMenu* m_pMainMenu = nullptr;
     CHXSMainWindow* m_pToolBarFrame = nullptr;
     CHXSActivityWindow* m_pActivityWindow = nullptr;
-    // The graph windows, made on first use and deleted by exitInstance.
-    CHXSProfileWindow* m_pProfileWnd = nullptr;
+    // The graph windows, made on first use and deleted by exitInstance; a window deleted
+    // elsewhere is made anew when next asked for.
+    QPointer<CHXSProfileWindow> m_pProfileWnd;
     QPointer<CHXSROIMeasurementsDlg> m_pMeasurementsWnd;
     QPointer<CHXSROIPropertiesDlg> m_pRoiPropertiesWnd;
     QPointer<CHXS3DROIPropertiesDlg> m_p3DROIPropertiesDlg;
     // The dataset browser and the batch browser, made on first use.
     QPointer<CHXSBrowseDlg> m_pBrowseDlg;
     QPointer<CHXSSpumBrowseDlg> m_pSpumBrowseDlg;
-    CHXSHistogramWindow* m_pHistogramWnd = nullptr;
-    CHXSKineticPlotWindow* m_pKineticPlotWnd = nullptr;
-    CHXS3DPlotWindow* m_p3DPlotWnd = nullptr;
+    QPointer<CHXSHistogramWindow> m_pHistogramWnd;
+    QPointer<CHXSKineticPlotWindow> m_pKineticPlotWnd;
+    QPointer<CHXS3DPlotWindow> m_p3DPlotWnd;
     /// Ends and deletes the graph windows (kinetic, histogram, profile, then 3D plot).
     void exitGraphWindows();
     QToolBar* m_pMainToolBar = nullptr;

@@ -81,6 +81,7 @@ bool CHXSApplication::requestClose()
     if (m_bCloseAccepted)
         return true;
     if (!CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction()) {
+        m_bAppClosing = false;
         emit updateAppClosingStatus(false);
         return false;
     }

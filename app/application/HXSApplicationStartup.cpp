@@ -216,7 +216,8 @@ ESTATUS CHXSApplication::showAppWindow(ESTATUS eCommandLineStatus)
     if (!CHXSMainMenu::getWorkSpace())
         return HXS_INVALID_POINTER;
     if (!m_bPluginMode) {
-        getToolPalette();
+        if (!getToolPalette())
+            return HXS_OUT_OF_MEMORY;
         if (eCommandLineStatus != HXS_NO_PROBLEM) {
             hideSplash();
             CHXSErrorHandler::errorMessage(m_pMainMenu, eCommandLineStatus, QString());
@@ -246,6 +247,10 @@ ESTATUS CHXSApplication::loadCustomizedUserSettings()
     CHXPreference::initialize3DViewPreferences();
     if (CHXSSettings* pSettings = CHXPreference::getSettings())
         m_strRecentPath = pSettings->getRecentFilePath();
+    if (CHXSToolPalette* pPalette = getToolPalette()) {
+        if (pPalette->isVisible())
+            pPalette->hide();
+    }
     if (m_pActivityWindow) {
         CHXSSettings* pSettings = CHXPreference::getSettings();
         const bool bShow = CHXPreference::getActiveUser() && pSettings

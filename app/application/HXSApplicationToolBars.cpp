@@ -210,9 +210,7 @@ ESTATUS CHXSApplication::createToolBar()
     auto* pOpensList = new ReadOnlyFieldOpensList(m_pGlobalUnitsCombo);
     m_pGlobalUnitsCombo->lineEdit()->installEventFilter(pOpensList);
     m_pGlobalUnitsCombo->installEventFilter(pOpensList);
-    // Reached by Tab, so a keyboard user opens and chooses it; a click on it, or the frame's
-    // activation, leaves the keyboard focus where it would be without it.
-    CHXSTabOnlyFocus::install(m_pGlobalUnitsCombo);
+    m_pGlobalUnitsCombo->setFocusPolicy(Qt::NoFocus);
     m_pApplyToAllCheck->setFixedWidth(100);
     connect(m_pGlobalUnitsCombo, SIGNAL(activated(int)), m_pMainMenu, SLOT(setMeasurmentsGlobally(int)));
     connect(m_pApplyToAllCheck, SIGNAL(stateChanged(int)), m_pMainMenu, SLOT(setMeasurmentsForChildren(int)));

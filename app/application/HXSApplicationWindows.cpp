@@ -163,7 +163,7 @@ CHXSProfileWindow* CHXSApplication::getProfileWnd()
 
 void CHXSApplication::exitGraphWindows()
 {
-    auto end = [](auto*& pWindow) {
+    auto end = [](auto& pWindow) {
         if (!pWindow)
             return;
         const int nStatus = pWindow->exitInstance();
@@ -192,6 +192,11 @@ CHXSROIPropertiesDlg* CHXSApplication::getRoiPropertiesWnd()
         addWidgetToWorkSpace(pWindow);
         m_pRoiPropertiesWnd = pWindow;
     }
+    return m_pRoiPropertiesWnd;
+}
+
+CHXSROIPropertiesDlg* CHXSApplication::roiPropertiesWndIfMade() const
+{
     return m_pRoiPropertiesWnd;
 }
 
@@ -384,13 +389,14 @@ void CHXSApplication::on3DPlotClick(bool bOn)
 {
     if (!getActiveChildWindow())
         return;
+    if (!bOn) {
+        if (m_p3DPlotWnd)
+            m_p3DPlotWnd->hide();
+        return;
+    }
     CHXS3DPlotWindow* pWindow = get3DPlotWnd();
     if (!pWindow)
         return;
-    if (!bOn) {
-        pWindow->hide();
-        return;
-    }
     pWindow->updateROIListCB();
     pWindow->update3DPlotData();
     pWindow->move(0, 70);
@@ -575,8 +581,11 @@ void CHXSApplication::toolPalettemoveEvent(CHXSTPDialog* pTPDialog)
 
 QRect CHXSApplication::getTPDialogRect()
 {
-    if (m_oTPDialogRect.isNull())
-        m_oTPDialogRect = QRect(CHXSWorkSpace::getWorkSpaceWidth() - 310, 80, 310, 800);
+    if (m_oTPDialogRect.isNull()) {
+        const CHXSToolPalette* pPalette = getToolPalette();
+        const QSize oSize = pPalette ? pPalette->size() : QSize(310, 800);
+        m_oTPDialogRect = QRect(CHXSWorkSpace::getWorkSpaceWidth() - oSize.width(), 80, oSize.width(), oSize.height());
+    }
     return m_oTPDialogRect;
 }
 

@@ -61,8 +61,6 @@ SCommandLine parseCommandLine(const QStringList& lstArguments)
     const QString strPath = commandLineArgument(lstArguments, 1);
     if (isExistingPath(strPath))
         oResult.strPath = strPath;
-    else if (!strPath.startsWith(QLatin1Char('-')))
-        oResult.eStatus = HXS_BAD_PATH; // a switch the program does not know is ignored
     return oResult;
 }
 

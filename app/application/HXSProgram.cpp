@@ -37,11 +37,6 @@ int closeDown(ESTATUS eStatus)
     return nResult;
 }
 
-QString secondStartMessage(const QStringList& lstArguments)
-{
-    return lstArguments.size() <= 1 ? QStringLiteral("activatewindow") : lstArguments.join(QLatin1Char(' '));
-}
-
 int runProgram(CHXSApplication* pApp)
 {
     return runProgram(pApp, SProgramSteps());
@@ -50,7 +45,7 @@ int runProgram(CHXSApplication* pApp)
 int runProgram(CHXSApplication* pApp, const SProgramSteps& oSteps)
 {
     if (pApp->isRunning()) {
-        pApp->sendMessage(secondStartMessage(QCoreApplication::arguments()), 5000);
+        pApp->sendMessage(QStringLiteral("activatewindow"), 5000);
         return closeDown(HXS_NO_PROBLEM);
     }
     pApp->initialize(true);

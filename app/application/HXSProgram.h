@@ -34,6 +34,3 @@ struct SProgramSteps {
 /// runProgram with the given steps; an empty step is the program's own.
 int runProgram(CHXSApplication* pApp, const SProgramSteps& oSteps);
 
-/// What a second start sends to the running instance: "activatewindow" without arguments, else
-/// the program path and the arguments joined by blanks.
-QString secondStartMessage(const QStringList& lstArguments);

@@ -304,8 +304,9 @@ private:
     void openBrowser(CHXSBrowseDlgBase* pDialog);
     /// With the first data window open: the window menus and the tool palette come up.
     void showFirstDataWindowTools();
-    /// The ROI properties window refreshes its lists after acquisitions were added or closed.
-    void notifyRoiPropertiesOfDatasets();
+    /// The ROI properties window refreshes its lists after acquisitions were added or closed;
+    /// with \a bMakeWindow false only a window that already exists is told.
+    void notifyRoiPropertiesOfDatasets(bool bMakeWindow = true);
     /// The user sections a sequence built here carries as one read from a sequence folder has:
     /// "User Input" (the active user, an empty display type) and the default user label set.
     static void addBuiltSequenceUserSections(CPLSequenceInfo* pRecord);

@@ -292,8 +292,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     auto* pDataset = new CHXSDataset();
     const ESTATUS eLoad = pDataset->loadDataset(strPath, pDownloadInfo, false, false);
     if (eLoad != HXS_NO_PROBLEM) {
-        // The log names the file, and why, beside the status text the user is shown.
-        postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eLoad), 1);
+        postLogEntry(tr("Loading dataset failed..!"), 1);
         delete pDataset;
         return eLoad;
     }
@@ -306,6 +305,8 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
         return HXS_OUT_OF_MEMORY;
     }
     CHXSDataset::addDataset(pDataset);
+    if (CHXSROIPropertiesDlg* pRoiProperties = pApp ? pApp->getRoiPropertiesWnd() : nullptr)
+        pRoiProperties->onAddDeleteDataset();
     CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset);
     if (bShow) {
         pWorkSpace->showWindow(pWindow, true);
@@ -322,13 +323,10 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
     }
     setCurrentMeasurments(pWindow);
     updateClickInfoPalette();
-    if (CHXSROIPropertiesDlg* pRoiProperties = pApp ? pApp->getRoiPropertiesWnd() : nullptr)
-        pRoiProperties->onAddDeleteDataset();
-    if (pWindow && pDataset->isFluorescentDataset() && pDataset->getUnit() == HXS_UNIT_COUNTS) {
+    if (pWindow && pDataset->isFluorescentDataset()) {
         // Fluorescent data open in their efficiency unit when the window offers it; the window
         // changes unit as the user's choice does, so that its Units box, its picture and the
-        // dataset agree. A unit the window does not offer is left alone, and so is the
-        // calibrated unit the dataset was saved in.
+        // dataset agree. A unit the window does not offer is left alone.
         const QString strNtf = QStringLiteral("NTF Efficiency");
         const QString strRadiant = HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_RADIANT_EFFICIENCY];
         if (pDataset->isTransFluorescentDataset() && pWindow->checkUnitsTypes(strNtf)) {

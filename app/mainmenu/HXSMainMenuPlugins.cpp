@@ -42,48 +42,6 @@ QString& pluginFolderOverride()
     return folder;
 }
 
-/// The tool plug-in items bound so far whose before-text names an action of their own menu, with
-/// that text as the plug-in gave it at binding.
-QList<QPair<QPointer<QAction>, QString>>& itemsPlacedBefore()
-{
-    static QList<QPair<QPointer<QAction>, QString>> lstItems;
-    return lstItems;
-}
-
-/// Plug-ins are bound in file-name order, and an item whose before-text names an action that is
-/// registered only later lands at the end of its menu. Once every plug-in is bound, each tool
-/// plug-in item whose before-text names a registered action of the same menu is moved right
-/// before that action, round after round until nothing moves (at most one round per such item).
-void placeBeforeRegisteredItems()
-{
-    QList<QPair<QPointer<QAction>, QString>>& lstItems = itemsPlacedBefore();
-    lstItems.erase(std::remove_if(lstItems.begin(), lstItems.end(), [](const auto& oItem) { return oItem.first.isNull(); }),
-                   lstItems.end());
-    for (int nRound = 0; nRound < lstItems.size(); ++nRound) {
-        bool bMoved = false;
-        for (const auto& oItem : lstItems) {
-            QAction* pAction = oItem.first;
-            QAction* pAnchor = CHXUtilityFns::getAction(oItem.second);
-            if (!pAction || !pAnchor || pAnchor == pAction)
-                continue;
-            for (QWidget* pWidget : pAction->associatedWidgets()) {
-                auto* pMenu = qobject_cast<QMenu*>(pWidget);
-                if (!pMenu)
-                    continue;
-                const QList<QAction*> lstActions = pMenu->actions();
-                const int nAnchor = lstActions.indexOf(pAnchor);
-                if (nAnchor < 0 || lstActions.indexOf(pAction) == nAnchor - 1)
-                    continue;
-                pMenu->removeAction(pAction);
-                pMenu->insertAction(pAnchor, pAction);
-                bMoved = true;
-            }
-        }
-        if (!bMoved)
-            break;
-    }
-}
-
 } // namespace
 
 QString CHXSMainMenu::pluginFolder()
@@ -135,7 +93,6 @@ void CHXSMainMenu::loadPlugins()
         m_oLoadedPluginFiles.append(strName);
     }
     layOutToolPalettes();
-    placeBeforeRegisteredItems();
     useApplicationShortcuts();
 }
 
@@ -144,16 +101,12 @@ namespace {
 const char kAcquisitionInterface[] = "com.Brennock.Helvix.CHXAcquisitionPluginBase/1.0";
 
 /// Makes the connections of a plug-in table; an optional slot that the plug-in lacks is skipped
-/// quietly, every other refusal is logged as an error.
+/// quietly, and a refusal leaves the connection mechanism's own warning.
 template <std::size_t N>
 void connectPlugin(const std::array<hxplugin::SPluginConnection, N>& oRows, QObject* pRoot, QObject* pMainMenu)
 {
-    for (const hxplugin::SPluginConnection& oRow : oRows) {
-        if (hxplugin::connectPluginRow(oRow, pRoot, getApp(), pMainMenu) == hxplugin::EConnectResult::Failed)
-            postLogEntry(QStringLiteral("Plug-in connection refused: %1 -> %2")
-                             .arg(QLatin1String(oRow.pszSignal), QLatin1String(oRow.pszSlot)),
-                         3);
-    }
+    for (const hxplugin::SPluginConnection& oRow : oRows)
+        hxplugin::connectPluginRow(oRow, pRoot, getApp(), pMainMenu);
 }
 
 /// Splits "Menu:Item" at every colon, empty parts kept.
@@ -176,8 +129,6 @@ void CHXSMainMenu::populatePlugins(QObject* pRoot)
         const QIcon oIcon = pTool->pluginIcon();
         const QString strBefore = pTool->MenuItemBefore();
         QAction* pAction = pTool->pluginAction();
-        if (pAction && !strBefore.isEmpty() && !strBefore.contains(QLatin1Char(':')) && !strItem.contains(QLatin1Char(':')))
-            itemsPlacedBefore().append(qMakePair(QPointer<QAction>(pAction), strBefore));
         addToMenu(pRoot, strItem, static_cast<EMenus>(nMenu), oIcon, strBefore, pAction, "executePlugin()");
         return;
     }
@@ -221,10 +172,6 @@ bool CHXSMainMenu::placeColonForm(QObject*, QString& strItem, const QString& str
     if (pSubMenu) {
         QAction* pAnchor = CHXUtilityFns::getAction(strAnchor);
         pSubMenu->insertAction(pAnchor && pSubMenu->actions().contains(pAnchor) ? pAnchor : nullptr, pAction);
-    } else {
-        postLogEntry(QStringLiteral("The menu of the plug-in item '%1' does not exist; the item is placed in no menu.")
-                         .arg(strItem),
-                     2);
     }
     connect(pAction, SIGNAL(triggered()), this, QByteArray(QByteArray("1") + pszSlot).constData());
     registerAction(pAction);

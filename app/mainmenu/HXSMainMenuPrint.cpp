@@ -204,7 +204,12 @@ void CHXSMainMenu::printPreview()
     CHXSChildWindow* pActive = getActiveChildWindow();
     if (!pActive)
         return;
-    pActive->move(0, 70);
+    QWidget* pWindow = pActive;
+    if (pActive->windowTitle().isEmpty() && m_pHoveredWindow)
+        pWindow = m_pHoveredWindow.data();
+    if (pWindow->isMinimized())
+        pWindow->showNormal();
+    pWindow->move(0, 70);
     // A plug-in may answer with its own picture (the emission is synchronous); without an answer
     // the preview shows the active window's print image.
     g_bPreviewAnswered = false;
@@ -257,7 +262,8 @@ CHXSPrintPreview* CHXSMainMenu::getPrintViewObject()
 
 void CHXSMainMenu::copy()
 {
-    if (CHXProcess::getDisableUserInteraction())
+    // With no active window at all there is nothing the user is copying from.
+    if (CHXProcess::getDisableUserInteraction() || !QApplication::activeWindow())
         return;
     QWidget* pWindow = commandWindow();
     if (!pWindow)

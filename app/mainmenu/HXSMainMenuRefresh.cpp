@@ -328,11 +328,9 @@ void CHXSMainMenu::onShowWindowMenu()
         return;
     pOther->setEnabled(true);
     QList<QAction*> lstActions = pWindowMenu->actions();
-    // The fixed items carry no check box: the tick that choosing one of them left goes with it.
-    for (int i = 0; i < qMin(6, lstActions.size()); ++i) {
+    // The tick that choosing one of the fixed items left goes.
+    for (int i = 0; i < qMin(6, lstActions.size()); ++i)
         lstActions.at(i)->setChecked(false);
-        lstActions.at(i)->setCheckable(false);
-    }
     for (int i = lstActions.size() - 1; i >= 6; --i) {
         QAction* pAction = lstActions.at(i);
         pWindowMenu->removeAction(pAction);

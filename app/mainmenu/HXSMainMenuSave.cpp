@@ -96,7 +96,7 @@ ESTATUS CHXSMainMenu::addImageToNewSet(tag_snewimageinfo& sImageInfo, bool bShow
         return eLoad;
     }
     CHXSDataset::addDataset(pDataset);
-    notifyRoiPropertiesOfDatasets();
+    notifyRoiPropertiesOfDatasets(false);
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (pWorkSpace)
         pWorkSpace->createChildWindow(pDataset);

@@ -188,31 +188,13 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     postLogEntry(tr("Loading Sequence.. ") + strPath, 17);
     ESTATUS eStatus = doSequenceLoading(0, strPath, pSequence, pDownloadInfo);
     if (eStatus != HXS_NO_PROBLEM) {
-        // The log names the record, and why, beside the status text the user is shown. Once read,
-        // a record fails only for want of its graph controls.
-        if (eStatus != HXS_SECTION_NOT_FOUND)
-            postLogEntry(QStringLiteral("The sequence record could not be read: ") + QDir::toNativeSeparators(strPath),
-                         3);
-        postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eStatus), 1);
+        postLogEntry(tr("Loading dataset failed..!"), 1);
         delete pSequence;
         CHXPreference::setIsSequenceLoading(false, nullptr);
         return eStatus;
     }
     pSequence->setSequenceInfoLoaded(true);
     const int nDatasets = pSequence->getNumOfDatasets();
-    // A click whose folder is missing ends the load there: the clicks before it stay, and the
-    // window they are in is finished like any other so that the palettes follow it. The box names
-    // the click once the window is up.
-    QString strMissing;
-    const auto nameMissingClick = [this, &strMissing](const QString& strSequence, bool bOpened) {
-        if (strMissing.isEmpty())
-            return;
-        hxmainmenu::InputEnabled oInput;
-        const QString strText = bOpened
-                                    ? tr("\nThe sequence %1 was opened up to the click %2, whose folder is missing; the clicks after it were not loaded.")
-                                    : tr("\nThe sequence %1 was not opened; the folder of its click %2 is missing.");
-        CHXSErrorHandler::errorMessage(this, HXS_FILE_NOT_FOUND, strText.arg(strSequence, strMissing));
-    };
     if (nDatasets > 0) {
         const QList<int> lstProgress = hxapp::sequenceProgressValues(nDatasets);
         oProgress.initDialog();
@@ -244,22 +226,14 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
                 bSkipped = true;
                 continue;
             }
-            if (eStatus == HXS_FILE_NOT_FOUND) {
-                // The click's folder, named by its path up to the record file.
-                QString strClick = pSequence->getDatasetPath(i);
-                if (strClick.endsWith(QLatin1String("ClickInfo.txt"), Qt::CaseInsensitive))
-                    strClick.chop(int(qstrlen("ClickInfo.txt")));
-                while (strClick.endsWith(QLatin1Char('/')))
-                    strClick.chop(1);
-                strMissing = strClick.mid(strClick.lastIndexOf(QLatin1Char('/')) + 1);
-                bSkipped = true;
-                break;
-            }
             if (eStatus != HXS_NO_PROBLEM) {
                 CHXPreference::setIsSequenceLoading(false, nullptr);
-                // The datasets loaded so far stay in the window's list.
+                // The datasets loaded so far stay in the window's list. A sequence that got no
+                // window yet belongs to no one and goes.
                 if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
                     pWindow->updateSequenceView();
+                else
+                    delete pSequence;
                 return eStatus;
             }
         }
@@ -286,14 +260,11 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
     if (!CHXSSequenceWindow::getSequenceWindow(pSequence)) {
         // Aborted before the first dataset, or no click found: nothing to show.
         CHXPreference::setIsSequenceLoading(false, nullptr);
-        const QString strSequence = pSequence->getSequenceID();
         delete pSequence;
-        nameMissingClick(strSequence, false);
         return HXS_NO_PROBLEM;
     }
     doSequenceLoading(2, strPath, pSequence, nullptr);
     updateROILineColor(pSequence);
-    nameMissingClick(pSequence->getSequenceID(), true);
     return HXS_NO_PROBLEM;
 }
 
@@ -387,12 +358,6 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         } else {
             CPLClickInfo oRecord;
             oRecord.obtainValueFromClickInfoFile(strFile, PLConstants::CLICKNUMBER_KEY, &strName);
-        }
-        // A member whose record names no click is left out; the log says which record.
-        if (strName.isEmpty()) {
-            postLogEntry(QStringLiteral("The acquisition record could not be read: ") + QDir::toNativeSeparators(strFile), 3);
-            postLogEntry(failureLogText(tr("Loading dataset failed..!"), strFile, HXS_NO_CLICKINFO_SECTIONS), 1);
-            return HXS_NO_CLICKINFO_SECTIONS;
         }
     }
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
@@ -520,7 +485,7 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
     }
     updateSeqClickInfoPalette(pSequence);
     pSequence->createRetiredDatasetFolderNameList();
-    notifyRoiPropertiesOfDatasets();
+    notifyRoiPropertiesOfDatasets(false);
     pSequence->updateLoadedDatasetList();
     removeObsoleteSpImAndBTOMResultsFilesAndFolders(pSequence);
     updateClickInfoPalette();
@@ -773,7 +738,7 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
         auto* pDataset = new CHXSDataset();
         const ESTATUS eLoad = pDataset->loadDataset(strPath, nullptr, bLoadAsGroup, false);
         if (eLoad != HXS_NO_PROBLEM) {
-            postLogEntry(failureLogText(tr("Loading dataset failed..!"), strPath, eLoad), 1);
+            postLogEntry(tr("Loading dataset failed..!"), 1);
             delete pDataset;
             continue;
         }
@@ -919,10 +884,10 @@ void CHXSMainMenu::showFirstDataWindowTools()
     pWorkSpace->showToolPalette();
 }
 
-void CHXSMainMenu::notifyRoiPropertiesOfDatasets()
+void CHXSMainMenu::notifyRoiPropertiesOfDatasets(bool bMakeWindow)
 {
     if (CHXSApplication* pApp = getApp()) {
-        if (CHXSROIPropertiesDlg* pWindow = pApp->getRoiPropertiesWnd())
+        if (CHXSROIPropertiesDlg* pWindow = bMakeWindow ? pApp->getRoiPropertiesWnd() : pApp->roiPropertiesWndIfMade())
             pWindow->onAddDeleteDataset();
     }
 }

@@ -20,7 +20,7 @@ QStringList pluginFileNames(const QStringList& lstFiles, const QStringList& lstL
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     QStringList lstTaken;
     for (const QString& strName : lstSorted) {
-        if (strName.endsWith(QLatin1String(".so")) && !lstLoaded.contains(strName, Qt::CaseSensitive))
+        if (strName.contains(QLatin1String(".so"), Qt::CaseSensitive) && !lstLoaded.contains(strName, Qt::CaseSensitive))
             lstTaken << strName;
     }
     return lstTaken;

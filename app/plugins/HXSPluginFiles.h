@@ -12,8 +12,8 @@ class pluginInfo;
 
 namespace hxapp {
 
-/// The files to load, in loading order: names ending in ".so" (case-sensitive; "libx.so.old" is a
-/// backup and is left out), sorted by their UTF-16 code units ("B" before "a"), without the names
+/// The files to load, in loading order: names holding ".so" anywhere (case-sensitive, so
+/// "libx.so.old" too), sorted by their UTF-16 code units ("B" before "a"), without the names
 /// already loaded.
 QStringList pluginFileNames(const QStringList& lstFiles, const QStringList& lstLoaded);
 

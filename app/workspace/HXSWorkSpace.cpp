@@ -98,6 +98,8 @@ QObject* commonRole(int nRole, CHXSWorkSpace* pWorkSpace)
 CHXSWorkSpace::CHXSWorkSpace(QWidget* pParent)
     : QMdiArea(pParent)
 {
+    // The slots that take a sequence window can also be reached through queued invocation.
+    qRegisterMetaType<CHXSSequenceWindow*>("CHXSSequenceWindow*");
     CHXSChildWindow::setActiveChildWnd(nullptr);
     connect(CHXPreference::getSignalHandler(), SIGNAL(signal3DSceneUpdate()), this, SLOT(onVisible3DScenesUpdate()));
     connect(CHXPreference::getSignalHandler(), SIGNAL(signalGLViewUpdate()), this, SLOT(onVisibleGLViewUpdate()));
@@ -452,10 +454,14 @@ CHXSChildWindow* CHXSWorkSpace::getNextPossibleChildWindow(const CHXSChildWindow
             collect(pWindow);
         }
     }
-    if (pImage)
-        qDebug() << "Next image window:" << pImage->windowTitle() << "next window visible:" << pImage->isVisible();
-    if (pSequence)
-        qDebug() << "Next seq window:" << pSequence->windowTitle() << "next window visible:" << pSequence->isVisible();
+    if (pImage) {
+        qDebug("Next image window:%s", qPrintable(pImage->windowTitle()));
+        qDebug("next window visible: %d", int(pImage->isVisible()));
+    }
+    if (pSequence) {
+        qDebug("Next seq window:%s", qPrintable(pSequence->windowTitle()));
+        qDebug("next window visible: %d", int(pSequence->isVisible()));
+    }
     CHXSChildWindow* pNext = pImage ? pImage : pSequence;
     if (pNext) {
         CHXSDataset::setActiveDataset(pNext->getDataset());

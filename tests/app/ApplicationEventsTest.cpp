@@ -273,6 +273,53 @@ TEST_F(ApplicationEvents, PostedLogEntry_WrittenOnTheGuiThread_DroppedWhileClosi
     getApp()->setAppClosingStarted(false);
 }
 
+// A quit request refused while the program is already closing (a close-blocking bracket, such
+// as a data window's save question, is open) ends the closing: the mark is cleared at once.
+TEST_F(ApplicationEvents, QuitRequestRefusedWhileClosing_ClosingMarkCleared)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("EVNEST00000000001");
+    spec.nSize = 16;
+    QTemporaryDir dir;
+    const QString folder = hxacqgen::writeAcquisition(dir.path(), spec);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSImageWindow* window = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber));
+    ASSERT_NE(window, nullptr);
+
+    struct NestedQuit : QObject {
+        bool bClosingBefore = false;
+        bool bNestedAccepted = true;
+        bool bClosingAfter = true;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() != QEvent::Close)
+                return false;
+            bClosingBefore = getApp()->getAppClosing();
+            CHXUtilityFns::setCanClose(false);
+            QEvent quit(QEvent::Quit);
+            quit.accept();
+            QApplication::sendEvent(getApp(), &quit);
+            bNestedAccepted = quit.isAccepted();
+            bClosingAfter = getApp()->getAppClosing();
+            CHXUtilityFns::setCanClose(true);
+            pEvent->ignore();
+            return true;
+        }
+    } nested;
+    window->installEventFilter(&nested);
+    QEvent quit(QEvent::Quit);
+    QApplication::sendEvent(getApp(), &quit);
+    window->removeEventFilter(&nested);
+
+    EXPECT_TRUE(nested.bClosingBefore) << "the window was asked while the program was closing";
+    EXPECT_FALSE(nested.bNestedAccepted);
+    EXPECT_FALSE(nested.bClosingAfter) << "the refused request left the program closing";
+    EXPECT_FALSE(quit.isAccepted());
+    EXPECT_FALSE(getApp()->getAppClosing());
+    getApp()->setAppClosingStarted(false);
+}
+
 TEST_F(ApplicationEvents, LogOut_ProcessRunning_RefusedWithError_ElseEntryAndNextUserChosen)
 {
     CHXPreference::loadPreferences();

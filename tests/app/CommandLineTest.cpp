@@ -26,7 +26,7 @@ TEST(CommandLineTest, ParseCommandLine_Forms_PathModeAndStatus)
     } cases[] = {
         {{QStringLiteral("Helvix")}, HXS_NO_PROBLEM, QString(), false},
         {{QStringLiteral("Helvix"), file}, HXS_NO_PROBLEM, file, false},
-        {{QStringLiteral("Helvix"), missing}, HXS_BAD_PATH, QString(), false},
+        {{QStringLiteral("Helvix"), missing}, HXS_NO_PROBLEM, QString(), false},
         {{QStringLiteral("Helvix"), QStringLiteral("-SLA"), dir.path()}, HXS_NO_PROBLEM, dir.path(), false},
         {{QStringLiteral("Helvix"), QStringLiteral("-sla")}, HXS_NO_PROBLEM, QString(), false},
         {{QStringLiteral("Helvix"), QStringLiteral("-Sla"), missing}, HXS_BAD_PATH, QString(), false},

@@ -131,12 +131,13 @@ TEST(ImageToolPluginsTest, Modules_ProgramPluginFolder_MetadataBindingAndConnect
     }
 }
 
-TEST(ImageToolPluginsTest, LoadPlugins_ImageTools_ToolsMenuInTheirBeforeOrder)
+TEST(ImageToolPluginsTest, LoadPlugins_ImageTools_ToolsMenuWhereTheirBindingPutThem)
 {
     apptest::ensureProgramWindows();
     QTemporaryDir folder;
     // Loaded in file-name order (colorize, image math, overlay, trans-illumination), each item
-    // ends up right before the item it names.
+    // goes before the item it names when that item is already in the menu, else at the end:
+    // Image Math names Image Overlay, which comes later, and stays where it was put.
     for (const char* file : {"libhxcolorize.so", "libhximagemath.so", "libhxoverlay.so", "libhxtransillum.so"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(file),
                                 folder.path() + QLatin1Char('/') + QLatin1String(file)));
@@ -147,7 +148,7 @@ TEST(ImageToolPluginsTest, LoadPlugins_ImageTools_ToolsMenuInTheirBeforeOrder)
     ASSERT_NE(tools, nullptr);
     const QList<QAction*> actions = tools->actions();
     int previous = -1;
-    for (const char* item : {"Transillumination Overview", "Image Math", "Image Overlay", "Colorize"}) {
+    for (const char* item : {"Image Overlay", "Colorize", "Transillumination Overview", "Image Math"}) {
         QAction* action = CHXUtilityFns::getAction(QLatin1String(item));
         ASSERT_NE(action, nullptr) << item;
         const int index = actions.indexOf(action);

@@ -249,6 +249,12 @@ TEST_F(KineticPlot, GetterAndRows_MadeOnceNotInTheWorkspaceSlotsDeclared)
     m_pWindow->show();
     EXPECT_TRUE(m_pWindow->close());
     EXPECT_FALSE(m_pWindow->isVisible());
+    // A window deleted elsewhere is not handed out again: the getter makes a new one.
+    delete m_pWindow;
+    m_pWindow = getApp()->getKineticPlotWnd();
+    ASSERT_NE(m_pWindow, nullptr);
+    EXPECT_EQ(m_pWindow->objectName(), QStringLiteral("KineticPlotWindow"));
+    EXPECT_EQ(getApp()->getKineticPlotWnd(), m_pWindow);
 }
 
 } // namespace

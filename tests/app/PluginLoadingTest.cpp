@@ -100,7 +100,8 @@ TEST(PluginLoadingTest, LoadPlugins_Folder_OrderKindsAndFailures)
     qApp->setProperty("apptest.palette.name", QStringLiteral("Order Palette"));
     PluginFolder folder({{builtPlugin("hxapptestpalette"), QStringLiteral("libOrderB.so")},
                          {builtPlugin("hxapptesttool"), QStringLiteral("libOrdera.so")},
-                         {builtPlugin("hxapptesttool"), QStringLiteral("libOrderbackup.so.old")},
+                         {builtPlugin("hxapptestnotaplugin"), QStringLiteral("libOrderbackup.so.old")},
+                         {builtPlugin("hxapptesttool"), QStringLiteral("libOrdertool.sav")},
                          {builtPlugin("hxapptestnotaplugin"), QStringLiteral("libOrdernot.so")},
                          {otherPlugin(), QStringLiteral("libOrderother.so")}});
     const int nRecordsBefore = menu()->getPluginInfoList().size();
@@ -111,7 +112,7 @@ TEST(PluginLoadingTest, LoadPlugins_Folder_OrderKindsAndFailures)
     ASSERT_GE(nFirst, 0);
     EXPECT_EQ(loaded.mid(nFirst), (QStringList {QStringLiteral("libOrderB.so"), QStringLiteral("libOrdera.so"),
                                                 QStringLiteral("libOrderother.so")}))
-        << "B sorts before a; the backup and the file without plug-in are not recorded";
+        << "B sorts before a; the files without plug-in are not recorded, and a name without \".so\" is not loaded";
     const QList<pluginInfo> records = menu()->getPluginInfoList().mid(nRecordsBefore);
     ASSERT_EQ(records.size(), 2) << "the root object of another interface gets no record";
     EXPECT_EQ(records.at(0).strPluginName, QStringLiteral("Order Palette"));
@@ -119,7 +120,9 @@ TEST(PluginLoadingTest, LoadPlugins_Folder_OrderKindsAndFailures)
     EXPECT_EQ(records.at(1).strPluginName, QStringLiteral("Order Tool"));
     EXPECT_EQ(records.at(1).strPluginType, QStringLiteral("ToolPlugin"));
     EXPECT_NE(CHXUtilityFns::getAction(QStringLiteral("Order Tool")), nullptr);
-    EXPECT_EQ(log.messages(QStringLiteral("Warning")).size(), 1) << log.messages().join('\n').toStdString();
+    // A name holding ".so" anywhere is taken: the backup is tried and fails as the other file
+    // without a plug-in does.
+    EXPECT_EQ(log.messages(QStringLiteral("Warning")).size(), 2) << log.messages().join('\n').toStdString();
 
     // A second call binds nothing new; only the file that failed is tried again.
     const int nLoaders = menu()->getPluginLoaders().size();
@@ -373,16 +376,23 @@ TEST(PluginLoadingTest, PalettePlugin_InTheToolPalette_ValidityShowsOrHidesAndRe
         EXPECT_NE(rest->getContent(), nullptr);
 }
 
-TEST(PluginLoadingTest, Placement_BeforeTextRegisteredLater_ItemMovedRightBeforeIt)
+// The before-item is looked up when the action is placed: an item whose before-item comes with a
+// plug-in bound after it stays at the end of its menu, wherever the later item goes.
+TEST(PluginLoadingTest, Placement_BeforeTextRegisteredLater_ItemStaysAtTheEnd)
 {
     apptest::ensureProgramWindows();
     qApp->setProperty("apptest.tool.menu", 0);
-    // Bound first, its before-text names an item that no plug-in has registered yet: it lands at
-    // the end of Tools.
-    qApp->setProperty("apptest.tool.item", QStringLiteral("Late Placed Item"));
-    qApp->setProperty("apptest.tool.before", QStringLiteral("Early Placed Item"));
     QMenu* tools = menu()->getMenu(QStringLiteral("Tools"));
     ASSERT_NE(tools, nullptr);
+    // An item already in Tools, for the later item to go before.
+    qApp->setProperty("apptest.tool.item", QStringLiteral("Anchor Placed Item"));
+    qApp->setProperty("apptest.tool.before", QString());
+    {
+        PluginFolder folder({{builtPlugin("hxapptesttool"), QStringLiteral("libAnchorPlaced.so")}});
+        menu()->loadPlugins();
+    }
+    qApp->setProperty("apptest.tool.item", QStringLiteral("Late Placed Item"));
+    qApp->setProperty("apptest.tool.before", QStringLiteral("Early Placed Item"));
     {
         PluginFolder folder({{builtPlugin("hxapptesttool"), QStringLiteral("libLatePlaced.so")}});
         menu()->loadPlugins();
@@ -390,18 +400,19 @@ TEST(PluginLoadingTest, Placement_BeforeTextRegisteredLater_ItemMovedRightBefore
     QAction* late = CHXUtilityFns::getAction(QStringLiteral("Late Placed Item"));
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(tools->actions().last(), late);
-    // The named item comes with a later plug-in file: after binding, the first item stands right
-    // before it, and a further load moves nothing.
+    // The named item comes with a later plug-in file and goes before the item bound first.
+    QAction* first = CHXUtilityFns::getAction(QStringLiteral("Anchor Placed Item"));
+    ASSERT_NE(first, nullptr);
     qApp->setProperty("apptest.tool.item", QStringLiteral("Early Placed Item"));
-    qApp->setProperty("apptest.tool.before", QString());
+    qApp->setProperty("apptest.tool.before", QStringLiteral("Anchor Placed Item"));
     {
         PluginFolder folder({{builtPlugin("hxapptesttool"), QStringLiteral("libEarlyPlaced.so")}});
         menu()->loadPlugins();
         QAction* early = CHXUtilityFns::getAction(QStringLiteral("Early Placed Item"));
         ASSERT_NE(early, nullptr);
         const QList<QAction*> actions = tools->actions();
-        ASSERT_GE(actions.indexOf(early), 1);
-        EXPECT_EQ(actions.indexOf(late), actions.indexOf(early) - 1);
+        EXPECT_EQ(actions.indexOf(early), actions.indexOf(first) - 1);
+        EXPECT_EQ(actions.last(), late) << "the item placed first stays at the end";
         menu()->loadPlugins();
         EXPECT_EQ(tools->actions(), actions);
     }

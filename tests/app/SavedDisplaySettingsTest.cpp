@@ -127,16 +127,18 @@ QString graphValue(const QString& strFile, const QString& strKey)
 
 // Colour table, log scale, unit and binning chosen by the user, saved, and the acquisition
 // opened again: with the saved palettes used, all come back; with the defaults, the default
-// table replaces the saved one and the rest comes back.
+// table replaces the saved one and the rest comes back. Fluorescent data always open in
+// "Radiant Efficiency", so a range saved in another unit is not applied to them.
 TEST_F(SavedDisplaySettings, SaveThenReopen_SettingsComeBack)
 {
     struct Case {
         const char* name;
         bool bFluorescent;
         const char* unit;
-    } const cases[] = {{"luminescent in radiance", false, "Radiance (Photons)"},
-                       {"fluorescent in radiance", true, "Radiance (Photons)"},
-                       {"fluorescent in radiant efficiency", true, "Radiant Efficiency"}};
+        const char* reopenedUnit;
+    } const cases[] = {{"luminescent in radiance", false, "Radiance (Photons)", "Radiance (Photons)"},
+                       {"fluorescent in radiance", true, "Radiance (Photons)", "Radiant Efficiency"},
+                       {"fluorescent in radiant efficiency", true, "Radiant Efficiency", "Radiant Efficiency"}};
     for (const Case& c : cases) {
         for (const bool bUseSaved : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (bUseSaved ? ", saved palettes" : ", default palettes"));
@@ -186,15 +188,19 @@ TEST_F(SavedDisplaySettings, SaveThenReopen_SettingsComeBack)
                 HXSGlobalConstants::g_strColorTable[c.bFluorescent ? bar.m_nFluorTableType : bar.m_nLuminTableType];
             EXPECT_EQ(shownTable(pWindow), bUseSaved ? QStringLiteral("BlueHot") : strDefault);
             EXPECT_EQ(adjust()->colorTableComboBox()->currentText(), shownTable(pWindow)) << "the palette shows another table";
-            EXPECT_EQ(pWindow->getDataset()->getUnit(), eUnit);
-            EXPECT_EQ(pWindow->getUnitsBox()->currentText(), QString::fromLatin1(c.unit));
+            const bool bSameUnit = qstrcmp(c.unit, c.reopenedUnit) == 0;
+            if (bSameUnit)
+                EXPECT_EQ(pWindow->getDataset()->getUnit(), eUnit);
+            else
+                EXPECT_EQ(pWindow->getDataset()->getUnit(), HXS_UNIT_RADIANT_EFFICIENCY);
+            EXPECT_EQ(pWindow->getUnitsBox()->currentText(), QString::fromLatin1(c.reopenedUnit));
             SImageAdjust* pAdjust = pWindow->getDataset()->getToolInfo()->getImageAdjust();
             EXPECT_TRUE(pAdjust->bLogScale);
             EXPECT_TRUE(pLog->isChecked());
             EXPECT_EQ(pAdjust->nBinning, 2);
             EXPECT_EQ(adjust()->binningComboBox()->currentText(), QStringLiteral("2"));
-            // The manual limits are part of the saved palette.
-            if (bUseSaved) {
+            // The manual limits are part of the saved palette, in the unit they were saved in.
+            if (bUseSaved && bSameUnit) {
                 EXPECT_TRUE(pAdjust->bManualScale);
                 EXPECT_NEAR(pAdjust->dScaleMin, dMin, 1e-4 * std::abs(dMax));
                 EXPECT_NEAR(pAdjust->dScaleMax, dMax, 1e-4 * std::abs(dMax));

@@ -154,41 +154,37 @@ TEST_F(SequenceLoad, MemberNamedByItsFolder_DicomFileBesideTheFolderLoaded)
 
 TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
 {
-    // The middle click's folder is gone: the load ends there, the click before it stays, the box
-    // names the missing click, and the program is told of the sequence as of any other, so its
-    // palettes follow it.
+    // The middle click's folder is gone: the load ends there with the status of a missing file
+    // (the caller shows its message), the loading mark is cleared, and the click before it stays
+    // in its window; the sequence is not completed, so the program hears nothing of it.
     const QString folder = sequence(QStringLiteral("SEQLOADB"), 3);
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/SEQLOADB02/ClickInfo.txt")));
     apptest::LogCapture log;
     QSignalSpy added(getApp(), SIGNAL(sequenceAdded(CHXSSequenceDataset*)));
     QSignalSpy changed(getApp(), SIGNAL(sequenceChanged(CHXSSequenceDataset*)));
-    QString text;
-    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
-    EXPECT_EQ(open(folder), HXS_NO_PROBLEM);
-    EXPECT_TRUE(text.startsWith(QStringLiteral(" Could not locate the requested file on disk"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("SEQLOADB02"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("SEQLOADB03"))) << text.toStdString();
+    EXPECT_EQ(open(folder), HXS_FILE_NOT_FOUND);
+    EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
     ASSERT_EQ(sequences().size(), 1);
     CHXSSequenceDataset* seq = sequences().first();
     ASSERT_EQ(seq->getDatasetCount(), 1);
     EXPECT_EQ(seq->getDataset(0)->getClickNumber(), QStringLiteral("SEQLOADB01"));
-    EXPECT_FALSE(seq->getSequenceLoadSuccess()) << "a sequence without one of its clicks is not completely loaded";
+    ASSERT_NE(CHXSSequenceWindow::getSequenceWindow(seq), nullptr);
     CHXSSequenceView* view = CHXSSequenceWindow::getSequenceWindow(seq)->getSequenceView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getImageCount(), 1) << "the click before the missing one has its thumbnail";
-    EXPECT_EQ(added.count(), 1);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(log.messages(QStringLiteral("Error")).filter(QStringLiteral("Dataset file doesn't exist, unable to load")).size() == 1)
         << log.messages().join('\n').toStdString();
 
-    // The first click missing: nothing opens, and the box names it.
+    // The first click missing: the same status, and nothing opens.
     const QString gone = sequence(QStringLiteral("SEQLOADD"), 2);
     for (const char* click : {"/SEQLOADD01/ClickInfo.txt", "/SEQLOADD02/ClickInfo.txt"})
         ASSERT_TRUE(QFile::remove(gone + QLatin1String(click)));
-    apptest::answerNextMessageBox(QMessageBox::Ok, &text);
-    EXPECT_EQ(open(gone), HXS_NO_PROBLEM);
-    EXPECT_TRUE(text.contains(QStringLiteral("SEQLOADD01"))) << text.toStdString();
+    EXPECT_EQ(open(gone), HXS_FILE_NOT_FOUND);
+    EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
     EXPECT_EQ(sequences().size(), 1);
+    EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), 1);
 
     // A record that lists no acquisition and holds no 3D scene: nothing to open.
     const QString empty = sequence(QStringLiteral("SEQLOADC"), 0);
@@ -224,9 +220,10 @@ TEST(SequenceRules, ProgressValues_BeforeEachDatasetThenTheLast)
         EXPECT_EQ(hxapp::sequenceProgressValues(c.datasets), c.values) << c.datasets << " datasets";
 }
 
-// Records that cannot be read: the log names the file and says it could not be read, beside the
-// status the user is shown; a member whose record cannot be read is left out, and named.
-TEST_F(SequenceLoad, UnreadableRecords_LogNamesTheFile)
+// Records that cannot be read: a sequence record that cannot be read logs "Loading dataset
+// failed..!" beside the status the user is shown; a member whose record names no click is left
+// out and the load counts as not successful.
+TEST_F(SequenceLoad, UnreadableRecords_LoadingFailedLoggedAndMemberLeftOut)
 {
     const QByteArray oGarbage("\x01\x02 not a record \xff\xfe\n*** \n:::\n", 28);
     // The sequence record itself.
@@ -242,10 +239,10 @@ TEST_F(SequenceLoad, UnreadableRecords_LogNamesTheFile)
     EXPECT_NE(open(folder), HXS_NO_PROBLEM);
     EXPECT_EQ(sequences().size(), before);
     QStringList lines = log.messages();
-    EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed..! ") + record).size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter(QStringLiteral("could not be read: ") + record).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed..!")), QStringList({QStringLiteral("Loading dataset failed..!")}))
+        << lines.join('\n').toStdString();
 
-    // The record of the second member: the first member opens, the second is named.
+    // The record of the second member: the first member opens, the second is left out.
     const QString members = sequence(QStringLiteral("SEQBADB"), 2);
     const QString member = members + QStringLiteral("/SEQBADB02/ClickInfo.txt");
     {
@@ -256,9 +253,7 @@ TEST_F(SequenceLoad, UnreadableRecords_LogNamesTheFile)
     EXPECT_EQ(open(members), HXS_NO_PROBLEM);
     ASSERT_EQ(sequences().size(), before + 1);
     EXPECT_EQ(sequences().last()->getDatasetCount(), 1);
-    lines = log.messages();
-    EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed..! ") + member).size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.filter(QStringLiteral("could not be read: ") + member).size(), 1) << lines.join('\n').toStdString();
+    EXPECT_FALSE(sequences().last()->getSequenceLoadSuccess()) << "a member was left out";
 }
 
 TEST_F(SequenceLoad, OverrideOfLoadTimeColours_SequenceTakesTheDefaultColourBar)

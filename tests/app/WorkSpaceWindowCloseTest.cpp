@@ -1,5 +1,6 @@
 // A user closing one image window in the running program: the workspace forgets the window and
-// its dataset at once, no "Match not found" box comes up, and the other windows stay as they are.
+// its dataset at once, no "Match not found" box comes up, and the other windows stay as they are;
+// a long process running meanwhile is aborted unless it is of a kind that a close leaves running.
 
 #include "workspace/HXSWorkSpace.h"
 
@@ -12,6 +13,8 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -73,4 +78,43 @@ TEST_F(WorkSpaceWindowClose, UserClosesOneWindow_WorkspaceForgetsItAndItsDataset
     ASSERT_FALSE(pSecond.isNull());
     EXPECT_EQ(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(QStringLiteral("WCLOSE000000000002"))),
               pSecond.data());
+}
+
+// Closing an image window while a long process runs: an acquisition or batch (4096), a kinetic
+// ROI measurement (8192) or a kinetic profile (16384) goes on and the window closes; any other
+// process is aborted and the window closes on the next turn of the event loop.
+TEST_F(WorkSpaceWindowClose, UserClosesAWindowWhileALongProcessRuns_OnlyOtherKindsAborted)
+{
+    std::unique_ptr<CHXSStatusProgressBar> pBar;
+    if (!CHXProcess::getStatusProgressBar()) {
+        pBar = std::make_unique<CHXSStatusProgressBar>();
+        CHXProcess::setProgressBar(pBar.get());
+    }
+    const struct {
+        const char* name;
+        tag_eLongProcessTypes eKind;
+        bool bAborted;
+    } cases[] = {
+        {"acquisition or batch", HXS_LONGPROCESS_BATCH, false},
+        {"kinetic ROI measurement", HXS_LONGPROCESS_KINETIC_ROI, false},
+        {"kinetic profile", HXS_LONGPROCESS_KINETIC_PROFILE, false},
+        {"automatic ROIs", HXS_LONGPROCESS_AUTO_ROI, true},
+        {"general", HXS_LONGPROCESS_GENERAL, true},
+    };
+    int nClick = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CHXSImageWindow> pWindow = load(QStringLiteral("WCLOSEP0000000000%1").arg(++nClick));
+        ASSERT_FALSE(pWindow.isNull());
+        ASSERT_TRUE(apptest::waitFor([] { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+        ASSERT_TRUE(CHXProcess::startLongProcess(10, c.eKind, true, QStringLiteral("Stopping")));
+        pWindow->close();
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow.isNull() || !pWindow->isVisible(); }))
+            << "the window stayed open";
+        EXPECT_EQ(CHXProcess::isProcessInProgress(c.eKind), !c.bAborted);
+        CHXProcess::endLongProcess(c.eKind);
+        apptest::closeAllDataWindows();
+    }
+    if (pBar)
+        CHXProcess::setProgressBar(nullptr);
 }

@@ -250,13 +250,14 @@ TEST(WindowRules, MeshSaveNames_FilterExtensionAppended)
                  {"/d/scan.", "STL (*.stl)", "/d/scan.stl"},
                  {"/d/scan.txt", "STL (*.stl)", "/d/scan.txt.stl"},
                  {"/d/scan.XMH", "STL (*.stl)", "/d/scan.XMH"},
-                 {"/d/scan", "VRML 2.0 (*.wrl)", "/d/scan.wrl"},
+                 {"/d/scan", "VRML 1.0 (*.wrl)", "/d/scan.wrl"},
                  {"/d/scan", "Anything", "/d/scan."}};
     for (const auto& c : cases)
         EXPECT_EQ(fixMeshSaveName(QString::fromLatin1(c.answer), QString::fromLatin1(c.filter)),
                   QString::fromLatin1(c.name))
             << c.answer;
-    EXPECT_TRUE(meshSaveFilter().contains(QStringLiteral("VRML 2.0 (*.wrl)")));
+    EXPECT_EQ(meshSaveFilter(), QStringLiteral("Surface Mesh (*.xmh);;AutoCAD DXF (*.dxf);;VRML 1.0 (*.wrl);;Open Inventor "
+                                               "(*.iv);;STL (*.stl)"));
 }
 
 TEST(WindowRules, MeshFormat_DecidedByTheFinalSuffixOnly)

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPluginLoader>
@@ -281,4 +282,29 @@ TEST(ProgramPluginsTest, ToolModules_SequenceStillLoadingOrOneImage_RefusedWithT
         pTool->show();
     }
     apptest::closeAllDataWindows();
+}
+
+// The program's plug-in folder bound as at start-up: the tool items of the Tools menu stand in the
+// order their files are bound ("libhxanimation.so" first), each placed before the item it names
+// when that item is already in the menu, else at the menu's end (Image Math and Longitudinal
+// Study name Image Overlay, which is bound after them).
+TEST(ProgramPluginsTest, ToolsMenu_ProgramPluginFolder_ItemsWhereTheirBindingPutThem)
+{
+    apptest::ensureProgramWindows();
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    QMenu* pTools = pMenu->getMenu(QStringLiteral("Tools"));
+    ASSERT_NE(pTools, nullptr);
+    CHXSMainMenu::setPluginFolder(QStringLiteral(HX_PROGRAM_PLUGIN_DIR));
+    pMenu->loadPlugins();
+    CHXSMainMenu::setPluginFolder(QString());
+    QStringList lstItems;
+    for (QAction* pAction : pTools->actions()) {
+        if (!pAction->isSeparator())
+            lstItems << pAction->text();
+    }
+    EXPECT_EQ(lstItems, (QStringList {QStringLiteral("3D Animation"), QStringLiteral("Well Plate Quantification"),
+                                      QStringLiteral("Image Overlay"), QStringLiteral("Colorize"),
+                                      QStringLiteral("Transillumination Overview"), QStringLiteral("Image Math"),
+                                      QStringLiteral("Longitudinal Study")}))
+        << lstItems.join(QStringLiteral(", ")).toStdString();
 }

@@ -31,11 +31,8 @@ QString CAutoProgressUpdate::statusMessage()
 void CAutoProgressUpdate::stop()
 {
     {
-        // Under the mutex, so the loop is either before its check or already waiting: the wake
-        // ends its pause at once instead of after the rest of the period.
         QMutexLocker lock(&m_oMutex);
         m_nStop.store(1);
-        m_oStopped.wakeAll();
     }
     hxtoolkit::finishWorker(*this, QStringLiteral("Progress display"));
     // Cleared only once the loop has ended, so that the next run starts afresh and a stop that
@@ -50,12 +47,9 @@ void CAutoProgressUpdate::run()
         // The event queue owns the event once posted (Qt drops it when there is no receiver).
         hxtoolkit::postHandedOver(QCoreApplication::instance(), new CAutoProgressEvent(statusMessage(), 0, nCycle),
                                   Qt::NormalEventPriority);
-        {
-            QMutexLocker lock(&m_oMutex);
-            if (m_nStop.load() == 0)
-                m_oStopped.wait(&m_oMutex, kPeriodMs);
-        }
+        QThread::msleep(kPeriodMs);
         ++nCycle;
+        QMutexLocker lock(&m_oMutex);
         if (m_nStop.load() != 0)
             break;
     }

@@ -18,7 +18,6 @@
 #include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
 
@@ -68,5 +67,4 @@ private:
     std::atomic<int> m_nStop{0};
     QMutex m_oMutex;
     QString m_strStatusMessage;
-    QWaitCondition m_oStopped; ///< woken by stop(), so the loop's pause ends at once
 };

@@ -193,7 +193,8 @@ bool CHXSChildWindow::event(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::WindowActivate && isActiveWindow())
         emit signalWindowActivationChange(this);
-    return QMainWindow::event(pEvent);
+    // The plain widget handling: the window keeps no dock areas of its own.
+    return QWidget::event(pEvent);
 }
 
 void CHXSChildWindow::closeEvent(QCloseEvent* pEvent)

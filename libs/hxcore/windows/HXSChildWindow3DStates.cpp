@@ -255,18 +255,16 @@ void CHXSChildWindow::set3DToolButtonsStates()
 
     C3DVolume* pVolume = get3DVolume();
     const QList<C3DObject*> lstSources = pManager ? pManager->get3DSource() : QList<C3DObject*>();
-    if (isOriginal(pControls->m_strCurrentSource)) {
-        pControls->m_bSourceAvailable = !lstSources.isEmpty();
-    } else if (isVoxelsName(pControls->m_strCurrentSource) || !isSurfaceName(pControls->m_strCurrentSource)) {
-        if (pVolume) {
-            pControls->m_bSourceAvailable = pVolume->isValid();
-            if (!pVolume->isValid() && pControls->m_bMeasureSourceOn)
-                pView->setCurrentTool(nullptr);
-        } else {
-            pControls->m_bSourceAvailable = false;
-        }
-    } else {
+    if (!isOriginal(pControls->m_strCurrentSource)) {
         pControls->m_bSourceAvailable = true;
+    } else if (!lstSources.isEmpty()) {
+        pControls->m_bSourceAvailable = true;
+    } else if (pVolume) {
+        pControls->m_bSourceAvailable = pVolume->isValid();
+        if (!pVolume->isValid() && pControls->m_bMeasureSourceOn)
+            pView->setCurrentTool(nullptr);
+    } else {
+        pControls->m_bSourceAvailable = false;
     }
     pControls->m_bCopySourceEnabled =
         !lstSources.isEmpty() || (pVolume && pVolume->isValid())

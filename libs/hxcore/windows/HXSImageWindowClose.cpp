@@ -350,7 +350,7 @@ void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
         return;
     }
     if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY)
-        && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_ROI | HXS_LONGPROCESS_SPECTRAL_PCA
+        && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH | HXS_LONGPROCESS_KINETIC_ROI
                                             | HXS_LONGPROCESS_KINETIC_PROFILE)) {
         CHXProcess::abortProcess();
         QTimer::singleShot(0, this, &QWidget::close);

@@ -178,9 +178,11 @@ ESTATUS CHXSImageWindow::recordKineticMovie(const QString& strFileName)
     }
     // Nothing partial stays on disk, and the file the name held before is kept.
     oMovieFile.discard();
-    if (eStatus == HXS_ABORTED_BY_USER)
+    if (!bReachedEnd && nTotal > 0)
         postLogEntry(QStringLiteral("Exporting aborted..!"), 16);
-    else
+    else if (nWritten == 0)
         postLogEntry(QStringLiteral("Exporting the movie failed: no frame was written."), 3);
+    else
+        postLogEntry(QStringLiteral("Exporting the movie failed: the movie file could not be written."), 3);
     return eStatus == HXS_NO_PROBLEM ? HXS_MOVIE_CREATE_FAILED : eStatus;
 }

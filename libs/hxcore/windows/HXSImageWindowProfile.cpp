@@ -194,11 +194,12 @@ bool CHXSImageWindow::getKineticPlotData(QVector<float>* pMaxValues, QVector<flo
                                          bool bFilteredPlot)
 {
     if (bUpdate && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_PROFILE)) {
-        // The profile is complete when it holds every time point of the span.
+        // The profile is made again while it holds fewer points than the file has luminescent
+        // frames.
         const int nSize = kineticProfileSize();
         if (nSize == 0)
             generateKineticPlot(true);
-        else if (!m_bProfileAborted && nSize < m_pDataset->getTotalLuminKineticFrames(true))
+        else if (!m_bProfileAborted && nSize < m_pDataset->getTotalLuminKineticFrames(false))
             generateKineticPlot(false);
     }
     if (m_bProfileAborted) {

@@ -114,7 +114,7 @@ void CHXSImageWindow::removeAllROIObjects()
 {
     m_pDataset->abortKineticROIMeasurementProcess();
     if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY)
-        && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_ROI))
+        && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_BATCH))
         CHXProcess::abortProcess();
     if (CROIManager* pManager = m_pDataset->roiManager())
         pManager->removeAllROIObjects();

@@ -20,9 +20,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace {
 
 enum TargetOperation { SaveAsOperation = 0, ExportDicomOperation = 1, OverlayDicomOperation = 2 };
@@ -42,13 +39,6 @@ void logInfo(const QString& strMessage)
 QString savingFailedText(const QString& strClickNumber)
 {
     return QStringLiteral("Saving ") + strClickNumber + QStringLiteral(" failed.");
-}
-
-/// The failure line with the folder the dataset was written to and what went wrong there, so
-/// that the log names the place.
-QString savingFailedText(const QString& strClickNumber, const QString& strFolder, ESTATUS eStatus)
-{
-    return failureLogText(savingFailedText(strClickNumber) + QStringLiteral(" Folder:"), strFolder, eStatus);
 }
 
 // Restores a window's cursor on every way out.
@@ -89,7 +79,7 @@ ESTATUS CHXSImageWindow::chooseTargetFolder(int nOperation, QString& strTarget)
         if (strChosen.isEmpty())
             return HXS_ABORTED_BY_USER;
         if (!QFileInfo(strChosen).isWritable()) {
-            logInfo(savingFailedText(strClickNumber, strChosen, HXS_NO_WRITE_PERMISSION));
+            logInfo(savingFailedText(strClickNumber));
             return HXS_NO_WRITE_PERMISSION;
         }
         if (pSettings)
@@ -116,14 +106,10 @@ ESTATUS CHXSImageWindow::chooseTargetFolder(int nOperation, QString& strTarget)
                 return HXS_ABORTED_BY_USER;
             }
         } else if (!bOwnName) {
-            // The folder's permission bits may say writable while the write is refused (a
-            // read-only mount, a user without the right): the refusal itself decides.
-            if (::mkdir(QFile::encodeName(strClickFolder).constData(), 0777) != 0) {
-                const int nError = errno;
+            if (!QDir(strChosen).mkdir(strClickNumber)) {
                 logInfo((nOperation == OverlayDicomOperation ? QStringLiteral("Exporting ") : QStringLiteral("Saving "))
                         + strClickNumber + QStringLiteral(" failed."));
-                return nError == EACCES || nError == EROFS || nError == EPERM ? HXS_NO_WRITE_PERMISSION
-                                                                               : HXS_MKDIR_FAILED;
+                return HXS_MKDIR_FAILED;
             }
             hxformats::applyStandardPermissions(strClickFolder);
         }
@@ -162,7 +148,7 @@ ESTATUS CHXSImageWindow::saveDataset()
     ImageWindowView::saveTagInfoToDataset(m_pImageView);
     const ESTATUS eStatus = m_pDataset->saveDataset();
     if (eStatus != HXS_NO_PROBLEM) {
-        logInfo(savingFailedText(m_pDataset->getClickNumber(), strFolder, eStatus));
+        logInfo(savingFailedText(m_pDataset->getClickNumber()));
         return eStatus;
     }
     updateThumbnail(QString());
@@ -201,7 +187,7 @@ ESTATUS CHXSImageWindow::saveDatasetAs()
     ImageWindowView::saveTagInfoToDataset(m_pImageView);
     eStatus = m_pDataset->saveDatasetAs(strTarget);
     if (eStatus != HXS_NO_PROBLEM) {
-        logInfo(savingFailedText(strClickNumber, strTarget, eStatus));
+        logInfo(savingFailedText(strClickNumber));
         return eStatus;
     }
     updateThumbnail(QString());

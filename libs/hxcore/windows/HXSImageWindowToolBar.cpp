@@ -5,7 +5,6 @@
 
 #include "HXSImageWindowView_p.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxtoolkit/widgets/CHXSTabOnlyFocus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,15 +152,12 @@ ESTATUS CHXSImageWindow::createHelperToolBar()
     pHolder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_pToolBar->addWidget(pHolder);
 
-    for (QWidget* pWidget : {static_cast<QWidget*>(m_pExportButton), static_cast<QWidget*>(m_pInfoButton),
+    for (QWidget* pWidget : {static_cast<QWidget*>(m_pUnitsBox), static_cast<QWidget*>(m_pExportButton),
+                             static_cast<QWidget*>(m_pDisplayBox), static_cast<QWidget*>(m_pInfoButton),
                              static_cast<QWidget*>(m_pToolBar), static_cast<QWidget*>(m_pTransIllumCheckBox),
                              static_cast<QWidget*>(m_pSnapshotButton), static_cast<QWidget*>(m_pImportIDsButton)})
         pWidget->setFocusPolicy(Qt::NoFocus);
     m_pAutoSubjectROIButton->setFocusPolicy(Qt::NoFocus);
-    // The Units and Display boxes are reached by Tab, so a keyboard user opens and chooses them;
-    // a click on them, or the window's activation, leaves the keys with the image view.
-    CHXSTabOnlyFocus::install(m_pUnitsBox);
-    CHXSTabOnlyFocus::install(m_pDisplayBox);
 
     QFont oFont = font();
     oFont.setPointSize(std::max(1, oFont.pointSize() - 2));

@@ -315,8 +315,7 @@ QStringList meshLoadExtensions()
 
 QString meshSaveFilter()
 {
-    // The VRML writer writes version 2.0, so the filter says so.
-    return QStringLiteral("Surface Mesh (*.xmh);;AutoCAD DXF (*.dxf);;VRML 2.0 (*.wrl);;Open Inventor (*.iv);;STL (*.stl)");
+    return QStringLiteral("Surface Mesh (*.xmh);;AutoCAD DXF (*.dxf);;VRML 1.0 (*.wrl);;Open Inventor (*.iv);;STL (*.stl)");
 }
 
 QString meshLoadFilter()

@@ -77,9 +77,11 @@ TEST(ImageToolsEndToEndTest, ImageMath_SequenceKAndDisplay_ResultClickOfTheCombi
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
 
-    // Tools > Image Math (the first item offered for a sequence without trans-illumination) opens
-    // the tool on the sequence of the active data window; the factor field has the keyboard.
-    const unsigned long tool = chooseToolsItem(program, main, pid, 0, QStringLiteral("^Image Math Window$"));
+    // Tools > Image Math (the third item offered for a sequence without trans-illumination, after
+    // Well Plate Quantification and Image Overlay; 3D Animation and Colorize are disabled and
+    // Transillumination Overview hidden) opens the tool on the sequence of the active data window;
+    // the factor field has the keyboard.
+    const unsigned long tool = chooseToolsItem(program, main, pid, 2, QStringLiteral("^Image Math Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Image Math did not open the tool";
     // The field shows the last k: select it and type over it.
     ASSERT_TRUE(program.keys(tool, QStringLiteral("ctrl+a")));
@@ -153,10 +155,11 @@ TEST(ImageToolsEndToEndTest, TransIllumination_TwoFilterPairs_OverviewSequenceOf
     const qint64 pid = run.pid;
     const unsigned long main = run.main;
 
-    // Tools > Transillumination Overview stands first for a trans-illumination sequence; the
-    // overview sequence of one click per filter pair opens unsaved.
+    // Tools > Transillumination Overview, the fourth item offered for a trans-illumination
+    // sequence (after Well Plate Quantification, Image Overlay and Colorize; 3D Animation is
+    // disabled); the overview sequence of one click per filter pair opens unsaved.
     const unsigned long overview =
-        chooseToolsItem(program, main, pid, 0, QStringLiteral("^Overview_ABC20250404_SEQ$"));
+        chooseToolsItem(program, main, pid, 3, QStringLiteral("^Overview_ABC20250404_SEQ$"));
     ASSERT_NE(overview, 0u) << "no overview sequence came up";
 
     // File > Save As of the overview sequence into a folder typed into the folder dialog.
@@ -229,11 +232,10 @@ TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsT
     ASSERT_TRUE(program.keys(saturated, QStringLiteral("Return")));
     ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Saturated Image$"), kStepLimitMs, pid));
 
-    // Tools > Image Overlay follows Image Math, Well Plate Quantification and Longitudinal Study;
-    // its image list has
-    // the keyboard. Select All
+    // Tools > Image Overlay, the second item offered (after Well Plate Quantification, which
+    // names it as the item to stand before); its image list has the keyboard. Select All
     // follows the list in the tab order and Export follows Select All.
-    const unsigned long tool = chooseToolsItem(program, main, pid, 3, QStringLiteral("^Image Overlay Window$"));
+    const unsigned long tool = chooseToolsItem(program, main, pid, 1, QStringLiteral("^Image Overlay Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Image Overlay did not open the tool";
     ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
     ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
@@ -404,13 +406,13 @@ TEST(ImageToolsEndToEndTest, Colorize_ThreeFilterSequence_PageShowsTheRealColour
     };
     EXPECT_FALSE(showsColour(program.grab(window))) << "the colour shows before the page";
 
-    // Tools > Colorize, the fifth item for a multi-filter sequence (after Image Math, Well Plate
-    // Quantification, Longitudinal Study and Image Overlay): the sequence window gets the
+    // Tools > Colorize, the third item for a multi-filter sequence (after Well Plate
+    // Quantification and Image Overlay, which stands before it): the sequence window gets the
     // "Colorize View" page, which shows the composite.
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         apptest::openMenu(program, main, pid, QStringLiteral("alt+t"));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 2; ++i)
             program.rawKeys(QStringLiteral("Down"));
         program.rawKeys(QStringLiteral("Return"));
         QElapsedTimer clock;

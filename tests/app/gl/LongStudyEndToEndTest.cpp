@@ -29,11 +29,11 @@ using apptest::kStartLimitMs;
 using apptest::kStepLimitMs;
 using apptest::kRetryLimitMs;
 
-/// Tools > Longitudinal Study (the item after the first, Down once from the opened menu); the
-/// browser window, 0 when it does not come.
+/// Tools > Longitudinal Study (the last of the four items offered, Down three times from the
+/// opened menu); the browser window, 0 when it does not come.
 unsigned long openBrowser(ProgramProcess& program, unsigned long main, qint64 pid)
 {
-    return apptest::chooseToolsItem(program, main, pid, 1, QStringLiteral("^Longitudinal Study Window$"));
+    return apptest::chooseToolsItem(program, main, pid, 3, QStringLiteral("^Longitudinal Study Window$"));
 }
 
 
@@ -176,8 +176,9 @@ TEST(LongStudyEndToEndTest, ToolsMenu_LongitudinalStudy_OpensTheBrowserWindow)
     const unsigned long window = run.window;
     apptest::waitUntilSettled(program, window);
 
-    // Tools > Longitudinal Study follows Image Math; Well Plate Quantification, loaded after it
-    // and also placed before Image Overlay, comes next.
+    // Tools > Longitudinal Study names Image Overlay as the item to stand before, but Image Overlay
+    // is bound after it: it stays at the end of the menu, after Well Plate Quantification, Image
+    // Overlay and Image Math.
     const unsigned long tool = openBrowser(program, main, pid);
     ASSERT_NE(tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     const QImage picture = program.grab(tool);

@@ -463,10 +463,14 @@ TEST_F(MainMenu, WindowMenu_ChosenEntry_ActivatesRaisesAndRestoresTheWindow)
         << "the minimised window stayed minimised";
     EXPECT_TRUE(apptest::waitFor([&] { return hxtest::WindowManager::activeWindow() == nA; }, 10000));
 
-    // A fixed item chosen through the menu runs its command and shows no check box afterwards.
+    // A fixed item chosen through the menu runs its command and is unticked at the next opening.
     ASSERT_TRUE(chooseWindowEntry(menu(), QStringLiteral("&Tile")));
     QApplication::processEvents();
     emit menu()->getMenu(QStringLiteral("Window"))->aboutToShow();
     for (QAction* pFixed : menu()->getMenu(QStringLiteral("Window"))->actions().mid(0, 6))
-        EXPECT_FALSE(pFixed->isCheckable()) << pFixed->text().toStdString();
+        EXPECT_FALSE(pFixed->isChecked()) << pFixed->text().toStdString();
+    // Unticked only: the item the choice made checkable stays so.
+    QAction* pTile = CHXUtilityFns::getAction(QStringLiteral("Tile"));
+    ASSERT_NE(pTile, nullptr);
+    EXPECT_TRUE(pTile->isCheckable());
 }

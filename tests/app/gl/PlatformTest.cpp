@@ -237,12 +237,14 @@ std::string focusName()
 
 } // namespace
 
-// A keyboard user reaches every Units box, and an image window's Display box, by Tab, opens its
-// list as a combo box opens (Alt+Down, F4, Space) and chooses with the arrows and Enter; the
-// choice reaches the window, and the menu's keys still reach their commands. Neither the
-// activation of a window nor a click on a box gives the box the keyboard focus, which stays with
-// the image window and its views. Real keys and clicks through the X server under a window manager.
-TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose)
+// A keyboard user reaches a sequence window's Units box by Tab, opens its list as a combo box
+// opens (Alt+Down, F4, Space) and chooses with the arrows and Enter; the choice reaches the
+// window, and the menu's keys still reach their commands. The main tool bar's Units box and an
+// image window's Units and Display boxes take no keyboard focus: Tab goes round without them.
+// Neither the activation of a window nor a click on a box gives the box the keyboard focus,
+// which stays with the image window and its views. Real keys and clicks through the X server
+// under a window manager.
+TEST(PlatformTest, UnitsBoxes_ByKeyboard_SequenceWindowsBoxByTab_ImageWindowAndToolBarBoxesNever)
 {
     hxtest::WindowManager oManager;
     unitsBoxesUnderAWindowManager(oManager);
@@ -264,14 +266,31 @@ TEST(PlatformTest, UnitsBoxes_ByKeyboard_TabReachesThemAndTheirKeysOpenAndChoose
     const struct {
         const char* what;
         QComboBox* box;
+        QWidget* window; ///< the data window active while Tab goes round
+    } kNoFocus[] = {
+        {"the main tool bar's Units box", pGlobal, pWindow},
+        {"the image window's Units box", pWindow->getUnitsBox(), pWindow},
+        {"the image window's Display box", pWindow->getDisplayBox(), pWindow},
+    };
+    for (const auto& c : kNoFocus) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.box->isEnabled());
+        getApp()->getWorkSpace()->setActiveChildWindow(qobject_cast<CHXSChildWindow*>(c.window));
+        QWidget* pTop = c.box->window();
+        pTop->raise();
+        pTop->activateWindow();
+        ASSERT_TRUE(apptest::waitFor([&] { return pTop->isActiveWindow(); }, 5000));
+        for (int nTab = 0; nTab < 30; ++nTab) {
+            ASSERT_TRUE(hxtest::typeKeyAndWait(QStringLiteral("Tab"), Qt::Key_Tab)) << "a Tab never arrived";
+            ASSERT_FALSE(c.box->hasFocus()) << "Tab gave the box the keyboard focus";
+        }
+    }
+    const struct {
+        const char* what;
+        QComboBox* box;
         QWidget* window;                 ///< the data window active while the box is chosen
         std::function<QString()> chosen; ///< what the program took from the choice
     } kBoxes[] = {
-        // The program-wide box sets the unit of the active data window, here the image window.
-        {"the main tool bar's Units box", pGlobal, pWindow, [pWindow] { return pWindow->getUnitsType(); }},
-        {"the image window's Units box", pWindow->getUnitsBox(), pWindow, [pWindow] { return pWindow->getUnitsType(); }},
-        {"the image window's Display box", pWindow->getDisplayBox(), pWindow,
-         [pWindow] { return pWindow->getDisplayBox()->currentText(); }},
         {"the sequence window's Units box", pSequence->getUnitsComboBox(), pSequence,
          [pSequence] { return pSequence->getUnitsType(); }},
     };

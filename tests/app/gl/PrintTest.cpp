@@ -186,7 +186,7 @@ TEST_F(Print, Copy_GraphWindow_PutsItsPrintPictureOnTheClipboard)
     }
 }
 
-TEST_F(Print, Copy_FromTheTopBarOrTheImageWindow_PutsTheActiveDataWindowsPrintImageOnTheClipboard)
+TEST_F(Print, Copy_FromTheTopBarOrTheImageWindow_PutsTheActiveDataWindowsPrintImageOnTheClipboard_NothingWithoutAnActiveWindow)
 {
     hxacqgen::AcquisitionSpec spec;
     spec.strClickNumber = QStringLiteral("COPY0000000000001");
@@ -219,6 +219,16 @@ TEST_F(Print, Copy_FromTheTopBarOrTheImageWindow_PutsTheActiveDataWindowsPrintIm
         EXPECT_EQ(copied.size(), expected);
         EXPECT_EQ(relayed.count(), 0) << "the plug-ins were asked instead";
     }
+
+    // With no active window at all Copy does nothing.
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == nullptr; }, 2000));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    QSignalSpy relayed(getApp(), SIGNAL(signalCopyToClipboard(QString)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "copy", Qt::DirectConnection));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(relayed.count(), 0);
 }
 
 namespace {

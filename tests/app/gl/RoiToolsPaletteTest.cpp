@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointF>
 #include <QPushButton>
@@ -251,6 +252,44 @@ TEST_F(RoiToolsPalette, DeleteMenuChoice_ReloadsTheMeasurementsWindowsGridDetail
 
     EXPECT_EQ(pMeasurements->m_pClickNoCB->currentIndex(), 0);
     EXPECT_EQ(pMeasurements->m_pClickNoCB->currentText(), clicks.first());
+}
+
+// Delete > "All", answered Yes, removes every ROI of the window; a long process running
+// meanwhile is aborted unless it is an acquisition or batch (4096).
+TEST_F(RoiToolsPalette, DeleteAll_WhileALongProcessRuns_OnlyAnAcquisitionGoesOn)
+{
+    const struct {
+        const char* name;
+        tag_eLongProcessTypes eKind;
+        bool bAborted;
+    } cases[] = {
+        {"acquisition or batch", HXS_LONGPROCESS_BATCH, false},
+        {"kinetic ROI measurement", HXS_LONGPROCESS_KINETIC_ROI, true},
+        {"automatic ROIs", HXS_LONGPROCESS_AUTO_ROI, true},
+    };
+    int nClick = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHXSImageWindow* pWindow = open(QStringLiteral("ROIDELALL00000000%1").arg(++nClick));
+        ASSERT_NE(pWindow, nullptr);
+        QAction* pGrid = entry(roiTools()->gridMenu(), QStringLiteral("3 x 2"));
+        ASSERT_NE(pGrid, nullptr);
+        pGrid->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pWindow->getDataset()->hasROIData());
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(CHXProcess::startLongProcess(10, c.eKind, true, QStringLiteral("Stopping")));
+        QMenu* pDelete = roiTools()->deleteMenu();
+        roiTools()->onDeletePopupAboutToShow();
+        QAction* pAll = entry(pDelete, QStringLiteral("All"));
+        ASSERT_NE(pAll, nullptr);
+        apptest::answerNextMessageBox(QMessageBox::Yes);
+        pAll->trigger();
+        EXPECT_TRUE(apptest::waitFor([&] { return !pWindow->getDataset()->hasROIData(); }));
+        EXPECT_EQ(CHXProcess::isProcessInProgress(c.eKind), !c.bAborted);
+        CHXProcess::endLongProcess(c.eKind);
+        apptest::closeAllDataWindows();
+    }
 }
 
 // One click on Save saves the active window's ROIs as one set under the proposed name; the combo

@@ -53,7 +53,8 @@ TEST(SingleInstanceTest, IsRunning_TwoInstances_SecondFindsFirstAndItsMessageArr
     EXPECT_FALSE(after.isRunning()) << "a released lock is free";
 }
 
-TEST(SingleInstanceTest, SecondStart_RealProgram_HandsItsArgumentsAndEndsWithZero)
+// A second start with arguments only asks the running program to come forward.
+TEST(SingleInstanceTest, SecondStart_RealProgram_SendsActivateWindowAndEndsWithZero)
 {
     ProgramProcess program;
     CHXSSingleInstance running(CHXUtilityFns::getAppName(), program.runtimeFolder());
@@ -63,7 +64,7 @@ TEST(SingleInstanceTest, SecondStart_RealProgram_HandsItsArgumentsAndEndsWithZer
     QProcess* second = program.start({QStringLiteral("http://server/data")});
     ASSERT_TRUE(apptest::waitFor([&]() { return received.count() > 0; }, 60000));
     EXPECT_EQ(ProgramProcess::waitForExit(second, 30000), 0);
-    EXPECT_EQ(received.first().first().toString(), apptest::programPath() + QStringLiteral(" http://server/data"));
+    EXPECT_EQ(received.first().first().toString(), QStringLiteral("activatewindow"));
 }
 
 TEST(SingleInstanceTest, IsRunning_LockOfKilledProgram_TakenOver)

@@ -60,10 +60,10 @@ TEST(WellPlateEndToEndTest, WellPlate_QuantifyAndSave_ResultWithSequenceAndInArc
     // The menu answers once the sequence has loaded and drawn its thumbnails.
     waitUntilSettled(program, window);
 
-    // Tools > Well Plate Quantification stands after Image Math and Longitudinal Study and before
-    // Image Overlay.
+    // Tools > Well Plate Quantification is the first item offered: bound after Image Overlay, it
+    // stands before it (3D Animation, above it, is disabled).
     const unsigned long tool =
-        chooseToolsItem(program, main, pid, 2, QStringLiteral("^Well Plate Quantification Window$"));
+        chooseToolsItem(program, main, pid, 0, QStringLiteral("^Well Plate Quantification Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Well Plate Quantification did not open the window";
 
     // The plate-type button has the keyboard: its menu's second entry, "6 x 4", puts a grid on

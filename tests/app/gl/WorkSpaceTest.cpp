@@ -377,10 +377,27 @@ TEST_F(WorkSpace, Cascade_ThreeWindows_StepsBelowTheBandWithTheActiveOneLast)
     info->m_nWindowPrefHeightInPercent = heightPercent;
 }
 
+// The workspace's slots that take a sequence window are reached through queued invocation too.
+TEST_F(WorkSpace, SequenceWindowSlots_QueuedInvocation_Accepted)
+{
+    EXPECT_TRUE(QMetaObject::invokeMethod(workspace(), "createSeqEditDlg", Qt::QueuedConnection,
+                                          Q_ARG(CHXSSequenceWindow*, nullptr), Q_ARG(CHXSSequenceDataset*, nullptr)));
+    QApplication::processEvents();
+}
+
+// The holder's rectangle is the tool palette's size at the workspace's right edge.
 TEST_F(WorkSpace, GetTPDialogRect_FirstCall_RightEdgeBelowTheBand)
 {
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    ASSERT_NE(pPalette, nullptr);
+    const QSize oSaved = pPalette->size();
+    pPalette->resize(oSaved.width() + 23, oSaved.height() - 23);
+    const QSize oSize = pPalette->size();
+    ASSERT_NE(oSize, oSaved);
+    getApp()->setTPDialogRect(QRect());
     const QRect rect = getApp()->getTPDialogRect();
-    EXPECT_EQ(rect, QRect(CHXSWorkSpace::getWorkSpaceWidth() - 310, 80, 310, 800));
+    pPalette->resize(oSaved);
+    EXPECT_EQ(rect, QRect(CHXSWorkSpace::getWorkSpaceWidth() - oSize.width(), 80, oSize.width(), oSize.height()));
     getApp()->setTPDialogRect(QRect(1, 2, 3, 4));
     EXPECT_EQ(getApp()->getTPDialogRect(), QRect(1, 2, 3, 4)) << "later calls return the stored rectangle";
 }

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -345,7 +346,10 @@ TEST(ImageWindowSave, OverlayDicom_WritesTheOverlayFileAndTheDatasetKeepsItsFold
     EXPECT_EQ(QDir(strOut + QStringLiteral("/O1")).entryList(QDir::Files), QStringList({"O1Overlay.dcm"}));
 }
 
-TEST(ImageWindowSave, UnwritableChosenFolder_Returns64AndWritesNothing)
+// A chosen folder that cannot be written: 64 when the folder's permissions say so, 60 when only
+// the click-number folder cannot be created in it (a user whose rights the permission check does
+// not see); nothing is written either way.
+TEST(ImageWindowSave, UnwritableChosenFolder_RefusedAndWritesNothing)
 {
     QTemporaryDir dir;
     CHXSDataset* pDataset =
@@ -360,7 +364,8 @@ TEST(ImageWindowSave, UnwritableChosenFolder_Returns64AndWritesNothing)
     corrtest::LogCapture log;
     ModalScript script;
     script.choose(strLocked);
-    EXPECT_EQ(window->saveDatasetAs(), HXS_NO_WRITE_PERMISSION);
+    const ESTATUS eExpected = QFileInfo(strLocked).isWritable() ? HXS_MKDIR_FAILED : HXS_NO_WRITE_PERMISSION;
+    EXPECT_EQ(window->saveDatasetAs(), eExpected);
     EXPECT_TRUE(log.contains(QStringLiteral("Saving W1 failed."), 1));
     EXPECT_TRUE(QDir(strLocked).isEmpty());
 }

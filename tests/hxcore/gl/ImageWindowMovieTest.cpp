@@ -7,6 +7,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
+#include "../CorrectionTestSupport.h"
 #include "../MovieTestSupport.h"
 #include "WindowTestSupport.h"
 
@@ -102,4 +103,35 @@ TEST(ImageWindowMovie, ExportOverAnEarlierMovie_CancelKeepsItAFinishedExportRepl
     ASSERT_EQ(window->exportActiveImage(strMovie, false), HXS_NO_PROBLEM);
     EXPECT_EQ(movietest::decodeMovie(strMovie).frames, 4);
     EXPECT_EQ(movieFolderFiles(), QStringList{QStringLiteral("run.mp4")});
+}
+
+// A recording that ends before its last frame says "Exporting aborted..!", whether the user
+// cancelled it or the movie file could not be made.
+TEST(ImageWindowMovie, RecordingEndedEarly_LogsExportingAborted)
+{
+    struct Case {
+        const char* name;
+        bool bCancel;
+        const char* file;
+    } const cases[] = {
+        {"cancelled at the first frame", true, "/run.mp4"},
+        {"the movie's folder does not exist", false, "/missing/run.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CHXSDataset* pDataset = windowtest::loadKinetic(dir.path(), QStringLiteral("KM"), 3);
+        ASSERT_NE(pDataset, nullptr);
+        StatusBar statusBar;
+        OpenWindow window(pDataset);
+        ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+        corrtest::LogCapture log;
+        if (c.bCancel)
+            QTimer::singleShot(0, []() { CHXProcess::abortProcess(); });
+        QString strMovie = dir.path() + QLatin1String(c.file);
+        EXPECT_NE(window->exportActiveImage(strMovie, false), HXS_NO_PROBLEM);
+        EXPECT_EQ(log.count(QStringLiteral("Exporting aborted..!"), 16), 1);
+        EXPECT_FALSE(log.contains(QStringLiteral("File exported successfully..!"), 16));
+        EXPECT_FALSE(QFile::exists(strMovie));
+    }
 }
