@@ -4,18 +4,104 @@
 #include "hxreconmath/linalg/Det4.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
 // RGBA, as the views read the per-vertex colours.
 constexpr unsigned int kGLRgba = 0x1908;
+
+// Smoothing on several threads: blocks of this many consecutive vertices (a pass over one takes
+// some tens of microseconds), from this many blocks on, at most this many; a worker waiting for
+// another block checks this many times before it lets other threads run.
+constexpr unsigned long kSmoothBlockVertices = 1024;
+constexpr unsigned long kSmoothMinBlocks = 8;
+constexpr unsigned long kSmoothMaxBlocks = 4096;
+constexpr int kSmoothSpins = 64;
+
+/// Runs \a nIterations smoothing passes over the \a n vertices on the program's threads when the
+/// mesh is large enough (\a first and \a neighbours: the neighbour lists; \a smoothRange: one pass
+/// over a range of vertices); false, with nothing done, when one thread is to run them.
+template <typename F>
+bool smoothPipelined(unsigned long n, const std::vector<std::size_t>& first, const std::vector<uint32_t>& neighbours,
+                     int nIterations, const F& smoothRange)
+{
+    // The passes move every vertex in index order, each from its neighbours as they are at that
+    // moment: a vertex takes the new places of the neighbours before it and the old ones of those
+    // after it. The vertices are cut into blocks of consecutive indices, and a block's pass runs
+    // once the block before it has finished that pass (the new places) and the last block its
+    // vertices reach has finished the pass before (the old places, not yet overwritten): the
+    // passes follow one another through the blocks like a wave, on several threads, and every
+    // vertex is moved from exactly the places the plain loop gives it.
+    const unsigned long nBlocks = std::min(n / kSmoothBlockVertices, kSmoothMaxBlocks);
+    if (nIterations < 2 || nBlocks < kSmoothMinBlocks || ILRuntime::threadCount() < 2 || ILRuntime::insideBand())
+        return false;
+    std::vector<unsigned long> start(nBlocks + 1);
+    for (unsigned long b = 0; b <= nBlocks; ++b)
+        start[b] = n / nBlocks * b + std::min(b, n % nBlocks);
+    // The last block that a block's vertices have neighbours in; edges go both ways, so a block
+    // that reads another is also read by it.
+    std::vector<unsigned long> reach(nBlocks);
+    unsigned long nSpan = 1;
+    for (unsigned long b = 0; b < nBlocks; ++b) {
+        uint32_t nLast = 0;
+        for (std::size_t i = first[start[b]]; i < first[start[b + 1]]; ++i)
+            nLast = std::max(nLast, neighbours[i]);
+        const unsigned long nBlock =
+            std::upper_bound(start.begin(), start.end(), static_cast<unsigned long>(nLast)) - start.begin() - 1;
+        reach[b] = std::max(b, nBlock);
+        nSpan = std::max(nSpan, reach[b] - b + 1);
+    }
+    // The tasks (pass, block) in an order that puts every task after those it waits for: a worker
+    // that waits only waits for tasks taken before its own, so the loop ends on any number of
+    // threads, also when one thread takes them all.
+    std::vector<std::pair<int, unsigned long>> lstTasks;
+    lstTasks.reserve(std::size_t(nIterations) * nBlocks);
+    for (int p = 0; p < nIterations; ++p)
+        for (unsigned long b = 0; b < nBlocks; ++b)
+            lstTasks.emplace_back(p, b);
+    std::stable_sort(lstTasks.begin(), lstTasks.end(), [nSpan](const auto& a, const auto& b) {
+        return nSpan * static_cast<unsigned long>(a.first) + a.second < nSpan * static_cast<unsigned long>(b.first) + b.second;
+    });
+    // Passes finished per block.
+    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[nBlocks]);
+    for (unsigned long b = 0; b < nBlocks; ++b)
+        done[b].store(0, std::memory_order_relaxed);
+    const auto waitFor = [](const std::atomic<int>& passes, int nAtLeast) {
+        for (int nSpins = 0; passes.load(std::memory_order_acquire) < nAtLeast; ++nSpins)
+            if (nSpins >= kSmoothSpins)
+                std::this_thread::yield();
+    };
+    std::atomic<std::size_t> next{0};
+    const std::size_t nWorkers = std::min<std::size_t>(std::size_t(ILRuntime::threadCount()), nBlocks);
+    ILRuntime::runBands(nWorkers, [&](std::size_t) {
+        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < lstTasks.size();
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            const int p = lstTasks[i].first;
+            const unsigned long b = lstTasks[i].second;
+            waitFor(done[b], p);
+            if (b > 0)
+                waitFor(done[b - 1], p + 1);
+            if (reach[b] > b)
+                waitFor(done[reach[b]], p);
+            smoothRange(start[b], start[b + 1]);
+            done[b].store(p + 1, std::memory_order_release);
+        }
+    });
+    return true;
+}
 
 } // namespace
 
@@ -411,10 +497,20 @@ void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode,
     const bool bX = nAxisMode == 1 || nAxisMode == 4 || nAxisMode == 6 || nAxisMode == 9;
     const bool bY = nAxisMode == 3 || nAxisMode == 4 || nAxisMode == 8 || nAxisMode == 9;
     const bool bZ = nAxisMode == 6 || nAxisMode == 8 || nAxisMode == 9;
+    // An automatic weight is the one of the first vertex that has neighbours, for the whole call.
     float fLambda = fFactor;
-    for (int it = 0; it < nIterations; ++it) {
+    if (fLambda <= 0.0f && nIterations > 0)
+        for (unsigned long j = 0; j < n; ++j)
+            if (first[j + 1] != first[j]) {
+                const float fCount = float(first[j + 1] - first[j]);
+                fLambda = fCount / (fCount + 1.0f);
+                break;
+            }
+    const bool bNormals = m_vecNormals.size() == 3 * n;
+    // One pass over the vertices [j0, j1), each moved towards its neighbours as they are now.
+    const auto smoothRange = [&](unsigned long j0, unsigned long j1) {
         float* const pV = m_vecVertices.data();
-        for (unsigned long j = 0; j < n; ++j) {
+        for (unsigned long j = j0; j < j1; ++j) {
             const uint32_t* nb = neighbours.data() + first[j];
             const std::size_t nCount = first[j + 1] - first[j];
             if (nCount == 0)
@@ -428,18 +524,18 @@ void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode,
                 s[1] += w[1] - v1;
                 s[2] += w[2] - v2;
             }
-            const float fCount = float(nCount);
-            if (fLambda <= 0.0f)
-                fLambda = fCount / (fCount + 1.0f);
-            const float f = fLambda / fCount;
+            const float f = fLambda / float(nCount);
             if (bX)
                 v[0] += f * s[0];
             if (bY)
                 v[1] += f * s[1];
-            if (bZ || (nAxisMode == 5 && v[2] > 0.0f && m_vecNormals.size() == 3 * n && m_vecNormals[3 * j + 2] <= 0.0f))
+            if (bZ || (nAxisMode == 5 && v[2] > 0.0f && bNormals && m_vecNormals[3 * j + 2] <= 0.0f))
                 v[2] += f * s[2];
         }
-    }
+    };
+    if (!smoothPipelined(n, first, neighbours, nIterations, smoothRange))
+        for (int it = 0; it < nIterations; ++it)
+            smoothRange(0, n);
     if (nKeepMode == 1) {
         const float fV1 = cal_volume();
         // A vanished or turned-over volume has no scale that restores it: the mesh only moves back.
