@@ -43,6 +43,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace hxapp {
 
 QList<int> sequenceProgressValues(int nDatasets)
@@ -485,8 +487,17 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
             pSequence->updateToolPaletteforSequence();
         pSequence->setActiveUnit(HXS_UNIT_COUNTS);
     }
-    if (pWindow)
+    if (pWindow) {
+        // The members open in counts while the record may name another unit (a sequence saved in
+        // radiance): the window then switches them to it, as a choice in its Units box does, so
+        // that the thumbnails' values and the colour scale are in the unit shown.
+        const tag_edisplayunit eUnit = pSequence->getActiveUnit();
+        const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
+        if (std::any_of(lstMembers.cbegin(), lstMembers.cend(),
+                        [eUnit](const CHXSDataset* pMember) { return pMember && pMember->getUnit() != eUnit; }))
+            pWindow->setUnitsUpdating(true);
         pWindow->updateCurrentSettingsToAllImages(false);
+    }
     if (oMembers.bLuminescentSaturated) {
         hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(
