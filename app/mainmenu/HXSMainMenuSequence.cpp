@@ -488,13 +488,15 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
         pSequence->setActiveUnit(HXS_UNIT_COUNTS);
     }
     if (pWindow) {
-        // The members open in counts while the record may name another unit (a sequence saved in
-        // radiance): the window then switches them to it, as a choice in its Units box does, so
-        // that the thumbnails' values and the colour scale are in the unit shown.
+        // The thumbnails are made in counts, and the members open in the unit each was saved in,
+        // while the record may name another unit (a sequence saved in radiance): the window then
+        // switches the whole sequence to that unit, as a choice in its Units box does, so that the
+        // members, the thumbnails' values and the colour scale are in the unit shown.
         const tag_edisplayunit eUnit = pSequence->getActiveUnit();
         const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
-        if (std::any_of(lstMembers.cbegin(), lstMembers.cend(),
-                        [eUnit](const CHXSDataset* pMember) { return pMember && pMember->getUnit() != eUnit; }))
+        if (eUnit != HXS_UNIT_COUNTS
+            || std::any_of(lstMembers.cbegin(), lstMembers.cend(),
+                           [eUnit](const CHXSDataset* pMember) { return pMember && pMember->getUnit() != eUnit; }))
             pWindow->setUnitsUpdating(true);
         pWindow->updateCurrentSettingsToAllImages(false);
     }

@@ -445,8 +445,11 @@ TEST_F(SequenceLoad, SavedInAUnit_ReopensWithTheColourScaleOfThatUnit)
         ASSERT_LT(oFresh.dMin, oFresh.dMax);
         ASSERT_EQ(oFresh.lstThumbnails.size(), 3);
 
-        // Edited (Image Labels marks the sequence modified), saved and closed.
+        // Labels edited for the whole sequence (Edit > Image Labels, applied to the sequence, marks
+        // the sequence and its members modified), saved with the members, and closed.
         pWindow->getSequenceDataset()->setModified(true);
+        for (CHXSDataset* pMember : pWindow->getSequenceDataset()->getDatasets())
+            pMember->setModified(true);
         ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "save", Qt::DirectConnection));
         ASSERT_FALSE(pWindow->getSequenceDataset()->isModified());
         apptest::closeAllDataWindows();
