@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,12 +26,13 @@ namespace {
 constexpr unsigned int kGLRgba = 0x1908;
 
 // Smoothing on several threads: blocks of this many consecutive vertices (a pass over one takes
-// some tens of microseconds), from this many blocks on, at most this many; a worker waiting for
-// another block checks this many times before it lets other threads run.
+// some tens of microseconds), from this many blocks on, at most this many; a thread that waits
+// for a block looks this many times (some hundreds of microseconds) before it sleeps until a
+// block finishes a pass: waking a sleeping thread costs about as much as a pass over a block.
 constexpr unsigned long kSmoothBlockVertices = 1024;
 constexpr unsigned long kSmoothMinBlocks = 8;
 constexpr unsigned long kSmoothMaxBlocks = 4096;
-constexpr int kSmoothSpins = 64;
+constexpr int kSmoothSpins = 100000;
 
 /// Runs \a nIterations smoothing passes over the \a n vertices on the program's threads when the
 /// mesh is large enough (\a first and \a neighbours: the neighbour lists; \a smoothRange: one pass
@@ -54,7 +57,6 @@ bool smoothPipelined(unsigned long n, const std::vector<std::size_t>& first, con
     // The last block that a block's vertices have neighbours in; edges go both ways, so a block
     // that reads another is also read by it.
     std::vector<unsigned long> reach(nBlocks);
-    unsigned long nSpan = 1;
     for (unsigned long b = 0; b < nBlocks; ++b) {
         uint32_t nLast = 0;
         for (std::size_t i = first[start[b]]; i < first[start[b + 1]]; ++i)
@@ -62,42 +64,82 @@ bool smoothPipelined(unsigned long n, const std::vector<std::size_t>& first, con
         const unsigned long nBlock =
             std::upper_bound(start.begin(), start.end(), static_cast<unsigned long>(nLast)) - start.begin() - 1;
         reach[b] = std::max(b, nBlock);
-        nSpan = std::max(nSpan, reach[b] - b + 1);
     }
-    // The tasks (pass, block) in an order that puts every task after those it waits for: a worker
-    // that waits only waits for tasks taken before its own, so the loop ends on any number of
-    // threads, also when one thread takes them all.
-    std::vector<std::pair<int, unsigned long>> lstTasks;
-    lstTasks.reserve(std::size_t(nIterations) * nBlocks);
-    for (int p = 0; p < nIterations; ++p)
-        for (unsigned long b = 0; b < nBlocks; ++b)
-            lstTasks.emplace_back(p, b);
-    std::stable_sort(lstTasks.begin(), lstTasks.end(), [nSpan](const auto& a, const auto& b) {
-        return nSpan * static_cast<unsigned long>(a.first) + a.second < nSpan * static_cast<unsigned long>(b.first) + b.second;
-    });
-    // Passes finished per block.
-    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[nBlocks]);
-    for (unsigned long b = 0; b < nBlocks; ++b)
+    // A task is one pass over one block. Its inputs are ready once the block has finished the
+    // pass before, the block before it this pass, and the last block it reaches the pass before.
+    // The calling thread takes the tasks in the order of the plain loop, pass by pass, so that the
+    // inputs of its next task are always ready: it never waits for a task nobody has started,
+    // and on its own it smooths at the speed of the plain loop. The other threads take, from the
+    // first block on, any task whose inputs are ready and that nobody has taken: they run ahead of
+    // it through the passes, and it skips what they have done, waiting only for a task one of them
+    // is running.
+    const int nPasses = nIterations;
+    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[nBlocks]);  // passes finished
+    std::unique_ptr<std::atomic<int>[]> taken(new std::atomic<int>[nBlocks]); // passes taken
+    for (unsigned long b = 0; b < nBlocks; ++b) {
         done[b].store(0, std::memory_order_relaxed);
-    const auto waitFor = [](const std::atomic<int>& passes, int nAtLeast) {
-        for (int nSpins = 0; passes.load(std::memory_order_acquire) < nAtLeast; ++nSpins)
-            if (nSpins >= kSmoothSpins)
-                std::this_thread::yield();
+        taken[b].store(0, std::memory_order_relaxed);
+    }
+    std::atomic<bool> bAllDone{false};
+    std::atomic<unsigned> nFinishedTasks{0};
+    std::mutex oMutex;
+    std::condition_variable oProgress;
+    std::atomic<int> nSleeping{0};
+    // Sleeps until \a condition holds, after looking a while (the task waited for is short).
+    const auto waitUntil = [&](const auto& condition) {
+        for (int nSpins = 0; nSpins < kSmoothSpins; ++nSpins)
+            if (condition())
+                return;
+        std::unique_lock<std::mutex> oLock(oMutex);
+        nSleeping.fetch_add(1);
+        oProgress.wait(oLock, condition);
+        nSleeping.fetch_sub(1);
     };
-    std::atomic<std::size_t> next{0};
-    const std::size_t nWorkers = std::min<std::size_t>(std::size_t(ILRuntime::threadCount()), nBlocks);
-    ILRuntime::runBands(nWorkers, [&](std::size_t) {
-        for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < lstTasks.size();
-             i = next.fetch_add(1, std::memory_order_relaxed)) {
-            const int p = lstTasks[i].first;
-            const unsigned long b = lstTasks[i].second;
-            waitFor(done[b], p);
-            if (b > 0)
-                waitFor(done[b - 1], p + 1);
-            if (reach[b] > b)
-                waitFor(done[reach[b]], p);
-            smoothRange(start[b], start[b + 1]);
-            done[b].store(p + 1, std::memory_order_release);
+    // Stored before the sleepers are counted, and counted before a sleeper looks again: either the
+    // one who finishes sees the sleeper and wakes it, or the sleeper sees what was finished.
+    const auto wakeSleepers = [&] {
+        if (nSleeping.load() > 0) {
+            std::lock_guard<std::mutex> oLock(oMutex);
+            oProgress.notify_all();
+        }
+    };
+    const auto runTask = [&](unsigned long b, int p) {
+        smoothRange(start[b], start[b + 1]);
+        done[b].store(p + 1);
+        nFinishedTasks.fetch_add(1);
+        wakeSleepers();
+    };
+    const auto inputsReady = [&](unsigned long b, int p) {
+        return done[b].load() == p && (b == 0 || done[b - 1].load() >= p + 1)
+               && (reach[b] == b || done[reach[b]].load() >= p);
+    };
+    const std::size_t nThreads = std::min<std::size_t>(std::size_t(ILRuntime::threadCount()), nBlocks);
+    ILRuntime::runBands(nThreads, [&](std::size_t nBand) {
+        if (nBand == 0) {
+            for (int p = 0; p < nPasses; ++p)
+                for (unsigned long b = 0; b < nBlocks; ++b) {
+                    int nFree = p;
+                    if (taken[b].compare_exchange_strong(nFree, p + 1))
+                        runTask(b, p);
+                    else
+                        waitUntil([&] { return done[b].load() >= p + 1; });
+                }
+            bAllDone.store(true);
+            wakeSleepers();
+            return;
+        }
+        while (!bAllDone.load()) {
+            const unsigned nSeen = nFinishedTasks.load();
+            bool bRan = false;
+            for (unsigned long b = 0; b < nBlocks && !bAllDone.load(); ++b) {
+                int p = taken[b].load();
+                if (p < nPasses && inputsReady(b, p) && taken[b].compare_exchange_strong(p, p + 1)) {
+                    runTask(b, p);
+                    bRan = true;
+                }
+            }
+            if (!bRan)
+                waitUntil([&] { return bAllDone.load() || nFinishedTasks.load() != nSeen; });
         }
     });
     return true;
