@@ -43,6 +43,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace hxapp {
 
 QList<int> sequenceProgressValues(int nDatasets)
@@ -450,8 +452,19 @@ ESTATUS CHXSMainMenu::endLoadSequence(QString strPath, CHXSSequenceDataset* pSeq
             pSequence->updateToolPaletteforSequence();
         pSequence->setActiveUnit(HXS_UNIT_COUNTS);
     }
-    if (pWindow)
+    if (pWindow) {
+        // The thumbnails are made in counts, and the members open in the unit each was saved in,
+        // while the record may name another unit (a sequence saved in radiance): the window then
+        // switches the whole sequence to that unit, as a choice in its Units box does, so that the
+        // members, the thumbnails' values and the colour scale are in the unit shown.
+        const tag_edisplayunit eUnit = pSequence->getActiveUnit();
+        const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
+        if (eUnit != HXS_UNIT_COUNTS
+            || std::any_of(lstMembers.cbegin(), lstMembers.cend(),
+                           [eUnit](const CHXSDataset* pMember) { return pMember && pMember->getUnit() != eUnit; }))
+            pWindow->setUnitsUpdating(true);
         pWindow->updateCurrentSettingsToAllImages(false);
+    }
     if (oMembers.bLuminescentSaturated) {
         hxmainmenu::InputEnabled oInput;
         CHXSMessageBox::information(

@@ -1,5 +1,6 @@
 #include "platform/HXSWindowTopFilter.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
@@ -65,6 +66,15 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
     }
     if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show)
         return false;
+    // A dialog box that nothing has placed yet is put over its parent window when it shows itself,
+    // after this filter has seen its first Move and its Show event: placed here, at its first
+    // place (the screen's top left corner, over the main window), it would be taken as placed and
+    // stay in the corner. Its move over the parent comes back here as a Move and is placed then.
+    // Windows made of dialogs (the plug-ins' tool windows) are placed by the program itself.
+    if (auto* pDialog = qobject_cast<QDialog*>(pWatched))
+        if (pDialog->windowType() == Qt::Dialog && !pDialog->testAttribute(Qt::WA_Moved) && !pEvent->spontaneous()
+            && (pEvent->type() == QEvent::Show || !pDialog->isVisible()))
+            return false;
     if (auto* pWidget = qobject_cast<QWidget*>(pWatched))
         place(pWidget, pEvent->type() == QEvent::Move && QGuiApplication::mouseButtons() != Qt::NoButton);
     return false;

@@ -13,14 +13,21 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 
+#include "palettes/HXSAdjustPalette.h"
 #include "roiproperties/HXSRoiPropertiesDlg.h"
+#include "toolpalette/HXSToolPalette.h"
+#include "SequenceProgramSupport.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/views/HXSTextTag.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +35,7 @@
 #include <QComboBox>
 
 #include <algorithm>
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -353,5 +361,97 @@ TEST_F(SequenceLoad, SequenceBinning_ThumbnailsAndCommonRangeFollowTheBinnedSpot
         EXPECT_LT(adjust->dScaleMin, adjust->dScaleMax) << nBinning;
         EXPECT_GE(adjust->dScaleMax, 0.5 * dBrightest) << nBinning << ": the common range stops far below the spots";
         EXPECT_LE(adjust->dScaleMax, dBrightest * 1.0001) << nBinning;
+    }
+}
+
+namespace {
+
+/// What a sequence window shows of its colour scale: the unit, the limits of the adjust palette's
+/// Color Scale boxes, the lines of the colour bar's scale text and each thumbnail's range.
+struct ShownScale {
+    QString strUnit;
+    double dMin = 0.0;
+    double dMax = 0.0;
+    QStringList lstColourBar;
+    QList<QPair<double, double>> lstThumbnails;
+};
+
+ShownScale shownScale(CHXSSequenceWindow* pWindow)
+{
+    ShownScale o;
+    o.strUnit = pWindow->getUnitsType();
+    CHXSAdjustPalette* pPalette = getApp()->getToolPalette()->getImageAdjustPalette();
+    o.dMin = pPalette->minSpinBox()->value();
+    o.dMax = pPalette->maxSpinBox()->value();
+    CHXSSequenceView* pView = pWindow->getSequenceView();
+    if (!pView->textTags().isEmpty() && pView->textTags().first())
+        o.lstColourBar = pView->textTags().first()->m_lstLines;
+    for (int i = 0; i < pView->getImageCount(); ++i) {
+        tagSThumbnailImage* pRecord = pView->getThumbnailImage(i);
+        CILImage* pImage = pRecord ? pRecord->pImage : nullptr;
+        if (auto* pOverlay = dynamic_cast<CHXSOverlayImage*>(pImage))
+            pImage = pOverlay->getForegroundImage();
+        if (pImage && pImage->getPalette())
+            o.lstThumbnails << qMakePair(pImage->getPalette()->GetImageMin(), pImage->getPalette()->GetImageMax());
+    }
+    return o;
+}
+
+void expectSameScale(const ShownScale& oReopened, const ShownScale& oFresh)
+{
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::max(std::abs(a), std::abs(b)); };
+    EXPECT_EQ(oReopened.strUnit, oFresh.strUnit);
+    EXPECT_TRUE(near(oReopened.dMin, oFresh.dMin) && near(oReopened.dMax, oFresh.dMax))
+        << "Color Scale " << oReopened.dMin << " ... " << oReopened.dMax << ", a fresh switch gives " << oFresh.dMin
+        << " ... " << oFresh.dMax;
+    EXPECT_EQ(oReopened.lstColourBar, oFresh.lstColourBar) << oReopened.lstColourBar.join(" | ").toStdString();
+    ASSERT_EQ(oReopened.lstThumbnails.size(), oFresh.lstThumbnails.size());
+    for (int i = 0; i < oFresh.lstThumbnails.size(); ++i)
+        EXPECT_TRUE(near(oReopened.lstThumbnails.at(i).first, oFresh.lstThumbnails.at(i).first)
+                    && near(oReopened.lstThumbnails.at(i).second, oFresh.lstThumbnails.at(i).second))
+            << "thumbnail " << i << ": " << oReopened.lstThumbnails.at(i).first << " ... "
+            << oReopened.lstThumbnails.at(i).second << ", a fresh switch gives " << oFresh.lstThumbnails.at(i).first
+            << " ... " << oFresh.lstThumbnails.at(i).second;
+}
+
+} // namespace
+
+// A sequence saved in a unit (chosen in the window's Units box, then File > Save) and opened again
+// shows the colour scale that a fresh switch to that unit gives: palette limits, colour bar and
+// thumbnails in that unit.
+TEST_F(SequenceLoad, SavedInAUnit_ReopensWithTheColourScaleOfThatUnit)
+{
+    const struct {
+        const char* name;
+        bool fluorescent;
+        const char* unit;
+    } cases[] = {{"SEQUNC", false, "Counts"},
+                 {"SEQUNR", false, "Radiance (Photons)"},
+                 {"SEQUNE", true, "Radiant Efficiency"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const QString folder = sequence(QString::fromLatin1(c.name), 3, c.fluorescent, 64);
+        const QString record = folder + QStringLiteral("/SequenceInfo.txt");
+        CHXSSequenceWindow* pWindow = apptest::openSequenceWindow(record);
+        ASSERT_NE(pWindow, nullptr);
+        ASSERT_TRUE(apptest::chooseEntry(pWindow->getUnitsComboBox(), QString::fromLatin1(c.unit)));
+        const ShownScale oFresh = shownScale(pWindow);
+        ASSERT_EQ(oFresh.strUnit, QString::fromLatin1(c.unit));
+        ASSERT_LT(oFresh.dMin, oFresh.dMax);
+        ASSERT_EQ(oFresh.lstThumbnails.size(), 3);
+
+        // Labels edited for the whole sequence (Edit > Image Labels, applied to the sequence, marks
+        // the sequence and its members modified), saved with the members, and closed.
+        pWindow->getSequenceDataset()->setModified(true);
+        for (CHXSDataset* pMember : pWindow->getSequenceDataset()->getDatasets())
+            pMember->setModified(true);
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), "save", Qt::DirectConnection));
+        ASSERT_FALSE(pWindow->getSequenceDataset()->isModified());
+        apptest::closeAllDataWindows();
+
+        pWindow = apptest::openSequenceWindow(record);
+        ASSERT_NE(pWindow, nullptr);
+        expectSameScale(shownScale(pWindow), oFresh);
+        apptest::closeAllDataWindows();
     }
 }

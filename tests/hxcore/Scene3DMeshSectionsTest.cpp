@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <cstdlib>
 #include <memory>
@@ -286,76 +287,99 @@ TEST(Scene3DMesh, Smoothing_ModesThatMoveNothingAndTheVolumeKeepingMode)
 
 // Smoothing moves each vertex in turn towards the mean of its neighbours as they are at that
 // moment, every triangle naming two neighbours at each corner, summed in the order of the
-// triangles: the plain reading below, on a bumpy sphere with an unused vertex and a degenerate
-// triangle, for every axis mode and the automatic weight, to the bit, on one thread and on the
-// program's threads.
+// triangles: the plain reading below, on bumpy spheres with an unused vertex and a degenerate
+// triangle, for every axis mode and the automatic weight, to the bit, on one thread and on
+// several. The large spheres are split into blocks that the threads smooth side by side, their
+// vertices numbered ring by ring (each block reaching into the next) or at random (every block
+// reaching into the last).
 TEST(Scene3DMesh, Smoothing_EqualsVertexByVertexMeansInTriangleOrder)
 {
-    const int nRings = 40, nSegments = 64;
-    std::vector<float> v;
-    std::mt19937 random(4);
-    std::uniform_real_distribution<float> bump(0.9f, 1.1f);
-    for (int r = 0; r <= nRings; ++r)
-        for (int q = 0; q < nSegments; ++q) {
-            const float th = 3.14159265f * float(r) / nRings, ph = 6.2831853f * float(q) / nSegments, b = bump(random);
-            v.insert(v.end(), {b * std::sin(th) * std::cos(ph), b * std::sin(th) * std::sin(ph), 0.7f * b * std::cos(th)});
-        }
-    v.insert(v.end(), {5.0f, 5.0f, 5.0f}); // named by no triangle: stays
-    std::vector<unsigned int> t;
-    for (int r = 0; r < nRings; ++r)
-        for (int q = 0; q < nSegments; ++q) {
-            const unsigned a = unsigned(r * nSegments + q), b = unsigned(r * nSegments + (q + 1) % nSegments);
-            t.insert(t.end(), {a, b, a + nSegments, b, b + nSegments, a + nSegments});
-        }
-    t.insert(t.end(), {3, 3, 20});
-    const unsigned long nVertices = v.size() / 3;
-    for (int nMode : {1, 3, 4, 5, 6, 8, 9})
-        for (float fFactor : {0.3f, 0.0f}) {
-            C3DMesh loaded(QStringLiteral("sphere"));
-            ASSERT_TRUE(loaded.loadData(v.data(), nVertices, t.data(), t.size() / 3, DiffColor{1, 1, 1}));
-            const std::vector<float>& normals = loaded.normals();
-            std::vector<float> expected = loaded.vertices();
-            std::vector<std::vector<uint32_t>> nb(nVertices);
-            for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-                const unsigned a = t[i], b = t[i + 1], c = t[i + 2];
-                nb[a].insert(nb[a].end(), {b, c});
-                nb[b].insert(nb[b].end(), {a, c});
-                nb[c].insert(nb[c].end(), {a, b});
+    const struct {
+        const char* name;
+        int nRings;
+        int nSegments;
+        bool bShuffled;
+    } spheres[] = {{"small sphere", 40, 64, false},
+                   {"large sphere numbered ring by ring", 160, 128, false},
+                   {"large sphere numbered at random", 160, 128, true}};
+    for (const auto& sphere : spheres) {
+        const int nRings = sphere.nRings, nSegments = sphere.nSegments;
+        std::vector<float> v;
+        std::mt19937 random(4);
+        std::uniform_real_distribution<float> bump(0.9f, 1.1f);
+        for (int r = 0; r <= nRings; ++r)
+            for (int q = 0; q < nSegments; ++q) {
+                const float th = 3.14159265f * float(r) / nRings, ph = 6.2831853f * float(q) / nSegments, b = bump(random);
+                v.insert(v.end(), {b * std::sin(th) * std::cos(ph), b * std::sin(th) * std::sin(ph), 0.7f * b * std::cos(th)});
             }
-            const bool bX = nMode == 1 || nMode == 4 || nMode == 6 || nMode == 9;
-            const bool bY = nMode == 3 || nMode == 4 || nMode == 8 || nMode == 9;
-            const bool bZ = nMode == 6 || nMode == 8 || nMode == 9;
-            float fLambda = fFactor;
-            for (int it = 0; it < 4; ++it)
-                for (unsigned long j = 0; j < nVertices; ++j) {
-                    if (nb[j].empty())
-                        continue;
-                    float* p = &expected[3 * j];
-                    float sum[3] = {0, 0, 0};
-                    for (uint32_t k : nb[j])
-                        for (int a = 0; a < 3; ++a)
-                            sum[a] += expected[3 * k + a] - p[a];
-                    const float fCount = float(nb[j].size());
-                    if (fLambda <= 0.0f)
-                        fLambda = fCount / (fCount + 1.0f);
-                    const float f = fLambda / fCount;
-                    if (bX)
-                        p[0] += f * sum[0];
-                    if (bY)
-                        p[1] += f * sum[1];
-                    if (bZ || (nMode == 5 && p[2] > 0.0f && normals.size() == 3 * nVertices &&
-                               normals[3 * j + 2] <= 0.0f))
-                        p[2] += f * sum[2];
+        v.insert(v.end(), {5.0f, 5.0f, 5.0f}); // named by no triangle: stays
+        std::vector<unsigned int> t;
+        for (int r = 0; r < nRings; ++r)
+            for (int q = 0; q < nSegments; ++q) {
+                const unsigned a = unsigned(r * nSegments + q), b = unsigned(r * nSegments + (q + 1) % nSegments);
+                t.insert(t.end(), {a, b, a + nSegments, b, b + nSegments, a + nSegments});
+            }
+        t.insert(t.end(), {3, 3, 20});
+        const unsigned long nVertices = v.size() / 3;
+        if (sphere.bShuffled) {
+            std::vector<unsigned int> order(nVertices);
+            std::iota(order.begin(), order.end(), 0u);
+            std::shuffle(order.begin(), order.end(), random);
+            std::vector<float> moved(v.size());
+            for (unsigned long i = 0; i < nVertices; ++i)
+                std::copy_n(&v[3 * i], 3, &moved[3 * order[i]]);
+            v.swap(moved);
+            for (unsigned int& k : t)
+                k = order[k];
+        }
+        for (int nMode : {1, 3, 4, 5, 6, 8, 9})
+            for (float fFactor : {0.3f, 0.0f}) {
+                C3DMesh loaded(QStringLiteral("sphere"));
+                ASSERT_TRUE(loaded.loadData(v.data(), nVertices, t.data(), t.size() / 3, DiffColor{1, 1, 1}));
+                const std::vector<float>& normals = loaded.normals();
+                std::vector<float> expected = loaded.vertices();
+                std::vector<std::vector<uint32_t>> nb(nVertices);
+                for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+                    const unsigned a = t[i], b = t[i + 1], c = t[i + 2];
+                    nb[a].insert(nb[a].end(), {b, c});
+                    nb[b].insert(nb[b].end(), {a, c});
+                    nb[c].insert(nb[c].end(), {a, b});
                 }
-            for (int nThreads : {1, 0}) {
-                ILRuntime::setThreadLimit(nThreads);
-                C3DMesh mesh(loaded);
-                mesh.laplacian_smoothing(nMode, 4, 0, fFactor);
-                ILRuntime::setThreadLimit(0);
-                EXPECT_EQ(mesh.vertices(), expected)
-                    << "axis mode " << nMode << ", weight " << fFactor << ", thread limit " << nThreads;
+                const bool bX = nMode == 1 || nMode == 4 || nMode == 6 || nMode == 9;
+                const bool bY = nMode == 3 || nMode == 4 || nMode == 8 || nMode == 9;
+                const bool bZ = nMode == 6 || nMode == 8 || nMode == 9;
+                float fLambda = fFactor;
+                for (int it = 0; it < 4; ++it)
+                    for (unsigned long j = 0; j < nVertices; ++j) {
+                        if (nb[j].empty())
+                            continue;
+                        float* p = &expected[3 * j];
+                        float sum[3] = {0, 0, 0};
+                        for (uint32_t k : nb[j])
+                            for (int a = 0; a < 3; ++a)
+                                sum[a] += expected[3 * k + a] - p[a];
+                        const float fCount = float(nb[j].size());
+                        if (fLambda <= 0.0f)
+                            fLambda = fCount / (fCount + 1.0f);
+                        const float f = fLambda / fCount;
+                        if (bX)
+                            p[0] += f * sum[0];
+                        if (bY)
+                            p[1] += f * sum[1];
+                        if (bZ || (nMode == 5 && p[2] > 0.0f && normals.size() == 3 * nVertices &&
+                                   normals[3 * j + 2] <= 0.0f))
+                            p[2] += f * sum[2];
+                    }
+                for (int nThreads : {1, 3, 0}) {
+                    ILRuntime::setThreadLimit(nThreads);
+                    C3DMesh mesh(loaded);
+                    mesh.laplacian_smoothing(nMode, 4, 0, fFactor);
+                    ILRuntime::setThreadLimit(0);
+                    EXPECT_EQ(mesh.vertices(), expected) << sphere.name << ", axis mode " << nMode << ", weight "
+                                                         << fFactor << ", thread limit " << nThreads;
+                }
             }
-        }
+    }
 }
 
 TEST(Scene3DMesh, Resolution_LargestPlanarExtentOfATriangle)

@@ -4,18 +4,146 @@
 #include "hxreconmath/linalg/Det4.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include "hximage/ILRuntime.h"
+
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
 // RGBA, as the views read the per-vertex colours.
 constexpr unsigned int kGLRgba = 0x1908;
+
+// Smoothing on several threads: blocks of this many consecutive vertices (a pass over one takes
+// some tens of microseconds), from this many blocks on, at most this many; a thread that waits
+// for a block looks this many times (some hundreds of microseconds) before it sleeps until a
+// block finishes a pass: waking a sleeping thread costs about as much as a pass over a block.
+constexpr unsigned long kSmoothBlockVertices = 1024;
+constexpr unsigned long kSmoothMinBlocks = 8;
+constexpr unsigned long kSmoothMaxBlocks = 4096;
+constexpr int kSmoothSpins = 100000;
+
+/// Runs \a nIterations smoothing passes over the \a n vertices on the program's threads when the
+/// mesh is large enough (\a first and \a neighbours: the neighbour lists; \a smoothRange: one pass
+/// over a range of vertices); false, with nothing done, when one thread is to run them.
+template <typename F>
+bool smoothPipelined(unsigned long n, const std::vector<std::size_t>& first, const std::vector<uint32_t>& neighbours,
+                     int nIterations, const F& smoothRange)
+{
+    // The passes move every vertex in index order, each from its neighbours as they are at that
+    // moment: a vertex takes the new places of the neighbours before it and the old ones of those
+    // after it. The vertices are cut into blocks of consecutive indices, and a block's pass runs
+    // once the block before it has finished that pass (the new places) and the last block its
+    // vertices reach has finished the pass before (the old places, not yet overwritten): the
+    // passes follow one another through the blocks like a wave, on several threads, and every
+    // vertex is moved from exactly the places the plain loop gives it.
+    const unsigned long nBlocks = std::min(n / kSmoothBlockVertices, kSmoothMaxBlocks);
+    if (nIterations < 2 || nBlocks < kSmoothMinBlocks || ILRuntime::threadCount() < 2 || ILRuntime::insideBand())
+        return false;
+    std::vector<unsigned long> start(nBlocks + 1);
+    for (unsigned long b = 0; b <= nBlocks; ++b)
+        start[b] = n / nBlocks * b + std::min(b, n % nBlocks);
+    // The last block that a block's vertices have neighbours in; edges go both ways, so a block
+    // that reads another is also read by it.
+    std::vector<unsigned long> reach(nBlocks);
+    for (unsigned long b = 0; b < nBlocks; ++b) {
+        uint32_t nLast = 0;
+        for (std::size_t i = first[start[b]]; i < first[start[b + 1]]; ++i)
+            nLast = std::max(nLast, neighbours[i]);
+        const unsigned long nBlock =
+            std::upper_bound(start.begin(), start.end(), static_cast<unsigned long>(nLast)) - start.begin() - 1;
+        reach[b] = std::max(b, nBlock);
+    }
+    // A task is one pass over one block. Its inputs are ready once the block has finished the
+    // pass before, the block before it this pass, and the last block it reaches the pass before.
+    // The calling thread takes the tasks in the order of the plain loop, pass by pass, so that the
+    // inputs of its next task are always ready: it never waits for a task nobody has started,
+    // and on its own it smooths at the speed of the plain loop. The other threads take, from the
+    // first block on, any task whose inputs are ready and that nobody has taken: they run ahead of
+    // it through the passes, and it skips what they have done, waiting only for a task one of them
+    // is running.
+    const int nPasses = nIterations;
+    std::unique_ptr<std::atomic<int>[]> done(new std::atomic<int>[nBlocks]);  // passes finished
+    std::unique_ptr<std::atomic<int>[]> taken(new std::atomic<int>[nBlocks]); // passes taken
+    for (unsigned long b = 0; b < nBlocks; ++b) {
+        done[b].store(0, std::memory_order_relaxed);
+        taken[b].store(0, std::memory_order_relaxed);
+    }
+    std::atomic<bool> bAllDone{false};
+    std::atomic<unsigned> nFinishedTasks{0};
+    std::mutex oMutex;
+    std::condition_variable oProgress;
+    std::atomic<int> nSleeping{0};
+    // Sleeps until \a condition holds, after looking a while (the task waited for is short).
+    const auto waitUntil = [&](const auto& condition) {
+        for (int nSpins = 0; nSpins < kSmoothSpins; ++nSpins)
+            if (condition())
+                return;
+        std::unique_lock<std::mutex> oLock(oMutex);
+        nSleeping.fetch_add(1);
+        oProgress.wait(oLock, condition);
+        nSleeping.fetch_sub(1);
+    };
+    // Stored before the sleepers are counted, and counted before a sleeper looks again: either the
+    // one who finishes sees the sleeper and wakes it, or the sleeper sees what was finished.
+    const auto wakeSleepers = [&] {
+        if (nSleeping.load() > 0) {
+            std::lock_guard<std::mutex> oLock(oMutex);
+            oProgress.notify_all();
+        }
+    };
+    const auto runTask = [&](unsigned long b, int p) {
+        smoothRange(start[b], start[b + 1]);
+        done[b].store(p + 1);
+        nFinishedTasks.fetch_add(1);
+        wakeSleepers();
+    };
+    const auto inputsReady = [&](unsigned long b, int p) {
+        return done[b].load() == p && (b == 0 || done[b - 1].load() >= p + 1)
+               && (reach[b] == b || done[reach[b]].load() >= p);
+    };
+    const std::size_t nThreads = std::min<std::size_t>(std::size_t(ILRuntime::threadCount()), nBlocks);
+    ILRuntime::runBands(nThreads, [&](std::size_t nBand) {
+        if (nBand == 0) {
+            for (int p = 0; p < nPasses; ++p)
+                for (unsigned long b = 0; b < nBlocks; ++b) {
+                    int nFree = p;
+                    if (taken[b].compare_exchange_strong(nFree, p + 1))
+                        runTask(b, p);
+                    else
+                        waitUntil([&] { return done[b].load() >= p + 1; });
+                }
+            bAllDone.store(true);
+            wakeSleepers();
+            return;
+        }
+        while (!bAllDone.load()) {
+            const unsigned nSeen = nFinishedTasks.load();
+            bool bRan = false;
+            for (unsigned long b = 0; b < nBlocks && !bAllDone.load(); ++b) {
+                int p = taken[b].load();
+                if (p < nPasses && inputsReady(b, p) && taken[b].compare_exchange_strong(p, p + 1)) {
+                    runTask(b, p);
+                    bRan = true;
+                }
+            }
+            if (!bRan)
+                waitUntil([&] { return bAllDone.load() || nFinishedTasks.load() != nSeen; });
+        }
+    });
+    return true;
+}
 
 } // namespace
 
@@ -411,10 +539,20 @@ void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode,
     const bool bX = nAxisMode == 1 || nAxisMode == 4 || nAxisMode == 6 || nAxisMode == 9;
     const bool bY = nAxisMode == 3 || nAxisMode == 4 || nAxisMode == 8 || nAxisMode == 9;
     const bool bZ = nAxisMode == 6 || nAxisMode == 8 || nAxisMode == 9;
+    // An automatic weight is the one of the first vertex that has neighbours, for the whole call.
     float fLambda = fFactor;
-    for (int it = 0; it < nIterations; ++it) {
+    if (fLambda <= 0.0f && nIterations > 0)
+        for (unsigned long j = 0; j < n; ++j)
+            if (first[j + 1] != first[j]) {
+                const float fCount = float(first[j + 1] - first[j]);
+                fLambda = fCount / (fCount + 1.0f);
+                break;
+            }
+    const bool bNormals = m_vecNormals.size() == 3 * n;
+    // One pass over the vertices [j0, j1), each moved towards its neighbours as they are now.
+    const auto smoothRange = [&](unsigned long j0, unsigned long j1) {
         float* const pV = m_vecVertices.data();
-        for (unsigned long j = 0; j < n; ++j) {
+        for (unsigned long j = j0; j < j1; ++j) {
             const uint32_t* nb = neighbours.data() + first[j];
             const std::size_t nCount = first[j + 1] - first[j];
             if (nCount == 0)
@@ -428,18 +566,18 @@ void C3DMesh::laplacian_smoothing(int nAxisMode, int nIterations, int nKeepMode,
                 s[1] += w[1] - v1;
                 s[2] += w[2] - v2;
             }
-            const float fCount = float(nCount);
-            if (fLambda <= 0.0f)
-                fLambda = fCount / (fCount + 1.0f);
-            const float f = fLambda / fCount;
+            const float f = fLambda / float(nCount);
             if (bX)
                 v[0] += f * s[0];
             if (bY)
                 v[1] += f * s[1];
-            if (bZ || (nAxisMode == 5 && v[2] > 0.0f && m_vecNormals.size() == 3 * n && m_vecNormals[3 * j + 2] <= 0.0f))
+            if (bZ || (nAxisMode == 5 && v[2] > 0.0f && bNormals && m_vecNormals[3 * j + 2] <= 0.0f))
                 v[2] += f * s[2];
         }
-    }
+    };
+    if (!smoothPipelined(n, first, neighbours, nIterations, smoothRange))
+        for (int it = 0; it < nIterations; ++it)
+            smoothRange(0, n);
     if (nKeepMode == 1) {
         const float fV1 = cal_volume();
         // A vanished or turned-over volume has no scale that restores it: the mesh only moves back.

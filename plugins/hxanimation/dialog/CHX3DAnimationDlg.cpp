@@ -79,7 +79,10 @@ void CHX3DAnimationDlg::init()
 
 void CHX3DAnimationDlg::information(const QString& strText)
 {
-    CHXSMessageBox::information(this, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
+    // The box opens over the program's window that the dialog was opened from: centred on the
+    // dialog, which sits in the screen's top left corner, it would be pushed into that corner.
+    QWidget* pOver = parentWidget() ? parentWidget()->window() : this;
+    CHXSMessageBox::information(pOver, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
 }
 
 CHXSSequenceWindow* CHX3DAnimationDlg::activeSequenceWindowWith3DScene()

@@ -1,0 +1,229 @@
+// The 3D Animation dialog among the program's windows under a window manager, with the program's
+// own plug-in loaded and the windows driven by real clicks through the X server: its key-frame
+// list as it is drawn on the screen after the user goes from one 3D window to another by a click
+// into a view, and where its message boxes open.
+
+#include "ProgramWindowsTest.h"
+
+#include "HXAcquisitionGenerator.h"
+#include "hxtest/WindowManager.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+
+#include "hxcore/plugin/CHXToolPluginBase.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class AnimationWindows : public apptest::ProgramWindowsTest {
+protected:
+    void SetUp() override
+    {
+        if (!m_oManager.isRunning())
+            GTEST_SKIP() << m_oManager.reason().toStdString();
+        apptest::ProgramWindowsTest::SetUp();
+        // The program has started: windows that become active tell the plug-ins.
+        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhxanimation.so"),
+                                m_oPlugins.filePath(QStringLiteral("libhxanimation.so"))));
+        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
+        getApp()->getMainMenu()->loadPlugins();
+        m_pMain = getApp()->getMacToolBarFrame();
+        m_pMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 5000));
+    }
+    void TearDown() override
+    {
+        if (QWidget* pDialog = dialog())
+            pDialog->hide();
+        apptest::ProgramWindowsTest::TearDown();
+        CHXSMainMenu::setPluginFolder(QString());
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
+    }
+
+    /// Tools > 3D Animation: the plug-in's menu item; the dialog once it is shown.
+    QDialog* openDialog()
+    {
+        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
+            if (auto* pTool = qobject_cast<CHXToolPluginBase*>(pLoader->instance()))
+                if (pTool->PluginMenuItem() == QLatin1String("3D Animation") && pTool->pluginAction())
+                    pTool->pluginAction()->trigger();
+        QDialog* pDialog = dialog();
+        if (!pDialog || !QTest::qWaitForWindowExposed(pDialog, 5000))
+            return nullptr;
+        // Framed by the window manager and put below the main window's frame: where it stays.
+        const bool bPlaced = apptest::waitFor(
+            [&] {
+                return pDialog->frameGeometry() != pDialog->geometry()
+                       && pDialog->frameGeometry().top() > m_pMain->frameGeometry().bottom();
+            },
+            5000);
+        return bPlaced ? pDialog : nullptr;
+    }
+    static QDialog* dialog()
+    {
+        for (QWidget* pWidget : QApplication::topLevelWidgets())
+            if (pWidget->objectName() == QLatin1String("3D Animation"))
+                return qobject_cast<QDialog*>(pWidget);
+        return nullptr;
+    }
+    /// A generated 3D-scene sequence opened as File > Open opens it, its window at \a oPlace.
+    CHXSSequenceWindow* open(const QString& strName, const QRect& oPlace)
+    {
+        const QString strFolder = hxacqgen::write3DSceneSequence(m_oDir.path(), strName);
+        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
+        if (strFolder.isEmpty()
+            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
+                   != HXS_NO_PROBLEM)
+            return nullptr;
+        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+            if (!lstBefore.contains(pSequence)) {
+                CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+                pWindow->setGeometry(oPlace);
+                pWindow->show();
+                return QTest::qWaitForWindowExposed(pWindow, 5000) ? pWindow : nullptr;
+            }
+        return nullptr;
+    }
+    /// A click into the middle of the window's 3D view, as the user makes it.
+    static bool clickInto3DView(CHXSSequenceWindow* pWindow)
+    {
+        C3DScene* pScene = pWindow->get3DScene();
+        return pScene && hxtest::clickAt(pScene->mapToGlobal(pScene->rect().center()));
+    }
+    static bool clickOn(QWidget* pButton) { return hxtest::clickAt(pButton->mapToGlobal(pButton->rect().center())); }
+
+    hxtest::WindowManager m_oManager;
+    QTemporaryDir m_oPlugins;
+    QWidget* m_pMain = nullptr;
+    bool m_bWasLoaded = false;
+};
+
+/// Pixels of the key-frame list, as the screen shows them, darker than the list's white ground:
+/// the names drawn in it.
+int drawnTextPixels(QListWidget* pList)
+{
+    QWidget* pView = pList->viewport();
+    const QPoint oAt = pView->mapToGlobal(QPoint(0, 0));
+    const QImage oPicture =
+        QGuiApplication::primaryScreen()->grabWindow(0, oAt.x(), oAt.y(), pView->width(), pView->height()).toImage();
+    int n = 0;
+    for (int y = 0; y < oPicture.height(); ++y)
+        for (int x = 0; x < oPicture.width(); ++x)
+            n += qGray(oPicture.pixel(x, y)) < 96 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// The user goes from one 3D window to the other and back by clicks into their views: each time
+// the list shows the key frames of the window clicked into, drawn on the screen.
+TEST_F(AnimationWindows, SwitchByAClickIntoAView_ListDrawnWithTheWindowsKeyFrames)
+{
+    CHXSSequenceWindow* pA = open(QStringLiteral("ABC20250707_SEQ"), QRect(300, 120, 620, 420));
+    ASSERT_NE(pA, nullptr);
+    CHXSSequenceWindow* pB = open(QStringLiteral("ABC20250708_SEQ"), QRect(300, 570, 620, 420));
+    ASSERT_NE(pB, nullptr);
+    QDialog* pDialog = openDialog();
+    ASSERT_NE(pDialog, nullptr);
+    auto* pList = pDialog->findChild<QListWidget*>(QStringLiteral("m_pKeyFrameListBox"));
+    auto* pAdd = pDialog->findChild<QToolButton*>(QStringLiteral("m_pAddKeyframeButton"));
+    ASSERT_NE(pList, nullptr);
+    ASSERT_NE(pAdd, nullptr);
+    // The dialog sits beside the windows; three key frames for A, none for B.
+    ASSERT_TRUE(clickInto3DView(pA));
+    ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pA; }, 5000));
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(clickOn(pAdd));
+        ASSERT_TRUE(apptest::waitFor([&] { return pList->count() == i; }, 5000)) << pList->count() << " key frames";
+    }
+    ASSERT_TRUE(apptest::waitFor([&] { return drawnTextPixels(pList) > 0; }, 5000)) << "A's key frames are not drawn";
+    const int nDrawnForA = drawnTextPixels(pList);
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE("round " + std::to_string(nRound + 1));
+        ASSERT_TRUE(clickInto3DView(pB));
+        ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pB && pList->count() == 0; }, 5000));
+        EXPECT_TRUE(apptest::waitFor([&] { return drawnTextPixels(pList) == 0; }, 5000))
+            << "B has no key frames, yet names are drawn";
+        ASSERT_TRUE(clickInto3DView(pA));
+        ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pA && pList->count() == 3; }, 5000));
+        EXPECT_TRUE(apptest::waitFor([&] { return drawnTextPixels(pList) >= nDrawnForA; }, 5000))
+            << "A's three key frames are listed but " << drawnTextPixels(pList) << " pixels of names are drawn, "
+            << nDrawnForA << " before";
+    }
+}
+
+// Play without key frames: "Animation requires two or more keyframes." opens over the program's
+// window (centred on it, below its menu and tool bars), not in the screen's corner where the
+// dialog sits.
+TEST_F(AnimationWindows, PlayWithoutKeyFrames_BoxOpensOverTheProgramsWindow)
+{
+    CHXSSequenceWindow* pA = open(QStringLiteral("ABC20250709_SEQ"), QRect(300, 120, 620, 420));
+    ASSERT_NE(pA, nullptr);
+    QDialog* pDialog = openDialog();
+    ASSERT_NE(pDialog, nullptr);
+    auto* pPlay = pDialog->findChild<QPushButton*>(QStringLiteral("m_pPlayButton"));
+    auto* pList = pDialog->findChild<QListWidget*>(QStringLiteral("m_pKeyFrameListBox"));
+    ASSERT_NE(pPlay, nullptr);
+    ASSERT_NE(pList, nullptr);
+    ASSERT_TRUE(clickInto3DView(pA));
+    ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pA && pList->count() == 0; }, 5000));
+
+    QString strText;
+    QString strSeen = QStringLiteral("nothing modal");
+    QRect oBox;
+    QTimer oWatch;
+    oWatch.setInterval(20);
+    QObject::connect(&oWatch, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (QWidget* pModal = QApplication::activeModalWidget())
+            strSeen = QStringLiteral("%1 frame %2,%3 inside %4,%5").arg(QString::fromLatin1(pModal->metaObject()->className())).arg(pModal->frameGeometry().x()).arg(pModal->frameGeometry().y()).arg(pModal->geometry().x()).arg(pModal->geometry().y());
+        if (!pBox || !pBox->windowHandle() || !pBox->windowHandle()->isExposed())
+            return;
+        // Its place once the window manager has framed it.
+        if (pBox->frameGeometry() == pBox->geometry())
+            return;
+        strText = pBox->text();
+        oBox = pBox->frameGeometry();
+        oWatch.stop();
+        pBox->accept();
+    });
+    oWatch.start();
+    QTest::mouseClick(pPlay, Qt::LeftButton);
+    ASSERT_TRUE(apptest::waitFor([&] { return !strText.isEmpty(); }, 10000)) << "no box came up: " << strSeen.toStdString() << ", " << pList->count() << " key frames";
+    EXPECT_EQ(strText, QStringLiteral("Animation requires two or more keyframes."));
+    const QRect oMain = m_pMain->frameGeometry();
+    EXPECT_LE(std::abs(oBox.center().x() - oMain.center().x()), oMain.width() / 8)
+        << "box at " << oBox.x() << ", " << oBox.y() << " (" << oBox.width() << " wide), the program's window spans "
+        << oMain.left() << " to " << oMain.right();
+    EXPECT_GT(oBox.top(), oMain.bottom()) << "the box lies over the menu and tool bars";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(oBox));
+}
