@@ -296,7 +296,6 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
     setResultModified(false);
     refillSavedResults(pSequence->getSequenceName());
     m_pSpumVyre->getConsoleWnd()->m_bAskToSaveOnCancel = false;
-    m_pSpumVyre->getConsoleWnd()->setModified(false);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "palette/CHXSSpumVyrePalette.h"
 #include "windows/SpUnmixSpectrumLibraryWnd.h"
 #include "windows/SpumVyrePCAWnd.h"
+#include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -203,8 +204,26 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
     // second: two index entries, two files.
     ASSERT_TRUE(oPalette.onClickSaveResults());
     EXPECT_FALSE(oPalette.isResultModified());
+    // Spectra edited in the console after the first save stay an edit of the console: saving the
+    // result again leaves them to be unmixed, and the result keeps the spectra it was made from.
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    ASSERT_EQ(pConsole->getRows().size(), 3);
+    pConsole->getRows().at(2)->m_pSelectButton->click();
+    ASSERT_TRUE(pConsole->isModified());
+    ASSERT_TRUE(pConsole->form().m_pUnmixBtn->isEnabled());
     oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
     ASSERT_TRUE(oPalette.onClickSaveResults());
+    EXPECT_TRUE(pConsole->isModified());
+    EXPECT_TRUE(pConsole->form().m_pUnmixBtn->isEnabled());
+    EXPECT_EQ(pConsole->getSpectrumList().size(), 2);
+    {
+        QDomDocument oNext;
+        ASSERT_TRUE(oNext.setContent(pEngine->getXMLForUnmixingResults()));
+        const QDomNodeList lstSpectra = oNext.documentElement().firstChildElement(QStringLiteral("SpectrumList")).childNodes();
+        ASSERT_EQ(lstSpectra.size(), 3);
+        for (int i = 0; i < lstSpectra.size(); ++i)
+            EXPECT_EQ(lstSpectra.at(i).toElement().attribute(QStringLiteral("Selected")), QStringLiteral("1")) << i;
+    }
     const QStringList lstFiles = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
     EXPECT_EQ(lstFiles.size(), 2) << lstFiles.join(',').toStdString();
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
