@@ -174,8 +174,9 @@ private:
 };
 
 /// Where a stored FileName of the result index points, relative to the result folder: the part
-/// from its last "SpecUnmix" (ignoring case) on, which must be "SpecUnmix/<one name>". Empty when
-/// the entry names anything else (a parent folder, an absolute path without it, several levels).
+/// from its last "SpecUnmix" (ignoring case) on, which must be "SpecUnmix/<one name>" or one name;
+/// a FileName without "SpecUnmix" as it stands when it is one name. Empty when the entry names
+/// anything else (a parent folder, an absolute path, several levels).
 QString normalisedResultFileName(const QString& strStoredFileName);
 
 /// The separator of a results export by the file's suffix: one blank for ".txt", "," for ".csv",

@@ -226,6 +226,8 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
     }
     const QStringList lstFiles = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
     EXPECT_EQ(lstFiles.size(), 2) << lstFiles.join(',').toStdString();
+    // A copy in the result folder itself, for an entry of an older index below.
+    ASSERT_TRUE(QFile::copy(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(0), strXML + QStringLiteral("/Legacy-1.xml")));
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
     QFile oFirst(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(0));
     ASSERT_TRUE(oFirst.open(QIODevice::ReadOnly));
@@ -275,6 +277,34 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
         oPalette.onClickDeleteResults();
     }
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
+
+    // An entry of an older index names its file in the result folder itself: it is loaded from
+    // there, renamed with its file name kept, and deleted from the index.
+    const QString strIndex = strXML + QStringLiteral("/SPUM.txt");
+    hxtest::HostileResultEntries::write(strIndex, hxtest::HostileResultEntries::indexText(
+                                                      QStringLiteral("SPUM"), QStringLiteral("Legacy"), QStringLiteral("Legacy-1.xml")));
+    oPalette.resultsTabControl()->updateSavedResultsForSelSeqId(oData.sequence()->getSequenceID());
+    oPalette.m_pSPUnResultsLV->clear();
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Legacy"));
+        oPalette.onClickLoadResults();
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+    }
+    EXPECT_GT(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(pEngine->getComponentCount(), 3);
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("Legacy")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Older"));
+    QTest::keyClick(pNameEdit, Qt::Key_Return);
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("Older")});
+    EXPECT_TRUE(hxtest::HostileResultEntries::read(strIndex).contains("FileName:\tLegacy-1.xml"));
+    {
+        hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Older"));
+        oPalette.onClickDeleteResults();
+    }
+    EXPECT_TRUE(oPalette.resultsTabControl()->getMenuNames().isEmpty());
 }
 
 TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
@@ -310,7 +340,7 @@ TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKee
     }
 }
 
-TEST(UnmixingPalette, StoredFileNames_OnlyOneNameInsideSpecUnmix)
+TEST(UnmixingPalette, StoredFileNames_OneNameInsideSpecUnmixOrTheResultFolder)
 {
     struct Case {
         const char* pszStored;
@@ -324,7 +354,13 @@ TEST(UnmixingPalette, StoredFileNames_OnlyOneNameInsideSpecUnmix)
                            {"SpecUnmix/../../x.xml", ""},
                            {"SpecUnmix/a/b.xml", ""},
                            {"SpecUnmix/", ""},
-                           {"SpecUnmix/..", ""}};
+                           {"SpecUnmix/..", ""},
+                           {"SPUM-old.xml", "SPUM-old.xml"},
+                           {"C:/old/SpecUnmixed.xml", "SpecUnmixed.xml"},
+                           {"C:\\old\\SPUM-z.xml", ""},
+                           {"old/SPUM-z.xml", ""},
+                           {"c:SPUM-z.xml", ""},
+                           {"..", ""}};
     for (const Case& c : aCases)
         EXPECT_EQ(normalisedResultFileName(QString::fromLatin1(c.pszStored)), QString::fromLatin1(c.pszExpected))
             << c.pszStored;
