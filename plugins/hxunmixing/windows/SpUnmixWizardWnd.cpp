@@ -25,14 +25,6 @@ void SpUnmixWizardPage::initializePage()
     setComplete(m_bInitStatus);
 }
 
-void SpUnmixWizardPage::setComplete(bool bComplete)
-{
-    if (bComplete == m_bComplete)
-        return;
-    m_bComplete = bComplete;
-    emit completeChanged();
-}
-
 namespace hxunmix {
 
 CILImage drawnMask(const tag_hxscord& crop, long nViewWidth, long nViewHeight, long nWidth, long nHeight, bool bEllipse)
@@ -355,10 +347,11 @@ void SpUnmixWizardWnd::onProbeSelectionChanged()
 
 bool SpUnmixWizardWnd::validateCurrentPage()
 {
+    // The page records whether it is complete; finishing is never refused here: the engine decides
+    // what an incomplete choice gives.
     const int n = componentCount();
-    const bool bComplete = m_bMaskValid && n >= 2 && n <= componentLimit();
-    m_pMaskProbePage->setComplete(bComplete);
-    return bComplete;
+    m_pMaskProbePage->setComplete(m_bMaskValid && n >= 2 && n <= componentLimit());
+    return true;
 }
 
 void SpUnmixWizardWnd::onClickPCA()

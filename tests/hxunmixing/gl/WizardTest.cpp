@@ -122,7 +122,7 @@ TEST(UnmixingWizard, ComponentCount_WarningsAddButtonAndCompleteness)
         EXPECT_EQ(oWizard.m_pWarningLabel->text(), QLatin1String(c.pszWarning));
         EXPECT_EQ(oWizard.m_pAddProbeTB->isEnabled(), c.bAddEnabled);
         EXPECT_EQ(oWizard.m_pMaskProbePage->isComplete(), c.bComplete);
-        EXPECT_EQ(oWizard.validateCurrentPage(), c.bComplete);
+        EXPECT_TRUE(oWizard.validateCurrentPage()) << "finishing is never refused by the page";
         EXPECT_EQ(oWizard.getProbeInfo().size(), c.pszCount[0] - '0');
     }
     // The free rule alone, at the edges.
@@ -132,7 +132,7 @@ TEST(UnmixingWizard, ComponentCount_WarningsAddButtonAndCompleteness)
     EXPECT_EQ(hxunmix::componentCountWarning(1, 3), QStringLiteral("Please select 2-3 components to unmix!"));
 }
 
-TEST(UnmixingWizard, Completeness_NeedsTenMaskPixels_AndIsAnnounced)
+TEST(UnmixingWizard, Completeness_NeedsTenMaskPixels_StoredWithoutAnnouncing)
 {
     SpUnmixWizardWnd oWizard(nullptr, nullptr);
     prepare(oWizard, {8, true, false, 1});
@@ -147,11 +147,10 @@ TEST(UnmixingWizard, Completeness_NeedsTenMaskPixels_AndIsAnnounced)
     oWizard.setMask(hxunmix::drawnMask(corners(10, 10, 14, 15), 32, 32, 32, 32, false));
     EXPECT_EQ(onesIn(*oWizard.getMask()), 12);
     EXPECT_TRUE(oWizard.m_pMaskProbePage->isComplete());
-    EXPECT_EQ(oChanged.count(), 1) << "the Finish button hears the change";
     oWizard.setMask(CILImage());
     EXPECT_EQ(oWizard.getMask(), nullptr);
     EXPECT_FALSE(oWizard.m_pMaskProbePage->isComplete());
-    EXPECT_EQ(oChanged.count(), 2);
+    EXPECT_EQ(oChanged.count(), 0) << "the flag is stored, no change is announced";
 }
 
 TEST(UnmixingWizard, DrawnMask_BoxBoundsExclusiveScaledAndFromTheBottom)
@@ -345,7 +344,8 @@ TEST(UnmixingWizard, DrawnInTheView_MaskFollowsTheBoxAndTheShape)
     EXPECT_FALSE(oWizard.m_pThresholdSlider->isEnabled());
     EXPECT_TRUE(oWizard.m_pRectRB->isEnabled());
     EXPECT_EQ(onesIn(*oWizard.getMask()), 0) << "no box drawn yet";
-    EXPECT_FALSE(oWizard.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_FALSE(oWizard.m_pMaskProbePage->isComplete());
+    EXPECT_TRUE(oWizard.button(QWizard::FinishButton)->isEnabled()) << "Finish keeps the state the page began with";
     const tag_hxscord oViewport = oWizard.imageView()->getImageRect();
     const double w = oViewport.x2, h = oViewport.y2;
     ASSERT_GT(w, 20.0);
@@ -354,6 +354,7 @@ TEST(UnmixingWizard, DrawnInTheView_MaskFollowsTheBoxAndTheShape)
     oWizard.imageView()->takeCropRect(corners(w / 4, h / 4, 3 * w / 4, 3 * h / 4));
     const long nBox = onesIn(*oWizard.getMask());
     EXPECT_NEAR(static_cast<double>(nBox) / (64 * 64), 0.25, 0.05);
+    EXPECT_TRUE(oWizard.m_pMaskProbePage->isComplete());
     EXPECT_TRUE(oWizard.button(QWizard::FinishButton)->isEnabled());
     oWizard.m_pEllipseRB->setChecked(true);
     EXPECT_NEAR(static_cast<double>(onesIn(*oWizard.getMask())) / nBox, M_PI / 4.0, 0.05);
@@ -458,4 +459,29 @@ TEST(UnmixingWizardOnGeneratedSequence, FinishCancelAndPca_ReachTheEngineWithThe
     EXPECT_FALSE(pEngine->m_bUseMask);
     EXPECT_TRUE(pEngine->m_vClickList.isEmpty());
     EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Auto Unmix")));
+}
+
+TEST(UnmixingWizardOnGeneratedSequence, IncompletePage_FinishTaken_TheRunEndsWithTheEnginesError)
+{
+    OpenedSpectral oData(spec3());
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
+    ASSERT_TRUE(pWizard->isMaskValid());
+    // Without the background box one probe row is one component: too few to unmix.
+    pWizard->m_pTissueAFCB->setChecked(false);
+    ASSERT_EQ(pWizard->m_pNCompLabel->text(), QStringLiteral("1"));
+    EXPECT_EQ(pWizard->m_pWarningLabel->text(), QStringLiteral("Please select 2-6 components to unmix!"));
+    EXPECT_FALSE(pWizard->m_pMaskProbePage->isComplete());
+    QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+    ASSERT_TRUE(pWizard->button(QWizard::FinishButton)->isEnabled());
+    pWizard->button(QWizard::FinishButton)->click();
+    ASSERT_EQ(oReady.count(), 1) << "the wizard finishes; the engine takes the choice";
+    EXPECT_EQ(pWizard->result(), QDialog::Accepted);
+    pEngine->start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
+    EXPECT_EQ(pEngine->m_nError, 6);
+    EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("No solution! Please adjust the setup!"));
 }
