@@ -11,6 +11,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
 
 #include <QComboBox>
@@ -475,6 +476,7 @@ void SpUnmixWizardWnd::updateMaskImage(int mode)
     // The overlay draws a copy of the photograph, so the sequence's image keeps its own display.
     m_oPhotoShown = *m_pPhotograph;
     hxphotomask::showMask(*m_pMaskImage, m_oPhotoShown, *m_pOverlayImage, *m_pImageView);
+    CHXUtilityFns::restoreCursor();
 }
 
 // ---- radionuclide data -------------------------------------------------------------------------

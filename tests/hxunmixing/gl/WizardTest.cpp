@@ -362,6 +362,14 @@ TEST(UnmixingWizard, DrawnInTheView_MaskFollowsTheBoxAndTheShape)
     oWizard.m_pPhotoRB->setChecked(true);
     EXPECT_TRUE(oWizard.m_pThresholdSlider->isEnabled());
     EXPECT_NEAR(static_cast<double>(onesIn(*oWizard.getMask())) / (64 * 64), 0.5, 0.05);
+    // A rebuilt mask ends with the application's cursor restored: a wait cursor left over is gone.
+    const auto clearCursors = qScopeGuard([] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    oWizard.m_pThresholdSlider->setValue(oWizard.m_pThresholdSlider->value() == 40 ? 41 : 40);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(UnmixingWizardOnGeneratedSequence, PhotographMask_OtsuCoversTheSubject_SliderAndSpinAgree)
