@@ -23,6 +23,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -156,8 +157,9 @@ void CHXSSpumVyre::onClickUnmixWizardFinished(int nResult)
             setStatus(QStringLiteral("Unable to setBinningAndSize."), hxunmix::LogStatus);
             if (m_pWizardWnd)
                 m_pWizardWnd->show();
-            QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("Unable to set the binning factor and size for the image cube."));
+            CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                    QStringLiteral("Unable to set the binning factor and size for the image cube."),
+                                    QString(), QString(), QString(), 0, -1);
             return;
         }
         if (m_pWizardWnd)

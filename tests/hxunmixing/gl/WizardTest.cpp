@@ -9,6 +9,7 @@
 
 #include "hxcore/dialogs/HXSPhotoMask.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
@@ -17,11 +18,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -492,4 +496,39 @@ TEST(UnmixingWizardOnGeneratedSequence, IncompletePage_FinishTaken_TheRunEndsWit
     ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
     EXPECT_EQ(pEngine->m_nError, 6);
     EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("No solution! Please adjust the setup!"));
+}
+
+TEST(UnmixingWizardOnGeneratedSequence, FinishWithoutTheFirstImage_BinningWarningBlocksClosingAndNothingRuns)
+{
+    OpenedSpectral oData(spec3());
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
+    ASSERT_TRUE(pEngine->createImageList());
+    // The first image of the selection leaves the sequence: the cube's size cannot be taken.
+    CHXSDataset* pFirst = oData.sequence()->getDataset(pEngine->m_vClickList.at(0));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(oData.sequence()->removeDataset(pFirst));
+    const auto putBack = qScopeGuard([&] { oData.sequence()->addDataset(pFirst); });
+    QStringList lstTexts;
+    bool bClosingBlocked = false;
+    QTimer oAnswer;
+    QObject::connect(&oAnswer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || pBox->buttons().isEmpty())
+            return;
+        lstTexts << pBox->text();
+        bClosingBlocked = !CHXUtilityFns::canClose();
+        pBox->buttons().first()->click();
+    });
+    oAnswer.start(0);
+    QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+    pWizard->button(QWizard::FinishButton)->click();
+    oAnswer.stop();
+    EXPECT_EQ(lstTexts, QStringList{QStringLiteral("Unable to set the binning factor and size for the image cube.")});
+    EXPECT_TRUE(bClosingBlocked) << "the program may not close while the warning is up";
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_EQ(oReady.count(), 0);
 }
