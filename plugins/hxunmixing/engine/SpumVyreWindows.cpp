@@ -456,6 +456,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                                   static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
                                   m_bReverse, m_bLogScale);
         pView->setHideColorBar(m_bIndividualScale);
+        pConsole->showImageLabels();
     } else {
         // Result pictures need one concentration column per pixel of every image set, and mask
         // entries inside the image: a damaged or edited result must not make them read elsewhere.
@@ -481,6 +482,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                                   static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
                                   m_bReverse, m_bLogScale);
         pView->setHideColorBar(m_bIndividualScale);
+        pConsole->showImageLabels();
         // Attaching a background marks its display pixels as changed, so the blends run after every
         // overlay of the image set has its sources: the shared photograph is then drawn once per set
         // instead of once per overlay. Each blend reads only its own sources, which are ready by then.

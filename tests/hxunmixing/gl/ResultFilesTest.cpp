@@ -122,6 +122,28 @@ TEST(UnmixingResults, Pictures_SameAsEachBlendedAloneFromFreshSources)
     }
 }
 
+TEST(UnmixingResults, ResultShownAgain_PictureLabelsSwitchedOnWithTheirBox)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    CHXSMultiImageView* pView = pConsole->getMultiImageView();
+    // The same pictures shown again, then pictures made anew for another display range.
+    for (const bool bSamePictures : {true, false}) {
+        SCOPED_TRACE(bSamePictures ? "same pictures" : "new pictures");
+        pConsole->m_pShowImageLabelsCheckBox->setChecked(true);
+        pConsole->m_pShowImageLabelsCheckBox->click();
+        ASSERT_FALSE(pView->m_bShowLabels) << "the user hides the labels";
+        if (!bSamePictures)
+            pEngine->m_lstImageControls[0].MaxRatio = 0.75;
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+        EXPECT_TRUE(pView->m_bShowLabels);
+        EXPECT_TRUE(pConsole->m_pShowImageLabelsCheckBox->isChecked());
+    }
+}
+
 TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
