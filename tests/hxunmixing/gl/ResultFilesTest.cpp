@@ -339,6 +339,25 @@ TEST(UnmixingResults, MaskedResult_SavedLoadedSavedAndLoadedAgain_SameBytesAndBi
     EXPECT_TRUE(sameBits(oAgain.m_sResults.oConcentrations, oLoaded.m_sResults.oConcentrations));
 }
 
+TEST(UnmixingResults, LoadWhoseCubeCannotBeBuiltAgain_ReleasesTheEarlierCube)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    const QString strText = pEngine->getXMLForUnmixingResults();
+    ASSERT_TRUE(pEngine->m_oImageCube.m_bValid);
+    // The first image of the selection leaves the sequence: the cube of the result has no source.
+    CHXSDataset* pFirst = oData.sequence()->getDataset(pEngine->m_vClickList.at(0));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(oData.sequence()->removeDataset(pFirst));
+    EXPECT_FALSE(pEngine->loadResults(strText));
+    EXPECT_FALSE(pEngine->m_oImageCube.m_bValid);
+    EXPECT_EQ(pEngine->m_oImageCube.m_nSlices, 0);
+    EXPECT_EQ(pEngine->m_oImageCube.m_oData.num_rows(), 0);
+    oData.sequence()->addDataset(pFirst);
+}
+
 TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
