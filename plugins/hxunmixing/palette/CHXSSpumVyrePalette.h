@@ -59,7 +59,6 @@ public:
     virtual bool askToSaveResults(bool bAllowCancel);
     virtual bool checkWaveLengthSelected();
     virtual bool renameSelectedResult();
-    virtual void init();
 
     CHXSSpumVyre* getSpumVyre() const { return m_pSpumVyre; }
     /// The engine kept for a sequence identifier (null: none).
@@ -123,6 +122,11 @@ public slots:
     void CopyToClipboard(QString strTabName);
     QPixmap getPrintPreviewPixmap();
     virtual void advanced_mode_options(bool opt);
+
+public:
+    virtual void init();
+
+public slots:
     void askToSaveExistingResults();
     void initializeUI();
     void updateUI();
