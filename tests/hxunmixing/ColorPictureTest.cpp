@@ -57,10 +57,7 @@ QImage plainPicture(const CImageCube& oCube, const VTNT::Matrix<double>& oRespon
             vMean[static_cast<std::size_t>(i)] = (P[i][0] + P[i][1] + P[i][2]) / 3.0;
         CILImage oMean;
         oMean.initWithData(HXS_DT_DOUBLE, oCube.m_nWidth, oCube.m_nHeight, vMean.data());
-        const double dMin = *std::min_element(vMean.begin(), vMean.end());
-        const double dMax = *std::max_element(vMean.begin(), vMean.end());
-        const double dPercent = CSLComposite::AutomaticThresholdBimodal(&oMean);
-        const double t = dMin + dPercent / 100.0 * (dMax - dMin);
+        const double t = CSLComposite::AutomaticThresholdBimodal(&oMean);
         for (long i = 0; i < nPerLayer; ++i)
             for (int c = 0; c < 3; ++c)
                 P[i][c] = P[i][c] >= t ? P[i][c] - t : 0.0;

@@ -327,6 +327,24 @@ TEST(ImageCube, ScaleWhitensFromHalfTheMaximum_PseudoColourLevels)
     EXPECT_EQ(qRed(c.m_oColorImage.pixel(1, 0)), 190);
     EXPECT_EQ(qRed(c.m_oColorImage.pixel(2, 0)), 255);
     EXPECT_FALSE(c.renderColorImage(VTNT::Matrix<double>(2, 3)));
+    // Unmasked, the level that splits the mean picture is taken off as it stands: red only at 0,
+    // ¼, ½, ¾ and 1 of the largest value gives a mean picture of a third of those, whose mean 1/6
+    // is that level (the picture has no two modes); the rest is normalised again to 0, 0.1, 0.4,
+    // 0.7 and 1.
+    CImageCube u;
+    ASSERT_TRUE(u.setCube(5, 1, 1, 1, {}));
+    VTNT::Vector<float> w(5);
+    for (int i = 0; i < 5; ++i)
+        w[i] = 30.0f * static_cast<float>(i);
+    ASSERT_TRUE(u.fillData(0, 0, w));
+    VTNT::Matrix<double> red(1, 3, 0.0);
+    red[0][0] = 1.0;
+    ASSERT_TRUE(u.renderColorImage(red));
+    const int aLevels[] = {0, 73, 171, 221, 255};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(qRed(u.m_oColorImage.pixel(i, 0)), aLevels[i]) << "pixel " << i;
+        EXPECT_EQ(qGreen(u.m_oColorImage.pixel(i, 0)), 0);
+    }
     // A cube without signal renders black instead of dividing by zero.
     CImageCube z;
     ASSERT_TRUE(z.setCube(2, 2, 1, 1, {}));

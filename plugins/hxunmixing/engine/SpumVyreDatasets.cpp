@@ -283,10 +283,9 @@ void CHXSSpumVyre::onImageDoubleClicked(int nImgIndex)
             else
                 pWindow->setActiveTab(QStringLiteral("Composite"));
             pWindow->show();
-            connect(pWindow, SIGNAL(updatePluginPalette(QString)), pComposite, SLOT(onTabSelected(QString)),
-                    Qt::UniqueConnection);
-            connect(pWindow, SIGNAL(updatePluginPalette(QString)), getConsoleWnd(), SLOT(onTabSelected(QString)),
-                    Qt::UniqueConnection);
+            // One more pair each time: both slots only redraw what they show.
+            connect(pWindow, SIGNAL(updatePluginPalette(QString)), pComposite, SLOT(onTabSelected(QString)));
+            connect(pWindow, SIGNAL(updatePluginPalette(QString)), getConsoleWnd(), SLOT(onTabSelected(QString)));
             pWindow->resize(pWindow->width() + 2, pWindow->height() + 2);
             pWindow->resize(pWindow->width() - 2, pWindow->height() - 2);
         }

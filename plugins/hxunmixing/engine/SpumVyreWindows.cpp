@@ -23,6 +23,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -156,8 +157,9 @@ void CHXSSpumVyre::onClickUnmixWizardFinished(int nResult)
             setStatus(QStringLiteral("Unable to setBinningAndSize."), hxunmix::LogStatus);
             if (m_pWizardWnd)
                 m_pWizardWnd->show();
-            QMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                 QStringLiteral("Unable to set the binning factor and size for the image cube."));
+            CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+                                    QStringLiteral("Unable to set the binning factor and size for the image cube."),
+                                    QString(), QString(), QString(), 0, -1);
             return;
         }
         if (m_pWizardWnd)
@@ -454,6 +456,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                                   static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
                                   m_bReverse, m_bLogScale);
         pView->setHideColorBar(m_bIndividualScale);
+        pConsole->showImageLabels();
     } else {
         // Result pictures need one concentration column per pixel of every image set, and mask
         // entries inside the image: a damaged or edited result must not make them read elsewhere.
@@ -479,6 +482,7 @@ bool CHXSSpumVyre::updateUIWithUnmixingResults(bool bMarkUnmodified)
                                   static_cast<HXS_COLORTABLE_TYPES>(m_nColorTable), dLo * R + dCmin, dHi * R + dCmin,
                                   m_bReverse, m_bLogScale);
         pView->setHideColorBar(m_bIndividualScale);
+        pConsole->showImageLabels();
         // Attaching a background marks its display pixels as changed, so the blends run after every
         // overlay of the image set has its sources: the shared photograph is then drawn once per set
         // instead of once per overlay. Each blend reads only its own sources, which are ready by then.

@@ -267,7 +267,8 @@ bool CHXSSpumVyre::loadResults(QString strText)
         return false;
     }
     // The cube is built again for the loaded selection and mask; a cube of the same shape is
-    // refilled where it is (building it frees one of another shape first).
+    // refilled where it is (building it frees one of another shape first, and a build that fails
+    // releases it below).
     m_bCubeValid = false;
     CHXSSequenceWindow* pWindow = sequenceWindow();
     if (pWindow) {
@@ -283,6 +284,10 @@ bool CHXSSpumVyre::loadResults(QString strText)
             pConsole->setCherenkovCorrectionStatus(QStringLiteral("Undefined"), 599999994.0, false);
     }
     if (!createPseudoColorImage()) {
+        // A cube that could not be built again is released: the earlier one does not belong to
+        // the loaded selection.
+        if (!m_bCubeValid)
+            m_oImageCube.freeCube();
         hxunmix::logEntry(QStringLiteral("SpumVyre: unable to create pseudo color image."), hxunmix::LogError);
         emit cancelRun();
         // The result is not shown: the load reports failure.

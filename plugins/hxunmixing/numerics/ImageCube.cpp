@@ -345,15 +345,6 @@ int colorLevel(double v, double dLog11)
     return d >= 255.0 ? 255 : static_cast<int>(d);
 }
 
-/// The first smallest and first largest value of a band as std::min_element and std::max_element
-/// find them over the band's values from its first number on, and whether the band has one.
-struct BandRange
-{
-    double dMin = 0.0;
-    double dMax = 0.0;
-    bool bAny = false;
-};
-
 } // namespace
 
 bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
@@ -406,41 +397,15 @@ bool CImageCube::renderColorImage(const VTNT::Matrix<double>& oResponse)
         if (!oMean.InitWithType(HXS_DT_DOUBLE, m_nWidth, m_nHeight))
             throw std::bad_alloc();
         double* const pMean = static_cast<double*>(oMean.get_data());
-        std::vector<BandRange> vRanges(colorBands(nPerLayer));
-        runColorBands(nPerLayer, [&](std::size_t nBand, long nFirst, long nEnd) {
-            BandRange& o = vRanges[nBand];
+        runColorBands(nPerLayer, [&](std::size_t, long nFirst, long nEnd) {
             for (long i = nFirst; i < nEnd; ++i) {
                 const double* p = pColors + 3 * i;
-                const double m = dFirstMax > 0.0 ? (p[0] / dFirstMax + p[1] / dFirstMax + p[2] / dFirstMax) / 3.0
-                                                 : (p[0] + p[1] + p[2]) / 3.0;
-                pMean[i] = m;
-                if (!o.bAny) {
-                    // Only the picture's first value answers for everything when it is NaN.
-                    if (std::isnan(m) && i > 0)
-                        continue;
-                    o = BandRange{m, m, true};
-                } else {
-                    if (m < o.dMin)
-                        o.dMin = m;
-                    if (o.dMax < m)
-                        o.dMax = m;
-                }
+                pMean[i] = dFirstMax > 0.0 ? (p[0] / dFirstMax + p[1] / dFirstMax + p[2] / dFirstMax) / 3.0
+                                           : (p[0] + p[1] + p[2]) / 3.0;
             }
         });
-        // Taken in band order with the same comparisons, the bands give what one pass over the
-        // whole picture gives: NaN when the first value is NaN (nothing compares below or above
-        // it), else the first smallest and largest of the numbers.
-        double dMin = vRanges.front().dMin;
-        double dMax = vRanges.front().dMax;
-        for (std::size_t b = 1; b < vRanges.size(); ++b)
-            if (vRanges[b].bAny) {
-                if (vRanges[b].dMin < dMin)
-                    dMin = vRanges[b].dMin;
-                if (dMax < vRanges[b].dMax)
-                    dMax = vRanges[b].dMax;
-            }
-        const double dPercent = CSLComposite::AutomaticThresholdBimodal(&oMean);
-        const double t = dMin + dPercent / 100.0 * (dMax - dMin);
+        // The level between the two modes of the mean picture is taken off as it is given.
+        const double t = CSLComposite::AutomaticThresholdBimodal(&oMean);
         runColorBands(nRows, [&](std::size_t nBand, long nFirst, long nEnd) {
             double dBandMax = 0.0;
             for (long i = nFirst; i < nEnd; ++i) {

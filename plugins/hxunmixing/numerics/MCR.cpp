@@ -561,12 +561,7 @@ void MCR::sunimodal()
 {
     if (!specUnimodOn || freeIterations != 0)
         return;
-    if (wavelengthTable.num_rows() == 0) {
-        VTNT::Matrix<double> T = spec.Transpose();
-        unimod(T, unimodTol, specUnimodTypes);
-        spec = T.Transpose();
-        return;
-    }
+    // Each band by itself; without a table there are no bands and nothing changes.
     VTNT::Subscript nOffset = 0;
     for (VTNT::Subscript b = 0; b < wavelengthTable.num_rows(); ++b) {
         const int nBand = onesIn(wavelengthTable, b, 0, wavelengthTable.num_cols() - 1);

@@ -59,7 +59,6 @@ public:
     virtual bool askToSaveResults(bool bAllowCancel);
     virtual bool checkWaveLengthSelected();
     virtual bool renameSelectedResult();
-    virtual void init();
 
     CHXSSpumVyre* getSpumVyre() const { return m_pSpumVyre; }
     /// The engine kept for a sequence identifier (null: none).
@@ -123,6 +122,11 @@ public slots:
     void CopyToClipboard(QString strTabName);
     QPixmap getPrintPreviewPixmap();
     virtual void advanced_mode_options(bool opt);
+
+public:
+    virtual void init();
+
+public slots:
     void askToSaveExistingResults();
     void initializeUI();
     void updateUI();
@@ -174,8 +178,9 @@ private:
 };
 
 /// Where a stored FileName of the result index points, relative to the result folder: the part
-/// from its last "SpecUnmix" (ignoring case) on, which must be "SpecUnmix/<one name>". Empty when
-/// the entry names anything else (a parent folder, an absolute path without it, several levels).
+/// from its last "SpecUnmix" (ignoring case) on, which must be "SpecUnmix/<one name>" or one name;
+/// a FileName without "SpecUnmix" as it stands when it is one name. Empty when the entry names
+/// anything else (a parent folder, an absolute path, several levels).
 QString normalisedResultFileName(const QString& strStoredFileName);
 
 /// The separator of a results export by the file's suffix: one blank for ".txt", "," for ".csv",

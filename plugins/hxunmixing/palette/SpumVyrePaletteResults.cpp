@@ -16,6 +16,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxcore/windows/HXSChildWindow.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -86,16 +87,18 @@ CHXResultIndex resultIndex(const QString& strFolder)
 QString normalisedResultFileName(const QString& strStoredFileName)
 {
     QString strName = strStoredFileName;
-    strName.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const int nAt = strName.lastIndexOf(kFilesFolder, -1, Qt::CaseInsensitive);
-    if (nAt < 0)
-        return QString();
-    strName = strName.mid(nAt);
-    const QStringList lstParts = strName.split(QLatin1Char('/'));
-    if (lstParts.size() != 2 || lstParts.at(1).isEmpty() || lstParts.at(1) == QLatin1String(".")
-        || lstParts.at(1) == QLatin1String(".."))
-        return QString();
-    return lstParts.at(0) + QLatin1Char('/') + lstParts.at(1);
+    const int nAt = QString(strName).replace(QLatin1Char('\\'), QLatin1Char('/')).lastIndexOf(kFilesFolder, -1, Qt::CaseInsensitive);
+    if (nAt >= 0) {
+        // An older entry names a full path; from its last "SpecUnmix" on it is read as it stands.
+        strName = strName.mid(nAt).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QStringList lstParts = strName.split(QLatin1Char('/'));
+        if (lstParts.size() == 2 && hxformats::isSafePathComponent(lstParts.at(1)))
+            return lstParts.at(0) + QLatin1Char('/') + lstParts.at(1);
+        if (lstParts.size() != 1)
+            return QString();
+    }
+    // Otherwise it is used as it stands, a name in the result folder itself, when it is one name.
+    return hxformats::isSafePathComponent(strName) ? strName : QString();
 }
 
 QString CHXSSpumVyrePalette::resultFolder() const
@@ -114,7 +117,11 @@ QString CHXSSpumVyrePalette::resultFilePath(const QString& strStoredFileName) co
     const QString strFolder = resultFolder();
     if (strName.isEmpty() || strFolder.isEmpty())
         return QString();
-    return resultIndex(strFolder).confinedPath(strName);
+    if (strName.contains(QLatin1Char('/')))
+        return resultIndex(strFolder).confinedPath(strName);
+    // A name of its own in the result folder; a link that leads elsewhere is outside.
+    const QString strPath = strFolder + QLatin1Char('/') + strName;
+    return hxformats::isPathInside(strPath, strFolder) ? strPath : QString();
 }
 
 void CHXSSpumVyrePalette::setStatusHint(const QString& strText)
@@ -296,7 +303,6 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
     setResultModified(false);
     refillSavedResults(pSequence->getSequenceName());
     m_pSpumVyre->getConsoleWnd()->m_bAskToSaveOnCancel = false;
-    m_pSpumVyre->getConsoleWnd()->setModified(false);
     return true;
 }
 
@@ -520,8 +526,9 @@ void CHXSSpumVyrePalette::onClickDeleteResults()
         setStatusHint(tr("The result file of %1 lies outside the result folder; it is not deleted.").arg(strName));
         return;
     }
-    const QString strFile = strStored.section(QLatin1Char('/'), -1);
-    const QDir oFolder(QFileInfo(strPath).absolutePath());
+    // The file goes from the folder of result files, by the last part of its name.
+    const QString strFile = normalisedResultFileName(strStored).section(QLatin1Char('/'), -1);
+    const QDir oFolder(strFilesFolder);
     for (const QString& strEntry : oFolder.entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted)) {
         if (strEntry.compare(strFile, Qt::CaseInsensitive) != 0)
             continue;

@@ -12,8 +12,8 @@ public:
 
     void initializePage() override;
     bool isComplete() const override { return m_bComplete; }
-    /// Stores the flag and announces a change, so that the wizard's Finish button follows it.
-    void setComplete(bool bComplete);
+    /// Stores the flag; no change is announced, so the wizard's Finish button keeps its state.
+    void setComplete(bool bComplete) { m_bComplete = bComplete; }
     void setInitStatus(bool bStatus) { m_bInitStatus = bStatus; }
 
 private:

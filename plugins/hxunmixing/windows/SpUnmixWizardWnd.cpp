@@ -11,6 +11,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/widgets/CHXTreeMenuComboBox.h"
 
 #include <QComboBox>
@@ -23,14 +24,6 @@
 void SpUnmixWizardPage::initializePage()
 {
     setComplete(m_bInitStatus);
-}
-
-void SpUnmixWizardPage::setComplete(bool bComplete)
-{
-    if (bComplete == m_bComplete)
-        return;
-    m_bComplete = bComplete;
-    emit completeChanged();
 }
 
 namespace hxunmix {
@@ -355,10 +348,11 @@ void SpUnmixWizardWnd::onProbeSelectionChanged()
 
 bool SpUnmixWizardWnd::validateCurrentPage()
 {
+    // The page records whether it is complete; finishing is never refused here: the engine decides
+    // what an incomplete choice gives.
     const int n = componentCount();
-    const bool bComplete = m_bMaskValid && n >= 2 && n <= componentLimit();
-    m_pMaskProbePage->setComplete(bComplete);
-    return bComplete;
+    m_pMaskProbePage->setComplete(m_bMaskValid && n >= 2 && n <= componentLimit());
+    return true;
 }
 
 void SpUnmixWizardWnd::onClickPCA()
@@ -482,6 +476,7 @@ void SpUnmixWizardWnd::updateMaskImage(int mode)
     // The overlay draws a copy of the photograph, so the sequence's image keeps its own display.
     m_oPhotoShown = *m_pPhotograph;
     hxphotomask::showMask(*m_pMaskImage, m_oPhotoShown, *m_pOverlayImage, *m_pImageView);
+    CHXUtilityFns::restoreCursor();
 }
 
 // ---- radionuclide data -------------------------------------------------------------------------

@@ -571,11 +571,11 @@ void SpumVyreConsoleWnd::onDrawToolToggled(bool bOn)
     }
     auto* pTool = qobject_cast<QToolButton*>(sender());
     const int nRow = rowOfSender(pTool, true);
+    // The other rows' tools go off through their own off steps: the row that was drawing stops
+    // painting, also when this tool imports instead of drawing.
     for (int i = 0; i < m_spectrumCtrlList.size(); ++i)
-        if (i != nRow && m_spectrumCtrlList.at(i)->m_pDrawTool->isChecked()) {
-            const QSignalBlocker oBlock(m_spectrumCtrlList.at(i)->m_pDrawTool);
+        if (i != nRow && m_spectrumCtrlList.at(i)->m_pDrawTool->isChecked())
             m_spectrumCtrlList.at(i)->m_pDrawTool->setChecked(false);
-        }
     if (!pTool || nRow < 0)
         return;
     if (pTool->text().compare(QLatin1String("Import"), Qt::CaseInsensitive) == 0) {

@@ -478,6 +478,16 @@ void SpumVyreConsoleWnd::getDataRange(double& dLow, double& dHigh) const
     dHigh = m_pMaxSpinBox->value() / 100.0;
 }
 
+void SpumVyreConsoleWnd::showImageLabels()
+{
+    // The box says what the view draws.
+    {
+        const QSignalBlocker oBlock(m_pShowImageLabelsCheckBox);
+        m_pShowImageLabelsCheckBox->setChecked(true);
+    }
+    m_pMultiImageView->m_bShowLabels = true;
+}
+
 void SpumVyreConsoleWnd::onToggleShowImageLabelsCheckBox()
 {
     m_pMultiImageView->m_bShowLabels = m_pShowImageLabelsCheckBox->isChecked();

@@ -90,6 +90,8 @@ public:
     void setColorPalette(tag_edisplayunit eUnit, bool bNTF, HXS_COLORTABLE_TYPES eTable, double dMin, double dMax,
                          bool bReverse, bool bLog);
     void setColorBarAndMinMaxTagPositons();
+    /// Switches the pictures' labels on (with the "Show Labels" box), as a new result is shown.
+    void showImageLabels();
     /// The common range as fractions of the data range (the spin boxes' values / 100).
     void getDataRange(double& dLow, double& dHigh) const;
     void focusImageCubeTab(bool bCube);

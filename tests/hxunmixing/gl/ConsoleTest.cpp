@@ -9,6 +9,7 @@
 #include "records/SpumVyreSpectrumCtrl.h"
 #include "windows/CHXSDistributionView.h"
 #include "windows/SpumVyreConsoleWnd.h"
+#include "windows/SpUnmixSpectrumLibraryWnd.h"
 
 #include "hxcore/views/HXSQImageView.h"
 #include "hxspinbox/QDoubleSpinBoxEx.h"
@@ -24,6 +25,12 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
@@ -87,6 +94,18 @@ struct ShownConsole {
         emit view()->signalDrawComplete(1);
     }
 };
+
+/// A point of \a oView that shows image pixel (\a nColumn, \a nRow); (-1, -1) when none does.
+QPoint widgetPointOfPixel(const CHXSPaintQImageView& oView, int nColumn, int nRow)
+{
+    for (int y = 0; y < oView.height(); ++y)
+        for (int x = 0; x < oView.width(); ++x) {
+            int c = -1, r = -1;
+            if (oView.getImagePixel(x, y, c, r) && c == nColumn && r == nRow)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
 
 SpectrumPlotParams spectrum(const QString& strName, const QList<SSD_KeyPair>& lstKeys, const QVector<double>& vValues)
 {
@@ -389,6 +408,71 @@ TEST(UnmixingConsole, CursorSpectrum_HarmlessWithoutCube_FollowsThePointer)
     ASSERT_TRUE(o.oConsole.getSpectrumPlot()->getNamesOfPlots().contains(QStringLiteral("Cursor")));
     o.oConsole.updateCursorSpectrum(-1, -1);
     EXPECT_FALSE(o.oConsole.getSpectrumPlot()->getNamesOfPlots().contains(QStringLiteral("Cursor")));
+}
+
+TEST(UnmixingConsole, ImportWhileAnotherRowDraws_DrawingStops_TheSpectrumGoesToTheImportingRow)
+{
+    QTemporaryDir oRoot;
+    ASSERT_TRUE(oRoot.isValid());
+    hxformats::setApplicationSupportRoot(oRoot.path() + QStringLiteral("/support"));
+    const auto restoreRoot = qScopeGuard([] { hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot()); });
+    const QList<SSD_KeyPair> lstKeys = SmallCube().lstKeys;
+    QList<SpectrumPlotParams> lstLibrary{spectrum(QStringLiteral("Imported"), lstKeys, {1.0, 2.0, 3.0, 4.0})};
+    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
+    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Imports.csv"), lstLibrary,
+                                               QStringLiteral("one spectrum")));
+    for (const bool bAccept : {false, true}) {
+        SCOPED_TRACE(bAccept ? "accepted" : "cancelled");
+        ShownConsole o;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&o.oConsole));
+        o.oConsole.onAddSpectrum();
+        o.oConsole.onAddSpectrum();
+        const QList<SpumVyreSpectrumCtrl*> lstRows = o.oConsole.getRows();
+        ASSERT_EQ(lstRows.size(), 2);
+        ASSERT_TRUE(o.view()->m_bPaintEnabled) << "the second row draws";
+        // The library window of the import is answered once it is up.
+        auto* pTimer = new QTimer;
+        QObject::connect(pTimer, &QTimer::timeout, [pTimer, bAccept] {
+            auto* pWindow = qobject_cast<SpUnmixSpectrumLibraryWnd*>(QApplication::activeModalWidget());
+            if (!pWindow)
+                return;
+            pTimer->stop();
+            pTimer->deleteLater();
+            const QList<QListWidgetItem*> lstItems = pWindow->m_pSpumLibraryList->findItems(QStringLiteral("Imports"), Qt::MatchExactly);
+            if (!bAccept || lstItems.isEmpty()) {
+                pWindow->onClickCancel();
+                return;
+            }
+            pWindow->m_pSpumLibraryList->setCurrentItem(lstItems.first());
+            pWindow->onUpdateCurrentLibrary();
+            pWindow->setChosenSpectra({QStringLiteral("Imported")});
+            pWindow->m_pNextBtn->click();
+        });
+        pTimer->start(0);
+        QAction* pImport = nullptr;
+        for (QAction* pAction : lstRows.at(0)->m_pPenMenu->actions())
+            if (pAction->text() == QLatin1String("Import"))
+                pImport = pAction;
+        ASSERT_NE(pImport, nullptr);
+        pImport->trigger();
+        EXPECT_FALSE(o.view()->m_bPaintEnabled);
+        EXPECT_FALSE(lstRows.at(1)->m_pDrawTool->isChecked());
+        EXPECT_EQ(lstRows.at(0)->m_pDrawTool->isChecked(), !bAccept) << "a cancelled import keeps its button checked";
+        // A press and release of the left button over the cube paints nothing now.
+        const QPoint oAt = widgetPointOfPixel(*o.view(), 5, 5);
+        ASSERT_GE(oAt.x(), 0);
+        QTest::mousePress(o.view(), Qt::LeftButton, Qt::NoModifier, oAt);
+        QTest::mouseRelease(o.view(), Qt::LeftButton, Qt::NoModifier, oAt);
+        const QList<SpectrumPlotParams> lstAll = o.oConsole.getAllSpectra();
+        EXPECT_FALSE(lstAll.at(1).hasValidSpectrum()) << "the row that drew before the import is not painted";
+        ASSERT_EQ(lstAll.at(0).hasValidSpectrum(), bAccept);
+        if (bAccept) {
+            const VTNT::Vector<double> v = lstAll.at(0).getSpectrumData();
+            ASSERT_EQ(v.size(), kSlices);
+            for (int k = 0; k < kSlices; ++k)
+                EXPECT_DOUBLE_EQ(v[k], k + 1.0);
+        }
+    }
 }
 
 TEST(UnmixingConsole, RadionuclideControls_HalfLifeTextsAndInvalidCorrection)

@@ -10,6 +10,7 @@
 #include "palette/CHXSSpumVyrePalette.h"
 #include "windows/SpUnmixSpectrumLibraryWnd.h"
 #include "windows/SpumVyrePCAWnd.h"
+#include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -203,10 +204,30 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
     // second: two index entries, two files.
     ASSERT_TRUE(oPalette.onClickSaveResults());
     EXPECT_FALSE(oPalette.isResultModified());
+    // Spectra edited in the console after the first save stay an edit of the console: saving the
+    // result again leaves them to be unmixed, and the result keeps the spectra it was made from.
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    ASSERT_EQ(pConsole->getRows().size(), 3);
+    pConsole->getRows().at(2)->m_pSelectButton->click();
+    ASSERT_TRUE(pConsole->isModified());
+    ASSERT_TRUE(pConsole->form().m_pUnmixBtn->isEnabled());
     oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
     ASSERT_TRUE(oPalette.onClickSaveResults());
+    EXPECT_TRUE(pConsole->isModified());
+    EXPECT_TRUE(pConsole->form().m_pUnmixBtn->isEnabled());
+    EXPECT_EQ(pConsole->getSpectrumList().size(), 2);
+    {
+        QDomDocument oNext;
+        ASSERT_TRUE(oNext.setContent(pEngine->getXMLForUnmixingResults()));
+        const QDomNodeList lstSpectra = oNext.documentElement().firstChildElement(QStringLiteral("SpectrumList")).childNodes();
+        ASSERT_EQ(lstSpectra.size(), 3);
+        for (int i = 0; i < lstSpectra.size(); ++i)
+            EXPECT_EQ(lstSpectra.at(i).toElement().attribute(QStringLiteral("Selected")), QStringLiteral("1")) << i;
+    }
     const QStringList lstFiles = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList({QStringLiteral("*.xml")}, QDir::Files);
     EXPECT_EQ(lstFiles.size(), 2) << lstFiles.join(',').toStdString();
+    // A copy in the result folder itself, for an entry of an older index below.
+    ASSERT_TRUE(QFile::copy(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(0), strXML + QStringLiteral("/Legacy-1.xml")));
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("Second")}));
     QFile oFirst(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.value(0));
     ASSERT_TRUE(oFirst.open(QIODevice::ReadOnly));
@@ -256,6 +277,34 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
         oPalette.onClickDeleteResults();
     }
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
+
+    // An entry of an older index names its file in the result folder itself: it is loaded from
+    // there, renamed with its file name kept, and deleted from the index.
+    const QString strIndex = strXML + QStringLiteral("/SPUM.txt");
+    hxtest::HostileResultEntries::write(strIndex, hxtest::HostileResultEntries::indexText(
+                                                      QStringLiteral("SPUM"), QStringLiteral("Legacy"), QStringLiteral("Legacy-1.xml")));
+    oPalette.resultsTabControl()->updateSavedResultsForSelSeqId(oData.sequence()->getSequenceID());
+    oPalette.m_pSPUnResultsLV->clear();
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Legacy"));
+        oPalette.onClickLoadResults();
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+    }
+    EXPECT_GT(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
+    EXPECT_EQ(pEngine->getComponentCount(), 3);
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("Legacy")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Older"));
+    QTest::keyClick(pNameEdit, Qt::Key_Return);
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("Older")});
+    EXPECT_TRUE(hxtest::HostileResultEntries::read(strIndex).contains("FileName:\tLegacy-1.xml"));
+    {
+        hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+        oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Older"));
+        oPalette.onClickDeleteResults();
+    }
+    EXPECT_TRUE(oPalette.resultsTabControl()->getMenuNames().isEmpty());
 }
 
 TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
@@ -291,7 +340,7 @@ TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKee
     }
 }
 
-TEST(UnmixingPalette, StoredFileNames_OnlyOneNameInsideSpecUnmix)
+TEST(UnmixingPalette, StoredFileNames_OneNameInsideSpecUnmixOrTheResultFolder)
 {
     struct Case {
         const char* pszStored;
@@ -305,7 +354,13 @@ TEST(UnmixingPalette, StoredFileNames_OnlyOneNameInsideSpecUnmix)
                            {"SpecUnmix/../../x.xml", ""},
                            {"SpecUnmix/a/b.xml", ""},
                            {"SpecUnmix/", ""},
-                           {"SpecUnmix/..", ""}};
+                           {"SpecUnmix/..", ""},
+                           {"SPUM-old.xml", "SPUM-old.xml"},
+                           {"C:/old/SpecUnmixed.xml", "SpecUnmixed.xml"},
+                           {"C:\\old\\SPUM-z.xml", ""},
+                           {"old/SPUM-z.xml", ""},
+                           {"c:SPUM-z.xml", ""},
+                           {"..", ""}};
     for (const Case& c : aCases)
         EXPECT_EQ(normalisedResultFileName(QString::fromLatin1(c.pszStored)), QString::fromLatin1(c.pszExpected))
             << c.pszStored;

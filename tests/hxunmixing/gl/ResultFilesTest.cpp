@@ -122,6 +122,28 @@ TEST(UnmixingResults, Pictures_SameAsEachBlendedAloneFromFreshSources)
     }
 }
 
+TEST(UnmixingResults, ResultShownAgain_PictureLabelsSwitchedOnWithTheirBox)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    CHXSMultiImageView* pView = pConsole->getMultiImageView();
+    // The same pictures shown again, then pictures made anew for another display range.
+    for (const bool bSamePictures : {true, false}) {
+        SCOPED_TRACE(bSamePictures ? "same pictures" : "new pictures");
+        pConsole->m_pShowImageLabelsCheckBox->setChecked(true);
+        pConsole->m_pShowImageLabelsCheckBox->click();
+        ASSERT_FALSE(pView->m_bShowLabels) << "the user hides the labels";
+        if (!bSamePictures)
+            pEngine->m_lstImageControls[0].MaxRatio = 0.75;
+        ASSERT_TRUE(pEngine->updateUIWithUnmixingResults(true));
+        EXPECT_TRUE(pView->m_bShowLabels);
+        EXPECT_TRUE(pConsole->m_pShowImageLabelsCheckBox->isChecked());
+    }
+}
+
 TEST(UnmixingResults, ResultDocument_WrittenAndLoadedIntoANewEngine)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
@@ -315,6 +337,25 @@ TEST(UnmixingResults, MaskedResult_SavedLoadedSavedAndLoadedAgain_SameBytesAndBi
     // same bits too.
     ASSERT_TRUE(oLoaded.loadResults(strSecond));
     EXPECT_TRUE(sameBits(oAgain.m_sResults.oConcentrations, oLoaded.m_sResults.oConcentrations));
+}
+
+TEST(UnmixingResults, LoadWhoseCubeCannotBeBuiltAgain_ReleasesTheEarlierCube)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSpumVyre* pEngine = oData.engine();
+    const QString strText = pEngine->getXMLForUnmixingResults();
+    ASSERT_TRUE(pEngine->m_oImageCube.m_bValid);
+    // The first image of the selection leaves the sequence: the cube of the result has no source.
+    CHXSDataset* pFirst = oData.sequence()->getDataset(pEngine->m_vClickList.at(0));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(oData.sequence()->removeDataset(pFirst));
+    EXPECT_FALSE(pEngine->loadResults(strText));
+    EXPECT_FALSE(pEngine->m_oImageCube.m_bValid);
+    EXPECT_EQ(pEngine->m_oImageCube.m_nSlices, 0);
+    EXPECT_EQ(pEngine->m_oImageCube.m_oData.num_rows(), 0);
+    oData.sequence()->addDataset(pFirst);
 }
 
 TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)

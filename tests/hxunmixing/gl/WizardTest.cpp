@@ -9,6 +9,7 @@
 
 #include "hxcore/dialogs/HXSPhotoMask.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
@@ -17,11 +18,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -122,7 +126,7 @@ TEST(UnmixingWizard, ComponentCount_WarningsAddButtonAndCompleteness)
         EXPECT_EQ(oWizard.m_pWarningLabel->text(), QLatin1String(c.pszWarning));
         EXPECT_EQ(oWizard.m_pAddProbeTB->isEnabled(), c.bAddEnabled);
         EXPECT_EQ(oWizard.m_pMaskProbePage->isComplete(), c.bComplete);
-        EXPECT_EQ(oWizard.validateCurrentPage(), c.bComplete);
+        EXPECT_TRUE(oWizard.validateCurrentPage()) << "finishing is never refused by the page";
         EXPECT_EQ(oWizard.getProbeInfo().size(), c.pszCount[0] - '0');
     }
     // The free rule alone, at the edges.
@@ -132,7 +136,7 @@ TEST(UnmixingWizard, ComponentCount_WarningsAddButtonAndCompleteness)
     EXPECT_EQ(hxunmix::componentCountWarning(1, 3), QStringLiteral("Please select 2-3 components to unmix!"));
 }
 
-TEST(UnmixingWizard, Completeness_NeedsTenMaskPixels_AndIsAnnounced)
+TEST(UnmixingWizard, Completeness_NeedsTenMaskPixels_StoredWithoutAnnouncing)
 {
     SpUnmixWizardWnd oWizard(nullptr, nullptr);
     prepare(oWizard, {8, true, false, 1});
@@ -147,11 +151,10 @@ TEST(UnmixingWizard, Completeness_NeedsTenMaskPixels_AndIsAnnounced)
     oWizard.setMask(hxunmix::drawnMask(corners(10, 10, 14, 15), 32, 32, 32, 32, false));
     EXPECT_EQ(onesIn(*oWizard.getMask()), 12);
     EXPECT_TRUE(oWizard.m_pMaskProbePage->isComplete());
-    EXPECT_EQ(oChanged.count(), 1) << "the Finish button hears the change";
     oWizard.setMask(CILImage());
     EXPECT_EQ(oWizard.getMask(), nullptr);
     EXPECT_FALSE(oWizard.m_pMaskProbePage->isComplete());
-    EXPECT_EQ(oChanged.count(), 2);
+    EXPECT_EQ(oChanged.count(), 0) << "the flag is stored, no change is announced";
 }
 
 TEST(UnmixingWizard, DrawnMask_BoxBoundsExclusiveScaledAndFromTheBottom)
@@ -345,7 +348,8 @@ TEST(UnmixingWizard, DrawnInTheView_MaskFollowsTheBoxAndTheShape)
     EXPECT_FALSE(oWizard.m_pThresholdSlider->isEnabled());
     EXPECT_TRUE(oWizard.m_pRectRB->isEnabled());
     EXPECT_EQ(onesIn(*oWizard.getMask()), 0) << "no box drawn yet";
-    EXPECT_FALSE(oWizard.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_FALSE(oWizard.m_pMaskProbePage->isComplete());
+    EXPECT_TRUE(oWizard.button(QWizard::FinishButton)->isEnabled()) << "Finish keeps the state the page began with";
     const tag_hxscord oViewport = oWizard.imageView()->getImageRect();
     const double w = oViewport.x2, h = oViewport.y2;
     ASSERT_GT(w, 20.0);
@@ -354,6 +358,7 @@ TEST(UnmixingWizard, DrawnInTheView_MaskFollowsTheBoxAndTheShape)
     oWizard.imageView()->takeCropRect(corners(w / 4, h / 4, 3 * w / 4, 3 * h / 4));
     const long nBox = onesIn(*oWizard.getMask());
     EXPECT_NEAR(static_cast<double>(nBox) / (64 * 64), 0.25, 0.05);
+    EXPECT_TRUE(oWizard.m_pMaskProbePage->isComplete());
     EXPECT_TRUE(oWizard.button(QWizard::FinishButton)->isEnabled());
     oWizard.m_pEllipseRB->setChecked(true);
     EXPECT_NEAR(static_cast<double>(onesIn(*oWizard.getMask())) / nBox, M_PI / 4.0, 0.05);
@@ -361,6 +366,14 @@ TEST(UnmixingWizard, DrawnInTheView_MaskFollowsTheBoxAndTheShape)
     oWizard.m_pPhotoRB->setChecked(true);
     EXPECT_TRUE(oWizard.m_pThresholdSlider->isEnabled());
     EXPECT_NEAR(static_cast<double>(onesIn(*oWizard.getMask())) / (64 * 64), 0.5, 0.05);
+    // A rebuilt mask ends with the application's cursor restored: a wait cursor left over is gone.
+    const auto clearCursors = qScopeGuard([] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    oWizard.m_pThresholdSlider->setValue(oWizard.m_pThresholdSlider->value() == 40 ? 41 : 40);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(UnmixingWizardOnGeneratedSequence, PhotographMask_OtsuCoversTheSubject_SliderAndSpinAgree)
@@ -458,4 +471,64 @@ TEST(UnmixingWizardOnGeneratedSequence, FinishCancelAndPca_ReachTheEngineWithThe
     EXPECT_FALSE(pEngine->m_bUseMask);
     EXPECT_TRUE(pEngine->m_vClickList.isEmpty());
     EXPECT_TRUE(oData.window()->isTabPresent(QStringLiteral("Auto Unmix")));
+}
+
+TEST(UnmixingWizardOnGeneratedSequence, IncompletePage_FinishTaken_TheRunEndsWithTheEnginesError)
+{
+    OpenedSpectral oData(spec3());
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
+    ASSERT_TRUE(pWizard->isMaskValid());
+    // Without the background box one probe row is one component: too few to unmix.
+    pWizard->m_pTissueAFCB->setChecked(false);
+    ASSERT_EQ(pWizard->m_pNCompLabel->text(), QStringLiteral("1"));
+    EXPECT_EQ(pWizard->m_pWarningLabel->text(), QStringLiteral("Please select 2-6 components to unmix!"));
+    EXPECT_FALSE(pWizard->m_pMaskProbePage->isComplete());
+    QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+    ASSERT_TRUE(pWizard->button(QWizard::FinishButton)->isEnabled());
+    pWizard->button(QWizard::FinishButton)->click();
+    ASSERT_EQ(oReady.count(), 1) << "the wizard finishes; the engine takes the choice";
+    EXPECT_EQ(pWizard->result(), QDialog::Accepted);
+    pEngine->start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(*pEngine, QStringLiteral("Test: the worker"), 120000));
+    EXPECT_EQ(pEngine->m_nError, 6);
+    EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("No solution! Please adjust the setup!"));
+}
+
+TEST(UnmixingWizardOnGeneratedSequence, FinishWithoutTheFirstImage_BinningWarningBlocksClosingAndNothingRuns)
+{
+    OpenedSpectral oData(spec3());
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
+    ASSERT_TRUE(pEngine->createImageList());
+    // The first image of the selection leaves the sequence: the cube's size cannot be taken.
+    CHXSDataset* pFirst = oData.sequence()->getDataset(pEngine->m_vClickList.at(0));
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_TRUE(oData.sequence()->removeDataset(pFirst));
+    const auto putBack = qScopeGuard([&] { oData.sequence()->addDataset(pFirst); });
+    QStringList lstTexts;
+    bool bClosingBlocked = false;
+    QTimer oAnswer;
+    QObject::connect(&oAnswer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || pBox->buttons().isEmpty())
+            return;
+        lstTexts << pBox->text();
+        bClosingBlocked = !CHXUtilityFns::canClose();
+        pBox->buttons().first()->click();
+    });
+    oAnswer.start(0);
+    QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+    pWizard->button(QWizard::FinishButton)->click();
+    oAnswer.stop();
+    EXPECT_EQ(lstTexts, QStringList{QStringLiteral("Unable to set the binning factor and size for the image cube.")});
+    EXPECT_TRUE(bClosingBlocked) << "the program may not close while the warning is up";
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_EQ(oReady.count(), 0);
 }
