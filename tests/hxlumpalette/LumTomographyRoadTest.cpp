@@ -1715,6 +1715,129 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
               std::string::npos) << problems(oLog);
 }
 
+/// The source of the last run against the generated one: within 1 mm, its power within 20 %.
+void expectGeneratedSource(const Centre& c, const hxacqgen::TomographySpec& oSpec)
+{
+    ASSERT_GT(c.voxels, 0u);
+    EXPECT_LE(std::sqrt(std::pow(c.x - oSpec.adSource[0], 2) + std::pow(c.y - oSpec.adSource[1], 2)
+                        + std::pow(c.z - oSpec.adSource[2], 2)),
+              1.0)
+        << c.x << " " << c.y << " " << c.z;
+    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.2 * oSpec.dStrength);
+}
+
+// A saved three-view result loaded after a restart of the program (the sequence opened again, its
+// surface not imported: the result brings it with the views' matrices) is reconstructed again
+// from all three views.
+TEST_F(LumTomographyRoadThreeViews, SavedResult_LoadedAfterARestart_ReconstructedAgainFromAllThreeViews)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+
+    m_pPalette->onSequenceRemoved(pSequence);
+    m_pPalette.reset();
+    oOpened.close();
+    ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+    pSequence = oOpened.pSequence;
+    pWindow = oOpened.pWindow;
+    pSequence->setSequenceLoadSuccess(true);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    ASSERT_TRUE(pSequence->getRegistrationMatrices().isEmpty());
+    m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
+    palette.m_eTestSaveAnswer = QMessageBox::No;
+    palette.onSequenceAdded(pSequence);
+    palette.onSequenceChanged(pSequence);
+    palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    palette.onClickResultsLoad();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    // The result's matrices are the sequence's again.
+    EXPECT_EQ(pSequence->getRegistrationMatrices().keys(), (QList<int>{-70, 0, 70}));
+
+    oLog.clear();
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog) << solverInput(palette);
+    EXPECT_EQ(problems(oLog).find("Registration matrices are not available"), std::string::npos) << problems(oLog);
+    const SelectedSeqInfo& seq = palette.getBTOMModule()->m_p3DRecon->m_oSelectedSeqInfo;
+    EXPECT_EQ(seq.m_mapViews.uniqueKeys(), (QList<int>{-70, 0, 70})) << solverInput(palette);
+    expectGeneratedSource(centreOf(pSequence->getOriginalVoxels()), oSpec);
+}
+
+// Batch over a folder holding a three-view sequence with a saved result: the program opens the
+// sequence (without its surface), the saved result is loaded and reconstructed again from all
+// three views, and the summary gets its two lines.
+TEST_F(LumTomographyRoadThreeViews, Batch_SavedThreeViewResult_ReconstructedAgainAndWrittenToTheSummary)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+    m_pPalette->onSequenceRemoved(pSequence);
+    oOpened.close();
+    pSequence = nullptr;
+    pWindow = nullptr;
+
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+    std::vector<std::unique_ptr<hxtest::OpenedSequence>> vecOpened;
+    // The batch closes the windows it had opened, with their sequences.
+    const auto forgetOpened = qScopeGuard([&]() {
+        for (auto& o : vecOpened) {
+            if (o->pWindow && !o->pWindow->getSequenceDataset())
+                o->pSequence = nullptr;
+            if (o->pSequence)
+                palette.onSequenceRemoved(o->pSequence);
+        }
+    });
+    QList<int> lstViews;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
+                         hxtest::OpenedSequence& o = *vecOpened.back();
+                         *pStatus = o.open(strPath + QLatin1Char('/'));
+                         if (*pStatus != HXS_NO_PROBLEM)
+                             return;
+                         o.pSequence->setSequenceLoadSuccess(true);
+                         CHXSChildWindow::setActiveChildWnd(o.pWindow);
+                         palette.onSequenceAdded(o.pSequence);
+                         palette.onSequenceChanged(o.pSequence);
+                     });
+    // The views of the batch's run, read when it has shown its result.
+    QObject::connect(palette.m_pSavedResultsCB, &QComboBox::currentTextChanged, [&]() {
+        if (ReconstructionBase* p = palette.getBTOMModule()->m_p3DRecon)
+            if (palette.getBTOMModule()->m_bResultsComputed)
+                lstViews = p->m_oSelectedSeqInfo.m_mapViews.uniqueKeys();
+    });
+    const QStringList lstBoxes = runBatch(palette, oDir.path(), oLog);
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(problems(oLog).find("skipped"), std::string::npos) << problems(oLog);
+    EXPECT_EQ(lstViews, (QList<int>{-70, 0, 70}));
+
+    const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
+    ASSERT_EQ(lstSummaries.size(), 1);
+    const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lstLines.size(), 3) << lstLines.join(QLatin1Char('\n')).toStdString() << problems(oLog);
+    const QStringList lstLoaded = lstLines[1].split(QLatin1Char(','));
+    const QStringList lstNew = lstLines[2].split(QLatin1Char(','));
+    ASSERT_EQ(lstLoaded.size(), 10);
+    ASSERT_EQ(lstNew.size(), 12);
+    EXPECT_EQ(lstLoaded[1], QStringLiteral("BTOM_1"));
+    EXPECT_EQ(lstNew[1], QStringLiteral("BTOM_2"));
+    for (const QStringList& lstLine : {lstLoaded, lstNew}) {
+        EXPECT_NEAR(lstLine[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << lstLine.join(QLatin1Char(',')).toStdString();
+        EXPECT_NEAR(lstLine[8].toDouble(), oSpec.adSource[2], 1.0) << lstLine.join(QLatin1Char(',')).toStdString();
+    }
+    // The same settings and views give the same source again.
+    EXPECT_NEAR(lstNew[2].toDouble(), lstLoaded[2].toDouble(), 1e-3 * lstLoaded[2].toDouble());
+}
+
 /// The filter rows of the palette's list by name: checked, selected.
 QMap<QString, QPair<bool, bool>> rowMarks(const QTreeWidget* pList)
 {

@@ -14,6 +14,7 @@
 #include "hxanalysis/results/HexText.h"
 #include "hxanalysis/results/SAnalysisBase.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -556,8 +557,14 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
     step(QStringLiteral("Loading BTOM Analysis: Updating source volume..."), 9, QStringLiteral("Updating source volume..."));
     pSequence->update3DVolume(pRecord->m_oVolume);
     // The views of a multi-view result are registered as they were for it; a file that holds no
-    // matrices leaves the sequence's own, which its runs need.
-    if (pSequence->isMultiViewSequence())
+    // matrices leaves the sequence's own, which its runs need. A run asks for the matrices as soon
+    // as one of its images is a multi-view acquisition, also in a sequence whose other members
+    // (its structured-light click) are not: the record's matrices are restored for such a sequence
+    // too, or the loaded result could not be reconstructed again.
+    const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
+    const bool bMultiView = pSequence->isMultiViewSequence()
+        || std::any_of(lstMembers.cbegin(), lstMembers.cend(), [](const CHXSDataset* p) { return p && p->isMultiViewDataset(); });
+    if (bMultiView)
         for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
             pSequence->setRegistrationMatrix(it.key(), it.value());
     C3DMesh* pMesh = pSequence->get3DMesh();
