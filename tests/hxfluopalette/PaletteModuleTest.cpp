@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPluginLoader>
@@ -123,6 +124,12 @@ TEST(QTOMPaletteModule, Form_ListsAfterInitAndAfterLanguageChange)
     EXPECT_EQ(p->m_pSelectedLabel->text(), QStringLiteral("Select Image Sources:"));
     EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Reconstruct"));
     EXPECT_FALSE(p->m_pExportResultsBtn->isEnabled());
+    // The export button shows the export picture at 14 by 14 beside its text.
+    EXPECT_EQ(p->m_pExportResultsBtn->text(), QStringLiteral("Export Results"));
+    EXPECT_EQ(p->m_pExportResultsBtn->iconSize(), QSize(14, 14));
+    ASSERT_FALSE(p->m_pExportResultsBtn->icon().isNull());
+    EXPECT_EQ(p->m_pExportResultsBtn->icon().pixmap(14, 14).toImage(),
+              QIcon(QStringLiteral(":/images/export_enabled.xpm")).pixmap(14, 14).toImage());
     p->languageChange();
     EXPECT_EQ(pList->headerItem()->text(0), QStringLiteral("Source"));
     EXPECT_EQ(p->m_pSelectedLabel->text(), QStringLiteral("Select Filters:"));

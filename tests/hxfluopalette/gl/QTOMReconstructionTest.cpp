@@ -191,8 +191,11 @@ TEST_F(QTOMReconstruction, SequenceChange_NineSpotImages_ListedSuggestedAndValid
     EXPECT_EQ(column(pList, 0), (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09"}));
     EXPECT_EQ(column(pList, 1), QStringList(QVector<QString>(9, QStringLiteral("745")).toList()));
     EXPECT_EQ(column(pList, 2), QStringList(QVector<QString>(9, QStringLiteral("800")).toList()));
-    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
         EXPECT_EQ(pList->topLevelItem(i)->checkState(0), Qt::Checked) << i;
+        // Each row carries its small picture beside the check box.
+        EXPECT_FALSE(pList->topLevelItem(i)->icon(0).isNull()) << i;
+    }
     EXPECT_TRUE(pPalette->m_bValidData);
     EXPECT_TRUE(pPalette->m_pQTOMStartBtn->isEnabled());
     // Spots from the record: the middle acquisition's spot is the centre of the field of view.
