@@ -792,6 +792,66 @@ TEST_F(LumTomographyRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAn
     }
 }
 
+// Load of a name whose result cannot be found: an index that cannot be read, a name the index
+// does not list, an entry without a file name and an entry whose file is gone each name what was
+// missing in the activity log and in a box, and nothing is shown.
+TEST_F(LumTomographyRoad, LoadOfAResultThatCannotBeFound_LogAndBoxNameWhatIsMissing)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    const QString strIndex = strXml + QStringLiteral("/BTOM.txt");
+    ASSERT_TRUE(QDir().mkpath(strXml + QStringLiteral("/BTOMResults")));
+    struct Case {
+        const char* what;
+        QByteArray index;    ///< the index's text; empty: the index is a folder that cannot be read
+        const char* name;    ///< typed into the Name box
+        int logType;
+        const char* log;
+        const char* box;
+    };
+    const char* pszNoData = "Unable to load BTOM analysis data";
+    const Case cases[] = {
+        {"the index cannot be read", QByteArray(), "BTOM_1", 1, "Unable to load BTOM.txt file", pszNoData},
+        {"a name the index does not list", hxtest::HostileResultEntries::indexText("BTOM", "BTOM_1", "BTOMResults/gone.xml"),
+         "Other", 3, "No results exist with this name.", pszNoData},
+        {"an entry without a file name", "*** BTOM 1:\t\nMenuName:\tNoFile\n\n", "NoFile", 3,
+         "No result file exist for this result: NoFile", pszNoData},
+        {"an entry whose file is gone", hxtest::HostileResultEntries::indexText("BTOM", "BTOM_1", "BTOMResults/gone.xml"),
+         "btom_1", -1, nullptr, "BTOM Analysis loading failed. Result file is not available on disk"},
+    };
+    hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(strIndex);
+        QDir(strIndex).removeRecursively();
+        if (c.index.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(strIndex));
+        else
+            hxtest::HostileResultEntries::write(strIndex, c.index);
+        palette.m_pSavedResultsCB->setEditText(QString::fromLatin1(c.name));
+        oLog.clear();
+        const int nBoxes = oCloser.texts().size();
+        palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+        palette.onClickResultsLoad();
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        ASSERT_EQ(oCloser.texts().size(), nBoxes + 1);
+        EXPECT_EQ(oCloser.texts().last(), QString::fromLatin1(c.box));
+        QStringList lstLogged;
+        for (const auto& e : oLog.entries())
+            if (e.first == 1 || e.first == 3)
+                lstLogged << QString::number(e.first) + QStringLiteral(" ") + e.second;
+        if (c.log)
+            EXPECT_TRUE(lstLogged.contains(QString::number(c.logType) + QStringLiteral(" ") + QString::fromLatin1(c.log)))
+                << lstLogged.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(lstLogged.filter(QStringLiteral("No file exist")).isEmpty()) << lstLogged.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+        EXPECT_NE(palette.statusHint(), QStringLiteral("Loading BTOM Analysis..."));
+    }
+    QDir(strIndex).removeRecursively();
+}
+
 // A save refused for its name says why in a box, as a refused rename does, and the first one
 // leaves the sequence without an "XML" folder.
 TEST_F(LumTomographyRoad, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)

@@ -125,6 +125,13 @@ QString CHXResultIndex::resultsFolderPath() const
     return hxformats::fixedNamePath(m_strXmlFolder, m_oKind.resultsFolder);
 }
 
+bool CHXResultIndex::indexReadable() const
+{
+    CPLSettingsFileWrapper oIndex;
+    configure(oIndex, m_oKind, indexPath());
+    return QFileInfo::exists(indexPath()) && oIndex.load() == HXS_NO_PROBLEM;
+}
+
 QStringList CHXResultIndex::menuNames() const
 {
     CPLSettingsFileWrapper oIndex;

@@ -66,6 +66,8 @@ public:
     QString indexPath() const;
     /// The results folder: the existing one in any letter case, else the plain name.
     QString resultsFolderPath() const;
+    /// The index exists and can be read.
+    bool indexReadable() const;
     /// The menu names of the index in file order; empty when there is none or it cannot be read.
     QStringList menuNames() const;
     /// The menu name as the index spells it that equals \a strName (with \a eCase); empty for none.

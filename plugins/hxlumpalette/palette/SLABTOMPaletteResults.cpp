@@ -969,17 +969,28 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
     };
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     const CHXResultIndex oIndex(xmlFolder(), CHXResultIndex::tomographyKind(kType));
-    QString strError;
+    if (!oIndex.indexReadable()) {
+        postLogEntry(QStringLiteral("Unable to load ") + kType + QStringLiteral(".txt file"), 1);
+        report(strFailed, this);
+        return;
+    }
     bool bListed = false;
     for (const QString& strListed : oIndex.menuNames())
         bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
-    const QString strPath = bListed ? oIndex.resultPath(strName, strError) : QString();
     if (!bListed) {
         postLogEntry(QStringLiteral("No results exist with this name."), 3);
         report(strFailed, this);
         return;
     }
-    if (strPath.isEmpty()) {
+    const QString strStored = oIndex.storedFileName(strName);
+    if (strStored.isEmpty()) {
+        postLogEntry(QStringLiteral("No result file exist for this result: %1").arg(QString::fromLatin1(strName.toLatin1())), 3);
+        report(strFailed, this);
+        return;
+    }
+    // A stored name that names no file inside the results folder names none on disk.
+    const QString strPath = oIndex.confinedPath(strStored);
+    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
         report(kType + QStringLiteral(" Analysis loading failed. Result file is not available on disk"), nullptr);
         return;
     }
