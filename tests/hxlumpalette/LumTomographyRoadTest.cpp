@@ -53,6 +53,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/windows/HXSImageWindow.h"
 
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
@@ -2091,7 +2092,15 @@ TEST_F(LumTomographyRoad, SequenceWithoutSurfaceData_NoFilterOfTheSequenceBefore
     EXPECT_EQ(palette.m_strSequenceId, oPlain.pSequence->getSequenceID());
     EXPECT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(palette.m_bValidData);
-    EXPECT_FALSE(palette.m_pSLABTOMStartBtn->isEnabled());
+    // Start is offered for the sequence made current; with no filter listed it opens no data
+    // preview and says why.
+    EXPECT_TRUE(palette.m_pSLABTOMStartBtn->isEnabled());
+    m_pLog->clear();
+    palette.onClickRun();
+    EXPECT_FALSE(oPlain.pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_EQ(m_pLog->count(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3), 1);
+    // The request showed the window: it draws before it goes with the test.
+    QApplication::processEvents();
     // A change of its images keeps it so.
     oPlain.pSequence->signalUpdateSequenceInPalettes();
     EXPECT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 0);
@@ -2114,6 +2123,36 @@ TEST_F(LumTomographyRoad, SequenceImagesChanged_ListChosenAgainButNotWhileARunHo
     pSequence->signalUpdateSequenceInPalettes();
     for (const auto& marks : rowMarks(pList))
         EXPECT_EQ(marks, qMakePair(true, true));
+}
+
+// The start button follows the filter list and the asked state only while a data window is
+// active, and only a sequence window lets it on; with no data window active it keeps its state.
+TEST_F(LumTomographyRoad, StartButtonStatus_FollowsTheActiveDataWindowElseKeepsItsState)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    ASSERT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 4);
+    CHXSDataset* pMember = pSequence->getDatasets().first();
+    auto pImageWindow = std::make_unique<CHXSImageWindow>(pMember, nullptr, "ImageWindow", Qt::Window);
+    const auto restore = qScopeGuard([this]() { CHXSChildWindow::setActiveChildWnd(pWindow); });
+    struct Case {
+        const char* what;
+        CHXSChildWindow* active;
+        bool before, enable, after;
+    };
+    const Case cases[] = {
+        {"no data window, asked on", nullptr, false, true, false},
+        {"no data window, asked off", nullptr, true, false, true},
+        {"the sequence window, asked on", pWindow, false, true, true},
+        {"the sequence window, asked off", pWindow, true, false, false},
+        {"an image window, asked on", pImageWindow.get(), true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHXSChildWindow::setActiveChildWnd(c.active);
+        palette.m_pSLABTOMStartBtn->setEnabled(c.before);
+        palette.updateStartButtonStatus(c.enable);
+        EXPECT_EQ(palette.m_pSLABTOMStartBtn->isEnabled(), c.after);
+    }
 }
 
 TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
