@@ -853,6 +853,62 @@ TEST_F(LumTomographyRoad, LoadOfAResultThatCannotBeFound_LogAndBoxNameWhatIsMiss
     QDir(strIndex).removeRecursively();
 }
 
+// Delete: a stored name outside the results folder and an index that cannot be read stop the
+// delete before the index is written, the first named once in the log, the second without a word,
+// and the sequence's result files stay unchanged; an entry whose file is gone is removed and the
+// result files count as changed.
+TEST_F(LumTomographyRoad, DeleteStoppedBeforeTheIndex_NamedOnceResultFilesUnchanged)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    const QString strIndex = strXml + QStringLiteral("/BTOM.txt");
+    const hxtest::HostileResultEntries oTargets(strXml, QStringLiteral("BTOMResults"));
+    struct Case {
+        const char* what;
+        QString stored;      ///< the entry's file name; empty: the index is a folder that cannot be read
+        const char* log;     ///< the one error the delete logs, none when null
+        bool changed;        ///< the sequence's result files count as changed
+        bool entryGone;
+    };
+    const Case cases[] = {
+        {"a stored name a step up", QStringLiteral("BTOMResults/../x.xml"),
+         "The stored file name does not name a file of the results folder. BTOMResults/../x.xml", false, false},
+        {"an index that cannot be read", QString(), nullptr, false, false},
+        {"an entry whose file is gone", QStringLiteral("BTOMResults/gone.xml"), nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(strIndex);
+        QDir(strIndex).removeRecursively();
+        // The list shows the entry; the index may then become unreadable behind the palette's back.
+        hxtest::HostileResultEntries::write(
+            strIndex, hxtest::HostileResultEntries::indexText(QStringLiteral("BTOM"), QStringLiteral("Doomed"),
+                                                              c.stored.isEmpty() ? QStringLiteral("BTOMResults/gone.xml") : c.stored));
+        palette.m_pResultsTabControl->updateSavedResultsForSelSeqId(palette.m_strSequenceId);
+        ASSERT_TRUE(palette.m_pResultsTabControl->getMenuNames().contains(QStringLiteral("Doomed")));
+        if (c.stored.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(strIndex));
+            ASSERT_TRUE(QDir().mkpath(strIndex));
+        }
+        palette.m_pSavedResultsCB->setEditText(QStringLiteral("Doomed"));
+        pSequence->setBTOMResultFilesModified(false);
+        oLog.clear();
+        palette.onClickResultsDelete();
+        QStringList lstErrors;
+        for (const auto& e : oLog.entries())
+            if (e.first == 3)
+                lstErrors << e.second;
+        EXPECT_EQ(lstErrors, c.log ? QStringList{QString::fromLatin1(c.log)} : QStringList()) << lstErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pSequence->areBTOMResultFilesModified(), c.changed);
+        if (!c.stored.isEmpty()) {
+            EXPECT_EQ(fileText(strIndex).contains(QStringLiteral("Doomed")), !c.entryGone);
+        }
+        EXPECT_TRUE(oTargets.targetsIntact());
+    }
+    QDir(strIndex).removeRecursively();
+}
+
 // A save refused for its name says why in a box, as a refused rename does, and the first one
 // leaves the sequence without an "XML" folder.
 TEST_F(LumTomographyRoad, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)
