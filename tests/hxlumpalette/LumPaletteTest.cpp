@@ -72,6 +72,26 @@ struct Palette {
 
 } // namespace
 
+TEST(LumPalette, Form_ControlsShowTheirToolTips)
+{
+    Palette p;
+    CHXSSLABTOMPalette& w = p.palette;
+    const QList<QPair<QWidget*, const char*>> tips{
+        {w.m_BTOMmethod, "Select reconstruciton algorithm"},
+        {w.m_pBatchProcessBtn, "Start Batch Processing"},
+        {w.m_pCheckAlignmentBtn, "Check CT/Optical/SVM alignment"},
+        {w.m_pSLABTOMStartBtn, "Click either Reconstruct (one-click) for automated or Manual Recon for user defined 3D BTOM reconstruction."},
+        {w.m_pWPQuantResultPB, "Quantification Result Table"},
+        {w.m_pPhotonDensityMapsBtn, "Show Photon Density Map."},
+        {w.m_pExportResultsBtn, "Export BTOM Results"},
+        {w.m_pDeleteResultsBtn, "Delete selected BTOM analysi result."},
+        {w.m_pLoadResultsBtn, "Load selected BTOM analysis result."},
+        {w.m_pSaveResultsBtn, "Save the current BTOM analysis result with the given name."},
+    };
+    for (const auto& t : tips)
+        EXPECT_EQ(t.first->toolTip(), QString::fromLatin1(t.second)) << t.first->objectName().toStdString();
+}
+
 TEST(LumPalette, Construct_MethodsFromTheSolverFolderNNLSChosenPropertiesTabFirst)
 {
     Palette p;
