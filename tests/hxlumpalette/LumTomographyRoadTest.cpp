@@ -1617,8 +1617,11 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
     analysistest::LogEntries& oLog = *m_pLog;
     tomotest::InstalledProgressBar<analysistest::RecordingProgressBar> oBar;
     auto* pBar = oBar.get();
+    oLog.clear();
     m_pPalette->onClickRun();
     ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    // The run's hint stands in the log when the run begins and again once its threads run.
+    EXPECT_EQ(oLog.count(QStringLiteral("Performing BTOM reconstruction..."), 16), 2);
 
     pBar->m_lstSteps.clear();
     m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));

@@ -941,6 +941,7 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     m_bRunning = true;
     oProgress.start(QThread::InheritPriority);
     m_oBTOMAnalysis.start(QThread::InheritPriority);
+    setStatusHint(QStringLiteral("Performing BTOM reconstruction..."));
     bAborted = waitForTomoRun(m_oBTOMAnalysis, [this]() {
         if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
             pSolver->requestStop();
