@@ -204,8 +204,9 @@ TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
     new QTreeWidgetItem(p->m_pQTOMResultsLV, QStringList{QStringLiteral("Number of voxels"), QStringLiteral("12")});
     QTemporaryDir oDir;
     const QString strBase = oDir.filePath(QStringLiteral("result"));
-    QString strFilterGiven;
-    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& strFilter, QString* pSelected) {
+    QString strFilterGiven, strTitleGiven;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString& strTitle, const QString& strFilter, QString* pSelected) {
+        strTitleGiven = strTitle;
         strFilterGiven = strFilter;
         if (pSelected)
             *pSelected = strFilter.section(QStringLiteral(";;"), 0, 0);
@@ -217,6 +218,7 @@ TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
     EXPECT_EQ(oText.readAll(), QByteArray("\"Key\" \"Value\"\n\"Center (mm)\" \"1.0, 2.0, 3.0\"\nNumber of voxels 12\n")
                                    .replace("Number of voxels 12", "\"Number of voxels\" 12"));
     EXPECT_EQ(strFilterGiven, QStringLiteral("QTOM Results File (*.txt);;CSv(*.csv)"));
+    EXPECT_EQ(strTitleGiven, QStringLiteral("Save QTOM Results"));
     p->onClickExportResultsButton();
     QFile oCsv(strBase + QStringLiteral(".csv"));
     ASSERT_TRUE(oCsv.open(QIODevice::ReadOnly));

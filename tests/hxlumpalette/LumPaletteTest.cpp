@@ -177,8 +177,9 @@ TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)
     new QTreeWidgetItem(palette.m_pBTOMResultsLV, QStringList{QStringLiteral("Total # of data pts"), QStringLiteral("1200")});
     QTemporaryDir oDir;
     const QString strBase = oDir.filePath(QStringLiteral("result"));
-    QStringList lstFilters;
-    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& strFilter, QString* pSelected) {
+    QStringList lstFilters, lstTitles;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString& strTitle, const QString& strFilter, QString* pSelected) {
+        lstTitles << strTitle;
         lstFilters << strFilter;
         if (pSelected)
             *pSelected = strFilter.section(QStringLiteral(";;"), 0, 0);
@@ -199,6 +200,7 @@ TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)
     EXPECT_EQ(oCsv.readAll(), QByteArray("\"Key\",\"Value\"\nTissue Properties,\"Muscle, Skin\"\nTotal # of data pts,1200\n"));
     EXPECT_EQ(lstFilters, (QStringList{QStringLiteral("BTOM Results File (*.txt);;CSv(*.csv)"),
                                        QStringLiteral(" Results File CSv(*.csv)")}));
+    EXPECT_EQ(lstTitles, (QStringList{QStringLiteral("Save BTOM results"), QStringLiteral("Save BTOM results")}));
     CHXSFileDialog::setSaveFileAnswer(nullptr);
 }
 

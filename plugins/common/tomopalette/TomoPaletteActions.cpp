@@ -207,7 +207,7 @@ bool handleTomoPaletteKey(CHXSBasePalette& oPalette, const QString& strType, int
 
 // ---- Result table export, copy, context menu -----------------------------------------------------
 
-void exportTomoResults(QWidget* pParent, const QString& strType, bool bCsvOnly,
+void exportTomoResults(QWidget* pParent, const QString& strType, const QString& strTitle, bool bCsvOnly,
                        const std::function<void(const QString&, const QString&)>& write)
 {
     for (;;) {
@@ -216,7 +216,7 @@ void exportTomoResults(QWidget* pParent, const QString& strType, bool bCsvOnly,
         QString strFilter;
         const QString strFilters = bCsvOnly ? QStringLiteral(" Results File CSv(*.csv)")
                                             : strType + QStringLiteral(" Results File (*.txt);;CSv(*.csv)");
-        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save ") + strType + QStringLiteral(" Results"),
+        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, strTitle,
                                                              pSettings ? pSettings->getRecentFilePath() : QString(),
                                                              strFilters, &strFilter);
         CHXUtilityFns::setCanClose(true);

@@ -1074,7 +1074,8 @@ void CHXSSLABTOMPalette::onClickExportResultsButton()
 
 void CHXSSLABTOMPalette::exportBTOMResults(bool bCsvOnly)
 {
-    exportTomoResults(this, kType, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
+    const QString strTitle = QStringLiteral("Save ") + kType + QStringLiteral(" results");
+    exportTomoResults(this, kType, strTitle, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
         writeTomoResultsFile(this, m_pBTOMResultsLV, strSeparator, strPath);
     });
 }
