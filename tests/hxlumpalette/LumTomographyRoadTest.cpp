@@ -909,6 +909,47 @@ TEST_F(LumTomographyRoad, DeleteStoppedBeforeTheIndex_NamedOnceResultFilesUnchan
     QDir(strIndex).removeRecursively();
 }
 
+// Save: a results folder that cannot be made is named in the box "Unable to save BTOM analysis
+// data"; an overwrite whose old file cannot be removed saves and logs the file that stays.
+TEST_F(LumTomographyRoad, SaveFailuresAndAnOldFileThatStays_BoxAndLogNameThem)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    ASSERT_TRUE(QDir().mkpath(strXml));
+
+    // The results folder's name is taken by a file.
+    hxtest::HostileResultEntries::write(strXml + QStringLiteral("/BTOMResults"), "not a folder");
+    {
+        hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+        palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+        palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+        palette.onClickResultsSave();
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        EXPECT_EQ(oCloser.texts(), QStringList{QStringLiteral("Unable to save BTOM analysis data")});
+    }
+    EXPECT_TRUE(palette.m_pResultsTabControl->getResultModifiedFlag());
+    ASSERT_TRUE(QFile::remove(strXml + QStringLiteral("/BTOMResults")));
+
+    // An entry "BTOM_1" whose file is a folder with something in it: the overwrite saves the new
+    // result and says which file stays.
+    ASSERT_TRUE(QDir().mkpath(strXml + QStringLiteral("/BTOMResults/old.xml/inside")));
+    hxtest::HostileResultEntries::write(strXml + QStringLiteral("/BTOM.txt"),
+                                        hxtest::HostileResultEntries::indexText(QStringLiteral("BTOM"), QStringLiteral("BTOM_1"),
+                                                                                QStringLiteral("BTOMResults/old.xml")));
+    palette.m_pResultsTabControl->updateSavedResultsForSelSeqId(palette.m_strSequenceId);
+    palette.m_eTestSaveAnswer = QMessageBox::Yes;
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    oLog.clear();
+    palette.onClickResultsSave();
+    palette.m_eTestSaveAnswer = QMessageBox::No;
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis saved successfully.")) << problems(oLog);
+    EXPECT_EQ(oLog.count(QStringLiteral("Unable to remove currently existing XML file: BTOMResults/old.xml"), 3), 1) << problems(oLog);
+    EXPECT_FALSE(fileText(strXml + QStringLiteral("/BTOM.txt")).contains(QStringLiteral("old.xml")));
+}
+
 // A save refused for its name says why in a box, as a refused rename does, and the first one
 // leaves the sequence without an "XML" folder.
 TEST_F(LumTomographyRoad, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)

@@ -884,14 +884,16 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
     }
     lockAnalysisData(false);
     if (!bSaved) {
+        // The box names what failed: the index or the results folder ("Unable to save BTOM
+        // analysis data"), the index file once the result was written ("Unable to save analysis
+        // data"), else the writing of the result.
         const QString strFailed = kType + QStringLiteral(" Analysis saving failed.");
+        const QString strBox = strError.isEmpty() ? strFailed : strError;
         setStatusHint(strFailed);
-        if (!strError.isEmpty())
-            postLogEntry(strError, 3);
         if (m_bBatchRunning)
-            postLogEntry(strFailed, 2);
+            postLogEntry(strBox, 2);
         else if (m_eTestSaveAnswer == QMessageBox::NoButton)
-            CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
+            CHXSMessageBox::information(nullptr, QString(), strBox, QMessageBox::Ok);
         return false;
     }
     pSequence->setBTOMResultFilesModified(true);
