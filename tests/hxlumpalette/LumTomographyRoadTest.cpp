@@ -1725,6 +1725,52 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
     EXPECT_EQ(column(m_pPalette->m_pBTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
 }
 
+// The result rows of a saved file are read as many as its results block names: a block naming
+// more rows than it holds refuses the file, one naming fewer gives that many.
+TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    const QStringList lstFiles = QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    const QString strFile = strFolder + QStringLiteral("/XML/BTOMResults/") + lstFiles.first();
+    QDomDocument oDocument;
+    {
+        QFile oFile(strFile);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(oDocument.setContent(&oFile));
+    }
+    QDomElement oResults =
+        child(child(oDocument.documentElement(), QStringLiteral("HX3.0.BTOM.Data")), QStringLiteral("HX3.0.BTOM.Results"));
+    ASSERT_FALSE(oResults.isNull());
+    const int nRows = oResults.attribute(QStringLiteral("Count")).toInt();
+    ASSERT_GT(nRows, 2);
+    const QString strFirstKey = child(oResults, QStringLiteral("HX.3.0.BTOM.Results")).attribute(QStringLiteral("Key"));
+    for (const int nNamed : {nRows + 1, 2}) {
+        SCOPED_TRACE(nNamed);
+        oResults.setAttribute(QStringLiteral("Count"), nNamed);
+        hxtest::HostileResultEntries::write(strFile, oDocument.toByteArray());
+        palette.clear_BTOM_AnalysisResults();
+        palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+        palette.onClickResultsLoad();
+        if (nNamed > nRows) {
+            EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
+            EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+        } else {
+            ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+            // The two rows named, then the version row a load adds.
+            const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
+            ASSERT_EQ(lstKeys.size(), 3) << lstKeys.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lstKeys.first(), strFirstKey);
+            EXPECT_EQ(lstKeys.last(), QStringLiteral("Version"));
+        }
+    }
+}
+
 TEST_F(LumTomographyRoad, SwitchToAnotherSequence_TheResultsLabelNamesNoResultOverTheEmptyTable)
 {
     analysistest::LogEntries& oLog = *m_pLog;

@@ -481,7 +481,17 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     const QDomElement oResults = childElement(oData, tag(".Results"));
     if (oResults.isNull())
         postLogEntry(QStringLiteral("Unable to read ") + kType + QStringLiteral(" results output."), 1);
-    for (const QDomElement& e : childElements(oResults, QStringLiteral("HX.3.0.BTOM.Results"))) {
+    // The block names how many rows it holds: each of them must be there (a block that names no
+    // count gives the rows it holds).
+    const QList<QDomElement> lstRows = childElements(oResults, QStringLiteral("HX.3.0.BTOM.Results"));
+    qulonglong nRows = 0;
+    if (!oResults.isNull() && !readCount(oResults, QStringLiteral("Count"), 100000, nRows))
+        nRows = qulonglong(lstRows.size());
+    if (qulonglong(lstRows.size()) < nRows) {
+        setStatusHint(QStringLiteral("Unable to read analysis results output."));
+        return false;
+    }
+    for (const QDomElement& e : lstRows.mid(0, int(nRows))) {
         if (!e.hasAttribute(QStringLiteral("Key"))) {
             setStatusHint(QStringLiteral("Unable to read analysis results output."));
             return false;
