@@ -1769,6 +1769,18 @@ TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
             EXPECT_EQ(lstKeys.last(), QStringLiteral("Version"));
         }
     }
+    // Without its data element the file names no solver and no parameters: the default method is
+    // chosen and the file is refused.
+    palette.UpdateReconMethod(QStringLiteral("ART"));
+    oDocument.documentElement().removeChild(child(oDocument.documentElement(), QStringLiteral("HX3.0.BTOM.Data")));
+    hxtest::HostileResultEntries::write(strFile, oDocument.toByteArray());
+    palette.clear_BTOM_AnalysisResults();
+    palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    oLog.clear();
+    palette.onClickResultsLoad();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
+    EXPECT_EQ(oLog.count(QStringLiteral("Unable to read analysis parameters."), 1), 1);
+    EXPECT_EQ(palette.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
 }
 
 TEST_F(LumTomographyRoad, SwitchToAnotherSequence_TheResultsLabelNamesNoResultOverTheEmptyTable)

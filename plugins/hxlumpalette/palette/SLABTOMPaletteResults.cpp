@@ -325,11 +325,9 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     } else if (!readMesh(oWrapper, &oRecord)) {
         return false;
     }
+    // Without its data element the file names no solver (the default is chosen) and no
+    // parameters: the parameter read below refuses it.
     const QDomElement oData = childElement(oRoot, tag(".Data"));
-    if (oData.isNull()) {
-        setStatusHint(strUnreadable);
-        return false;
-    }
     selectStoredMethod(childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName")));
     if (!oWrapper.getAnalysisParamsData(kType, &oRecord.m_oInputParams)
         || !m_oBTOMAnalysis.readAnalysisParamsFromXML(&oWrapper.m_oReader, kType)) {
