@@ -1249,6 +1249,24 @@ TEST_F(LumTomographyRoad, ToolPalette_ControlsShowTheirWholeTexts)
                                                       {"m_pTissuePropsCB", "m_pSourceModelCB"}, true});
 }
 
+// The module root makes its palette once per start: deleted by the tool palette that held it, it
+// is not made again until the program starts the module anew.
+TEST_F(LumTomographyRoad, ModuleRoot_PaletteDeletedByItsHolder_NotMadeAgainUntilTheNextStart)
+{
+    auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
+    ASSERT_NE(pRoot, nullptr) << paletteModule().errorString().toStdString();
+    pRoot->init();
+    QPointer<QWidget> pFirst = pRoot->getPalette();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pRoot->getPalette(), pFirst.data());
+    delete pFirst.data();
+    EXPECT_EQ(pRoot->getPalette(), nullptr);
+    // The program's notifications find no palette and change nothing.
+    pRoot->onSignalSequenceChanged(pSequence);
+    pRoot->init();
+    EXPECT_NE(pRoot->getPalette(), nullptr);
+}
+
 TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShowsTheUnit)
 {
     auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
