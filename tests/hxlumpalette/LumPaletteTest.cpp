@@ -92,6 +92,13 @@ TEST(LumPalette, Form_ControlsShowTheirToolTips)
         EXPECT_EQ(t.first->toolTip(), QString::fromLatin1(t.second)) << t.first->objectName().toStdString();
 }
 
+TEST(LumPalette, LoadSignal_DeclaredWithAndWithoutTheDownloadRecord)
+{
+    const QMetaObject& oMeta = CHXSSLABTOMPalette::staticMetaObject;
+    EXPECT_GE(oMeta.indexOfSignal("signalBTOMLoadFile(QString,bool,ESTATUS*,downloaded_save_data*)"), 0);
+    EXPECT_GE(oMeta.indexOfSignal("signalBTOMLoadFile(QString,bool,ESTATUS*)"), 0);
+}
+
 TEST(LumPalette, Construct_MethodsFromTheSolverFolderNNLSChosenPropertiesTabFirst)
 {
     Palette p;
