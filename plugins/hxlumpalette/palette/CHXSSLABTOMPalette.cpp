@@ -896,6 +896,7 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     m_mapRunMatrices = pSequence->getRegistrationMatrices();
     if (m_oBTOMAnalysis.loadData(pSequence->get3DMesh(), &m_mapRunMatrices, strTissue, strSource)) {
         emit _Signal3DSceneChanged(kType);
+        QThread::yieldCurrentThread();
         bool bAborted = false;
         if (runThreads(pSequence, pWindow, bAborted)) {
             showRunResults(pSequence, pWindow);
