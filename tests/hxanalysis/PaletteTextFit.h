@@ -74,13 +74,17 @@ inline void expectWholeTextsInToolStack(CHXToolPalettePluginBase* pRoot, const P
 {
     ASSERT_NE(pRoot, nullptr);
     const QFont oDesktopFont = QApplication::font();
+    // Each palette is made as the program makes it at a start: the module started, then asked
+    // for its palette.
     const auto restoreFont = qScopeGuard([&] {
         delete pRoot->getPalette();
+        pRoot->init();
         QApplication::setFont(oDesktopFont);
     });
     for (const int nPoints : {9, 10}) {
         SCOPED_TRACE(std::to_string(nPoints) + " pt");
         delete pRoot->getPalette();
+        pRoot->init();
         QFont oFont = oDesktopFont;
         oFont.setPointSize(nPoints);
         QApplication::setFont(oFont);

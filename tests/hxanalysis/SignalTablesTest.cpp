@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaMethod>
+#include <QMetaType>
 #include <QStringList>
 
 namespace {
@@ -122,4 +124,22 @@ TEST(SignalTables, EveryClass_ItsOwnSignalsAndSlotsInTableOrder)
         SCOPED_TRACE(t.name);
         EXPECT_EQ(ownMethods(*t.meta).join(QLatin1Char('\n')).toStdString(), t.methods.join(QLatin1Char('\n')).toStdString());
     }
+}
+
+// The map window's slots that take the surface mesh can be reached through queued connections:
+// their mesh argument is a type the meta-object system knows once a window was made.
+TEST(SignalTables, PhotonDensityMapWindow_MeshPointerOfItsSlotsIsAKnownType)
+{
+    CDLWindow oWindow(nullptr, "Photon Maps", Qt::Dialog);
+    EXPECT_NE(QMetaType::type("C3DMesh*"), int(QMetaType::UnknownType));
+    int nMeshSlots = 0;
+    for (int i = CDLWindow::staticMetaObject.methodOffset(); i < CDLWindow::staticMetaObject.methodCount(); ++i) {
+        const QMetaMethod oMethod = CDLWindow::staticMetaObject.method(i);
+        if (oMethod.parameterCount() == 0 || oMethod.parameterTypes().first() != QByteArrayLiteral("C3DMesh*"))
+            continue;
+        ++nMeshSlots;
+        EXPECT_NE(oMethod.parameterType(0), int(QMetaType::UnknownType)) << oMethod.methodSignature().constData();
+    }
+    // loadWavelengths, both loadSources and updateProfileLocations.
+    EXPECT_EQ(nMeshSlots, 4);
 }

@@ -74,9 +74,24 @@ TEST(QTOMARTWidget, Grid_TenRowsInKeyOrderWithDefaults)
     EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("Ordering method:"))->currentIndex(), 0);
     EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("Sampling method:"))->currentIndex(), 1);
     EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("Inequality constraints:"))->isChecked());
+    // The labels keep at least 100 pixels, at their preferred height; the grid has no spacer
+    // column.
+    for (int r = 0; r < lstLabels.size(); ++r) {
+        auto* pLabel = w.findChild<QLabel*>(QStringLiteral("newLabel%1").arg(r));
+        EXPECT_EQ(pLabel->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum) << r;
+        EXPECT_EQ(pLabel->sizePolicy().verticalPolicy(), QSizePolicy::Preferred) << r;
+        EXPECT_EQ(pLabel->minimumSize(), QSize(100, 0)) << r;
+    }
+    auto* pGrid = w.findChild<QGridLayout*>(QStringLiteral("m_paramGrid"));
+    ASSERT_NE(pGrid, nullptr);
+    EXPECT_EQ(pGrid->columnCount(), 2);
     auto* pRange = w.findChild<QComboBox*>(QStringLiteral("Data range:"));
     ASSERT_NE(pRange, nullptr);
     EXPECT_EQ(pRange->count(), 3);
+    // The items as the range text splits them.
+    EXPECT_EQ(pRange->itemText(0), QStringLiteral("Top+Side view"));
+    EXPECT_EQ(pRange->itemText(1), QStringLiteral(" Top view"));
+    EXPECT_EQ(pRange->itemText(2), QStringLiteral(" Side view"));
     EXPECT_EQ(pRange->currentIndex(), 1);
     w.setSideViewsEnabled(true);
     EXPECT_EQ(pRange->currentIndex(), 0);

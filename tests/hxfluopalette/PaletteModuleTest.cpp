@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPluginLoader>
@@ -123,6 +124,12 @@ TEST(QTOMPaletteModule, Form_ListsAfterInitAndAfterLanguageChange)
     EXPECT_EQ(p->m_pSelectedLabel->text(), QStringLiteral("Select Image Sources:"));
     EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Reconstruct"));
     EXPECT_FALSE(p->m_pExportResultsBtn->isEnabled());
+    // The export button shows the export picture at 14 by 14 beside its text.
+    EXPECT_EQ(p->m_pExportResultsBtn->text(), QStringLiteral("Export Results"));
+    EXPECT_EQ(p->m_pExportResultsBtn->iconSize(), QSize(14, 14));
+    ASSERT_FALSE(p->m_pExportResultsBtn->icon().isNull());
+    EXPECT_EQ(p->m_pExportResultsBtn->icon().pixmap(14, 14).toImage(),
+              QIcon(QStringLiteral(":/images/export_enabled.xpm")).pixmap(14, 14).toImage());
     p->languageChange();
     EXPECT_EQ(pList->headerItem()->text(0), QStringLiteral("Source"));
     EXPECT_EQ(p->m_pSelectedLabel->text(), QStringLiteral("Select Filters:"));
@@ -197,8 +204,9 @@ TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
     new QTreeWidgetItem(p->m_pQTOMResultsLV, QStringList{QStringLiteral("Number of voxels"), QStringLiteral("12")});
     QTemporaryDir oDir;
     const QString strBase = oDir.filePath(QStringLiteral("result"));
-    QString strFilterGiven;
-    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& strFilter, QString* pSelected) {
+    QString strFilterGiven, strTitleGiven;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString& strTitle, const QString& strFilter, QString* pSelected) {
+        strTitleGiven = strTitle;
         strFilterGiven = strFilter;
         if (pSelected)
             *pSelected = strFilter.section(QStringLiteral(";;"), 0, 0);
@@ -210,6 +218,7 @@ TEST(QTOMPaletteModule, ExportResults_ContextMenuTextAndButtonCsv)
     EXPECT_EQ(oText.readAll(), QByteArray("\"Key\" \"Value\"\n\"Center (mm)\" \"1.0, 2.0, 3.0\"\nNumber of voxels 12\n")
                                    .replace("Number of voxels 12", "\"Number of voxels\" 12"));
     EXPECT_EQ(strFilterGiven, QStringLiteral("QTOM Results File (*.txt);;CSv(*.csv)"));
+    EXPECT_EQ(strTitleGiven, QStringLiteral("Save QTOM Results"));
     p->onClickExportResultsButton();
     QFile oCsv(strBase + QStringLiteral(".csv"));
     ASSERT_TRUE(oCsv.open(QIODevice::ReadOnly));

@@ -175,7 +175,7 @@ TEST(MeshProjectionMask, Slab_MaskOnlyZeroOr255UnderTheTop)
     EXPECT_EQ(pPixels[50 * 100 + 80], 0);
 }
 
-TEST(TomoSolverFiles, OnlyPlainFilesWithTheWordAndSoOnceInCharacterOrder)
+TEST(TomoSolverFiles, FilesWithTheWordAndSoEachLibraryOnceInCharacterOrder)
 {
     QTemporaryDir oDir;
     for (const char* pszName : {"QTOMNNLS.SO", "libqtomart.so", "qtom.txt", "btomnnls.so", "qtomsolver.so.old", "Zqtom.so"}) {
@@ -191,6 +191,16 @@ TEST(TomoSolverFiles, OnlyPlainFilesWithTheWordAndSoOnceInCharacterOrder)
                                      QStringLiteral("libqtomart.so"), QStringLiteral("qtomsolver.so.old")}));
     EXPECT_EQ(tomoSolverFiles(oDir.path(), QStringLiteral("btom")).size(), 1);
     EXPECT_TRUE(tomoSolverFiles(oDir.filePath(QStringLiteral("absent")), QStringLiteral("qtom")).isEmpty());
+    // A solver installed as a link to a library kept elsewhere is tried, under its library's name.
+    QTemporaryDir oElsewhere;
+    const QString strLibrary = oElsewhere.filePath(QStringLiteral("libhxqtomkept.so.1"));
+    {
+        QFile oFile(strLibrary);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(strLibrary, oDir.filePath(QStringLiteral("libqtomkept.so"))));
+    EXPECT_TRUE(tomoSolverFiles(oDir.path(), QStringLiteral("qtom")).contains(QFileInfo(strLibrary).canonicalFilePath()));
+    EXPECT_EQ(tomoSolverFiles(oDir.path(), QStringLiteral("qtom")).size(), 5);
 }
 
 TEST(TomoSolverTable, NoPlugin_NoDefaultAndWarning)

@@ -7,6 +7,7 @@
 #include "core/QTOM_Core_NNLS.h"
 
 #include "hxrecon3d/solver/ReconGUIParameter.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,20 @@ TEST_F(SlabCase, RunReconstruction_RefusedInputs)
         for (size_t v = 40; v < image.size(); ++v)
             image[v] = 0.0f;
     EXPECT_FALSE(run(info, few, parameters({{"StartVsize", "1"}})).ok);
+}
+
+TEST_F(SlabCase, ParameterMissingFromTheTable_LoggedAndReadAsNothing)
+{
+    hxtest::PostedLogEntries oLog;
+    std::vector<std::vector<float>> sim(1), meas(1, std::vector<float>(3, 1.0f)), w(1);
+    std::vector<std::vector<SampledVertices>> samples(1);
+    QMap<QString, ReconGUIParameter> params = parameters();
+    bool bWeights = false;
+    QTOM_Core_NNLS core(info, sim, meas, w, &params, samples, bWeights);
+    EXPECT_EQ(core.getParameterValue(QStringLiteral("StartVsize")), QStringLiteral("5"));
+    EXPECT_TRUE(core.getParameterValue(QStringLiteral("Absent")).isEmpty());
+    int nLogged = 0;
+    for (const auto& e : oLog.entries())
+        nLogged += e.first == 3 && e.second == QStringLiteral("QTOMART: Unable to find parameter Absent !");
+    EXPECT_EQ(nLogged, 1);
 }

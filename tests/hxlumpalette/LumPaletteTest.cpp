@@ -72,6 +72,33 @@ struct Palette {
 
 } // namespace
 
+TEST(LumPalette, Form_ControlsShowTheirToolTips)
+{
+    Palette p;
+    CHXSSLABTOMPalette& w = p.palette;
+    const QList<QPair<QWidget*, const char*>> tips{
+        {w.m_BTOMmethod, "Select reconstruciton algorithm"},
+        {w.m_pBatchProcessBtn, "Start Batch Processing"},
+        {w.m_pCheckAlignmentBtn, "Check CT/Optical/SVM alignment"},
+        {w.m_pSLABTOMStartBtn, "Click either Reconstruct (one-click) for automated or Manual Recon for user defined 3D BTOM reconstruction."},
+        {w.m_pWPQuantResultPB, "Quantification Result Table"},
+        {w.m_pPhotonDensityMapsBtn, "Show Photon Density Map."},
+        {w.m_pExportResultsBtn, "Export BTOM Results"},
+        {w.m_pDeleteResultsBtn, "Delete selected BTOM analysi result."},
+        {w.m_pLoadResultsBtn, "Load selected BTOM analysis result."},
+        {w.m_pSaveResultsBtn, "Save the current BTOM analysis result with the given name."},
+    };
+    for (const auto& t : tips)
+        EXPECT_EQ(t.first->toolTip(), QString::fromLatin1(t.second)) << t.first->objectName().toStdString();
+}
+
+TEST(LumPalette, LoadSignal_DeclaredWithAndWithoutTheDownloadRecord)
+{
+    const QMetaObject& oMeta = CHXSSLABTOMPalette::staticMetaObject;
+    EXPECT_GE(oMeta.indexOfSignal("signalBTOMLoadFile(QString,bool,ESTATUS*,downloaded_save_data*)"), 0);
+    EXPECT_GE(oMeta.indexOfSignal("signalBTOMLoadFile(QString,bool,ESTATUS*)"), 0);
+}
+
 TEST(LumPalette, Construct_MethodsFromTheSolverFolderNNLSChosenPropertiesTabFirst)
 {
     Palette p;
@@ -157,8 +184,9 @@ TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)
     new QTreeWidgetItem(palette.m_pBTOMResultsLV, QStringList{QStringLiteral("Total # of data pts"), QStringLiteral("1200")});
     QTemporaryDir oDir;
     const QString strBase = oDir.filePath(QStringLiteral("result"));
-    QStringList lstFilters;
-    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString& strFilter, QString* pSelected) {
+    QStringList lstFilters, lstTitles;
+    CHXSFileDialog::setSaveFileAnswer([&](const QString& strTitle, const QString& strFilter, QString* pSelected) {
+        lstTitles << strTitle;
         lstFilters << strFilter;
         if (pSelected)
             *pSelected = strFilter.section(QStringLiteral(";;"), 0, 0);
@@ -179,6 +207,7 @@ TEST(LumPalette, ExportResults_ListMenuOffersTextAndCsvButtonCsvOnly)
     EXPECT_EQ(oCsv.readAll(), QByteArray("\"Key\",\"Value\"\nTissue Properties,\"Muscle, Skin\"\nTotal # of data pts,1200\n"));
     EXPECT_EQ(lstFilters, (QStringList{QStringLiteral("BTOM Results File (*.txt);;CSv(*.csv)"),
                                        QStringLiteral(" Results File CSv(*.csv)")}));
+    EXPECT_EQ(lstTitles, (QStringList{QStringLiteral("Save BTOM results"), QStringLiteral("Save BTOM results")}));
     CHXSFileDialog::setSaveFileAnswer(nullptr);
 }
 

@@ -53,6 +53,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/windows/HXSImageWindow.h"
 
 #include "hxanalysis/preview/AnalysisImageView.h"
 #include "hxanalysis/preview/AnalysisInterfaceToolBox.h"
@@ -792,6 +793,163 @@ TEST_F(LumTomographyRoad, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAn
     }
 }
 
+// Load of a name whose result cannot be found: an index that cannot be read, a name the index
+// does not list, an entry without a file name and an entry whose file is gone each name what was
+// missing in the activity log and in a box, and nothing is shown.
+TEST_F(LumTomographyRoad, LoadOfAResultThatCannotBeFound_LogAndBoxNameWhatIsMissing)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    const QString strIndex = strXml + QStringLiteral("/BTOM.txt");
+    ASSERT_TRUE(QDir().mkpath(strXml + QStringLiteral("/BTOMResults")));
+    struct Case {
+        const char* what;
+        QByteArray index;    ///< the index's text; empty: the index is a folder that cannot be read
+        const char* name;    ///< typed into the Name box
+        int logType;
+        const char* log;
+        const char* box;
+    };
+    const char* pszNoData = "Unable to load BTOM analysis data";
+    const Case cases[] = {
+        {"the index cannot be read", QByteArray(), "BTOM_1", 1, "Unable to load BTOM.txt file", pszNoData},
+        {"a name the index does not list", hxtest::HostileResultEntries::indexText("BTOM", "BTOM_1", "BTOMResults/gone.xml"),
+         "Other", 3, "No results exist with this name.", pszNoData},
+        {"an entry without a file name", "*** BTOM 1:\t\nMenuName:\tNoFile\n\n", "NoFile", 3,
+         "No result file exist for this result: NoFile", pszNoData},
+        {"an entry whose file is gone", hxtest::HostileResultEntries::indexText("BTOM", "BTOM_1", "BTOMResults/gone.xml"),
+         "btom_1", -1, nullptr, "BTOM Analysis loading failed. Result file is not available on disk"},
+    };
+    hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(strIndex);
+        QDir(strIndex).removeRecursively();
+        if (c.index.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(strIndex));
+        else
+            hxtest::HostileResultEntries::write(strIndex, c.index);
+        palette.m_pSavedResultsCB->setEditText(QString::fromLatin1(c.name));
+        oLog.clear();
+        const int nBoxes = oCloser.texts().size();
+        palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+        palette.onClickResultsLoad();
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        ASSERT_EQ(oCloser.texts().size(), nBoxes + 1);
+        EXPECT_EQ(oCloser.texts().last(), QString::fromLatin1(c.box));
+        QStringList lstLogged;
+        for (const auto& e : oLog.entries())
+            if (e.first == 1 || e.first == 3)
+                lstLogged << QString::number(e.first) + QStringLiteral(" ") + e.second;
+        if (c.log)
+            EXPECT_TRUE(lstLogged.contains(QString::number(c.logType) + QStringLiteral(" ") + QString::fromLatin1(c.log)))
+                << lstLogged.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(lstLogged.filter(QStringLiteral("No file exist")).isEmpty()) << lstLogged.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+        EXPECT_NE(palette.statusHint(), QStringLiteral("Loading BTOM Analysis..."));
+    }
+    QDir(strIndex).removeRecursively();
+}
+
+// Delete: a stored name outside the results folder and an index that cannot be read stop the
+// delete before the index is written, the first named once in the log, the second without a word,
+// and the sequence's result files stay unchanged; an entry whose file is gone is removed and the
+// result files count as changed.
+TEST_F(LumTomographyRoad, DeleteStoppedBeforeTheIndex_NamedOnceResultFilesUnchanged)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    const QString strIndex = strXml + QStringLiteral("/BTOM.txt");
+    const hxtest::HostileResultEntries oTargets(strXml, QStringLiteral("BTOMResults"));
+    struct Case {
+        const char* what;
+        QString stored;      ///< the entry's file name; empty: the index is a folder that cannot be read
+        const char* log;     ///< the one error the delete logs, none when null
+        bool changed;        ///< the sequence's result files count as changed
+        bool entryGone;
+    };
+    const Case cases[] = {
+        {"a stored name a step up", QStringLiteral("BTOMResults/../x.xml"),
+         "The stored file name does not name a file of the results folder. BTOMResults/../x.xml", false, false},
+        {"an index that cannot be read", QString(), nullptr, false, false},
+        {"an entry whose file is gone", QStringLiteral("BTOMResults/gone.xml"), nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(strIndex);
+        QDir(strIndex).removeRecursively();
+        // The list shows the entry; the index may then become unreadable behind the palette's back.
+        hxtest::HostileResultEntries::write(
+            strIndex, hxtest::HostileResultEntries::indexText(QStringLiteral("BTOM"), QStringLiteral("Doomed"),
+                                                              c.stored.isEmpty() ? QStringLiteral("BTOMResults/gone.xml") : c.stored));
+        palette.m_pResultsTabControl->updateSavedResultsForSelSeqId(palette.m_strSequenceId);
+        ASSERT_TRUE(palette.m_pResultsTabControl->getMenuNames().contains(QStringLiteral("Doomed")));
+        if (c.stored.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(strIndex));
+            ASSERT_TRUE(QDir().mkpath(strIndex));
+        }
+        palette.m_pSavedResultsCB->setEditText(QStringLiteral("Doomed"));
+        pSequence->setBTOMResultFilesModified(false);
+        oLog.clear();
+        palette.onClickResultsDelete();
+        QStringList lstErrors;
+        for (const auto& e : oLog.entries())
+            if (e.first == 3)
+                lstErrors << e.second;
+        EXPECT_EQ(lstErrors, c.log ? QStringList{QString::fromLatin1(c.log)} : QStringList()) << lstErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pSequence->areBTOMResultFilesModified(), c.changed);
+        if (!c.stored.isEmpty()) {
+            EXPECT_EQ(fileText(strIndex).contains(QStringLiteral("Doomed")), !c.entryGone);
+        }
+        EXPECT_TRUE(oTargets.targetsIntact());
+    }
+    QDir(strIndex).removeRecursively();
+}
+
+// Save: a results folder that cannot be made is named in the box "Unable to save BTOM analysis
+// data"; an overwrite whose old file cannot be removed saves and logs the file that stays.
+TEST_F(LumTomographyRoad, SaveFailuresAndAnOldFileThatStays_BoxAndLogNameThem)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    const QString strXml = strFolder + QStringLiteral("/XML");
+    ASSERT_TRUE(QDir().mkpath(strXml));
+
+    // The results folder's name is taken by a file.
+    hxtest::HostileResultEntries::write(strXml + QStringLiteral("/BTOMResults"), "not a folder");
+    {
+        hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+        palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+        palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+        palette.onClickResultsSave();
+        palette.m_eTestSaveAnswer = QMessageBox::No;
+        EXPECT_EQ(oCloser.texts(), QStringList{QStringLiteral("Unable to save BTOM analysis data")});
+    }
+    EXPECT_TRUE(palette.m_pResultsTabControl->getResultModifiedFlag());
+    ASSERT_TRUE(QFile::remove(strXml + QStringLiteral("/BTOMResults")));
+
+    // An entry "BTOM_1" whose file is a folder with something in it: the overwrite saves the new
+    // result and says which file stays.
+    ASSERT_TRUE(QDir().mkpath(strXml + QStringLiteral("/BTOMResults/old.xml/inside")));
+    hxtest::HostileResultEntries::write(strXml + QStringLiteral("/BTOM.txt"),
+                                        hxtest::HostileResultEntries::indexText(QStringLiteral("BTOM"), QStringLiteral("BTOM_1"),
+                                                                                QStringLiteral("BTOMResults/old.xml")));
+    palette.m_pResultsTabControl->updateSavedResultsForSelSeqId(palette.m_strSequenceId);
+    palette.m_eTestSaveAnswer = QMessageBox::Yes;
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    oLog.clear();
+    palette.onClickResultsSave();
+    palette.m_eTestSaveAnswer = QMessageBox::No;
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis saved successfully.")) << problems(oLog);
+    EXPECT_EQ(oLog.count(QStringLiteral("Unable to remove currently existing XML file: BTOMResults/old.xml"), 3), 1) << problems(oLog);
+    EXPECT_FALSE(fileText(strXml + QStringLiteral("/BTOM.txt")).contains(QStringLiteral("old.xml")));
+}
+
 // A save refused for its name says why in a box, as a refused rename does, and the first one
 // leaves the sequence without an "XML" folder.
 TEST_F(LumTomographyRoad, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)
@@ -1089,6 +1247,24 @@ TEST_F(LumTomographyRoad, ToolPalette_ControlsShowTheirWholeTexts)
     analysistest::expectWholeTextsInToolStack(pRoot, {"SLABTOMTabWidget", "m_BTOMmethod", 2,
                                                       {"m_pBatchProcessBtn", "m_pCheckAlignmentBtn", "m_pSLABTOMStartBtn"},
                                                       {"m_pTissuePropsCB", "m_pSourceModelCB"}, true});
+}
+
+// The module root makes its palette once per start: deleted by the tool palette that held it, it
+// is not made again until the program starts the module anew.
+TEST_F(LumTomographyRoad, ModuleRoot_PaletteDeletedByItsHolder_NotMadeAgainUntilTheNextStart)
+{
+    auto* pRoot = qobject_cast<CHXToolPalettePluginBase*>(paletteModule().instance());
+    ASSERT_NE(pRoot, nullptr) << paletteModule().errorString().toStdString();
+    pRoot->init();
+    QPointer<QWidget> pFirst = pRoot->getPalette();
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pRoot->getPalette(), pFirst.data());
+    delete pFirst.data();
+    EXPECT_EQ(pRoot->getPalette(), nullptr);
+    // The program's notifications find no palette and change nothing.
+    pRoot->onSignalSequenceChanged(pSequence);
+    pRoot->init();
+    EXPECT_NE(pRoot->getPalette(), nullptr);
 }
 
 TEST_F(LumTomographyRoad, ProgramNotifications_ModuleRootAsksSavesClearsAndShowsTheUnit)
@@ -1500,8 +1676,11 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
     analysistest::LogEntries& oLog = *m_pLog;
     tomotest::InstalledProgressBar<analysistest::RecordingProgressBar> oBar;
     auto* pBar = oBar.get();
+    oLog.clear();
     m_pPalette->onClickRun();
     ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    // The run's hint stands in the log when the run begins and again once its threads run.
+    EXPECT_EQ(oLog.count(QStringLiteral("Performing BTOM reconstruction..."), 16), 2);
 
     pBar->m_lstSteps.clear();
     m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
@@ -1562,6 +1741,64 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
     for (const char* pszText : {"Unable to read optical properties.", "Unable to read BTOM results output."})
         EXPECT_TRUE(lstLogged.contains(QLatin1String(pszText))) << pszText << "\n" << lstLogged.join('\n').toStdString();
     EXPECT_EQ(column(m_pPalette->m_pBTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
+}
+
+// The result rows of a saved file are read as many as its results block names: a block naming
+// more rows than it holds refuses the file, one naming fewer gives that many.
+TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    const QStringList lstFiles = QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    const QString strFile = strFolder + QStringLiteral("/XML/BTOMResults/") + lstFiles.first();
+    QDomDocument oDocument;
+    {
+        QFile oFile(strFile);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(oDocument.setContent(&oFile));
+    }
+    QDomElement oResults =
+        child(child(oDocument.documentElement(), QStringLiteral("HX3.0.BTOM.Data")), QStringLiteral("HX3.0.BTOM.Results"));
+    ASSERT_FALSE(oResults.isNull());
+    const int nRows = oResults.attribute(QStringLiteral("Count")).toInt();
+    ASSERT_GT(nRows, 2);
+    const QString strFirstKey = child(oResults, QStringLiteral("HX.3.0.BTOM.Results")).attribute(QStringLiteral("Key"));
+    for (const int nNamed : {nRows + 1, 2}) {
+        SCOPED_TRACE(nNamed);
+        oResults.setAttribute(QStringLiteral("Count"), nNamed);
+        hxtest::HostileResultEntries::write(strFile, oDocument.toByteArray());
+        palette.clear_BTOM_AnalysisResults();
+        palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+        palette.onClickResultsLoad();
+        if (nNamed > nRows) {
+            EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
+            EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+        } else {
+            ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+            // The two rows named, then the version row a load adds.
+            const QStringList lstKeys = column(palette.m_pBTOMResultsLV, 0);
+            ASSERT_EQ(lstKeys.size(), 3) << lstKeys.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lstKeys.first(), strFirstKey);
+            EXPECT_EQ(lstKeys.last(), QStringLiteral("Version"));
+        }
+    }
+    // Without its data element the file names no solver and no parameters: the default method is
+    // chosen and the file is refused.
+    palette.UpdateReconMethod(QStringLiteral("ART"));
+    oDocument.documentElement().removeChild(child(oDocument.documentElement(), QStringLiteral("HX3.0.BTOM.Data")));
+    hxtest::HostileResultEntries::write(strFile, oDocument.toByteArray());
+    palette.clear_BTOM_AnalysisResults();
+    palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    oLog.clear();
+    palette.onClickResultsLoad();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
+    EXPECT_EQ(oLog.count(QStringLiteral("Unable to read analysis parameters."), 1), 1);
+    EXPECT_EQ(palette.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
 }
 
 TEST_F(LumTomographyRoad, SwitchToAnotherSequence_TheResultsLabelNamesNoResultOverTheEmptyTable)
@@ -1713,6 +1950,129 @@ TEST_F(LumTomographyRoadThreeViews, Reconstruct_AllThreeViewsMappedSourceNearThe
     EXPECT_NE(palette.statusHint(), QStringLiteral("BTOM reconstruction successful."));
     EXPECT_NE(problems(oLog).find("Registration matrices are not available to do multi-view BTOM reconstruction."),
               std::string::npos) << problems(oLog);
+}
+
+/// The source of the last run against the generated one: within 1 mm, its power within 20 %.
+void expectGeneratedSource(const Centre& c, const hxacqgen::TomographySpec& oSpec)
+{
+    ASSERT_GT(c.voxels, 0u);
+    EXPECT_LE(std::sqrt(std::pow(c.x - oSpec.adSource[0], 2) + std::pow(c.y - oSpec.adSource[1], 2)
+                        + std::pow(c.z - oSpec.adSource[2], 2)),
+              1.0)
+        << c.x << " " << c.y << " " << c.z;
+    EXPECT_NEAR(c.sum, oSpec.dStrength, 0.2 * oSpec.dStrength);
+}
+
+// A saved three-view result loaded after a restart of the program (the sequence opened again, its
+// surface not imported: the result brings it with the views' matrices) is reconstructed again
+// from all three views.
+TEST_F(LumTomographyRoadThreeViews, SavedResult_LoadedAfterARestart_ReconstructedAgainFromAllThreeViews)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+
+    m_pPalette->onSequenceRemoved(pSequence);
+    m_pPalette.reset();
+    oOpened.close();
+    ASSERT_EQ(oOpened.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
+    pSequence = oOpened.pSequence;
+    pWindow = oOpened.pWindow;
+    pSequence->setSequenceLoadSuccess(true);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    ASSERT_TRUE(pSequence->getRegistrationMatrices().isEmpty());
+    m_pPalette.reset(new CHXSSLABTOMPalette(nullptr, "", false, Qt::WindowFlags()));
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.loadPluginsFrom(QStringLiteral(HX_LUM_SOLVER_DIR));
+    palette.m_eTestSaveAnswer = QMessageBox::No;
+    palette.onSequenceAdded(pSequence);
+    palette.onSequenceChanged(pSequence);
+    palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    palette.onClickResultsLoad();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    // The result's matrices are the sequence's again.
+    EXPECT_EQ(pSequence->getRegistrationMatrices().keys(), (QList<int>{-70, 0, 70}));
+
+    oLog.clear();
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog) << solverInput(palette);
+    EXPECT_EQ(problems(oLog).find("Registration matrices are not available"), std::string::npos) << problems(oLog);
+    const SelectedSeqInfo& seq = palette.getBTOMModule()->m_p3DRecon->m_oSelectedSeqInfo;
+    EXPECT_EQ(seq.m_mapViews.uniqueKeys(), (QList<int>{-70, 0, 70})) << solverInput(palette);
+    expectGeneratedSource(centreOf(pSequence->getOriginalVoxels()), oSpec);
+}
+
+// Batch over a folder holding a three-view sequence with a saved result: the program opens the
+// sequence (without its surface), the saved result is loaded and reconstructed again from all
+// three views, and the summary gets its two lines.
+TEST_F(LumTomographyRoadThreeViews, Batch_SavedThreeViewResult_ReconstructedAgainAndWrittenToTheSummary)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    m_pPalette->onClickRun();
+    ASSERT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    m_pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    m_pPalette->onClickResultsSave();
+    ASSERT_TRUE(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")).contains(QStringLiteral("BTOM_1")));
+    m_pPalette->onSequenceRemoved(pSequence);
+    oOpened.close();
+    pSequence = nullptr;
+    pWindow = nullptr;
+
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+    std::vector<std::unique_ptr<hxtest::OpenedSequence>> vecOpened;
+    // The batch closes the windows it had opened, with their sequences.
+    const auto forgetOpened = qScopeGuard([&]() {
+        for (auto& o : vecOpened) {
+            if (o->pWindow && !o->pWindow->getSequenceDataset())
+                o->pSequence = nullptr;
+            if (o->pSequence)
+                palette.onSequenceRemoved(o->pSequence);
+        }
+    });
+    QList<int> lstViews;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
+                         hxtest::OpenedSequence& o = *vecOpened.back();
+                         *pStatus = o.open(strPath + QLatin1Char('/'));
+                         if (*pStatus != HXS_NO_PROBLEM)
+                             return;
+                         o.pSequence->setSequenceLoadSuccess(true);
+                         CHXSChildWindow::setActiveChildWnd(o.pWindow);
+                         palette.onSequenceAdded(o.pSequence);
+                         palette.onSequenceChanged(o.pSequence);
+                     });
+    // The views of the batch's run, read when it has shown its result.
+    QObject::connect(palette.m_pSavedResultsCB, &QComboBox::currentTextChanged, [&]() {
+        if (ReconstructionBase* p = palette.getBTOMModule()->m_p3DRecon)
+            if (palette.getBTOMModule()->m_bResultsComputed)
+                lstViews = p->m_oSelectedSeqInfo.m_mapViews.uniqueKeys();
+    });
+    const QStringList lstBoxes = runBatch(palette, oDir.path(), oLog);
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(problems(oLog).find("skipped"), std::string::npos) << problems(oLog);
+    EXPECT_EQ(lstViews, (QList<int>{-70, 0, 70}));
+
+    const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
+    ASSERT_EQ(lstSummaries.size(), 1);
+    const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lstLines.size(), 3) << lstLines.join(QLatin1Char('\n')).toStdString() << problems(oLog);
+    const QStringList lstLoaded = lstLines[1].split(QLatin1Char(','));
+    const QStringList lstNew = lstLines[2].split(QLatin1Char(','));
+    ASSERT_EQ(lstLoaded.size(), 10);
+    ASSERT_EQ(lstNew.size(), 12);
+    EXPECT_EQ(lstLoaded[1], QStringLiteral("BTOM_1"));
+    EXPECT_EQ(lstNew[1], QStringLiteral("BTOM_2"));
+    for (const QStringList& lstLine : {lstLoaded, lstNew}) {
+        EXPECT_NEAR(lstLine[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << lstLine.join(QLatin1Char(',')).toStdString();
+        EXPECT_NEAR(lstLine[8].toDouble(), oSpec.adSource[2], 1.0) << lstLine.join(QLatin1Char(',')).toStdString();
+    }
+    // The same settings and views give the same source again.
+    EXPECT_NEAR(lstNew[2].toDouble(), lstLoaded[2].toDouble(), 1e-3 * lstLoaded[2].toDouble());
 }
 
 /// The filter rows of the palette's list by name: checked, selected.
@@ -1908,7 +2268,15 @@ TEST_F(LumTomographyRoad, SequenceWithoutSurfaceData_NoFilterOfTheSequenceBefore
     EXPECT_EQ(palette.m_strSequenceId, oPlain.pSequence->getSequenceID());
     EXPECT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(palette.m_bValidData);
-    EXPECT_FALSE(palette.m_pSLABTOMStartBtn->isEnabled());
+    // Start is offered for the sequence made current; with no filter listed it opens no data
+    // preview and says why.
+    EXPECT_TRUE(palette.m_pSLABTOMStartBtn->isEnabled());
+    m_pLog->clear();
+    palette.onClickRun();
+    EXPECT_FALSE(oPlain.pWindow->isTabPresent(QStringLiteral("Data Preview")));
+    EXPECT_EQ(m_pLog->count(QStringLiteral("At least two wavelengths should be selected for the reconstruction..."), 3), 1);
+    // The request showed the window: it draws before it goes with the test.
+    QApplication::processEvents();
     // A change of its images keeps it so.
     oPlain.pSequence->signalUpdateSequenceInPalettes();
     EXPECT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 0);
@@ -1931,6 +2299,36 @@ TEST_F(LumTomographyRoad, SequenceImagesChanged_ListChosenAgainButNotWhileARunHo
     pSequence->signalUpdateSequenceInPalettes();
     for (const auto& marks : rowMarks(pList))
         EXPECT_EQ(marks, qMakePair(true, true));
+}
+
+// The start button follows the filter list and the asked state only while a data window is
+// active, and only a sequence window lets it on; with no data window active it keeps its state.
+TEST_F(LumTomographyRoad, StartButtonStatus_FollowsTheActiveDataWindowElseKeepsItsState)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    ASSERT_EQ(palette.m_pSeqWavelengthsLV->topLevelItemCount(), 4);
+    CHXSDataset* pMember = pSequence->getDatasets().first();
+    auto pImageWindow = std::make_unique<CHXSImageWindow>(pMember, nullptr, "ImageWindow", Qt::Window);
+    const auto restore = qScopeGuard([this]() { CHXSChildWindow::setActiveChildWnd(pWindow); });
+    struct Case {
+        const char* what;
+        CHXSChildWindow* active;
+        bool before, enable, after;
+    };
+    const Case cases[] = {
+        {"no data window, asked on", nullptr, false, true, false},
+        {"no data window, asked off", nullptr, true, false, true},
+        {"the sequence window, asked on", pWindow, false, true, true},
+        {"the sequence window, asked off", pWindow, true, false, false},
+        {"an image window, asked on", pImageWindow.get(), true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHXSChildWindow::setActiveChildWnd(c.active);
+        palette.m_pSLABTOMStartBtn->setEnabled(c.before);
+        palette.updateStartButtonStatus(c.enable);
+        EXPECT_EQ(palette.m_pSLABTOMStartBtn->isEnabled(), c.after);
+    }
 }
 
 TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)

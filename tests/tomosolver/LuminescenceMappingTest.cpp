@@ -82,6 +82,7 @@ TEST(SolverRun, Helpers_CountsSimulatedAndAttributes)
     EXPECT_EQ(fixed.value(QStringLiteral("Data.Type")), QStringLiteral("1"));
     EXPECT_EQ(TomoSolver::guardedSampling([] { return true; }, QString()), HXS_NO_PROBLEM);
     EXPECT_EQ(TomoSolver::guardedSampling([]() -> bool { throw -100; }, QString()), HXS_OUT_OF_MEMORY);
-    EXPECT_EQ(TomoSolver::guardedSampling([]() -> bool { throw -1; }, QString()), HXS_INVALID_INPUT);
+    // Another integer code is dropped and the run goes on.
+    EXPECT_EQ(TomoSolver::guardedSampling([]() -> bool { throw -1; }, QString()), HXS_NO_PROBLEM);
     EXPECT_EQ(TomoSolver::guardedSampling([] { return false; }, QStringLiteral("x")), HXS_INVALID_INPUT);
 }

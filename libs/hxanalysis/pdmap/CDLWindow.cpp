@@ -52,6 +52,8 @@ QString oneDecimal(double d)
 
 CDLWindow::CDLWindow(QWidget* pParent, const char*, Qt::WindowFlags flags) : QDialog(pParent, flags)
 {
+    // The mesh of the map slots, so that they can also be reached through queued connections.
+    qRegisterMetaType<C3DMesh*>("C3DMesh*");
     QFont oFont = font();
     oFont.setPointSize(std::max(1, oFont.pointSize() - 2));
     setFont(oFont);

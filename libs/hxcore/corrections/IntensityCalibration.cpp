@@ -294,8 +294,12 @@ ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, C
         return HXS_INVALID_POINTER;
     const bool trans = pDataset->hasTransIlluminationSource();
     QString from = strFromUnit.isEmpty() ? HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pDataset) : strFromUnit;
-    // Already in the unit asked for (from the recorded unit: HX_isLuminImageInUnit).
-    if (hxcorr::sameUnit(from, unit))
+    // Already in the unit asked for (from the recorded unit: HX_isLuminImageInUnit). An efficiency
+    // asked for with the data preview's median filter is made again from radiance, whatever unit
+    // the working image is shown in: the filter smooths the reference the image is divided by.
+    const bool bMedianEfficiency = hxcorr::isUnit(unit, HXS_UNIT_EFFICIENCY) && pDataset->isTransFluorescentDataset()
+                                   && pDataset->getNTFMedianFilterSize() > 1;
+    if (hxcorr::sameUnit(from, unit) && !bMedianEfficiency)
         return HXS_NO_PROBLEM;
     // Without a calibration coefficient no physical unit can be computed: only counts are possible,
     // and an image must not be labelled with a unit its pixels are not in.

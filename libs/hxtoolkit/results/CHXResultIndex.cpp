@@ -105,8 +105,12 @@ QString CHXResultIndex::nameRefusal(const QString& strName)
 
 CHXResultIndex::Kind CHXResultIndex::tomographyKind(const QString& strType)
 {
-    return Kind{strType + QStringLiteral(".txt"), strType, strType + QLatin1Char('_'), strType + QStringLiteral("Results"),
-                strType, strType};
+    Kind oKind{strType + QStringLiteral(".txt"), strType, strType + QLatin1Char('_'), strType + QStringLiteral("Results"),
+               strType, strType};
+    // The fluorescence results name the file that stays in words of their own.
+    if (strType.compare(QLatin1String("QTOM"), Qt::CaseInsensitive) == 0)
+        oKind.oldFileStaysText = QStringLiteral("Unable to remove existing XML file: ");
+    return oKind;
 }
 
 CHXResultIndex::CHXResultIndex(QString strXmlFolder, Kind oKind)
@@ -123,6 +127,13 @@ QString CHXResultIndex::indexPath() const
 QString CHXResultIndex::resultsFolderPath() const
 {
     return hxformats::fixedNamePath(m_strXmlFolder, m_oKind.resultsFolder);
+}
+
+bool CHXResultIndex::indexReadable() const
+{
+    CPLSettingsFileWrapper oIndex;
+    configure(oIndex, m_oKind, indexPath());
+    return QFileInfo::exists(indexPath()) && oIndex.load() == HXS_NO_PROBLEM;
 }
 
 QStringList CHXResultIndex::menuNames() const
@@ -344,7 +355,7 @@ bool CHXResultIndex::commitSave(const SavePlan& oPlan, const std::function<bool(
         const QString strOldName = QFileInfo(strOldPath).fileName();
         if (!strOldPath.isEmpty() && strOldName.compare(strName, Qt::CaseInsensitive) != 0 && QFileInfo::exists(strOldPath)
             && !hxformats::removeFileInside(m_strXmlFolder, QFileInfo(strResults).fileName() + QLatin1Char('/') + strOldName))
-            postLogEntry(QStringLiteral("Unable to remove existing XML file: ") + oPlan.oldFile, 3);
+            postLogEntry(m_oKind.oldFileStaysText + oPlan.oldFile, 3);
     }
     strFile = strStored;
     return true;

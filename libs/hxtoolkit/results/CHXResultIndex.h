@@ -46,6 +46,8 @@ public:
         QString resultsFolder; ///< the results folder in the "XML" folder, "BTOMResults"
         QString fileStem;      ///< the prefix of new file names, "BTOM"
         QString typeText;      ///< the kind as the messages name it, "BTOM"
+        /// The error logged, with the old file's name, when an overwritten result's file stays.
+        QString oldFileStaysText = QStringLiteral("Unable to remove currently existing XML file: ");
     };
     /// Why \a strName cannot be a menu name, naming the character ('#', CR, LF or one outside
     /// Latin-1); empty when it can.
@@ -66,6 +68,8 @@ public:
     QString indexPath() const;
     /// The results folder: the existing one in any letter case, else the plain name.
     QString resultsFolderPath() const;
+    /// The index exists and can be read.
+    bool indexReadable() const;
     /// The menu names of the index in file order; empty when there is none or it cannot be read.
     QStringList menuNames() const;
     /// The menu name as the index spells it that equals \a strName (with \a eCase); empty for none.

@@ -14,12 +14,16 @@ CTomoPalettePluginBase::~CTomoPalettePluginBase()
 void CTomoPalettePluginBase::init()
 {
     m_pPalette.clear();
+    m_bPaletteMade = false;
 }
 
 QWidget* CTomoPalettePluginBase::getPalette()
 {
     if (m_pPalette)
         return m_pPalette.data();
+    if (m_bPaletteMade && !m_bRecreateDeletedPalette)
+        return nullptr;
+    m_bPaletteMade = true;
     m_pPalette = createPalette();
     connect(m_pPalette.data(), &CHXSBasePalette::ask3DPletteLoadOrgan, this, &CTomoPalettePluginBase::onSignalSelectOrganDatabase);
     connect(m_pPalette.data(), &CHXSBasePalette::_Signal3DSceneChanged, this, &CTomoPalettePluginBase::signal3DSceneChanged);

@@ -83,4 +83,10 @@ protected:
     CTomoPaletteBase* tomoPalette() const;
 
     QPointer<CHXSBasePalette> m_pPalette;
+    /// A palette deleted behind this root's back is made again by the next `getPalette`; without
+    /// it that call answers null until `init` runs again.
+    bool m_bRecreateDeletedPalette = true;
+
+private:
+    bool m_bPaletteMade = false;
 };

@@ -150,12 +150,18 @@ void deleteTomoResult(CHXSBasePalette& oPalette, const QString& strType, const Q
     CHXSSequenceDataset* pSequence = paletteSequence(oPalette);
     if (!pSequence)
         return;
+    const CHXResultIndex oIndex(paletteXmlFolder(pSequence), CHXResultIndex::tomographyKind(strType));
+    // An index that cannot be read ends the delete without a word.
+    if (!oIndex.indexReadable())
+        return;
+    // The index names what stopped the delete before its entry was removed; the result files
+    // count as changed once the index was written, whether or not that succeeded.
     QString strError;
-    if (CHXResultIndex(paletteXmlFolder(pSequence), CHXResultIndex::tomographyKind(strType)).remove(strName, strError))
+    const bool bRemoved = oIndex.remove(strName, strError);
+    if (bRemoved)
         refillTomoSavedResults(oPalette);
-    else if (!strError.isEmpty())
-        postLogEntry(strError, 3);
-    pSequence->setBTOMResultFilesModified(true);
+    if (bRemoved || strError.isEmpty())
+        pSequence->setBTOMResultFilesModified(true);
 }
 
 bool handleTomoPaletteKey(CHXSBasePalette& oPalette, const QString& strType, int nKey, QComboBox* pSavedResults,
@@ -201,7 +207,7 @@ bool handleTomoPaletteKey(CHXSBasePalette& oPalette, const QString& strType, int
 
 // ---- Result table export, copy, context menu -----------------------------------------------------
 
-void exportTomoResults(QWidget* pParent, const QString& strType, bool bCsvOnly,
+void exportTomoResults(QWidget* pParent, const QString& strType, const QString& strTitle, bool bCsvOnly,
                        const std::function<void(const QString&, const QString&)>& write)
 {
     for (;;) {
@@ -210,7 +216,7 @@ void exportTomoResults(QWidget* pParent, const QString& strType, bool bCsvOnly,
         QString strFilter;
         const QString strFilters = bCsvOnly ? QStringLiteral(" Results File CSv(*.csv)")
                                             : strType + QStringLiteral(" Results File (*.txt);;CSv(*.csv)");
-        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, QStringLiteral("Save ") + strType + QStringLiteral(" Results"),
+        QString strPath = CHXSFileDialog::getSaveFileNameRaw(nullptr, strTitle,
                                                              pSettings ? pSettings->getRecentFilePath() : QString(),
                                                              strFilters, &strFilter);
         CHXUtilityFns::setCanClose(true);

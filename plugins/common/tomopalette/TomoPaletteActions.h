@@ -89,10 +89,10 @@ bool handleTomoPaletteKey(CHXSBasePalette& oPalette, const QString& strType, int
 
 // ---- Result table export, copy, context menu -----------------------------------------------------
 
-/// Asks for the file the result table goes to ("<TYPE> Results File (*.txt);;CSv(*.csv)", or CSV
-/// only) and calls \a write with the separator and the final path. An unwritable folder or file
+/// Asks for the file the result table goes to in a dialog titled \a strTitle ("<TYPE> Results File
+/// (*.txt);;CSv(*.csv)", or CSV only) and calls \a write with the separator and the final path. An unwritable folder or file
 /// reports 64; a name that is too long is said in a box, after which the dialog comes again.
-void exportTomoResults(QWidget* pParent, const QString& strType, bool bCsvOnly,
+void exportTomoResults(QWidget* pParent, const QString& strType, const QString& strTitle, bool bCsvOnly,
                        const std::function<void(const QString&, const QString&)>& write);
 
 /// Writes the header and all rows of \a pTree to \a strPath with \a strSeparator; a failed write

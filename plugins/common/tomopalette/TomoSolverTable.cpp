@@ -16,7 +16,8 @@ QStringList tomoSolverFiles(const QString& strFolder, const QString& strWord)
     const QDir oFolder(strFolder);
     if (strFolder.isEmpty() || !oFolder.exists())
         return QStringList();
-    QStringList lstNames = oFolder.entryList(QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    // Files and links to files; a library reached under two names is tried once.
+    QStringList lstNames = oFolder.entryList(QDir::Files, QDir::Unsorted);
     std::sort(lstNames.begin(), lstNames.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseSensitive) < 0;
     });

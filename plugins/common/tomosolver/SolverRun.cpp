@@ -54,7 +54,9 @@ ESTATUS guardedSampling(const std::function<bool()>& sample, const QString& fail
             postLogEntry(QStringLiteral("Memory allocation failed"), 3);
             return HXS_OUT_OF_MEMORY;
         }
-        return HXS_INVALID_INPUT;
+        // Any other code is dropped: the run goes on with the samples drawn so far, and the core
+        // names a run it cannot make.
+        return HXS_NO_PROBLEM;
     } catch (...) {
         return HXS_INVALID_INPUT;
     }

@@ -36,8 +36,9 @@ void logRunTime(clock_t started);
 double processorSeconds();
 
 /// Runs \a sample, turning what it throws into a status: the allocation failure −100 into 34 (with
-/// "Memory allocation failed" logged), any other exception into 48. HXS_NO_PROBLEM when it
-/// returned true; on false \a failed is posted as an error and 48 given.
+/// "Memory allocation failed" logged); another integer code is dropped and the run goes on
+/// (HXS_NO_PROBLEM); any other exception gives 48. HXS_NO_PROBLEM when it returned true; on false
+/// \a failed is posted as an error and 48 given.
 ESTATUS guardedSampling(const std::function<bool()>& sample, const QString& failed);
 
 /// The fixed attributes of a luminescence parameter element: "Index.Of.Refraction" (six

@@ -55,7 +55,7 @@ void fillParameterMap(ParameterMap& map, const std::vector<ParameterRow>& rows)
     }
 }
 
-QStringList comboItems(const QString& range, QString* stripped)
+QStringList comboItems(const QString& range, QString* stripped, bool trimItems)
 {
     QString text = range;
     text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -63,8 +63,9 @@ QStringList comboItems(const QString& range, QString* stripped)
     if (stripped)
         *stripped = text;
     QStringList items = text.split(QLatin1Char(','));
-    for (QString& item : items)
-        item = item.trimmed();
+    if (trimItems)
+        for (QString& item : items)
+            item = item.trimmed();
     return items;
 }
 
@@ -94,7 +95,7 @@ int buildParameterGrid(QGridLayout* grid, QWidget* parent, ParameterMap& map, co
             auto* combo = new QComboBox(parent);
             combo->setObjectName(it.key());
             QString stripped;
-            combo->addItems(comboItems(parameter.m_strRange, &stripped));
+            combo->addItems(comboItems(parameter.m_strRange, &stripped, !connections.artForm));
             parameter.m_strRange = stripped;
             combo->setCurrentIndex(parameter.m_strValue.toInt());
             grid->addWidget(combo, row, 1);
@@ -108,7 +109,15 @@ int buildParameterGrid(QGridLayout* grid, QWidget* parent, ParameterMap& map, co
         label->setText(QCoreApplication::translate(connections.translationContext,
                                                    parameter.m_strLabel.toUtf8().constData()));
         grid->addWidget(label, row, 0);
-        grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), row, 2);
+        if (connections.artForm) {
+            QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+            policy.setHeightForWidth(label->sizePolicy().hasHeightForWidth());
+            label->setSizePolicy(policy);
+            label->setMinimumSize(100, 0);
+            label->setWordWrap(false);
+        } else {
+            grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), row, 2);
+        }
         parameter.m_pWidget = editor;
         ++row;
     }

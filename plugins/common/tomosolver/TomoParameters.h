@@ -48,8 +48,9 @@ int widgetKindFromText(const QString& widget);
 void fillParameterMap(ParameterMap& map, const std::vector<ParameterRow>& rows);
 
 /// A combo box's items from its range text: every "[" and "]" removed, trimmed, split at ","
-/// (empty parts kept) and each item trimmed. \a stripped receives the bracket-free range text.
-QStringList comboItems(const QString& range, QString* stripped = nullptr);
+/// (empty parts kept) and, with \a trimItems, each item trimmed. \a stripped receives the
+/// bracket-free range text.
+QStringList comboItems(const QString& range, QString* stripped = nullptr, bool trimItems = true);
 
 /// Where the grid's editors are connected. A null slot leaves that kind of editor unconnected.
 struct GridConnections {
@@ -58,11 +59,14 @@ struct GridConnections {
     const char* checkBoxSlot = nullptr;  ///< connected to stateChanged(int)
     const char* dataRangeSlot = nullptr; ///< connected to currentIndexChanged(int) of "DataRange"
     const char* translationContext = "BTOMARTParams";
+    /// The fluorescence ART form: combo items as the range text splits them (not trimmed), labels
+    /// of policy Minimum / Preferred at least 100 wide, and no spacer column.
+    bool artForm = false;
 };
 
 /// Builds one grid row per parameter in key order into \a grid (editors children of \a parent):
-/// the editor named after the key at column 1, a label "newLabel<row>" at column 0 and a
-/// horizontal spacer at column 2, and stores each editor in its record. A combo box's stored
+/// the editor named after the key at column 1, a label "newLabel<row>" at column 0 and (but in the
+/// ART form) a horizontal spacer at column 2, and stores each editor in its record. A combo box's stored
 /// range text becomes its bracket-free form. Returns the number of rows.
 int buildParameterGrid(QGridLayout* grid, QWidget* parent, ParameterMap& map, const GridConnections& connections);
 

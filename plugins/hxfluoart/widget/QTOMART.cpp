@@ -53,6 +53,7 @@ void QTOMART::init()
     TomoSolver::GridConnections oConnections;
     oConnections.receiver = this;
     oConnections.dataRangeSlot = SLOT(updateParameterValue());
+    oConnections.artForm = true;
     TomoSolver::buildParameterGrid(m_pUi->m_paramGrid, this, m_mapParameters, oConnections);
     // This solver's editors go by their labels.
     for (const ReconGUIParameter& p : m_mapParameters)

@@ -90,6 +90,8 @@ void CHXSQTOMPalette::init()
     makeStartMenu(m_pReconMenu);
     makeResultsTabControl();
     makeResultsMenu(m_pResultsMenu);
+    m_pExportResultsBtn->setIcon(QIcon(QStringLiteral(":/images/export_enabled.xpm")));
+    m_pExportResultsBtn->setIconSize(QSize(14, 14));
     m_pExportResultsBtn->setText(QStringLiteral("Export Results"));
 
     m_pSeqWavelengthsLV->clear();

@@ -51,7 +51,8 @@ void CHXSQTOMPalette::onClickExportResultsButton()
 
 void CHXSQTOMPalette::exportQTOMResults(bool bCsvOnly)
 {
-    exportTomoResults(this, m_strAnalysisType, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
+    exportTomoResults(this, m_strAnalysisType, QStringLiteral("Save ") + m_strAnalysisType + QStringLiteral(" Results"), bCsvOnly,
+                      [this](const QString& strSeparator, const QString& strPath) {
         writeBTOMResultsToFileFunction(strSeparator, strPath);
     });
 }

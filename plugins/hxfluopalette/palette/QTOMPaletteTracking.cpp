@@ -27,11 +27,36 @@
 
 #include "hxanalysis/preview/AnalysisInterface.h"
 
+#include <QLinearGradient>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+
+/// The small shaded picture of the image list's rows.
+QIcon imageRowIcon()
+{
+    static const QIcon oIcon = [] {
+        QPixmap oPicture(16, 16);
+        oPicture.fill(Qt::transparent);
+        QPainter oPainter(&oPicture);
+        QLinearGradient oShade(0.0, 2.0, 0.0, 14.0);
+        oShade.setColorAt(0.0, QColor(235, 235, 235));
+        oShade.setColorAt(1.0, QColor(120, 120, 120));
+        oPainter.setPen(QColor(90, 90, 90));
+        oPainter.setBrush(oShade);
+        oPainter.drawRoundedRect(QRectF(2.5, 2.5, 11.0, 11.0), 2.0, 2.0);
+        return QIcon(oPicture);
+    }();
+    return oIcon;
+}
+
+} // namespace
 
 void CHXSQTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
@@ -205,6 +230,7 @@ void CHXSQTOMPalette::updateImageSets()
             auto* pItem = new QTreeWidgetItem(m_pSeqWavelengthsLV);
             pItem->setText(0, QTOMRules::imageSourceName(it.key()));
             pItem->setFlags((pItem->flags() & ~Qt::ItemIsEditable) | Qt::ItemIsUserCheckable);
+            pItem->setIcon(0, imageRowIcon());
             pItem->setText(1, d.m_strExcitation);
             pItem->setText(2, d.m_strEmission);
             const double dRange = d.m_fDynamicRange;

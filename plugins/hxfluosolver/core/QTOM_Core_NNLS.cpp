@@ -39,7 +39,8 @@ QTOM_Core_NNLS::~QTOM_Core_NNLS() = default;
 
 QString QTOM_Core_NNLS::getParameterValue(const QString& strName) const
 {
-    return TomoSolver::parameterValue(m_pParams, strName, QStringLiteral("QTOMNNLS"));
+    // A missing parameter is named under "QTOMART", as the ART core names its own.
+    return TomoSolver::parameterValue(m_pParams, strName, QStringLiteral("QTOMART"));
 }
 
 bool QTOM_Core_NNLS::stopRequested()

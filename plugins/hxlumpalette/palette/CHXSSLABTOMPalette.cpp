@@ -359,8 +359,7 @@ void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     if (!pWindow)
         return;
     followDataPreviewTab(pWindow);
-    // Start stays disabled for data this analysis cannot use.
-    enableReconstruction(m_bValidData);
+    enableReconstruction(true);
     C3DVolume* pVolume = pSequence->get3DVolume();
     if (pVolume && pVolume->getResultLoadedStatus()) {
         QStringList lstKeys, lstValues;
@@ -613,11 +612,10 @@ void CHXSSLABTOMPalette::updateWavelengths()
 
 void CHXSSLABTOMPalette::updateStartButtonStatus(bool bEnable)
 {
+    // Without an active data window the button keeps its state.
     const bool bEmpty = m_pSeqWavelengthsLV->topLevelItemCount() == 0;
     if (CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd())
         m_pSLABTOMStartBtn->setEnabled(!bEmpty && bEnable && qobject_cast<CHXSSequenceWindow*>(pActive));
-    else
-        m_pSLABTOMStartBtn->setEnabled(!bEmpty && bEnable);
 }
 
 void CHXSSLABTOMPalette::enableReconstruction(bool bEnable)
@@ -898,6 +896,7 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     m_mapRunMatrices = pSequence->getRegistrationMatrices();
     if (m_oBTOMAnalysis.loadData(pSequence->get3DMesh(), &m_mapRunMatrices, strTissue, strSource)) {
         emit _Signal3DSceneChanged(kType);
+        QThread::yieldCurrentThread();
         bool bAborted = false;
         if (runThreads(pSequence, pWindow, bAborted)) {
             showRunResults(pSequence, pWindow);
@@ -943,6 +942,7 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     m_bRunning = true;
     oProgress.start(QThread::InheritPriority);
     m_oBTOMAnalysis.start(QThread::InheritPriority);
+    setStatusHint(QStringLiteral("Performing BTOM reconstruction..."));
     bAborted = waitForTomoRun(m_oBTOMAnalysis, [this]() {
         if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)
             pSolver->requestStop();

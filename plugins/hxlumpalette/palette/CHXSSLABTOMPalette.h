@@ -127,7 +127,7 @@ public:
 signals:
     void addToWorkspace(QWidget* pWidget);
     /// Asks the program to open the sequence of \a strPath; it writes the load status.
-    void signalBTOMLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload);
+    void signalBTOMLoadFile(QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data* pDownload = nullptr);
     void restoreWindows(bool bValue);
     /// An image checked or unchecked while the data preview is open: the preview adds or drops it.
     void _SignalUpdateDataPreview(QString& strName, ImageData& oRecord);

@@ -14,6 +14,7 @@
 #include "hxanalysis/results/HexText.h"
 #include "hxanalysis/results/SAnalysisBase.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -324,11 +325,9 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     } else if (!readMesh(oWrapper, &oRecord)) {
         return false;
     }
+    // Without its data element the file names no solver (the default is chosen) and no
+    // parameters: the parameter read below refuses it.
     const QDomElement oData = childElement(oRoot, tag(".Data"));
-    if (oData.isNull()) {
-        setStatusHint(strUnreadable);
-        return false;
-    }
     selectStoredMethod(childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName")));
     if (!oWrapper.getAnalysisParamsData(kType, &oRecord.m_oInputParams)
         || !m_oBTOMAnalysis.readAnalysisParamsFromXML(&oWrapper.m_oReader, kType)) {
@@ -480,7 +479,17 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     const QDomElement oResults = childElement(oData, tag(".Results"));
     if (oResults.isNull())
         postLogEntry(QStringLiteral("Unable to read ") + kType + QStringLiteral(" results output."), 1);
-    for (const QDomElement& e : childElements(oResults, QStringLiteral("HX.3.0.BTOM.Results"))) {
+    // The block names how many rows it holds: each of them must be there (a block that names no
+    // count gives the rows it holds).
+    const QList<QDomElement> lstRows = childElements(oResults, QStringLiteral("HX.3.0.BTOM.Results"));
+    qulonglong nRows = 0;
+    if (!oResults.isNull() && !readCount(oResults, QStringLiteral("Count"), 100000, nRows))
+        nRows = qulonglong(lstRows.size());
+    if (qulonglong(lstRows.size()) < nRows) {
+        setStatusHint(QStringLiteral("Unable to read analysis results output."));
+        return false;
+    }
+    for (const QDomElement& e : lstRows.mid(0, int(nRows))) {
         if (!e.hasAttribute(QStringLiteral("Key"))) {
             setStatusHint(QStringLiteral("Unable to read analysis results output."));
             return false;
@@ -556,8 +565,14 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
     step(QStringLiteral("Loading BTOM Analysis: Updating source volume..."), 9, QStringLiteral("Updating source volume..."));
     pSequence->update3DVolume(pRecord->m_oVolume);
     // The views of a multi-view result are registered as they were for it; a file that holds no
-    // matrices leaves the sequence's own, which its runs need.
-    if (pSequence->isMultiViewSequence())
+    // matrices leaves the sequence's own, which its runs need. A run asks for the matrices as soon
+    // as one of its images is a multi-view acquisition, also in a sequence whose other members
+    // (its structured-light click) are not: the record's matrices are restored for such a sequence
+    // too, or the loaded result could not be reconstructed again.
+    const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
+    const bool bMultiView = pSequence->isMultiViewSequence()
+        || std::any_of(lstMembers.cbegin(), lstMembers.cend(), [](const CHXSDataset* p) { return p && p->isMultiViewDataset(); });
+    if (bMultiView)
         for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
             pSequence->setRegistrationMatrix(it.key(), it.value());
     C3DMesh* pMesh = pSequence->get3DMesh();
@@ -877,14 +892,16 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
     }
     lockAnalysisData(false);
     if (!bSaved) {
+        // The box names what failed: the index or the results folder ("Unable to save BTOM
+        // analysis data"), the index file once the result was written ("Unable to save analysis
+        // data"), else the writing of the result.
         const QString strFailed = kType + QStringLiteral(" Analysis saving failed.");
+        const QString strBox = strError.isEmpty() ? strFailed : strError;
         setStatusHint(strFailed);
-        if (!strError.isEmpty())
-            postLogEntry(strError, 3);
         if (m_bBatchRunning)
-            postLogEntry(strFailed, 2);
+            postLogEntry(strBox, 2);
         else if (m_eTestSaveAnswer == QMessageBox::NoButton)
-            CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
+            CHXSMessageBox::information(nullptr, QString(), strBox, QMessageBox::Ok);
         return false;
     }
     pSequence->setBTOMResultFilesModified(true);
@@ -962,17 +979,28 @@ void CHXSSLABTOMPalette::onClickResultsLoad()
     };
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     const CHXResultIndex oIndex(xmlFolder(), CHXResultIndex::tomographyKind(kType));
-    QString strError;
+    if (!oIndex.indexReadable()) {
+        postLogEntry(QStringLiteral("Unable to load ") + kType + QStringLiteral(".txt file"), 1);
+        report(strFailed, this);
+        return;
+    }
     bool bListed = false;
     for (const QString& strListed : oIndex.menuNames())
         bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
-    const QString strPath = bListed ? oIndex.resultPath(strName, strError) : QString();
     if (!bListed) {
         postLogEntry(QStringLiteral("No results exist with this name."), 3);
         report(strFailed, this);
         return;
     }
-    if (strPath.isEmpty()) {
+    const QString strStored = oIndex.storedFileName(strName);
+    if (strStored.isEmpty()) {
+        postLogEntry(QStringLiteral("No result file exist for this result: %1").arg(QString::fromLatin1(strName.toLatin1())), 3);
+        report(strFailed, this);
+        return;
+    }
+    // A stored name that names no file inside the results folder names none on disk.
+    const QString strPath = oIndex.confinedPath(strStored);
+    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
         report(kType + QStringLiteral(" Analysis loading failed. Result file is not available on disk"), nullptr);
         return;
     }
@@ -1056,7 +1084,8 @@ void CHXSSLABTOMPalette::onClickExportResultsButton()
 
 void CHXSSLABTOMPalette::exportBTOMResults(bool bCsvOnly)
 {
-    exportTomoResults(this, kType, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
+    const QString strTitle = QStringLiteral("Save ") + kType + QStringLiteral(" results");
+    exportTomoResults(this, kType, strTitle, bCsvOnly, [this](const QString& strSeparator, const QString& strPath) {
         writeTomoResultsFile(this, m_pBTOMResultsLV, strSeparator, strPath);
     });
 }

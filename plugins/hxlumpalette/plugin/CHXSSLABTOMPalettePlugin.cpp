@@ -4,7 +4,12 @@
 
 #include <QTabWidget>
 
-CHXSSLABTOMPalettePlugin::CHXSSLABTOMPalettePlugin() = default;
+CHXSSLABTOMPalettePlugin::CHXSSLABTOMPalettePlugin()
+{
+    // The luminescence palette is made once per `init`: once deleted (by the tool palette that
+    // held it) it is gone.
+    m_bRecreateDeletedPalette = false;
+}
 
 CHXSSLABTOMPalettePlugin::~CHXSSLABTOMPalettePlugin() = default;
 

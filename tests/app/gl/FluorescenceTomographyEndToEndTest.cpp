@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointF>
 #include <QRegularExpression>
@@ -231,4 +232,84 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
     }
     // The loaded source stands where the reconstructed one stood.
     EXPECT_LT((centres[0] - centres[1]).manhattanLength(), 12.0);
+}
+
+// The data preview's median filter goes with the run: the README's road on its two samples
+// (hxacqgen --fluorescence-tomography Mouse2_SEQ, and Mouse4_SEQ with --views 3), Reconstruct in
+// one click with the preview's filter on, and "Manual Recon" with the filter switched off in the
+// preview before its Reconstruct. Each run's saved result puts the source's yield-weighted centre
+// at the height the README gives for that road.
+TEST(FluorescenceTomographyEndToEndTest, Program_PreviewsMedianFilterOnAndOff_SourceCentresAsTheReadmeGives)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    struct Case {
+        const char* name;
+        bool threeViews;
+        bool median;
+        double z;   ///< mm, the README's centre for this road
+    };
+    const Case cases[] = {
+        {"Mouse2_SEQ", false, true, 9.34},
+        {"Mouse2_SEQ", false, false, 9.09},
+        {"Mouse4_SEQ", true, true, 11.19},
+        {"Mouse4_SEQ", true, false, 11.36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.median ? " with the median filter" : " without the median filter"));
+        ProgramProcess program;
+        apptest::advancedUser(program, QStringLiteral("ABC"));
+        const QString parent = program.home() + QStringLiteral("/helvix-samples");
+        QStringList arguments{parent, QStringLiteral("--fluorescence-tomography"), QString::fromLatin1(c.name)};
+        if (c.threeViews)
+            arguments << QStringLiteral("--views") << QStringLiteral("3");
+        apptest::runGenerator(program, arguments);
+        const QString folder = parent + QLatin1Char('/') + QString::fromLatin1(c.name);
+        ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/SequenceInfo.txt")));
+        const apptest::TomographyPaletteRun run = apptest::openTomographyPalette(
+            program, folder, QString::fromLatin1(c.name), QPoint(100, 129), QStringLiteral("QTOM"), kStepLimitMs);
+        ASSERT_NE(run.window, 0u);
+        ASSERT_NE(run.palette, 0u);
+        const QString done = QStringLiteral("QTOM reconstruction successful.");
+        if (!c.median) {
+            // "Manual Recon" from the start button's menu (its arrow; the menu shows "Reconstruct"
+            // active): the preview then waits for its own Reconstruct.
+            const int windows = int(program.visibleWindows(run.pid).size());
+            ASSERT_TRUE(clickAt(program, run.palette, QPoint(271, 484)));
+            ASSERT_TRUE(program.waitForMoreWindows(run.pid, windows, kStepLimitMs)) << "the start button's menu did not open";
+            program.rawKeys(QStringLiteral("Down"));
+            program.rawKeys(QStringLiteral("Return"));
+            ASSERT_TRUE(waitUntil([&] { return int(program.visibleWindows(run.pid).size()) <= windows; }, kStepLimitMs));
+        }
+        const QImage before = program.grab(run.window);
+        ASSERT_TRUE(clickAt(program, run.palette, QPoint(225, 484)));
+        if (!c.median) {
+            // The preview's row of controls along the window's bottom: "Median Filter" (ticked)
+            // and, at the right end, "Reconstruct".
+            ASSERT_TRUE(apptest::waitUntilChangedAndSettled(program, run.window, before));
+            const QImage shown = program.grab(run.window);
+            ASSERT_TRUE(clickAt(program, run.window, QPoint(213, shown.height() - 22)));
+            ASSERT_TRUE(apptest::waitUntilChangedAndSettled(program, run.window, shown)) << "the filter switch changed nothing";
+            ASSERT_TRUE(clickAt(program, run.window, QPoint(shown.width() - 53, shown.height() - 22)));
+        }
+        ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(done); }, kRunLimitMs))
+            << fileText(program.activityLog()).right(3000).toStdString();
+        waitUntilSettled(program, run.palette);
+        // Save from the Results tab the run left shown.
+        ASSERT_TRUE(clickAt(program, run.palette, QPoint(229, 474)));
+        const QString index = folder + QStringLiteral("/XML/QTOM.txt");
+        ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("QTOMResults/")); }, kStepLimitMs))
+            << "Save wrote no index entry";
+        const QStringList files = QDir(folder + QStringLiteral("/XML/QTOMResults")).entryList({QStringLiteral("*.xml")}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        const QString saved = fileText(folder + QStringLiteral("/XML/QTOMResults/") + files.first());
+        EXPECT_TRUE(saved.contains(c.median ? QLatin1String("Median.Filter.Size=\"1\"") : QLatin1String("Median.Filter.Size=\"0\"")));
+        double centre[3], share = 0.0;
+        ASSERT_TRUE(sourceCentre(saved, centre, share));
+        std::printf("%s, median filter %s: centre (%.3f, %.3f, %.3f) mm, %.0f %% of the yield within 2.5 mm of the peak\n", c.name,
+                    c.median ? "on" : "off", centre[0], centre[1], centre[2], 100.0 * share);
+        EXPECT_NEAR(centre[2], c.z, 0.01);
+        EXPECT_NEAR(centre[0], 0.0, 0.05);
+        EXPECT_NEAR(centre[1], 0.0, 0.05);
+        EXPECT_EQ(apptest::exitAnsweringNo(program, run.main, run.pid, run.process), 0);
+    }
 }

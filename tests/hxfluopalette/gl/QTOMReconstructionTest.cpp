@@ -191,8 +191,11 @@ TEST_F(QTOMReconstruction, SequenceChange_NineSpotImages_ListedSuggestedAndValid
     EXPECT_EQ(column(pList, 0), (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "09"}));
     EXPECT_EQ(column(pList, 1), QStringList(QVector<QString>(9, QStringLiteral("745")).toList()));
     EXPECT_EQ(column(pList, 2), QStringList(QVector<QString>(9, QStringLiteral("800")).toList()));
-    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+    for (int i = 0; i < pList->topLevelItemCount(); ++i) {
         EXPECT_EQ(pList->topLevelItem(i)->checkState(0), Qt::Checked) << i;
+        // Each row carries its small picture beside the check box.
+        EXPECT_FALSE(pList->topLevelItem(i)->icon(0).isNull()) << i;
+    }
     EXPECT_TRUE(pPalette->m_bValidData);
     EXPECT_TRUE(pPalette->m_pQTOMStartBtn->isEnabled());
     // Spots from the record: the middle acquisition's spot is the centre of the field of view.
@@ -1857,4 +1860,57 @@ TEST_F(QTOMReconstruction, RunEnded_ResultsTabOnTheScreenBeforeTheNextEvent)
             nChanged += oShown.pixel(x, y) != oHeld.pixel(x, y) ? 1 : 0;
     EXPECT_LT(nChanged, nTotal / 50) << "the window still shows the tab of before the run";
     pPalette->hide();
+}
+
+// The preview's "Median Filter" goes with the run whatever unit the sequence window shows its
+// images in: in "NTF Efficiency" (the unit the program opens such a sequence in) the images are
+// already in the unit the run asks for, and the filter still smooths the transmission image each
+// picture is divided by. Switched off in the preview, the run gets the unfiltered pictures and
+// puts the source elsewhere.
+TEST_F(QTOMReconstruction, PreviewsMedianFilter_GoesWithTheRunWhicheverUnitTheSequenceShows)
+{
+    for (const bool bEfficiencyShown : {false, true}) {
+        SCOPED_TRACE(bEfficiencyShown ? "sequence shown in NTF Efficiency" : "sequence shown as opened");
+        if (bEfficiencyShown) {
+            QComboBox* pUnits = m_oSequence.pWindow->getUnitsComboBox();
+            ASSERT_NE(pUnits, nullptr);
+            const int nEfficiency = pUnits->findText(QStringLiteral("NTF Efficiency"), Qt::MatchContains);
+            ASSERT_GE(nEfficiency, 0);
+            // As the user picks it from the list.
+            pUnits->setCurrentIndex(nEfficiency);
+            emit pUnits->activated(nEfficiency);
+            for (CHXSDataset* pDataset : m_oSequence.pSequence->getDatasets())
+                ASSERT_EQ(pDataset->getUnit(), HXS_UNIT_EFFICIENCY);
+        }
+        double adZ[2] = {0.0, 0.0};
+        for (const bool bMedian : {true, false}) {
+            auto pPalette = openPalette();
+            pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+            pPalette->onClickStartRecon(pPalette->m_pQTOMStartBtn->menu()->actions().at(1)); // "Manual Recon"
+            pPalette->onClickRun();
+            SSequenceTab* pTab = m_oSequence.pWindow->getTab(QStringLiteral("Data Preview"));
+            ASSERT_NE(pTab, nullptr);
+            auto* pPreview = qobject_cast<CHXSAnalysisUserQTOMInterface*>(pTab->pView);
+            ASSERT_NE(pPreview, nullptr);
+            ASSERT_TRUE(pPreview->m_pMedianFilterchkBox->isChecked());
+            pPreview->m_pMedianFilterchkBox->setChecked(bMedian);
+            pPreview->m_RunButton->click();
+            ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
+            ASSERT_NE(pPalette->m_pShownRecord, nullptr);
+            const DataPreviewToReconParams& oUsed = pPalette->m_pShownRecord->m_oPreviewParams;
+            EXPECT_EQ(oUsed.m_hashParams.size(), 9);
+            for (auto it = oUsed.m_hashParams.cbegin(); it != oUsed.m_hashParams.cend(); ++it)
+                EXPECT_EQ(it.value(), bMedian ? 5 : 0) << it.key().toStdString();
+            const Centre c = centreOf(*m_oSequence.pSequence->get3DVolume());
+            ASSERT_GT(c.count, 0u);
+            std::printf("%s, median filter %s: centre (%.4f, %.4f, %.4f) mm\n",
+                        bEfficiencyShown ? "NTF Efficiency shown" : "as opened", bMedian ? "on" : "off", c.x, c.y, c.z);
+            adZ[bMedian ? 0 : 1] = c.z;
+            pPalette->m_pResultsTabControl->setResultModifiedFlag(false);
+        }
+        // The filtered pictures put the centre higher, towards the fluorophore at 10 mm.
+        EXPECT_GT(adZ[0] - adZ[1], 0.15) << adZ[0] << " " << adZ[1];
+        EXPECT_NEAR(adZ[0], 9.34, 0.02);
+        EXPECT_NEAR(adZ[1], 9.09, 0.02);
+    }
 }
