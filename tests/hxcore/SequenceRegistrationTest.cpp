@@ -106,8 +106,9 @@ TEST_F(RegistrationFile, BadFiles_RefusedMatricesKept)
         if (c.bMatrixLine) {
             EXPECT_EQ(seq.getRegistrationMatrixCount(), c.nKept) << c.name;
             EXPECT_FALSE(seq.getRegistrationMatrices().contains(7)) << c.name;
-            if (c.nKept == 1)
+            if (c.nKept == 1) {
                 EXPECT_NE(seq.getRegistrationMatrices().first().m[0], 0.0f) << c.name;
+            }
             continue; // the mesh part of these is sound: saving appends
         }
         ASSERT_EQ(seq.getRegistrationMatrixCount(), 1) << c.name;
