@@ -232,8 +232,8 @@ CHXSROIMeasurementsDlg* CHXSApplication::getMeasurementsWnd()
 
 namespace {
 
-constexpr Qt::WindowFlags kBrowserFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
-                                          | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint;
+constexpr Qt::WindowFlags kBrowserFlags =
+    Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 } // namespace
 

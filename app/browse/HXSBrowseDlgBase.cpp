@@ -418,7 +418,7 @@ void CHXSBrowseDlgBase::customEvent(QEvent* pEvent)
         for (QWidget* pWidget : {static_cast<QWidget*>(m_pBrowseButton), static_cast<QWidget*>(m_pAccumulateCheckBox),
                                  static_cast<QWidget*>(m_pLabelCombo), static_cast<QWidget*>(m_pResizePreviewButton),
                                  static_cast<QWidget*>(m_pRemoveButton), static_cast<QWidget*>(m_pConfigureButton),
-                                 static_cast<QWidget*>(m_pUserSavedListCB), static_cast<QWidget*>(m_pLoadAsGroupButton)})
+                                 static_cast<QWidget*>(m_pUserSavedListCB)})
             pWidget->setEnabled(false);
         setCanCloseGuarded(false);
         m_BrowseProgressBar->show();

@@ -1,8 +1,9 @@
 // Which rows stand for a dataset or sequence loaded in the program. A row is loaded when its
-// record path, cleaned, equals the record path of a loaded dataset or sequence (paths compared
-// exactly: folders that differ in case are different datasets here). Every change recomputes the
-// marks and the browse manager's loaded paths from the loaded datasets, so no mark lands on a
-// row whose path merely contains or starts like another.
+// record path, cleaned, names the record of a loaded dataset or sequence: the record's file name
+// ("ClickInfo.txt", "SequenceInfo.txt", "<click>.dcm") in any case, as the walk finds it, in the
+// very same folder (folders that differ in case are different datasets here). Every change
+// recomputes the marks and the browse manager's loaded paths from the loaded datasets, so no mark
+// lands on a row whose path merely contains or starts like another.
 
 #include "browse/HXSBrowseDlgBase.h"
 
@@ -39,6 +40,16 @@ QString sequenceRecordPath(CHXSSequenceDataset* pSequence)
     return QDir::cleanPath(strBase + QStringLiteral("SequenceInfo.txt"));
 }
 
+/// Whether the row's record path \a strRow names the record \a strRecord: same folder, file
+/// names equal ignoring case.
+bool sameRecord(const QString& strRow, const QString& strRecord)
+{
+    const int nRowSlash = strRow.lastIndexOf(QLatin1Char('/'));
+    const int nRecordSlash = strRecord.lastIndexOf(QLatin1Char('/'));
+    return nRowSlash == nRecordSlash && strRow.leftRef(nRowSlash) == strRecord.leftRef(nRecordSlash)
+           && strRow.midRef(nRowSlash + 1).compare(strRecord.midRef(nRecordSlash + 1), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QList<QModelIndex> CHXSBrowseDlgBase::getIndexListForRow(QStandardItem* pItem)
@@ -65,7 +76,7 @@ bool CHXSBrowseDlgBase::isPathLoaded(CPLBrowseInfo* pInfo, const CHXSDataset* pC
     const QString strPath = QDir::cleanPath(pInfo->getDatasetPath());
     if (nType == 1) {
         for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences()) {
-            if (pSequence && pSequence != pClosingSequence && sequenceRecordPath(pSequence) == strPath)
+            if (pSequence && pSequence != pClosingSequence && sameRecord(strPath, sequenceRecordPath(pSequence)))
                 return true;
         }
         return false;
@@ -77,7 +88,7 @@ bool CHXSBrowseDlgBase::isPathLoaded(CPLBrowseInfo* pInfo, const CHXSDataset* pC
             continue;
         if (pClosingSequence && pDataset->getSequenceDataset() == pClosingSequence)
             continue;
-        if (datasetRecordPath(pDataset) == strPath)
+        if (sameRecord(strPath, datasetRecordPath(pDataset)))
             return true;
     }
     return false;

@@ -21,21 +21,23 @@ CHXSThumbnailView::~CHXSThumbnailView() = default;
 
 void CHXSThumbnailView::setImage(QImage* pImage)
 {
-    m_bShowMessage = false;
-    m_pImage = (pImage && !pImage->isNull()) ? pImage : nullptr;
-    if (m_pImage) {
-        m_nImageWidth = m_pImage->width();
-        m_nImageHeight = m_pImage->height();
-        const QImage oRgba = m_pImage->format() == QImage::Format_RGBA8888
-                                 ? *m_pImage
-                                 : m_pImage->convertToFormat(QImage::Format_RGBA8888);
-        // Rows of 4-byte pixels are already 4-aligned: one copy of the whole buffer, into the
-        // buffer of the last picture when it fits (a fresh one per picture costs page faults).
-        const int nBytes = int(oRgba.sizeInBytes());
-        if (m_oPixels.size() != nBytes)
-            m_oPixels.resize(nBytes);
-        std::memcpy(m_oPixels.data(), oRgba.constBits(), size_t(nBytes));
+    // No image: the picture goes from the next repaint on; a message stays.
+    if (!pImage || pImage->isNull()) {
+        m_pImage = nullptr;
+        return;
     }
+    m_bShowMessage = false;
+    m_pImage = pImage;
+    m_nImageWidth = m_pImage->width();
+    m_nImageHeight = m_pImage->height();
+    const QImage oRgba =
+        m_pImage->format() == QImage::Format_RGBA8888 ? *m_pImage : m_pImage->convertToFormat(QImage::Format_RGBA8888);
+    // Rows of 4-byte pixels are already 4-aligned: one copy of the whole buffer, into the buffer
+    // of the last picture when it fits (a fresh one per picture costs page faults).
+    const int nBytes = int(oRgba.sizeInBytes());
+    if (m_oPixels.size() != nBytes)
+        m_oPixels.resize(nBytes);
+    std::memcpy(m_oPixels.data(), oRgba.constBits(), size_t(nBytes));
     update();
 }
 
@@ -43,6 +45,7 @@ void CHXSThumbnailView::showMessage(const QString& strMessage)
 {
     m_bShowMessage = true;
     m_strMessage = strMessage;
+    m_pImage = nullptr;
     update();
 }
 
@@ -152,7 +155,7 @@ void CHXSThumbnailView::renderText(int x, int y, const QString& strText, const Q
 
 void CHXSThumbnailView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
-    if (!m_bShowMessage)
+    if (!m_bShowMessage && m_pImage)
         emit doubleClicked();
     QOpenGLWidget::mouseDoubleClickEvent(pEvent);
 }

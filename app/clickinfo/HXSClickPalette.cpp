@@ -105,7 +105,14 @@ void CHXSClickPalette::setupForm()
     pGrid->addItem(new QSpacerItem(16, 16, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 1);
 
     auto* pChoices = new QHBoxLayout();
+    pChoices->setObjectName(QStringLiteral("hboxLayout"));
     pChoices->setSpacing(0);
+    auto* pSequenceRow = new QHBoxLayout();
+    pSequenceRow->setObjectName(QStringLiteral("hboxLayout1"));
+    pSequenceRow->setSpacing(0);
+    auto* pImageRow = new QHBoxLayout();
+    pImageRow->setObjectName(QStringLiteral("hboxLayout2"));
+    pImageRow->setSpacing(0);
     auto* pSequenceLabel = new QLabel(this);
     pSequenceLabel->setObjectName(QStringLiteral("textLabel1"));
     pSequenceLabel->setMinimumWidth(73);
@@ -119,11 +126,13 @@ void CHXSClickPalette::setupForm()
     m_pClickCB->setObjectName(QStringLiteral("m_pClickCB"));
     m_pClickCB->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_pClickCB->setMinimumWidth(160);
-    pChoices->addWidget(pSequenceLabel);
-    pChoices->addWidget(m_pSequenceCB);
+    pSequenceRow->addWidget(pSequenceLabel);
+    pSequenceRow->addWidget(m_pSequenceCB);
+    pImageRow->addWidget(pImageLabel);
+    pImageRow->addWidget(m_pClickCB);
+    pChoices->addLayout(pSequenceRow);
     pChoices->addItem(new QSpacerItem(20, 19, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    pChoices->addWidget(pImageLabel);
-    pChoices->addWidget(m_pClickCB);
+    pChoices->addLayout(pImageRow);
     pChoices->addItem(new QSpacerItem(40, 21, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pMain->addLayout(pChoices);
 
@@ -160,6 +169,18 @@ void CHXSClickPalette::languageChange()
     m_pSectionListView->setWhatsThis(
         tr("<b>Dataset Section View :</b> Lists the details of selected section of the selected click.") +
         QStringLiteral("<br>") + tr("Click on <b>Key</b> column header to sort the section\u2019s details."));
+    const auto setHeaders = [](QTableWidget* pTable, const QString& strFirst, const QString& strSecond) {
+        if (QTableWidgetItem* pItem = pTable->horizontalHeaderItem(0))
+            pItem->setText(strFirst);
+        if (QTableWidgetItem* pItem = pTable->horizontalHeaderItem(1))
+            pItem->setText(strSecond);
+    };
+    setHeaders(m_pDatasetView, tr("Section"), tr("Label"));
+    setHeaders(m_pSectionListView, tr("Key"), tr("Value"));
+    if (m_pTabBar && m_pTabBar->count() == 2) {
+        m_pTabBar->setTabText(0, tr("Image Info"));
+        m_pTabBar->setTabText(1, tr("Sequence Info"));
+    }
 }
 
 void CHXSClickPalette::init()
@@ -406,7 +427,7 @@ void CHXSClickPalette::onClickDataListView(QTableWidgetItem* pItem)
                 for (int i = 0; i < nPairs; ++i) {
                     QString strEntry;
                     pSection->getKey(i, &strEntry);
-                    if (strEntry == PLConstants::IGORWAVE_KEY)
+                    if (strEntry.compare(PLConstants::IGORWAVE_KEY, Qt::CaseInsensitive) == 0)
                         continue;
                     QString strValue;
                     if (bLabelSet)
@@ -534,7 +555,7 @@ void CHXSClickPalette::updateClickInfoEntries()
     }
     m_pSequenceCB->setCurrentIndex(nChosen);
     onActivatedSequenceCB(nChosen);
-    const int nImage = m_pClickCB->findText(strImage, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int nImage = m_pClickCB->findText(strImage, Qt::MatchFixedString);
     if (!strImage.isEmpty() && nImage >= 0) {
         m_pClickCB->setCurrentIndex(nImage);
         onActivatedClickCB(nImage);

@@ -158,8 +158,6 @@ int CHXSHistogramWindow::createChildBar()
     m_pNumBinsLabel = new QLabel(tr("# Bins:"), bar);
     m_pNumBinsLabel->setWhatsThis(QStringLiteral("<b># Bins:</b><br>Set the the total number of bins used to compute the image histogram.</br>"));
     m_pNumBinsSpinBox = new QSpinBox(bar);
-    // At least one bin: no histogram of zero bins is ever asked for.
-    m_pNumBinsSpinBox->setMinimum(1);
     m_pPlotLabel = new QLabel(tr("Plot: "), bar);
     m_pPlotLabel->setWhatsThis(QStringLiteral("<b> Plot: </b>Data options for the Histogram.<br /><br>Full image - Displays the histogram of the active image.</br><br>ROI x - Displays the histogram within the selected ROI x.</br>"));
     m_pROIListCB = new QComboBox(bar);
@@ -182,6 +180,17 @@ int CHXSHistogramWindow::createChildBar()
     m_pPrintButton->setShortcut(QKeySequence(tr("Ctrl+P")));
     m_pPrintButton->setToolTip(QStringLiteral("<b>Prints Histogram </b> Prints the current Histogram"));
     m_pPrintButton->setWhatsThis(QStringLiteral("<b>Prints Histogram:</b><br>Print the current image histogram contents.</br>"));
+    const struct {
+        QWidget* pWidget;
+        const char* pszName;
+    } names[] = {{m_pMinBinLabel, "m_pMinBinLabel"},   {m_pMinSpinBox, "m_pMinSpinBox"},
+                 {m_pMaxBinLabel, "m_pMaxBinLabel"},   {m_pMaxSpinBox, "m_pMaxSpinBox"},
+                 {m_pNumBinsLabel, "m_pNumBinsLabel"}, {m_pNumBinsSpinBox, "m_pNumBinsSpinBox"},
+                 {m_pPlotLabel, "m_pPlotLabel"},       {m_pROIListCB, "m_pROIListCB"},
+                 {m_pLine1, "m_pLine1"},               {m_pExportButton, "m_pExportButton"},
+                 {m_pCopyButton, "m_pCopyButton"},     {m_pPrintButton, "m_pPrintButton"}};
+    for (const auto& n : names)
+        n.pWidget->setObjectName(QLatin1String(n.pszName));
     for (QWidget* w : std::initializer_list<QWidget*>{m_pFullButton, m_pMinBinLabel, m_pMinSpinBox, m_pMaxBinLabel,
                                                        m_pMaxSpinBox, m_pNumBinsLabel, m_pNumBinsSpinBox}) {
         w->setFont(font);

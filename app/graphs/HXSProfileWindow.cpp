@@ -66,7 +66,7 @@ int CHXSProfileWindow::createChildBar1()
     m_pLblLineWidth = new QLabel(tr("Width: "), bar);
     m_pWidthSpinBox = new QSpinBox(bar);
     m_pWidthSpinBox->setRange(1, 10);
-    m_pPosLabel = new QLabel(QStringLiteral("Position: (9999)"), bar);
+    m_pPosLabel = new QLabel(tr("Position: (9999)"), bar);
     m_pShowGridLines = new QToolButton(bar);
     m_pGridLinesMenu = new QMenu(m_pShowGridLines);
     for (const auto& grid : kGridIcons) {
@@ -295,7 +295,7 @@ void CHXSProfileWindow::setPosLabelValue(int nValue)
 {
     if (!m_pPosLabel)
         return;
-    m_pPosLabel->setText(QStringLiteral("Position: (") + QString::number(nValue) + QStringLiteral(")"));
+    m_pPosLabel->setText(tr("Position: (%1)").arg(nValue));
     m_pPosLabel->repaint();
 }
 

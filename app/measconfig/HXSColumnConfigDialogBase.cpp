@@ -5,7 +5,9 @@
 
 #include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/status/HXSStatusMessages.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QCloseEvent>
@@ -283,6 +285,15 @@ void CHXSColumnConfigDialogBase::onUserListTextEditChange()
     setDefaultItem(true, false);
 }
 
+void CHXSColumnConfigDialogBase::logListFailure(const QString& strText, const QString& strName, int nStatus) const
+{
+    QString strLine = strText.arg(strName, m_strListFilePath);
+    const QString strStatus = getStatusMessage(nStatus).simplified();
+    if (!strStatus.isEmpty())
+        strLine += QStringLiteral(" (") + strStatus + QLatin1Char(')');
+    postLogEntry(strLine, 3);
+}
+
 void CHXSColumnConfigDialogBase::warn(const QString& strText, const QString& strButton)
 {
     CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(), strText, strButton, QString(), QString(), 0, -1);
@@ -340,11 +351,11 @@ void CHXSColumnConfigDialogBase::onUserDefinedListSave()
         return;
     const QString strName = m_form.pName->text().trimmed();
     if (strName.isEmpty()) {
-        warn(tr("List name cannot be empty.\n Please enter list name."));
+        warn(tr("List name cannot be empty.\n Please enter list name."), QStringLiteral("&OK"));
         return;
     }
     if (strName.contains(QLatin1Char('#'))) {
-        warn(tr("Name cannot contain '#'s.\n Please change the name."));
+        warn(tr("Name cannot contain '#'s.\n Please change the name."), QStringLiteral("&OK"));
         return;
     }
     if (m_form.pSave->text().compare(QLatin1String("Save"), Qt::CaseInsensitive) != 0) {
@@ -371,6 +382,7 @@ void CHXSColumnConfigDialogBase::onUserDefinedListSave()
     const measlists::SListChange oChange = measlists::addUserList(m_strListFilePath, strName, selectedColumnIds(1));
     if (oChange.status != HXS_NO_PROBLEM) {
         // Nothing was written: the dialog keeps its state and the window hears of no new list.
+        logListFailure(QStringLiteral("Saving the list %1 into %2 failed."), strName, oChange.status);
         warn(tr("The list could not be saved. See log for details."));
         return;
     }
@@ -384,18 +396,22 @@ void CHXSColumnConfigDialogBase::onUserDefinedListSave()
 
 void CHXSColumnConfigDialogBase::updateUserList(QString strName)
 {
-    if (!hasCatalogue() || measlists::listNames(m_strListFilePath).isEmpty())
+    if (!hasCatalogue() || !measlists::hasSections(m_strListFilePath))
         return;
     const QString strCurrent = m_form.pLists->currentText();
     const bool bPredefined = kindOf(strCurrent) == EKind::Predefined;
     if (!bPredefined && performUserNameChecks(strName))
         return;
-    const measlists::SListChange oChange =
-        measlists::updateUserList(m_strListFilePath, strName, selectedColumnIds(bPredefined ? ranges().nPredefinedFirst : 1));
-    if (oChange.status == HXS_NO_PROBLEM && !sameText(strName, strCurrent)) {
+    // The stored name changes (at most in letter case) only when another list than the one
+    // selected is updated.
+    const bool bOther = !sameText(strName, strCurrent);
+    const measlists::SListChange oChange = measlists::updateUserList(
+        m_strListFilePath, strName, selectedColumnIds(bPredefined ? ranges().nPredefinedFirst : 1), bOther);
+    if (oChange.status == HXS_NO_PROBLEM && bOther) {
         m_form.pLists->setCurrentIndex(m_form.pLists->findText(strName, Qt::MatchFixedString));
         emit userListNameChanged(strName);
     } else if (oChange.status != HXS_NO_PROBLEM && oChange.status != HXS_MATCH_NOT_FOUND) {
+        logListFailure(QStringLiteral("Updating the list %1 in %2 failed."), strName, oChange.status);
         warn(tr("The list could not be saved. See log for details."));
     }
     m_form.pDelete->setEnabled(kindOf(m_form.pLists->currentText()) != EKind::Predefined);
@@ -408,6 +424,7 @@ void CHXSColumnConfigDialogBase::onDeleteButtonClicked()
     const measlists::SListChange oChange = measlists::deleteUserList(m_strListFilePath, strText);
     if (oChange.status != HXS_NO_PROBLEM && oChange.status != HXS_MATCH_NOT_FOUND) {
         // The list is still in the file: the window must go on offering it.
+        logListFailure(QStringLiteral("Deleting the list %1 from %2 failed."), strText, oChange.status);
         warn(tr("The list could not be deleted. See log for details."));
         return;
     }

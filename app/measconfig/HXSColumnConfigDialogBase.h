@@ -173,4 +173,7 @@ private:
     /// The read-only mode of a predefined list \a strName: its name shown, nothing to save or delete.
     void showPredefinedMode(const QString& strName);
     void warn(const QString& strText, const QString& strButton = QStringLiteral("&Ok"));
+    /// Logs, as an error, that a change of the list file failed: \a strText with the list name
+    /// and the file for %1 and %2, then the status text.
+    void logListFailure(const QString& strText, const QString& strName, int nStatus) const;
 };

@@ -18,7 +18,6 @@
 #include <QTextCodec>
 #include <QTimer>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -27,11 +26,10 @@ const QString kUseBkgOffsetKey = QStringLiteral("Use Background Offset");
 const QString kNoActiveUser = QStringLiteral("<< No active user >>");
 const QString kAutoNameSuffix = QStringLiteral("_AUTO_MEAS_ROI_SET_");
 
-/// A number as a set stores it: at most 9 significant digits, no trailing zeros.
-QString setNumber(double dValue, int nDecimals)
+/// A number as a set stores it: the general format with at most 9 significant digits.
+QString setNumber(double dValue)
 {
-    const double dScale = std::pow(10.0, nDecimals);
-    return QString::number(std::round(dValue * dScale) / dScale, 'g', 9);
+    return QString::number(dValue, 'g', 9);
 }
 
 void tell(QWidget* pParent, const QString& strTitle, const QString& strText)
@@ -187,15 +185,6 @@ CPLSection* MeasAutoROISettingsWidget::findSavedSet(CPLSettingsFileWrapper* pVie
     return pSet;
 }
 
-bool MeasAutoROISettingsWidget::saveUserPreferences(CPLPreferenceUser* pUser)
-{
-    if (pUser->saveData() == HXS_NO_PROBLEM)
-        return true;
-    postLogEntry(QStringLiteral("Error saving the contents to user preferences.."), 3);
-    tell(this, tr("Saving Auto ROI parameters..."), tr("Error while saving user preferences. See log for details"));
-    return false;
-}
-
 void MeasAutoROISettingsWidget::onClickSave()
 {
     const QString strName = m_pSavedMeasROISettingsCB->currentText().trimmed();
@@ -228,26 +217,22 @@ void MeasAutoROISettingsWidget::onClickSave()
     }
     tagAutoROIInfo oInfo;
     getMeasROISettings(&oInfo);
-    pTarget->addKeyValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_ROIEDGE_KEY, setNumber(oInfo.dThresholdPercent, 0));
-    pTarget->addKeyValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_LOWERLIMIT_KEY, setNumber(oInfo.dLowerLimitMultiple, 1));
-    pTarget->addKeyValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_MINROISIZE_KEY, setNumber(oInfo.dMinSize, 0));
+    pTarget->addKeyValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_ROIEDGE_KEY, setNumber(oInfo.dThresholdPercent));
+    pTarget->addKeyValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_LOWERLIMIT_KEY, setNumber(oInfo.dLowerLimitMultiple));
+    pTarget->addKeyValue(PLConstants::USER_PREFS_MEAS_AUTO_ROI_MINROISIZE_KEY, setNumber(oInfo.dMinSize));
     pTarget->addKeyValue(kUseBkgOffsetKey, oInfo.bUseBkgOffset ? QStringLiteral("1") : QStringLiteral("0"));
-    bool bStored = true;
+    // The user's preferences take the set; they are written with the rest at log-out and exit.
     if (pNew) {
         if (pUser->addCustomSettingsSection(pNew.get()) == HXS_NO_PROBLEM) {
             pNew.release();
         } else {
-            bStored = false;
             postLogEntry(QStringLiteral("Error saving the contents to user preferences.."), 3);
             tell(this, strTitle, tr("Error while saving user preferences. See log for details"));
         }
     }
-    if (bStored)
-        bStored = saveUserPreferences(pUser);
     pView.reset();
     populateSavedAutoRoiSettings();
-    if (bStored)
-        m_pSavedSetsControl->setResultModifiedFlag(false);
+    m_pSavedSetsControl->setResultModifiedFlag(false);
     m_pSavedSetsControl->updateStatusOfButtons();
 }
 
@@ -277,7 +262,6 @@ void MeasAutoROISettingsWidget::onClickDelete()
     } else {
         // The user's list no longer holds the section: it is ours to free.
         delete pOwn;
-        saveUserPreferences(pUser);
     }
     pView.reset();
     populateSavedAutoRoiSettings();

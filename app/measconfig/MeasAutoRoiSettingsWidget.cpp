@@ -238,11 +238,6 @@ bool MeasAutoROISettingsWidget::isRequestPending() const
 
 void MeasAutoROISettingsWidget::shootCreateAutoROI()
 {
-    if (!m_pAutoPreviewChkBox->isChecked())
-        return;
-    // A held slider asks again when it is released.
-    if (m_pSliderROIEdgeVal->isSliderDown() || m_pSliderLowerLimit->isSliderDown() || m_pSliderMinRoiSize->isSliderDown())
-        return;
     if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_AUTO_ROI)) {
         // The automatic ROIs being made are out of date: stop them and ask again.
         CHXProcess::abortProcess();
@@ -255,6 +250,11 @@ void MeasAutoROISettingsWidget::shootCreateAutoROI()
         return;
     }
     m_pPendingRequest->stop();
+    if (!m_pAutoPreviewChkBox->isChecked())
+        return;
+    // A held slider asks again when it is released.
+    if (m_pSliderROIEdgeVal->isSliderDown() || m_pSliderLowerLimit->isSliderDown() || m_pSliderMinRoiSize->isSliderDown())
+        return;
     emit computeAutoROI();
 }
 

@@ -86,8 +86,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    /// Writes the user's preference file after a change of the sets; false (logged, told) on failure.
-    bool saveUserPreferences(CPLPreferenceUser* pUser);
     /// False, after telling the user \a strMessage and returning the focus to the set chooser, for
     /// an empty set name.
     bool requireSetName(const QString& strName, const QString& strTitle, const QString& strMessage);

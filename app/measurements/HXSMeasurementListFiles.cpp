@@ -73,9 +73,8 @@ QList<int> parseIds(const QString& strList, int nCount)
 {
     QList<int> lstIds;
     for (const QString& strPart : strList.split(QLatin1Char(','))) {
-        bool bOk = false;
-        const int nId = strPart.trimmed().toInt(&bOk, 10);
-        if (bOk && nId >= 0 && nId < nCount)
+        const int nId = strPart.trimmed().toInt(nullptr, 10);
+        if (nId >= 0 && nId < nCount)
             lstIds << nId;
     }
     return lstIds;
@@ -298,6 +297,14 @@ QStringList listNames(const QString& strPath)
 QList<int> listIds(const QString& strPath, const QString& strName, int nCount)
 {
     QList<int> lstIds;
+    for (const QList<int>& lstSection : listIdsBySection(strPath, strName, nCount))
+        lstIds << lstSection;
+    return lstIds;
+}
+
+QList<QList<int>> listIdsBySection(const QString& strPath, const QString& strName, int nCount)
+{
+    QList<QList<int>> lstIds;
     CPLClickInfo oRecord;
     if (oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM)
         return lstIds;
@@ -310,7 +317,7 @@ QList<int> listIds(const QString& strPath, const QString& strName, int nCount)
             continue;
         QString strList;
         oRecord.getValue(listSectionKey(k), kList, &strList);
-        lstIds << parseIds(strList, nCount);
+        lstIds.append(parseIds(strList, nCount));
     }
     return lstIds;
 }
@@ -378,7 +385,7 @@ SListChange addUserList(const QString& strPath, const QString& strName, const QL
     return oChange;
 }
 
-SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds)
+SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds, bool bStoreName)
 {
     SListChange oChange;
     CPLClickInfo oRecord;
@@ -394,7 +401,8 @@ SListChange updateUserList(const QString& strPath, const QString& strName, const
     oChange.strKey = listSectionKey(k);
     CPLSection* pSection = oRecord[oChange.strKey];
     pSection->addKeyValue(kList, joinIds(lstIds));
-    pSection->addKeyValue(kName, strName.trimmed());
+    if (bStoreName)
+        pSection->addKeyValue(kName, strName.trimmed());
     oChange.status = oRecord.saveClickInfo(strPath);
     return oChange;
 }
@@ -403,7 +411,11 @@ SListChange deleteUserList(const QString& strPath, const QString& strName)
 {
     SListChange oChange;
     CPLClickInfo oRecord;
-    if (!QFileInfo::exists(strPath) || oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM) {
+    if (!QFileInfo::exists(strPath)) {
+        oChange.status = HXS_MATCH_NOT_FOUND;
+        return oChange;
+    }
+    if (oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM) {
         oChange.status = HXS_OPEN_FAILED;
         return oChange;
     }
@@ -431,6 +443,13 @@ SListChange deleteUserList(const QString& strPath, const QString& strName)
     }
     oChange.status = oFresh.saveClickInfo(strPath);
     return oChange;
+}
+
+bool hasSections(const QString& strPath)
+{
+    CPLClickInfo oRecord;
+    return QFileInfo::exists(strPath) && oRecord.loadClickInfo(strPath, false) == HXS_NO_PROBLEM
+           && sectionCount(oRecord) > 0;
 }
 
 } // namespace measlists

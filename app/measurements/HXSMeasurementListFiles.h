@@ -22,7 +22,8 @@ namespace measlists {
 QString listSectionKey(int k);
 /// Column ids joined by "," without spaces or a trailing comma.
 QString joinIds(const QList<int>& lstIds);
-/// The valid ids (0 to \a nCount - 1) of a "List" value, in order; anything else is skipped.
+/// The valid ids (0 to \a nCount - 1) of a "List" value, in order; a part that is no number
+/// reads as 0, and numbers outside that range are skipped.
 QList<int> parseIds(const QString& strList, int nCount);
 /// The widths of a "Widths" value; a value that is no number gives 0.
 QList<int> parseWidths(const QString& strWidths);
@@ -62,6 +63,9 @@ QStringList listNames(const QString& strPath);
 /// The ids of the list named \a strName (ignoring case; every section of that name applies, read
 /// from the last id to the first as the tables select them).
 QList<int> listIds(const QString& strPath, const QString& strName, int nCount);
+/// The ids of each section of the list named \a strName (ignoring case), one entry per section
+/// in file order.
+QList<QList<int>> listIdsBySection(const QString& strPath, const QString& strName, int nCount);
 
 /// Outcome of a change of a list file.
 struct SListChange {
@@ -72,10 +76,15 @@ struct SListChange {
 /// Appends a new list under the smallest free "User List n" (checked against the file itself).
 /// A file that exists but cannot be read is left alone (status 11).
 SListChange addUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds);
-/// Replaces the columns of the list named  strName (ignoring case) and stores the name's case.
-SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds);
-/// Removes the list named  strName (ignoring case) and renumbers the lists after it, building a
-/// fresh record from re-keyed copies of the sections in their order.
+/// Replaces the columns of the list named \a strName (ignoring case); with \a bStoreName the
+/// name is stored as given as well (its letter case may change).
+SListChange updateUserList(const QString& strPath, const QString& strName, const QList<int>& lstIds,
+                           bool bStoreName = true);
+/// Removes the list named \a strName (ignoring case) and renumbers the lists after it, building a
+/// fresh record from re-keyed copies of the sections in their order. A missing file holds no list
+/// of that name (status 28).
 SListChange deleteUserList(const QString& strPath, const QString& strName);
+/// Whether the file can be read and holds at least one section.
+bool hasSections(const QString& strPath);
 
 } // namespace measlists

@@ -487,15 +487,19 @@ void CHXSROIMeasurementsDlg::rearrangeColumnsAccordingToSettings(QString strList
             if (gsRoiMeasurements[id].nSelected == 1)
                 gsRoiMeasurements[id].nColumnNumber = id;
         }
-        const QList<int> lstIds = measlists::listIds(m_strUserListFile, strListName, nCount);
-        for (int i = lstIds.size() - 1; i >= 0; --i) {
-            const int id = lstIds.at(i);
-            gsRoiMeasurements[id].nColumnNumber = nDefaults + i;
-            moveHeaderColumns(m_pROIMeasTW, 2, gsRoiMeasurements[id].strColumnName, nDefaults, false);
-            moveHeaderColumns(m_pKineticROIMeasTW, 2, gsRoiMeasurements[id].strColumnName, nDefaults, false);
+        // Each section of that name is placed in turn; the dimension columns follow the last.
+        int nListed = 0;
+        for (const QList<int>& lstIds : measlists::listIdsBySection(m_strUserListFile, strListName, nCount)) {
+            for (int i = lstIds.size() - 1; i >= 0; --i) {
+                const int id = lstIds.at(i);
+                gsRoiMeasurements[id].nColumnNumber = nDefaults + i;
+                moveHeaderColumns(m_pROIMeasTW, 2, gsRoiMeasurements[id].strColumnName, nDefaults, false);
+                moveHeaderColumns(m_pKineticROIMeasTW, 2, gsRoiMeasurements[id].strColumnName, nDefaults, false);
+            }
+            moveHeaderColumns(m_pKineticROIMeasTW, 2, QStringLiteral("Frame Time"), nDefaults, false);
+            nListed = lstIds.size();
         }
-        moveHeaderColumns(m_pKineticROIMeasTW, 2, QStringLiteral("Frame Time"), nDefaults, false);
-        int nNext = nDefaults + lstIds.size();
+        int nNext = nDefaults + nListed;
         for (int id = 44; id <= 54; ++id) {
             if (gsRoiMeasurements[id].nSelected == 1)
                 gsRoiMeasurements[id].nColumnNumber = nNext++;
@@ -512,15 +516,17 @@ void CHXSROIMeasurementsDlg::rearrangeColumnsAccordingToSettings(QString strList
         }
         return;
     }
-    const QList<int> lstIds = measlists::listIds(m_strUserListFile, strListName, nCount);
-    for (int i = lstIds.size() - 1; i >= 0; --i) {
-        const int id = lstIds.at(i);
-        gsRoiMeasurements[id].nColumnNumber = i + 1;
-        moveHeaderColumns(m_pROIMeasTW, 1, gsRoiMeasurements[id].strColumnName, 1, false);
-        moveHeaderColumns(m_pKineticROIMeasTW, 1, gsRoiMeasurements[id].strColumnName, 1, false);
+    // The leading columns move only while a section of that name is placed.
+    for (const QList<int>& lstIds : measlists::listIdsBySection(m_strUserListFile, strListName, nCount)) {
+        for (int i = lstIds.size() - 1; i >= 0; --i) {
+            const int id = lstIds.at(i);
+            gsRoiMeasurements[id].nColumnNumber = i + 1;
+            moveHeaderColumns(m_pROIMeasTW, 1, gsRoiMeasurements[id].strColumnName, 1, false);
+            moveHeaderColumns(m_pKineticROIMeasTW, 1, gsRoiMeasurements[id].strColumnName, 1, false);
+        }
+        placeLeadingColumns(m_pROIMeasTW, {{strRoi, 1}, {strLayer, 2}});
+        placeLeadingColumns(m_pKineticROIMeasTW, {{QStringLiteral("Frame Time"), 1}, {strRoi, 1}, {strLayer, 2}});
     }
-    placeLeadingColumns(m_pROIMeasTW, {{strRoi, 1}, {strLayer, 2}});
-    placeLeadingColumns(m_pKineticROIMeasTW, {{QStringLiteral("Frame Time"), 1}, {strRoi, 1}, {strLayer, 2}});
 }
 
 void CHXSROIMeasurementsDlg::rearrangeColumnsAccordingToConfigDlg(QString strColumnNames)

@@ -287,7 +287,7 @@ private:
     static void syncRoiChildren(QTreeWidgetItem* pTop, const QStringList& lstNames);
     /// The ticked children of the last top item whose text equals \a strTop ignoring case.
     static QStringList tickedRois(QTreeWidget* pTree, const QString& strTop);
-    /// When a plot measurement is running (not during an acquisition), stops it and asks for
+    /// When a long process is running (not during an acquisition), stops it and asks for
     /// \a pszRetrySlot again shortly; true when the caller must stop.
     bool yieldToRunningMeasurement(const char* pszRetrySlot);
     void moveHeaderColumns(QTableWidget* pTable, int nFromLogical, const QString& strName, int nTarget,

@@ -184,15 +184,14 @@ void CHXSROIMeasurementsDlg::onMeasTypeCBForGridROIChanged(QString strType)
         m_bUserListActive = true;
         for (int id = 0; id < kMeasCatalogueRows; ++id)
             m_iUserListColumn[id] = 0;
-        QList<int> lstIds;
-        for (const QString& strName : measlists::listNames(m_strUserListFile)) {
-            if (strName.compare(strType, Qt::CaseInsensitive) == 0)
-                lstIds = measlists::listIds(m_strUserListFile, strName, nCount);
-        }
+        // Every section of that name marks its columns; the chooser shows the last one's.
         m_pColumnCB->clear();
-        for (int id : lstIds) {
-            m_iUserListColumn[id] = 1;
-            m_pColumnCB->addItem(simplifiedName(id));
+        for (const QList<int>& lstIds : measlists::listIdsBySection(m_strUserListFile, strType, nCount)) {
+            m_pColumnCB->clear();
+            for (int id : lstIds) {
+                m_iUserListColumn[id] = 1;
+                m_pColumnCB->addItem(simplifiedName(id));
+            }
         }
         if (m_pGridROINameCB->count() > 0)
             onColumnCBChanged(m_pColumnCB->currentText());

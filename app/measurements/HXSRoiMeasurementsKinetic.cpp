@@ -20,6 +20,7 @@
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,6 +135,20 @@ void CHXSROIMeasurementsDlg::loadKineticMeasurementInfo()
         return;
     const QList<CMeasurementInfoForDisplay*> lstDisplay = m_pRoiMeasurementManager->getKineticMeasurementInfoListForDisplay();
     const QList<CRoiMeasurementInfo*> lstRecords = m_pRoiMeasurementManager->getKineticRoiMeasInfoList();
+    // The rows go in with sorting off (a sorted table moves a row while it is filled); the header
+    // sorts on a click again afterwards, and the fill itself leaves the rows in its order.
+    // The table's own request counts (a hidden table holds its sorting back until it is shown).
+    struct SortingBack {
+        CHXSSortingTable* pTable;
+        bool bSorting;
+        ~SortingBack()
+        {
+            if (!bSorting)
+                return;
+            pTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+            pTable->setSortingEnabled(true);
+        }
+    } sortingBack{m_pKineticROIMeasTW, m_pKineticROIMeasTW->isSortingRequested()};
     m_pKineticROIMeasTW->setSortingEnabled(false);
     m_pKineticROIMeasTW->clearContents();
     m_pKineticROIMeasTW->setRowCount(0);

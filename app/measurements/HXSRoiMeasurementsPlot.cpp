@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kAcquisitionKind = 4096;
-constexpr int kKineticMeasurementKind = 8192;
+constexpr int kAnyLongProcess = 0xFFFFF;
 
 QString plotKey(const QString& strClick, const QString& strRoi)
 {
@@ -266,8 +266,8 @@ QStringList CHXSROIMeasurementsDlg::tickedRois(QTreeWidget* pTree, const QString
 
 bool CHXSROIMeasurementsDlg::yieldToRunningMeasurement(const char* pszRetrySlot)
 {
-    // Only a running ROI measurement of the plots' own kind is stopped; an acquisition is never.
-    if (!CHXProcess::isProcessInProgress(kKineticMeasurementKind) || CHXProcess::isProcessInProgress(kAcquisitionKind))
+    // Any running long process is stopped before the plot measures; an acquisition never is.
+    if (!CHXProcess::isProcessInProgress(kAnyLongProcess) || CHXProcess::isProcessInProgress(kAcquisitionKind))
         return false;
     CHXProcess::abortProcess();
     QCoreApplication::processEvents();

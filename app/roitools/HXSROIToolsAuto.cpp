@@ -105,13 +105,13 @@ HXSPT auto1Seed(CHXSDataset* pDataset)
     return sSeed;
 }
 
-/// Connects the dataset's request to re-enable the windows to the application, once.
+/// Connects the dataset's request to re-enable the windows to the application; every request
+/// adds its connection (the windows are only enabled again, however often that runs).
 void connectRestoreWindows(CHXSDataset* pDataset)
 {
     CHXSApplication* pApp = hxpalettes::application();
     if (pDataset && pApp)
-        QObject::connect(pDataset, &CHXSDataset::restoreWindowsToMain, pApp, &CHXSApplication::onSetEnabledWindows,
-                         Qt::UniqueConnection);
+        QObject::connect(pDataset, &CHXSDataset::restoreWindowsToMain, pApp, &CHXSApplication::onSetEnabledWindows);
 }
 
 void updateSequenceViewOf(CHXSChildWindow* pWindow)
@@ -537,7 +537,8 @@ void CHXSROIToolsMain::createKineticAutoROI(long long nRequest)
         if ((bOverlay && (k % 2) == 1) || mapFrames.contains(k))
             continue;
         bool bAborted = false;
-        CHXProcess::setProcessMessage(tr("Skipping Kinetic ROI for Frame : %1").arg((k + 1) / nDivisor), k,
+        const int nFrame = (k + 1) / nDivisor;
+        CHXProcess::setProcessMessage(tr("Skipping Kinetic ROI for Frame : %1").arg(nFrame), nFrame,
                                       pDataset->getTotalLuminKineticFrames(false), &bAborted);
         removeNamed(pManager, strLabel);
         mapFrames.insert(k, makePlaceholder(pManager, lCode, strLabel));

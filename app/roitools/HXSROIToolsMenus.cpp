@@ -10,6 +10,7 @@
 #include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hximage/CILImage.h"
 
@@ -74,15 +75,18 @@ void CHXSROIToolsMain::setAutomaticThreshold()
     double dThreshold = 0.0;
     double dMax = 0.0;
     if (pWindow->getIsSequenceWindow()) {
-        double dMin = 0.0;
-        if (!pWindow->getAggregateMinMax(dMin, dMax))
-            return;
-        dThreshold = (dMin + dMax) / 2.0;
+        // The common range of the thumbnails in the current unit, not the full scale.
+        auto* pSequenceWindow = static_cast<CHXSSequenceWindow*>(pWindow);
+        float fMin = 0.0f, fMax = 0.0f, fGrayMin = 0.0f, fGrayMax = 0.0f;
+        pSequenceWindow->getAggregateMinMax(&fMin, &fMax, false, &fGrayMin, &fGrayMax);
+        dMax = fMax;
+        dThreshold = (double(fMin) + double(fMax)) / 2.0;
     } else {
         CHXSDataset* pDataset = pWindow->getDataset();
         CILImage* pImage = pDataset ? pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT) : nullptr;
         if (!pImage)
             return;
+        pImage->RefreshImageStats();
         dMax = pImage->Max();
         dThreshold = (pImage->Mean() + (dMax + pImage->Min()) / 2.0) / 2.0;
     }

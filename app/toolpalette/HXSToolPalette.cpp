@@ -28,17 +28,18 @@ namespace {
 
 constexpr int kDockWidth = 315;
 
-/// The available (without task bars) and the full geometry of the primary screen.
+/// The available geometry (without task bars) of the primary screen.
 QRect availableScreen()
 {
     const QScreen* pScreen = QGuiApplication::primaryScreen();
     return pScreen ? pScreen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
-QRect fullScreen()
+/// The whole desktop: every screen together, as one virtual desktop.
+QRect wholeDesktop()
 {
     const QScreen* pScreen = QGuiApplication::primaryScreen();
-    return pScreen ? pScreen->geometry() : QRect(0, 0, 1280, 1024);
+    return pScreen ? pScreen->virtualGeometry() : QRect(0, 0, 1280, 1024);
 }
 constexpr int kStatusOk = 0;
 constexpr int kStatusNoMemory = HXS_OUT_OF_MEMORY;
@@ -519,7 +520,7 @@ void CHXSToolPalette::showEvent(QShowEvent* pEvent)
 {
     if (pEvent->spontaneous())
         return;
-    const QRect oDesktop = fullScreen();
+    const QRect oDesktop = wholeDesktop();
     move(oDesktop.width() - width() - 5, oDesktop.height() / 10);
     if (wantedFlags(this) != windowFlags()) {
         // Shown without the dock's own show(): the flags are put right once the show is over,

@@ -248,9 +248,16 @@ TEST(BrowseDialogEvents, ProgressKeysAndEmptyLoad)
     apptest::ensureProgramWindows();
     CHXSBrowseDlg oDialog;
     oDialog.show();
-    // Progress: one step per event, 0 to 100, then 0 again; the status row names the folder.
+    // The start takes the seven browse controls away; the loading buttons follow the selection.
+    oDialog.form()->m_pLoadAsGroupButton->setEnabled(true);
     CHXSBrowseStartEvent oStart(QString{});
     QCoreApplication::sendEvent(&oDialog, &oStart);
+    for (QWidget* pWidget : {static_cast<QWidget*>(oDialog.form()->m_pBrowseButton),
+                             static_cast<QWidget*>(oDialog.form()->m_pRemoveButton),
+                             static_cast<QWidget*>(oDialog.form()->m_pConfigureButton)})
+        EXPECT_FALSE(pWidget->isEnabled()) << pWidget->objectName().toStdString();
+    EXPECT_TRUE(oDialog.form()->m_pLoadAsGroupButton->isEnabled());
+    // Progress: one step per event, 0 to 100, then 0 again; the status row names the folder.
     for (int n = 0; n < 102; ++n) {
         CHXSBrowseProgressEvent oProgress;
         oProgress.setProgressStatus(QStringLiteral("/data/group"));
@@ -570,7 +577,12 @@ TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff
     for (QDialog* pBrowser : {static_cast<QDialog*>(getApp()->getBrowseDialog()), static_cast<QDialog*>(pBatch)}) {
         EXPECT_EQ(pBrowser->parentWidget(), nullptr);
         EXPECT_EQ(pBrowser->windowType(), Qt::Window);
-        EXPECT_TRUE(pBrowser->windowFlags().testFlag(Qt::WindowTitleHint));
+        // Title, minimise, maximise and close buttons (Qt adds the system menu that carries them).
+        for (const Qt::WindowType eHint : {Qt::WindowTitleHint, Qt::WindowMinimizeButtonHint,
+                                           Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            EXPECT_TRUE(pBrowser->windowFlags().testFlag(eHint)) << std::hex << int(eHint);
+        EXPECT_EQ(pBrowser->windowFlags() & ~Qt::WindowSystemMenuHint,
+                  Qt::Window | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         EXPECT_TRUE(getApp()->getWorkSpace()->getTBDlgList()->contains(pBrowser));
     }
     CHXUtilityFns::setSpumBatchStatus(false);
@@ -859,6 +871,31 @@ TEST_F(BrowseDialog, DicomEntry_AnExportedAcquisitionIsListedLoadedAndMarked)
     EXPECT_NE(CHXSImageWindow::getImageWindow(pDataset), nullptr);
     // Only the DICOM row is marked: the folder record of the same acquisition is another file.
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strFile), 0)));
+    EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strRecord), 0)));
+    pDialog->hide();
+}
+
+// A record the walk found under a file name of another case is marked once its acquisition is
+// loaded, and the mark goes with the acquisition.
+TEST_F(BrowseDialog, RecordNamedInAnotherCase_MarkedWhileLoaded)
+{
+    const QString strFolder = m_strRoot + QStringLiteral("/Group1/") + kGroupClicks.at(1);
+    ASSERT_TRUE(QFile::rename(strFolder + QStringLiteral("/ClickInfo.txt"), strFolder + QStringLiteral("/clickinfo.txt")));
+    const QString strRecord = QDir::cleanPath(strFolder + QStringLiteral("/clickinfo.txt"));
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const int nRow = rowOfPath(pModel, strRecord);
+    ASSERT_GE(nRow, 0) << columnTexts(pModel, 0).join(',').toStdString();
+    pDialog->browseList()->selectionModel()->select(pModel->index(nRow, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pDialog->form()->m_pLoadButton->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(CHXSDataset::getDataset(kGroupClicks.at(1)), nullptr);
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strRecord), 0)));
+    EXPECT_TRUE(pDialog->isBrowseListItemAlreadyLoaded(
+        static_cast<CHXSBrowseTreeItem*>(pModel->item(rowOfPath(pModel, strRecord), 0))));
+    apptest::closeAllDataWindows();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strRecord), 0)));
     pDialog->hide();
 }

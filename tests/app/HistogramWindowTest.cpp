@@ -111,7 +111,9 @@ TEST(HistogramWindow, EfficiencyHistogram_ScientificWithFifteenDecimals)
     EXPECT_EQ(f.window.m_pMaxSpinBox->decimals(), 4);
 }
 
-TEST(HistogramWindow, BinCount_Bounds_65535AndOne)
+// The bin box keeps at most 65535 bins and has no lower limit of its own: 0 bins draws an empty
+// histogram, which the image library refuses to count.
+TEST(HistogramWindow, BinCount_Bounds_65535AndNoLowerLimit)
 {
     HistogramFixture f;
     SentHistogram sent(0, 100, 512, 0);
@@ -119,7 +121,12 @@ TEST(HistogramWindow, BinCount_Bounds_65535AndOne)
     f.window.m_pNumBinsSpinBox->setValue(70000);
     EXPECT_EQ(f.window.m_pNumBinsSpinBox->value(), 65535);
     f.window.m_pNumBinsSpinBox->setValue(0);
-    EXPECT_EQ(f.window.m_pNumBinsSpinBox->value(), 1);
+    EXPECT_EQ(f.window.m_pNumBinsSpinBox->value(), 0);
+    // The tool bar's controls carry their names.
+    for (const char* pszName : {"m_pMinBinLabel", "m_pMinSpinBox", "m_pMaxBinLabel", "m_pMaxSpinBox", "m_pNumBinsLabel",
+                                "m_pNumBinsSpinBox", "m_pPlotLabel", "m_pROIListCB", "m_pLine1", "m_pExportButton",
+                                "m_pCopyButton", "m_pPrintButton"})
+        EXPECT_NE(f.window.findChild<QWidget*>(QLatin1String(pszName)), nullptr) << pszName;
 }
 
 TEST(HistogramWindow, FullAndRevert_StateTable)

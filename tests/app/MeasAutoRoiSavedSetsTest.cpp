@@ -118,18 +118,26 @@ TEST_F(MeasAutoRoiSavedSets, SaveOverwriteLoadDelete_ThroughTheUsersPreferences)
     EXPECT_EQ(widget.m_pSavedMeasROISettingsCB->currentText(), strProposal);
     EXPECT_FALSE(widget.m_pSaveMeasROISettings->isEnabled()) << "nothing changed yet";
 
-    // A change offers Save; saving under the proposal writes the set into the preference file now.
+    // A change offers Save; saving under the proposal gives the set to the user's preferences,
+    // which the widget never writes itself: the file gets it when they are saved (log-out, exit).
     widget.m_pSpinLowerLimit->setValue(1.1);
     apptest::waitFor([]() { return false; }, 30);
     EXPECT_TRUE(widget.m_pSaveMeasROISettings->isEnabled());
+    const auto fileText = [pUser]() {
+        QFile file(pUser->getUserFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileText();
     widget.onClickSave();
+    // The lower limit as the control holds it (single precision), in 9 significant digits.
+    const QString strLower = QString::number(double(1.1f), 'g', 9);
     EXPECT_EQ(sets(pUser).value(QStringLiteral("Measurement Auto ROI Settings 1")),
-              strProposal + QStringLiteral("|50|1.1|20|0"));
-    QFile file(pUser->getUserFilePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray stored = file.readAll();
-    EXPECT_TRUE(stored.contains("Measurement Auto ROI Settings 1")) << "written at once, not at exit";
-    EXPECT_TRUE(stored.contains("Lower Limit:\t1.1\n"));
+              strProposal + QStringLiteral("|50|") + strLower + QStringLiteral("|20|0"));
+    EXPECT_EQ(fileText(), before) << "the widget wrote the preference file";
+    ASSERT_EQ(pUser->saveData(), HXS_NO_PROBLEM); // as the log-out does
+    const QByteArray stored = fileText();
+    EXPECT_TRUE(stored.contains("Measurement Auto ROI Settings 1"));
+    EXPECT_TRUE(stored.contains("Lower Limit:\t" + strLower.toLatin1() + "\n"));
     EXPECT_EQ(widget.m_pSavedMeasROISettingsCB->currentText(), QStringLiteral("ASE_AUTO_MEAS_ROI_SET_2"));
     EXPECT_FALSE(widget.m_pSaveMeasROISettings->isEnabled()) << "Save waits for the next change";
 
@@ -138,11 +146,13 @@ TEST_F(MeasAutoRoiSavedSets, SaveOverwriteLoadDelete_ThroughTheUsersPreferences)
     widget.m_pUseBkgOffsetChkBox->setChecked(true);
     apptest::waitFor([]() { return false; }, 30);
     saveAs(widget, QStringLiteral("  Bright  "));
-    EXPECT_EQ(sets(pUser).value(QStringLiteral("Measurement Auto ROI Settings 2")), QStringLiteral("Bright|30|1.1|20|1"));
+    EXPECT_EQ(sets(pUser).value(QStringLiteral("Measurement Auto ROI Settings 2")),
+              QStringLiteral("Bright|30|") + strLower + QStringLiteral("|20|1"));
     widget.m_pSpinMinRoiSize->setValue(45.0);
     apptest::waitFor([]() { return false; }, 30);
     saveAs(widget, QStringLiteral("BRIGHT"));
-    EXPECT_EQ(sets(pUser).value(QStringLiteral("Measurement Auto ROI Settings 2")), QStringLiteral("Bright|30|1.1|45|1"));
+    EXPECT_EQ(sets(pUser).value(QStringLiteral("Measurement Auto ROI Settings 2")),
+              QStringLiteral("Bright|30|") + strLower + QStringLiteral("|45|1"));
     EXPECT_EQ(sets(pUser).size(), 2);
     EXPECT_TRUE(entries(widget.m_pSavedMeasROISettingsCB).contains(QStringLiteral("Bright")));
 
@@ -255,7 +265,9 @@ TEST_F(MeasAutoRoiSavedSets, SaveThenReload_TheSetComesBackFromTheFileAndMistake
         ASSERT_TRUE(entries(widget.m_pSavedMeasROISettingsCB).contains(QStringLiteral("Kept"))) << entries(widget.m_pSavedMeasROISettingsCB).join("/").toStdString() << " sets " << sets(pUser).size();
     }
 
-    // The user's preferences read again from the file, as at the next start, and a new panel.
+    // The user's preferences saved (as at log-out) and read again from the file, as at the next
+    // start, and a new panel.
+    ASSERT_EQ(pUser->saveData(), HXS_NO_PROBLEM);
     ASSERT_EQ(pUser->loadData(pUser->getUserFilePath()), HXS_NO_PROBLEM);
     MeasAutoROISettingsWidget widget;
     CHXPreference::getSignalHandler()->signalUserChanged();

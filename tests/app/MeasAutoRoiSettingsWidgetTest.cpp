@@ -292,6 +292,20 @@ TEST(MeasAutoRoiSettingsWidget, LongProcesses_AutoRoiAbortedOthersWaitedForAcqui
     ASSERT_TRUE(apptest::waitFor([&]() { return spy.count() > 0; }, 2000));
     EXPECT_EQ(spy.count(), 1);
 
+    {
+        // With Preview off the older automatic ROIs are still stopped; nothing new is asked for.
+        widget.m_pAutoPreviewChkBox->setChecked(false);
+        RunningProcess autoRois(HXS_LONGPROCESS_AUTO_ROI);
+        spy.clear();
+        widget.shootCreateAutoROI();
+        EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_AUTO_ROI)) << "aborted";
+    }
+    settle(250);
+    EXPECT_EQ(spy.count(), 0);
+    widget.m_pAutoPreviewChkBox->setChecked(true);
+    settle();
+    spy.clear();
+
     // During an acquisition a change is refused: shown, but neither marked nor asked for.
     tagAutoROIInfo clean;
     clean.dThresholdPercent = 50.0;

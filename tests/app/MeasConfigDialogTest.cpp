@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -212,6 +213,76 @@ TEST_F(MeasConfigDialog, NameChecks_RefusedNamesWarnAndClearTheField)
     }
 }
 
+// The form makes its columns from the selected list to the available one: the two buttons
+// outside the set tab order, Customize and Sort, are reached in that order.
+TEST_F(MeasConfigDialog, Form_CustomizeBeforeSortInTheFocusChain)
+{
+    CHXSGenConfigurationPalette* dialog = open(QStringLiteral("Counts"));
+    ASSERT_NE(dialog, nullptr);
+    QList<QWidget*> chain;
+    for (QWidget* pWidget = dialog->nextInFocusChain(); pWidget && pWidget != dialog; pWidget = pWidget->nextInFocusChain())
+        chain << pWidget;
+    const int nCustomize = chain.indexOf(dialog->m_pCustomizePB);
+    const int nSort = chain.indexOf(dialog->m_pSortListButton);
+    ASSERT_GE(nCustomize, 0);
+    ASSERT_GE(nSort, 0);
+    EXPECT_LT(nCustomize, nSort);
+}
+
+// The empty-name and '#' warnings of Save carry the single button "&OK".
+TEST_F(MeasConfigDialog, Save_NameWarnings_OneOKButton)
+{
+    CHXSGenConfigurationPalette* dialog = open(QStringLiteral("Counts"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->m_pCustomizePB->click();
+    for (const char* pszName : {"   ", "a#b"}) {
+        dialog->m_pUserDefListNameTextEdit->setText(QString::fromLatin1(pszName));
+        QStringList buttons;
+        apptest::whenModalShown([&buttons](QWidget* pWidget) {
+            auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+            if (!pBox)
+                return;
+            for (QAbstractButton* pButton : pBox->buttons())
+                buttons << pButton->text();
+            if (!pBox->buttons().isEmpty())
+                pBox->buttons().first()->click();
+        });
+        dialog->onUserDefinedListSave();
+        EXPECT_EQ(buttons, QStringList{QStringLiteral("&OK")}) << pszName;
+    }
+}
+
+// Updating the selected list under its own name typed in another letter case keeps the stored
+// name as it was; only another list's update stores the typed name.
+TEST_F(MeasConfigDialog, Update_SelectedListTypedInOtherCase_StoredNameKept)
+{
+    ASSERT_EQ(measlists::addUserList(listFile(), QStringLiteral("MyList"), {14, 20}).status, HXS_NO_PROBLEM);
+    m_window->setMeasurementsDlg(QString());
+    CHXSGenConfigurationPalette* dialog = open(QStringLiteral("MyList"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->m_pMeasurementTypesCB->currentText(), "MyList");
+    dialog->updateUserList(QStringLiteral("mylist"));
+    EXPECT_TRUE(measlists::listNames(listFile()).contains("MyList"));
+    EXPECT_FALSE(measlists::listNames(listFile()).contains("mylist"));
+}
+
+// Deleting while the list file has gone still takes the list out of the dialog and the window.
+TEST_F(MeasConfigDialog, Delete_ListFileGone_ListLeavesTheDialogAndTheWindow)
+{
+    for (const char* name : {"Alpha", "Beta"})
+        ASSERT_EQ(measlists::addUserList(listFile(), QString::fromLatin1(name), {14, 20}).status, HXS_NO_PROBLEM);
+    m_window->setMeasurementsDlg(QString());
+    CHXSGenConfigurationPalette* dialog = open(QStringLiteral("Beta"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QFile::remove(listFile()));
+    QSignalSpy removed(dialog, SIGNAL(removeUserList(QString)));
+    dialog->m_pDeleteButton->click();
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(dialog->m_pMeasurementTypesCB->findText("Beta"), -1);
+    EXPECT_EQ(dialog->m_pMeasurementTypesCB->currentText(), "Alpha");
+    EXPECT_FALSE(items(m_window->m_pMeasurementsTypesCB).contains("Beta"));
+}
+
 TEST_F(MeasConfigDialog, Save_ListFileNotReadable_NothingAnnounced)
 {
     // A folder where the list file should be: it can be neither read nor replaced.
@@ -224,8 +295,13 @@ TEST_F(MeasConfigDialog, Save_ListFileNotReadable_NothingAnnounced)
     dialog->m_pUserDefListNameTextEdit->setText(QStringLiteral("Mine"));
     QString text;
     apptest::answerNextMessageBox(0, &text);
+    apptest::LogCapture log;
     dialog->m_pSaveButton->click();
     EXPECT_TRUE(text.contains(QLatin1String("could not be saved"))) << text.toStdString();
+    // "See log for details": the log names the list and the file.
+    const QStringList errors = log.messages(QStringLiteral("Error"));
+    ASSERT_EQ(errors.size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Saving the list Mine into ") + listFile())) << errors.first().toStdString();
     EXPECT_TRUE(added.isEmpty());
     EXPECT_EQ(dialog->m_pSaveButton->text(), "Save");
     EXPECT_FALSE(items(m_window->m_pMeasurementsTypesCB).contains("Mine"));

@@ -18,6 +18,8 @@
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -32,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -167,6 +170,42 @@ TEST_F(MeasurementKineticPlot, Plot_TickedRoiMeasuredOverAllFramesAndDrawnFromCo
     EXPECT_EQ(window.kineticPlot()->getNumberOfPlots(), 0);
     EXPECT_EQ(window.m_pTreeWidget->topLevelItemCount(), 0);
     CHXSDataset::addDataset(m_dataset.get());
+}
+
+// A long process of another kind running when Plot is pressed is stopped, and the plot follows
+// once it has let go; during an acquisition the plot goes ahead and nothing is stopped.
+TEST_F(MeasurementKineticPlot, Plot_AnotherLongProcessIsStoppedFirst_AnAcquisitionIsNot)
+{
+    TestWindow window;
+    open(window);
+    QTreeWidgetItem* roi = roiItem(window);
+    ASSERT_NE(roi, nullptr);
+    roi->setCheckState(0, Qt::Checked);
+    QPointer<CHXSStatusProgressBar> pBefore = CHXProcess::getStatusProgressBar();
+    CHXSStatusProgressBar oBar;
+    CHXProcess::setProgressBar(&oBar);
+    struct Restore {
+        QPointer<CHXSStatusProgressBar>& pBar;
+        ~Restore()
+        {
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_BATCH);
+            CHXProcess::setProgressBar(pBar.data());
+            CHXProcess::setProcessEndingState(0);
+        }
+    } restore{pBefore};
+
+    ASSERT_TRUE(CHXProcess::startLongProcess(10, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Stopping")));
+    window.m_pPlotROIButton->click();
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_GENERAL)) << "the other process was stopped";
+    EXPECT_TRUE(apptest::waitFor([&] { return window.kineticPlot()->getNumberOfPlots() == 1; }));
+
+    // During an acquisition nothing is stopped and nothing waits: the plot is drawn at once.
+    window.kineticPlot()->clear();
+    ASSERT_EQ(window.kineticPlot()->getNumberOfPlots(), 0);
+    ASSERT_TRUE(CHXProcess::startLongProcess(10, HXS_LONGPROCESS_BATCH, true, QStringLiteral("Stopping")));
+    window.m_pPlotROIButton->click();
+    EXPECT_EQ(window.kineticPlot()->getNumberOfPlots(), 1) << "the plot waited for the acquisition";
 }
 
 TEST_F(MeasurementKineticPlot, Tree_UnitsThatDoNotApplyHideTheAcquisitionAndTicksReset)

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -91,6 +93,20 @@ TEST_F(MeasurementKinetic, KineticTab_AllFramesAndCurrentFrame)
     // An unmeasured value is a number in the kinetic table.
     EXPECT_EQ(table->item(2, table->horizontalHeader()->logicalIndex(total))->text(), "-1.000e+00");
     EXPECT_EQ(table->item(3, table->horizontalHeader()->logicalIndex(time))->text(), "1.500");
+
+    // The header sorts the filled table once it is shown: largest total first after a click on its
+    // heading.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(table->isSortingEnabled());
+    const int totalColumn = table->horizontalHeader()->logicalIndex(total);
+    table->horizontalHeader()->setSortIndicator(totalColumn, Qt::DescendingOrder);
+    for (int r = 1; r < table->rowCount(); ++r)
+        EXPECT_GE(table->item(r - 1, totalColumn)->text().toDouble(), table->item(r, totalColumn)->text().toDouble()) << r;
+    // A fill leaves its rows in frame order.
+    window.onKineticFrameCBChanged(1);
+    EXPECT_EQ(table->item(0, 0)->text(), "Frame 1");
+    EXPECT_TRUE(table->isSortingEnabled());
 
     // The current frame only.
     window.m_pMeasureKinFrameComboBox->setCurrentIndex(0);
@@ -259,4 +275,30 @@ TEST_F(MeasurementKinetic, AllPopulatedValues_OnTheKineticTab_ReadsTheKineticRow
     emit window.m_pClickAttributesCB->textActivated(QStringLiteral("All Populated Values"));
     EXPECT_GE(visualHeaders(window.m_pKineticROIMeasTW).indexOf(heading(78)), 0)
         << "the kinetic table shows the populated column";
+}
+
+// Without a list of that name nothing is placed: a customised layout keeps the kinetic table's
+// "Frame Time" where the user put it.
+TEST_F(MeasurementKinetic, Customized_NoListOfThatName_FrameTimeStaysWhereItIs)
+{
+    TestWindow window;
+    window.setRoiMeasurementManager(CRoiMeasurementManager::getRoiMeasurementManager());
+    window.setMeasurementsDlg(QString());
+    window.updateMeasurementInfo();
+    window.m_pMeasurementsTypesCB->addItem(QStringLiteral("Customized (Unsaved)"));
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Customized (Unsaved)"));
+    gsRoiMeasurements[78].nSelected = 1;
+    window.loadMeasurementColumns();
+    QTableWidget* table = window.m_pKineticROIMeasTW;
+    QHeaderView* header = table->horizontalHeader();
+    int logical = -1;
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (table->horizontalHeaderItem(c) && table->horizontalHeaderItem(c)->text() == heading(78))
+            logical = c;
+    ASSERT_GT(logical, 0);
+    header->moveSection(header->visualIndex(logical), table->columnCount() - 1);
+    const QStringList before = visualHeaders(table);
+    window.rearrangeColumnsAccordingToSettings(QStringLiteral("Customized (Unsaved)"));
+    EXPECT_EQ(visualHeaders(table), before);
+    EXPECT_EQ(header->visualIndex(logical), table->columnCount() - 1);
 }

@@ -69,7 +69,8 @@ TEST(MeasurementListFiles, DamagedFile_BackedUpAndCompletedWithoutLoss)
     const QStringList names = listNames(path);
     EXPECT_TRUE(names.contains("Mine"));
     EXPECT_TRUE(names.contains("Radiant Efficiency"));
-    EXPECT_EQ(listIds(path, "MINE", 56), QList<int>({3, 5}));
+    // The user's list is kept as it was written: its parts that are no number read as 0.
+    EXPECT_EQ(listIds(path, "MINE", 56), QList<int>({3, 0, 0, 5}));
     EXPECT_EQ(listIds(path, "Radiant Efficiency", 56), QList<int>({24, 25, 26, 27, 28}));
 }
 
@@ -100,7 +101,9 @@ TEST(MeasurementListFiles, ListsBeyondTheSectionCountAreNotSeen)
 
 TEST(MeasurementListFiles, ParseRules_Table)
 {
-    EXPECT_EQ(parseIds("3,,x,99,-1,5", 81), QList<int>({3, 5}));
+    // A part that is no number reads as 0; numbers outside the catalogue are skipped.
+    EXPECT_EQ(parseIds("3,,x,99,-1,5", 81), QList<int>({3, 0, 0, 5}));
+    EXPECT_EQ(parseIds("", 81), QList<int>({0}));
     EXPECT_EQ(parseIds("14,15,16", 15), QList<int>({14}));
     EXPECT_EQ(joinIds({14, 15, 16}), "14,15,16");
     EXPECT_EQ(joinIds({}), "");

@@ -126,6 +126,18 @@ TEST_F(MeasurementWindow, Construction_FormTabsAndActions)
     // Re-applying the texts leaves the removed tabs out.
     window.languageChange();
     EXPECT_EQ(tabTitles(window.m_pTabWidget), QStringList({"ROI Measurements", "QRT-2 Measurements"}));
+
+    // The form builds the bottom row first and the tabs last: Tab goes from "Configure..." through
+    // the lower rows before it reaches the tab bar.
+    QList<QWidget*> chain;
+    for (QWidget* pWidget = window.m_pConfigBtn->nextInFocusChain(); pWidget && pWidget != window.m_pConfigBtn;
+         pWidget = pWidget->nextInFocusChain())
+        chain << pWidget;
+    const int nTabs = chain.indexOf(window.m_pTabWidget);
+    ASSERT_GE(nTabs, 0);
+    for (QWidget* pLower : {static_cast<QWidget*>(window.m_pExportBtn), static_cast<QWidget*>(window.m_pCloseBtn),
+                            static_cast<QWidget*>(window.m_pMeasurementsTypesCB), static_cast<QWidget*>(window.m_pWidgetStack)})
+        EXPECT_LT(chain.indexOf(pLower), nTabs) << pLower->objectName().toStdString();
 }
 
 TEST_F(MeasurementWindow, SetUp_NewUser_WritesListFilesAndShowsTheUnit)

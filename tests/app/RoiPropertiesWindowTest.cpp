@@ -13,6 +13,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIInfo.h"
+#include "hxcore/dialogs/HXSFutureBkgMessageBox.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementInfo.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
@@ -471,13 +472,16 @@ TEST_F(RoiPropertiesWindow, FutureBackground_RefusedChangeShowsWhatTheRoiHolds)
 
     // The user asks for BKG 1 in the entire sequence, then cancels the conflict question.
     int asked = 0;
-    CROIManager::setFutureBkgDialogHook([&asked](HXSFutureBkgMessageBox*) {
+    QWidget* pOwner = nullptr;
+    CROIManager::setFutureBkgDialogHook([&asked, &pOwner](HXSFutureBkgMessageBox* pBox) {
         ++asked;
+        pOwner = pBox->parentWidget();
         return int(QDialog::Rejected);
     });
     pWindow->m_pOptEntireSeq->click();
     QApplication::processEvents();
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(pOwner, pImage) << "the question stands over the data window of the ROIs";
     CROIBase* pBkg = pManager->getSelectedROI();
     ASSERT_NE(pBkg, nullptr);
     EXPECT_FALSE(pBkg->isClickMasterBkg() || pBkg->isSequenceMasterBkg()) << "nothing changed in the model";

@@ -264,6 +264,24 @@ TEST_F(SequenceLoad, UnreadableRecords_LoadingFailedLoggedAndMemberLeftOut)
     EXPECT_FALSE(sequences().last()->getSequenceLoadSuccess()) << "a member was left out";
 }
 
+// A member whose record names it but holds nothing else cannot be loaded: the log says that
+// loading the dataset failed, in those words alone.
+TEST_F(SequenceLoad, MemberRecordWithItsNameAlone_LoadingDatasetFailedLogged)
+{
+    const QString members = sequence(QStringLiteral("SEQBADC"), 2);
+    {
+        QFile file(members + QStringLiteral("/SEQBADC02/ClickInfo.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("*** ClickNumber:\tSEQBADC02\n");
+    }
+    apptest::LogCapture log;
+    const int nStatus = open(members);
+    const QStringList lines = log.messages();
+    EXPECT_EQ(lines.filter(QStringLiteral("Loading dataset failed")), QStringList({QStringLiteral("Loading dataset failed..!")}))
+        << nStatus << "\n" << lines.join('\n').toStdString();
+    apptest::closeAllDataWindows();
+}
+
 TEST_F(SequenceLoad, OverrideOfLoadTimeColours_SequenceTakesTheDefaultColourBar)
 {
     ColourDefaults restore;

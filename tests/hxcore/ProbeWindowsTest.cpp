@@ -328,13 +328,19 @@ TEST(ProbeWindows, ProbeSelect_SaveWritesCountListAndChoice)
     EXPECT_EQ(a.value(false, "Probe Count"), QStringLiteral("2")); // the acquisition keeps its count
     EXPECT_TRUE(a.folder.log().contains(QStringLiteral("Saved AOI Probe to %1.").arg(a.click()), 1));
 
-    // With no selectable probe, OK cannot run a correction with an empty probe.
+    // With no selectable probe OK stays enabled; the correction with an empty probe is refused and
+    // the window closes rejected.
     FluoNonUniformityCorrectProbeSelectWnd empty(nullptr);
     empty.setProbesFromClickInfo({"Qdot info"});
     empty.setClickNumber(a.click());
     empty.initControls();
     EXPECT_EQ(empty.probeCombo()->count(), 0);
-    EXPECT_FALSE(empty.okButton()->isEnabled());
+    EXPECT_TRUE(empty.okButton()->isEnabled());
+    {
+        hxtest::ModalBoxCloser closer; // the correction's own warning
+        empty.okButton()->click();
+    }
+    EXPECT_EQ(empty.result(), int(QDialog::Rejected));
 }
 
 TEST(ProbeWindows, Chart_AxisBandsAndFilterBand)

@@ -188,7 +188,7 @@ TEST(ResultXML, Write_NumbersAreLocaleFree)
         double value;
         const char* text;
     } kCases[] = {{static_cast<double>(0.1f), "0.1"}, {1.0 / 3.0, "0.333333"}, {0.5, "0.5"}, {100.0, "100"},
-                  {1e-5, "1e-05"}, {2.5e7, "2.5e+07"}, {-0.0, "0"}, {-1234567.0, "-1.23457e+06"}};
+                  {1e-5, "1e-05"}, {2.5e7, "2.5e+07"}, {-0.0, "-0"}, {0.0, "0"}, {-1234567.0, "-1.23457e+06"}};
     for (const auto& k : kCases)
         EXPECT_EQ(CPLResultXMLWrapper::numberText(k.value), QString::fromLatin1(k.text)) << k.text;
 

@@ -90,6 +90,42 @@ TEST_F(SequenceClose, CloseAllWithNoToAll_NoQuestionNoResultsRequest)
     EXPECT_EQ(results.count(), 0);
 }
 
+// While every window closes, the analysis results are offered for saving unless the sequence had
+// unsaved work and No to All is in force, whether it was answered before or to this very question.
+TEST_F(SequenceClose, CloseAll_ResultsRequestFollowsNoToAllOnlyForUnsavedWork)
+{
+    struct Case {
+        const char* pszName;
+        bool bModified;
+        bool bNoToAllBefore;
+        QMessageBox::StandardButton eAnswer;
+        int nQuestions;
+        int nRequests;
+    };
+    const Case cases[] = {
+        {"No to All answered here", true, false, QMessageBox::NoToAll, 1, 0},
+        {"No answered here", true, false, QMessageBox::No, 1, 1},
+        {"unmodified after an earlier No to All", false, true, QMessageBox::NoButton, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        if (!m_oOpened.pSequence) {
+            m_oOpened.close();
+            ASSERT_EQ(m_oOpened.open(m_strFolder), HXS_NO_PROBLEM);
+        }
+        m_oOpened.pSequence->setModified(c.bModified);
+        for (CHXSDataset* pDataset : m_oOpened.pSequence->getDatasets())
+            pDataset->setModified(false);
+        CHXUtilityFns::setCloseAllClicked(true);
+        CHXUtilityFns::setNoToAllClicked(c.bNoToAllBefore);
+        QSignalSpy results(m_oOpened.pSequence, SIGNAL(saveExistingAnalysisResult()));
+        ModalBoxCloser closer(c.eAnswer);
+        EXPECT_TRUE(m_oOpened.closeWindow());
+        EXPECT_EQ(closer.texts().size(), c.nQuestions);
+        EXPECT_EQ(results.count(), c.nRequests);
+    }
+}
+
 TEST_F(SequenceClose, YesWithFailingSave_WindowStaysFilesUnchanged)
 {
     m_oOpened.pSequence->setModified(true);

@@ -4,6 +4,9 @@
 
 #include "SequenceFoldersFixture.h"
 
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 
@@ -70,6 +73,38 @@ TEST_F(SequenceDicomExport, ExportDicom_IntoAFolderNamedLikeTheSequenceMakesNoSu
     ASSERT_EQ(m_oOpened.pWindow->exportDicom(), HXS_NO_PROBLEM);
     EXPECT_TRUE(QFileInfo::exists(named + QStringLiteral("/D01.dcm")));
     EXPECT_FALSE(QFileInfo::exists(named + QStringLiteral("/DCM_SEQ")));
+}
+
+// The folder dialog starts in the user's current export folder, the one the image windows' save
+// and export dialogs use, and the folder chosen here becomes that folder.
+TEST_F(SequenceDicomExport, ExportDicom_StartsInTheUsersExportFolderAndSetsIt)
+{
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    ASSERT_NE(pSettings, nullptr);
+    const QString strKept = pSettings->getRecentFilePath();
+    const QString strEarlier = m_oDir.path() + QStringLiteral("/earlier");
+    QDir().mkpath(strEarlier);
+    pSettings->setRecentFilePath(strEarlier);
+    answerFolder(m_strTarget);
+    EXPECT_EQ(m_oOpened.pWindow->exportDicom(), HXS_NO_PROBLEM);
+    EXPECT_EQ(CHXSFileDialog::lastExistingDirectoryStart(), strEarlier);
+    EXPECT_EQ(pSettings->getRecentFilePath(), m_strTarget);
+    pSettings->setRecentFilePath(strKept);
+}
+
+// A chosen folder named like the sequence that already holds an entry of the sequence's name is
+// asked about first, like any other folder.
+TEST_F(SequenceDicomExport, ExportDicom_FolderNamedLikeTheSequenceHoldingTheNameIsAskedAbout)
+{
+    const QString named = m_strTarget + QStringLiteral("/dcm_seq");
+    QDir().mkpath(named + QStringLiteral("/DCM_SEQ"));
+    answerFolder(named);
+    const auto before = folderSnapshot(m_strTarget);
+    ModalBoxCloser cancel;
+    EXPECT_EQ(m_oOpened.pWindow->exportDicom(), HXS_ABORTED_BY_USER);
+    ASSERT_EQ(cancel.texts().size(), 1);
+    EXPECT_TRUE(cancel.texts().first().startsWith(QStringLiteral("A sequence dataset with the name \"DCM_SEQ\"")));
+    EXPECT_EQ(folderSnapshot(m_strTarget), before);
 }
 
 TEST_F(SequenceDicomExport, Exports_CancelledOrTakenNameWriteNothing)

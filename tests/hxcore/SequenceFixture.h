@@ -116,8 +116,9 @@ public:
     ~OpenedSequence() { close(); }
 
     /// Loads the record at \a strFolder and every click it lists; the status of the record read,
-    /// and each click's status in clickStatus().
-    ESTATUS open(const QString& strFolder)
+    /// and each click's status in clickStatus(). With \a pWorkspace the window is made under it,
+    /// as the workspace makes its data windows.
+    ESTATUS open(const QString& strFolder, QWidget* pWorkspace = nullptr)
     {
         pSequence = new CHXSSequenceDataset();
         pSequence->setSequenceInfoLoaded(true);
@@ -125,7 +126,8 @@ public:
         if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
         CHXPreference::setIsSequenceLoading(true, pSequence);
-        pWindow = new CHXSSequenceWindow(pSequence, nullptr, "sequence", Qt::WindowFlags());
+        pWindow = new CHXSSequenceWindow(pSequence, pWorkspace, "sequence",
+                                         pWorkspace ? Qt::WindowFlags(Qt::Window) : Qt::WindowFlags());
         CHXSSequenceWindow::m_oSeqDatasetWindowMap.insert(pSequence, pWindow);
         CHXSSequenceDataset::addDataset(pSequence);
         for (QString strClick : pSequence->getClickNumbers()) {

@@ -78,30 +78,41 @@ TEST_F(RegistrationFile, NoMatrices_FileUnchangedAndLoadsEmpty)
     EXPECT_EQ(seq.getRegistrationMatrixCount(), 0) << "nothing after the triangles: no matrices";
 }
 
+// A malformed mesh part changes nothing; a malformed matrix line ends the reading, and the
+// sequence then holds the file's matrices read before that line.
 TEST_F(RegistrationFile, BadFiles_RefusedMatricesKept)
 {
     struct Case {
         const char* name;
         QByteArray text;
+        bool bMatrixLine;
+        int nKept;
     };
     const Case cases[] = {
-        {"vertex count 0", "0\n1\n0 1 2\n1\n0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"},
-        {"missing vertex", "3\n0 0 0\n1 0 0\n1\n0 1 2\n"},
-        {"triangle count 0", "3\n0 0 0\n1 0 0\n0 1 0\n0\n"},
-        {"letters in the mesh", "3\n0 0 0\n1 x 0\n0 1 0\n1\n0 1 2\n"},
-        {"huge vertex count", "2000000000\n0 0 0\n"},
-        {"short matrix line", kMesh + "2\n1 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n2 1 0 0\n"},
-        {"matrix with a word", kMesh + "1\n1 1 0 0 0 0 one 0 0 0 0 1 0 0 0 0 1\n"},
+        {"vertex count 0", "0\n1\n0 1 2\n1\n0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n", false, 0},
+        {"missing vertex", "3\n0 0 0\n1 0 0\n1\n0 1 2\n", false, 0},
+        {"triangle count 0", "3\n0 0 0\n1 0 0\n0 1 0\n0\n", false, 0},
+        {"letters in the mesh", "3\n0 0 0\n1 x 0\n0 1 0\n1\n0 1 2\n", false, 0},
+        {"huge vertex count", "2000000000\n0 0 0\n", false, 0},
+        {"short matrix line", kMesh + "2\n1 5 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n2 1 0 0\n", true, 1},
+        {"matrix with a word", kMesh + "1\n1 1 0 0 0 0 one 0 0 0 0 1 0 0 0 0 1\n", true, 0},
+        {"count beyond the lines", kMesh + "2000000000\n4 6 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n", true, 1},
     };
     for (const Case& c : cases) {
         CHXSSequenceDataset seq;
         seq.setRegistrationMatrix(7, matrixFrom(3.0f));
         const QString path = write(c.text);
         EXPECT_FALSE(seq.loadRegistrationMatrices(path)) << c.name;
+        if (c.bMatrixLine) {
+            EXPECT_EQ(seq.getRegistrationMatrixCount(), c.nKept) << c.name;
+            EXPECT_FALSE(seq.getRegistrationMatrices().contains(7)) << c.name;
+            if (c.nKept == 1) {
+                EXPECT_NE(seq.getRegistrationMatrices().first().m[0], 0.0f) << c.name;
+            }
+            continue; // the mesh part of these is sound: saving appends
+        }
         ASSERT_EQ(seq.getRegistrationMatrixCount(), 1) << c.name;
         EXPECT_EQ(seq.getRegistrationMatrices()[7].m[0], 3.0f) << c.name;
-        if (QByteArray(c.name).startsWith("short") || QByteArray(c.name).startsWith("matrix"))
-            continue; // the mesh part of these is sound: saving appends
         EXPECT_FALSE(seq.saveRegistrationMatrices(path)) << c.name;
         EXPECT_EQ(readFile(path), c.text) << c.name;
     }

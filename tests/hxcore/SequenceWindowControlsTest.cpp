@@ -206,6 +206,19 @@ TEST(SequenceWindowControls, LayoutAndSortMenus_ViewFollows)
     EXPECT_EQ(view->getSortType(), QStringLiteral("Time Stamp"));
     EXPECT_EQ(view->getImageIndexFromSortedList(0), 1) << "the first drawn thumbnail is the earliest";
 
+    // A member that comes (back) in, as an edit brings it: no entry of the menu stays ticked,
+    // the view draws the insertion order, and the window keeps the sort type it had.
+    CHXSDataset* pReadded = opened.pSequence->getDataset(clicks[2]);
+    ASSERT_NE(pReadded, nullptr);
+    ASSERT_EQ(window->removeThumbnailImage(pReadded), HXS_NO_PROBLEM);
+    ASSERT_EQ(window->addThumbnailImage(pReadded), HXS_NO_PROBLEM);
+    for (QAction* pAction : window->getSortMenu()->actions())
+        EXPECT_FALSE(pAction->isChecked()) << pAction->text().toStdString();
+    EXPECT_EQ(view->getSortType(), QString());
+    EXPECT_EQ(window->getThumbnailSortType(), QStringLiteral("Time Stamp"));
+    actionNamed(window->getSortMenu(), QStringLiteral("Time Stamp"))->trigger();
+    EXPECT_EQ(opened.pSequence->getSortedClickNumbersList(), timeOrder);
+
     // Back to the default order: the sequence keeps the last handed list, the view draws in
     // insertion order.
     actionNamed(window->getSortMenu(), QStringLiteral("Default"))->trigger();
@@ -247,7 +260,11 @@ TEST(SequenceWindowControls, UpdateSequenceView_PalettesTrayButtonAndLoadingStat
         auto* pInfo = window->findChild<QPushButton*>(QStringLiteral("m_pInfoButton"));
         ASSERT_NE(pInfo, nullptr);
         CHXPreference::setIsSequenceLoading(true, opened.pSequence);
+        // While loading the rest of the refresh still runs: the active window asks for its palettes.
+        CHXSChildWindow::setActiveChildWnd(window);
         window->updateSequenceView();
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        EXPECT_EQ(palettes.count(), 2);
         EXPECT_FALSE(window->getLayoutMenu()->isEnabled());
         EXPECT_FALSE(pInfo->isEnabled());
         CHXPreference::setIsSequenceLoading(false, nullptr);

@@ -148,18 +148,24 @@ TEST(SequenceWindow, Registry_WindowLeavesTheMapWhenDestroyed)
     EXPECT_FALSE(CHXSSequenceWindow::getSequenceDatasetWndMap().contains(seq));
 }
 
-TEST(SequenceWindow, RemovingOwnSequenceViewTab_FreesItsWidgets)
+TEST(SequenceWindow, RemovingOwnSequenceViewTab_KeepsItsWidgetsHiddenInTheWindow)
 {
     QTemporaryDir dir;
     OpenedSequence opened;
     ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), twoClicks())), HXS_NO_PROBLEM);
     CHXSSequenceWindow* window = opened.pWindow;
+    window->show();
     QPointer<QWidget> view = window->getTab(QStringLiteral("Sequence View"))->pView;
     ASSERT_FALSE(view.isNull());
     window->removeTabWidget(QStringLiteral("Sequence View"));
-    EXPECT_TRUE(view.isNull()) << "the window's own list is freed, not left without owner";
+    ASSERT_FALSE(view.isNull()) << "the tab's widgets are not deleted";
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(window->isAncestorOf(view)) << "they go with the window";
     EXPECT_EQ(window->getTabWidget()->count(), 0);
-    window->updateSequenceView(); // nothing left to fill, nothing to crash
+    window->updateSequenceView();
+    delete opened.pWindow;
+    opened.pWindow = nullptr;
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST(SequenceWindow, SignalsAndSlots_EverySignatureConnectsByText)

@@ -220,6 +220,20 @@ TEST(ChartPlot, SaveData_ErrorBars_ColumnsPerErrorArray)
     EXPECT_EQ(hxtest::readFile(path), QByteArray("T: a\nX Values,Y Values,X Errors,Y Errors\n1,2,0.5,1\n3,4,0.25\n\n\n"));
 }
 
+// The title and the line name go into the export in Latin-1.
+TEST(ChartPlot, SaveData_TitleAndName_Latin1Bytes)
+{
+    QTemporaryDir dir;
+    ShownChart s;
+    const double x[] = {1};
+    const double y[] = {2};
+    s.plot.setTitle(QString::fromUtf8("Donn\xC3\xA9\x65s"));
+    s.plot.addDataLine(QString::fromUtf8("\xC2\xB5W"), x, y, 1);
+    const QString path = dir.filePath(QStringLiteral("l.txt"));
+    ASSERT_TRUE(s.plot.saveData(QFile::encodeName(path).constData(), false, ','));
+    EXPECT_EQ(hxtest::readFile(path), QByteArray("Donn\xE9\x65s: \xB5W\nX Values,Y Values\n1,2\n\n\n"));
+}
+
 TEST(ChartPlot, SaveData_PlainAndAppend_BlocksByteExact)
 {
     QTemporaryDir dir;

@@ -380,15 +380,18 @@ TEST_F(DataLibraryReader, Halflife_NoLibrary_Zero)
 TEST_F(DataLibraryReader, CustomProbe_ValidFile_NameAndPairs)
 {
     const QString path = m_root.filePath("probe.csv");
-    hxtest::writeFile(path, "\"My, Probe\"  \n600,0.5\n\n\"610\" , \"0.75\"\n620,abc\n");
+    hxtest::writeFile(path, "\"My, Probe\"  \n600,0.5\n\n\"610\" , \"0.75\"\n620,abc\n600.1,1e40\n");
     sSourceSpecFileParameters r;
     QString name;
     ASSERT_EQ(m_reader.readCustomProbeFile(path, &r, name), HXS_NO_PROBLEM);
     EXPECT_EQ(name, "\"My Probe\"");
-    ASSERT_EQ(r.m_nCount, 3);
+    ASSERT_EQ(r.m_nCount, 4);
     EXPECT_DOUBLE_EQ(r.m_pdWavelength[1], 610);
     EXPECT_DOUBLE_EQ(r.m_pdIntensity[1], 0.75);
     EXPECT_DOUBLE_EQ(r.m_pdIntensity[2], 0.0); // not a number counts as 0
+    // Numbers are read in single precision: beyond its range a number reads as 0.
+    EXPECT_DOUBLE_EQ(r.m_pdWavelength[3], static_cast<double>(600.1f));
+    EXPECT_DOUBLE_EQ(r.m_pdIntensity[3], 0.0);
 }
 
 TEST_F(DataLibraryReader, CustomProbe_Errors_StatusAndLoggedMessage)

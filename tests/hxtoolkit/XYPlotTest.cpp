@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -117,14 +118,30 @@ TEST(XYPlot, SetDefaultSettings_SixLines_ColoursCycleInTableOrder)
     }
 }
 
-TEST(XYPlot, Paint_NoLines_RedTextCentredOnBase)
+TEST(XYPlot, Paint_NoLines_RedTextCentred)
 {
     ShownPlot s(300, 200);
     const QImage image = s.plot.getPrintImage();
-    const QColor base = s.plot.palette().color(QPalette::Base);
-    EXPECT_EQ(pixel(image, 2, 2), base);
     EXPECT_TRUE(containsColour(image, QRect(100, 85, 100, 30), Qt::red, 60));
     EXPECT_FALSE(containsColour(image, QRect(0, 0, 300, 60), Qt::red, 60));
+}
+
+// On screen the empty plot leaves its background unfilled: what lies behind it shows through.
+TEST(XYPlot, Paint_NoLines_BackgroundUnfilled)
+{
+    QWidget oBehind;
+    QPalette oPalette = oBehind.palette();
+    oPalette.setColor(QPalette::Window, QColor(0, 160, 0));
+    oBehind.setPalette(oPalette);
+    oBehind.setAutoFillBackground(true);
+    oBehind.resize(300, 200);
+    CHXSXYPlot oPlot(&oBehind, "plot");
+    oPlot.setGeometry(0, 0, 300, 200);
+    oBehind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oBehind));
+    const QImage image = oBehind.grab().toImage();
+    EXPECT_EQ(pixel(image, 2, 2), QColor(0, 160, 0));
+    EXPECT_TRUE(containsColour(image, QRect(100, 85, 100, 30), Qt::red, 60));
 }
 
 TEST(XYPlot, Paint_AxesTicksAndCrosses_AtTheirPixels)
@@ -451,6 +468,19 @@ TEST(XYPlot, SaveData_OneLine_ByteExact)
     plottest::CommaLocale comma;
     ASSERT_TRUE(s.plot.saveData(QFile::encodeName(path).constData()));
     EXPECT_EQ(hxtest::readFile(path), QByteArray("A, \nX Values, Y Values, \n1, 2.5, \n2, 3, \n\n"));
+}
+
+// The line name is written in Latin-1: one byte per accented letter.
+TEST(XYPlot, SaveData_LineName_Latin1Bytes)
+{
+    QTemporaryDir dir;
+    ShownPlot s;
+    const double x[] = {1};
+    const double y[] = {2};
+    ASSERT_TRUE(s.plot.addDataLine(QString::fromUtf8("R\xC3\xA9gion \xC2\xB5"), x, y, 1));
+    const QString path = dir.filePath(QStringLiteral("plot.csv"));
+    ASSERT_TRUE(s.plot.saveData(QFile::encodeName(path).constData()));
+    EXPECT_EQ(hxtest::readFile(path), QByteArray("R\xE9gion \xB5, \nX Values, Y Values, \n1, 2, \n\n"));
 }
 
 TEST(XYPlot, SaveData_NoLinesOrFailedWrite_EmptyFileOrOldBytesKept)

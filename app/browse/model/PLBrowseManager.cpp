@@ -9,6 +9,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/constants/PLConstants.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxformats/records/PLLabelDataSet.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
@@ -251,6 +252,7 @@ void CPLBrowseManager::setBrowseData(QString strFolder, bool bAccumulate, bool b
     m_bBatch = bBatch;
     m_lstExcitation = lstExcitation;
     m_lstEmission = lstEmission;
+    m_bSpumBatchRunning = CHXUtilityFns::getSpumBatchStatus();
     m_bStopBrowsing.store(false);
     if (bAccumulate)
         return;
@@ -410,8 +412,8 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
     if (m_bStopBrowsing.load())
         return HXS_PROCESS_ABORTED;
 
-    // Each folder is entered once, whichever way it was reached (a bind mount of a parent shows
-    // the same device and inode again).
+    // Each folder is entered once, whichever way it was reached (a link to a parent, or a bind
+    // mount of it, shows the same device and inode again).
     QPair<quint64, quint64> oId;
     if (folderIdentity(strFolder, &oId)) {
         if (m_oVisited.contains(oId))
@@ -421,7 +423,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
 
     QDir oDir(strFolder);
     const QFileInfoList lstEntries =
-        oDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+        oDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
     QStringList lstFiles;
     QStringList lstFolders;
     for (const QFileInfo& oInfo : lstEntries) {
@@ -440,6 +442,7 @@ ESTATUS CPLBrowseManager::walk(const QString& strFolder, int nDepth)
     auto* pProgress = new CHXSBrowseProgressEvent;
     pProgress->setProgressStatus(strFolder, 1, 1);
     post(pProgress);
+    QThread::yieldCurrentThread();
 
     ESTATUS status = HXS_NO_PROBLEM;
     const QString strAbsolute = QFileInfo(strFolder).absoluteFilePath();

@@ -68,6 +68,8 @@ public:
     /// list every path whose dataset is no longer loaded (asked here, on the caller's thread).
     void setBrowseData(QString strFolder, bool bAccumulate, bool bBatch = false,
                        QStringList lstExcitation = QStringList(), QStringList lstEmission = QStringList());
+    /// Whether batch spectral unmixing was on when the browse was set up (read on the GUI thread).
+    bool isSpumBatchRunning() const { return m_bSpumBatchRunning; }
     /// The loaded-record list itself; hold `mutex()` while changing it during a run.
     QStringList* getLoadedDatasetsInBrowselist();
     std::recursive_mutex& mutex() { return m_oMutex; }
@@ -125,6 +127,7 @@ private:
     QString m_strBrowseFolder;
     bool m_bAccumulate = false;
     bool m_bBatch = false;
+    bool m_bSpumBatchRunning = false;
     QStringList m_lstExcitation;
     QStringList m_lstEmission;
     QSet<QPair<quint64, quint64>> m_oVisited;

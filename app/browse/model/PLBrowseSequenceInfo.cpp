@@ -8,6 +8,7 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <QFileInfo>
 
@@ -86,7 +87,10 @@ bool CPLBrowseSequenceInfo::passesFilterTest(const QString& strMemberPath)
 ESTATUS CPLBrowseSequenceInfo::loadBrowseData(QString strPath)
 {
     ESTATUS status = loadFile(strPath);
-    if (status == HXS_NO_CLICK_NUMBERS && !m_bSpumBatchStatus)
+    // An empty sequence is listed unless batch spectral unmixing is on (it needs members). The
+    // browse thread asks its manager, which read the setting when the browse was set up.
+    const bool bBatchRunning = m_pManager ? m_pManager->isSpumBatchRunning() : CHXUtilityFns::getSpumBatchStatus();
+    if (status == HXS_NO_CLICK_NUMBERS && !bBatchRunning)
         status = HXS_NO_PROBLEM;
     if (status != HXS_NO_PROBLEM)
         return status;

@@ -397,8 +397,6 @@ void FluoNonUniformityCorrectProbeSelectWnd::init()
     connect(m_pUi->buttonBox, &QDialogButtonBox::clicked, this,
             &FluoNonUniformityCorrectProbeSelectWnd::onDialogSubmit);
     initChart(m_pUi->m_pEmissionFrame);
-    // Without a probe there is nothing to correct with.
-    okButton()->setEnabled(false);
 }
 
 void FluoNonUniformityCorrectProbeSelectWnd::setProbesFromClickInfo(QStringList lstProbes)
@@ -425,7 +423,6 @@ void FluoNonUniformityCorrectProbeSelectWnd::initControls()
     }
     if (m_pUi->m_pSelectProbeCombo->currentText().isEmpty())
         showEmptyPlot();
-    okButton()->setEnabled(m_pUi->m_pSelectProbeCombo->count() > 0);
     CHXSDataset* pDataset = dataset();
     CPLSection* pLumin = pDataset ? (*pDataset->getAnalyzedClickInfo())[kLumin] : nullptr;
     QString strChosen;
@@ -448,7 +445,6 @@ void FluoNonUniformityCorrectProbeSelectWnd::onSelectProbeComboIndexChanged(int)
 {
     loadEmissionFilters();
     updateSpectrumPlots();
-    okButton()->setEnabled(m_pUi->m_pSelectProbeCombo->count() > 0);
 }
 
 void FluoNonUniformityCorrectProbeSelectWnd::onDialogSubmit(QAbstractButton* pButton)

@@ -264,7 +264,7 @@ void CHXSPhotoMaskDialogBase::setClickNoListForPhotoCB(QStringList lstClickNumbe
         if (pDataset && pDataset->getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC))
             m_pPhotoImageCB->insertItem(0, strClick);
     }
-    m_pPhotoImageCB->setCurrentIndex(m_pPhotoImageCB->count() > 0 ? 0 : -1);
+    // The entry inserted first stays the current one while the later ones go in above it.
     m_fRangeFraction = -1.0f;
     updateMaskImage(HXS_THRESHOLD_AUTOMATIC);
 }
@@ -275,7 +275,9 @@ void CHXSPhotoMaskDialogBase::updateMaskImage(int nMode)
         return;
     const CHXWaitCursor cursor;
     const QString strClick = m_pPhotoImageCB->currentText();
-    CHXSDataset* pDataset = strClick.isEmpty() ? nullptr : CHXSDataset::getDataset(strClick);
+    if (strClick.isEmpty())
+        return;
+    CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
     CILImage* pPhoto = pDataset ? pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC) : nullptr;
     if (!pPhoto || !pPhoto->hasData()) {
         postLogEntry(QStringLiteral("Spectral Unmixing: Invalid photographic image, while updating mask image."),

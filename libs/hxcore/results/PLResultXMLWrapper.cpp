@@ -10,6 +10,8 @@
 #include <QTime>
 #include <QVarLengthArray>
 
+#include <cmath>
+
 namespace {
 
 constexpr long kLogError = 3;
@@ -103,8 +105,11 @@ CPLResultXMLWrapper::~CPLResultXMLWrapper()
 
 QString CPLResultXMLWrapper::numberText(double dValue)
 {
-    // Negative zero is written as 0.
-    return QString::number(dValue == 0.0 ? 0.0 : dValue, 'g', 6);
+    // As "%g" writes it, in the C locale whatever the user's locale; Qt drops the sign of a
+    // negative zero, which "%g" keeps.
+    if (dValue == 0.0 && std::signbit(dValue))
+        return QStringLiteral("-0");
+    return QString::number(dValue, 'g', 6);
 }
 
 bool CPLResultXMLWrapper::createXMLFile(const QString& strPath, const QString& strVersion, bool bOlderForm)

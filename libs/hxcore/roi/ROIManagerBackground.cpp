@@ -11,6 +11,8 @@
 #include "hxcore/roi/ROIWindowAccess_p.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
+#include <QOpenGLWidget>
+
 #include <algorithm>
 #include <memory>
 
@@ -24,11 +26,14 @@ CROIManager::FutureBkgDialogHook& futureBkgHook()
     return hook;
 }
 
-// Fills and runs the conflict dialog; the chosen solution (0 or 1), or -1 when it was rejected.
-int runConflictDialog(const QString& strSituation, const QString& strProblem, const QStringList& lstConflicting,
-                      const QString& strSolution0)
+// Fills and runs the conflict dialog on the window of \a pView; the chosen solution (0 or 1), or
+// -1 when it was rejected.
+int runConflictDialog(CHXSImageView* pView, const QString& strSituation, const QString& strProblem,
+                      const QStringList& lstConflicting, const QString& strSolution0)
 {
-    return hxroi::runFutureBkgConflictDialog(strSituation, strProblem, lstConflicting, strSolution0, futureBkgHook());
+    QWidget* pWidget = hxroi::viewWidget(pView);
+    return hxroi::runFutureBkgConflictDialog(pWidget ? pWidget->window() : nullptr, strSituation, strProblem,
+                                             lstConflicting, strSolution0, futureBkgHook());
 }
 
 } // namespace
@@ -130,6 +135,7 @@ void CROIManager::onUseThisBkgForFutureROIs(bool& bUse, bool& bThisWindowOnly)
         QString strClick, strName;
         if (bUse && getSequenceMasterBackground(strClick, strName)) {
             const int nSolution = runConflictDialog(
+                m_pImageView,
                 QStringLiteral("Another Background ROI is providing future backgrounds for the entire sequence."),
                 QStringLiteral("%1 will override that one when future ROIs are created in this window.").arg(strSelected),
                 {QStringLiteral("%1 in %2").arg(strName, strClick)},
@@ -162,6 +168,7 @@ void CROIManager::onUseThisBkgForFutureROIs(bool& bUse, bool& bThisWindowOnly)
         }
         if (!bSelectedIsOwnMaster && !lstEntries.isEmpty()) {
             const int nSolution = runConflictDialog(
+                m_pImageView,
                 QStringLiteral("Other Bkg ROIs are providing future backgrounds in their respective windows."),
                 QStringLiteral("They will override %1 when future ROIs are created in their windows.").arg(strSelected),
                 lstEntries,

@@ -63,11 +63,11 @@ void showActiveAuto1CrossHair(bool bShow)
         showHideAuto1CrossHair(pDataset->roiManager()->getImageView(), bShow);
 }
 
-int runFutureBkgConflictDialog(const QString& strSituation, const QString& strProblem,
+int runFutureBkgConflictDialog(QWidget* pParent, const QString& strSituation, const QString& strProblem,
                                const QStringList& lstConflicting, const QString& strSolution0,
                                const CROIManager::FutureBkgDialogHook& hook)
 {
-    HXSFutureBkgMessageBox oBox(nullptr, "HelperWindow", true);
+    HXSFutureBkgMessageBox oBox(pParent, "HelperWindow", true);
     oBox.setObjectName(QStringLiteral("HelperWindow"));
     oBox.clearAllMessages();
     oBox.addSituationMessage(strSituation);

@@ -298,7 +298,8 @@ public:
     ESTATUS addGraphControlsSection();
     /// Writes the image-adjust settings and unit back into the section; 34 without it.
     ESTATUS overwriteGraphControlsSection();
-    /// The sequence is being written by an acquisition (its record lies in a "TempSequence" folder).
+    /// Whether an acquisition is writing into the sequence; no acquisition runs in this program,
+    /// so it stays false.
     bool isDatasetAcquisitionInProgress() const;
 
 signals:
@@ -327,6 +328,7 @@ private:
     bool m_bUseCurrentColor = true;
     bool m_bModified = false;
     bool m_bJustAcquired = false;
+    bool m_bAcquisitionInProgress = false;
     CPLSequenceInfo m_oSequenceInfo;
     QList<CHXSDataset*> m_lstDatasets;
     QMap<QString, QString> m_mapFolders;

@@ -119,7 +119,7 @@ bool CHXSSequenceDataset::copySelectedBrowsedClick(QString& strClickNumber, QStr
     auto* pDataset = new CHXSDataset();
     const ESTATUS eLoad = pDataset->loadDataset(strPath, nullptr, false, false);
     if (eLoad != HXS_NO_PROBLEM) {
-        postLogEntry(failureLogText(QStringLiteral("Loading dataset failed..!"), strPath, eLoad), 1);
+        postLogEntry(QStringLiteral("Loading dataset failed..!"), 1);
         delete pDataset;
         return false;
     }

@@ -75,8 +75,7 @@ ESTATUS CHXSSequenceDataset::loadSequenceDataset(QString strPath, downloaded_sav
 
 bool CHXSSequenceDataset::isDatasetAcquisitionInProgress() const
 {
-    const QString strPath = m_oSequenceInfo.getSequenceInfoPath();
-    return strPath.endsWith(QLatin1String("TempSequence/")) || strPath.endsWith(QLatin1String("TempSequence\\"));
+    return m_bAcquisitionInProgress;
 }
 
 ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumber)
@@ -125,7 +124,7 @@ ESTATUS CHXSSequenceDataset::loadDatasetsToSequenceWindow(QString& strClickNumbe
         pDataset = new CHXSDataset();
         const ESTATUS eLoad = pDataset->loadDataset(strPath, nullptr, false, false);
         if (eLoad != HXS_NO_PROBLEM) {
-            postLogEntry(failureLogText(QStringLiteral("Loading dataset failed..!"), strPath, eLoad), 1);
+            postLogEntry(QStringLiteral("Loading dataset failed..!"), 1);
             delete pDataset;
             return eLoad;
         }

@@ -110,17 +110,12 @@ bool CHXSSequenceDataset::loadRegistrationMatrices(const QString& strPath)
         logMessage("Invalid mesh file - unable to load registration matrices.");
         return false;
     }
-    // Matrices are collected apart and only replace the sequence's set when all were read.
-    QMap<int, _SFMatrix> mapRead;
+    // The file's matrices replace the sequence's; a short line ends the reading and keeps the
+    // matrices read before it.
+    m_mapRegistration.clear();
     long long nCount = 0;
-    if (!reader.readInt(nCount) || nCount <= 0) {
-        m_mapRegistration.clear();
+    if (!reader.readInt(nCount) || nCount <= 0)
         return true;
-    }
-    if (nCount > oText.size()) {
-        logMessage("There are not enough registration matrices in the mesh file, or it is corrupted.");
-        return false;
-    }
     for (long long i = 0; i < nCount; ++i) {
         long long nKey = 0;
         _SFMatrix oMatrix;
@@ -135,9 +130,8 @@ bool CHXSSequenceDataset::loadRegistrationMatrices(const QString& strPath)
             logMessage("There are not enough registration matrices in the mesh file, or it is corrupted.");
             return false;
         }
-        mapRead.insert(static_cast<int>(nKey), oMatrix);
+        m_mapRegistration.insert(static_cast<int>(nKey), oMatrix);
     }
-    m_mapRegistration = mapRead;
     return true;
 }
 

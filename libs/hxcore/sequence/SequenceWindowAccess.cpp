@@ -83,10 +83,12 @@ void refreshMemberViewsAfterCrop(const QList<CHXSDataset*>& lstMembers, bool bSe
         auto* pView = qobject_cast<CHXSImageView*>(pWidget);
         if (!pView || !lstMembers.contains(pView->getDataset()))
             continue;
-        if (bSet)
-            pView->updateApplyCropToAll(true);
-        else
+        if (bSet) {
+            pView->redrawCropRect(true);
+        } else {
+            pView->redrawCropRect(false);
             pView->enableCropMenu(false);
+        }
         pView->onLayoutChange();
         pView->update();
     }

@@ -210,12 +210,12 @@ void CHXSSequenceView::mouseMoveEvent(QMouseEvent* pEvent)
         return;
     if (nIndex < 0 || nIndex >= pSequence->getDatasetCount()) {
         setToolTip(QString());
-        m_strHoveredClick.clear();
+        setCurrentName(QString());
         update();
         return;
     }
     CHXSDataset* pDataset = (*pSequence)[unsigned(nIndex)];
-    m_strHoveredClick = pDataset ? pDataset->getClickNumber() : QString();
+    setCurrentName(pDataset ? pDataset->getClickNumber() : QString());
     if (tagSThumbnailImage* pRecord = datasetRecord(nIndex)) {
         useThumbnailSpace(pRecord);
         int nCursor = 0;

@@ -31,7 +31,7 @@ public:
     /// before the first press.
     int getCurrentIndex() const { return m_nPressedIndex; }
     /// The click number of the thumbnail under the mouse; empty when there is none.
-    QString getHoveredClickNumber() const { return m_strHoveredClick; }
+    QString getHoveredClickNumber() const { return getCurrentName(); }
 
     /// The details strip is never offered: the flag stays false whatever is asked.
     void showHideSequenceInfo(bool bShow);
@@ -84,7 +84,6 @@ private:
     bool m_bLeftDrag = false;
     int m_nPressedIndex = -1;
     bool m_bShiftHeld = false;
-    QString m_strHoveredClick;
 
     QMenu* m_pGeneralMenu = nullptr;
     QMenu* m_pROIMenu = nullptr;

@@ -35,6 +35,7 @@ CHXSSequenceWindow::CHXSSequenceWindow(CHXSSequenceDataset* pSequence, QWidget* 
     : CHXSChildWindow(pParent, pszName, flags)
     , m_pSequence(pSequence)
 {
+    m_pRememberedParent = pParent ? pParent : qobject_cast<QWidget*>(parent());
     m_bMovieSettingsAccepted = false;
     // The colour bar and its two tags, drawn by the thumbnail view and owned here.
     m_pColorBar = new SColorbar;
@@ -222,30 +223,14 @@ void CHXSSequenceWindow::removeTabWidget(const QString& strTabName)
             continue;
         QWidget* pPage = m_pStackedWidget->widget(i);
         QWidget* pTabPage = m_pTabWidget->widget(i);
-        // The window's own "Sequence View" widgets go with it; any other tab's widgets belong
-        // to whoever added them (usually a plug-in), so the window must never delete them.
+        // Neither widget is deleted. The window's own "Sequence View" widgets stay its hidden
+        // children; any other tab's widgets belong to whoever added them (usually a plug-in), so
+        // they leave the window and closing it cannot free them.
         const bool bOwn = pPage && pPage == m_pViewContainer;
         if (pPage)
             m_pStackedWidget->removeWidget(pPage);
         m_pTabWidget->removeTab(i);
-        if (bOwn) {
-            delete m_pSequenceView;
-            m_pSequenceView = nullptr;
-            m_pViewContainer = nullptr;
-            m_pSeqLabelEdit = nullptr;
-            m_pSeqInfoBox = nullptr;
-            // The controls of the strip (the tab's page) go with it.
-            m_pTransIllumCheckBox = nullptr;
-            m_pUnitsLabel = nullptr;
-            m_pUnitsCombo = nullptr;
-            m_pUsePrevColorChkBox = nullptr;
-            m_pOverviewButton = nullptr;
-            m_pInfoButton = nullptr;
-            m_pDisplayAllButton = m_pHideButton = m_pEditButton = m_pExportButton = nullptr;
-            m_pMovieButton = m_pSnapshotButton = m_pImportIDsButton = m_pAutoSubjectROIsButton = nullptr;
-            delete pPage;
-            delete pTabPage;
-        } else {
+        if (!bOwn) {
             if (pPage)
                 pPage->setParent(nullptr);
             if (pTabPage)
@@ -302,15 +287,8 @@ void CHXSSequenceWindow::resizeEvent(QResizeEvent* pEvent)
 void CHXSSequenceWindow::updateSequenceView()
 {
     setWindowTitle(getWindowCaption());
-    // While its datasets load, the view would be drawn once per dataset; the loading's end
-    // calls this again. Meanwhile the layout and the record's details are not to be touched.
-    if (m_pSequence && CHXPreference::isSequenceLoading(m_pSequence)) {
-        if (m_pLayoutMenu)
-            m_pLayoutMenu->setEnabled(false);
-        if (m_pInfoButton)
-            m_pInfoButton->setEnabled(false);
-        return;
-    }
+    // While its datasets load, the layout and the record's details are not to be touched.
+    const bool bLoading = m_pSequence && CHXPreference::isSequenceLoading(m_pSequence);
     showToolPalettes();
     // Controls for the kind of sequence.
     const bool bTrans = m_pSequence && m_pSequence->isTransIlluminationSequence();
@@ -332,8 +310,7 @@ void CHXSSequenceWindow::updateSequenceView()
     if (bStripChanges && isVisible())
         QTimer::singleShot(0, this, &CHXSSequenceWindow::fitToolStrip);
     if (m_pLayoutMenu)
-        m_pLayoutMenu->setEnabled(true);
-    m_lstTimeSortedClicks = createTimeSortedClickNumbersList();
+        m_pLayoutMenu->setEnabled(!bLoading);
     updateSortedClickNumbersList();
     if (m_pSortMenu) {
         const QList<QAction*> lstSort = m_pSortMenu->actions();
@@ -346,7 +323,7 @@ void CHXSSequenceWindow::updateSequenceView()
     if (m_pSequenceView)
         m_pSequenceView->update();
     if (m_pInfoButton)
-        m_pInfoButton->setEnabled(m_pSequence && !m_pSequence->isLoadedAsAGroup());
+        m_pInfoButton->setEnabled(m_pSequence && !bLoading && !m_pSequence->isLoadedAsAGroup());
     updateForVexaDataset();
     if (m_pMovieButton && m_bVexa)
         m_pMovieButton->show();

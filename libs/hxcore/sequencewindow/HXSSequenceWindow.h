@@ -18,6 +18,7 @@
 #include <QIcon>
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -599,7 +600,8 @@ private:
     enum ETargetKind { SaveAsTarget = 0, DicomTarget = 1, OverlayTarget = 2 };
     ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
-    bool askToSaveBeforeClose();
+    /// \a bNeededSaving tells whether the sequence or a member had unsaved work.
+    bool askToSaveBeforeClose(bool& bNeededSaving);
     /// The dataset of the first click number, whose records give the labels; null without one.
     CHXSDataset* labelSourceDataset() const;
     /// A label strip: the label editor, the details box and the button that shows them.
@@ -667,6 +669,8 @@ private:
     QMap<QString, SSequenceTab*> m_mapTabs;
     QString m_strCurrentQuantification;
     bool m_bUIControlsDisabled = false;
+    /// The widget the window was made under (the workspace); disabled during a movie export.
+    QPointer<QWidget> m_pRememberedParent;
     bool m_bUnitsUpdating = false;
     bool m_bLoading = true;
     QString m_strExportFolder;

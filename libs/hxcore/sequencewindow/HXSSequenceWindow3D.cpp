@@ -156,20 +156,19 @@ QWidget* CHXSSequenceWindow::create3DViewToolBar()
         "view.</p><p><b>Pan Tool - </b>Pans the 3D view.</p><p> <b>Rotate Tool -</b> Rotates the 3D view.</p>");
     m_pCamToolsButton->setFixedSize(32, 26);
     m_pCamToolMenu = menuOf(m_pCamToolsButton);
-    // Each item shows its name beside its icon: the icons alone do not tell the tools apart.
+    // Icon items without text; the handler tells them apart by their object names.
     const struct {
         const char* pszName;
         const char* pszIcon;
-        const char* pszText;
         const char* pszHelp;
     } camTools[] = {
-        {"No_Tool", "arrow.xpm", "Arrow Tool", "<b>Arrow Tool</b> - Deactivates the active tool if any."},
-        {"Zoom_Tool", "3dview_zoom.xpm", "Zoom Tool", "<b>Zoom Tool</b> - Zooms the 3D view"},
-        {"Pan_Tool", "3dview_pan.xpm", "Pan Tool", "<b>Pan Tool</b> - Pans the 3D view"},
-        {"Rotate_Tool", "3dview_rotate.xpm", "Rotate Tool", "<b>Rotate Tool</b> - Rotates the 3D view"},
+        {"No_Tool", "arrow.xpm", "<b>Arrow Tool</b> - Deactivates the active tool if any."},
+        {"Zoom_Tool", "3dview_zoom.xpm", "<b>Zoom Tool</b> - Zooms the 3D view"},
+        {"Pan_Tool", "3dview_pan.xpm", "<b>Pan Tool</b> - Pans the 3D view"},
+        {"Rotate_Tool", "3dview_rotate.xpm", "<b>Rotate Tool</b> - Rotates the 3D view"},
     };
     for (const auto& tool : camTools) {
-        QAction* pAction = m_pCamToolMenu->addAction(resourceIcon(tool.pszIcon), QLatin1String(tool.pszText));
+        QAction* pAction = m_pCamToolMenu->addAction(resourceIcon(tool.pszIcon), QString());
         pAction->setObjectName(QLatin1String(tool.pszName));
         pAction->setWhatsThis(QLatin1String(tool.pszHelp));
     }
@@ -195,9 +194,8 @@ QWidget* CHXSSequenceWindow::create3DViewToolBar()
         "styles are reset. The transformations applied to the 3D view due to zoom, pan or rotate are undone.</p>");
     m_pViewTypeButton->setFixedSize(32, 26);
     m_pViewModeMenu = menuOf(m_pViewTypeButton);
-    m_pViewModeMenu->setActiveAction(
-        m_pViewModeMenu->addAction(resourceIcon("3dtoggle_view.xpm"), QStringLiteral("Change View")));
-    m_pViewModeMenu->addAction(resourceIcon("3dreset_view.xpm"), QStringLiteral("Reset View"));
+    m_pViewModeMenu->setActiveAction(m_pViewModeMenu->addAction(resourceIcon("3dtoggle_view.xpm"), QString()));
+    m_pViewModeMenu->addAction(resourceIcon("3dreset_view.xpm"), QString());
     m_pAutoRotateButton = toolButton(
         "m_pAutoRotateButton", "rotate_image.xpm", true,
         QStringLiteral("Auto rotate 3D scene. Use '+' and '-' to adjust speed."),
@@ -583,14 +581,34 @@ void CHXSSequenceWindow::update3DToolButtonsStates(S3DControls* pControls)
 
 void CHXSSequenceWindow::onShowSourceTransferPopup()
 {
-    // The scene decides which source actions apply; the tool-bar menu shows the same ones.
-    if (!m_pSourceTransferMenu || !m_p3DScene)
+    // Copying needs the sequence's own results shown; pasting needs results of another sequence,
+    // or of a kind this one does not hold.
+    C3DSGManager* pManager = get3DSGManager();
+    if (!m_pSourceTransferMenu || !m_pSequence || !pManager)
         return;
-    m_p3DScene->aboutToShowClickMenu();
-    for (QAction* pAction : m_pSourceTransferMenu->actions())
-        for (QAction* pSceneAction : m_p3DScene->sourceActions())
-            if (pSceneAction->text() == pAction->text())
-                pAction->setVisible(pSceneAction->isVisible());
+    C3DVolume* pVolume = pManager->get3DVolume();
+    const bool bValidVolume = pVolume && pVolume->isValid();
+    const QList<C3DObject*> lstSources = pManager->get3DSource();
+    const bool bHasSources = !lstSources.isEmpty() && lstSources.first();
+    const QString strContent = C3DSGManager::getClipboardContentType();
+    const QString strPrefix = m_pSequence->getSequenceID() + QLatin1Char(':');
+    const bool bPaste = !C3DSGManager::getObjectsFromClipboard().isEmpty()
+                        && (!strContent.contains(strPrefix)
+                            || (strContent.contains(QLatin1String("SourceVoxels")) && !bValidVolume)
+                            || (strContent.contains(QLatin1String("SourceSurface")) && !bHasSources));
+    for (QAction* pAction : m_pSourceTransferMenu->actions()) {
+        const QString strText = pAction->text();
+        if (strText == QLatin1String("Copy source voxels"))
+            pAction->setVisible(bValidVolume && pVolume->isDisplayed());
+        else if (strText == QLatin1String("Copy source surface"))
+            pAction->setVisible(bHasSources && lstSources.first()->isDisplayed());
+        else if (strText == QLatin1String("Paste source results"))
+            pAction->setVisible(bPaste);
+        else if (strText == QLatin1String("Clear pasted sources"))
+            pAction->setVisible(pManager->getNumberOfPastedSources() > 0);
+        else if (strText == QLatin1String("Clear imported sources"))
+            pAction->setVisible(pManager->getNumberOfImportedSources() > 0);
+    }
 }
 
 void CHXSSequenceWindow::onSelectSourceTransferPopup(QAction* pAction)

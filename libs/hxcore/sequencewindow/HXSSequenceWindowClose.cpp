@@ -23,12 +23,13 @@
 #include <QFileInfo>
 #include <QTimer>
 
-bool CHXSSequenceWindow::askToSaveBeforeClose()
+bool CHXSSequenceWindow::askToSaveBeforeClose(bool& bNeededSaving)
 {
     bool bNeedsSaving = m_pSequence->isModified() || m_pSequence->isDatasetAcquired();
     for (CHXSDataset* pDataset : m_pSequence->getDatasets())
         if (pDataset && pDataset->isModified())
             bNeedsSaving = true;
+    bNeededSaving = bNeedsSaving;
     if (!bNeedsSaving)
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
@@ -37,7 +38,10 @@ bool CHXSSequenceWindow::askToSaveBeforeClose()
     const QString strQuestion =
         QStringLiteral("Save sequence dataset \"") + m_pSequence->getSequenceName() + QStringLiteral("\" ?");
     const bool bWasClosing = isClosing();
-    setIsClosing(false);
+    if (bWasClosing) {
+        setIsClosing(false);
+        setWindowState(windowState() | Qt::WindowActive);
+    }
     int nAnswer = 0;
     if (bCloseAll)
         nAnswer = CHXSMessageBox::question(nullptr, CHXUtilityFns::getAppName(), strQuestion,
@@ -109,14 +113,15 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
     setIsClosing(true);
     // A just-acquired sequence lives in its acquisition folder until it is saved elsewhere.
     const QString strFolderToDelete = m_pSequence->isDatasetAcquired() ? m_pSequence->getSequenceInfoPath() : QString();
-    const bool bNoToAllBefore = CHXUtilityFns::getNoToAllClicked();
-    if (!askToSaveBeforeClose()) {
+    bool bNeededSaving = false;
+    if (!askToSaveBeforeClose(bNeededSaving)) {
         pEvent->ignore();
         return;
     }
     // A good save as already moved the sequence and removed its acquisition folder.
     const bool bStillAcquired = m_pSequence->isDatasetAcquired();
-    if (!(CHXUtilityFns::getNoToAllClicked() && bNoToAllBefore))
+    // After No to All the analysis results are not offered for saving either.
+    if (!(bNeededSaving && CHXUtilityFns::getNoToAllClicked()))
         m_pSequence->signalSaveExistingAnalysisReult();
 
     const QList<CHXSDataset*> lstMembers = m_pSequence->getDatasets();
@@ -124,6 +129,7 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
         if (pDataset)
             pDataset->setSequenceClosing(true);
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+    setUpdatesEnabled(false);
     // The members' OpenGL resources are freed in the shown 3D view's context.
     if (m_p3DScene && m_p3DScene->isVisible())
         m_p3DScene->makeCurrent();
@@ -131,6 +137,8 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
         if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
             pWindow->setIsClosing(true);
             pWindow->hide();
+            pWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+            pWindow->close();
             delete pWindow;
         }
     }

@@ -66,8 +66,9 @@ QImage composeDetails(const QImage& oLeft, const QImage& oRight, const QImage& o
 void CHXSSequenceWindow::changeUIControlsStatus(bool bEnable)
 {
     m_bUIControlsDisabled = !bEnable;
-    if (m_pTabWidget)
-        m_pTabWidget->setEnabled(bEnable);
+    // Every data window of the workspace stays out of reach while the export runs.
+    if (m_pRememberedParent)
+        m_pRememberedParent->setEnabled(bEnable);
     emit signalChangeUIControlsStatus(bEnable);
 }
 
@@ -251,7 +252,15 @@ bool CHXSSequenceWindow::exportSpinMovie()
     // The controls come back on every way out.
     struct ControlsBack {
         CHXSSequenceWindow* pWindow;
-        ~ControlsBack() { pWindow->changeUIControlsStatus(true); }
+        bool bBack = false;
+        void restore()
+        {
+            if (!bBack) {
+                bBack = true;
+                pWindow->changeUIControlsStatus(true);
+            }
+        }
+        ~ControlsBack() { restore(); }
     } controlsBack{this};
     emit signalSaveIndividualCheckBoxStatus();
 
@@ -338,6 +347,7 @@ bool CHXSSequenceWindow::exportSpinMovie()
     CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Movie exported successfully..!"),
                                 QMessageBox::Ok);
     postLogEntry(QStringLiteral("Movie exported successfully..!"), 16);
+    controlsBack.restore();
     emit signalSetImageAdjustIndividualCheckBox();
     return true;
 }

@@ -15,6 +15,7 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -26,13 +27,6 @@
 #include <functional>
 
 namespace {
-
-/// The folder the user last chose for a save or export in this run.
-QString& currentExportFolder()
-{
-    static QString folder;
-    return folder;
-}
 
 void logInfo(const QString& strText, int nType = 1)
 {
@@ -79,27 +73,24 @@ ESTATUS CHXSSequenceWindow::chooseTargetFolder(int nKind, QString& strTarget)
         logInfo(strVerb + strName + QStringLiteral(" failed."));
         return HXS_MKDIR_FAILED;
     }
+    // The user's current export folder, shared with the image windows' folder dialogs.
+    CHXSSettings* pSettings = CHXPreference::getSettings();
     for (;;) {
         const QString strCaption =
             (bSaveAs ? QStringLiteral("Save ") : QStringLiteral("Export ")) + strName + QStringLiteral(" where ?");
-        QString strChosen =
-            CHXSFileDialog::getExistingDirectory(bSaveAs ? nullptr : this, strCaption, currentExportFolder());
+        const QString strStart = pSettings ? pSettings->getRecentFilePath() : QString();
+        QString strChosen = CHXSFileDialog::getExistingDirectory(bSaveAs ? nullptr : this, strCaption, strStart);
         if (strChosen.isEmpty())
             return HXS_ABORTED_BY_USER;
         if (!QFileInfo(strChosen).isWritable()) {
             logInfo(strVerb + strName + QStringLiteral(" failed."));
             return HXS_NO_WRITE_PERMISSION;
         }
-        currentExportFolder() = strChosen;
-        CHXPreference::setExportPath(strChosen);
+        // Also the saved "Export Path" when the user keeps disk paths.
+        if (pSettings)
+            pSettings->setRecentFilePath(strChosen);
         if (!strChosen.endsWith(QLatin1Char('/')))
             strChosen += QLatin1Char('/');
-        // A DICOM export into a folder already named like the sequence writes there.
-        const QString strChosenName = QFileInfo(strChosen.left(strChosen.size() - 1)).fileName();
-        if (nKind == DicomTarget && strChosenName.compare(strName, Qt::CaseInsensitive) == 0) {
-            strTarget = strChosen;
-            return HXS_NO_PROBLEM;
-        }
         if (QFileInfo::exists(strChosen + strName)) {
             const QString strText =
                 QStringLiteral("A sequence dataset with the name \"") + strName
@@ -126,6 +117,12 @@ ESTATUS CHXSSequenceWindow::chooseTargetFolder(int nKind, QString& strTarget)
             logInfo((bSaveAs ? QStringLiteral("Saving of ") : QStringLiteral("Exporting of ")) + strName
                     + QStringLiteral(" cancelled."));
             return HXS_ABORTED_BY_USER;
+        }
+        // A DICOM export into a folder already named like the sequence writes there.
+        const QString strChosenName = QFileInfo(strChosen.left(strChosen.size() - 1)).fileName();
+        if (nKind == DicomTarget && strChosenName.compare(strName, Qt::CaseInsensitive) == 0) {
+            strTarget = strChosen;
+            return HXS_NO_PROBLEM;
         }
         if (!QDir(strChosen).mkdir(strName)) {
             logInfo(strVerb + strName + QStringLiteral(" failed."));

@@ -213,8 +213,9 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
             pAdjust->dScaleMax = dMax;
         }
         float fLuminMin = 0.0f, fLuminMax = 0.0f, fGrayMin = 0.0f, fGrayMax = 0.0f;
-        if (bImageMath && m_pSequenceView
-            && getAggregateMinMax(&fLuminMin, &fLuminMax, pAdjust->bFullScale, &fGrayMin, &fGrayMax) == HXS_NO_PROBLEM) {
+        if (bImageMath && m_pSequenceView) {
+            // The range holds every measured thumbnail, whatever the last measurement answered.
+            getAggregateMinMax(&fLuminMin, &fLuminMax, pAdjust->bFullScale, &fGrayMin, &fGrayMax);
             m_pSequenceView->applyMinMax(fLuminMin, fLuminMax);
             m_pSequenceView->updateColorBar(fLuminMin, fLuminMax, m_pSequence->getActiveUnit());
         }

@@ -16,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QTextBrowser>
 
 #include <cmath>
@@ -44,8 +45,8 @@ QHBoxLayout* CHXSSequenceWindow::createLabelStrip(QWidget* pParent, CHXImageInfo
     pEdit->setFrameShape(QFrame::NoFrame);
     styleInfoWidget(pEdit);
     QPalette palette = pEdit->palette();
-    palette.setBrush(QPalette::Active, QPalette::Base, QBrush(Qt::white));
-    palette.setBrush(QPalette::Active, QPalette::Window, QBrush(Qt::white));
+    palette.setBrush(QPalette::Base, QBrush(Qt::white));
+    palette.setBrush(QPalette::Window, QBrush(Qt::white));
     pEdit->setPalette(palette);
     pEdit->setChildWnd(this);
 
@@ -132,6 +133,7 @@ void CHXSSequenceWindow::updateSortedClickNumbersList()
 {
     if (!m_pSequence || !m_pSequenceView)
         return;
+    m_lstTimeSortedClicks = createTimeSortedClickNumbersList();
     createUserIdSortedClickNumbersList();
     if (m_strThumbnailSortType == QLatin1String("Time Stamp")) {
         m_pSequence->setSortedClickNumbersList(m_lstTimeSortedClicks);
@@ -161,8 +163,10 @@ ESTATUS CHXSSequenceWindow::addThumbnailImage(CHXSDataset* pDataset)
         updateCurrentSettingsToAllImages(false);
     }
     setColorBarAndMinMaxTagPositons();
-    m_strThumbnailSortType = QStringLiteral("Default");
-    m_pSequenceView->onSortTypeChanged(m_strThumbnailSortType);
+    if (m_pSortMenu)
+        for (QAction* pAction : m_pSortMenu->actions())
+            pAction->setChecked(pAction->text() == QLatin1String("Default"));
+    onSelChangeSortType(nullptr);
     updateSequenceView();
     return eStatus;
 }

@@ -490,8 +490,15 @@ ESTATUS CSPITextFileReader::readCustomProbeFile(const QString& path, sSourceSpec
                          LogFallback::MessageHandler);
             return HXS_FILE_OPERATION_FAILED;
         }
-        record->m_pdWavelength[stored] = fields[0].toDouble();
-        record->m_pdIntensity[stored] = fields[1].toDouble();
+        // Single-precision numbers; a part that is no such number (also one beyond the float
+        // range) reads as 0.
+        const auto singlePrecision = [](const QString& strField) {
+            bool bOk = false;
+            const float fValue = strField.toFloat(&bOk);
+            return bOk ? static_cast<double>(fValue) : 0.0;
+        };
+        record->m_pdWavelength[stored] = singlePrecision(fields[0]);
+        record->m_pdIntensity[stored] = singlePrecision(fields[1]);
         ++stored;
         if (stored >= HX_OPTICAL_TABLE_CAPACITY) {
             postLogEntry(QStringLiteral("The file for the custom spectrum cannot be more than 2048 lines long. "

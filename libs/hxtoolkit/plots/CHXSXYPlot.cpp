@@ -51,8 +51,6 @@ CHXSXYPlot::CHXSXYPlot(QWidget* parent, const char* name)
     setObjectName(QString::fromUtf8(name ? name : ""));
     setAttribute(Qt::WA_MouseTracking);
     setBackgroundRole(QPalette::Base);
-    // The widget erases itself with its background role, so an empty plot shows the Base colour.
-    setAutoFillBackground(true);
 
     m_pPopupMenu = new QMenu();
     m_pDisplayModeGroup = new QActionGroup(this);

@@ -347,7 +347,7 @@ bool CHXSXYPlot::saveData(const char* path)
         const DATALINE_INFO* line = it.value();
         if (!line)
             continue;
-        out += it.key().toUtf8() + ", \n";
+        out += it.key().toLatin1() + ", \n";
         out += "X Values, Y Values, ";
         if (!line->m_pdXErrorData.isEmpty())
             out += "X Errors, ";

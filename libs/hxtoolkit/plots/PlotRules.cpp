@@ -141,9 +141,10 @@ QByteArray blockExportText(const QString& title, const std::vector<ExportLine>& 
 {
     QByteArray out;
     for (const ExportLine& line : lines) {
-        out += title.toUtf8();
+        // The title and the line name in Latin-1, as the export file is written.
+        out += title.toLatin1();
         out += ": ";
-        out += line.name.toUtf8();
+        out += line.name.toLatin1();
         out += "\nX Values";
         out += separator;
         out += "Y Values";

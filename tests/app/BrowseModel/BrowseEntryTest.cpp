@@ -7,6 +7,7 @@
 #include "browse/model/PLBrowseManager.h"
 #include "browse/model/PLBrowseSequenceInfo.h"
 #include "browse/model/PLBrowseText.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,26 @@ TEST_F(BrowseEntry, LoadBrowseData_RefusedSequences)
     ASSERT_EQ(sequence->loadBrowseData(scene + "/SequenceInfo.txt"), HXS_NO_PROBLEM);
     EXPECT_TRUE(sequence->is3DSceneSequence());
     EXPECT_EQ(sequence->getLabelSetName(), "Helvix Universal");
+}
+
+// An empty (3D-scene) sequence is refused while batch spectral unmixing is on, whatever the
+// entry was told: also when a browse keeps it because it is loaded.
+TEST_F(BrowseEntry, LoadBrowseData_EmptySequenceRefusedWhileBatchUnmixingIsOn)
+{
+    const QString scene = m_dir.path() + "/batchscene";
+    write(scene + "/SequenceInfo.txt", "*** Sequence:\tScene\n\n*** Graph Controls:\t\nEmpty Sequence:\t1\n");
+    struct BatchOff {
+        ~BatchOff() { CHXUtilityFns::setSpumBatchStatus(false); }
+    } batchOff;
+    CHXUtilityFns::setSpumBatchStatus(true);
+    m_manager.setBrowseData(m_dir.path(), true);
+    CPLBrowseSequenceInfo refused(QString(), &m_manager);
+    EXPECT_EQ(refused.loadBrowseData(scene + "/SequenceInfo.txt"), HXS_NO_CLICK_NUMBERS);
+
+    CHXUtilityFns::setSpumBatchStatus(false);
+    m_manager.setBrowseData(m_dir.path(), true);
+    auto* listed = new CPLBrowseSequenceInfo(QString(), &m_manager);
+    EXPECT_EQ(listed->loadBrowseData(scene + "/SequenceInfo.txt"), HXS_NO_PROBLEM);
 }
 
 TEST_F(BrowseEntry, BatchFilterTest_FirstMemberDecides)

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -347,7 +348,9 @@ TEST(BrowseManager, StopAndRelease_AWalkThatHangsLetsGoOfItsReceiverAndEndsOnIts
     EXPECT_GE(before, 1) << "the start event came before the hang";
 }
 
-TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
+// Linked folders and records are browsed like any other; a link back to a folder already
+// entered ends there, so loops end.
+TEST(BrowseManager, Walk_LinksFollowedAndLinkLoopsEnd)
 {
     QTemporaryDir dir;
     const QString root = dir.path() + "/tree";
@@ -355,10 +358,21 @@ TEST(BrowseManager, Walk_LinkLoopsEndAndLinksAreNotEntered)
     writeClickFolder(root, "a/b", "B");
     ASSERT_EQ(::symlink("..", QFile::encodeName(root + "/a/b/up").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(root).constData(), QFile::encodeName(root + "/a/root").constData()), 0);
+    // A folder elsewhere, and a record elsewhere, reached through links.
+    const QString other = dir.path() + "/other";
+    writeClickFolder(other, "x", "X");
+    writeClickFolder(other, "y", "Y");
+    ASSERT_EQ(::symlink(QFile::encodeName(other + "/x").constData(), QFile::encodeName(root + "/c").constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(root + "/d"));
+    ASSERT_EQ(::symlink(QFile::encodeName(other + "/y/ClickInfo.txt").constData(),
+                        QFile::encodeName(root + "/d/ClickInfo.txt").constData()),
+              0);
     Receiver receiver;
     CPLBrowseManager manager(&receiver);
     runBrowse(manager, receiver, root, false);
-    EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "a/b")}));
+    QStringList entries = receiver.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, QStringList({clickPath(root, "a"), clickPath(root, "a/b"), clickPath(root, "c"), clickPath(root, "d")}));
 }
 
 TEST(BrowseManager, Walk_UnreadableFolderSkippedAndTheWalkGoesOn)

@@ -74,6 +74,24 @@ TEST(BrowseThumbnailView, Paint_PictureInsideABlackOutlineOnWhite)
         const QImage again = view.grabFramebuffer();
         EXPECT_EQ(glPixel(again, 150, 100), qRgb(0, 0, 255)) << size.width();
     }
+
+    // A double click loads while a picture is shown; with no picture it does nothing, and a null
+    // image leaves a message as it is.
+    QSignalSpy doubleClicks(&view, &CHXSThumbnailView::doubleClicked);
+    QTest::mouseDClick(&view, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks.count(), 1);
+    view.setImage(nullptr);
+    QTest::mouseDClick(&view, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks.count(), 1) << "no picture held";
+    EXPECT_EQ(qGray(glPixel(view.grabFramebuffer(), 150, 100)), 255) << "nothing drawn without a picture";
+    view.showMessage(QStringLiteral("No Preview available"));
+    view.setImage(nullptr);
+    const QImage message = view.grabFramebuffer();
+    bool bText = false;
+    for (int y = 0; y < message.height() && !bText; ++y)
+        for (int x = 0; x < message.width() && !bText; ++x)
+            bText = qGray(message.pixel(x, y)) < 100;
+    EXPECT_TRUE(bText) << "the message stays after a null image";
 }
 
 TEST(BrowseThumbnailView, Paint_MessageCentredInBlackAndNoDoubleClickSignal)

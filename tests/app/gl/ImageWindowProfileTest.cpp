@@ -19,12 +19,14 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
+
+using namespace QtCharts;
 
 namespace {
 
@@ -92,9 +94,10 @@ TEST_F(ImageWindowProfile, RadianceAxis_UnitInItsOwnSigns)
     EXPECT_EQ(strX, QStringLiteral("cms"));
 }
 
-// The profile window at the size it first opens with: no axis text, neither a title nor a
-// number, is cut to an ellipsis, in counts and in radiance, whose values need an exponent.
-TEST_F(ImageWindowProfile, FirstSize_NoAxisTextCut)
+// The profile window at the size it first opens with, and after a resize: the y axis title is the
+// unit in one line with its squared sign as a superscript, and a resize only rescales the chart
+// (the ticks stay those the plot was drawn with).
+TEST_F(ImageWindowProfile, FirstSize_TitleInOneLineAndResizeKeepsTheTicks)
 {
     const struct {
         const char* pszClick;
@@ -102,7 +105,7 @@ TEST_F(ImageWindowProfile, FirstSize_NoAxisTextCut)
         const char* pszYTitle;
     } kCases[] = {
         {"PROF0000000000003", "Counts", "Counts"},
-        {"PROF0000000000004", "Radiance (Photons)", "Photons/s/cm2/sr"},
+        {"PROF0000000000004", "Radiance (Photons)", "Photons/s/cm<sup>2</sup>/sr"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszUnit);
@@ -120,25 +123,18 @@ TEST_F(ImageWindowProfile, FirstSize_NoAxisTextCut)
         CHXSAnalyseView1* pView = pProfile->profileView();
         pView->refreshView();
         QApplication::processEvents();
-        QStringList lstTexts;
-        for (QGraphicsItem* pItem : pView->scene()->items()) {
-            // A title may take two lines; its superscript reads as a plain digit.
-            if (auto* pText = dynamic_cast<QGraphicsTextItem*>(pItem); pText && pText->isVisible())
-                lstTexts << pText->toPlainText().remove(QChar(QChar::LineSeparator)).remove(QLatin1Char('\n'));
-            else if (auto* pSimple = dynamic_cast<QGraphicsSimpleTextItem*>(pItem); pSimple && pSimple->isVisible())
-                lstTexts << pSimple->text();
+        const QList<QAbstractAxis*> lstAxes = pView->chart()->axes(Qt::Vertical);
+        ASSERT_FALSE(lstAxes.isEmpty());
+        EXPECT_EQ(lstAxes.first()->titleText(), QLatin1String(c.pszYTitle));
+        const auto* pLinear = qobject_cast<QValueAxis*>(lstAxes.first());
+        const double dInterval = pLinear ? pLinear->tickInterval() : 0.0;
+        pProfile->resize(pProfile->width(), pProfile->height() * 3);
+        QApplication::processEvents();
+        ASSERT_EQ(pView->chart()->axes(Qt::Vertical).value(0), lstAxes.first()) << "a resize draws no new chart";
+        EXPECT_EQ(lstAxes.first()->titleText(), QLatin1String(c.pszYTitle));
+        if (pLinear) {
+            EXPECT_DOUBLE_EQ(pLinear->tickInterval(), dInterval);
         }
-        const QString strShown = lstTexts.join(QStringLiteral(" | "));
-        int nNumbers = 0;
-        for (const QString& strText : lstTexts) {
-            EXPECT_FALSE(strText.contains(QLatin1String("...")) || strText.contains(QChar(0x2026)))
-                << "cut: \"" << strText.toStdString() << "\" in " << strShown.toStdString();
-            bool bNumber = false;
-            strText.toDouble(&bNumber);
-            nNumbers += bNumber ? 1 : 0;
-        }
-        EXPECT_TRUE(lstTexts.contains(QLatin1String(c.pszYTitle))) << strShown.toStdString();
-        EXPECT_GE(nNumbers, 4) << "too few numbers on the axes: " << strShown.toStdString();
         getApp()->onLineProfileClick(false);
         apptest::closeAllDataWindows();
     }

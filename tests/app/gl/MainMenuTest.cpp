@@ -265,6 +265,8 @@ TEST_F(MainMenu, ActiveWindowOfASequenceBeingAcquired)
     CHXSSequenceDataset* seq = CHXSSequenceDataset::loadedSequences().first();
     CHXSChildWindow::setActiveChildWnd(CHXSSequenceWindow::getSequenceWindow(seq));
     EXPECT_TRUE(menu()->isActiveWindowBeingAcquired());
+    // The folder's name tells the menu; the sequence itself reports no acquisition of its own.
+    EXPECT_FALSE(seq->isDatasetAcquisitionInProgress());
     CHXSChildWindow::setActiveChildWnd(nullptr);
     apptest::closeAllDataWindows();
 

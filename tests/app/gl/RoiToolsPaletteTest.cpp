@@ -18,6 +18,9 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/widgets/HXSSliderSpinCombo.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -369,6 +373,53 @@ TEST_F(RoiToolsPalette, AutoAll_FindsTheBrightSpotAsOneAutomaticMeasurementRoi)
         pReplace->setChecked(false);
         apptest::closeAllDataWindows();
     }
+}
+
+// The "Save ROIs" group keeps only its top margin of 6; its rows follow each other without spacing
+// between them, and each row spaces its controls by 2.
+TEST_F(RoiToolsPalette, Form_SaveGroupMarginsAndSpacing)
+{
+    // The group of the palette's own set chooser (the 3D ROI page has a group of that name too).
+    auto* pSets = roiTools()->findChild<QComboBox*>(QStringLiteral("m_pSavedRoiFiles"));
+    ASSERT_NE(pSets, nullptr);
+    QWidget* pGroup = pSets->parentWidget();
+    ASSERT_EQ(pGroup->objectName(), QStringLiteral("SaveROI"));
+    auto* pLayout = pGroup->findChild<QBoxLayout*>(QStringLiteral("vboxSave"));
+    ASSERT_NE(pLayout, nullptr);
+    EXPECT_EQ(pLayout->contentsMargins(), QMargins(0, 6, 0, 0));
+    EXPECT_EQ(pLayout->spacing(), 0);
+    for (const char* pszRow : {"hboxName", "hboxButtons"}) {
+        auto* pRow = pGroup->findChild<QBoxLayout*>(QLatin1String(pszRow));
+        ASSERT_NE(pRow, nullptr) << pszRow;
+        EXPECT_EQ(pRow->spacing(), 2) << pszRow;
+    }
+}
+
+// "Auto All" in a sequence window takes its threshold from the thumbnails' common range in the
+// current unit, not from the image extremes, also while the sequence shows its full scale.
+TEST_F(RoiToolsPalette, AutoAll_SequenceWithFullScale_ThresholdFromTheCommonRange)
+{
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequenceRecord(
+        m_oDir.path(), QStringLiteral("THRSEQ"), {QStringLiteral("ROIT00000000000041"), QStringLiteral("ROIT00000000000042")}, 64);
+    ASSERT_NE(pSequence, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pSequence);
+    CHXSChildWindow::setActiveChildWnd(pSequence);
+    QCoreApplication::processEvents();
+    pSequence->getSequenceDataset()->getImageAdjust()->bFullScale = true;
+    float fMin = 0, fMax = 0, fGrayMin = 0, fGrayMax = 0;
+    pSequence->getAggregateMinMax(&fMin, &fMax, false, &fGrayMin, &fGrayMax);
+    ASSERT_GT(fMax, 0.0f);
+    const double dExpected = (double(fMin) + double(fMax)) / 2.0 / double(fMax) * 100.0;
+    pSequence->getAggregateMinMax(&fMin, &fMax, true, &fGrayMin, &fGrayMax);
+    const double dFull = (double(fMin) + double(fMax)) / 2.0 / double(fMax) * 100.0;
+    ASSERT_GT(std::abs(dExpected - dFull), 2.0) << "the generated images must tell the two ranges apart";
+
+    QAction* pAuto = entry(roiTools()->circleMenu(), QStringLiteral("Auto All"));
+    ASSERT_NE(pAuto, nullptr);
+    pAuto->trigger();
+    ASSERT_TRUE(idle());
+    EXPECT_NEAR(roiTools()->autoRoiSettings()->thresholdControl()->floatValue(), dExpected, 1.0);
+    pSequence->getSequenceDataset()->getImageAdjust()->bFullScale = false;
 }
 
 // "Auto 1" in the circle menu shows the view's cross-hair on the brightest pixel; Create makes one

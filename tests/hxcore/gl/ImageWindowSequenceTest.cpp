@@ -4,7 +4,9 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -88,7 +91,61 @@ QString conversionKey(CHXSDataset* pDataset)
     return strValue;
 }
 
+// Pixels of the view's frame drawn in the crop rectangle's pure green.
+int cropGreenPixels(CHXSImageView* pView)
+{
+    const QImage frame = pView->grabFramebuffer();
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            n += (c.green() > 200 && c.red() < 40 && c.blue() < 40) ? 1 : 0;
+        }
+    return n;
+}
+
+QAction* viewMenuAction(CHXSImageView* pView, const QString& strText)
+{
+    for (QAction* pAction : pView->getViewMenu()->actions())
+        if (pAction->text() == strText)
+            return pAction;
+    return nullptr;
+}
+
 } // namespace
+
+TEST(ImageWindowSequence, ApplyCropToSequence_EveryOpenMemberWindowShowsTheCropThenClearsIt)
+{
+    SequenceMembers members;
+    CHXSDataset* pFirst = members.add(hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("CA")));
+    CHXSDataset* pSecond = members.add(hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("CB")));
+    ASSERT_TRUE(pFirst && pSecond);
+    MemberWindow first(pFirst);
+    MemberWindow second(pSecond);
+    CHXSImageView* pFirstView = first.pWindow->getImageView();
+    CHXSImageView* pSecondView = second.pWindow->getImageView();
+    ASSERT_TRUE(pFirstView && pSecondView);
+    ASSERT_EQ(cropGreenPixels(pSecondView), 0) << "no crop drawn before";
+
+    // The crop drawn in the first window, applied to the sequence from its view menu.
+    pFirst->setCropRect(0.2f, 0.2f, 0.7f, 0.8f);
+    pFirst->getToolInfo()->getLayout()->bCrop = true;
+    QAction* pApply = viewMenuAction(pFirstView, QStringLiteral("Apply Crop to Sequence"));
+    ASSERT_NE(pApply, nullptr);
+    pApply->trigger();
+
+    EXPECT_TRUE(pSecond->getToolInfo()->getLayout()->bCrop);
+    EXPECT_TRUE(pSecondView->isCropShown());
+    EXPECT_GT(cropGreenPixels(pSecondView), 0) << "the other member's window draws the crop";
+
+    QAction* pClear = viewMenuAction(pFirstView, QStringLiteral("Clear Crop from Sequence"));
+    ASSERT_NE(pClear, nullptr);
+    pClear->trigger();
+    EXPECT_FALSE(pSecondView->isCropShown());
+    EXPECT_EQ(cropGreenPixels(pSecondView), 0);
+    // A member with a window keeps its flag; its view has let go of the crop.
+    EXPECT_TRUE(pSecond->getToolInfo()->getLayout()->bCrop);
+}
 
 TEST(ImageWindowSequence, XrayConversion_SpreadsOnlyToMembersShowingTheSameXrayImage)
 {

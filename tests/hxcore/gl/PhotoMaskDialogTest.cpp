@@ -116,6 +116,33 @@ TEST(PhotoMaskDialogs, SpUnmix_ThresholdScalesOnlyTheMaximum)
     CHXSDataset::removeDataset(dataset.get());
 }
 
+// Every listed click with a photograph goes in at the top, and the one inserted first stays the
+// current entry, whose photograph the mask is built from.
+TEST(PhotoMaskDialogs, SpUnmix_ListedClicks_FirstInsertedStaysCurrent)
+{
+    corrtest::AcquisitionFolder first(QStringLiteral("MASK20240101120001"));
+    first.image(HXS_IMAGE_PHOTOGRAPHIC, thresholdPhoto(), {"Binning Factor=1"});
+    corrtest::AcquisitionFolder second(QStringLiteral("MASK20240101120002"));
+    second.image(HXS_IMAGE_PHOTOGRAPHIC, thresholdPhoto(), {"Binning Factor=1"});
+    auto pFirst = first.load();
+    auto pSecond = second.load();
+    ASSERT_TRUE(pFirst && pSecond);
+    CHXSDataset::addDataset(pFirst.get());
+    CHXSDataset::addDataset(pSecond.get());
+    {
+        SpUnmixPhotoMaskWnd dialog(nullptr);
+        ASSERT_TRUE(hxgltest::showAndWait(dialog));
+        dialog.setClickNoListForPhotoCB(QStringList({pFirst->getClickNumber(), pSecond->getClickNumber()}));
+        QComboBox* pCombo = dialog.photoImageComboBox();
+        ASSERT_EQ(pCombo->count(), 2);
+        EXPECT_EQ(pCombo->itemText(0), pSecond->getClickNumber());
+        EXPECT_EQ(pCombo->itemText(1), pFirst->getClickNumber());
+        EXPECT_EQ(pCombo->currentText(), pFirst->getClickNumber());
+    }
+    CHXSDataset::removeDataset(pSecond.get());
+    CHXSDataset::removeDataset(pFirst.get());
+}
+
 TEST(PhotoMaskDialogs, Setup_KeepsCentreRegionPixelTypeAndCursors)
 {
     // Two bright squares in a 64 x 48 photograph: one holds the centre (32, 24), the other the
@@ -302,17 +329,21 @@ TEST(PhotoMaskDialogs, Batch_CropRectangleMaskAbortKeepsCallersBlock)
         for (const auto& c : kCases)
             EXPECT_EQ(maskAt(mask, c.x, c.y), c.inside) << c.x << ", " << c.y;
 
-        // A click number without a photograph, or an empty one, leaves the mask as it was and
-        // says so in the log.
+        // A click number without a photograph, or an empty one, leaves the mask as it was; only
+        // the click without a photograph is reported in the log, an empty one just stops.
         const QString strInvalid =
             QStringLiteral("Spectral Unmixing: Invalid photographic image, while updating mask image.");
-        for (const QString& strClick : {QStringLiteral("no such click"), QString()}) {
+        const struct {
+            QString strClick;
+            bool bLogged;
+        } kClicks[] = {{QStringLiteral("no such click"), true}, {QString(), false}};
+        for (const auto& c : kClicks) {
             folder.log().clear();
-            dialog.photoImageComboBox()->insertItem(0, strClick);
+            dialog.photoImageComboBox()->insertItem(0, c.strClick);
             dialog.photoImageComboBox()->setCurrentIndex(0);
             dialog.onActivatePhotoImageCB();
-            EXPECT_EQ(ones(*dialog.getPhotoMaskImage()), 199L * 199L) << strClick.toStdString();
-            EXPECT_TRUE(folder.log().contains(strInvalid, 3)) << strClick.toStdString();
+            EXPECT_EQ(ones(*dialog.getPhotoMaskImage()), 199L * 199L) << c.strClick.toStdString();
+            EXPECT_EQ(folder.log().contains(strInvalid, 3), c.bLogged) << c.strClick.toStdString();
         }
 
         // Abort records the mode and rejects; the caller's closing block stays.

@@ -402,6 +402,13 @@ TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
     pFirst->onShowSourceTransferPopup();
     EXPECT_TRUE(pMenu->actions().at(1)->isVisible()); // the first source is shown
     EXPECT_FALSE(pMenu->actions().at(0)->isVisible()); // no valid volume to copy
+    // A source the user hid is not offered for copying.
+    C3DObject* pShownSource = pFirst->getSequenceDataset()->get3DSGManager()->get3DSource().value(0);
+    ASSERT_NE(pShownSource, nullptr);
+    pShownSource->show(false);
+    pFirst->onShowSourceTransferPopup();
+    EXPECT_FALSE(pMenu->actions().at(1)->isVisible());
+    pShownSource->show(true);
 
     // Pasting into the second sequence adds the copy there.
     QMenu* pSecondMenu = button(pSecond, "m_pSourceTransferButton")->menu();
@@ -419,7 +426,7 @@ TEST_F(Sequence3DView, SourceTransferMenu_PasteHiddenInTheCopyingSequenceOnly)
     C3DSGManager::copyObjectsToClipboard({}, QString(), nullptr);
 }
 
-TEST_F(Sequence3DView, CameraToolMenu_ByObjectName_ItemsNamedBesideTheirIcons)
+TEST_F(Sequence3DView, CameraToolMenu_ByObjectName_IconItemsWithoutText)
 {
     CHXSSequenceWindow* pWindow = open(QStringLiteral("TOOLS"));
     pWindow->show3DView();
@@ -438,7 +445,7 @@ TEST_F(Sequence3DView, CameraToolMenu_ByObjectName_ItemsNamedBesideTheirIcons)
     pWindow->onSelectCamToolPopup(nullptr);
     EXPECT_EQ(pScene->getCurrentCameraTool(), C3DView::RotateTool);
 
-    // The menus of the tool bar name their items beside the icons; the items keep their roles.
+    // The menus of the tool bar hold icon items without text; the items keep their roles.
     QMenu* pTools = button(pWindow, "m_pCamToolsButton")->menu();
     QMenu* pViews = button(pWindow, "m_pViewTypeButton")->menu();
     ASSERT_TRUE(pTools && pViews);
@@ -447,10 +454,12 @@ TEST_F(Sequence3DView, CameraToolMenu_ByObjectName_ItemsNamedBesideTheirIcons)
         lstTools << pAction->text();
         EXPECT_FALSE(pAction->icon().isNull());
     }
-    for (QAction* pAction : pViews->actions())
+    for (QAction* pAction : pViews->actions()) {
         lstViews << pAction->text();
-    EXPECT_EQ(lstTools, (QStringList{"Arrow Tool", "Zoom Tool", "Pan Tool", "Rotate Tool"}));
-    EXPECT_EQ(lstViews, (QStringList{"Change View", "Reset View"}));
+        EXPECT_FALSE(pAction->icon().isNull());
+    }
+    EXPECT_EQ(lstTools, (QStringList{QString(), QString(), QString(), QString()}));
+    EXPECT_EQ(lstViews, (QStringList{QString(), QString()}));
     pTools->actions().at(1)->trigger();
     EXPECT_EQ(pScene->getCurrentCameraTool(), C3DView::ZoomTool);
     pScene->setViewDirection(2);

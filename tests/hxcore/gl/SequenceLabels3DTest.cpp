@@ -60,6 +60,10 @@ TEST(SequenceLabels3D, ThreeDTabCurrent_LabelsAndDetailsInItsStrip_PictureWithDe
     auto* pSeqInfo = pWindow->findChild<QTextBrowser*>(QStringLiteral("m_pSeqInfoBox"));
     ASSERT_TRUE(p3DEdit && p3DInfo && p3DButton && pSeqInfo);
     pSeqInfo->clear();
+    // The label editor is white whether its window is active or not.
+    for (QPalette::ColorGroup eGroup : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole eRole : {QPalette::Base, QPalette::Window})
+            EXPECT_EQ(p3DEdit->palette().color(eGroup, eRole), QColor(Qt::white)) << int(eGroup) << " " << int(eRole);
 
     p3DButton->setEnabled(true);
     p3DButton->setChecked(true);

@@ -76,7 +76,7 @@ protected:
                     image.nBase = levels[i];
             spec.lstClicks.append(click);
         }
-        ASSERT_EQ(m_opened.open(writeSequenceFolder(m_dir.path(), spec)), HXS_NO_PROBLEM);
+        ASSERT_EQ(m_opened.open(writeSequenceFolder(m_dir.path(), spec), &m_workspace), HXS_NO_PROBLEM);
         m_pWindow = m_opened.pWindow;
         m_pWindow->getSequenceView()->resize(600, 400);
         m_pWindow->show();
@@ -95,6 +95,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    /// The workspace the window is made under, as the program's data windows are.
+    QWidget m_workspace;
     OpenedSequence m_opened;
     CHXSSequenceWindow* m_pWindow = nullptr;
     int m_nSizeChoice = 1;
@@ -137,6 +139,28 @@ TEST_F(SequenceMovie, Export_SixFramesPerMemberInClickOrder)
                 << "frame " << member * 6 + repeat;
 }
 
+// While the movie is made every data window of the workspace is out of reach; the settings
+// dialog still answers, and the windows are back before the image-adjust check box is told.
+TEST_F(SequenceMovie, Export_WorkspaceOutOfReachWhileItRuns)
+{
+    QWidget other(&m_workspace, Qt::Window);
+    QList<bool> lstDuringSettings, lstAtEnd;
+    QObject::connect(m_pWindow, &CHXSSequenceWindow::signalCreateMovieSettingsDlg, m_pWindow,
+                     [&](CHXSSequenceWindow*, CHXSSequenceDataset*) {
+                         lstDuringSettings << m_workspace.isEnabled() << other.isEnabled();
+                     });
+    QObject::connect(m_pWindow, &CHXSChildWindow::signalSetImageAdjustIndividualCheckBox, m_pWindow,
+                     [&] { lstAtEnd << m_workspace.isEnabled() << m_pWindow->isEnabled(); });
+    const QString file = m_dir.path() + QStringLiteral("/reach.mp4");
+    windowtest::ModalScript script;
+    script.choose(file).press(QMessageBox::Ok);
+    ASSERT_TRUE(m_pWindow->exportSpinMovie());
+    EXPECT_EQ(lstDuringSettings, (QList<bool>{false, false}));
+    EXPECT_EQ(lstAtEnd, (QList<bool>{true, true}));
+    EXPECT_TRUE(m_workspace.isEnabled());
+    EXPECT_TRUE(other.isEnabled());
+}
+
 TEST_F(SequenceMovie, Export_SizeChoicesAndContainers)
 {
     const struct {
@@ -169,6 +193,7 @@ TEST_F(SequenceMovie, Export_RefusalsWriteNoFile)
         EXPECT_EQ(m_nSettingsAsked, 1);
     }
     EXPECT_TRUE(m_pWindow->getTabWidget()->isEnabled()) << "the controls come back";
+    EXPECT_TRUE(m_workspace.isEnabled());
     m_bAccept = true;
 
     // An upper-case suffix is no movie type.
@@ -188,6 +213,7 @@ TEST_F(SequenceMovie, Export_RefusalsWriteNoFile)
     }
     EXPECT_TRUE(QDir(m_dir.path()).entryList({QStringLiteral("spin*")}, QDir::Files).isEmpty());
     EXPECT_TRUE(m_pWindow->getTabWidget()->isEnabled());
+    EXPECT_TRUE(m_workspace.isEnabled());
 }
 
 TEST_F(SequenceMovie, PrintImage_WrittenAsPngAndAsDicom)

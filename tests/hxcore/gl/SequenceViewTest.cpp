@@ -258,18 +258,27 @@ TEST_F(ShownSequence, Hover_ToolTipFromActiveImageSection_EmptyOffThumbnails)
                                                {QStringLiteral("Emission filter"), QStringLiteral("620")},
                                                {QStringLiteral("FL x-spot"), QStringLiteral("1;2")},
                                                {QStringLiteral("FL y-spot"), QStringLiteral("5")}}));
+    // The hovered thumbnail gets the base's blue frame, and loses it when the mouse leaves it.
+    auto bluePixels = [this]() {
+        return hxgltest::countPixels(m_pView->grabFramebuffer(), m_pView->rect(), [](const QColor& c) {
+            return c.blue() > 220 && c.red() < 30 && c.green() < 30;
+        });
+    };
+    const int nBlueBefore = bluePixels();
     const QPoint p3 = pointOnThumbnail(m_pView, 2);
     QTest::mouseMove(m_pView, p3);
     QMouseEvent move(QEvent::MouseMove, p3, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(m_pView, &move);
     EXPECT_EQ(m_pView->toolTip(), QStringLiteral("Gain:3\nEM:620")) << "unequal spot lists add no position";
-    EXPECT_EQ(m_pView->getHoveredClickNumber(), m_opened.pSequence->getDataset(2)->getClickNumber());
+    EXPECT_EQ(m_pView->getCurrentName(), m_opened.pSequence->getDataset(2)->getClickNumber());
+    EXPECT_GT(bluePixels(), nBlueBefore) << "the hovered thumbnail is framed in blue";
 
     const QPoint off = pointOffThumbnails(m_pView);
     QMouseEvent away(QEvent::MouseMove, off, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(m_pView, &away);
     EXPECT_TRUE(m_pView->toolTip().isEmpty());
-    EXPECT_TRUE(m_pView->getHoveredClickNumber().isEmpty());
+    EXPECT_TRUE(m_pView->getCurrentName().isEmpty());
+    EXPECT_EQ(bluePixels(), nBlueBefore);
 }
 
 TEST_F(ShownSequence, Units_TagTextAndColourBarRoom)
