@@ -475,7 +475,7 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         EXPECT_TRUE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC, true));
         const QStringList lstLog = oLog.messages().mid(nSeen);
         nSeen += lstLog.size();
-        EXPECT_TRUE(lstLog.filter(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")).size() == 1)
+        EXPECT_EQ(lstLog.count(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")), 1)
             << lstLog.join(QLatin1Char('\n')).toStdString();
         apptest::closeAllDataWindows();
     }
