@@ -481,9 +481,9 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
     }
 }
 
-// A record that cannot be read: the dataset model names the file, and the main menu logs
-// "Loading dataset failed..!" beside the status the user is shown.
-TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LogNamesTheFile)
+// A record that cannot be read: the main menu logs "Loading dataset failed..!" beside the status
+// the user is shown; the dataset model adds no line of its own.
+TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LoadingFailedLogged)
 {
     const QString strFolder = acquisition(QStringLiteral("GARBAGE00000000001"));
     const QString strRecord = strFolder + QStringLiteral("/ClickInfo.txt");
@@ -493,9 +493,8 @@ TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LogNamesTheFile)
     EXPECT_NE(eStatus, HXS_NO_PROBLEM);
     EXPECT_EQ(windowOf(QStringLiteral("GARBAGE00000000001")), nullptr);
     const QStringList lstLog = oLog.messages();
-    const QString strNative = QDir::toNativeSeparators(strRecord);
     EXPECT_TRUE(lstLog.contains(QStringLiteral("Loading dataset failed..!"))) << lstLog.join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(lstLog.filter(QStringLiteral("The acquisition record ")).filter(strNative).isEmpty())
+    EXPECT_TRUE(lstLog.filter(QStringLiteral("The acquisition record ")).isEmpty())
         << lstLog.join(QLatin1Char('\n')).toStdString();
 }
 
