@@ -230,6 +230,50 @@ TEST_F(OpenLoad, LoadClickInfo_KineticFileWithSavedKineticRois_RoisComeBack)
     EXPECT_EQ(loaded->roiManager()->roiCount(), 1);
 }
 
+// Opening a kinetic file restores its kinetic ROIs; a file without any leaves the ROIs unchanged:
+// nothing to save, the save button untouched and the dataset unmodified.
+TEST_F(OpenLoad, LoadClickInfo_KineticFile_RoisChangedOnlyWhenKineticRoisCameBack)
+{
+    struct Case {
+        const char* name;
+        QStringList keys; // records written into the analysed "Kinetic ROIs" section
+        int nListROIs;
+        bool bChanged;
+    };
+    const QString circle = QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=4;Yc=5;Width=4;Height=4;");
+    const Case cases[] = {
+        {"no kinetic section", {}, 0, false},
+        {"plain ROI records only", {QStringLiteral("ROI 1")}, 0, false},
+        {"frame records", {QStringLiteral("ROI 1 Frame0"), QStringLiteral("ROI 1 Frame2")}, 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString strClick = QStringLiteral("KRST0000000000000%1").arg(++n);
+        const QString path = hxtest::writeKineticFile(m_oDir.filePath(strClick + QStringLiteral(".dcm")), strClick, 12, 10, 4);
+        if (!c.keys.isEmpty()) {
+            CHXSDataset saved;
+            ASSERT_EQ(saved.loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
+            CPLClickInfo records;
+            auto* pSection = new CPLSection(QStringLiteral("Kinetic ROIs"), QString());
+            for (const QString& key : c.keys)
+                pSection->addKeyValue(key, circle);
+            records.addSection(pSection);
+            CDicomImporter file(path);
+            ASSERT_EQ(file.updateAnalyzeClickInfo(saved.getClickInfo(), &records), HXS_NO_PROBLEM);
+        }
+
+        ASSERT_EQ(menu()->loadFile(path, true, nullptr), HXS_NO_PROBLEM);
+        CHXSDataset* loaded = CHXSDataset::getDataset(strClick);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(loaded->IsKineticData());
+        EXPECT_EQ(loaded->roiManager()->getKineticROIObjectList().size(), c.nListROIs);
+        EXPECT_EQ(loaded->roiManager()->areROIsChanged(), c.bChanged);
+        EXPECT_FALSE(loaded->isModified());
+        apptest::closeAllDataWindows();
+    }
+}
+
 TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
 {
     // Fluorescent data open in their efficiency unit when the window offers it ("NTF Efficiency"
