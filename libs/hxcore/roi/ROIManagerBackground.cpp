@@ -24,11 +24,13 @@ CROIManager::FutureBkgDialogHook& futureBkgHook()
     return hook;
 }
 
-// Fills and runs the conflict dialog; the chosen solution (0 or 1), or -1 when it was rejected.
-int runConflictDialog(const QString& strSituation, const QString& strProblem, const QStringList& lstConflicting,
-                      const QString& strSolution0)
+// Fills and runs the conflict dialog over \a pView; the chosen solution (0 or 1), or -1 when it
+// was rejected.
+int runConflictDialog(CHXSImageView* pView, const QString& strSituation, const QString& strProblem,
+                      const QStringList& lstConflicting, const QString& strSolution0)
 {
-    return hxroi::runFutureBkgConflictDialog(strSituation, strProblem, lstConflicting, strSolution0, futureBkgHook());
+    return hxroi::runFutureBkgConflictDialog(pView, strSituation, strProblem, lstConflicting, strSolution0,
+                                             futureBkgHook());
 }
 
 } // namespace
@@ -130,6 +132,7 @@ void CROIManager::onUseThisBkgForFutureROIs(bool& bUse, bool& bThisWindowOnly)
         QString strClick, strName;
         if (bUse && getSequenceMasterBackground(strClick, strName)) {
             const int nSolution = runConflictDialog(
+                m_pImageView,
                 QStringLiteral("Another Background ROI is providing future backgrounds for the entire sequence."),
                 QStringLiteral("%1 will override that one when future ROIs are created in this window.").arg(strSelected),
                 {QStringLiteral("%1 in %2").arg(strName, strClick)},
@@ -162,6 +165,7 @@ void CROIManager::onUseThisBkgForFutureROIs(bool& bUse, bool& bThisWindowOnly)
         }
         if (!bSelectedIsOwnMaster && !lstEntries.isEmpty()) {
             const int nSolution = runConflictDialog(
+                m_pImageView,
                 QStringLiteral("Other Bkg ROIs are providing future backgrounds in their respective windows."),
                 QStringLiteral("They will override %1 when future ROIs are created in their windows.").arg(strSelected),
                 lstEntries,

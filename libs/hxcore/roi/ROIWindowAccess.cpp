@@ -6,6 +6,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
@@ -63,11 +64,11 @@ void showActiveAuto1CrossHair(bool bShow)
         showHideAuto1CrossHair(pDataset->roiManager()->getImageView(), bShow);
 }
 
-int runFutureBkgConflictDialog(const QString& strSituation, const QString& strProblem,
+int runFutureBkgConflictDialog(CHXSImageView* pView, const QString& strSituation, const QString& strProblem,
                                const QStringList& lstConflicting, const QString& strSolution0,
                                const CROIManager::FutureBkgDialogHook& hook)
 {
-    HXSFutureBkgMessageBox oBox(nullptr, "HelperWindow", true);
+    HXSFutureBkgMessageBox oBox(pView, "HelperWindow", true);
     oBox.setObjectName(QStringLiteral("HelperWindow"));
     oBox.clearAllMessages();
     oBox.addSituationMessage(strSituation);
