@@ -21,7 +21,11 @@ void refreshDatasetView(CHXSDataset* pDataset)
 
 void updateImageWindowButtons(CHXSDataset* pDataset)
 {
-    Q_UNUSED(pDataset)
+    CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr;
+    if (!pWindow)
+        return;
+    pWindow->updateButtonStatus();
+    pWindow->updateAutoSubjectROIButtonStatus();
 }
 
 void rebuildSequenceExportMenu(CHXSSequenceDataset* pSequence)
