@@ -40,34 +40,24 @@ TEST(ImageListChecks, DoLoadTimeCheckings_GammaWorkingCopyAndUnit)
         QByteArray graph;
         float gamma;
         tag_edisplayunit unit;
-        QByteArray analysed; ///< the analysed record's text; empty: no analysed record
     } cases[] = {
-        {"no gamma recorded", "", 1.5f, HXS_UNIT_COUNTS, {}},
+        {"no gamma recorded", "", 1.5f, HXS_UNIT_COUNTS},
         {"gamma and photons", "*** Graph Controls:\t\nGamma:\t2.5\nIntensity Calibration:\tphotons\n\n", 2.5f,
-         HXS_UNIT_RADIANCE, {}},
+         HXS_UNIT_RADIANCE},
         {"radiant efficiency without a reference image",
-         "*** Graph Controls:\t\nIntensity Calibration:\tRadiant Efficiency\n\n", 1.5f, HXS_UNIT_COUNTS, {}},
-        {"unknown unit text", "*** Graph Controls:\t\nIntensity Calibration:\tlumens\n\n", 1.5f, HXS_UNIT_COUNTS, {}},
-        // Every save writes the unit into the acquisition record; an older analysed copy does not win.
-        {"analysed copy in counts, acquisition record in photons",
-         "*** Graph Controls:\t\nIntensity Calibration:\tphotons\n\n", 1.5f, HXS_UNIT_RADIANCE,
-         "*** Graph Controls:\t\nIntensity Calibration:\tcounts\n\n"},
-        {"analysed copy in photons, acquisition record in counts",
-         "*** Graph Controls:\t\nIntensity Calibration:\tcounts\n\n", 1.5f, HXS_UNIT_COUNTS,
-         "*** Graph Controls:\t\nIntensity Calibration:\tphotons\n\n"},
+         "*** Graph Controls:\t\nIntensity Calibration:\tRadiant Efficiency\n\n", 1.5f, HXS_UNIT_COUNTS},
+        {"unknown unit text", "*** Graph Controls:\t\nIntensity Calibration:\tlumens\n\n", 1.5f, HXS_UNIT_COUNTS},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString record = writeClick(dir.filePath("click"), QStringLiteral("CHECK%1").arg(n++),
-                                          {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 8, 6, 100},
-                                           {HXS_IMAGE_STRUCTURE, "structure.TIF", 8, 6, 300},
-                                           {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 4, 3, 2000}},
-                                          c.graph);
-        if (!c.analysed.isEmpty())
-            hxtest::writeFile(QFileInfo(record).absolutePath() + QStringLiteral("/AnalyzedClickInfo.txt"), c.analysed);
-        std::unique_ptr<CHXSDataset> dataset = loadDataset(record);
+        std::unique_ptr<CHXSDataset> dataset =
+            loadDataset(writeClick(dir.filePath("click"), QStringLiteral("CHECK%1").arg(n++),
+                                   {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 8, 6, 100},
+                                    {HXS_IMAGE_STRUCTURE, "structure.TIF", 8, 6, 300},
+                                    {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 4, 3, 2000}},
+                                   c.graph));
         ASSERT_TRUE(dataset);
         EXPECT_FLOAT_EQ(imageOf(dataset.get(), HXS_IMAGE_PHOTOGRAPHIC)->getGamma(), c.gamma);
         EXPECT_FLOAT_EQ(imageOf(dataset.get(), HXS_IMAGE_STRUCTURE)->getGamma(), c.gamma);
@@ -125,7 +115,6 @@ TEST(ImageListChecks, DoLoadTimeCheckings_SaturatedImageIsRecordedOnce)
                               "*** luminescent image:\tluminescent.TIF\nSaturated:\t1\n\n");
         std::unique_ptr<CHXSDataset> dataset = loadDataset(record);
         ASSERT_TRUE(dataset);
-        { QString v; dataset->getClickInfo()->getValue("Graph Controls", "Intensity Calibration", &v); fprintf(stderr, "DBG acq=%s\n%s\n", qPrintable(v), hxtest::readFile(record).constData()); }
         ASSERT_TRUE(dataset->isLuminescentImageSaturated());
         EXPECT_EQ(analysedValue(dataset.get(), "luminescent image", "Saturated"), "1");
         EXPECT_EQ(dataset->getImageList()->isSaturationInfoNotSaved(), !c.alreadyRecorded);

@@ -231,8 +231,9 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
             if (graph->isKeyPresent(QStringLiteral("Intensity Calibration"))) {
                 dataset->setUnit(HXS_UNIT_COUNTS);
                 QString unit = PLConstants::strIntensityCalibrationValues[0];
-                // The unit is the acquisition record's, which every save writes.
-                if (clickInfo->getValue(kGraphControls, QStringLiteral("Intensity Calibration"), &unit) == HXS_NO_PROBLEM &&
+                // The unit is read from the section that holds it: the analysed record's, where a
+                // save puts it, else the acquisition record's.
+                if (graph->getValue(QStringLiteral("Intensity Calibration"), &unit) == HXS_NO_PROBLEM &&
                     unit.compare(PLConstants::strIntensityCalibrationValues[0], Qt::CaseInsensitive) != 0) {
                     if (unit.compare(QStringLiteral("Photons"), Qt::CaseInsensitive) == 0)
                         unit = PLConstants::strIntensityCalibrationValues[HXS_UNIT_RADIANCE];
