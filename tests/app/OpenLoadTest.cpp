@@ -230,6 +230,50 @@ TEST_F(OpenLoad, LoadClickInfo_KineticFileWithSavedKineticRois_RoisComeBack)
     EXPECT_EQ(loaded->roiManager()->roiCount(), 1);
 }
 
+// Opening a kinetic file restores its kinetic ROIs; a file without any leaves the ROIs unchanged:
+// nothing to save, the save button untouched and the dataset unmodified.
+TEST_F(OpenLoad, LoadClickInfo_KineticFile_RoisChangedOnlyWhenKineticRoisCameBack)
+{
+    struct Case {
+        const char* name;
+        QStringList keys; // records written into the analysed "Kinetic ROIs" section
+        int nListROIs;
+        bool bChanged;
+    };
+    const QString circle = QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=4;Yc=5;Width=4;Height=4;");
+    const Case cases[] = {
+        {"no kinetic section", {}, 0, false},
+        {"plain ROI records only", {QStringLiteral("ROI 1")}, 0, false},
+        {"frame records", {QStringLiteral("ROI 1 Frame0"), QStringLiteral("ROI 1 Frame2")}, 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString strClick = QStringLiteral("KRST0000000000000%1").arg(++n);
+        const QString path = hxtest::writeKineticFile(m_oDir.filePath(strClick + QStringLiteral(".dcm")), strClick, 12, 10, 4);
+        if (!c.keys.isEmpty()) {
+            CHXSDataset saved;
+            ASSERT_EQ(saved.loadDataset(path, nullptr, false, false), HXS_NO_PROBLEM);
+            CPLClickInfo records;
+            auto* pSection = new CPLSection(QStringLiteral("Kinetic ROIs"), QString());
+            for (const QString& key : c.keys)
+                pSection->addKeyValue(key, circle);
+            records.addSection(pSection);
+            CDicomImporter file(path);
+            ASSERT_EQ(file.updateAnalyzeClickInfo(saved.getClickInfo(), &records), HXS_NO_PROBLEM);
+        }
+
+        ASSERT_EQ(menu()->loadFile(path, true, nullptr), HXS_NO_PROBLEM);
+        CHXSDataset* loaded = CHXSDataset::getDataset(strClick);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(loaded->IsKineticData());
+        EXPECT_EQ(loaded->roiManager()->getKineticROIObjectList().size(), c.nListROIs);
+        EXPECT_EQ(loaded->roiManager()->areROIsChanged(), c.bChanged);
+        EXPECT_FALSE(loaded->isModified());
+        apptest::closeAllDataWindows();
+    }
+}
+
 TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
 {
     // Fluorescent data open in their efficiency unit when the window offers it ("NTF Efficiency"
@@ -475,15 +519,15 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         EXPECT_TRUE(pWindow->getDataset()->getImageList()->isPresent(HXS_IMAGE_PHOTOGRAPHIC, true));
         const QStringList lstLog = oLog.messages().mid(nSeen);
         nSeen += lstLog.size();
-        EXPECT_TRUE(lstLog.filter(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")).size() == 1)
+        EXPECT_EQ(lstLog.count(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")), 1)
             << lstLog.join(QLatin1Char('\n')).toStdString();
         apptest::closeAllDataWindows();
     }
 }
 
-// A record that cannot be read: the dataset model names the file, and the main menu logs
-// "Loading dataset failed..!" beside the status the user is shown.
-TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LogNamesTheFile)
+// A record that cannot be read: the main menu logs "Loading dataset failed..!" beside the status
+// the user is shown; the dataset model adds no line of its own.
+TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LoadingFailedLogged)
 {
     const QString strFolder = acquisition(QStringLiteral("GARBAGE00000000001"));
     const QString strRecord = strFolder + QStringLiteral("/ClickInfo.txt");
@@ -493,9 +537,8 @@ TEST_F(OpenLoad, LoadClickInfo_GarbageRecord_LogNamesTheFile)
     EXPECT_NE(eStatus, HXS_NO_PROBLEM);
     EXPECT_EQ(windowOf(QStringLiteral("GARBAGE00000000001")), nullptr);
     const QStringList lstLog = oLog.messages();
-    const QString strNative = QDir::toNativeSeparators(strRecord);
     EXPECT_TRUE(lstLog.contains(QStringLiteral("Loading dataset failed..!"))) << lstLog.join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(lstLog.filter(QStringLiteral("The acquisition record ")).filter(strNative).isEmpty())
+    EXPECT_TRUE(lstLog.filter(QStringLiteral("The acquisition record ")).isEmpty())
         << lstLog.join(QLatin1Char('\n')).toStdString();
 }
 

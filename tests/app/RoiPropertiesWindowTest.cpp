@@ -11,13 +11,14 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dialogs/HXSFutureBkgMessageBox.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIInfo.h"
-#include "hxcore/dialogs/HXSFutureBkgMessageBox.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementInfo.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
@@ -472,16 +473,16 @@ TEST_F(RoiPropertiesWindow, FutureBackground_RefusedChangeShowsWhatTheRoiHolds)
 
     // The user asks for BKG 1 in the entire sequence, then cancels the conflict question.
     int asked = 0;
-    QWidget* pOwner = nullptr;
-    CROIManager::setFutureBkgDialogHook([&asked, &pOwner](HXSFutureBkgMessageBox* pBox) {
+    QWidget* pAskedOver = nullptr;
+    CROIManager::setFutureBkgDialogHook([&asked, &pAskedOver](HXSFutureBkgMessageBox* pBox) {
         ++asked;
-        pOwner = pBox->parentWidget();
+        pAskedOver = pBox->parentWidget();
         return int(QDialog::Rejected);
     });
     pWindow->m_pOptEntireSeq->click();
     QApplication::processEvents();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(pOwner, pImage) << "the question stands over the data window of the ROIs";
+    EXPECT_EQ(pAskedOver, pManager->getImageView()) << "the question is asked over the ROIs' image";
     CROIBase* pBkg = pManager->getSelectedROI();
     ASSERT_NE(pBkg, nullptr);
     EXPECT_FALSE(pBkg->isClickMasterBkg() || pBkg->isSequenceMasterBkg()) << "nothing changed in the model";

@@ -95,11 +95,16 @@ TEST(FlatField, MissingOrUnusable_Table_ImageUnchanged)
         const char* fieldOfView;
         int status;
         bool flag;
+        const char* warning; // logged as a warning; null: none asked for
     };
+    // Without coefficients or field of view nothing is divided, yet the correction chain must go on,
+    // so both give 0; the record does not claim the correction.
     const Case cases[] = {
-        {"no coefficients: warning, refused, no flag", "", "8", 30, false},
-        {"constant term 0 would divide by zero", "0,1,0,0,0,0", "8", 19, false},
-        {"no field of view", "2,1,0,0,0,0", "0", 19, false},
+        {"no coefficients: warning, no flag", "", "8", 0, false,
+         "Unable to perform Flat Field Correction as flat field coefficients are not available for the data."},
+        {"constant term 0 would divide by zero", "0,1,0,0,0,0", "8", 19, false, nullptr},
+        {"no field of view: warning, no flag", "2,1,0,0,0,0", "0", 0, false,
+         "Unable to perform Flat Field Correction as the field of view of the luminescent image is missing or 0."},
     };
     for (const Case& c : cases) {
         AcquisitionFolder folder;
@@ -110,7 +115,11 @@ TEST(FlatField, MissingOrUnusable_Table_ImageUnchanged)
             camera << QStringLiteral("Shelf Position B FF5 f/2 Coefs=%1").arg(c.coefficients);
         folder.section(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("camera"), camera);
         auto dataset = folder.load();
+        folder.log().clear();
         EXPECT_EQ(doFlatFieldCorrection(dataset.get(), nullptr), c.status) << c.name;
+        if (c.warning) {
+            EXPECT_TRUE(folder.log().contains(QString::fromLatin1(c.warning), 2)) << c.name;
+        }
         const CILImage* working = dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
         for (long x : {0L, 3L, 7L})
             EXPECT_FLOAT_EQ(at(*working, x, 1), 100.0f) << c.name;

@@ -71,8 +71,8 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
         {"background", {}, true, false, false, "counts", 0, 950, 950, "1", "0", "counts"},
         {"background and flat field", {}, true, true, false, "counts", 0, 950, 950.0f / 9, "1", "1", "counts"},
         {"flat field alone does not run", {}, false, true, false, "counts", 0, 1000, 1000, "0", "0", "counts"},
-        {"flat field without coefficients: refused, no flag", {true, false, true, false}, true, true, false, "counts",
-         30, 950, 950, "1", "0", "counts"},
+        {"flat field without coefficients: the chain goes on, no flag", {true, false, true, false}, true, true, false,
+         "counts", 0, 950, 950, "1", "0", "counts"},
         {"angle of incidence divides the corrected image", {true, true, true, true}, true, false, true, "counts", 0,
          1900, 1900, "1", "0", "counts"},
         {"angle of incidence after background and flat field", {true, true, true, true}, true, true, true, "counts", 0,
@@ -81,8 +81,8 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
          "Radiance (Photons)"},
         {"a failed step stays the result after the calibration", {false, true, true, false}, true, false, false,
          "Radiance (Photons)", 16, 2000, 2000, "0", "0", "Radiance (Photons)"},
-        {"no coefficient: calibration refused, the record stays in counts", {true, true, false, false}, true, false,
-         false, "Radiance (Photons)", 30, 950, 950, "1", "0", "counts"},
+        {"no coefficient: counts kept, the record keeps its unit", {true, true, false, false}, true, false, false,
+         "Radiance (Photons)", 0, 950, 950, "1", "0", "Radiance (Photons)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +108,8 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
 }
 
 // A unit change re-runs the chain with background subtraction and flat field, whatever the palette
-// had chosen, and calibrates the result into the new unit; a dataset without coefficient keeps counts.
+// had chosen, and calibrates the result into the new unit; without a coefficient every calibration
+// value is 1, so the unit changes while the counts stay.
 TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
 {
     struct Case {
@@ -119,7 +120,7 @@ TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
     };
     const Case cases[] = {
         {"radiance: background, flat field, 2 photons per count", {}, 1900, "Radiance (Photons)"},
-        {"no coefficient: counts", {true, true, false, false}, 950, "counts"},
+        {"no coefficient: the unit changes, the counts stay", {true, true, false, false}, 950, "Radiance (Photons)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

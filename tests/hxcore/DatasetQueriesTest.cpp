@@ -149,6 +149,34 @@ TEST(DatasetQueries, XrayAbsorption_ConvertedAndBack_BackupPixelsAndRecordedStat
     EXPECT_EQ(pixelsOf(*xray), acquired) << "back to the pixels as acquired";
 }
 
+// The X-ray reference height is written when its value changes: a stored text that holds the
+// same number changes nothing and leaves the dataset unmodified.
+TEST(DatasetQueries, XrayReferenceHeight_WrittenOnlyWhenTheValueChanges)
+{
+    const QByteArray analysed = hxtest::sectionText(QStringLiteral("x-ray image"), QStringLiteral("xray.TIF"),
+                                                    {{QStringLiteral("X-ray Reference Height"), QStringLiteral("512.0")}});
+    LoadedClick click(DatasetKind::Xray, QStringLiteral("X2"), analysed);
+    ASSERT_EQ(click.status, HXS_NO_PROBLEM);
+    CHXSDataset& d = click.d;
+    CPLSection* section = (*d.getAnalyzedClickInfo())[QStringLiteral("x-ray image")];
+    ASSERT_NE(section, nullptr);
+    const struct {
+        float fHeight;
+        const char* stored; ///< the text held afterwards
+        bool modified;
+    } cases[] = {
+        {512.0f, "512.0", false},
+        {12.5f, "12.5", true},
+        {12.5f, "12.5", false},
+    };
+    for (const auto& c : cases) {
+        d.setModified(false);
+        d.updateXrayResizingFactor(c.fHeight);
+        EXPECT_EQ((*section)[QStringLiteral("X-ray Reference Height")], QString::fromLatin1(c.stored)) << c.fHeight;
+        EXPECT_EQ(d.isModified(), c.modified) << c.fHeight;
+    }
+}
+
 TEST(DatasetQueries, RestoreLensDistortion_PhotographBackToTheBackupPixels)
 {
     LoadedClick click(DatasetKind::LuminescentWithPhoto, QStringLiteral("L1"));

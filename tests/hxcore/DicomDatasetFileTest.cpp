@@ -18,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 using namespace imagelisttest;
 
@@ -152,11 +157,11 @@ TEST(DicomDatasetFile, ExportThenImport_SameRecordsAndPixels)
     }
 }
 
-TEST(DicomDatasetFile, KineticFile_ReloadsAsKineticDataset)
+namespace {
+
+/// Writes a kinetic file of four frames as the image window does, with its record appended.
+void writeKineticFile(const QString& file, int width, int height)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("KIN1.dcm");
-    const int width = 6, height = 4;
     {
         CDicomExporter exporter;
         ASSERT_EQ(exporter.initDicomFile(file, true, width, height, 0, 2), 0);
@@ -177,6 +182,16 @@ TEST(DicomDatasetFile, KineticFile_ReloadsAsKineticDataset)
         record.setClickNumber("KIN1");
         ASSERT_EQ(exporter.SaveClickInfo(&record), HXS_NO_PROBLEM);
     }
+}
+
+} // namespace
+
+TEST(DicomDatasetFile, KineticFile_ReloadsAsKineticDataset)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("KIN1.dcm");
+    const int width = 6, height = 4;
+    writeKineticFile(file, width, height);
     ESTATUS status = HXS_UNKNOWN_ERROR;
     std::unique_ptr<CHXSDataset> dataset = loadDataset(file, &status);
     ASSERT_EQ(status, HXS_NO_PROBLEM);
@@ -186,6 +201,63 @@ TEST(DicomDatasetFile, KineticFile_ReloadsAsKineticDataset)
     EXPECT_EQ(pixelsOf(imageOf(dataset.get(), HXS_IMAGE_LUMINESCENT)), patternPixels(width, height, 1000));
     EXPECT_EQ(pixelsOf(imageOf(dataset.get(), HXS_IMAGE_PHOTOGRAPHIC)), patternPixels(width, height, 2000));
     EXPECT_EQ(pixelsOf(imageOf(dataset.get(), HXS_IMAGE_DARKCHARGE)), patternPixels(width, height, 4000));
+}
+
+// Exporting a kinetic dataset copies its file; a copy that is cancelled or cannot be made leaves
+// neither a partial file nor the folder made for it.
+TEST(DicomDatasetFile, KineticExportThatFails_LeavesNoFolder)
+{
+    enum class Road { Copied, Cancelled, SourceGone };
+    const struct {
+        const char* name;
+        Road road;
+        ESTATUS status;
+    } cases[] = {
+        {"copied", Road::Copied, HXS_NO_PROBLEM},
+        {"cancelled", Road::Cancelled, HXS_ABORTED_BY_USER},
+        {"source gone", Road::SourceGone, HXS_WRITE_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("KIN1.dcm");
+        writeKineticFile(file, 6, 4);
+        // Opened as File > Open does with a DICOM file.
+        auto dataset = std::make_unique<CHXSDataset>();
+        dataset->setDatasetType(HXS_DATASET_DICOM);
+        ASSERT_EQ(dataset->loadDataset(file, nullptr, false, false), HXS_NO_PROBLEM);
+        ASSERT_TRUE(dataset->IsKineticData());
+        const QString out = dir.filePath("export/KIN1");
+        ASSERT_TRUE(QDir().mkpath(out));
+        if (c.road == Road::SourceGone) {
+            ASSERT_TRUE(QFile::remove(file));
+        }
+        // The user closes the progress dialog as soon as it shows.
+        QTimer closer;
+        int nClosed = 0;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+                if (pWidget->isVisible() && pWidget->windowTitle() == QStringLiteral("Exporting DICOM...")) {
+                    pWidget->close();
+                    ++nClosed;
+                }
+            }
+        });
+        if (c.road == Road::Cancelled)
+            closer.start(0);
+        EXPECT_EQ(dataset->exportDICOM(out + QLatin1Char('/')), c.status);
+        closer.stop();
+        if (c.road == Road::Cancelled) {
+            EXPECT_GT(nClosed, 0);
+        }
+        if (c.status == HXS_NO_PROBLEM) {
+            EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{QStringLiteral("KIN1.dcm")});
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(out));
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath("export")));
+        }
+    }
 }
 
 TEST(DicomDatasetFile, DamagedExport_LoadFailsWithoutTouchingTheFile)

@@ -411,15 +411,17 @@ TEST(RoiMask, MaskedImagesAndROIMasks_OfADataset)
     drawROI(m, kMeasRect, 100, 262, 40, 20);
     drawROI(m, kMeasRect, 110, 262, 40, 20);
     drawROI(m, kSubjectRect, 300, 100, 20, 20);
+    drawROI(m, kMeasRect, 900, 900, 20, 20); // "ROI 3", off the image
     CILImage mask;
     ASSERT_EQ(generateMaskImageForROIs(&g.d, {QStringLiteral("roi 1"), QStringLiteral("ROI 2"), QStringLiteral("nothing")},
                                        &mask, false),
               HXS_IMAGES_NOT_FOUND);
-    // Masked images: the named ROI, case ignored; all measurement ROIs; nothing drawable.
+    // Masked images: the named ROI, case ignored; all measurement ROIs; no such ROI leaves the
+    // image; an ROI that covers no pixel leaves nothing.
     struct Case {
         const char* name;
         double expectedTotal;
-    } cases[] = {{"roi 1", 40 * 20}, {"All ROIs", 50 * 20}, {"Subject 1", 20 * 20}, {"ROI 9", 362 * 362}, {"all rois", 362 * 362}};
+    } cases[] = {{"roi 1", 40 * 20}, {"All ROIs", 50 * 20}, {"Subject 1", 20 * 20}, {"ROI 9", 362 * 362}, {"all rois", 362 * 362}, {"ROI 3", 0}};
     for (const Case& c : cases) {
         std::unique_ptr<CILImage> image(flatImage(362, 362, 1.0f));
         m->createROIMaskedImage(QString::fromLatin1(c.name), image.get());

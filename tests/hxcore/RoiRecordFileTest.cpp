@@ -437,12 +437,26 @@ TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile
             EXPECT_NEAR(a[j], b[j], 1e-9);
     }
 
-    // A missing file gives its status and a file that is not a record changes nothing.
-    EXPECT_NE(dst.d().loadRoisFromFile(eve.root(QStringLiteral("missing.txt"))), HXS_NO_PROBLEM);
+    // A missing file gives its status, and a file without ROIs adds none; either way the last
+    // ROI the dataset holds is selected again.
     const QString strJunk = eve.root(QStringLiteral("junk.txt"));
     hxtest::writeFile(strJunk, QByteArray("\x01\x02 not a record"));
-    dst.d().loadRoisFromFile(strJunk);
-    EXPECT_EQ(dst.m()->roiCount(), 2);
+    const struct {
+        const char* name;
+        QString path;
+        bool read;
+    } files[] = {
+        {"missing", eve.root(QStringLiteral("missing.txt")), false},
+        {"not a record", strJunk, true},
+    };
+    for (const auto& f : files) {
+        dst.m()->deselectAllObjects();
+        ASSERT_EQ(dst.m()->getSelectedROI(), nullptr);
+        const ESTATUS eLoaded = dst.d().loadRoisFromFile(f.path);
+        EXPECT_EQ(eLoaded == HXS_NO_PROBLEM, f.read) << f.name;
+        EXPECT_EQ(dst.m()->roiCount(), 2) << f.name;
+        EXPECT_EQ(dst.m()->getSelectedROI(), dst.m()->getROIObjectList().last()) << f.name;
+    }
 
     // Saving into a folder that cannot be written fails and keeps the old file.
     const QByteArray before = hxtest::readFile(strPath);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -200,6 +201,33 @@ TEST_F(CameraFiles, FilterWheel_MissingFileEmptiesTheRecord)
     EXPECT_EQ(raw, "500 nm # blue");
     EXPECT_FALSE(camera->isKeyPresent("# Hidden"));
     EXPECT_EQ((*camera)[QStringLiteral("Gain")], "changed");
+}
+
+// The description and its extension files come from the instrument's installation and are read
+// in the machine's 8-bit encoding (UTF-8 on this system); a filter-wheel file's entries are UTF-8
+// whatever that encoding is.
+TEST_F(CameraFiles, Text_DescriptionAndExtensionsInTheMachinesEncoding)
+{
+    QTextCodec* const saved = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    extension("a.cfg", extensionText("A", "Kaltra Brio", "", "Lens Name:\tObjectif \xc3\xa9tendu\n"));
+    hxtest::writeFile(m_instrument.path() + "/emfilters/standard.xem", "EM Filter Position 1 label:\tGr\xc3\xbcn\n");
+    CPLCameraInfo camera;
+    const bool loaded = camera.loadCameraInfo(instrument("System Configuration:\tKaltra Brio\n"
+                                                         "Removable Filter Wheel Capable:\tyes\n"
+                                                         "Owner:\tLabo d\xc3\xa9mo\n"));
+    QTextCodec::setCodecForLocale(saved);
+    ASSERT_TRUE(loaded);
+    const struct {
+        const char* key;
+        QString value;
+    } cases[] = {
+        {"Owner", QStringLiteral("Labo d\u00e9mo")},
+        {"Lens Name", QStringLiteral("Objectif \u00e9tendu")},
+        {"EM Filter Position 1 label", QStringLiteral("Gr\u00fcn")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(value(camera, c.key), c.value) << c.key;
 }
 
 TEST_F(CameraFiles, FilterWheel_SettingMustBeOneFileName)

@@ -232,8 +232,9 @@ TEST(UserListTest, LabelSets_TwoBlocksThenNone_ListsAndDefault)
 }
 
 // A user's ROI folder with hidden entries (files and folders whose names start with a dot) is
-// removed completely; a folder that cannot be removed makes the deletion report its failure.
-TEST(UserListTest, DeleteUser_HiddenEntriesRemovedAndFailureReported)
+// removed completely; a folder that cannot be removed does not undo the deletion: the user is out
+// of the list, and the folder stays.
+TEST(UserListTest, DeleteUser_HiddenEntriesRemovedAndAFolderThatStaysDoesNotUndoIt)
 {
     PreferenceRoot root;
     for (const QString& id : {QStringLiteral("HID"), QStringLiteral("RO")}) {
@@ -250,13 +251,15 @@ TEST(UserListTest, DeleteUser_HiddenEntriesRemovedAndFailureReported)
 
     const QString locked = root.profiles() + QStringLiteral("/ROIs for RO");
     hxtest::writeFile(locked + QStringLiteral("/inner/ROI_1_RO.txt"), "roi");
-    ESTATUS status = HXS_NO_PROBLEM;
+    ESTATUS status = HXS_UNKNOWN_ERROR;
     {
         hxtest::ReadOnlyFolder readOnly(locked + QStringLiteral("/inner"));
         ASSERT_TRUE(readOnly.isEffective());
         status = users()->deleteUser(QStringLiteral("RO"));
     }
-    EXPECT_EQ(status, HXS_DELETE_FAILED);
+    EXPECT_EQ(status, HXS_NO_PROBLEM);
+    EXPECT_EQ(users()->getUserIndex(QStringLiteral("RO")), -1);
+    EXPECT_FALSE(QFileInfo::exists(root.userFile(QStringLiteral("RO"))));
     EXPECT_TRUE(QFileInfo::exists(locked + QStringLiteral("/inner/ROI_1_RO.txt")));
 }
 

@@ -10,6 +10,8 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/statistics/CHXSCSVParser.h"
+#include "hxtoolkit/statistics/CHXSUserStatLog.h"
 #include "hxtoolkit/utility/HXPasswordDigest.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -398,4 +401,76 @@ TEST_F(UserSettings, DeleteActiveUser_LogsOutAndSignals)
     EXPECT_TRUE(lstMessages.contains(QStringLiteral("Removed user ABC.")));
     EXPECT_FALSE(QFileInfo::exists(m_oRoot.userFile(QStringLiteral("ABC"))));
     EXPECT_EQ(u.m_pDeleteUserName_2->findText(QStringLiteral("ABC")), -1);
+}
+
+namespace {
+
+/// Deletes the active user ABC through the Delete tab, answering Yes.
+void deleteThroughTheDialog(CHXSUsersettingsDialog& oDialog)
+{
+    Ui::CHXSUsersettingsDialog& u = *oDialog.form();
+    u.m_pTabWidget->setCurrentIndex(2);
+    ASSERT_EQ(u.m_pDeleteUserName_2->currentText(), QStringLiteral("ABC"));
+    ASSERT_TRUE(u.m_pDeleteUserBtn_2->isEnabled());
+    hxtoolkittest::whenModalOfTypeShown<QMessageBox>([](QMessageBox* pBox) { pBox->button(QMessageBox::Yes)->click(); });
+    u.m_pDeleteUserBtn_2->click();
+}
+
+} // namespace
+
+// The time the deleted active user was logged in reaches the month's usage table: its row gets
+// the session added and a new time stamp.
+TEST_F(UserSettings, DeleteActiveUser_LoggedInTimeReachesTheUsageTable)
+{
+    ASSERT_EQ(m_pActive->saveData(), HXS_NO_PROBLEM);
+    LogMessages oLog;
+    CHXSUserStatLog* pUsage = getUserStatLogObject();
+    ASSERT_NE(pUsage, nullptr);
+    CHXSCSVParser* pTable = pUsage->parser();
+    ASSERT_EQ(pTable->addRow({QStringLiteral("ABC"), QStringLiteral("5"), QStringLiteral("06"), QStringLiteral("07"),
+                              QStringLiteral("old stamp")}),
+              HXS_NO_PROBLEM);
+    const int nRow = pTable->getCSVRowNumber(QStringLiteral("ABC"));
+    ASSERT_GT(nRow, 0);
+    CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+    QSignalSpy oRemoved(&oDialog, SIGNAL(userRemoved(QString)));
+    deleteThroughTheDialog(oDialog);
+    ASSERT_EQ(oRemoved.count(), 1);
+    EXPECT_EQ(pTable->getCSVColumnValue(nRow, 0), QStringLiteral("ABC"));
+    EXPECT_EQ(pTable->getCSVColumnValue(nRow, 1).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(pTable->getCSVColumnValue(nRow, 2).trimmed(), QStringLiteral("06"));
+    EXPECT_GE(pTable->getCSVColumnValue(nRow, 3).trimmed().toInt(), 7);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(pTable->getCSVColumnValue(nRow, 4))
+                    .hasMatch())
+        << qPrintable(pTable->getCSVColumnValue(nRow, 4));
+}
+
+// A ROI folder that cannot be removed does not stop the deletion of the active user: the user is
+// logged out, the lists and the application hear of it, and the log names the folder that stayed.
+TEST_F(UserSettings, DeleteActiveUser_ROIFolderThatStays_StillLogsOutAndWarns)
+{
+    ASSERT_EQ(m_pActive->saveData(), HXS_NO_PROBLEM);
+    const QString strLocked = m_oRoot.profiles() + QStringLiteral("/ROIs for ABC");
+    hxtest::writeFile(strLocked + QStringLiteral("/inner/ROI_1_ABC.txt"), "roi");
+    LogMessages oLog;
+    CHXSUsersettingsDialog::setSessionClock([] { return QStringLiteral("00:00:09"); });
+    CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+    QSignalSpy oRemoved(&oDialog, SIGNAL(userRemoved(QString)));
+    {
+        hxtest::ReadOnlyFolder oReadOnly(strLocked + QStringLiteral("/inner"));
+        ASSERT_TRUE(oReadOnly.isEffective());
+        deleteThroughTheDialog(oDialog);
+    }
+    ASSERT_EQ(oRemoved.count(), 1);
+    EXPECT_EQ(oRemoved.at(0).at(0).toString(), QStringLiteral("ABC"));
+    EXPECT_EQ(CHXPreference::getActiveUser(), nullptr);
+    const QStringList lstMessages = oLog.take();
+    EXPECT_TRUE(lstMessages.contains(QStringLiteral(">>ABC Logged OUT<< Session Lasted: 00:00:09")));
+    EXPECT_TRUE(lstMessages.contains(QStringLiteral("Removed user ABC.")));
+    EXPECT_TRUE(lstMessages.contains(QStringLiteral("Unable to delete the ROI folder of user ABC.")))
+        << qPrintable(lstMessages.join(QLatin1Char('|')));
+    EXPECT_FALSE(QFileInfo::exists(m_oRoot.userFile(QStringLiteral("ABC"))));
+    EXPECT_TRUE(QFileInfo::exists(strLocked + QStringLiteral("/inner/ROI_1_ABC.txt")));
+    EXPECT_EQ(oDialog.form()->m_pDeleteUserName_2->findText(QStringLiteral("ABC")), -1);
 }

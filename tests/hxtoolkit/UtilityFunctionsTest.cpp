@@ -83,6 +83,9 @@ TEST(UtilityFunctionsTest, ShortenFolderNameForDisplay_Paths_Shortened)
         {sixtyTwoParts, sixtyTwoParts.left(47) + QStringLiteral("...")},
         {QStringLiteral("C:\\Data\\Experiments\\2024\\LongStudyName\\Click_012345678901234"),
          QStringLiteral("C:/Data/.../Click_012345678901234")},
+        // The cut of a long two-part path keeps the separators turned into '/'.
+        {QStringLiteral("C:\\") + sixtyTwoParts.left(30) + QStringLiteral("\\") + sixtyTwoParts.mid(31),
+         (QStringLiteral("C:/") + sixtyTwoParts).left(47) + QStringLiteral("...")},
     };
     for (const auto& c : cases) {
         QString path = c.in;

@@ -220,10 +220,11 @@ int doFlatFieldCorrection(CHXSDataset* pDataset, CILImage* pImage)
     hxcorr::readNumber(hxcorr::record(pDataset), PLConstants::LUMINESCENT_IMAGE_SECTION,
                        QStringLiteral("Field of View"), fov);
     if (!(fov > 0.0)) {
+        // Nothing can be divided; the image and its flag stay as they are and the chain goes on.
         hxcorr::logMessage(QStringLiteral("Unable to perform Flat Field Correction as the field of view of the "
                                           "luminescent image is missing or 0."),
                            2);
-        return HXS_INVALID_ARGUMENT;
+        return HXS_NO_PROBLEM;
     }
     CILImage* image = pImage;
     if (!image) {
@@ -235,8 +236,10 @@ int doFlatFieldCorrection(CHXSDataset* pDataset, CILImage* pImage)
     }
     if (!image->hasData())
         return HXS_INVALID_POINTER;
-    // Without coefficients nothing is divided: the image is not flat-field corrected, and neither
-    // the flag nor the status may say it is.
+    if (!image->ChangeType(HXS_DT_FLOAT))
+        return HXS_OUT_OF_MEMORY;
+    // Without coefficients nothing is divided: the warning is logged and the chain goes on, but the
+    // record does not claim a correction that was never made.
     {
         FlatField field;
         int count = 0;
@@ -245,11 +248,9 @@ int doFlatFieldCorrection(CHXSDataset* pDataset, CILImage* pImage)
             return read;
         if (count == 0) {
             hxcorr::logMessage(NoCoefficientsWarning, 2);
-            return HXS_NOT_SUPPORTED;
+            return HX_ClipWindowCorners(pDataset, image);
         }
     }
-    if (!image->ChangeType(HXS_DT_FLOAT))
-        return HXS_OUT_OF_MEMORY;
     const int status = doFlatFieldCorrection_core(pDataset, hxcorr::record(pDataset), image, static_cast<float>(fov),
                                                   HXS_IMAGE_LUMINESCENT);
     if (status != HXS_NO_PROBLEM)

@@ -12,6 +12,7 @@
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -141,6 +142,12 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
         hxformats::applyStandardPermissions(strWork);
         if (std::rename(QFile::encodeName(strWork).constData(), QFile::encodeName(strTarget).constData()) != 0)
             eStatus = HXS_WRITE_FAILED;
+    }
+    if (eStatus != HXS_NO_PROBLEM && m_eDatasetType == HXS_DATASET_DICOM) {
+        // A kinetic copy that failed or was cancelled leaves no folder made for it: the folder
+        // goes when nothing else is in it.
+        oWork.remove();
+        QDir().rmdir(strFolder);
     }
     return eStatus;
 }

@@ -9,7 +9,6 @@
 #include "hxformats/records/PLIASetupInfo.h"
 #include "hximage/CILImage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -84,18 +83,15 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
         // A DICOM file without the embedded records is not a dataset of this system.
         return HXS_NO_CLICKINFO_SECTIONS;
     } else if (!bSkipFiles) {
+        // The caller reports a record that cannot be read.
         const ESTATUS eStatus = m_oClickInfo.loadClickInfo(strPath, true);
-        if (eStatus != HXS_NO_PROBLEM) {
-            postLogEntry(QStringLiteral("The acquisition record could not be read: ") + QDir::toNativeSeparators(strPath), kLogError);
+        if (eStatus != HXS_NO_PROBLEM)
             return eStatus;
-        }
     }
 
     // A record without sections of its own (the user sections appended do not count).
-    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles) {
-        postLogEntry(QStringLiteral("The acquisition record holds no sections: ") + QDir::toNativeSeparators(strPath), kLogError);
+    if (m_oClickInfo.getFileSectionCount() == 0 && !bSkipFiles)
         return HXS_NO_CLICKINFO_SECTIONS;
-    }
 
     // The folder.
     m_strFolderPath = QFileInfo(strPath).absolutePath();

@@ -387,10 +387,14 @@ void CHXSDataset::updateXrayResizingFactor(float fHeight)
     if (!pAnalysed)
         return;
     const QString strKey = QStringLiteral("X-ray Reference Height");
-    const QString strValue = QString::number(fHeight, 'g', 6);
-    if (pAnalysed->isKeyPresent(strKey) && (*pAnalysed)[strKey] == strValue)
-        return;
-    pAnalysed->addKeyValue(strKey, strValue);
+    // The stored height is compared as a number: "512.0" holds the same height as 512.
+    if (pAnalysed->isKeyPresent(strKey)) {
+        bool bNumber = false;
+        const float fStored = (*pAnalysed)[strKey].toFloat(&bNumber);
+        if (bNumber && fStored == fHeight)
+            return;
+    }
+    pAnalysed->addKeyValue(strKey, QString::number(fHeight, 'g', 6));
     setModified(true);
 }
 

@@ -238,12 +238,13 @@ void CHXSDataset::loadRoiRecords(CPLSection* pROIs)
 ESTATUS CHXSDataset::loadRoisFromFile(const QString& strPath)
 {
     CPLClickInfo oFile;
-    // A file that is not a record gives its status and changes no ROI.
+    // Whether or not the file was read, the ROIs collected so far are made and the image is
+    // refreshed; the status tells whether the file was read.
     const ESTATUS eStatus = oFile.loadAnalyzedClickInfo(strPath);
-    if (eStatus != HXS_NO_PROBLEM)
-        return eStatus;
-    if (CPLSection* pROIs = oFile[PLConstants::ROI_SECTION_KEY])
-        loadRoiRecords(pROIs);
+    if (eStatus == HXS_NO_PROBLEM) {
+        if (CPLSection* pROIs = oFile[PLConstants::ROI_SECTION_KEY])
+            loadRoiRecords(pROIs);
+    }
     m_pROIManager->createROIFromFile(m_pROIManager->getCreatedROIInfoList(), false, false);
     m_pROIManager->clearROIInfoList();
     updateActiveImage();

@@ -52,16 +52,11 @@ bool skipReadBiasOnly(const CHXSImageList* list, tag_eimagetype type)
     return dark && dark->isLoaded();
 }
 
-// Names the section and the file the record gave for it, so that the user can find what is gone.
-void logMissing(int type, CPLSection* pSection)
+// Names the image section whose image could not be read.
+void logMissing(int type)
 {
-    QString strFile;
-    if (pSection)
-        pSection->getSectionName(&strFile, false);
-    QString strText = QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper();
-    if (!strFile.isEmpty())
-        strText += QStringLiteral(" (file \"%1\")").arg(strFile);
-    postLogEntry(strText, hxdataset::kLogInfo);
+    postLogEntry(QStringLiteral("Possibly corrupt or missing - ") + hxdataset::imageSection(tag_eimagetype(type)).toUpper(),
+                 hxdataset::kLogInfo);
 }
 
 // "Imaging Angle" of the type's section, else of the luminescent image section; 0 when neither
@@ -346,7 +341,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                     postLogEntry(QStringLiteral("Incorrect CameraInfo Setting for Xray Resizing"), hxdataset::kLogWarning);
             }
         } else if (status == HXS_FILE_NOT_FOUND) {
-            logMissing(t, section);
+            logMissing(t);
             deleteRecord(details);
             previousMissing = true;
         } else {
@@ -381,7 +376,7 @@ ESTATUS CHXSImageList::buildImageList(QString strPath, bool bReload)
                 }
                 checkRotationAngle(type, details, analysed);
             } else if (status == HXS_FILE_NOT_FOUND) {
-                logMissing(t, section);
+                logMissing(t);
                 deleteRecord(details);
             } else {
                 deleteRecord(details);

@@ -26,14 +26,13 @@ CROIManager::FutureBkgDialogHook& futureBkgHook()
     return hook;
 }
 
-// Fills and runs the conflict dialog on the window of \a pView; the chosen solution (0 or 1), or
-// -1 when it was rejected.
+// Fills and runs the conflict dialog over \a pView; the chosen solution (0 or 1), or -1 when it
+// was rejected.
 int runConflictDialog(CHXSImageView* pView, const QString& strSituation, const QString& strProblem,
                       const QStringList& lstConflicting, const QString& strSolution0)
 {
-    QWidget* pWidget = hxroi::viewWidget(pView);
-    return hxroi::runFutureBkgConflictDialog(pWidget ? pWidget->window() : nullptr, strSituation, strProblem,
-                                             lstConflicting, strSolution0, futureBkgHook());
+    return hxroi::runFutureBkgConflictDialog(pView, strSituation, strProblem, lstConflicting, strSolution0,
+                                             futureBkgHook());
 }
 
 } // namespace

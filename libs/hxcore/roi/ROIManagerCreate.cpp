@@ -323,7 +323,8 @@ void CROIManager::createROIFromFile(QList<tagROIInfo*>* pList, bool bWholeSequen
         lstCreated.append(pROI.get());
         m_oROIObjectList.append(pROI.release());
     }
-    if (!m_oROIObjectList.isEmpty() && !lstCreated.isEmpty()) {
+    // Also when these records made none: the last ROI the manager holds is the selected one.
+    if (!m_oROIObjectList.isEmpty()) {
         signalROICreateEvent();
         selectLastCreatedROI();
     }

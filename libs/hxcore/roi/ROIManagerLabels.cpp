@@ -237,21 +237,27 @@ void CROIManager::createROIMaskedImage(QString strName, CILImage* pImage)
     else
         getROIObjectListCopyInImageCoords(&lstCopies);
     std::vector<unsigned char> bytes(static_cast<size_t>(w * h), 0);
+    bool bFound = false;
     if (strName == QLatin1String("All ROIs")) {
-        for (CROIBase* p : qAsConst(lstCopies))
-            if (isMeasurementCode(p->getObjectType()))
+        for (CROIBase* p : qAsConst(lstCopies)) {
+            if (isMeasurementCode(p->getObjectType())) {
                 rasterizeInto(p, w, h, bytes.data());
+                bFound = true;
+            }
+        }
     } else {
         for (CROIBase* p : qAsConst(lstCopies)) {
             if (p->getROIName().toLower() == strName.toLower()) {
                 rasterizeInto(p, w, h, bytes.data());
+                bFound = true;
                 break;
             }
         }
     }
     qDeleteAll(lstCopies);
-    // Nothing drawn (no such ROI, no measurement ROI, a shape without pixels): the image stays.
-    if (std::none_of(bytes.cbegin(), bytes.cend(), [](unsigned char b) { return b != 0; }))
+    // Without such an ROI (or any measurement ROI) the image stays; an ROI that covers no pixel
+    // leaves nothing of it.
+    if (!bFound)
         return;
     CILImage oMask;
     if (!oMask.InitWithType(pImage->getDataType(), w, h))

@@ -519,6 +519,11 @@ void CROIManager::loadKineticROIData()
         frames.insert(nFrame, pFrame);
         setKineticROIsFor(strBase, frames);
     }
+    if (lstBases.isEmpty()) {
+        // Nothing was restored: the ROIs and the dataset stay as the load left them.
+        qDeleteAll(lstRecords);
+        return;
+    }
 
     // Missing frames get zero-size ROIs of the record's shape; each kinetic ROI shows its frame on
     // display through one list ROI.

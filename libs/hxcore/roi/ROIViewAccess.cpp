@@ -1,5 +1,6 @@
 #include "hxcore/roi/ROIViewAccess_p.h"
 
+#include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/views/HXSMultiImageView.h"
 #include "hxcore/views/HXSSimpleImageView.h"
@@ -93,11 +94,11 @@ void showHideAuto1CrossHair(CHXSImageView* pView, bool bShow)
         pView->showHideAuto1CrossHair(bShow);
 }
 
-// The sequence thumbnail view, which tracks its Control key, is not part of this build yet.
+// The sequence thumbnail view tracks its Control key.
 bool isThumbnailControlKeyPressed(QOpenGLWidget* pWidget)
 {
-    Q_UNUSED(pWidget)
-    return false;
+    auto* pView = qobject_cast<CHXSSequenceView*>(pWidget);
+    return pView && pView->isControlKeyPressed();
 }
 
 void renderImageViewText(QOpenGLWidget* pWidget, double x, double y, double z, const QString& str,

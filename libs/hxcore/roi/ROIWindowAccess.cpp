@@ -6,6 +6,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIViewAccess_p.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 
@@ -20,7 +21,11 @@ void refreshDatasetView(CHXSDataset* pDataset)
 
 void updateImageWindowButtons(CHXSDataset* pDataset)
 {
-    Q_UNUSED(pDataset)
+    CHXSImageWindow* pWindow = pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr;
+    if (!pWindow)
+        return;
+    pWindow->updateButtonStatus();
+    pWindow->updateAutoSubjectROIButtonStatus();
 }
 
 void rebuildSequenceExportMenu(CHXSSequenceDataset* pSequence)
@@ -63,11 +68,11 @@ void showActiveAuto1CrossHair(bool bShow)
         showHideAuto1CrossHair(pDataset->roiManager()->getImageView(), bShow);
 }
 
-int runFutureBkgConflictDialog(QWidget* pParent, const QString& strSituation, const QString& strProblem,
+int runFutureBkgConflictDialog(CHXSImageView* pView, const QString& strSituation, const QString& strProblem,
                                const QStringList& lstConflicting, const QString& strSolution0,
                                const CROIManager::FutureBkgDialogHook& hook)
 {
-    HXSFutureBkgMessageBox oBox(pParent, "HelperWindow", true);
+    HXSFutureBkgMessageBox oBox(pView, "HelperWindow", true);
     oBox.setObjectName(QStringLiteral("HelperWindow"));
     oBox.clearAllMessages();
     oBox.addSituationMessage(strSituation);

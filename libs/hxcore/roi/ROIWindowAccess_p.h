@@ -9,9 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 class CHXSDataset;
+class CHXSImageView;
 class CHXSSequenceDataset;
 
 namespace hxroi {
@@ -33,9 +32,9 @@ long long activeWindowAutoROIMode();
 void refreshActiveWindowView();
 /// Shows or hides the Auto 1 cross-hair of the active image window.
 void showActiveAuto1CrossHair(bool bShow);
-/// Fills and runs the conflict dialog of master backgrounds on \a pParent (through \a hook when
+/// Fills and runs the conflict dialog of master backgrounds over \a pView (through \a hook when
 /// one is set, else modally): the chosen solution (0 or 1), or -1 when it was rejected.
-int runFutureBkgConflictDialog(QWidget* pParent, const QString& strSituation, const QString& strProblem,
+int runFutureBkgConflictDialog(CHXSImageView* pView, const QString& strSituation, const QString& strProblem,
                                const QStringList& lstConflicting, const QString& strSolution0,
                                const CROIManager::FutureBkgDialogHook& hook);
 

@@ -42,14 +42,26 @@ bool isYes(const QString& value)
     return value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-// Reads a text file the way the description and its companions are read: Latin-1, line ends
-// made LF. Empty and false when it cannot be read.
-bool readText(const QString& path, QString& text, bool trim)
+// How the bytes of a file become text. The description and its extension files come from the
+// instrument's installation, not from this program: they are read in the machine's own 8-bit
+// encoding. Files this program writes ("UI_Status.txt") are read back as Latin-1, as written;
+// so are the filter-wheel files, whose entries are decoded as UTF-8 afterwards line by line and
+// must reach that step byte for byte.
+enum class Decoding { Local8Bit, Latin1 };
+
+QString decoded(const QByteArray& bytes, Decoding decoding)
+{
+    return decoding == Decoding::Local8Bit ? QString::fromLocal8Bit(bytes) : QString::fromLatin1(bytes);
+}
+
+// Reads a text file the way the description and its companions are read, line ends made LF.
+// Empty and false when it cannot be read.
+bool readText(const QString& path, QString& text, bool trim, Decoding decoding)
 {
     QByteArray bytes;
     if (readWholeFile(path, bytes) != HXS_NO_PROBLEM)
         return false;
-    text = QString::fromLatin1(bytes);
+    text = decoded(bytes, decoding);
     if (trim)
         text = text.trimmed();
     text = normaliseLineEnds(text);
@@ -94,7 +106,7 @@ ESTATUS CPLCameraInfo::load(QString strPath)
             return status;
         m_pCameraInfoSection = nullptr;
         clearData();
-        text = normaliseLineEnds(QString::fromLatin1(bytes).trimmed());
+        text = normaliseLineEnds(decoded(bytes, Decoding::Local8Bit).trimmed());
     }
     const int firstHead = text.indexOf(PLConstants::SECTIONKEY_PREFIX);
     // Keys that stand before any head line form the camera section.
@@ -127,7 +139,8 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
     // program-data folder, whichever description is being loaded.
     int referenceType = 0;
     QString reference;
-    if (readText(fixedNamePath(getHXPath(HX_PROGRAMDATA_PATH, true), CAMERA_INFO_TEXTFILE), reference, true)) {
+    if (readText(fixedNamePath(getHXPath(HX_PROGRAMDATA_PATH, true), CAMERA_INFO_TEXTFILE), reference, true,
+                 Decoding::Local8Bit)) {
         QString value;
         const int at = reference.indexOf(SYSTEM_CONFIGURATION_KEY);
         if (at >= 0) {
@@ -196,7 +209,7 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
         }
         QString text;
         int head = -1;
-        if (extension[PLConstants::CAMERAINFO_SECTION_KEY] && readText(path, text, false)) {
+        if (extension[PLConstants::CAMERAINFO_SECTION_KEY] && readText(path, text, false, Decoding::Local8Bit)) {
             head = text.indexOf(cameraHeadStart());
             if (head < 0)
                 head = text.indexOf(cameraHeadStart(), 0, Qt::CaseInsensitive);
@@ -220,7 +233,7 @@ ESTATUS CPLCameraInfo::loadCameraInfoExtensions(QString strFolder, QString& strE
 ESTATUS CPLCameraInfo::loadappend(QString strPath)
 {
     QString text;
-    if (!readText(strPath, text, true))
+    if (!readText(strPath, text, true, Decoding::Latin1))
         return HXS_OPEN_FAILED;
     return addTextBuffer(text);
 }
@@ -446,7 +459,7 @@ bool CPLCameraInfo::isLargeAnimalSelected()
     if (!QFileInfo(folder).isDir())
         return m_bLargeAnimalSelected;
     QString text;
-    if (!readText(fixedNamePath(folder, UI_STATUS_CONFIG_FILE), text, false))
+    if (!readText(fixedNamePath(folder, UI_STATUS_CONFIG_FILE), text, false, Decoding::Latin1))
         return m_bLargeAnimalSelected;
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const QStringList parts = line.split(QLatin1Char(':'));
@@ -469,7 +482,7 @@ void CPLCameraInfo::setLargeAnimalState(bool bSelected)
     QString content;
     bool replaced = false;
     QString text;
-    if (readText(file, text, false)) {
+    if (readText(file, text, false, Decoding::Latin1)) {
         QStringList lines = text.split(QLatin1Char('\n'));
         if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
             lines.removeLast();

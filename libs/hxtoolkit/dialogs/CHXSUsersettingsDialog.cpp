@@ -606,9 +606,14 @@ void CHXSUsersettingsDialog::onDeleteUserClicked()
             if (pActive)
                 pActive->getUserName(&strName);
             const QString strSession = sessionClock() ? sessionClock()() : (pActive ? pActive->getCurrentSession() : QString());
-            if (pManager->deleteActiveUser() == HXS_NO_PROBLEM) {
+            // The usage table is brought up to date while the user is still in the list: once
+            // deleted, nobody of that name is found and the time of this login would be lost.
+            // The deletion succeeds exactly when the active user is there and listed.
+            if (pActive && pManager->getUserIndex(pManager->getActiveUserName()) >= 0) {
                 if (CHXSUserStatLog* pUsage = getUserStatLogObject())
                     pUsage->updateUserStats(strName);
+            }
+            if (pManager->deleteActiveUser() == HXS_NO_PROBLEM) {
                 log(QStringLiteral(">>%1 Logged OUT<< Session Lasted: %2").arg(strName.toUpper(), strSession), 1);
                 log(QStringLiteral("Removed user %1.").arg(strId), 16);
                 removeFromLists();

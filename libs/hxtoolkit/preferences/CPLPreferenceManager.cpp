@@ -152,16 +152,24 @@ ESTATUS CPLPreferenceManager::appendNewUser(const QString& userId, const QString
     return HXS_NO_PROBLEM;
 }
 
-bool CPLPreferenceManager::removeUserFiles(const QString& userId)
+void CPLPreferenceManager::removeUserFiles(const QString& userId)
 {
     const QString profiles = profilesFolderOf(m_strProgramDataPath);
-    bool removed = removeProfileFile(profiles, userId);
+    if (!removeProfileFile(profiles, userId)) {
+        // The user is gone from the list all the same; the file that stays brings the user back at
+        // the next start, so the log says so.
+        if (CHXSLog* log = getLogObject())
+            log->log(QStringLiteral("Unable to delete the preference file of user %1.").arg(userId), QString(), 0,
+                     QString(), 2, false);
+    }
     const QString roiFolder = profiles + QLatin1Char('/') + PLConstants::ROIFOLDERIDENTIFIER + userId;
     // The folder tree is removed without following links out of it.
     if (hxformats::isSafePathComponent(PLConstants::ROIFOLDERIDENTIFIER + userId)
-        && (QFileInfo::exists(roiFolder) || QFileInfo(roiFolder).isSymLink()))
-        removed = deleteFolderTree(QDir(roiFolder)) && removed;
-    return removed;
+        && (QFileInfo::exists(roiFolder) || QFileInfo(roiFolder).isSymLink()) && !deleteFolderTree(QDir(roiFolder))) {
+        if (CHXSLog* log = getLogObject())
+            log->log(QStringLiteral("Unable to delete the ROI folder of user %1.").arg(userId), QString(), 0, QString(),
+                     2, false);
+    }
 }
 
 ESTATUS CPLPreferenceManager::deleteUser(const QString& userId)
@@ -177,7 +185,8 @@ ESTATUS CPLPreferenceManager::deleteUser(const QString& userId)
         return HXS_UNKNOWN_ERROR;
     m_oRemovedUsers.append(user);
     --m_nUserCount;
-    return removeUserFiles(userId) ? HXS_NO_PROBLEM : HXS_DELETE_FAILED;
+    removeUserFiles(userId);
+    return HXS_NO_PROBLEM;
 }
 
 ESTATUS CPLPreferenceManager::deleteActiveUser()
@@ -189,9 +198,9 @@ ESTATUS CPLPreferenceManager::deleteActiveUser()
     m_oRemovedUsers.append(m_pCurrentUser);
     if (m_nUserCount > 0)
         --m_nUserCount;
-    const bool removed = removeUserFiles(m_strCurrentUserName);
+    removeUserFiles(m_strCurrentUserName);
     m_pCurrentUser = nullptr;
-    return removed ? HXS_NO_PROBLEM : HXS_DELETE_FAILED;
+    return HXS_NO_PROBLEM;
 }
 
 ESTATUS CPLPreferenceManager::deleteAllUsers()

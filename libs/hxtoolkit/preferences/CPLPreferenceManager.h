@@ -68,8 +68,8 @@ private:
     ESTATUS appendNewUser(const QString& userId, const QString& passwordDigest);
     void clearUserList();
     /// Removes the user's profile file and ROI folder (hidden entries too, links not followed).
-    /// False when something could not be removed.
-    bool removeUserFiles(const QString& userId);
+    /// What cannot be removed is named in the activity log as a warning.
+    void removeUserFiles(const QString& userId);
 
     QString m_strProgramDataPath;
     QList<CPLPreferenceUser*> m_oUsers;

@@ -65,7 +65,7 @@ void shortenFolderNameForDisplay(QString& path)
     if (candidate.size() < 51)
         path = candidate;
     else
-        path = path.left(47) + QStringLiteral("...");
+        path = slashed.left(47) + QStringLiteral("...");
 }
 
 tm* getCurrentTime()

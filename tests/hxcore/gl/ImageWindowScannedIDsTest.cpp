@@ -65,6 +65,42 @@ QList<CROIBase*> subjectROIs(CROIManager* pManager)
 
 } // namespace
 
+// An ellipse or rectangle drawn by hand refreshes the window's subject buttons at once: with a
+// subject ROI the automatic subject ROIs are off and the identifiers can be imported.
+TEST(ImageWindowScannedIDs, RoiDrawnByHand_SubjectButtonsFollowAtOnce)
+{
+    struct Case {
+        const char* name;
+        long lType;
+        bool bSubject;
+    } cases[] = {
+        {"subject rectangle", kSubjectRect, true},
+        {"subject ellipse", 0x01000001L, true},
+        {"measurement rectangle", 0x10000002L, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CHXSDataset* pDataset = windowtest::loadDataset(
+            hxtest::writeClickFolder(dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("HB"), 64)));
+        ASSERT_NE(pDataset, nullptr);
+        OpenWindow window(pDataset);
+        QToolButton* pAuto = window->getAutoSubjectROIButton();
+        QToolButton* pImport = window->getImportIDsButton();
+        ASSERT_NE(pAuto, nullptr);
+        ASSERT_NE(pImport, nullptr);
+        window->updateButtonStatus();
+        window->updateAutoSubjectROIButtonStatus();
+        ASSERT_TRUE(pAuto->isEnabled());
+        ASSERT_FALSE(pImport->isEnabled());
+
+        pDataset->roiManager()->createFreeHandCircleRectROI(c.lType, 10, 10, 30, 24);
+        ASSERT_EQ(pDataset->roiManager()->roiCount(), 1);
+        EXPECT_EQ(pAuto->isEnabled(), !c.bSubject);
+        EXPECT_EQ(pImport->isEnabled(), c.bSubject);
+    }
+}
+
 TEST(ImageWindowScannedIDs, Import_LabelsTheSubjectROIsOnlyWithEnoughIdentifiers)
 {
     struct Case {

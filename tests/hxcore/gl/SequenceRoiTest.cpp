@@ -196,6 +196,69 @@ TEST_F(SequenceRois, Relays_ReachThePressedThumbnailOnly_RepaintAsTheEditNeeds)
     EXPECT_EQ(m_pWindow->getSelectedROILabelText(), QStringLiteral("Tumour"));
 }
 
+// A drag of an ROI in a thumbnail moves that thumbnail's ROI only, even when changes apply to the
+// whole sequence; with Control held its namesakes in the other datasets follow.
+TEST_F(SequenceRois, ThumbnailDrag_ControlMovesTheNamesakesToo)
+{
+    struct Case {
+        const char* name;
+        bool bControl;
+    } cases[] = {{"plain drag", false}, {"Control held", true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_opened.close();
+        openThree(QStringLiteral("TD%1").arg(n++));
+        // One large ROI of the same name in every dataset, over the thumbnails' centres.
+        for (int i = 0; i < 3; ++i)
+            dataset(i)->roiManager()->createFreeHandCircleRectROI(kMeasurementCircle, 60, 60, 300, 300);
+        // The ROI tools apply changes to the whole sequence.
+        dataset(0)->roiManager()->setApplyToSequence(true);
+        auto centre = [this](int i) {
+            double x = 0, y = 0;
+            dataset(i)->roiManager()->getROIObjectList().first()->getCenterPos(x, y);
+            return QPointF(x, y);
+        };
+        const QPointF before0 = centre(0), before1 = centre(1), before2 = centre(2);
+        ASSERT_EQ(dataset(0)->roiManager()->getROIObjectList().first()->getROIName(),
+                  dataset(1)->roiManager()->getROIObjectList().first()->getROIName());
+
+        // The press goes on the circle's left edge: the thumbnail's 362 object units span its width.
+        const QPoint mid = pointOnThumbnail(m_pView, 0);
+        ASSERT_GE(mid.x(), 0);
+        int nLeft = mid.x(), nRight = mid.x();
+        while (m_pView->imageIndexAtPosition(nLeft - 1, mid.y()) == 0)
+            --nLeft;
+        while (m_pView->imageIndexAtPosition(nRight + 1, mid.y()) == 0)
+            ++nRight;
+        const QPoint p(qRound(mid.x() - 120.0 * (nRight - nLeft + 1) / 362.0), mid.y());
+        const Qt::KeyboardModifiers mods = c.bControl ? Qt::ControlModifier : Qt::NoModifier;
+        if (c.bControl)
+            QTest::keyPress(m_pView, Qt::Key_Control);
+        QTest::mousePress(m_pView, Qt::LeftButton, mods, p);
+        for (int step = 1; step <= 4; ++step) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(p + QPoint(2 * step, 0)), Qt::NoButton, Qt::LeftButton, mods);
+            QApplication::sendEvent(m_pView, &move);
+        }
+        QTest::mouseRelease(m_pView, Qt::LeftButton, mods, p + QPoint(8, 0));
+        if (c.bControl)
+            QTest::keyRelease(m_pView, Qt::Key_Control);
+
+        EXPECT_GT(centre(0).x(), before0.x()) << "the dragged ROI moved";
+        EXPECT_EQ(centre(0).y(), before0.y());
+        const double dMoved = centre(0).x() - before0.x();
+        for (int i : {1, 2}) {
+            const QPointF before = i == 1 ? before1 : before2;
+            if (c.bControl)
+                EXPECT_NEAR(centre(i).x() - before.x(), dMoved, 1e-6) << "dataset " << i;
+            else
+                EXPECT_EQ(centre(i), before) << "dataset " << i;
+        }
+        for (int i = 0; i < 3; ++i)
+            dataset(i)->setModified(false);
+    }
+}
+
 TEST_F(SequenceRois, Removal_EveryDataset_LastNoticeWithMeasurementsUnblocked)
 {
     openThree(QStringLiteral("ROIREMOVE"));
