@@ -13,10 +13,12 @@
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/RefusedMenuNames.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -136,5 +138,55 @@ TEST_F(QTOMARTPaletteRun, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)
         EXPECT_EQ(oBoxes.texts(), QStringList{c.message});
         EXPECT_FALSE(QFileInfo::exists(strXml));
     }
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// A sequence that was never saved is saved first, where the user chooses, and its results go
+// into that folder; when the user gives no folder nothing is saved, and nothing lands in the
+// program's working folder either way.
+TEST_F(QTOMARTPaletteRun, SequenceNeverSaved_SavedFirstWhereChosen_ResultsBesideIt)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    QTemporaryDir oWorking;
+    ASSERT_TRUE(oWorking.isValid());
+    const QString strFormer = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(oWorking.path()));
+    QTemporaryDir oTarget;
+    ASSERT_TRUE(oTarget.isValid());
+    const QString strName = m_oSequence.pSequence->getSequenceName();
+    struct Case {
+        const char* what;
+        QString folder;
+        bool saved;
+    } cases[] = {{"no folder given", QString(), false}, {"a folder given", oTarget.path(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_oSequence.pSequence->setSequenceInfoPath(QString());
+        QStringList lstCaptions;
+        CHXSFileDialog::setExistingDirectoryAnswer([&](const QString& strCaption) {
+            lstCaptions << strCaption;
+            return c.folder;
+        });
+        pPalette->m_pShownRecord = std::make_unique<QTOMResultRecord>();
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        EXPECT_EQ(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false), c.saved) << pPalette->statusHint().toStdString();
+        CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+        EXPECT_EQ(lstCaptions, QStringList{QStringLiteral("Save ") + strName + QStringLiteral(" where ?")});
+        EXPECT_FALSE(QFileInfo::exists(oWorking.filePath(QStringLiteral("XML"))));
+        const QString strIndex = oTarget.path() + QLatin1Char('/') + strName + QStringLiteral("/XML/QTOM.txt");
+        EXPECT_EQ(QFileInfo::exists(strIndex), c.saved);
+        if (c.saved) {
+            EXPECT_TRUE(QFileInfo::exists(oTarget.path() + QLatin1Char('/') + strName + QStringLiteral("/SequenceInfo.txt")));
+            QFile oIndex(strIndex);
+            ASSERT_TRUE(oIndex.open(QIODevice::ReadOnly));
+            const QString strFile =
+                QString::fromLatin1(oIndex.readAll()).section(QStringLiteral("QTOMResults/"), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+            EXPECT_TRUE(QFileInfo::exists(oTarget.path() + QLatin1Char('/') + strName + QStringLiteral("/XML/QTOMResults/") + strFile))
+                << strFile.toStdString();
+        }
+    }
+    QDir::setCurrent(strFormer);
     pPalette->onSequenceRemoved(m_oSequence.pSequence);
 }
