@@ -306,7 +306,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     QStringList lstNames, lstValues;
     const bool bRows = m_oQTOMAnalysis.resultRows(lstNames, lstValues);
     lstNames << QStringLiteral("Quantification Selection:") << QStringLiteral("Sequence name:");
-    lstValues << m_pWPQuantResultCB->currentText() << m_strSequenceId;
+    lstValues << pSequence->m_oWPQuantData.WellPlateName << m_strSequenceId;
     if (bRows) {
         updateResultsView(lstNames, lstValues);
         m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, lstNames, lstValues);
