@@ -8,6 +8,7 @@
 #include "palette/CHXSQTOMPalette.h"
 
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/view3d/C3DScene.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -188,5 +189,35 @@ TEST_F(QTOMARTPaletteRun, SequenceNeverSaved_SavedFirstWhereChosen_ResultsBeside
         }
     }
     QDir::setCurrent(strFormer);
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// A run gives the window's 3D scene the map unit of its images: photon density maps (1) for the
+// first image type, NTF efficiency maps (3) for the second, whatever unit the scene held.
+TEST_F(QTOMARTPaletteRun, Run_SceneTakesTheMapUnitOfTheImageType)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    const struct {
+        int nImageType;
+        int nBefore;
+        int nAfter;
+    } cases[] = {{1, 1, 3}, {0, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nImageType);
+        C3DScene* pScene = m_oSequence.pWindow->get3DScene();
+        if (!pScene)
+            pScene = m_oSequence.pWindow->create3DScene();
+        ASSERT_NE(pScene, nullptr);
+        pScene->setPhotonDensityUnit(c.nBefore);
+        pPalette->m_pImageTypecbBox->setCurrentIndex(c.nImageType);
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+        DataPreviewToReconParams oParams;
+        ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+        ASSERT_NE(m_oSequence.pWindow->get3DScene(), nullptr);
+        EXPECT_EQ(m_oSequence.pWindow->get3DScene()->getPhotonDensityUnit(), c.nAfter);
+    }
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
     pPalette->onSequenceRemoved(m_oSequence.pSequence);
 }
