@@ -9,6 +9,7 @@
 
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -219,5 +221,29 @@ TEST_F(QTOMARTPaletteRun, Run_SceneTakesTheMapUnitOfTheImageType)
         EXPECT_EQ(m_oSequence.pWindow->get3DScene()->getPhotonDensityUnit(), c.nAfter);
     }
     hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// A surface that cannot be used ends the run with the error box, and the windows the run would
+// have put aside are put back.
+TEST_F(QTOMARTPaletteRun, InvalidSurface_RunRefused_WindowsPutBack)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    C3DMesh oEmpty(QStringLiteral("3DMesh"));
+    m_oSequence.pSequence->update3DMesh(oEmpty);
+    ASSERT_NE(m_oSequence.pSequence->get3DMesh(), nullptr);
+    ASSERT_FALSE(m_oSequence.pSequence->get3DMesh()->isValid());
+    QSignalSpy oRestored(pPalette.get(), &CHXSQTOMPalette::restoreWindows);
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+    DataPreviewToReconParams oParams;
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction failed."));
+    EXPECT_TRUE(oBoxes.texts().contains(QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
+                                                       "surface manually, then try the reconstruction again.")))
+        << oBoxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(oRestored.isEmpty());
+    EXPECT_EQ(oRestored.last().at(0).toBool(), true);
     pPalette->onSequenceRemoved(m_oSequence.pSequence);
 }
