@@ -247,3 +247,26 @@ TEST_F(QTOMARTPaletteRun, InvalidSurface_RunRefused_WindowsPutBack)
     EXPECT_EQ(oRestored.last().at(0).toBool(), true);
     pPalette->onSequenceRemoved(m_oSequence.pSequence);
 }
+
+// After a run the surface's vertices carry the maps in the fluorescence colours the surface's
+// palette holds: recoloured through that palette they come out the same.
+TEST_F(QTOMARTPaletteRun, Run_SurfaceMapsColouredThroughTheFluorescencePalette)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    C3DMesh* pMesh = m_oSequence.pSequence->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    ASSERT_TRUE(pMesh->isPhotonDensityMappingValid());
+    ASSERT_NE(pMesh->getColorPalette(), nullptr);
+    EXPECT_EQ(pMesh->getColorPalette()->reversed(), 0);
+    C3DMesh oRecoloured(*pMesh);
+    oRecoloured.updateColorData(pMesh->getColorPalette());
+    ASSERT_FALSE(pMesh->vertexColors().empty());
+    EXPECT_TRUE(oRecoloured.vertexColors() == pMesh->vertexColors());
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
