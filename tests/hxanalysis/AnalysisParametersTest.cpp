@@ -139,6 +139,40 @@ TEST_F(AnalysisParameters, GetRegistrationMatrices_AnglesCountsAndStrangeChildre
     }
 }
 
+// A group whose second child is of another kind, or names no view, is refused there: the matrix
+// read before it stays in the map, nothing after it is read.
+TEST_F(AnalysisParameters, GetRegistrationMatrices_RefusedAtALaterChild_MatricesReadBeforeStay)
+{
+    QMap<int, _SFMatrix> mapThree;
+    mapThree.insert(0, matrixFrom(1.0f));
+    mapThree.insert(90, matrixFrom(2.0f));
+    mapThree.insert(180, matrixFrom(3.0f));
+    const struct {
+        const char* name;
+        QByteArray from;
+        QByteArray to;
+    } cases[] = {
+        {"foreign child", "<HX3.0.Analysis.Reg.Mats.Mat Matrix=\"2 ", "<Other Matrix=\"2 "},
+        {"angle no number", "View.Angle=\"90\"", "View.Angle=\"nan\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMatrices(QStringLiteral("HX3.0.BTOM.Reg.Mats"), mapThree);
+        QByteArray oText = analysistest::readAll(path());
+        ASSERT_EQ(oText.count(c.from), 1) << oText.toStdString();
+        oText.replace(c.from, c.to);
+        ASSERT_TRUE(analysistest::writeAll(path(), oText));
+        AnalysisResultXMLWrapper r;
+        ASSERT_TRUE(r.loadXMLFile(path()));
+        QMap<int, _SFMatrix> mapRead;
+        mapRead.insert(45, identity());
+        EXPECT_FALSE(r.getRegistrationMatrices(QStringLiteral("HX3.0.BTOM.Data"), &mapRead));
+        ASSERT_EQ(mapRead.keys(), QList<int>{0});
+        EXPECT_FLOAT_EQ(mapRead[0].m[0], 1.0f);
+        EXPECT_FLOAT_EQ(mapRead[0].m[15], 1.0f + 0.5f * 15.0f);
+    }
+}
+
 TEST_F(AnalysisParameters, GetAnalysisParams_InputElementOnlyAsFirstChild)
 {
     auto write = [&](const QString& strAttributes, bool bInputFirst) {

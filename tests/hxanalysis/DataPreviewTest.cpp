@@ -885,6 +885,59 @@ TEST_F(PreviewFixture, PTSInterface_OneImageAdded_FiltersItsTransmissionImage)
     EXPECT_EQ(oInterface.medianFilterSizes().value(previewClickNumber(dataset(0)), -1), 5);
 }
 
+TEST_F(PreviewFixture, PTSInterface_DrawnMask_MadeOneOrZeroBeforeItIsResampledOntoTheShownImageOnly)
+{
+    CHXSAnalysisUserPTSInterface oInterface(window(), window());
+    QMap<int, ImageData> oImages;
+    oImages.insert(0, ImageData(QString(), QString(), 0, 0, 0, 0, dataset(0), 0.0f, 0, QString()));
+    oInterface.setImageSelection(oImages, true);
+    oInterface.onWavelgSelectionChanged(window());
+    // A square drawn at half the images' size with pen value 5.
+    ActiveImageview* pActive = oInterface.activeView();
+    pActive->m_pFreeDrawImage = new CILImage;
+    std::vector<unsigned char> vecMask(32 * 32, 0);
+    for (int r = 8; r < 24; ++r)
+        for (int c = 8; c < 24; ++c)
+            vecMask[size_t(r * 32 + c)] = 5;
+    pActive->m_pFreeDrawImage->initWithData(HXS_DT_UINT8, 32, 32, vecMask.data());
+
+    for (bool bMedian : {true, false}) {
+        SCOPED_TRACE(bMedian ? "median filter on" : "median filter off");
+        oInterface.m_pMedianFilterchkBox->setChecked(bMedian);
+        ImageData oSecond(QString(), QString(), 0, 0, 0, 0, dataset(1), 0.0f, 0, QString());
+        oInterface.UpdateDataPreview(1, oSecond);
+        ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 2);
+        const CILImage* pShown =
+            dynamic_cast<CHXSOverlayImage*>(oInterface.m_pImageView->getThumbnailImage(1)->pImage)->getForegroundImage();
+        const CILImage* pStored = oInterface.storedImages().value(previewClickNumber(dataset(1)), nullptr);
+        ASSERT_NE(pStored, nullptr);
+        // The stored copy is unmasked; the shown image is the stored one times the mask, which is
+        // 1 inside the square, 0 far outside and fractional along the square's resampled edges.
+        long nInside = 0, nOutside = 0, nEdge = 0;
+        for (long r = 0; r < 64; ++r) {
+            for (long c = 0; c < 64; ++c) {
+                const float fStored = pixel(*pStored, r, c);
+                if (!(fStored > 0.0f))
+                    continue;
+                const float fRatio = pixel(*pShown, r, c) / fStored;
+                if (std::fabs(fRatio - 1.0f) < 1e-4f)
+                    ++nInside;
+                else if (std::fabs(fRatio) < 1e-4f)
+                    ++nOutside;
+                else if (fRatio > 0.0f && fRatio < 1.0f)
+                    ++nEdge;
+            }
+        }
+        EXPECT_NE(pixel(*pStored, 2, 2), 0.0f);
+        EXPECT_GT(nInside, 0);
+        EXPECT_GT(nOutside, 0);
+        EXPECT_GT(nEdge, 0);
+        EXPECT_EQ(nInside + nOutside + nEdge, 64 * 64) << "a masked pixel outside 0 ... 1";
+        oInterface.UpdateDataPreview(1, oSecond);
+        ASSERT_EQ(oInterface.m_pImageView->getImageCount(), 1);
+    }
+}
+
 TEST(ActiveImageviewPSF, GetAggregateMinMax_SmallestMinimumLargestMaximum)
 {
     ActiveImageviewPSF oView;

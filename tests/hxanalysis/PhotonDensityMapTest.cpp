@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -463,11 +465,11 @@ TEST(PhotonDensityMaps, ExportGraphics_Failures_StatusShownNothingWritten)
     LoadedWindow w;
     QTemporaryDir oDir;
     {
-        // A folder that does not exist.
+        // A folder that does not exist: the image writer cannot open the file and says so.
         SaveAnswers oAnswers({oDir.filePath(QStringLiteral("missing/map.png"))}, QStringLiteral("PNG Image (*.png)"));
         hxtest::ModalBoxCloser oCloser;
         w.window.onExportGraphics();
-        EXPECT_EQ(w.window.lastExportStatus(), HXS_NO_WRITE_PERMISSION);
+        EXPECT_EQ(w.window.lastExportStatus(), HXS_OPEN_FAILED);
         EXPECT_EQ(oCloser.texts().size(), 1);
     }
     // A metafile name keeps its extension: the image writer makes no metafile and says so.
@@ -569,6 +571,30 @@ TEST(PhotonDensityMaps, ProfileExport_WriteFails_ErrorAndOldFileKept)
     QFile oFile(strName);
     ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(oFile.readAll(), QByteArray("old"));
+}
+
+TEST(PhotonDensityMaps, ProfileExport_NewFileThatCannotBeWritten_WritingFailedSaid)
+{
+    LoadedWindow w;
+    w.choose(1);
+    QTemporaryDir oDir;
+    // A folder that does not exist, and one that takes no new file.
+    const QString strLocked = oDir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(strLocked));
+    ASSERT_TRUE(QFile::setPermissions(strLocked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    for (const QString& strName : {oDir.filePath(QStringLiteral("missing/profile.csv")), strLocked + QStringLiteral("/profile.csv")}) {
+        SCOPED_TRACE(strName.toStdString());
+        if (strName.startsWith(strLocked) && QFileInfo(strLocked).isWritable())
+            continue; // the account writes anywhere
+        SaveAnswers oAnswers({strName}, QStringLiteral("Line Profile File (*.csv)"));
+        hxtest::ModalBoxCloser oCloser;
+        w.window.onProfileExportButtonClicked();
+        EXPECT_NE(w.window.lastExportStatus(), HXS_NO_PROBLEM);
+        EXPECT_EQ(oCloser.texts(), QStringList{QStringLiteral("Writing failed! Check for write permissions or disk space.")});
+        EXPECT_FALSE(QFile::exists(strName));
+        EXPECT_TRUE(w.window.exportDataButton()->isEnabled());
+    }
+    QFile::setPermissions(strLocked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(PhotonDensityMaps, LoadSources_CrossHairsScaledByMeshAndMissingNameGivesNone)

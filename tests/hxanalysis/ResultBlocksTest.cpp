@@ -340,10 +340,13 @@ TEST_F(ResultBlocks, WellPlateFigures_CorrectedByTheWritingVersion)
     } cases[] = {
         {"Helvix\u2122 4.2.9  (Jan  1 2020, 10:00:00)", "Dye molecules", "10"},
         {"Helvix\u2122 4.3.1  (Jan  1 2020, 10:00:00)", "Dye molecules", "2.5"},
-        {"Helvix\u2122 4.4.0  (Jan  1 2020, 10:00:00)", "Dye molecules", "2.5"},
+        {"Helvix\u2122 4.4.0  (Jan  1 2020, 10:00:00)", "Dye molecules", "10"},
+        {"Helvix\u2122 4.4.1  (Jan  1 2020, 10:00:00)", "Dye molecules", "2.5"},
+        {"Helvix\u2122 4.8.4.20250101.0  (Jan  1 2025, 10:00:00)", "Dye molecules", "2.5"},
         {"Helvix\u2122 4.4", "Dye molecules", "2.5"},
         {"Helvix\u2122 4.3", "Dye molecules", "10"},
         {"Helvix\u2122 5.0", "Dye molecules", "2.5"},
+        {"Helvix\u2122 5", "Dye molecules", "10"},
         {"Software Version: 4.2.1", "Dye molecules", "10"},
         {"Software Version: 4.3.2", "Dye molecules", "2.5"},
         {"Helvix\u2122 4.2.9", "Dye Molecules", "2.5"},
@@ -379,7 +382,7 @@ TEST_F(ResultBlocks, WellPlateFigures_CorrectedByTheWritingVersion)
 
 TEST_F(ResultBlocks, Version_WrittenAndReadBackWithLogEntry)
 {
-    CHXPreference::setAppVersion(QStringLiteral("4.4.0"));
+    CHXPreference::setAppVersion(QStringLiteral("4.8.4"));
     writeFile([&](CPLResultXMLWrapper& w) { EXPECT_TRUE(m_oPalette.saveVersionInformation(w)); });
     CPLResultXMLWrapper oReader;
     load(oReader);

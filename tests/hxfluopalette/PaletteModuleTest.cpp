@@ -25,6 +25,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMutex>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QScopeGuard>
@@ -278,4 +279,29 @@ TEST(QTOMPaletteModule, InitAgain_EachControlKeepsItsConnections)
     EXPECT_EQ(p->m_algorithmStackedWidget->count(), p->m_QTOMmethod->count());
     EXPECT_NE(p->currentSolver(), nullptr);
     EXPECT_EQ(p->m_pQTOMStartBtn->text(), QStringLiteral("Reconstruct"));
+}
+
+TEST(QTOMPaletteModule, OrganSetOfAResult_AskedOfThe3DControlsThroughTheModule)
+{
+    // A loaded result names the organ set its registered surfaces belong to: the palette asks the
+    // 3D controls, through the module's root object, to load it, holding the request's mutex
+    // until they answer; with nobody to answer the request returns all the same.
+    CHXToolPalettePluginBase* pRoot = rootObject();
+    ASSERT_NE(pRoot, nullptr);
+    auto* pPalette = dynamic_cast<CHXSBasePalette*>(pRoot->getPalette());
+    ASSERT_NE(pPalette, nullptr);
+    QString strOrgans = QStringLiteral("Mouse Organs");
+    pPalette->loadOrganToScene(strOrgans);
+    QStringList lstAsked;
+    bool bHeld = false;
+    const QMetaObject::Connection oAnswer =
+        QObject::connect(pRoot, &CHXToolPalettePluginBase::ask3DPletteLoadOrgan, [&](QString& strName, QMutex& oMutex) {
+            lstAsked << strName;
+            bHeld = !oMutex.tryLock();
+            oMutex.unlock();
+        });
+    pPalette->loadOrganToScene(strOrgans);
+    QObject::disconnect(oAnswer);
+    EXPECT_EQ(lstAsked, QStringList{strOrgans});
+    EXPECT_TRUE(bHeld);
 }

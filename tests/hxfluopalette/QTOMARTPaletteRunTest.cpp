@@ -8,15 +8,20 @@
 #include "palette/CHXSQTOMPalette.h"
 
 #include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/RefusedMenuNames.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QSignalSpy>
 #include <QFileInfo>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -136,5 +141,132 @@ TEST_F(QTOMARTPaletteRun, RefusedResultName_FirstSave_ToldInABoxNoXmlFolderMade)
         EXPECT_EQ(oBoxes.texts(), QStringList{c.message});
         EXPECT_FALSE(QFileInfo::exists(strXml));
     }
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// A sequence that was never saved is saved first, where the user chooses, and its results go
+// into that folder; when the user gives no folder nothing is saved, and nothing lands in the
+// program's working folder either way.
+TEST_F(QTOMARTPaletteRun, SequenceNeverSaved_SavedFirstWhereChosen_ResultsBesideIt)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    QTemporaryDir oWorking;
+    ASSERT_TRUE(oWorking.isValid());
+    const QString strFormer = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(oWorking.path()));
+    QTemporaryDir oTarget;
+    ASSERT_TRUE(oTarget.isValid());
+    const QString strName = m_oSequence.pSequence->getSequenceName();
+    struct Case {
+        const char* what;
+        QString folder;
+        bool saved;
+    } cases[] = {{"no folder given", QString(), false}, {"a folder given", oTarget.path(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_oSequence.pSequence->setSequenceInfoPath(QString());
+        QStringList lstCaptions;
+        CHXSFileDialog::setExistingDirectoryAnswer([&](const QString& strCaption) {
+            lstCaptions << strCaption;
+            return c.folder;
+        });
+        pPalette->m_pShownRecord = std::make_unique<QTOMResultRecord>();
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        EXPECT_EQ(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false), c.saved) << pPalette->statusHint().toStdString();
+        CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+        EXPECT_EQ(lstCaptions, QStringList{QStringLiteral("Save ") + strName + QStringLiteral(" where ?")});
+        EXPECT_FALSE(QFileInfo::exists(oWorking.filePath(QStringLiteral("XML"))));
+        const QString strIndex = oTarget.path() + QLatin1Char('/') + strName + QStringLiteral("/XML/QTOM.txt");
+        EXPECT_EQ(QFileInfo::exists(strIndex), c.saved);
+        if (c.saved) {
+            EXPECT_TRUE(QFileInfo::exists(oTarget.path() + QLatin1Char('/') + strName + QStringLiteral("/SequenceInfo.txt")));
+            QFile oIndex(strIndex);
+            ASSERT_TRUE(oIndex.open(QIODevice::ReadOnly));
+            const QString strFile =
+                QString::fromLatin1(oIndex.readAll()).section(QStringLiteral("QTOMResults/"), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+            EXPECT_TRUE(QFileInfo::exists(oTarget.path() + QLatin1Char('/') + strName + QStringLiteral("/XML/QTOMResults/") + strFile))
+                << strFile.toStdString();
+        }
+    }
+    QDir::setCurrent(strFormer);
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// A run gives the window's 3D scene the map unit of its images: photon density maps (1) for the
+// first image type, NTF efficiency maps (3) for the second, whatever unit the scene held.
+TEST_F(QTOMARTPaletteRun, Run_SceneTakesTheMapUnitOfTheImageType)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    const struct {
+        int nImageType;
+        int nBefore;
+        int nAfter;
+    } cases[] = {{1, 1, 3}, {0, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nImageType);
+        C3DScene* pScene = m_oSequence.pWindow->get3DScene();
+        if (!pScene)
+            pScene = m_oSequence.pWindow->create3DScene();
+        ASSERT_NE(pScene, nullptr);
+        pScene->setPhotonDensityUnit(c.nBefore);
+        pPalette->m_pImageTypecbBox->setCurrentIndex(c.nImageType);
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+        DataPreviewToReconParams oParams;
+        ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+        ASSERT_NE(m_oSequence.pWindow->get3DScene(), nullptr);
+        EXPECT_EQ(m_oSequence.pWindow->get3DScene()->getPhotonDensityUnit(), c.nAfter);
+    }
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// A surface that cannot be used ends the run with the error box, and the windows the run would
+// have put aside are put back.
+TEST_F(QTOMARTPaletteRun, InvalidSurface_RunRefused_WindowsPutBack)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    C3DMesh oEmpty(QStringLiteral("3DMesh"));
+    m_oSequence.pSequence->update3DMesh(oEmpty);
+    ASSERT_NE(m_oSequence.pSequence->get3DMesh(), nullptr);
+    ASSERT_FALSE(m_oSequence.pSequence->get3DMesh()->isValid());
+    QSignalSpy oRestored(pPalette.get(), &CHXSQTOMPalette::restoreWindows);
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+    DataPreviewToReconParams oParams;
+    EXPECT_FALSE(pPalette->runReconstructionNow(oParams));
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction failed."));
+    EXPECT_TRUE(oBoxes.texts().contains(QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
+                                                       "surface manually, then try the reconstruction again.")))
+        << oBoxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(oRestored.isEmpty());
+    EXPECT_EQ(oRestored.last().at(0).toBool(), true);
+    pPalette->onSequenceRemoved(m_oSequence.pSequence);
+}
+
+// After a run the surface's vertices carry the maps in the fluorescence colours the surface's
+// palette holds: recoloured through that palette they come out the same.
+TEST_F(QTOMARTPaletteRun, Run_SurfaceMapsColouredThroughTheFluorescencePalette)
+{
+    auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+    pPalette->onSequenceAdded(m_oSequence.pSequence);
+    pPalette->onSequenceChanged(m_oSequence.pSequence);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    C3DMesh* pMesh = m_oSequence.pSequence->get3DMesh();
+    ASSERT_NE(pMesh, nullptr);
+    ASSERT_TRUE(pMesh->isPhotonDensityMappingValid());
+    ASSERT_NE(pMesh->getColorPalette(), nullptr);
+    EXPECT_EQ(pMesh->getColorPalette()->reversed(), 0);
+    C3DMesh oRecoloured(*pMesh);
+    oRecoloured.updateColorData(pMesh->getColorPalette());
+    ASSERT_FALSE(pMesh->vertexColors().empty());
+    EXPECT_TRUE(oRecoloured.vertexColors() == pMesh->vertexColors());
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
     pPalette->onSequenceRemoved(m_oSequence.pSequence);
 }

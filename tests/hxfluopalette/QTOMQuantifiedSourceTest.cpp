@@ -118,3 +118,43 @@ TEST(QTOMQuantifiedSource, QuantificationChosen_SourceInPicomolesOrCellsFromTheR
         }
     }
 }
+
+// The result row "Quantification Selection:" after a run names the sequence's calibration
+// choice as the choice came out: a result whose calibration does not fit the images' filters or
+// holds no usable figures shows the status word, not the result's name.
+TEST(QTOMQuantifiedSource, RunWithAChoiceThatDoesNotApply_RowShowsTheStatusWord)
+{
+    QTemporaryDir oDir;
+    ASSERT_TRUE(oDir.isValid());
+    hxtest::OpenedSequence oSequence;
+    QString strFolder;
+    fluotest::openGeneratedSequence(oDir.path(), QStringLiteral("QTOMQUANTROW"), hxacqgen::FluorescenceTomographySpec(),
+                                    oSequence, strFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(writeQuantificationArchive({{QStringLiteral("Other Filters"), "@4.8.4\n#PLATE_SEQ\n$Dye molecules\n605 700 2.5 0.8\n"},
+                                            {QStringLiteral("Bad Figures"), "@4.8.4\n#PLATE_SEQ\n$Dye molecules\n745 800 2.5 -0.8\n"}}));
+    const struct {
+        const char* name;
+        const char* row;
+    } cases[] = {{"Other Filters", "No matching filter"}, {"Bad Figures", "Invalid"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pPalette = std::make_unique<CHXSQTOMPalette>(nullptr, nullptr, false, Qt::WindowFlags());
+        pPalette->onSequenceAdded(oSequence.pSequence);
+        pPalette->onSequenceChanged(oSequence.pSequence);
+        QComboBox* pChoice = pPalette->m_pWPQuantResultCB;
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok);
+        ASSERT_NE(pChoice->findText(QLatin1String(c.name)), -1);
+        pChoice->setCurrentIndex(pChoice->findText(QLatin1String(c.name)));
+        pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+        DataPreviewToReconParams oParams;
+        ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+        EXPECT_EQ(oSequence.pSequence->m_oWPQuantData.WellPlateName, QLatin1String(c.row));
+        EXPECT_EQ(rowValue(pPalette->m_pQTOMResultsLV, QStringLiteral("Quantification Selection:")), QLatin1String(c.row));
+        ASSERT_TRUE(pPalette->m_pShownRecord);
+        const int nRow = pPalette->m_pShownRecord->m_oResultNames.indexOf(QStringLiteral("Quantification Selection:"));
+        ASSERT_GE(nRow, 0);
+        EXPECT_EQ(pPalette->m_pShownRecord->m_oResultValues.value(nRow), QLatin1String(c.row));
+        pPalette->onSequenceRemoved(oSequence.pSequence);
+    }
+}

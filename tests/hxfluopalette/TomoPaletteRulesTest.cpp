@@ -51,7 +51,8 @@ TEST(WPQuantRules, SpecialSort_Table)
 TEST(WPQuantRules, VersionIsCurrent_Table)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"4.3.1", true}, {"4.3.0", false}, {"4.4.0", true}, {"4.8.4", true}, {"5.0.0", true},
+        {"4.3.1", true}, {"4.3.0", false}, {"4.4.0", false}, {"4.4.1", true}, {"4.10.0", false},
+        {"4.8.4", true}, {"5.0.0", true},
         {"4.4", true},   {"4.3", false},   {"5", false},    {"", false},     {"x.y.z", false},
     };
     for (const auto& c : cases)
@@ -73,6 +74,8 @@ TEST(WPQuantRules, ChooseCalibration_VersionFactorMatchAndRefusals)
         {"@4.8.4\n#Mouse_SEQ\n$Dye molecules\n605 700 2.5 0.8\n", "605", "700", true, "R", "2.5", "0.8"},
         {"#Mouse_SEQ\n$Dye molecules\n605 700 2.5 0.8\n", "605", "700", true, "R", "10", "3.2"},
         {"@4.3.0\n605 700 2.5 0.8\n", "605", "700", true, "R", "10", "3.2"},
+        {"@4.4.0\n605 700 2.5 0.8\n", "605", "700", true, "R", "10", "3.2"},
+        {"@4.4.1\n605 700 2.5 0.8\n", "605", "700", true, "R", "2.5", "0.8"},
         {"@4.8.4\ngfp dsred 1 2\n", "GFP", "DsRed", true, "R", "1", "2"},
         {"@4.8.4\n605 700 2.5 -0.8\n", "605", "700", false, "Invalid", "", ""},
         {"@4.8.4\n605 700 0 0.8\n", "605", "700", false, "No matching filter", "", ""},

@@ -312,6 +312,10 @@ TEST(ReconstructionBase, Set3DMesh_ThrowsWithoutPointsAndSharesTheMesh)
     EXPECT_TRUE(w.set3DMesh(&mesh));
     EXPECT_EQ(w.m_oIAMesh.points.size(), 3u);
     EXPECT_EQ(info.m_oMesh.points.size(), 3u);
+    // A surface without points after that one: the throw leaves neither copy of the earlier one.
+    EXPECT_THROW(w.set3DMesh(&empty), QString);
+    EXPECT_TRUE(w.m_oIAMesh.points.empty());
+    EXPECT_TRUE(info.m_oMesh.points.empty());
     w.m_pReconInfo = nullptr;
 }
 

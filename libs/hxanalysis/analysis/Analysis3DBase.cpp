@@ -286,6 +286,7 @@ bool CAnalysis3DBase::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSS
     C3DMesh* pMesh = pSequence->get3DMesh();
     if (!pMesh)
         return false;
+    const bool bOwnPalette = prepareSurfacePalette(*pMesh);
 
     if (m_bResultsComputed && m_p3DRecon) {
         postLogEntry(QStringLiteral("Updating source volume..."), 16);
@@ -342,7 +343,7 @@ bool CAnalysis3DBase::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSS
             pControls->m_nMeshOpacityMin + 0.4 * (pControls->m_nMeshOpacityMax - pControls->m_nMeshOpacityMin)));
 
     oOriginal.sVolMeasurement.strPowerUnit = QStringLiteral("photons/sec");
-    if (CILPalette* pPalette = pMesh->getColorPalette()) {
+    if (CILPalette* pPalette = bOwnPalette ? nullptr : pMesh->getColorPalette()) {
         pPalette->setColorTableType(static_cast<HXS_COLORTABLE_TYPES>(1), 0.0f, 1.0f);
         pPalette->setCLUTinfo();
         pPalette->setReversed(1);
@@ -352,6 +353,11 @@ bool CAnalysis3DBase::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSS
     pControls->m_oSourceControls.insert(pControls->m_strCurrentSource, oOriginal);
     postLogEntry(QStringLiteral("Updating photon density maps..."), 16);
     return true;
+}
+
+bool CAnalysis3DBase::prepareSurfacePalette(C3DMesh& /*oMesh*/)
+{
+    return false;
 }
 
 void CAnalysis3DBase::save3DSurfaceMesh(QWidget* /*pParent*/, QString /*strPath*/)

@@ -73,6 +73,10 @@ public:
     virtual void saveAnalysisParamsToXML(CPLXMLWriter* pWriter, const QString& strTag);
     virtual bool readAnalysisParamsFromXML(CPLXMLReader* pReader, const QString& strTag);
     virtual bool loadPhotonDensityMapDataToSequence(CHXSSequenceWindow* pWindow, bool bFlag, int nValue) = 0;
+    /// Gives the surface's palette the colours of this analysis's maps before the maps are put on
+    /// the surface, so that its vertices are coloured through it; false (here) leaves the surface
+    /// the colours set after the maps.
+    virtual bool prepareSurfacePalette(C3DMesh& oMesh);
 
     /// The solver's source volume of a computed run into \a oVolume; false without one.
     bool get3DVolume(C3DVolume& oVolume);

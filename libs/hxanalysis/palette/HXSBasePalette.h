@@ -109,7 +109,9 @@ public:
     /// The version text of the file; true when the element was found.
     bool readVersionInformation(CPLResultXMLWrapper& oWrapper, QString& strVersion);
     /// The factor by which the well-plate figures of a file written by \a strVersion are
-    /// corrected: 1 from version 4.3.1 on, 4 before (and for a text without a version number).
+    /// corrected: 1 from version 4.3.1 on (three parts: a major above 4, or 4 with a minor of 3 or
+    /// more and a third part above 0; two parts: from 4.4 on), 4 otherwise (4.4.0 among them, and
+    /// a text without a version number).
     static double wellPlateVersionFactor(const QString& strVersion);
     /// The value of a loaded result's "Version" row from the file's version text: "N/A" when the
     /// text is empty; a text that names a "version" (in any case) is cut to what follows its last

@@ -144,11 +144,8 @@ CDLWindow::EAttempt CDLWindow::checkTarget(const QString& strName, bool& bStop)
             m_eLastExportStatus = HXS_INVALID_ARGUMENT;
             bStop = true;
         }
-    } else if (!QFileInfo(oTarget.absolutePath()).isWritable()) {
-        CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());
-        m_eLastExportStatus = HXS_NO_WRITE_PERMISSION;
-        bStop = true;
     }
+    // A new file in a folder that cannot take it fails when it is written, and says so there.
     return EAttempt::Done;
 }
 
@@ -201,9 +198,7 @@ CDLWindow::EAttempt CDLWindow::exportProfileOnce()
         m_eLastExportStatus = HXS_INVALID_ARGUMENT;
     } else {
         m_eLastExportStatus = writeProfiles(strName, m_pHorzPlot, m_pVertPlot, cSeparator);
-        if (m_eLastExportStatus == HXS_NO_WRITE_PERMISSION)
-            CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());
-        else if (m_eLastExportStatus != HXS_NO_PROBLEM)
+        if (m_eLastExportStatus != HXS_NO_PROBLEM)
             CHXSMessageBox::error(this, CHXUtilityFns::getAppName(),
                                   QStringLiteral("Writing failed! Check for write permissions or disk space."),
                                   QMessageBox::Ok);

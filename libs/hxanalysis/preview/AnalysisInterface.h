@@ -254,6 +254,10 @@ public:
     /// Radiance ÷ efficiency of a dataset into \a pImage (radiance alone when the efficiency
     /// cannot be made); 40 without dataset or radiance.
     static ESTATUS getTransmissionImage(CHXSDataset* pDataset, CILImage* pImage);
+    /// Multiplies \a oImage by a copy of \a oMask made 0/1 (in floating point) and then brought
+    /// to the image's size, its edges fractional; false (logged, image unchanged) when the mask
+    /// cannot be brought to that size.
+    static bool applyUnitMask(CILImage& oImage, const CILImage& oMask);
 
 public slots:
     void onWavelgSelectionChanged(CHXSSequenceWindow* pWindow) override;

@@ -18,6 +18,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include "hximage/CILPalette.h"
+#include "hxtoolkit/log/CHXSLog.h"
 
 #include <QCheckBox>
 
@@ -25,6 +26,11 @@ namespace {
 CILImage* thumbnailImage(tagSThumbnailImage* pRecord)
 {
     return AnalysisImageView::foregroundImage(pRecord);
+}
+
+bool usableMask(const CILImage* pMask)
+{
+    return pMask && pMask->hasData() && pMask->Max() > 0.0;
 }
 } // namespace
 
@@ -226,7 +232,7 @@ void CHXSAnalysisUserPTSInterface::onWavelgSelectionChanged(CHXSSequenceWindow* 
         delete m_oLumnImages.take(strClick);
         m_oLumnImages.insert(strClick, new CILImage(*pTransmission));
         if (pMask)
-            applyMask(*pTransmission, *pMask);
+            applyUnitMask(*pTransmission, *pMask);
         pTransmission->setGLFormat(HX_GL_RGBA);
         auto* pOverlay = new CHXSOverlayImage;
         pOverlay->setForeground(pTransmission, HXS_IMAGE_LUMINESCENT);
@@ -250,28 +256,51 @@ void CHXSAnalysisUserPTSInterface::UpdateDataPreview(int nIndex, ImageData& oRec
         auto* pTransmission = new CILImage;
         if (getTransmissionImage(pDataset, pTransmission) != 0) {
             delete pTransmission;
-        } else {
-            if (CILImage* pPhoto = pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC)) {
-                auto* pFore = new CILImage(*pTransmission);
-                pFore->setGLFormat(HX_GL_RGBA);
-                auto* pBack = new CILImage(*pPhoto);
-                pBack->setGLFormat(HX_GL_RGB);
-                auto* pOverlay = new CHXSOverlayImage;
-                pOverlay->setForeground(pFore, HXS_IMAGE_LUMINESCENT);
-                pOverlay->setBackground(pBack, HXS_IMAGE_PHOTOGRAPHIC);
-                m_pImageView->addImage(pOverlay, true, QString(), 0);
-                m_pImageView->setImageDataset(m_pImageView->getImageCount() - 1, pDataset);
-            }
-            delete m_oLumnImages.take(strClick);
-            m_oLumnImages.insert(strClick, pTransmission);
-            if (!m_oRadianceImages.contains(strClick))
-                m_oRadianceImages.insert(strClick, nullptr);
-            ActiveImageview* pActive = activeView();
-            if (pActive && pActive->m_pFreeDrawImage && pActive->m_pFreeDrawImage->hasData()
-                && pActive->m_pFreeDrawImage->Max() > 0.0)
-                applyMask(*pTransmission, *pActive->m_pFreeDrawImage);
+            return;
         }
+        // The stored copy stays unmasked; the thumbnail shows the transmission image itself,
+        // with the drawn mask on it. Without a photograph there is no thumbnail.
+        delete m_oLumnImages.take(strClick);
+        m_oLumnImages.insert(strClick, new CILImage(*pTransmission));
+        if (!m_oRadianceImages.contains(strClick))
+            m_oRadianceImages.insert(strClick, nullptr);
+        CILImage* pPhoto = pDataset->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC);
+        if (!pPhoto) {
+            delete pTransmission;
+            return;
+        }
+        ActiveImageview* pActive = activeView();
+        if (pActive && usableMask(pActive->m_pFreeDrawImage))
+            applyUnitMask(*pTransmission, *pActive->m_pFreeDrawImage);
+        pTransmission->setGLFormat(HX_GL_RGBA);
+        auto* pBack = new CILImage(*pPhoto);
+        pBack->setGLFormat(HX_GL_RGB);
+        auto* pOverlay = new CHXSOverlayImage;
+        pOverlay->setForeground(pTransmission, HXS_IMAGE_LUMINESCENT);
+        pOverlay->setBackground(pBack, HXS_IMAGE_PHOTOGRAPHIC);
+        m_pImageView->addImage(pOverlay, true, QString(), 0);
+        m_pImageView->setImageDataset(m_pImageView->getImageCount() - 1, pDataset);
     }, false);
+}
+
+bool CHXSAnalysisUserPTSInterface::applyUnitMask(CILImage& oImage, const CILImage& oMask)
+{
+    // The mask is made 0/1 first and then brought to the image's size, so that the resampled
+    // mask keeps fractions along its edges.
+    CILImage oCopy(oMask);
+    oCopy.ChangeType(HXS_DT_FLOAT);
+    oCopy /= oCopy;
+    if (!resampleMaskTo(oCopy, oImage.getWidth(), oImage.getHeight())) {
+        postLogEntry(QStringLiteral("Data Preview: a mask of %1 x %2 cannot be applied to an image of %3 x %4.")
+                         .arg(oMask.getWidth())
+                         .arg(oMask.getHeight())
+                         .arg(oImage.getWidth())
+                         .arg(oImage.getHeight()),
+                     2);
+        return false;
+    }
+    oImage *= oCopy;
+    return true;
 }
 
 void CHXSAnalysisUserPTSInterface::applyMedianFilter(CHXSDataset* pDataset, bool bOn)
@@ -313,7 +342,12 @@ bool CHXSAnalysisUserPTSInterface::filterThumbnail(tagSThumbnailImage* pRecord, 
         delete m_oLumnImages.take(strClick);
         m_oLumnImages.insert(strClick, new CILImage(*pShown));
     }
-    applyAdjustmentMask(*pShown);
+    if (ActiveImageview* pActive = activeView()) {
+        if (usableMask(pActive->m_pFreeDrawImage))
+            applyUnitMask(*pShown, *pActive->m_pFreeDrawImage);
+        else if (usableMask(pActive->m_pPhotoMask))
+            applyUnitMask(*pShown, *pActive->m_pPhotoMask);
+    }
     m_oReconParams.m_hashParams.insert(strClick, nSize);
     m_pImageView->doOverlay(pRecord, 1.0f);
     return true;

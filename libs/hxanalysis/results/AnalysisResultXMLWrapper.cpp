@@ -137,16 +137,13 @@ bool AnalysisResultXMLWrapper::getRegistrationMatrices(const QString& strDataTag
 
     pMatrices->clear();
     for (QDomElement e = oGroup.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (!sameTag(e, QStringLiteral("HX3.0.Analysis.Reg.Mats.Mat"))) {
-            pMatrices->clear();
+        // A child of another kind ends the reading; the matrices read before it stay.
+        if (!sameTag(e, QStringLiteral("HX3.0.Analysis.Reg.Mats.Mat")))
             return false;
-        }
-        // An angle that is no number, or past every int, names no view: the group is refused.
+        // An angle that is no number, or past every int, names no view: the reading ends there.
         const double dAngle = std::trunc(e.attribute(QStringLiteral("View.Angle")).trimmed().toDouble());
-        if (!(dAngle >= double(std::numeric_limits<int>::min()) && dAngle <= double(std::numeric_limits<int>::max()))) {
-            pMatrices->clear();
+        if (!(dAngle >= double(std::numeric_limits<int>::min()) && dAngle <= double(std::numeric_limits<int>::max())))
             return false;
-        }
         const int nKey = static_cast<int>(dAngle);
         const QString strMatrix = e.attribute(QStringLiteral("Matrix"));
         const QStringList lstParts = strMatrix.split(QLatin1Char(' '));

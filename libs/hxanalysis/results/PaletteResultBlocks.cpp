@@ -12,7 +12,6 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -491,16 +490,16 @@ double CHXSBasePalette::wellPlateVersionFactor(const QString& strVersion)
     }
     const QStringList lstParts = strNumber.split(QLatin1Char('.'));
     int anParts[3] = {0, 0, 0};
-    bool bAny = false;
-    for (int i = 0; i < 3 && i < lstParts.size(); ++i) {
-        bool bOk = false;
-        anParts[i] = lstParts.at(i).trimmed().toInt(&bOk);
-        bAny = bAny || bOk;
-    }
-    if (!bAny)
-        return 4.0;
-    // Files from 4.3.1 on hold the figures as they are; older ones a quarter of them.
-    const bool bCurrent = std::make_tuple(anParts[0], anParts[1], anParts[2]) >= std::make_tuple(4, 3, 1);
+    for (int i = 0; i < 3 && i < lstParts.size(); ++i)
+        anParts[i] = lstParts.at(i).trimmed().toInt();
+    // Files from 4.3.1 on hold the figures as they are, older ones a quarter of them: with three
+    // parts or more a major above 4, or 4 with a minor of 3 or more and a third part above 0 (so
+    // 4.4.0 counts as old); with two parts from 4.4 on; with fewer the file is old.
+    bool bCurrent = false;
+    if (lstParts.size() >= 3)
+        bCurrent = anParts[0] > 4 || (anParts[0] == 4 && anParts[1] >= 3 && anParts[2] > 0);
+    else if (lstParts.size() == 2)
+        bCurrent = anParts[0] > 4 || (anParts[0] == 4 && anParts[1] >= 4);
     return bCurrent ? 1.0 : 4.0;
 }
 

@@ -17,11 +17,13 @@ bool ReconstructionBase::set3DMesh(C3DMesh* mesh)
     IA3D::mesh converted;
     if (mesh)
         VolumeSurfaceConversion::convert(*mesh, converted);
-    if (converted.points.empty())
-        throw QString("3D Mesh doesn't have vertices or mesh converting errors...");
+    // The surface is taken as converted, also when it came out empty: no run goes on with the
+    // surface of an earlier one.
     m_oIAMesh = converted;
     if (m_pReconInfo)
         m_pReconInfo->m_oMesh = m_oIAMesh;
+    if (m_oIAMesh.points.empty())
+        throw QString("3D Mesh doesn't have vertices or mesh converting errors...");
     return true;
 }
 

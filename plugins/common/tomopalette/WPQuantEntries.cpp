@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <tuple>
 
 namespace {
 
@@ -60,16 +59,20 @@ QStringList wpQuantResultNames(const QStringList& lstEntryNames)
 bool wpQuantVersionIsCurrent(const QString& strVersion)
 {
     const QStringList lstParts = strVersion.trimmed().split(QLatin1Char('.'));
-    if (lstParts.size() < 2)
-        return false;
-    int anParts[3] = {0, 0, 0};
-    for (int i = 0; i < 3 && i < lstParts.size(); ++i) {
+    QList<int> lstNumbers;
+    for (int i = 0; i < lstParts.size() && i < 3; ++i) {
         bool bOk = false;
-        anParts[i] = lstParts.at(i).trimmed().toInt(&bOk);
+        lstNumbers.append(lstParts.at(i).trimmed().toInt(&bOk));
         if (!bOk)
             return false;
     }
-    return std::make_tuple(anParts[0], anParts[1], anParts[2]) >= std::make_tuple(4, 3, 1);
+    // Three parts or more: 4.3.1 and its like are current, x.y.0 of version 4 is not (4.4.0);
+    // two parts: from 4.4 on; one part never.
+    if (lstParts.size() >= 3)
+        return lstNumbers[0] > 4 || (lstNumbers[0] == 4 && lstNumbers[1] > 2 && lstNumbers[2] > 0);
+    if (lstParts.size() == 2)
+        return lstNumbers[0] > 4 || (lstNumbers[0] == 4 && lstNumbers[1] > 3);
+    return false;
 }
 
 namespace {

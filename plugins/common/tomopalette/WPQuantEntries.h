@@ -26,8 +26,10 @@ struct CSpecialSort {
 /// (ignoring case), sorted with `CSpecialSort`.
 QStringList wpQuantResultNames(const QStringList& lstEntryNames);
 
-/// Whether a calibration of the program version \a strVersion ("4.3.1") holds the figures as they
-/// are (from 4.3.1 on); one-part and unreadable versions are old.
+/// Whether a calibration of the program version \a strVersion holds the figures as they are: a
+/// version of three parts or more whose first is above 4, or 4 with a second above 2 and a third
+/// above 0 (4.3.1 and 4.8.4, not 4.3.0 nor 4.4.0); of two parts from 4.4 on; one-part and
+/// unreadable versions are old.
 bool wpQuantVersionIsCurrent(const QString& strVersion);
 
 struct WPQuantLine {

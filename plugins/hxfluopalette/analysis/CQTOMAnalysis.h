@@ -44,6 +44,7 @@ public:
     bool applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool bFlag,
                               int nValue) override;
     bool loadPhotonDensityMapDataToSequence(CHXSSequenceWindow* pWindow, bool bFlag, int nValue) override;
+    bool prepareSurfacePalette(C3DMesh& oMesh) override;
     using CAnalysis3DBase::loadAnalysisResults;
     void loadAnalysisResults(SAnalysisBase* pRecord, C3DMesh* pMesh) override;
     void getResultsOutput(QStringList& lstNames, QStringList& lstValues) override { resultRows(lstNames, lstValues); }

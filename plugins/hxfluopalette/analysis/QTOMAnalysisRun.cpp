@@ -179,20 +179,25 @@ bool CQTOMAnalysis::applyAnalysisResults(CHXSSequenceDataset* pSequence, CHXSSeq
         return false;
     if (C3DVolume* pVolume = pSequence->get3DVolume())
         pVolume->setResultLoadedStatus(true);
-    // The surface shows the fluorescence maps in the fluorescence colours (the longitudinal
-    // browser shows them alike), not in the luminescence ones the base gives it.
-    if (C3DMesh* pMesh = pSequence->get3DMesh())
-        if (CILPalette* pPalette = pMesh->getColorPalette()) {
-            pPalette->setColorTableType(HXS_CT_YELLOWHOT, 0.0f, 1.0f);
-            pPalette->setColorTableScale(1.0f / 128.0f);
-            pPalette->setCLUTinfo();
-            pPalette->setReversed(0);
-        }
     if (pWindow) {
         S3DToolsPDMapData& oMaps = pWindow->getToolInfo()->get3DControls()->m_sPDMapData;
         oMaps.m_strResultText = QStringLiteral("Images");
         oMaps.m_nUnitKind = m_p3DRecon ? m_p3DRecon->m_oSelectedSeqInfo.m_iUnit : 1;
     }
+    return true;
+}
+
+bool CQTOMAnalysis::prepareSurfacePalette(C3DMesh& oMesh)
+{
+    // The surface shows the fluorescence maps in the fluorescence colours (the longitudinal
+    // browser shows them alike), not in the luminescence ones the base gives it.
+    CILPalette* pPalette = oMesh.getColorPalette();
+    if (!pPalette)
+        return false;
+    pPalette->setColorTableType(HXS_CT_YELLOWHOT, 0.0f, 1.0f);
+    pPalette->setColorTableScale(1.0f / 128.0f);
+    pPalette->setCLUTinfo();
+    pPalette->setReversed(0);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMutex>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -246,4 +247,15 @@ bool CHXSQTOMPalette::renameSelectedResult()
 void CHXSQTOMPalette::onClickResultsDelete()
 {
     deleteTomoResult(*this, kType, m_pSavedResultsCB->currentText(), true);
+}
+
+void CHXSQTOMPalette::loadOrganToScene(QString& strOrganSet)
+{
+    // The 3D controls load the organ set while the request is delivered and unlock the mutex
+    // when done; without them to answer, the mutex is still held here and is let go all the same.
+    QMutex oMutex;
+    oMutex.lock();
+    emit ask3DPletteLoadOrgan(strOrganSet, oMutex);
+    (void)oMutex.tryLock();
+    oMutex.unlock();
 }

@@ -59,6 +59,8 @@ public:
 
     // Sequence tracking and the image list.
     void updateImageSets() override;
+    /// Asks the 3D controls to load the organ set \a strOrganSet and returns once they have.
+    void loadOrganToScene(QString& strOrganSet) override;
     QStringList notSuggestedImagesFromDatasets(QString& strSequenceId) override;
     void autoImageSelection(const QString& strUnit);
     void updateProperties(CHXSSequenceDataset* pSequence);

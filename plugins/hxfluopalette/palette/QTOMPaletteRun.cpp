@@ -270,8 +270,19 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     // The scene is replaced only once no other palette still asks about saving its result.
     QThread::yieldCurrentThread();
     waitForResultLock();
-    if (!acceptTomoSurface(*this, this, pSequence, m_strAnalysisType))
+    if (!acceptTomoSurface(*this, this, pSequence, m_strAnalysisType)) {
+        emit restoreWindows(true);
+        CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(8));
         return false;
+    }
+    // The surface shows no map while the run goes, and the scene takes the run's map unit.
+    if (C3DMesh* pMesh = pSequence->get3DMesh())
+        pMesh->showPhotonDensity(false);
+    C3DScene* pScene = pWindow->get3DScene();
+    if (!pScene)
+        pScene = pWindow->create3DScene();
+    if (pScene && (oRunParams.m_nDataType == 1 || oRunParams.m_nDataType == 3))
+        pScene->setPhotonDensityUnit(oRunParams.m_nDataType);
     clearTomoScene(pSequence, pWindow);
     emit restoreWindows(false);
     CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
@@ -306,7 +317,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     QStringList lstNames, lstValues;
     const bool bRows = m_oQTOMAnalysis.resultRows(lstNames, lstValues);
     lstNames << QStringLiteral("Quantification Selection:") << QStringLiteral("Sequence name:");
-    lstValues << m_pWPQuantResultCB->currentText() << m_strSequenceId;
+    lstValues << pSequence->m_oWPQuantData.WellPlateName << m_strSequenceId;
     if (bRows) {
         updateResultsView(lstNames, lstValues);
         m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, lstNames, lstValues);

@@ -654,6 +654,12 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
     }
     if (!pSequence || !m_pShownRecord)
         return false;
+    if (pSequence->getSequenceInfoPath().isEmpty()) {
+        // A sequence never saved is saved first, where its window asks; the results go next to it.
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (!pWindow || pWindow->saveDatasetAs() != HXS_NO_PROBLEM || pSequence->getSequenceInfoPath().isEmpty())
+            return false;
+    }
     // The index makes the folder once the name is accepted.
     const QString strFolder = xmlFolder();
     CHXResultIndex oIndex(strFolder, CHXResultIndex::tomographyKind(QStringLiteral("QTOM")));
