@@ -379,6 +379,17 @@ TEST_F(PreferenceDialog, ThreeDPage_PresetsAndCustomMark)
     EXPECT_EQ(swatchColor(oAgain.form()->m_pGradientBottomColorLabel), QColor(1, 2, 3));
     oAgain.form()->m_p3DPresetColorsCB->setCurrentIndex(0);
     EXPECT_EQ(oAgain.form()->m_p3DPresetColorsCB->itemText(2), QStringLiteral("Dusk")) << "a plain preset drops the mark";
+
+    // Loading the user's preferences again shows the stored plain preset and drops a mark that an
+    // unsaved edit left on another item.
+    ASSERT_TRUE(oAgain.save3DViewSettings());
+    oAgain.form()->m_p3DPresetColorsCB->setCurrentIndex(2);
+    QMetaObject::invokeMethod(&oAgain, "onClickGradientBottomColorButton");
+    ASSERT_EQ(oAgain.form()->m_p3DPresetColorsCB->itemText(2), QStringLiteral("Dusk*"));
+    oAgain.loadUserPreferences(QStringLiteral("AB"));
+    EXPECT_EQ(oAgain.form()->m_p3DPresetColorsCB->currentIndex(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(oAgain.form()->m_p3DPresetColorsCB->itemText(i).contains(QLatin1Char('*'))) << i;
 }
 
 TEST_F(PreferenceDialog, ThreeDPage_StoredNamesSizesAndCtQuestion)

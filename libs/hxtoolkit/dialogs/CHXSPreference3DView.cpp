@@ -135,10 +135,11 @@ void CHXSPreference::show3DViewRecord(bool)
     u.m_p3DVolumeReverseCB->setChecked(m_s3DViewSettings.m_b3DVolumeReverse);
     selectTextSize(u.m_p3DTextSizeCB, m_s3DViewSettings.m_n3DTextSize);
     const QString& strPreset = m_s3DViewSettings.m_strPresetBkgColor;
-    if (strPreset.contains(QLatin1Char('*'))) {
-        fillPresets(u.m_p3DPresetColorsCB);
+    // The box is filled afresh, so a mark the former user or an unsaved edit left on another item
+    // does not outlive the loading (as choosing a plain preset drops every mark).
+    fillPresets(u.m_p3DPresetColorsCB);
+    if (strPreset.contains(QLatin1Char('*')))
         u.m_p3DPresetColorsCB->setItemText(hxprefs::presetIndexOfMarkedName(strPreset), strPreset);
-    }
     selectOrReplace(u.m_p3DPresetColorsCB, strPreset);
     if (m_p3DVolumePixmapView) {
         m_p3DVolumePixmapView->setPaletteCT(
