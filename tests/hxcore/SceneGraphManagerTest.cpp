@@ -322,12 +322,15 @@ TEST(SceneGraphManager, ROIRecord_ReaderTakesAnyCaseAndDropsUnclosedItems)
         const char* pszValue;
         double dMinX, dMaxX, dMaxY;
         double dTranslationX;
+        double dScaleX; // row 0, column 0 of the matrix
     } cases[] = {
-        {"minx=1;MAXX=2;", 1, 2, 0, 0},
-        {"MinX=1;MaxX=2", 1, 0, 0, 0},                       // the last item has no ";"
-        {"MinX=abc;MaxY=4;Colour=red;", 0, 0, 4, 0},          // no number -> 0, unknown key passed over
-        {"TransformMatrix=1,0,0,9,0,1,0;", 0, 0, 0, 9},        // missing values keep the identity
-        {"TransformMatrix=x,0,0,3,0,1,0,0,0,0,1,0,0,0,0,1;", 0, 0, 0, 3},
+        {"minx=1;MAXX=2;", 1, 2, 0, 0, 1},
+        {"MinX=1;MaxX=2", 1, 0, 0, 0, 1},                       // the last item has no ";"
+        {"MinX=abc;MaxY=4;Colour=red;", 0, 0, 4, 0, 1},          // no number -> 0, unknown key passed over
+        {"TransformMatrix=1,0,0,9,0,1,0;", 0, 0, 0, 9, 1},        // missing values keep the identity
+        {"TransformMatrix=x,0,0,3,0,1,0,0,0,0,1,0,0,0,0,1;", 0, 0, 0, 3, 1}, // unreadable ones too
+        {"TransformMatrix=;", 0, 0, 0, 0, 1},
+        {"TransformMatrix=2, ,0,4;", 0, 0, 0, 4, 2},
     };
     for (const auto& c : cases) {
         C3DSGManager manager;
@@ -343,6 +346,8 @@ TEST(SceneGraphManager, ROIRecord_ReaderTakesAnyCaseAndDropsUnclosedItems)
         EXPECT_EQ(b.y, c.dMaxY) << c.pszValue;
         EXPECT_EQ(pROI->getTransformation()(0, 3), c.dTranslationX) << c.pszValue;
         EXPECT_EQ(pROI->getTransformation()(1, 1), 1.0) << c.pszValue;
+        EXPECT_EQ(pROI->getTransformation()(0, 0), c.dScaleX) << c.pszValue;
+        EXPECT_EQ(pROI->getTransformation()(0, 1), 0.0) << c.pszValue;
     }
 }
 
