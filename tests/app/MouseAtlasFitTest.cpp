@@ -271,6 +271,21 @@ TEST(MouseAtlasFitThread, Statuses_NoSurfaceNoOrgansAndAFullFitWrittenBack)
         EXPECT_EQ(runFit(oManager, true), 75) << "the surface and atlas prepared, but no organ loaded";
     }
     {
+        // A subject surface with a vertex that is no number: its sections have no length, and the
+        // voxel body refuses it; the fit fails with its message.
+        C3DSGManager oManager;
+        IA3D::mesh oBroken = ellipsoid(kSkinAxes, Coord3d());
+        oBroken.points[40].z = std::nan("");
+        toScene(oBroken, *oManager.get3DMesh());
+        ASSERT_TRUE(oManager.get3DMesh()->isValid());
+        oManager.get3DMesh()->setOrganDBName(strAtlas);
+        apptest::LogCapture oLog;
+        EXPECT_EQ(runFit(oManager, true), 73);
+        EXPECT_TRUE(apptest::waitFor([&oLog]() {
+            return oLog.messages().join(QLatin1Char('\n')).contains(QLatin1String("Registration failed."));
+        })) << oLog.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    {
         C3DSGManager oManager;
         Placement P;
         P.dScale = 1.1;
