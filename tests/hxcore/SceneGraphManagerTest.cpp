@@ -567,6 +567,26 @@ TEST_F(SceneGraphAtlas, InventorOrgan_NamedAfterItsTreeAndShownWithTheDisplaySwi
     EXPECT_NEAR(c.z, 10.0, 1e-6);
 }
 
+TEST_F(SceneGraphAtlas, InventorOrganOfMoreThan200000Vertices_Loads)
+{
+    // The organ loading sets no vertex limit of its own: the reader's bound of a file holds.
+    C3DSGManager manager;
+    loadBox(*manager.get3DMesh(), Coord3d{0, 0, 0}, Coord3d{10, 40, 20});
+    QByteArray oOrgan("#Inventor V2.1 ascii\n\nSeparator {\n  Coordinate3 { point [\n");
+    const int nPoints = 200003;
+    for (int i = 0; i < nPoints; ++i)
+        oOrgan += QByteArray::number(i % 1000) + ' ' + QByteArray::number(i / 1000) + " 0,\n";
+    oOrgan += "  ] }\n  IndexedFaceSet { coordIndex [ 0, 1, 1000, -1, 1, 1001, 1000, -1 ] }\n}\n";
+    const QString strAtlas = writeAtlas(m_dir, QStringLiteral("rat"),
+                                        {{QStringLiteral("implicit_mesh.xml"), kImplicitXml},
+                                         {QStringLiteral("liver.iv"), oOrgan}});
+    ASSERT_EQ(manager.loadToSceneFromIVFile({{QStringLiteral("liver"), true}}, strAtlas), HXS_NO_PROBLEM);
+    auto* pLiver = qobject_cast<C3DMesh*>(manager.getNode(QStringLiteral("rat/liver:liver")));
+    ASSERT_NE(pLiver, nullptr);
+    EXPECT_EQ(pLiver->getNumOfVertices(), static_cast<unsigned long>(nPoints));
+    EXPECT_EQ(pLiver->getNumOfTriangles(), 2u);
+}
+
 TEST_F(SceneGraphAtlas, InventorExport_WritesTheShownSurfacesAndReadsBack)
 {
     C3DSGManager manager;

@@ -76,6 +76,7 @@ void C3DSGManager::loadInventorOrgan(const QString& strText, const QString& strT
     try {
         traverseSceneGraphNodes(pRoot, bTicked);
     } catch (...) {
+        // An organ too large for the memory left: the loading goes on without it.
         logError(QStringLiteral("%1: the organ has too many vertices or triangles and is not loaded.").arg(strKey));
         return;
     }
@@ -130,8 +131,6 @@ void C3DSGManager::traverseSceneGraphNodes(C3DSceneNode* pRoot, bool bTicked)
             pNode->getVertices(vecMore);
             nBase = vecVertices.size();
             vecVertices.insert(vecVertices.end(), vecMore.begin(), vecMore.end());
-            if (vecVertices.size() > 200000)
-                throw -1;
         } else if (isId(pNode, "Material")) {
             std::vector<DiffColor> vecColors;
             pNode->getDiffuseColor(vecColors);
