@@ -237,6 +237,8 @@ C3DSceneNode* C3DSGManager::createSceneGraph(C3DSGNode* pNode, C3DSceneNode* pPa
             pSeparator->addChild(pCoordinates);
         }
         if (pMesh) {
+            // Every face set is written: leaving some out would lose part of the surface without
+            // a word.
             for (const S3DMeshFaceSet& faceSet : pMesh->faceSets()) {
                 if (!bPerVertex) {
                     auto* pMaterial = new C3DMaterialNode();

@@ -848,6 +848,8 @@ void mesh_decimate::decimate(int n)
             contract_pair(pairs[static_cast<std::size_t>(best)]);
         }
     }
+    // The noise only breaks ties between pairs: points that no contraction moved get their places
+    // back, so that the untouched parts of the surface keep their shape.
     if (!x.beforeNoise.empty() && x.beforeNoise.size() == surface.points.size())
         for (std::size_t i = 0; i < surface.points.size(); ++i)
             if (!x.moved[i])
