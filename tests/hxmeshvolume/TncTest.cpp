@@ -85,6 +85,31 @@ TEST(Tnc, BoundedRosenbrock_EndsOnTheBoundOptimum)
     EXPECT_NEAR(start[0], 0.5, 1e-6);
 }
 
+// A stop asked for by the callback after the first steps: x, f and g come back as the last
+// accepted point, below the start and consistent with each other.
+TEST(Tnc, StopDuringTheRun_LastAcceptedPointReturned)
+{
+    for (int stopAt : {12, 25, 60}) {
+        Counter counter;
+        counter.stopAt = stopAt;
+        double x[2] = {-1.2, 1.0};
+        double low[2] = {-2.0, -1.0}, up[2] = {0.5, 2.0};
+        double f = 0.0, g[2] = {0, 0};
+        const int code = tnc(2, x, &f, g, rosenbrock, &counter, low, up, nullptr, 0, -1, 2000, -1, 0, 0, 0, -1, -1,
+                             nullptr);
+        EXPECT_EQ(code, 6) << stopAt;
+        EXPECT_EQ(counter.calls, stopAt);
+        EXPECT_LT(f, 24.2 / 2.0) << stopAt << ": the start's value is 24.2";
+        EXPECT_NE(x[0], -1.2) << stopAt;
+        Counter check;
+        double fAt = 0.0, gAt[2] = {0, 0};
+        rosenbrock(x, &fAt, gAt, &check);
+        EXPECT_DOUBLE_EQ(f, fAt) << stopAt;
+        EXPECT_NEAR(g[0], gAt[0], 1e-9 * (1.0 + std::fabs(gAt[0]))) << stopAt;
+        EXPECT_NEAR(g[1], gAt[1], 1e-9 * (1.0 + std::fabs(gAt[1]))) << stopAt;
+    }
+}
+
 TEST(Tnc, ExitMessageAndPlainSymbols)
 {
     Counter counter;
