@@ -211,6 +211,8 @@ public:
                 break;
             }
         }
+        // The iteration line of the point the run ends on.
+        printIteration(freeVars);
         fOut = f / m_fscale;
         gOut.resize(size_t(m_n));
         for (int i = 0; i < m_n; ++i)
