@@ -33,8 +33,11 @@ S3DControls* windowControls(CHXSChildWindow* pWindow)
 void CHXS3DCtrlsPalette::applyStyle(void (CHXSChildWindow::*pOperation)(bool, QString), const QString& strObject,
                                     const char* pszIcon, QToolButton* pButton)
 {
-    if (CHXSChildWindow* pWindow = activeWindow())
-        (pWindow->*pOperation)(true, strObject);
+    // Without an active data window no style changes, so the button keeps the picture it shows.
+    CHXSChildWindow* pWindow = activeWindow();
+    if (!pWindow)
+        return;
+    (pWindow->*pOperation)(true, strObject);
     pButton->setIcon(QIcon(QString::fromLatin1(pszIcon)));
 }
 

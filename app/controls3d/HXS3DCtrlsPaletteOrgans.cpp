@@ -251,8 +251,26 @@ void CHXS3DCtrlsPalette::restoreOrganDatabaseList(int nIndex)
     if (!oReader.openFile(m_oOrganDBPathMap.value(strText)))
         return;
     QStringList oNames;
-    oReader.getFileNameList(oNames);
+    const bool bListed = oReader.getFileNameList(oNames);
     oReader.closeFile();
+    m_pSequenceWindow = dynamic_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
+    // The atlas may have changed on disk while the fit ran: one that lists nothing now is shown
+    // as such, as when it is chosen.
+    if (!bListed) {
+        m_bOrgansLoaded = false;
+        m_pSelectAll->setEnabled(false);
+        m_pDeselectAll->setEnabled(false);
+        m_pLoadBtn->setEnabled(false);
+        return;
+    }
+    if (oNames.isEmpty()) {
+        m_pOrganFilesLV->setRowCount(1);
+        m_pOrganFilesLV->setItem(0, 0, new QTableWidgetItem(QStringLiteral("<<No files found>>")));
+        m_bOrgansLoaded = false;
+        m_pSelectAll->setEnabled(false);
+        m_pDeselectAll->setEnabled(false);
+        return;
+    }
     addOrganRows(oNames, [this](const QString& strOrgan) { return m_oFitCheckedOrgans.contains(strOrgan); });
     m_bOrgansLoaded = true;
     if (m_strOrganDB == m_pOrganDBCB->currentText())

@@ -180,8 +180,11 @@ void CHXS3DROITools::updateSaved3DROINamesCB()
     const QSignalBlocker oBlock(m_pSaved3DROINamesCB);
     m_pSaved3DROINamesCB->clear();
     CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
-    if (!pUser)
+    if (!pUser) {
+        // Nobody to load for or save as: the emptied combo leaves the three buttons disabled.
+        onChangeSaved3DROINamesCB(QString());
         return;
+    }
     QStringList oNames = pUser->get3DROIMenuNames();
     m_pSaved3DROINamesCB->addItems(oNames);
     QString strUser;

@@ -667,6 +667,44 @@ TEST_F(Controls3DPalette, ProcessVoxels_BinningThenCoarser_RestartsFromTheOrigin
     EXPECT_NEAR(pVolume->getVoxelSize(), 1.0, 1e-6);
 }
 
+// The drawing and shading style menus of the surface, the sources and the organs: an entry chosen
+// with no data window open changes no picture on its button; with a sequence window active the
+// button shows the chosen style.
+TEST_F(Controls3DPalette, StyleMenus_PictureChangesOnlyWithAnActiveWindow)
+{
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    ASSERT_NE(pPalette, nullptr);
+    const QList<QToolButton*> lstButtons = {pPalette->m_pDrawSurfaceStyleButton, pPalette->m_pDrawSourceStyleButton,
+                                            pPalette->m_pDrawOrganStyleButton,   pPalette->m_pShadeSurfaceStyleButton,
+                                            pPalette->m_pShadeSourceStyleButton, pPalette->m_pShadeOrganStyleButton};
+    auto picture = [](QToolButton* pButton) { return pButton->icon().pixmap(16, 16).toImage(); };
+
+    ASSERT_EQ(CHXSChildWindow::getActiveChildWnd(), nullptr);
+    for (QToolButton* pButton : lstButtons) {
+        ASSERT_NE(pButton->menu(), nullptr) << pButton->objectName().toStdString();
+        ASSERT_EQ(pButton->menu()->actions().size(), 4) << pButton->objectName().toStdString();
+        const qint64 nBefore = pButton->icon().cacheKey();
+        for (QAction* pAction : pButton->menu()->actions()) {
+            pAction->trigger();
+            EXPECT_EQ(pButton->icon().cacheKey(), nBefore)
+                << pButton->objectName().toStdString() << " " << pAction->text().toStdString();
+        }
+    }
+
+    QTemporaryDir oDir;
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("STYLES"));
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    ASSERT_EQ(CHXSChildWindow::getActiveChildWnd(), pWindow);
+    for (QToolButton* pButton : lstButtons) {
+        const QList<QAction*> lstActions = pButton->menu()->actions();
+        lstActions.at(0)->trigger();
+        const QImage oFirst = picture(pButton);
+        lstActions.at(2)->trigger();
+        EXPECT_NE(picture(pButton), oFirst) << pButton->objectName().toStdString();
+    }
+}
+
 TEST_F(Controls3DPalette, ThresholdTypedIntoTheScientificSpinBox_TextAsTypedThenTheValueFormatted)
 {
     QTemporaryDir oDir;

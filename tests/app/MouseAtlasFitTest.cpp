@@ -271,6 +271,21 @@ TEST(MouseAtlasFitThread, Statuses_NoSurfaceNoOrgansAndAFullFitWrittenBack)
         EXPECT_EQ(runFit(oManager, true), 75) << "the surface and atlas prepared, but no organ loaded";
     }
     {
+        // A subject surface with a vertex that is no number: its sections have no length, and the
+        // voxel body refuses it; the fit fails with its message.
+        C3DSGManager oManager;
+        IA3D::mesh oBroken = ellipsoid(kSkinAxes, Coord3d());
+        oBroken.points[40].z = std::nan("");
+        toScene(oBroken, *oManager.get3DMesh());
+        ASSERT_TRUE(oManager.get3DMesh()->isValid());
+        oManager.get3DMesh()->setOrganDBName(strAtlas);
+        apptest::LogCapture oLog;
+        EXPECT_EQ(runFit(oManager, true), 73);
+        EXPECT_TRUE(apptest::waitFor([&oLog]() {
+            return oLog.messages().join(QLatin1Char('\n')).contains(QLatin1String("Registration failed."));
+        })) << oLog.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    {
         C3DSGManager oManager;
         Placement P;
         P.dScale = 1.1;
@@ -375,5 +390,82 @@ TEST(MouseAtlasFitPalette, RigidButton_FitsTheOrgansLoadedIntoTheActiveSequence)
     EXPECT_NEAR(c.x, 5.0 + 1.1 * 8.0, 2.0) << "the organ follows the subject";
     EXPECT_NEAR(c.y, 1.1 * 4.0, 2.0);
     EXPECT_NEAR(c.z, 0.0, 2.0);
+    apptest::closeAllDataWindows();
+}
+
+// The atlas is emptied on disk while a fit runs and the fit is cancelled: the organ table shows
+// the atlas as it now is, "<<No files found>>" with Select All and Deselect All disabled, as when
+// such an atlas is chosen.
+TEST(MouseAtlasFitPalette, CancelledFitOfAnAtlasEmptiedMeanwhile_TableSaysNoFilesFound)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    apptest::ScopedSupportRoot oRoot;
+    const QString strOrgans = getHXPath(HX_ORGAN_PATH, false);
+    ASSERT_TRUE(QDir().mkpath(strOrgans));
+    QTemporaryDir oScratch;
+    const Coord3d oAtlasAxes{kSkinAxes.y, kSkinAxes.x, kSkinAxes.z};
+    const QString strAtlas = hxtest::writeAtlas(
+        oScratch, QStringLiteral("Mouse"),
+        {{QStringLiteral("implicit_mesh.xml"), implicitXml(ellipsoid(oAtlasAxes, Coord3d()))},
+         {QStringLiteral("liver.iv"), inventorOrgan(ellipsoid(kOrganAxes, Coord3d{-4.0, 8.0, 0.0}, Placement(), 6, 10))}});
+    const QString strInstalled = strOrgans + QStringLiteral("/Mouse.atlas");
+    ASSERT_TRUE(QFile::copy(strAtlas, strInstalled));
+    const QString strEmpty = hxtest::writeAtlas(oScratch, QStringLiteral("Empty"), {});
+    {
+        CHXSDatabaseFileReader oReader;
+        QStringList lstNames;
+        ASSERT_TRUE(oReader.openFile(strEmpty));
+        ASSERT_TRUE(oReader.getFileNameList(lstNames));
+        ASSERT_TRUE(lstNames.isEmpty());
+    }
+
+    QTemporaryDir oDir;
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("ATLASGONE"));
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    toScene(ellipsoid(kSkinAxes, Coord3d()), *pManager->get3DMesh());
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    ASSERT_NE(pPalette, nullptr);
+    pPalette->updateOrganDatabaseList(true);
+    const int nAtlas = pPalette->m_pOrganDBCB->findText(QStringLiteral("Mouse"));
+    ASSERT_GE(nAtlas, 0);
+    pPalette->m_pOrganDBCB->setCurrentIndex(nAtlas);
+    pPalette->onSelectOrganDatabase(nAtlas);
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 1);
+    ASSERT_EQ(pPalette->onClickLoadToScene(), HXS_NO_PROBLEM);
+    ASSERT_TRUE(pPalette->m_pSelectAll->isEnabled());
+
+    apptest::answerNextMessageBox(QMessageBox::Ok);
+    QWidget oBarParent;
+    CHXProcess::setProgressBar(new CHXSStatusProgressBar(&oBarParent));
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    QTimer oCancel;
+    oCancel.setInterval(20);
+    QObject::connect(&oCancel, &QTimer::timeout, [&]() {
+        if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ATLAS_FIT)) {
+            oCancel.stop();
+            QFile::remove(strInstalled);
+            QFile::copy(strEmpty, strInstalled);
+            CHXProcess::abortProcess();
+        }
+    });
+    oCancel.start();
+    pPalette->onClickFullRegistration();
+    oCancel.stop();
+    EXPECT_FALSE(pWindow->isOrganFitComplete());
+    ASSERT_EQ(pPalette->m_pOrganFilesLV->rowCount(), 1);
+    ASSERT_NE(pPalette->m_pOrganFilesLV->item(0, 0), nullptr);
+    EXPECT_EQ(pPalette->m_pOrganFilesLV->item(0, 0)->text(), QStringLiteral("<<No files found>>"));
+    EXPECT_FALSE(pPalette->m_pSelectAll->isEnabled());
+    EXPECT_FALSE(pPalette->m_pDeselectAll->isEnabled());
     apptest::closeAllDataWindows();
 }

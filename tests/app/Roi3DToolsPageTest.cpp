@@ -32,6 +32,7 @@
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,58 @@ TEST_F(Roi3DToolsPage, SavedNames_ActiveUser_ProposeANewNameAndTellOverwrite)
     EXPECT_EQ(oPage.m_pSave3DROIPB->text(), QStringLiteral("Save"));
     EXPECT_FALSE(oPage.m_pDelete3DROIPB->isEnabled());
     EXPECT_TRUE(oPage.m_pSave3DROIPB->isEnabled());
+}
+
+// File > Logout with the log-in prompt closed without a choice leaves nobody logged in: the
+// palette's page empties its name combo and none of Delete, Load and Save stays enabled beside it.
+TEST_F(Roi3DToolsPage, LogoutWithoutANextUser_DeleteLoadAndSaveDisabled)
+{
+    apptest::ScopedSupportRoot oRoot;
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(QStringLiteral("ABC"), QString());
+    CHXS3DROITools* pPage = getApp()->getToolPalette()->getROIToolPalette()->roi3DTools();
+    ASSERT_NE(pPage, nullptr);
+    QAction* pLogout = CHXUtilityFns::getAction(QStringLiteral("Logout"));
+    ASSERT_NE(pLogout, nullptr);
+
+    const struct {
+        const char* name; // chosen in the combo before the log-out; empty keeps the proposed one
+        bool saved;
+    } cases[] = {{"Kidney set", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("ABC"))));
+        CHXPreference::getSignalHandler()->signalUserChanged();
+        ASSERT_GE(pPage->m_pSaved3DROINamesCB->count(), 1);
+        pPage->setResultModifiedFlag(true);
+        if (c.saved) {
+            pPage->m_pSaved3DROINamesCB->insertItem(0, QString::fromLatin1(c.name));
+            pPage->m_pSaved3DROINamesCB->setCurrentIndex(0);
+        } else {
+            pPage->m_pSaved3DROINamesCB->setEditText(pPage->m_pSaved3DROINamesCB->currentText());
+        }
+        ASSERT_EQ(pPage->m_pDelete3DROIPB->isEnabled(), c.saved);
+        ASSERT_EQ(pPage->m_pLoad3DROIPB->isEnabled(), c.saved);
+        ASSERT_TRUE(pPage->m_pSave3DROIPB->isEnabled());
+
+        CHXSUserIDDialog::registerAsUserSelectionPrompt();
+        bool bPrompted = false;
+        apptest::whenModalShown([&](QWidget* pModal) {
+            bPrompted = qobject_cast<CHXSUserIDDialog*>(pModal) != nullptr;
+            if (auto* pPrompt = qobject_cast<CHXSUserIDDialog*>(pModal))
+                pPrompt->setSelectionMode(false);
+            static_cast<QDialog*>(pModal)->reject();
+        });
+        pLogout->trigger();
+        CPLPreferenceManager::setUserSelectionPromptFactory(nullptr);
+        EXPECT_TRUE(bPrompted);
+        ASSERT_EQ(CHXPreference::getActiveUser(), nullptr);
+        EXPECT_EQ(pPage->m_pSaved3DROINamesCB->count(), 0);
+        EXPECT_FALSE(pPage->m_pDelete3DROIPB->isEnabled());
+        EXPECT_FALSE(pPage->m_pLoad3DROIPB->isEnabled());
+        EXPECT_FALSE(pPage->m_pSave3DROIPB->isEnabled());
+    }
 }
 
 TEST_F(Roi3DToolsPage, CreateTransformEditDelete_OnTheSequencesScene_MoveTheBoxByTypedValues)

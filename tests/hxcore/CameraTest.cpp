@@ -70,3 +70,36 @@ TEST(Camera, TextLine_WriteThenRead_RestoresTheFrameOnly)
     EXPECT_NEAR(back.Origin.z, 3.0, 1e-6);
     EXPECT_FLOAT_EQ(back.Far, 10.0f) << "the frustum is not part of the line";
 }
+
+TEST(Camera, ReadFromFile_TwelveNumbersAcrossLines_FalseOnlyAtTheEndBeforeTheFirst)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        bool read;
+        double originZ; // the twelfth number, or the origin's z the camera had
+        double xAxisY;  // the second number
+    } cases[] = {
+        {"one number per line after a blank line", "\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n", true, 12.0, 2.0},
+        {"numbers spread over two lines", "1 2 3 4 5 6\n 7 8 9 10 11 12", true, 12.0, 2.0},
+        {"a partial read stops at a word", "1 2 3 x 5 6 7 8 9 10 11 12\n", true, -7.0, 2.0},
+        {"only blank lines", "\n\n  \n", false, -7.0, -5.0},
+        {"a word first", "camera\n", true, -7.0, -5.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(c.text);
+        file.close();
+        Camera cam;
+        cam.X.y = -5.0;
+        cam.Origin.z = -7.0;
+        FILE* pIn = std::fopen(QFile::encodeName(file.fileName()).constData(), "r");
+        ASSERT_TRUE(pIn);
+        EXPECT_EQ(cam.ReadFromFile(pIn), c.read);
+        std::fclose(pIn);
+        EXPECT_EQ(cam.Origin.z, c.originZ);
+        EXPECT_EQ(cam.X.y, c.xAxisY);
+    }
+}

@@ -365,3 +365,65 @@ TEST(Inventor, LoadFromIV_ColoursFaceSetsAndRefusals)
     EXPECT_FALSE(mesh.loadFromIV(QFile::encodeName(dir.filePath(QStringLiteral("absent.iv"))).constData()));
     EXPECT_EQ(mesh.getNumOfTriangles(), 2u);
 }
+
+TEST(Inventor, InfoStringOnOneLine_ItsClosingBraceStillClosesTheInfo)
+{
+    // "Info { string "x" }" on one line: the rest of the line after "string" is the text, and the
+    // scan goes on past as many characters as that text holds, so the brace that ends the line
+    // still closes the Info and the separators keep their nesting.
+    Tree root = read(kHeader + QStringLiteral("Separator {\n"
+                                              "  Separator {\n    Info { string \"left\" }\n"
+                                              "    Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n  }\n"
+                                              "  Separator {\n    Info { string \"right\" }\n  }\n"
+                                              "}\n"));
+    ASSERT_TRUE(root);
+    const QList<C3DSceneNode*> top = childrenOf(root.get());
+    ASSERT_EQ(top.size(), 2) << "the second separator became a child of the first";
+    EXPECT_EQ(top[0]->getNodeID(), QStringLiteral("Separator"));
+    EXPECT_EQ(top[1]->getNodeID(), QStringLiteral("Separator"));
+    auto* pLeft = static_cast<C3DInfoNode*>(find(top[0], QStringLiteral("Info")));
+    ASSERT_TRUE(pLeft);
+    // The closing brace stands in the rest of the line: the text keeps it after the quote.
+    EXPECT_EQ(pLeft->m_strText, QStringLiteral("/data/kidney.iv:left\" }"));
+    EXPECT_EQ(vertexCount(top[0]), 3u);
+    EXPECT_EQ(childrenOf(top[1]).size(), 1);
+}
+
+TEST(Inventor, PointsAndMatrixCells_AreReadAsSinglePrecisionNumbers)
+{
+    Tree root = read(kHeader + QStringLiteral("Separator {\nCoordinate3 { point [ 0.1 0.2 0.3 ] }\n"
+                                              "MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 0.1 0.7 1.3 1 }\n}\n"));
+    ASSERT_TRUE(root);
+    std::vector<Coord3d> points;
+    find(root.get(), QStringLiteral("Coordinate3"))->getVertices(points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, double(0.1f));
+    EXPECT_EQ(points[0].y, double(0.2f));
+    EXPECT_EQ(points[0].z, double(0.3f));
+    auto* pTransform = static_cast<C3DTransformNode*>(find(root.get(), QStringLiteral("Transform")));
+    ASSERT_TRUE(pTransform);
+    EXPECT_EQ(pTransform->getTransformationMatrix()[12], double(0.1f));
+    EXPECT_EQ(pTransform->getTransformationMatrix()[13], double(0.7f));
+    EXPECT_EQ(pTransform->getTransformationMatrix()[14], double(1.3f));
+}
+
+TEST(Inventor, LoadFromIV_OneLineInfosLeaveEverySeparatorOfTheFileToTheMesh)
+{
+    // Two parts of one surface, each in a separator of the root with its Info on one line: both
+    // parts' triangles reach the mesh.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("two parts.iv"));
+    writeText(path, "#Inventor V2.1 ascii\n\nSeparator {\n"
+                    "  Separator {\n    Info { string \"upper\" }\n"
+                    "    Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 0 0 1 ] }\n"
+                    "    IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 1, 3, -1 ] }\n  }\n"
+                    "  Separator {\n    Info { string \"lower\" }\n"
+                    "    IndexedFaceSet { coordIndex [ 0, 3, 2, -1, 1, 2, 3, -1 ] }\n  }\n"
+                    "}\n");
+    C3DMesh mesh(QStringLiteral("mesh"));
+    ASSERT_TRUE(mesh.loadFromIV(QFile::encodeName(path).constData()));
+    EXPECT_EQ(mesh.getNumOfVertices(), 4u);
+    EXPECT_EQ(mesh.getNumOfTriangles(), 4u);
+    EXPECT_EQ(mesh.faceSets().size(), 2);
+}

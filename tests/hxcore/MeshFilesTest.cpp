@@ -259,6 +259,9 @@ TEST_F(MeshFiles, Stl_ClassificationByLengthAndContent)
     QByteArray ascii = facet("0 0 0", "1 0 0", "0 1 0");
     while ((ascii.size() - 84) % 50 != 0)
         ascii.insert(8, ' ');
+    // A binary file that counts three of its four facets: the counted ones are read.
+    QByteArray counted = binary;
+    counted[80] = 3;
     const struct {
         const char* what;
         QByteArray data;
@@ -270,7 +273,11 @@ TEST_F(MeshFiles, Stl_ClassificationByLengthAndContent)
         {"ASCII of binary length", ascii, true, 1},
         {"85 bytes of garbage", QByteArray(85, 'x'), false, 4},
         {"binary cut short", binary.left(binary.size() - 50), false, 4},
+        {"binary with a facet past its count", counted, true, 3},
         {"ASCII with an infinite coordinate", facet("0 0 0", "inf 0 0", "0 1 0"), false, 4},
+        {"ASCII with a coordinate beyond the floats", facet("0 0 0", "1e39 0 0", "0 1 0"), false, 4},
+        {"ASCII with a coordinate that is no number", facet("0 0 0", "1 nan 0", "0 1 0"), false, 4},
+        {"ASCII with a subnormal coordinate", facet("0 0 0", "1 0 0", "1e-40 1 0"), true, 1},
         {"ASCII with written zeros", facet("-0 0 0", "1 0.0e0 0", "0 1 -0.0"), true, 1},
         {"text without a complete facet", QByteArray("solid s\nfacet normal 0 0 1\nendsolid\n"), false, 4},
     };
@@ -283,6 +290,22 @@ TEST_F(MeshFiles, Stl_ClassificationByLengthAndContent)
         EXPECT_EQ(mesh.getNumOfTriangles(), c.triangles);
         EXPECT_TRUE(mesh.isDisplayed());
     }
+
+    // The subnormal number is kept as written, not refused nor flushed to zero.
+    C3DMesh tiny(QStringLiteral("tiny"));
+    ASSERT_TRUE(tiny.loadFromSTL(facet("0 0 0", "1 0 0", "1e-40 1 0")));
+    const std::vector<Corner> corners = cornersOf(tiny);
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(float(corners[2][0]), 1e-40f);
+    EXPECT_GT(corners[2][0], 0.0);
+    // The counted facets of the longer binary file are its first three.
+    C3DMesh first(QStringLiteral("first"));
+    ASSERT_TRUE(first.loadFromSTL(counted));
+    const std::vector<Corner> expected = cornersOf(original), read = cornersOf(first);
+    ASSERT_EQ(read.size(), 9u);
+    for (size_t i = 0; i < read.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(float(read[i][k]), float(expected[i][k])) << i;
 }
 
 TEST_F(MeshFiles, Dxf_OnlyTheWrittenLayoutIsRead)

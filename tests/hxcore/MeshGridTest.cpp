@@ -186,6 +186,9 @@ TEST(Mesher, TwoTriangles_OneStripFromTheHighestLowValenceVertex)
     EXPECT_EQ(mesher.GetNextVert(&next), C3DMesher::kBadValue);
     EXPECT_EQ(mesher.StartNextPrim(&a, &b), C3DMesher::kNoPrimitiveLeft);
     EXPECT_EQ(a, 0xFFFFFFFFu);
+    // The end leaves a strip open that has nothing to continue it: it ends, and then none is open.
+    EXPECT_EQ(mesher.GetNextVert(&next), C3DMesher::kPrimitiveComplete);
+    EXPECT_EQ(mesher.GetNextVert(&next), C3DMesher::kBadValue);
     EXPECT_EQ(mesher.EndOutput(), 0);
 }
 

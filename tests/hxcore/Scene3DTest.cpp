@@ -287,7 +287,7 @@ TEST(Scene3DView, DirectionStepsResetAndModes)
     C3DSGManager manager;
     QSplitter splitter;
     C3DScene scene(&splitter, &manager, true, "3DView", nullptr);
-    EXPECT_EQ(scene.objectName(), QStringLiteral("3DView"));
+    EXPECT_EQ(scene.objectName(), QStringLiteral("C3DScene"));
     scene.setViewDirection(C3DView::kResetDirection);
     EXPECT_EQ(scene.toggleView(), 6);
     EXPECT_EQ(scene.getViewDirection(), 0);

@@ -322,12 +322,15 @@ TEST(SceneGraphManager, ROIRecord_ReaderTakesAnyCaseAndDropsUnclosedItems)
         const char* pszValue;
         double dMinX, dMaxX, dMaxY;
         double dTranslationX;
+        double dScaleX; // row 0, column 0 of the matrix
     } cases[] = {
-        {"minx=1;MAXX=2;", 1, 2, 0, 0},
-        {"MinX=1;MaxX=2", 1, 0, 0, 0},                       // the last item has no ";"
-        {"MinX=abc;MaxY=4;Colour=red;", 0, 0, 4, 0},          // no number -> 0, unknown key passed over
-        {"TransformMatrix=1,0,0,9,0,1,0;", 0, 0, 0, 9},        // missing values keep the identity
-        {"TransformMatrix=x,0,0,3,0,1,0,0,0,0,1,0,0,0,0,1;", 0, 0, 0, 3},
+        {"minx=1;MAXX=2;", 1, 2, 0, 0, 1},
+        {"MinX=1;MaxX=2", 1, 0, 0, 0, 1},                       // the last item has no ";"
+        {"MinX=abc;MaxY=4;Colour=red;", 0, 0, 4, 0, 1},          // no number -> 0, unknown key passed over
+        {"TransformMatrix=1,0,0,9,0,1,0;", 0, 0, 0, 9, 1},        // missing values keep the identity
+        {"TransformMatrix=x,0,0,3,0,1,0,0,0,0,1,0,0,0,0,1;", 0, 0, 0, 3, 1}, // unreadable ones too
+        {"TransformMatrix=;", 0, 0, 0, 0, 1},
+        {"TransformMatrix=2, ,0,4;", 0, 0, 0, 4, 2},
     };
     for (const auto& c : cases) {
         C3DSGManager manager;
@@ -343,6 +346,8 @@ TEST(SceneGraphManager, ROIRecord_ReaderTakesAnyCaseAndDropsUnclosedItems)
         EXPECT_EQ(b.y, c.dMaxY) << c.pszValue;
         EXPECT_EQ(pROI->getTransformation()(0, 3), c.dTranslationX) << c.pszValue;
         EXPECT_EQ(pROI->getTransformation()(1, 1), 1.0) << c.pszValue;
+        EXPECT_EQ(pROI->getTransformation()(0, 0), c.dScaleX) << c.pszValue;
+        EXPECT_EQ(pROI->getTransformation()(0, 1), 0.0) << c.pszValue;
     }
 }
 
@@ -560,6 +565,26 @@ TEST_F(SceneGraphAtlas, InventorOrgan_NamedAfterItsTreeAndShownWithTheDisplaySwi
     EXPECT_NEAR(c.x, 5.0, 1e-6);
     EXPECT_NEAR(c.y, 20.0, 1e-6);
     EXPECT_NEAR(c.z, 10.0, 1e-6);
+}
+
+TEST_F(SceneGraphAtlas, InventorOrganOfMoreThan200000Vertices_Loads)
+{
+    // The organ loading sets no vertex limit of its own: the reader's bound of a file holds.
+    C3DSGManager manager;
+    loadBox(*manager.get3DMesh(), Coord3d{0, 0, 0}, Coord3d{10, 40, 20});
+    QByteArray oOrgan("#Inventor V2.1 ascii\n\nSeparator {\n  Coordinate3 { point [\n");
+    const int nPoints = 200003;
+    for (int i = 0; i < nPoints; ++i)
+        oOrgan += QByteArray::number(i % 1000) + ' ' + QByteArray::number(i / 1000) + " 0,\n";
+    oOrgan += "  ] }\n  IndexedFaceSet { coordIndex [ 0, 1, 1000, -1, 1, 1001, 1000, -1 ] }\n}\n";
+    const QString strAtlas = writeAtlas(m_dir, QStringLiteral("rat"),
+                                        {{QStringLiteral("implicit_mesh.xml"), kImplicitXml},
+                                         {QStringLiteral("liver.iv"), oOrgan}});
+    ASSERT_EQ(manager.loadToSceneFromIVFile({{QStringLiteral("liver"), true}}, strAtlas), HXS_NO_PROBLEM);
+    auto* pLiver = qobject_cast<C3DMesh*>(manager.getNode(QStringLiteral("rat/liver:liver")));
+    ASSERT_NE(pLiver, nullptr);
+    EXPECT_EQ(pLiver->getNumOfVertices(), static_cast<unsigned long>(nPoints));
+    EXPECT_EQ(pLiver->getNumOfTriangles(), 2u);
 }
 
 TEST_F(SceneGraphAtlas, InventorExport_WritesTheShownSurfacesAndReadsBack)

@@ -235,6 +235,23 @@ TEST(Decimate, CoincidentUnconnectedPoints_PairedOnlyByDistance)
     EXPECT_TRUE(found);
 }
 
+TEST(Decimate, CoincidentPointsFarFromTheOrigin_StillPairedByDistance)
+{
+    // Two triangles touching at one point ten thousand kilometres along x (in mesh units of a
+    // millimetre): with t = 0.1 that is 1e11 cells from the origin.
+    mesh m;
+    for (P p : {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(0, 0, 0), P(-1, 0, 0), P(0, -1, 0)})
+        m.add_point(P(p.x + 1e10, p.y, p.z));
+    m.add_triangle(mesh::_Triangle(0, 1, 2));
+    m.add_triangle(mesh::_Triangle(3, 4, 5));
+    IA3D::mesh_decimate md(m, false);
+    prepare(md, 0.1);
+    int nPaired = 0;
+    for (const auto& p : md.pairs)
+        nPaired += p.p1 == 0 && p.p2 == 3;
+    EXPECT_EQ(nPaired, 1);
+}
+
 TEST(Decimate, TiesAndCollinear_EarliestPairMidpointNothingAdded)
 {
     mesh flat = meshfixtures::sheet(0, 0, 2, 2, 0.0);
@@ -368,6 +385,19 @@ TEST(Erode, FacingTriangles_TwoRegionsImploded)
     EXPECT_EQ(m.triangles[0].t1, m.triangles[0].t2);
     EXPECT_EQ(m.triangles[0].t2, m.triangles[0].t3);
     EXPECT_EQ(m.triangles[1].t1, m.triangles[1].t3);
+}
+
+TEST(Erode, FacingTrianglesFarFromTheOrigin_StillFound)
+{
+    // The same facing pair ten thousand kilometres along x: every centroid pair closer than the
+    // distance is tested, wherever it lies.
+    mesh m = facingTriangles(0.5);
+    for (P& p : m.points)
+        p.x += 1e10;
+    IA3D::mesh_erode e(m);
+    e.find_centroids();
+    e.find_opposed_triangles(2.0, -0.4);
+    EXPECT_EQ(e.opposed, (std::vector<std::size_t>{0, 1}));
 }
 
 TEST(Erode, StrictLimits_DistanceAndCosine)

@@ -297,6 +297,37 @@ TEST(ScriptKernel, ThreadRun_WorksOnTheHandedOverVolumeAlone)
     EXPECT_DOUBLE_EQ(direct.m_dVoxelSize[2], 1.0);
 }
 
+// Crop to box asked for, but no box to be had (no window or view for the scene, or none handed
+// over): the run works on the whole volume and succeeds with its result.
+TEST(ScriptKernel, CropToBoxWithoutABox_RunsOnTheWholeVolume)
+{
+    QTemporaryDir folder;
+    const VTNT::volume<unsigned char> raw = ramp(8, 6, 4);
+    VolumeScene scene(raw, folder.path());
+    const double voxel[3] = {0.5, 0.5, 1.0};
+    // The thresholded ramp: voxels below 50 masked out, the others as they were.
+    std::vector<unsigned char> expected = bytes(raw);
+    for (unsigned char& c : expected)
+        c = c >= 50 ? c : 0;
+    ASSERT_NE(expected, bytes(raw));
+    for (bool bFromScene : {true, false}) {
+        ScriptManagerKernel kernel(nullptr);
+        kernel.m_bCropToBox = true;
+        kernel.setScript({"threshold:>,50"});
+        if (bFromScene) {
+            kernel.m_pSequenceDataset = &scene.sequence;
+            EXPECT_TRUE(kernel.onClickRun());
+        } else {
+            kernel.setSourceVolume(raw, voxel, nullptr);
+            kernel.start();
+            ASSERT_TRUE(hxtoolkit::waitForWorker(kernel, QStringLiteral("Test: the worker"), 20000));
+        }
+        ASSERT_EQ(kernel.m_oVolume.nx, raw.nx) << bFromScene;
+        EXPECT_EQ(bytes(kernel.m_oVolume), expected) << bFromScene;
+        EXPECT_FALSE(kernel.m_bVolumeResampled) << bFromScene;
+    }
+}
+
 TEST(ScriptKernel, CropPasteBack_ZeroBinningRefused)
 {
     ScriptManagerKernel kernel(nullptr);

@@ -8,7 +8,9 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,61 @@ TEST(Tnc, BoundedRosenbrock_EndsOnTheBoundOptimum)
     double start[2] = {5.0, 5.0}; // moved onto the nearest bound before the first evaluation
     runTnc(2, start, low, up, outside, 2000, nullptr);
     EXPECT_NEAR(start[0], 0.5, 1e-6);
+}
+
+// A stop asked for by the callback after the first steps: x, f and g come back as the last
+// accepted point, below the start and consistent with each other.
+TEST(Tnc, StopDuringTheRun_LastAcceptedPointReturned)
+{
+    for (int stopAt : {12, 25, 60}) {
+        Counter counter;
+        counter.stopAt = stopAt;
+        double x[2] = {-1.2, 1.0};
+        double low[2] = {-2.0, -1.0}, up[2] = {0.5, 2.0};
+        double f = 0.0, g[2] = {0, 0};
+        const int code = tnc(2, x, &f, g, rosenbrock, &counter, low, up, nullptr, 0, -1, 2000, -1, 0, 0, 0, -1, -1,
+                             nullptr);
+        EXPECT_EQ(code, 6) << stopAt;
+        EXPECT_EQ(counter.calls, stopAt);
+        EXPECT_LT(f, 24.2 / 2.0) << stopAt << ": the start's value is 24.2";
+        EXPECT_NE(x[0], -1.2) << stopAt;
+        Counter check;
+        double fAt = 0.0, gAt[2] = {0, 0};
+        rosenbrock(x, &fAt, gAt, &check);
+        EXPECT_DOUBLE_EQ(f, fAt) << stopAt;
+        EXPECT_NEAR(g[0], gAt[0], 1e-9 * (1.0 + std::fabs(gAt[0]))) << stopAt;
+        EXPECT_NEAR(g[1], gAt[1], 1e-9 * (1.0 + std::fabs(gAt[1]))) << stopAt;
+    }
+}
+
+// The iteration lines: the header, one at the start, one after each iteration and one at the end,
+// this last one for the point returned, whichever way the run ends.
+TEST(Tnc, IterationLines_StartEachIterationAndEnd)
+{
+    for (int stopAt : {0, 30}) {
+        Counter counter;
+        counter.stopAt = stopAt;
+        double x[2] = {-1.2, 1.0};
+        double low[2] = {-2.0, -1.0}, up[2] = {0.5, 2.0};
+        double f = 0.0, g[2] = {0, 0};
+        testing::internal::CaptureStderr();
+        tnc(2, x, &f, g, rosenbrock, &counter, low, up, nullptr, 1, -1, 2000, -1, 0, 0, 0, -1, -1, nullptr);
+        const std::string text = testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        ASSERT_GE(lines.size(), 4u) << text;
+        EXPECT_EQ(lines.front(), "  NIT   NF   F                       GTG");
+        int nit = -1, nf = 0;
+        double value = 0.0, gtg = 0.0;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            int nitHere = 0;
+            ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d %d %lf %lf", &nitHere, &nf, &value, &gtg), 4) << lines[i];
+            EXPECT_EQ(nitHere, i + 1 < lines.size() ? int(i) - 1 : nit) << stopAt << ": " << lines[i];
+            nit = nitHere;
+        }
+        EXPECT_NEAR(value, f, 1e-12 * (1.0 + std::fabs(f))) << stopAt << ": the last line is the point returned";
+    }
 }
 
 TEST(Tnc, ExitMessageAndPlainSymbols)

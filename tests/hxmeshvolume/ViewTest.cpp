@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <cmath>
 #include <limits>
 
@@ -139,6 +141,15 @@ TEST(View, FindVisiblePoints_TopOfCube_SeesUpperCorners)
     EXPECT_EQ(visible, (std::vector<uint64_t>{1, 3, 5, 7}));
     mesh empty;
     EXPECT_TRUE(mesh_utils(empty).find_visible_points(0.3, 10.0).empty());
+}
+
+TEST(View, FindVisiblePoints_GridTooLargeToHave_ReportedAsAFailedAllocation)
+{
+    // 2 km by 2 km of mesh units at cells of 0.1: the grid cannot be had, which is not the same as
+    // a mesh without a visible point.
+    mesh m = meshfixtures::box(P(0, 0, 0), P(2000, 2000, 2));
+    mesh_utils u(m);
+    EXPECT_THROW(u.find_visible_points(0.0, 0.0), std::bad_alloc);
 }
 
 } // namespace

@@ -231,6 +231,31 @@ TEST(GridSmoothing, Average_EachCellTheMeanOfItsClippedWindowBeforeRescaling)
     EXPECT_TRUE(VolumeSmoothingAverage(empty).process(3));
 }
 
+// The window sums and counts of the grid average are single-precision numbers: next to 2^24 a
+// value of 1 is lost in the sum, so the means (compared through their ratios, which the final
+// rescaling keeps) are those of float arithmetic.
+TEST(GridSmoothing, Average_WindowSumsInSinglePrecision)
+{
+    const double big = 16777216.0; // 2^24
+    const struct {
+        double values[3];
+        double means[3]; // the means in float arithmetic, before the total is restored
+    } cases[] = {
+        {{big, 1.0, 1.0}, {8388608.0, 5592405.5, 1.0}},
+        {{1.0, big, 3.0}, {8388608.0, 5592406.5, 8388610.0}},
+    };
+    for (const auto& c : cases) {
+        fVolumeGrid g(1, 1, 3);
+        for (size_t k = 0; k < 3; ++k)
+            g.values[0][0][k] = c.values[k];
+        g.update(0.0);
+        ASSERT_TRUE(VolumeSmoothingAverage(g).process(3));
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_DOUBLE_EQ(g.values[0][0][k] / g.values[0][0][2], c.means[k] / c.means[2])
+                << c.values[0] << " " << c.values[1] << " " << c.values[2] << ": cell " << k;
+    }
+}
+
 TEST(GridSmoothing, MedianAndGaussian_RefusalsRescaleAndBorders)
 {
     fVolumeGrid g(4, 4, 4);

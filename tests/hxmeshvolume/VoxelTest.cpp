@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -358,6 +360,69 @@ TEST(Voxels, PlanesThroughVertexRings_EverySliceBetweenThePolesFilled)
                 << c.pszName << " slice " << s;
         EXPECT_LE(v.first_slice, static_cast<int64_t>(c.nFirst)) << c.pszName;
         EXPECT_GE(v.last_slice, static_cast<int64_t>(c.nLast)) << c.pszName;
+    }
+}
+
+
+TEST(Voxels, PointNotFinite_MeshRefusedAndBodyLeftEmpty)
+{
+    const double kNaN = std::nan("");
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (const double bad : {kNaN, kInf}) {
+        // A closed prism whose one side point is no number (or infinite): the sections through it
+        // have no length, and the body is refused instead of read before its first section.
+        mesh m = prism(14);
+        m.points[3].x = bad;
+        mesh_voxel v(m);
+        v.voxels.resize(2, 2, 2);
+        try {
+            v.make_voxels(0.5, 1.0, 0.5, 0, 3, mesh_voxel::polyline);
+            ADD_FAILURE() << "refused nothing";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "A point of the mesh has a coordinate that is not finite.");
+        }
+        EXPECT_EQ(v.voxels.total_size, 0u);
+        EXPECT_EQ(v.first_slice, -1);
+    }
+}
+
+/// The fill as a queue that takes every neighbour and passes over cells already set: the cells
+/// it sets, and whether it stayed inside.
+bool queueFill(Raster& r, std::size_t row, std::size_t col)
+{
+    std::deque<std::pair<std::size_t, std::size_t>> q{{row, col}};
+    while (!q.empty()) {
+        const auto [y, x] = q.front();
+        q.pop_front();
+        if (r.at(y, x) != 0)
+            continue;
+        if (y == 0 || x == 0 || y == r.get_height() - 1 || x == r.get_width() - 1)
+            return false;
+        r.at(y, x) = 2;
+        q.push_back({y - 1, x});
+        q.push_back({y + 1, x});
+        q.push_back({y, x - 1});
+        q.push_back({y, x + 1});
+    }
+    return true;
+}
+
+TEST(Raster, FloodFill_LeakingRegion_SetsTheCellsAQueueSetsBeforeTheBorder)
+{
+    // A ring with a gap, the seed at various places inside and outside: what a leaking fill
+    // leaves is what the first-in first-out queue had set when it took its first border cell.
+    Raster ring(16, 12, 0);
+    IA2D::draw_line(ring, 3, 3, 12, 3, static_cast<unsigned char>(1), true);
+    IA2D::draw_line(ring, 12, 3, 12, 8, static_cast<unsigned char>(1), true);
+    IA2D::draw_line(ring, 12, 8, 3, 8, static_cast<unsigned char>(1), true);
+    IA2D::draw_line(ring, 3, 8, 3, 3, static_cast<unsigned char>(1), true);
+    ring.at(8, 7) = 0; // the gap in the lower side
+    for (const auto& seed : std::vector<std::pair<std::size_t, std::size_t>>{{5, 5}, {6, 10}, {4, 4}, {1, 1}, {10, 14}}) {
+        SCOPED_TRACE(::testing::Message() << seed.first << "," << seed.second);
+        Raster a = ring, b = ring;
+        const bool bInside = IA2D::simple_flood_fill(a, seed.first, seed.second);
+        EXPECT_EQ(bInside, queueFill(b, seed.first, seed.second));
+        EXPECT_EQ(a.data, b.data);
     }
 }
 

@@ -208,9 +208,14 @@ void C3DMesh::copyFrom(const C3DMesh& other)
     m_lstFaceSets = other.m_lstFaceSets;
     m_oBBoxMin = other.m_oBBoxMin;
     m_oBBoxMax = other.m_oBBoxMax;
+    // The per-vertex colours (an Inventor file's Material, or the densities' colours) come along;
+    // the contexts share their textures, so the density texture is shared too.
+    m_vecColors = other.m_vecColors;
+    m_nDensityTexture = other.m_nDensityTexture;
     m_fOpacity = other.m_fOpacity;
     m_bShowPhotonDensity = other.m_bShowPhotonDensity;
     m_strAlias = other.m_strAlias;
+    m_bChanged = true;
     // A copy shows its densities with the default palette.
     if (!other.m_vecDensities.empty())
         setPhotonDensityMapping(other.m_vecDensities.data(), nullptr);
@@ -644,6 +649,7 @@ void C3DMesh::setFaceSetColor(const float* pColor)
 void C3DMesh::setPhotonDensityMapping(const float* pDensities, const CILPalette* pPalette)
 {
     QMutexLocker lock(&m_oMutex);
+    m_bChanged = true;
     if (!pDensities || m_nVertexCount == 0) {
         m_vecDensities.clear();
         m_vecColors.clear();

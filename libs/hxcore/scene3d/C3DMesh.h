@@ -196,9 +196,9 @@ public:
     bool loadFromASCII(const char* pszPath);
     bool loadFromDXF(const char* pszPath);
     bool loadFromDXF(const QByteArray& oData);
-    /// Binary STL when the header's facet count fits the length exactly (84 + 50 per facet),
-    /// ASCII STL when the data holds facets; anything else, a cut-off binary file included, is
-    /// refused.
+    /// Binary STL when whole facets follow the header (84 + 50 per facet): the counted facets are
+    /// read (a binary file shorter than its count is refused); ASCII STL otherwise, refused when
+    /// it holds no complete facet or a coordinate that is not finite.
     bool loadFromSTL(const char* pszPath);
     bool loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader = false);
     bool loadFromASCIISTL(const char* pszPath);
@@ -251,8 +251,7 @@ private:
     /// Without \a bRemoveZeroNormals the normals are computed once and zero normals stay.
     void installLoadedMesh(std::vector<float>& vecVertices, std::vector<triangle>& vecTriangles,
                            bool bRemoveZeroNormals = true);
-    /// False (mesh kept) when the text holds no complete facet or a coordinate that is not 0 or
-    /// a normal float.
+    /// False (mesh kept) when the text holds no complete facet or a coordinate that is not finite.
     bool readAsciiStl(const QByteArray& oData);
     void computeBBox();
     /// The normals of \a oBuilt (on a worker) and the strips of its \a faceSet (here), side by
@@ -301,7 +300,7 @@ private:
     std::atomic<bool> m_bTerminate{false};
     std::vector<uint32_t> m_vecGridIndices;
     float m_fResolution = -1.0f;
-    bool m_bChanged = false;
+    bool m_bChanged = true;
     unsigned int m_nDensityTexture = 0;
     std::unique_ptr<C3DLineSet> m_pLineSet;
     GLuint m_nBuffers[3] = {0, 0, 0};

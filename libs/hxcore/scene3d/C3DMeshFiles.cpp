@@ -318,27 +318,21 @@ bool C3DMesh::loadFromSTL(const QByteArray& oData, bool bIsFromDbFileReader)
     Q_UNUSED(bIsFromDbFileReader)
     QMutexLocker lock(&m_oMutex);
     HiddenWhileLoading hidden(this);
-    // Binary when the facet count of the header fits the length exactly; text when it holds
-    // facets; anything else (garbage, a cut-off binary file) is refused and the mesh kept.
-    quint32 nCount = 0;
-    const bool bHasHeader = oData.size() >= 84;
-    if (bHasHeader) {
-        const auto* p = reinterpret_cast<const unsigned char*>(oData.constData() + kStlHeaderSize);
-        nCount = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-    }
-    const qint64 nExpected = 84 + qint64(kStlFacetSize) * qint64(nCount);
-    const bool bText = oData.contains("facet");
-    // A binary-shaped file (whole facets after the header) announcing more facets than a mesh
-    // may hold stops the load before reading.
-    if (bHasHeader && !bText && nCount > kStlTriangleLimit && (oData.size() - 84) % kStlFacetSize == 0)
-        throw -1;
-    if (!bHasHeader || nExpected != qint64(oData.size())) {
-        if (bText)
+    // Binary when whole facets follow the header (the length is 84 plus a multiple of 50); the
+    // counted facets are read, and facets after them are not. Anything else is read as text.
+    // A cut-off binary file (fewer facets than counted) is refused and the mesh kept, unless it
+    // is a text file whose length happens to look binary.
+    const bool bBinary = oData.size() >= 84 && (oData.size() - 84) % kStlFacetSize == 0;
+    if (!bBinary)
+        return readAsciiStl(oData);
+    const auto* p = reinterpret_cast<const unsigned char*>(oData.constData() + kStlHeaderSize);
+    const quint32 nCount = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    if (84 + qint64(kStlFacetSize) * qint64(nCount) > qint64(oData.size())) {
+        if (oData.contains("facet"))
             return readAsciiStl(oData);
-        if (bHasHeader && nExpected > qint64(oData.size()))
-            postLogEntry(QStringLiteral("The STL file is shorter than its %1 facets.").arg(nCount), 3);
-        else
-            postLogEntry(QStringLiteral("Unexpected Data in the file"), 3);
+        if (nCount > kStlTriangleLimit)
+            throw -1;
+        postLogEntry(QStringLiteral("The STL file is shorter than its %1 facets.").arg(nCount), 3);
         return false;
     }
     if (nCount > kStlTriangleLimit)
@@ -406,8 +400,10 @@ bool C3DMesh::readAsciiStl(const QByteArray& oData)
             float aVertex[9] = {};
             if (!readAsciiStlFacet(oBlock, aVertex))
                 continue;
+            // Every number is kept as read, a subnormal one included; an infinite one (or a
+            // written "inf" or "nan") would leave the mesh without a box or normals.
             for (float f : aVertex)
-                if (!isStlCoordinate(f)) {
+                if (!std::isfinite(f)) {
                     postLogEntry(QStringLiteral("Unexpected Data in the file"), 3);
                     return false;
                 }

@@ -102,15 +102,6 @@ inline C3DMesher::Edge* C3DMesher::appendEdge(Vertex* from, uint32_t to)
     return &edge;
 }
 
-inline void C3DMesher::enterEdge(Vertex* from, uint32_t to, uint32_t third)
-{
-    Edge* edge = findEdge(from, to);
-    if (!edge)
-        edge = appendEdge(from, to);
-    ++edge->uses;
-    pushThird(*edge, third);
-}
-
 inline bool C3DMesher::leaveEdge(Vertex* from, uint32_t to, uint32_t third)
 {
     return leaveFoundEdge(from, findEdge(from, to), third);
@@ -268,6 +259,13 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     Vertex* records[3] = {nullptr, nullptr, nullptr}; // a record never moves while it lives
     uint32_t created[3] = {0, 0, 0};
     int nCreated = 0;
+    // Directed edges a->b (third c), b->c (third a), c->a (third b).
+    const uint32_t to[3] = {b, c, a};
+    const uint32_t thirds[3] = {c, a, b};
+    // What is done so far, so that a failed allocation takes back exactly that, in reverse order.
+    int nRaised = 0;
+    int nEntered = 0;
+    Edge* pUsed = nullptr; // an edge whose use is counted but whose third vertex is not in yet
     try {
         for (int k = 0; k < 3; ++k) {
             const uint32_t n = corners[k];
@@ -278,15 +276,30 @@ int C3DMesher::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
             }
             ++v->valence;
             records[k] = v;
+            ++nRaised;
         }
-        // Directed edges a->b (third c), b->c (third a), c->a (third b).
-        enterEdge(records[0], b, c);
-        enterEdge(records[1], c, a);
-        enterEdge(records[2], a, b);
+        for (int k = 0; k < 3; ++k) {
+            Edge* edge = findEdge(records[k], to[k]);
+            if (!edge)
+                edge = appendEdge(records[k], to[k]);
+            ++edge->uses;
+            pUsed = edge;
+            pushThird(*edge, thirds[k]);
+            pUsed = nullptr;
+            ++nEntered;
+        }
     } catch (const std::bad_alloc&) {
-        // Allocation failed part way: take the whole triangle back.
-        removeTriangle(a, b, c);
-        for (int i = 0; i < nCreated; ++i)
+        if (pUsed && --pUsed->uses <= 0) {
+            Vertex* from = records[nEntered];
+            const Edge* last = from->edges + --from->nEdges;
+            if (pUsed != last)
+                *pUsed = *last;
+        }
+        for (int k = nEntered - 1; k >= 0; --k)
+            leaveEdge(records[k], to[k], thirds[k]);
+        for (int k = nRaised - 1; k >= 0; --k)
+            --records[k]->valence;
+        for (int i = nCreated - 1; i >= 0; --i)
             erase(created[i]);
         return fail(kNoMemory);
     }
@@ -387,7 +400,7 @@ int C3DMesher::StartNextPrim(uint32_t* first, uint32_t* second)
             *first = 0xFFFFFFFFu;
         if (second)
             *second = 0xFFFFFFFFu;
-        m_nKind = -1;
+        m_nKind = kStrip;
         return fail(kNoPrimitiveLeft);
     }
     if (start->nEdges == 0)

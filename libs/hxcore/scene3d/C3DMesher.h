@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct triangle;
@@ -123,10 +124,13 @@ private:
         Edge* take(uint32_t nRoom)
         {
             if (m_nUsed + nRoom > m_nBlockRoom) {
-                // Blocks grow from a small first one, so that a small mesh takes little memory.
-                m_nBlockRoom =
+                // Blocks grow from a small first one, so that a small mesh takes little memory. A
+                // failed allocation leaves the store as it was.
+                const size_t nBlockRoom =
                     std::max<size_t>(std::min(kBlock, std::max<size_t>(kFirstBlock, 2 * m_nBlockRoom)), nRoom);
-                m_vecBlocks.emplace_back(new Edge[m_nBlockRoom]);
+                std::unique_ptr<Edge[]> pBlock(new Edge[nBlockRoom]);
+                m_vecBlocks.push_back(std::move(pBlock));
+                m_nBlockRoom = nBlockRoom;
                 m_nUsed = 0;
             }
             Edge* p = m_vecBlocks.back().get() + m_nUsed;
@@ -150,8 +154,10 @@ private:
     public:
         Vertex& emplace_back()
         {
-            if (m_nCount == m_vecBlocks.size() * kBlock)
-                m_vecBlocks.emplace_back(new Vertex[kBlock]);
+            if (m_nCount == m_vecBlocks.size() * kBlock) {
+                std::unique_ptr<Vertex[]> pBlock(new Vertex[kBlock]);
+                m_vecBlocks.push_back(std::move(pBlock));
+            }
             Vertex& v = (*this)[m_nCount++];
             v = Vertex();
             return v;
@@ -183,8 +189,6 @@ private:
     Edge* findEdge(Vertex* from, uint32_t to) const;
     /// Appends an edge to \a to with no use and no third vertex (may throw std::bad_alloc).
     Edge* appendEdge(Vertex* from, uint32_t to);
-    /// Enters the directed edge from \a from to \a to with \a third across it.
-    void enterEdge(Vertex* from, uint32_t to, uint32_t third);
     /// Takes one use and the third vertex \a third off the edge from \a from to \a to; false
     /// when the records disagree.
     bool leaveEdge(Vertex* from, uint32_t to, uint32_t third);

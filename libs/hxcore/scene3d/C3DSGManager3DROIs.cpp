@@ -45,7 +45,9 @@ void writeSection(Record* pRecord, const QList<C3DROI*>& lstROIs)
         pSection->addKeyValue(pROI->getName(), C3DSGManager::get3DROIRecordText(pROI));
 }
 
-/// The shortest text that reads back as the same double, in the C locale; -0 is written 0.
+/// The shortest text that reads back as the same double, in the C locale; -0 is written 0. Three
+/// or five significant digits would move a reopened box (1234.5 would come back as 1230) and
+/// change which voxels its measurement counts.
 QString number(double dValue)
 {
     if (dValue == 0.0)
@@ -240,9 +242,14 @@ void C3DSGManager::update3DROIInfoList(QString strName, QString strValue)
         if (field != std::end(fields)) {
             oInfo.*(field->second) = c.toDouble(strText); // text that is no number gives 0
         } else if (is("TransformMatrix")) {
+            // A number that is missing or cannot be read leaves the identity's element.
             const QStringList lstNumbers = strText.split(QLatin1Char(','));
-            for (int i = 0; i < lstNumbers.size() && i < 16; ++i)
-                oInfo.oTransformMatrix(i / 4, i % 4) = c.toDouble(lstNumbers.at(i).trimmed());
+            for (int i = 0; i < lstNumbers.size() && i < 16; ++i) {
+                bool bOk = false;
+                const double dValue = c.toDouble(lstNumbers.at(i).trimmed(), &bOk);
+                if (bOk)
+                    oInfo.oTransformMatrix(i / 4, i % 4) = dValue;
+            }
         }
     }
     m_o3DROIInfoList.append(oInfo);

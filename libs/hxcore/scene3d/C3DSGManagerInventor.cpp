@@ -76,6 +76,7 @@ void C3DSGManager::loadInventorOrgan(const QString& strText, const QString& strT
     try {
         traverseSceneGraphNodes(pRoot, bTicked);
     } catch (...) {
+        // An organ too large for the memory left: the loading goes on without it.
         logError(QStringLiteral("%1: the organ has too many vertices or triangles and is not loaded.").arg(strKey));
         return;
     }
@@ -130,8 +131,6 @@ void C3DSGManager::traverseSceneGraphNodes(C3DSceneNode* pRoot, bool bTicked)
             pNode->getVertices(vecMore);
             nBase = vecVertices.size();
             vecVertices.insert(vecVertices.end(), vecMore.begin(), vecMore.end());
-            if (vecVertices.size() > 200000)
-                throw -1;
         } else if (isId(pNode, "Material")) {
             std::vector<DiffColor> vecColors;
             pNode->getDiffuseColor(vecColors);
@@ -238,6 +237,8 @@ C3DSceneNode* C3DSGManager::createSceneGraph(C3DSGNode* pNode, C3DSceneNode* pPa
             pSeparator->addChild(pCoordinates);
         }
         if (pMesh) {
+            // Every face set is written: leaving some out would lose part of the surface without
+            // a word.
             for (const S3DMeshFaceSet& faceSet : pMesh->faceSets()) {
                 if (!bPerVertex) {
                     auto* pMaterial = new C3DMaterialNode();

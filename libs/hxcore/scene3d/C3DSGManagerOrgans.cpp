@@ -267,7 +267,8 @@ void C3DSGManager::placeOrgans(const QString& strReference, const QString& strSk
         oMatrix(2, 1) = -1.0;
         oMatrix(2, 2) = c;
     }
-    // The reference organ's centre, turned, lands on the surface's centre.
+    // The reference organ's centre, turned, lands on the surface's centre: subtracting the centre
+    // before the turn would leave the organs beside the subject whenever the atlas is turned.
     auto* pReference = qobject_cast<C3DObject*>(getNode(strReference.isEmpty() ? strSkin : strReference));
     const Coord3d oMeshCenter = pMesh->getCenter();
     Vec3f oTarget(oMeshCenter.x, oMeshCenter.y, oMeshCenter.z);

@@ -145,9 +145,15 @@ public:
     void setSegmentFractionRendering(bool bOn) { m_bSegmentFractionRendering = bOn; }
     /// The voxels of segment 0 the last pass of the last 3D draw sent.
     int getDrawnVoxelCount() const { return m_nDrawnVoxels; }
-    /// The source voxels are drawn depth-tested against a CT volume node of the same scene.
+    /// The source voxels are drawn depth-tested against a CT volume node of the same scene (the
+    /// user's choice in the rendering effects).
     bool isDepthRender() const { return m_bDepthRender; }
     void setDepthRender(bool bDepthRender) { m_bDepthRender = bDepthRender; }
+    /// The depth-render pass of this frame: the 3D view of the active window sets it before each
+    /// frame from the choice above while the window's scene holds a CT volume ("GLVolume"), and
+    /// clears it otherwise.
+    bool isDepthRenderPass() const { return m_bDepthRenderPass; }
+    void setDepthRenderPass(bool bPass) { m_bDepthRenderPass = bPass; }
     bool isThresholdTransfer() const { return m_bThresholdTransfer; }
     /// Whether the threshold applies; the selection is emptied and segment 0 rebuilt from the
     /// threshold, or from the smallest intensity (every voxel) when it does not.
@@ -260,6 +266,7 @@ private:
     float m_fThreshold = 0.0f;
     bool m_bThresholdTransfer = true;
     bool m_bDepthRender = true;
+    bool m_bDepthRenderPass = false; // set per frame by the view (not copied)
     bool m_bMIP = false;
     int m_nVoxelStyle = SPRITES;
     float m_fOpacityRamp = 0.5f;

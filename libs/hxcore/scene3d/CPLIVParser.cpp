@@ -156,7 +156,7 @@ private:
     std::vector<unsigned int> m_vecFace;
     double m_dPoint[3] = {0.0, 0.0, 0.0};
     int m_nComponent = 0;
-    double m_dMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_fMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int m_nCell = 0;
     C3DSeparatorNode* m_pRoot = nullptr;
     bool m_bHandedOver = false;
@@ -336,14 +336,17 @@ Reader::Step Reader::handleItem(int nItem, int nParent, const std::string& w)
         if (bOpen) {
             create(m_vecTransforms);
         } else if (w == "}") {
-            if (!m_vecTransforms.empty())
-                m_vecTransforms.back()->setTransformationMatrix(m_dMatrix);
+            if (!m_vecTransforms.empty()) {
+                double dMatrix[16];
+                std::copy(std::begin(m_fMatrix), std::end(m_fMatrix), dMatrix);
+                m_vecTransforms.back()->setTransformationMatrix(dMatrix);
+            }
         } else if (u == "MATRIX") {
             m_nCell = 0;
         } else {
             double d = 0.0;
             if (!bBracket && leadingNumber(w, d) && m_nCell < 16)
-                m_dMatrix[m_nCell++] = d;
+                m_fMatrix[m_nCell++] = float(d);
         }
         return Step::Next;
     }
@@ -368,7 +371,16 @@ Reader::Step Reader::handleItem(int nItem, int nParent, const std::string& w)
         if (bOpen) {
             create(m_vecInfos);
         } else if (u == "STRING") {
-            QString strValue = QString::fromLatin1(m_strLine.c_str() + m_nPos).trimmed();
+            // The rest of the line, trimmed; the scan then moves on by as many characters as the
+            // trimmed rest holds, which leaves the closing quote of a quoted text (or, with a
+            // closing brace on the same line, that brace) to be read.
+            size_t nFirst = m_nPos, nEnd = m_strLine.size();
+            while (nFirst < nEnd && std::isspace(static_cast<unsigned char>(m_strLine[nFirst])))
+                ++nFirst;
+            while (nEnd > nFirst && std::isspace(static_cast<unsigned char>(m_strLine[nEnd - 1])))
+                --nEnd;
+            QString strValue = QString::fromLatin1(m_strLine.c_str() + nFirst, int(nEnd - nFirst));
+            m_nPos += nEnd - nFirst;
             if (strValue.startsWith(QLatin1Char('"')))
                 strValue.remove(0, 1);
             if (strValue.endsWith(QLatin1Char('"')))
@@ -378,7 +390,6 @@ Reader::Step Reader::handleItem(int nItem, int nParent, const std::string& w)
                 m_vecInfos.back()->setString(strText);
             if (!m_vecSeparators.empty())
                 m_vecSeparators.back()->setSeparatorInfo(strText);
-            return Step::EndLine;
         }
         return Step::Next;
     case POINT:
@@ -390,7 +401,8 @@ Reader::Step Reader::handleItem(int nItem, int nParent, const std::string& w)
             double d = 0.0;
             if (!leadingNumber(w, d))
                 return Step::EndLine;
-            return addPointComponent(d);
+            // Read as a single-precision number, kept widened.
+            return addPointComponent(double(float(d)));
         }
         return Step::Next;
     case COORDINDEX:

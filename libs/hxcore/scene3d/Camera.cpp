@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -441,23 +443,76 @@ void Camera::WriteToFile(FILE* pFile)
     std::fwrite(line.constData(), 1, size_t(line.size()), pFile);
 }
 
+namespace {
+
+/// Reads one decimal number from \a pFile as "%lf" does: white space (line ends included) is
+/// skipped first; false at the end of the file (\a bEnd set) or when no number starts there.
+bool readNumber(FILE* pFile, double& dValue, bool& bEnd)
+{
+    bEnd = false;
+    int c = std::fgetc(pFile);
+    while (c != EOF && std::isspace(c))
+        c = std::fgetc(pFile);
+    if (c == EOF) {
+        bEnd = true;
+        return false;
+    }
+    QByteArray oText;
+    const auto take = [&]() {
+        oText += char(c);
+        c = std::fgetc(pFile);
+    };
+    if (c == '+' || c == '-')
+        take();
+    int nDigits = 0;
+    while (c != EOF && std::isdigit(c)) {
+        take();
+        ++nDigits;
+    }
+    if (c == '.') {
+        take();
+        while (c != EOF && std::isdigit(c)) {
+            take();
+            ++nDigits;
+        }
+    }
+    if (nDigits > 0 && (c == 'e' || c == 'E')) {
+        QByteArray oExponent(1, char(c));
+        c = std::fgetc(pFile);
+        if (c == '+' || c == '-') {
+            oExponent += char(c);
+            c = std::fgetc(pFile);
+        }
+        if (c != EOF && std::isdigit(c)) {
+            oText += oExponent;
+            while (c != EOF && std::isdigit(c))
+                take();
+        }
+    }
+    if (c != EOF)
+        std::ungetc(c, pFile);
+    if (nDigits == 0)
+        return false;
+    bool bOk = false;
+    dValue = oText.toDouble(&bOk);
+    return bOk;
+}
+
+} // namespace
+
 bool Camera::ReadFromFile(FILE* pFile)
 {
     if (!pFile)
         return false;
-    QByteArray oText;
-    for (int c = std::fgetc(pFile); c != EOF && c != '\n'; c = std::fgetc(pFile))
-        oText += char(c);
-    const QList<QByteArray> words = oText.simplified().split(' ');
-    if (oText.simplified().isEmpty())
-        return false;
+    // The twelve numbers in order, separated by any white space; the read stops at the first text
+    // that is no number. Only the end of the file before the first number is a failure.
     double* targets[12] = {&X.x, &X.y, &X.z, &Y.x, &Y.y, &Y.z, &Z.x, &Z.y, &Z.z, &Origin.x, &Origin.y, &Origin.z};
-    for (int i = 0; i < 12 && i < words.size(); ++i) {
-        bool bOk = false;
-        const double d = words[i].toDouble(&bOk);
-        if (!bOk)
-            break;
-        *targets[i] = d;
+    for (int i = 0; i < 12; ++i) {
+        double dValue = 0.0;
+        bool bEnd = false;
+        if (!readNumber(pFile, dValue, bEnd))
+            return !(bEnd && i == 0);
+        *targets[i] = dValue;
     }
     return true;
 }

@@ -35,7 +35,10 @@ C3DScene::C3DScene(QWidget* pParent, C3DSGManager* pManager, bool bSliceViews, c
     , m_bSliceViews(bSliceViews)
 {
     Q_UNUSED(pShare)
-    setObjectName(pszName ? QString::fromLatin1(pszName) : QStringLiteral("C3DScene"));
+    // The windows name the scenes they make ("3DView", "Seq3DView"); the scene goes by the name
+    // of its class.
+    Q_UNUSED(pszName)
+    setObjectName(QStringLiteral("C3DScene"));
     auto* pParentSplitter = qobject_cast<QSplitter*>(pParent);
     if (m_bSliceViews && pParentSplitter) {
         m_pVSplitter = new QSplitter(Qt::Vertical, pParent);

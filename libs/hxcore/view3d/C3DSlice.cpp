@@ -214,7 +214,7 @@ void C3DSlice::paintBackground()
     glPopAttrib();
 }
 
-void C3DSlice::setupView()
+void C3DSlice::fitDataViewport()
 {
     m_oFont.setStretch(95);
     double dLeft, dRight, dBottom, dTop;
@@ -249,10 +249,16 @@ void C3DSlice::setupView()
         m_iViewport[2] = nW;
         m_iViewport[3] = nH;
     }
+}
+
+void C3DSlice::setupView()
+{
+    fitDataViewport();
     drawAllText();
     drawAxis();
     createGlViewport(m_iViewport[0], m_iViewport[1], m_iViewport[2], m_iViewport[3]);
-    createGlOrtho(float(dLeft), float(dRight), float(dBottom), float(dTop), -1.0, 1000.0);
+    createGlOrtho(float(m_dExtents[0]), float(m_dExtents[1]), float(m_dExtents[2]), float(m_dExtents[3]), -1.0,
+                  1000.0);
 }
 
 QString C3DSlice::viewText() const
@@ -505,12 +511,9 @@ void C3DSlice::setBBox(const Coord3d& oMin, const Coord3d& oMax)
         makeCurrent();
     m_oBBoxMin = oMin;
     m_oBBoxMax = oMax;
-    double dLeft, dRight, dBottom, dTop;
-    getExtents(dLeft, dRight, dBottom, dTop);
-    m_dExtents[0] = dLeft;
-    m_dExtents[1] = dRight;
-    m_dExtents[2] = dBottom;
-    m_dExtents[3] = dTop;
+    // The extents and the data viewport follow the box at once (a press before the next paint
+    // picks in the new fit); the texts around it are drawn by that paint.
+    fitDataViewport();
     const double hx = (oMax.x - oMin.x) / 2.0, hy = (oMax.y - oMin.y) / 2.0, hz = (oMax.z - oMin.z) / 2.0;
     m_fTranslation[0] = m_fTranslation[1] = 0.0f;
     m_fTranslation[2] = float(-3.0 * std::sqrt(hx * hx + hy * hy + hz * hz));
@@ -543,8 +546,9 @@ void C3DSlice::addToSlice(C3DObject* p3DObject)
 {
     if (!p3DObject)
         return;
-    // The lists are compiled by calling the objects directly; the objects declare no slot for the
-    // view's renderSlice signal, so it stays unconnected.
+    // The lists are compiled by calling the objects directly; the signal reaches every object of
+    // the view.
+    connect(this, &C3DSlice::renderSlice, p3DObject, &C3DObject::renderSlice, Qt::UniqueConnection);
     for (const QPointer<C3DObject>& p : qAsConst(m_lstObjects))
         if (p == p3DObject)
             return;

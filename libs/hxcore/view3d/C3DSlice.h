@@ -148,6 +148,8 @@ private:
     void paintBackground();
     /// Fits the data viewport to the box; draws the texts and the axis indicator.
     void setupView();
+    /// The extents of the box and the data viewport that fits them inside the label margins.
+    void fitDataViewport();
     void drawAllText();
     void drawAxis();
     void setupLights();

@@ -6,6 +6,10 @@
 
 #include "hxcore/view3d/C3DView.h"
 
+#include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/view3d/View3DWindowAccess_p.h"
+
 #include "hxtoolkit/gl/GlProjection.h"
 #include "hxtoolkit/gl/Singleton.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -101,6 +105,15 @@ void C3DView::beginPaintGL()
     recenterTheScene();
     if (bPerspective && m_bBoundingBox)
         drawBBox();
+    // The active window's source volume takes its depth-render pass for this frame from the
+    // user's choice while the window's scene holds a CT volume.
+    if (CHXSChildWindow* pActive = hxview3d::activeWindow()) {
+        if (C3DVolume* pVolume = hxview3d::volume(pActive)) {
+            C3DSGManager* pManager = hxview3d::sceneGraph(pActive);
+            pVolume->setDepthRenderPass(pManager && pManager->getNode(QStringLiteral("GLVolume")) &&
+                                        pVolume->isDepthRender());
+        }
+    }
 }
 
 void C3DView::endPaintGL()

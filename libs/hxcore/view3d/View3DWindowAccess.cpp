@@ -45,6 +45,16 @@ void set3DToolButtonsStates(CHXSChildWindow* pWindow)
     pWindow->set3DToolButtonsStates();
 }
 
+C3DVolume* volume(CHXSChildWindow* pWindow)
+{
+    return pWindow->get3DVolume();
+}
+
+C3DSGManager* sceneGraph(CHXSChildWindow* pWindow)
+{
+    return pWindow->get3DSGManager();
+}
+
 int countVisible3DViews()
 {
     return CHXSChildWindow::sequenceWindowsWithVisible3DView().size();

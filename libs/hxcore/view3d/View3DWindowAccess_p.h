@@ -39,6 +39,10 @@ void signalUpdate3DVolumeTools(CHXSChildWindow* pWindow);
 void set3DToolButtonsStates(CHXSChildWindow* pWindow);
 /// How many sequence windows show a 3D view.
 int countVisible3DViews();
+/// The window's source volume; null without one.
+C3DVolume* volume(CHXSChildWindow* pWindow);
+/// The window's scene graph; null without one.
+C3DSGManager* sceneGraph(CHXSChildWindow* pWindow);
 
 // ---- Sequence windows --------------------------------------------------------------------------
 

@@ -449,13 +449,25 @@ void mesh_decimate::select_pairs(double t)
                static_cast<uint64_t>(z & 0x1fffff);
     };
     auto cellOf = [&](double v) { return static_cast<long>(std::floor(v / t)); };
-    auto finite = [](const mesh::_Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    // The grid holds the points within a million cells of the origin; the others (far away, or
+    // with a coordinate that is no number) are compared with every point one by one.
+    auto inGrid = [&](const mesh::_Point& p) {
+        return std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6;
+    };
+    std::vector<int> outside;
     if (byDistance)
         for (std::size_t i = 0; i < n; ++i) {
             const mesh::_Point& p = surface.points[i];
-            if (finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6)
+            if (inGrid(p))
                 cells[cellKey(cellOf(p.x), cellOf(p.y), cellOf(p.z))].push_back(static_cast<int>(i));
+            else
+                outside.push_back(static_cast<int>(i));
         }
+    auto closer = [&](const mesh::_Point& p, int j) {
+        const mesh::_Point& q = surface.points[static_cast<std::size_t>(j)];
+        const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+        return d2 < t * t;
+    };
     // The pairs of each stretch of points are found apart (in parallel), then joined in order.
     const std::size_t stretches = std::min<std::size_t>(n, 64);
     std::vector<std::vector<Index::Ends>> found(stretches);
@@ -475,7 +487,7 @@ void mesh_decimate::select_pairs(double t)
                             cand.push_back(j);
                 }
             const mesh::_Point& p = surface.points[i];
-            if (byDistance && finite(p) && std::fabs(p.x / t) < 1e6 && std::fabs(p.y / t) < 1e6 && std::fabs(p.z / t) < 1e6) {
+            if (byDistance && inGrid(p)) {
                 const long cx = cellOf(p.x), cy = cellOf(p.y), cz = cellOf(p.z);
                 for (long dz = -1; dz <= 1; ++dz)
                     for (long dy = -1; dy <= 1; ++dy)
@@ -483,15 +495,17 @@ void mesh_decimate::select_pairs(double t)
                             auto it = cells.find(cellKey(cx + dx, cy + dy, cz + dz));
                             if (it == cells.end())
                                 continue;
-                            for (int j : it->second) {
-                                if (j <= static_cast<int>(i))
-                                    continue;
-                                const mesh::_Point& q = surface.points[static_cast<std::size_t>(j)];
-                                const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
-                                if (d2 < t * t)
+                            for (int j : it->second)
+                                if (j > static_cast<int>(i) && closer(p, j))
                                     cand.push_back(j);
-                            }
                         }
+                for (int j : outside)
+                    if (j > static_cast<int>(i) && closer(p, j))
+                        cand.push_back(j);
+            } else if (byDistance) {
+                for (std::size_t j = i + 1; j < n; ++j)
+                    if (closer(p, static_cast<int>(j)))
+                        cand.push_back(static_cast<int>(j));
             }
             std::sort(cand.begin(), cand.end());
             cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
@@ -834,6 +848,8 @@ void mesh_decimate::decimate(int n)
             contract_pair(pairs[static_cast<std::size_t>(best)]);
         }
     }
+    // The noise only breaks ties between pairs: points that no contraction moved get their places
+    // back, so that the untouched parts of the surface keep their shape.
     if (!x.beforeNoise.empty() && x.beforeNoise.size() == surface.points.size())
         for (std::size_t i = 0; i < surface.points.size(); ++i)
             if (!x.moved[i])

@@ -17,21 +17,30 @@ bool not_filled(const mesh_erode::_PointData& p) { return p.state != 1; }
 namespace {
 
 // Indices of points within a squared distance of each other, through a hash grid whose cell is
-// the search radius: candidates of one query come back in ascending index order.
+// the search radius: candidates of one query come back in ascending index order. Points beyond a
+// million cells from the origin (or with a coordinate that is no number) stay out of the grid and
+// are compared one by one, so every pair closer than the radius is found.
 class RadiusGrid {
 public:
     RadiusGrid(const std::vector<mesh::_Point>& pts, double r) : m_pts(pts), m_r(r)
     {
-        for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t i = 0; i < pts.size(); ++i) {
             if (usable(pts[i]))
                 m_cells[key(cell(pts[i].x), cell(pts[i].y), cell(pts[i].z))].push_back(i);
+            else
+                m_outside.push_back(i);
+        }
     }
 
     void query(const mesh::_Point& p, std::vector<std::size_t>& out) const
     {
         out.clear();
-        if (!usable(p))
+        if (!usable(p)) {
+            for (std::size_t j = 0; j < m_pts.size(); ++j)
+                if (closer(p, j))
+                    out.push_back(j);
             return;
+        }
         const long cx = cell(p.x), cy = cell(p.y), cz = cell(p.z);
         for (long dz = -1; dz <= 1; ++dz)
             for (long dy = -1; dy <= 1; ++dy)
@@ -39,17 +48,23 @@ public:
                     auto it = m_cells.find(key(cx + dx, cy + dy, cz + dz));
                     if (it == m_cells.end())
                         continue;
-                    for (std::size_t j : it->second) {
-                        const mesh::_Point& q = m_pts[j];
-                        const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
-                        if (d2 < m_r * m_r)
+                    for (std::size_t j : it->second)
+                        if (closer(p, j))
                             out.push_back(j);
-                    }
                 }
+        for (std::size_t j : m_outside)
+            if (closer(p, j))
+                out.push_back(j);
         std::sort(out.begin(), out.end());
     }
 
 private:
+    bool closer(const mesh::_Point& p, std::size_t j) const
+    {
+        const mesh::_Point& q = m_pts[j];
+        const double d2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+        return d2 < m_r * m_r;
+    }
     bool usable(const mesh::_Point& p) const
     {
         return std::fabs(p.x / m_r) < 1e6 && std::fabs(p.y / m_r) < 1e6 && std::fabs(p.z / m_r) < 1e6;
@@ -64,6 +79,7 @@ private:
     const std::vector<mesh::_Point>& m_pts;
     double m_r;
     std::unordered_map<uint64_t, std::vector<std::size_t>> m_cells;
+    std::vector<std::size_t> m_outside;
 };
 
 } // namespace

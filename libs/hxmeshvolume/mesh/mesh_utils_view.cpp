@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace IA3D {
 
@@ -239,9 +240,14 @@ std::vector<uint64_t> mesh_utils::find_visible_points(double angle, double dista
     }
     const double cell = 0.1;
     const double rowsD = (xmax - xmin) / cell + 1.0, colsD = (ymax - ymin) / cell + 1.0;
-    // A grid of more than 2^28 cells (over a kilometre of mesh units at 0.1) is refused.
-    if (!(rowsD >= 1.0 && colsD >= 1.0) || rowsD * colsD > double(1 << 28))
+    // Every point has a coordinate that is no number: none is visible.
+    if (!(rowsD >= 1.0 && colsD >= 1.0))
         return out;
+    // A grid of more than 2^28 cells (over a kilometre of mesh units at 0.1, or an infinite
+    // coordinate) cannot be had: reported as the failed allocation it would be, not as a mesh
+    // without visible points.
+    if (rowsD * colsD > double(1 << 28))
+        throw std::bad_alloc();
     const long rows = static_cast<long>(rowsD), cols = static_cast<long>(colsD);
     std::vector<std::vector<double>> grid(static_cast<std::size_t>(rows),
                                           std::vector<double>(static_cast<std::size_t>(cols), -10000000000.0));

@@ -314,7 +314,9 @@ bool ScriptManagerKernel::runScript()
     }
     if (aborted())
         return false;
-    if (m_bCropToBox && !updateVolumeDataCrop(work))
+    // The paste-back into the box; a run that had no box to crop to worked on the whole volume,
+    // which needs none, so only a cropped run fails when its result cannot be pasted back.
+    if (m_bCropToBox && !updateVolumeDataCrop(work) && m_bHandedCropBox)
         return false;
     restoreSource();
     if (downsample) {

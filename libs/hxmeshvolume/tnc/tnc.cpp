@@ -165,7 +165,7 @@ public:
             std::vector<double> trial(static_cast<size_t>(m_n));
             std::vector<double> gt;
             double ft = 0.0;
-            bool accepted = false;
+            bool accepted = false, stopped = false;
             for (int t = 0; t < 64; ++t) {
                 if (m_nfeval >= m_maxnfeval)
                     break;
@@ -173,13 +173,20 @@ public:
                     const size_t k = size_t(i);
                     trial[k] = std::min(m_up[k], std::max(m_low[k], y[k] + alpha * p[k]));
                 }
-                if (!evaluate(trial, ft, gt))
-                    return TNC_USERABORT;
+                if (!evaluate(trial, ft, gt)) {
+                    stopped = true;
+                    break;
+                }
                 if (ft <= f + 1e-4 * alpha * slope * std::max(eta, 1e-4) / 0.25) {
                     accepted = true;
                     break;
                 }
                 alpha *= 0.5;
+            }
+            // A stop asked for by the callback ends the run at the last accepted point.
+            if (stopped) {
+                result = TNC_USERABORT;
+                break;
             }
             if (!accepted) {
                 result = m_nfeval >= m_maxnfeval ? TNC_MAXFUN : TNC_LSFAIL;
@@ -204,6 +211,8 @@ public:
                 break;
             }
         }
+        // The iteration line of the point the run ends on.
+        printIteration(freeVars);
         fOut = f / m_fscale;
         gOut.resize(size_t(m_n));
         for (int i = 0; i < m_n; ++i)
@@ -391,13 +400,12 @@ extern "C" int tnc(int n, double x[], double* f, double g[], tnc_function* funct
         std::vector<double> gOut;
         double fOut = *f;
         const int code = m.run(y, *f, gradient, constant, maxCGit, eta, stepmx, accuracy, fmin, ftol, rescale, fOut, gOut);
-        if (code != TNC_USERABORT) {
-            for (int i = 0; i < n; ++i) {
-                x[i] = std::min(hi[size_t(i)], std::max(lo[size_t(i)], y[size_t(i)] * factors[size_t(i)]));
-                gradient[i] = gOut[size_t(i)];
-            }
-            *f = fOut;
+        // Also after a stop inside the run, x, f and g are those of the last accepted point.
+        for (int i = 0; i < n; ++i) {
+            x[i] = std::min(hi[size_t(i)], std::max(lo[size_t(i)], y[size_t(i)] * factors[size_t(i)]));
+            gradient[i] = gOut[size_t(i)];
         }
+        *f = fOut;
         return finish(code, messages);
     } catch (const std::bad_alloc&) {
         return finish(TNC_ENOMEM, messages);

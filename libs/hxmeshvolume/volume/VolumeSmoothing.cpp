@@ -48,10 +48,11 @@ bool VolumeSmoothingAverage::process(long width)
     const double m0 = g.maxValue;
     const int64_t r = width / 2;
     const int64_t nx = int64_t(g.valuesX()), ny = int64_t(g.valuesY()), nz = int64_t(g.valuesZ());
-    // The mean over the window clipped to the grid: the window sum is the product of three
-    // running sums, one along each axis, and the count the product of the clipped lengths.
+    // The mean over the window clipped to the grid, its sum and count in single precision: the
+    // window sum is built by three passes of window sums, one along each axis, and the count is
+    // the product of the clipped lengths.
     const int64_t n = nx * ny * nz;
-    std::vector<double> a, b, line;
+    std::vector<float> a, b, line;
     try {
         a.resize(size_t(n));
         b.resize(size_t(n));
@@ -62,11 +63,11 @@ bool VolumeSmoothingAverage::process(long width)
     for (int64_t i = 0; i < nx; ++i)
         for (int64_t j = 0; j < ny; ++j)
             for (int64_t k = 0; k < nz; ++k)
-                a[size_t((i * ny + j) * nz + k)] = double(float(g.values[size_t(i)][size_t(j)][size_t(k)]));
+                a[size_t((i * ny + j) * nz + k)] = float(g.values[size_t(i)][size_t(j)][size_t(k)]);
     // Window sums along one axis of length nLen and stride nStride, for every line of it. The
     // window is summed afresh at each cell (no running difference), so cells whose window holds
     // only zeros stay exactly 0.
-    auto boxAlong = [&](const std::vector<double>& in, std::vector<double>& out, int64_t nLen, int64_t nStride) {
+    auto boxAlong = [&](const std::vector<float>& in, std::vector<float>& out, int64_t nLen, int64_t nStride) {
         const int64_t nBlock = nStride * nLen;
         for (int64_t outer = 0; outer < n / nBlock; ++outer)
             for (int64_t inner = 0; inner < nStride; ++inner) {
@@ -74,7 +75,7 @@ bool VolumeSmoothingAverage::process(long width)
                 for (int64_t t = 0; t < nLen; ++t)
                     line[size_t(t)] = in[size_t(start + t * nStride)];
                 for (int64_t t = 0; t < nLen; ++t) {
-                    double sum = 0.0;
+                    float sum = 0.0f;
                     for (int64_t u = lowEnd(t, r); u <= highEnd(t, r, nLen); ++u)
                         sum += line[size_t(u)];
                     out[size_t(start + t * nStride)] = sum;
@@ -87,12 +88,12 @@ bool VolumeSmoothingAverage::process(long width)
         boxAlong(a, b, nx, ny * nz);
     }
     for (int64_t i = 0; i < nx; ++i) {
-        const double ci = double(highEnd(i, r, nx) - lowEnd(i, r) + 1);
+        const float ci = float(highEnd(i, r, nx) - lowEnd(i, r) + 1);
         for (int64_t j = 0; j < ny; ++j) {
-            const double cj = double(highEnd(j, r, ny) - lowEnd(j, r) + 1);
+            const float cj = float(highEnd(j, r, ny) - lowEnd(j, r) + 1);
             for (int64_t k = 0; k < nz; ++k) {
-                const double ck = double(highEnd(k, r, nz) - lowEnd(k, r) + 1);
-                g.values[size_t(i)][size_t(j)][size_t(k)] = b[size_t((i * ny + j) * nz + k)] / (ci * cj * ck);
+                const float ck = float(highEnd(k, r, nz) - lowEnd(k, r) + 1);
+                g.values[size_t(i)][size_t(j)][size_t(k)] = double(b[size_t((i * ny + j) * nz + k)] / (ci * cj * ck));
             }
         }
     }

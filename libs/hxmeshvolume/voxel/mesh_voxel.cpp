@@ -83,6 +83,11 @@ void mesh_voxel::make_voxels(double xs, double ys, double zs, unsigned extra, in
 {
     voxels = array3D<unsigned char>();
     first_slice = last_slice = -1;
+    // A point whose coordinate is no number or infinite has no place in the grid and gives
+    // sections without a length: the mesh is refused, the body left empty.
+    for (const mesh::_Point& p : m.points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            throw std::runtime_error(errors::point_not_finite);
     x_origin = m.x_range.first;
     y_origin = m.y_range.first;
     z_origin = m.z_range.first;

@@ -96,9 +96,11 @@ void draw_bezier_4(M& image, int steps, typename M::_Type value, std::pair<int, 
     }
 }
 
-/// Fills the zero cells four-connected to the seed with 2; false as soon as the fill reaches the
-/// image border (the cells filled so far keep their value), true otherwise. Each cell is marked
-/// when it is first reached and visited once.
+/// Fills the zero cells four-connected to the seed with 2, in the order of a first-in first-out
+/// queue from the seed: false as soon as a zero cell taken from the queue lies on the image border
+/// (the cells taken before it keep their 2), true otherwise. A cell is queued once, when it is
+/// first reached, and set when it is taken: the cells set, and the border cell that stops the
+/// fill, are those of a queue that takes every neighbour and passes over the cells already set.
 template <class M>
 bool simple_flood_fill(M& image, std::size_t row, std::size_t column)
 {
@@ -108,22 +110,22 @@ bool simple_flood_fill(M& image, std::size_t row, std::size_t column)
     if (image.at(row, column) != 0)
         return true;
     auto onBorder = [&](std::size_t r, std::size_t c) { return r == 0 || c == 0 || r == rows - 1 || c == cols - 1; };
-    if (onBorder(row, column))
-        return false;
+    std::vector<unsigned char> queued(rows * cols, 0);
     std::vector<std::pair<std::size_t, std::size_t>> pending;
     pending.reserve(4 * (rows + cols));
-    image.at(row, column) = 2;
+    queued[row * cols + column] = 1;
     pending.emplace_back(row, column);
-    while (!pending.empty()) {
-        const std::size_t r = pending.back().first, c = pending.back().second;
-        pending.pop_back();
+    for (std::size_t nNext = 0; nNext < pending.size(); ++nNext) {
+        const std::size_t r = pending[nNext].first, c = pending[nNext].second;
+        if (onBorder(r, c))
+            return false;
+        image.at(r, c) = 2;
         const std::pair<std::size_t, std::size_t> next[4] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
         for (const auto& n : next) {
-            if (image.at(n.first, n.second) != 0)
+            unsigned char& bQueued = queued[n.first * cols + n.second];
+            if (bQueued || image.at(n.first, n.second) != 0)
                 continue;
-            if (onBorder(n.first, n.second))
-                return false;
-            image.at(n.first, n.second) = 2;
+            bQueued = 1;
             pending.push_back(n);
         }
     }

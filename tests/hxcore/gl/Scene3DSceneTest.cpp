@@ -18,6 +18,8 @@
 
 #include <QSplitter>
 
+#include <vector>
+
 using namespace hxgltest;
 
 namespace {
@@ -117,6 +119,53 @@ TEST_F(Scene3DScene, ObjectDeletedElsewhere_DropsItsList)
     manager.removeChild(manager.getRootNode(), pROI);
     pSlice->getImage();
     EXPECT_EQ(pSlice->displayListCount(), nLists - 1);
+}
+
+TEST_F(Scene3DScene, SliceBoxChange_FitsTheDataViewportAtOnce)
+{
+    C3DSlice* pSlice = scene.get3DSliceView(C3DScene::CORONAL_VIEW);
+    ASSERT_NE(pSlice, nullptr);
+    pSlice->getImage();
+    const std::vector<int> before(pSlice->dataViewport(), pSlice->dataViewport() + 4);
+    ASSERT_GT(before[2], 0);
+    // A box three times as wide as high: the viewport the paint will use is there before it.
+    pSlice->setBBox(Coord3d{-60, -10, -20}, Coord3d{60, 30, 20});
+    const std::vector<int> fitted(pSlice->dataViewport(), pSlice->dataViewport() + 4);
+    pSlice->getImage();
+    const std::vector<int> painted(pSlice->dataViewport(), pSlice->dataViewport() + 4);
+    EXPECT_NE(fitted, before);
+    EXPECT_EQ(fitted, painted);
+    double dLeft = 0, dRight = 0, dBottom = 0, dTop = 0;
+    pSlice->getExtents(dLeft, dRight, dBottom, dTop);
+    EXPECT_EQ(dLeft, -60.0);
+    EXPECT_EQ(dTop, 30.0);
+}
+
+namespace {
+
+/// A box that counts the sections asked of it.
+class CountingBox : public C3DROI {
+public:
+    using C3DROI::C3DROI;
+    void renderSlice(GLdouble*, GLuint) override { ++nSections; }
+    int nSections = 0;
+};
+
+} // namespace
+
+TEST_F(Scene3DScene, SliceViewSignal_ReachesTheObjectsOfTheView)
+{
+    CountingBox box(QStringLiteral("3DROI"));
+    scene.addToScene(&box);
+    C3DSlice* pSlice = scene.get3DSliceView(C3DScene::SAGITTAL_VIEW);
+    ASSERT_NE(pSlice, nullptr);
+    GLdouble aPlane[4] = {1, 0, 0, 0};
+    emit pSlice->renderSlice(aPlane, 0);
+    EXPECT_EQ(box.nSections, 1);
+    // Added again, still once.
+    scene.addToScene(&box);
+    emit pSlice->renderSlice(aPlane, 0);
+    EXPECT_EQ(box.nSections, 2);
 }
 
 TEST_F(Scene3DScene, VoxelPickedAtItsProjectedPositionWithROIBoxesShown)

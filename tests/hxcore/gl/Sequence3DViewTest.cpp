@@ -6,6 +6,8 @@
 // tab.
 
 #include "hxcore/scene3d/C3DSource.h"
+#include "hxcore/scene3d/C3DVolume.h"
+#include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/scene3d/C3DSGManager.h"
@@ -690,4 +692,40 @@ TEST_F(Sequence3DView, KeysReachingAMembersImageWindow_GoToItsShown3DViewOnce)
     pScene->removeEventFilter(&counter);
     pImage->setIsClosing(true);
     delete pImage;
+}
+
+TEST_F(Sequence3DView, DepthRenderPass_EachFrameFromTheChoiceWhileTheSceneHoldsACTVolume)
+{
+    CHXSSequenceWindow* pWindow = open(QStringLiteral("DEPTH"));
+    pWindow->show3DView();
+    QApplication::processEvents();
+    C3DScene* pScene = pWindow->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pScene));
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    C3DVolume* pVolume = pWindow->get3DVolume();
+    ASSERT_NE(pVolume, nullptr);
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+
+    // Without a CT volume the pass is off, whatever the choice.
+    pVolume->setDepthRender(true);
+    pVolume->setDepthRenderPass(true);
+    pScene->grabFramebuffer();
+    EXPECT_FALSE(pVolume->isDepthRenderPass());
+
+    // With one, the pass follows the choice at every frame.
+    auto* pCT = new C3DVolumeData(QStringLiteral("GLVolume"));
+    ASSERT_TRUE(pManager->addChild(pManager->getRootNode(), pCT));
+    pScene->grabFramebuffer();
+    EXPECT_TRUE(pVolume->isDepthRenderPass());
+    pVolume->setDepthRender(false);
+    pScene->grabFramebuffer();
+    EXPECT_FALSE(pVolume->isDepthRenderPass());
+    pVolume->setDepthRender(true);
+    pScene->grabFramebuffer();
+    EXPECT_TRUE(pVolume->isDepthRenderPass());
+    pManager->removeChild(pManager->getRootNode(), pCT);
+    pScene->grabFramebuffer();
+    EXPECT_FALSE(pVolume->isDepthRenderPass());
 }
