@@ -627,7 +627,7 @@ void CLongitudinalStudyBrowserWnd::updateSavedResult(QString strSequenceID, QStr
     m_oSavedResultNames.clear();
     if (!strType.isEmpty() && !strFolder.isEmpty()) {
         const QString strXml = hxformats::fixedNamePath(QDir(strFolder).absolutePath(), QStringLiteral("XML"));
-        m_oSavedResultNames = CHXResultIndex(strXml, CHXResultIndex::tomographyKind(strType)).menuNames();
+        m_oSavedResultNames = HXLongStudy::savedResultNames(strXml, strType);
     }
     m_oUi.m_pResultWidget->clear();
     m_oUi.m_pResultWidget->addItems(m_oSavedResultNames);

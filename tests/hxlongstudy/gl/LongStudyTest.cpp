@@ -833,6 +833,44 @@ TEST_F(StudyFixture, Window_LoadSelection_InSelectionOrderEachQuantifiedByItsOwn
     EXPECT_EQ(oWindow.pos(), QPoint(0, 70));
 }
 
+// Only the sections of the kind list results: a foreign section of the index and one without a
+// menu name list nothing, and a foreign name is no result to load.
+TEST_F(StudyFixture, Window_IndexWithForeignSections_ListsTheKindsResultsOnly)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    // Both extra sections name the file of "Day 1".
+    const QStringList lstFiles = QDir(sequence("MOUSE1") + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    {
+        QFile oIndex(sequence("MOUSE1") + QStringLiteral("/XML/BTOM.txt"));
+        ASSERT_TRUE(oIndex.open(QIODevice::Append));
+        const QByteArray strFile = lstFiles.first().toLatin1();
+        oIndex.write("\n*** NOTES 1:\t\nMenuName:\tForeign\nFileName:\tBTOMResults/" + strFile + "\n\n"
+                     "*** BTOM 7:\t\nFileName:\tBTOMResults/" + strFile + "\n\n");
+    }
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.openFolder(root());
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    oWindow.selectSequence(0);
+    QStringList lstListed;
+    for (int i = 0; i < oWindow.resultList()->count(); ++i)
+        lstListed << oWindow.resultList()->item(i)->text();
+    EXPECT_EQ(lstListed, QStringList{QStringLiteral("Day 1")});
+
+    struct CLogged : HXLongStudy::CResultReadReport {
+        QStringList lstTexts;
+        void log(const QString& strText, long) override { lstTexts << strText; }
+    } oReport;
+    QString strError;
+    EXPECT_TRUE(HXLongStudy::resultFilePath(sequence("MOUSE1"), QStringLiteral("BTOM"), QStringLiteral("Foreign"), strError,
+                                            &oReport)
+                    .isEmpty());
+    EXPECT_EQ(oReport.lstTexts, QStringList{QStringLiteral("No results exist with this name.")});
+    EXPECT_FALSE(HXLongStudy::resultFilePath(sequence("MOUSE1"), QStringLiteral("BTOM"), QStringLiteral("day 1"), strError,
+                                             &oReport)
+                     .isEmpty());
+}
+
 TEST_F(StudyFixture, Window_LargeValues_ColourBarWithItsExponentInsideTheView)
 {
     // Sources of 1e9 to 4e9 photons/sec: the bar's labels carry the exponent 9 beside them.
