@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
@@ -346,7 +347,8 @@ TEST_F(SpectralPaletteTest, AnalyseROI_MeasurementsWithoutPhotonConversion_Error
     hxformats::setApplicationSupportRoot(m_root.path());
     QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [] {
         for (CRoiMeasurementInfo* info : CRoiMeasurementManager::getRoiMeasurementManager()->getRoiMeasInfoList())
-            info->m_sStats.bStatsFlag = 0;
+            if (info)
+                info->m_sStats.bStatsFlag = 0;
     });
     prepareRun();
     analyse();
@@ -396,11 +398,21 @@ TEST_F(SpectralBackgroundTest, AnalyseROI_ROIWithBackgroundROI_EveryImageSubtrac
     analyse();
     EXPECT_TRUE(m_boxTexts.isEmpty()) << m_boxTexts.join(QStringLiteral(" | ")).toStdString();
     expectTruth(result());
-    // The background's copies stay in the other images (the measurement copies go).
-    for (int i = 1; i < 4; ++i) {
-        ASSERT_EQ(member(i)->roiManager()->roiCount(), 1) << i;
-        EXPECT_EQ(member(i)->roiManager()->getROIObjectList().first()->getROIName(), background);
-    }
+    // The copies of the ROI and of its background ROI leave the other images again; the user's
+    // two ROIs stay in the image set.
+    EXPECT_EQ(rois->roiCount(), 2);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(member(i)->roiManager()->roiCount(), 0) << i;
+
+    // The saved result names the background ROI and the image it lies in: the properties are
+    // those of the last filter image measured, whose background copy lay in that image.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("With background"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QStringList files = QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString saved = QString::fromUtf8(hxtest::readFile(xml() + QStringLiteral("/SpImResults/") + files.first()));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Bkg.Association=\"%1\"").arg(m_palette->m_strSelectedClickNumbers.last()))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QStringLiteral("Bkg.ROI=\"%1\"").arg(background))) << saved.toStdString();
 }
 
 TEST_F(SpectralPaletteTest, AnalyseROI_InvalidInput_BoxUnderTheArrowCursorAndNoResult)
@@ -508,7 +520,7 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
         EXPECT_EQ(answer.texts(), QStringList({QStringLiteral(" The results cannot be saved. ")}));
     }
 
-    // Delete: the entry leaves the index, then its file goes.
+    // Delete: the entry leaves the index, and its file goes.
     m_palette->updateSavedResultsForSelSeqId();
     m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Tumour"));
     {
@@ -517,6 +529,48 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     }
     EXPECT_FALSE(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")).contains("Tumour"));
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
+}
+
+// A saved result whose file cannot be removed keeps its entry: the delete logs it, answers 37
+// and leaves the index as it was.
+TEST_F(SpectralPaletteTest, Delete_ResultFileCannotBeRemoved_EntryKept)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Kept"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QString folder = xml() + QStringLiteral("/SpImResults");
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = folder + QLatin1Char('/') + files.first();
+    // A folder without write permission holds its files; the super-user needs the file marked
+    // immutable as well.
+    const QFileDevice::Permissions permissions = QFile::permissions(folder);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0;
+    struct Restore {
+        QString folder, file;
+        QFileDevice::Permissions permissions;
+        bool immutable;
+        ~Restore()
+        {
+            if (immutable)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+            QFile::setPermissions(folder, permissions);
+        }
+    } restore{folder, file, permissions, immutable};
+    if (QFileInfo(folder).isWritable() && !immutable)
+        GTEST_SKIP() << "nothing here keeps this user from removing the file";
+
+    m_palette->updateSavedResultsForSelSeqId();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Kept"));
+    const QByteArray index = hxtest::readFile(xml() + QStringLiteral("/SpIm.txt"));
+    hxtest::PostedLogEntries log;
+    BoxAnswer answer(QMessageBox::Yes);
+    EXPECT_EQ(static_cast<int>(m_palette->onClickDeleteSavedResults()), 37);
+    EXPECT_EQ(log.count(QStringLiteral("File could not be removed."), 3), 1);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")), index);
 }
 
 // Loading a result whose tissue and source are in the databases selects them; a result naming

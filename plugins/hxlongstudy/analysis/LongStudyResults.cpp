@@ -458,6 +458,30 @@ bool readResultFile(const QString& strPath, const QString& strKind, SLoadedResul
     return true;
 }
 
+namespace {
+
+void configureIndex(CPLSettingsFileWrapper& oSettings, const QString& strKind, const QString& strIndex)
+{
+    oSettings.setAutoMenuNameTag(strKind + QLatin1Char('_'));
+    oSettings.setMenuNameTag(QStringLiteral("MenuName"));
+    oSettings.setFileNameTag(QStringLiteral("FileName"));
+    oSettings.setSettingsFileName(strIndex);
+}
+
+} // namespace
+
+QStringList savedResultNames(const QString& strXml, const QString& strKind)
+{
+    if (strXml.isEmpty())
+        return QStringList();
+    const QString strIndex = CHXResultIndex(strXml, CHXResultIndex::tomographyKind(strKind)).indexPath();
+    CPLSettingsFileWrapper oSettings;
+    configureIndex(oSettings, strKind, strIndex);
+    if (!QFileInfo(strIndex).isFile() || oSettings.load() != HXS_NO_PROBLEM)
+        return QStringList();
+    return oSettings.getMenuNames(strKind);
+}
+
 QString resultFilePath(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
                        QString& strError, CResultReadReport* pReport)
 {
@@ -474,15 +498,18 @@ QString resultFilePath(const QString& strSequenceFolder, const QString& strKind,
     const CHXResultIndex oIndex(strXml, CHXResultIndex::tomographyKind(strKind));
     const QString strIndex = strXml.isEmpty() ? QStringLiteral("XML/") + strKind + QStringLiteral(".txt") : oIndex.indexPath();
     CPLSettingsFileWrapper oSettings;
-    oSettings.setAutoMenuNameTag(strKind + QLatin1Char('_'));
-    oSettings.setMenuNameTag(QStringLiteral("MenuName"));
-    oSettings.setFileNameTag(QStringLiteral("FileName"));
-    oSettings.setSettingsFileName(strIndex);
+    configureIndex(oSettings, strKind, strIndex);
     if (strXml.isEmpty() || !QFileInfo(strIndex).isFile() || oSettings.load() != HXS_NO_PROBLEM) {
         oReport.log(QStringLiteral("Unable to load ") + strIndex + QStringLiteral("file"), 1);
         return QString();
     }
-    const QString strMenu = oIndex.menuName(strName, Qt::CaseInsensitive);
+    // Only the sections of the kind name its results.
+    QString strMenu;
+    for (const QString& strListed : oSettings.getMenuNames(strKind))
+        if (strListed.compare(strName, Qt::CaseInsensitive) == 0) {
+            strMenu = strListed;
+            break;
+        }
     if (strMenu.isEmpty()) {
         oReport.log(QStringLiteral("No results exist with this name."), 3);
         return QString();

@@ -72,6 +72,11 @@ public:
 bool loadResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
                 SLoadedResult& oResult, QString& strError, CResultReadReport* pReport = nullptr,
                 const QString* pSelectedUnit = nullptr);
+
+/// The menu names of the kind's saved results in the index of the "XML" folder \a strXml: those of
+/// the sections whose name holds the kind text, in index order; empty without a readable index.
+QStringList savedResultNames(const QString& strXml, const QString& strKind);
+
 /// The file of the result \a strName of kind \a strKind in the sequence folder
 /// \a strSequenceFolder (an empty folder names the bare "XML" folder), found in the index without
 /// regard to case; empty, with the reason logged through \a pReport and the failure in

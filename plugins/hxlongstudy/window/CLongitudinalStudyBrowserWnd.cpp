@@ -627,7 +627,7 @@ void CLongitudinalStudyBrowserWnd::updateSavedResult(QString strSequenceID, QStr
     m_oSavedResultNames.clear();
     if (!strType.isEmpty() && !strFolder.isEmpty()) {
         const QString strXml = hxformats::fixedNamePath(QDir(strFolder).absolutePath(), QStringLiteral("XML"));
-        m_oSavedResultNames = CHXResultIndex(strXml, CHXResultIndex::tomographyKind(strType)).menuNames();
+        m_oSavedResultNames = HXLongStudy::savedResultNames(strXml, strType);
     }
     m_oUi.m_pResultWidget->clear();
     m_oUi.m_pResultWidget->addItems(m_oSavedResultNames);
@@ -649,9 +649,8 @@ void CLongitudinalStudyBrowserWnd::updateSavedResult(QString strSequenceID, QStr
     }
     if (bHadAny)
         m_pView->update();
-    showStatus(m_oSavedResultNames.isEmpty() && !strType.isEmpty()
-                   ? QStringLiteral("The sequence does not contain any analysis results to load")
-                   : QString());
+    // A sequence without saved results simply lists none.
+    showStatus(QString());
 }
 
 void CLongitudinalStudyBrowserWnd::onClickLoadButton()
@@ -669,11 +668,10 @@ bool CLongitudinalStudyBrowserWnd::loadSelectedResults()
     {
         SLoadingGuard oGuard(m_bLoading);
         CHXProcess::disableUserInteraction(true);
+        // In the order the user selected them.
         QStringList lstNames;
-        // In list order, so the tiles follow the order the results are listed in.
-        for (int i = 0; i < u.m_pResultWidget->count(); ++i)
-            if (u.m_pResultWidget->item(i)->isSelected())
-                lstNames << u.m_pResultWidget->item(i)->text();
+        for (QListWidgetItem* pItem : u.m_pResultWidget->selectedItems())
+            lstNames << pItem->text();
         for (const QString& strName : lstNames) {
             bAny = true;
             (m_iResultType == 0 ? m_strBTOMResultName : m_strQTOMResultName) = strName;
@@ -900,11 +898,9 @@ void CLongitudinalStudyBrowserWnd::applyQuantification(const QString& strSequenc
     if (lst.isEmpty())
         return;
     sAnalysisBase* pRecord = &lst.first();
-    // The record just added, by its exact sequence and name; the lookup ignores case as the
-    // duplicate check does, so a differently cased name never quantifies another result.
+    // The record just added, by its exact sequence and name.
     for (sAnalysisBase& o : lst)
-        if (o.m_strSequenceID.compare(strSequenceID, Qt::CaseInsensitive) == 0
-            && o.m_strResultName.compare(strResult, Qt::CaseInsensitive) == 0) {
+        if (o.m_strSequenceID == strSequenceID && o.m_strResultName == strResult) {
             pRecord = &o;
             break;
         }

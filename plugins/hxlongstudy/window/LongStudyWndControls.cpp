@@ -643,10 +643,8 @@ void CLongitudinalStudyBrowserWnd::onClickRemoveAction()
         m_oUi.m_pClear3DViewButton->setEnabled(false);
         m_oUi.m_pPlotSelectCB->setEnabled(false);
         m_pPlot->clear();
-        if (m_oBTOMSequenceList.size() > 1 || m_oQTOMSequenceList.size() > 1) {
-            showNormal();
-            move(0, 70);
-        }
+        showNormal();
+        move(0, 70);
     }
     resize(width() + 1, height());
     resize(width() - 1, height());
@@ -660,7 +658,7 @@ void CLongitudinalStudyBrowserWnd::onClickRemoveAction()
 bool CLongitudinalStudyBrowserWnd::event(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        pEvent->accept();
+        pEvent->ignore();
         return true;
     }
     return QWidget::event(pEvent);

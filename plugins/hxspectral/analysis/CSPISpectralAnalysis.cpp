@@ -113,6 +113,8 @@ void CSPISpectralAnalysis::copyROIsIntoFilterImages(const QStringList& lstClickN
             }
             if (!pManager->createROI(pBackground))
                 continue;
+            // The background copy is the last ROI of the other image; it goes with the run too.
+            m_lstCreatedROIs.append({pOther, pManager->getROIObjectList().last()});
             pPasted->getBackgroundROI()->setROI(strBackground);
             pPasted->getBackgroundROI()->setClickNumber(pOther->getClickNumber());
         }
@@ -341,6 +343,10 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
                 p.m_strType = QStringLiteral("Measurement");
             p.m_dFractionalPeak = pInfo->m_dFracPeak;
             p.m_strBkgROI = pInfo->m_strBkgROI;
+            // The background association names the image of the background ROI.
+            p.m_strBkgAssociation = pInfo->m_strBkgROI.isEmpty() || pInfo->m_strBkgROI == CROIManager::NONE_STRING
+                                        ? CROIManager::NONE_STRING
+                                        : pInfo->m_strBkgClickNumber;
             if (p.m_strShape == QLatin1String("Contour")) {
                 p.m_strContourDirections = pInfo->m_strDirections;
                 p.m_dContourStartX = pInfo->m_dStartX;

@@ -305,7 +305,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
                 oWriter.setClickNumberFilterProperties(static_cast<int>(rec.m_vecCentralWavelengths.at(i)),
                                                        static_cast<float>(rec.m_vecBandWidths.at(i)),
                                                        static_cast<float>(rec.m_vecAvgTransmissions.at(i)));
-                for (int k = 0; k < std::max(1, props.m_nCount); ++k) {
+                for (int k = 0; k < props.m_nCount; ++k) {
                     oWriter.setClickNumberROIProperties(props.m_strLabel, props, props.m_strShape == QLatin1String("Contour"));
                     oWriter.setROIMeasurementsProperties(rec.m_lstFilterLabels.at(i), rec.m_vecPlotIntensities.at(i),
                                                          rec.m_vecAverageRadiances.at(i));
@@ -398,17 +398,19 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
             if (strEntry.compare(strLeaf, Qt::CaseInsensitive) == 0)
                 strTarget = strFolder + QLatin1Char('/') + strEntry;
     }
+    // The file first: a result whose file stays keeps its entry.
+    if (!strTarget.isEmpty() && !QFile::remove(strTarget)) {
+        logEntry(QStringLiteral("File could not be removed."), 3);
+        return HXS_REMOVE_FAILED;
+    }
     QString strKey;
     pSection->getSectionKey(&strKey);
     if (!strKey.isEmpty())
         oIndex.removeSection(strKey);
-    // The index first: a file that cannot be removed afterwards is only an orphan.
     if (oIndex.save() != HXS_NO_PROBLEM) {
         logEntry(QStringLiteral("Unable to save SpIm.txt file"), 1);
         return HXS_REMOVE_FAILED;
     }
-    if (!strTarget.isEmpty() && !QFile::remove(strTarget))
-        logEntry(QStringLiteral("File could not be removed."), 3);
     updateSavedResultsForSelSeqId();
     pSequence->setSpectralResultFilesModified(true);
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));

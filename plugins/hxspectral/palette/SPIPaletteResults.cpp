@@ -12,6 +12,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -351,8 +352,7 @@ void CHXSSPIPalette::exportSpectralResults()
             return;
         const QFileInfo oInfo(strFile);
         if (!QFileInfo(oInfo.absolutePath()).isWritable() || (oInfo.exists() && !oInfo.isWritable())) {
-            CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
-                                     QStringLiteral(" Write permissions not enabled for the specified Folder or File."), QMessageBox::Ok);
+            CHXSErrorHandler::errorMessage(nullptr, HXS_NO_WRITE_PERMISSION, QString());
             return;
         }
         if (pSettings)

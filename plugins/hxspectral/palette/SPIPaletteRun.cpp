@@ -232,9 +232,13 @@ void CHXSSPIPalette::onClickAnalyseROI()
             strTissue = m_pOptHandler->tissueNameTable().value(strTissue);
         const ESTATUS eStatus = m_oSpIAnalysis.analyseSpectralData(m_strSequenceId, lstClicks, QStringList{strName}, strTissue,
                                                                    strSource, pImageSet, strIndex, this);
-        // The ROI copies of the run go again; the user's ROIs stay.
+        // The ROI copies of the run, background copies included, go again; the user's ROIs
+        // stay. Their removal does not count as a change of the results.
         const bool bModified = m_oSpectralResultsManager.getModifiedStatus(m_strSequenceId);
         const bool bTabModified = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
+        m_oSpectralResultsManager.setModifiedStatus(m_strSequenceId, false);
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->setResultModifiedFlag(false);
         for (const auto& created : m_oSpIAnalysis.takeCreatedROIs())
             if (CHXSDataset::getDataset(created.first->getClickNumber()) == created.first && created.first->roiManager())
                 created.first->roiManager()->removeROI(created.second);

@@ -10,6 +10,7 @@
 #include "rules/LongStudyRules.h"
 
 #include "hxtest/ProgramData.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/HexText.h"
@@ -41,6 +42,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPluginLoader>
 #include <QSet>
@@ -663,6 +665,7 @@ TEST_F(StudyFixture, Window_OpenSequenceRecord_ListsTomographySequencesByTheirAc
 
     CLongitudinalStudyBrowserWnd oWindow;
     oWindow.show();
+    hxtest::PostedLogEntries oLog;
     // Chosen through the open button's file chooser.
     CHXSFileDialog::setOpenFileAnswer([&](const QString& strCaption, const QString& strFilter, QString*) {
         EXPECT_EQ(strCaption, QStringLiteral("Choose a file to open"));
@@ -674,6 +677,12 @@ TEST_F(StudyFixture, Window_OpenSequenceRecord_ListsTomographySequencesByTheirAc
     ASSERT_EQ(oWindow.sequenceList()->count(), 1);
     EXPECT_EQ(oWindow.sequenceList()->item(0)->text(), QStringLiteral("BTOM MOUSE9_SEQ"));
     EXPECT_EQ(oWindow.currentSequenceID(), QStringLiteral("MOUSE9_SEQ"));
+    // Without an index the record's opening warns once; the sequence then simply lists nothing.
+    EXPECT_EQ(oWindow.resultList()->count(), 0);
+    EXPECT_EQ(oLog.count(QStringLiteral("The sequence does not contain any analysis results to load"), 2), 1);
+    EXPECT_TRUE(oWindow.statusText().isEmpty()) << oWindow.statusText().toStdString();
+    oWindow.selectSequence(0);
+    EXPECT_EQ(oLog.count(QStringLiteral("The sequence does not contain any analysis results to load"), 2), 1);
     // A result saved afterwards is listed from the folder the record was opened from.
     ASSERT_TRUE(oWriter.save(strTomo, "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 5.0f, 0.0f), 0.4f));
     oWindow.selectSequence(0);
@@ -772,6 +781,95 @@ bool showWithFirstResult(CLongitudinalStudyBrowserWnd& oWindow, const QString& s
 }
 
 } // namespace
+
+// The results load in the order the user selected them, and each one loaded is quantified by
+// its own record, also when two names differ only in case.
+TEST_F(StudyFixture, Window_LoadSelection_InSelectionOrderEachQuantifiedByItsOwnRecord)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "QTOM", "Scan", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "QTOM", "scan", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "QTOM", "Late", CResultWriter::layer(4, 1.0f, 20.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    oWindow.selectSequence(0);
+    ASSERT_EQ(oWindow.resultList()->count(), 3);
+    // "Late" first, then "scan", then "Scan".
+    ASSERT_TRUE(loadRows(oWindow, 0, {2, 1, 0})) << oWindow.statusText().toStdString();
+    const QList<sAnalysisBase>& lst = oWindow.view()->getAnalysisParams();
+    ASSERT_EQ(lst.size(), 3);
+    QStringList lstNames;
+    for (const sAnalysisBase& o : lst) {
+        lstNames << o.m_strResultName;
+        // A QTOM result without measure type is shown per 1e-7, each exactly once.
+        ASSERT_FALSE(o.m_oSourceVolume.voxels().empty()) << o.m_strResultName.toStdString();
+        EXPECT_NEAR(o.m_oSourceVolume.voxels().front().intensity, 20.0 / 1e-7, 1.0) << o.m_strResultName.toStdString();
+    }
+    EXPECT_EQ(lstNames, (QStringList{QStringLiteral("Late"), QStringLiteral("scan"), QStringLiteral("Scan")}));
+    EXPECT_EQ(oWindow.loadedResultKeys(),
+              (QStringList{QStringLiteral("MOUSE1Late"), QStringLiteral("MOUSE1scan"), QStringLiteral("MOUSE1Scan")}));
+
+    // Escape is left unaccepted and handled: the window stays.
+    QKeyEvent oEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(&oWindow, &oEscape));
+    EXPECT_FALSE(oEscape.isAccepted());
+    EXPECT_TRUE(oWindow.isVisible());
+
+    // Removing the only sequence leaves no result: the window comes back normal at (0, 70).
+    oWindow.move(300, 300);
+    oWindow.showMinimized();
+    oWindow.sequenceList()->setCurrentRow(0);
+    QTimer::singleShot(0, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            pBox->button(QMessageBox::Yes)->click();
+    });
+    oWindow.onClickRemoveAction();
+    EXPECT_EQ(oWindow.sequenceList()->count(), 0);
+    EXPECT_TRUE(oWindow.loadedResultKeys().isEmpty());
+    EXPECT_FALSE(oWindow.isMinimized());
+    EXPECT_EQ(oWindow.pos(), QPoint(0, 70));
+}
+
+// Only the sections of the kind list results: a foreign section of the index and one without a
+// menu name list nothing, and a foreign name is no result to load.
+TEST_F(StudyFixture, Window_IndexWithForeignSections_ListsTheKindsResultsOnly)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    // Both extra sections name the file of "Day 1".
+    const QStringList lstFiles = QDir(sequence("MOUSE1") + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    {
+        QFile oIndex(sequence("MOUSE1") + QStringLiteral("/XML/BTOM.txt"));
+        ASSERT_TRUE(oIndex.open(QIODevice::Append));
+        const QByteArray strFile = lstFiles.first().toLatin1();
+        oIndex.write("\n*** NOTES 1:\t\nMenuName:\tForeign\nFileName:\tBTOMResults/" + strFile + "\n\n"
+                     "*** BTOM 7:\t\nFileName:\tBTOMResults/" + strFile + "\n\n");
+    }
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.openFolder(root());
+    ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+    oWindow.selectSequence(0);
+    QStringList lstListed;
+    for (int i = 0; i < oWindow.resultList()->count(); ++i)
+        lstListed << oWindow.resultList()->item(i)->text();
+    EXPECT_EQ(lstListed, QStringList{QStringLiteral("Day 1")});
+
+    struct CLogged : HXLongStudy::CResultReadReport {
+        QStringList lstTexts;
+        void log(const QString& strText, long) override { lstTexts << strText; }
+    } oReport;
+    QString strError;
+    EXPECT_TRUE(HXLongStudy::resultFilePath(sequence("MOUSE1"), QStringLiteral("BTOM"), QStringLiteral("Foreign"), strError,
+                                            &oReport)
+                    .isEmpty());
+    EXPECT_EQ(oReport.lstTexts, QStringList{QStringLiteral("No results exist with this name.")});
+    EXPECT_FALSE(HXLongStudy::resultFilePath(sequence("MOUSE1"), QStringLiteral("BTOM"), QStringLiteral("day 1"), strError,
+                                             &oReport)
+                     .isEmpty());
+}
 
 TEST_F(StudyFixture, Window_LargeValues_ColourBarWithItsExponentInsideTheView)
 {
