@@ -147,9 +147,11 @@ ESTATUS CHXTransIllumOverview::createTempOverviewFolder(CHXSSequenceDataset* pSe
     const QString strFolder = strParent + strName;
     bool bRefused = !hxformats::isSafePathComponent(strName) || strParent.isEmpty();
     // A folder in which a loaded dataset lives (a previous overview, maybe annotated) is never
-    // deleted under it.
+    // deleted under it. A folder that is gone (an overview sequence loaded and not yet saved) has
+    // nothing left to lose.
     QList<CHXSDataset*> lstLoaded;
-    CHXSDataset::getAllLoadedDatasets(lstLoaded);
+    if (!bRefused && QFileInfo(strFolder).exists())
+        CHXSDataset::getAllLoadedDatasets(lstLoaded);
     for (CHXSDataset* pDataset : lstLoaded) {
         if (!bRefused && pDataset && !pDataset->getFolderPath().isEmpty()
             && hxformats::isPathInside(pDataset->getFolderPath(), strFolder))

@@ -430,3 +430,38 @@ TEST_F(TransIllumOverviewTest, Build_OverviewFolderCannotBeMade_LoggedNothingSho
         EXPECT_TRUE(QFileInfo(blocker).isFile()) << "the file is not the builder's to remove";
     }
 }
+
+// Two pairs built twice while the first overview sequence is still open and unsaved: its folder
+// went after loading, so the second run builds again instead of refusing.
+TEST_F(TransIllumOverviewTest, Build_TwoPairsAgainWhileTheFirstOverviewIsOpen_BuiltAgain)
+{
+    open(pairClicks(2));
+    // The host opens the overview's clicks as datasets, as loading the sequence does.
+    QList<CHXSDataset*> lstOpened;
+    QObject::connect(&m_oBuilder, &CHXTransIllumOverview::signalTransIllumOverviewLoadFile,
+                     [&](QString strPath, bool, ESTATUS*, downloaded_save_data*) {
+                         const QString folder = QFileInfo(strPath).path();
+                         for (const QString& click : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                             auto* pDataset = new CHXSDataset;
+                             if (pDataset->loadDataset(folder + QLatin1Char('/') + click + QStringLiteral("/ClickInfo.txt"),
+                                                       nullptr, false, false)
+                                     == HXS_NO_PROBLEM
+                                 && CHXSDataset::addDataset(pDataset))
+                                 lstOpened << pDataset;
+                             else
+                                 delete pDataset;
+                         }
+                     });
+    m_oBuilder.createOverViewSequence();
+    ASSERT_EQ(m_lstRequests.size(), 1);
+    ASSERT_EQ(lstOpened.size(), 2);
+    ASSERT_FALSE(QFileInfo::exists(m_strFolder + QStringLiteral("Overview_ABC20190101_SEQ")));
+    m_oLog.clear();
+    m_oBuilder.createOverViewSequence();
+    for (CHXSDataset* pDataset : lstOpened) {
+        CHXSDataset::removeDataset(pDataset);
+        delete pDataset;
+    }
+    EXPECT_EQ(m_lstRequests.size(), 2) << "the second run was refused";
+    EXPECT_FALSE(m_oLog.contains(QStringLiteral("Cannot create the folder:Overview_ABC20190101_SEQ"), 3));
+}
