@@ -81,11 +81,13 @@ void CHXSImportOrganAtlas::rebuildWriterList()
 
 void CHXSImportOrganAtlas::onClickAddFiles()
 {
+    // The organ files are asked for from no given folder, and their folder is not remembered.
     QStringList lstFiles;
     if (CHXSFileDialog::getOpenFileNames(this, tr("Select Organ Files"), lstFiles,
                                          {QStringLiteral("All Mesh Formats(*.iv *.dxf *.stl)"),
                                           QStringLiteral("Open Inventor (*.iv)"), QStringLiteral("AutoCAD DXF (*.dxf)"),
-                                          QStringLiteral("STL (*.stl)")})
+                                          QStringLiteral("STL (*.stl)")},
+                                         false)
             != 0
         || lstFiles.isEmpty())
         return;

@@ -33,13 +33,14 @@ CHXSSequenceDataset* sequenceOf(CHXSSequenceWindow* pWindow)
 
 } // namespace
 
-bool CHXSColorRenderingWindow::readSensor(const QString& strName)
+bool CHXSColorRenderingWindow::readSensor(const QString& strName, bool bRefresh)
 {
     sColorSensorRGBspecFileParameters oTable;
     if (CHXDatabase::readColorResponse(strName, &oTable) != HXS_NO_PROBLEM) {
-        // One box per chosen sensor: the second call of one choice and the deferred refreshes
-        // stay quiet.
-        if (!(m_bSensorFailureShown && m_strSensor == strName))
+        // Every failed choice is reported. A deferred refresh does not report again a table whose
+        // failure is already shown: the box itself brings the mouse exit and entry that start the
+        // next refresh, so the boxes would follow one another without end.
+        if (!(bRefresh && m_bSensorFailureShown && m_strSensor == strName))
             CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
                                         QStringLiteral("The color sensor property database is not available in the "
                                                        "application folder"),
@@ -56,7 +57,12 @@ bool CHXSColorRenderingWindow::readSensor(const QString& strName)
 
 void CHXSColorRenderingWindow::setColorSensorType(const QString& strName)
 {
-    if (!readSensor(strName))
+    selectSensor(strName, false);
+}
+
+void CHXSColorRenderingWindow::selectSensor(const QString& strName, bool bRefresh)
+{
+    if (!readSensor(strName, bRefresh))
         return;
     if (m_sColorSensor.m_nCount < 1)
         return;
@@ -108,7 +114,7 @@ void CHXSColorRenderingWindow::getMinAndMaxWL(double& dMin, double& dMax)
         if (strFilter != QLatin1String("Open") && !lstFilters.contains(strFilter))
             lstFilters << strFilter;
     }
-    // Compared as numbers: text order would put 1000 before 520.
+    // Compared as numbers: text order would put 1000 before 520. An empty text counts as 0.
     hxcolorize::filterRange(lstFilters, &dMin, &dMax);
 }
 
@@ -201,7 +207,7 @@ void CHXSColorRenderingWindow::createOverlayWithWL()
     const int nHeight = m_lstScaledImages.isEmpty() ? 0 : static_cast<int>(m_lstScaledImages.first()->getHeight());
     delete m_pImage;
     m_pImage = nullptr;
-    // Without any image there is nothing to render: the view stays black and the outputs off.
+    // Without any image there is nothing to render: the view stays black.
     if (nWidth > 0 && nHeight > 0)
         m_pImage = new QImage(hxcolorize::renderComposite(lstImages, nWidth, nHeight, m_sColorSensor, oSettings));
     QImage oShown = m_pImage ? *m_pImage : QImage(1, 1, QImage::Format_RGB32);
@@ -209,5 +215,4 @@ void CHXSColorRenderingWindow::createOverlayWithWL()
         oShown.fill(Qt::black);
     m_pView->setImage(oShown);
     m_pView->refreshView();
-    updateOutputButtons();
 }

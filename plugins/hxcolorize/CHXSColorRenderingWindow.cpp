@@ -241,7 +241,6 @@ void CHXSColorRenderingWindow::init()
     pGrid->addWidget(m_pView, 0, 0);
     m_pImage = nullptr;
     m_bRecalculate = true;
-    updateOutputButtons();
     updateQuickRenderSettings();
     setColorSensorType(m_pColorSensorCombo->currentText());
     for (QSpanSlider* pSlider : {m_pColorRangeSlider, m_pFilterRangeSlider}) {
@@ -283,13 +282,13 @@ void CHXSColorRenderingWindow::resizeEvent(QResizeEvent* pEvent)
 
 void CHXSColorRenderingWindow::updateColorRangePalette()
 {
-    // The deferred refresh draws the colour bar and the picture again with the ranges the user
-    // chose; only choosing a sensor puts the colour range back to the sensor's full range.
-    if (m_pColorSensorCombo && m_pColorRangeSlider && m_sColorSensor.m_nCount > 0) {
+    if (m_pColorSensorCombo && m_pColorRangeSlider) {
         updateColorPalette(m_ucPalette, m_nPaletteCount);
         updateView(m_ucPalette, m_nPaletteCount, m_dMinWL, m_dMaxWL);
+        createOverlayWithWL();
     }
-    createOverlayWithWL();
+    // The table is read again and the colour range goes back to the sensor's full range.
+    selectSensor(m_pColorSensorCombo ? m_pColorSensorCombo->currentText() : QString(), true);
 }
 
 void CHXSColorRenderingWindow::onClickRealColor(int)
@@ -301,14 +300,6 @@ void CHXSColorRenderingWindow::onClickRealColor(int)
 void CHXSColorRenderingWindow::onClickLogScale(int)
 {
     createOverlayWithWL();
-}
-
-void CHXSColorRenderingWindow::updateOutputButtons()
-{
-    const bool bPicture = m_pImage && !m_pImage->isNull();
-    m_pCopyButton->setEnabled(bPicture);
-    m_pExportButton->setEnabled(bPicture);
-    m_pPrintButton->setEnabled(bPicture);
 }
 
 void CHXSColorRenderingWindow::displayColorPalette()

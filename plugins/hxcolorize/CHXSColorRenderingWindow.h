@@ -93,10 +93,11 @@ private:
     void displayColorPalette();
     /// Starts the deferred refresh of the colour bar and the picture.
     void scheduleRefresh();
-    /// Reads the table of \a strName; false (reported once per selection) when it cannot be read.
-    bool readSensor(const QString& strName);
-    /// Copy, export and print need a picture.
-    void updateOutputButtons();
+    /// Selects the sensor \a strName as setColorSensorType does; \a bRefresh for the deferred
+    /// refresh.
+    void selectSensor(const QString& strName, bool bRefresh);
+    /// Reads the table of \a strName; false, after the box, when it cannot be read.
+    bool readSensor(const QString& strName, bool bRefresh);
     /// Asks for a file name and writes the composite; false when the dialog is to open again.
     bool exportOnce();
     QImage grabView();

@@ -24,9 +24,8 @@ void filterRange(const QStringList& lstFilters, double* pdMin, double* pdMax)
 {
     QList<double> lstWavelengths;
     for (const QString& strFilter : lstFilters) {
-        const double dValue = filterWavelength(strFilter);
-        if (dValue != 0.0)
-            lstWavelengths << dValue;
+        if (strFilter != QLatin1String("Open"))
+            lstWavelengths << filterWavelength(strFilter);
     }
     std::sort(lstWavelengths.begin(), lstWavelengths.end());
     *pdMin = lstWavelengths.isEmpty() ? 0.0 : lstWavelengths.first();

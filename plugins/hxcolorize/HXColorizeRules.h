@@ -18,8 +18,8 @@ namespace hxcolorize {
 /// is no number ("Open", empty).
 double filterWavelength(const QString& strFilter);
 
-/// The lowest and highest wavelength among the filter texts, compared as numbers; texts that
-/// give 0 take no part. Both 0 when none is left.
+/// The lowest and highest wavelength among the filter texts other than "Open", compared as
+/// numbers; an empty text or one that is no number counts as 0. Both 0 when none is left.
 void filterRange(const QStringList& lstFilters, double* pdMin, double* pdMax);
 
 /// The most frequent binning of the list; on a tie the one met first. 1 for an empty list.

@@ -18,6 +18,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/utility/HXUtilityFunctions.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QMultiMap>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -147,9 +147,11 @@ ESTATUS CHXTransIllumOverview::createTempOverviewFolder(CHXSSequenceDataset* pSe
     const QString strFolder = strParent + strName;
     bool bRefused = !hxformats::isSafePathComponent(strName) || strParent.isEmpty();
     // A folder in which a loaded dataset lives (a previous overview, maybe annotated) is never
-    // deleted under it.
+    // deleted under it. A folder that is gone (an overview sequence loaded and not yet saved) has
+    // nothing left to lose.
     QList<CHXSDataset*> lstLoaded;
-    CHXSDataset::getAllLoadedDatasets(lstLoaded);
+    if (!bRefused && QFileInfo(strFolder).exists())
+        CHXSDataset::getAllLoadedDatasets(lstLoaded);
     for (CHXSDataset* pDataset : lstLoaded) {
         if (!bRefused && pDataset && !pDataset->getFolderPath().isEmpty()
             && hxformats::isPathInside(pDataset->getFolderPath(), strFolder))
@@ -163,9 +165,7 @@ ESTATUS CHXTransIllumOverview::createTempOverviewFolder(CHXSSequenceDataset* pSe
             bRefused = !QDir(strFolder).removeRecursively(); // links inside are removed, not followed
     }
     if (bRefused || !QDir().mkpath(strFolder)) {
-        const QString strText = QStringLiteral("Cannot create the folder:") + strName;
-        postLogEntry(strText, kLogError);
-        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
+        postLogEntry(QStringLiteral("Cannot create the folder:") + strName, kLogError);
         return HXS_MKDIR_FAILED;
     }
     return HXS_NO_PROBLEM;
@@ -221,26 +221,12 @@ void CHXTransIllumOverview::createOverViewSequence()
             delete pClicks;
     }
 
-    // With one pair the overview click stays in the sequence folder; several pairs live only
-    // while the host loads them, in a private temporary folder.
-    std::unique_ptr<QTemporaryDir> pTemporary;
-    QString strOverviewFolder;
-    if (bSequence) {
-        if (!hxformats::isSafePathComponent(strOverview)) {
-            postLogEntry(QStringLiteral("Cannot create the folder:") + strOverview, kLogError);
-            return;
-        }
-        pTemporary = std::make_unique<QTemporaryDir>();
-        if (!pTemporary->isValid() || !QDir().mkpath(pTemporary->path() + QLatin1Char('/') + strOverview)) {
-            postLogEntry(QStringLiteral("Cannot create the folder:") + strOverview, kLogError);
-            return;
-        }
-        strOverviewFolder = pTemporary->path() + QLatin1Char('/') + strOverview;
-    } else {
-        if (createTempOverviewFolder(pSequence, strOverview, false) != HXS_NO_PROBLEM)
-            return;
-        strOverviewFolder = pSequence->getSequenceInfoPath() + strOverview;
-    }
+    // The overview folder lies in the sequence folder; a previous overview of the same name is
+    // replaced. With one pair it is the overview click's folder and stays; several pairs live in
+    // it only while the host loads them.
+    if (createTempOverviewFolder(pSequence, strOverview, false) != HXS_NO_PROBLEM)
+        return;
+    const QString strOverviewFolder = pSequence->getSequenceInfoPath() + strOverview;
 
     for (int k = 0; k < lstKeys.size(); ++k) {
         QList<CHXSDataset*> lstGroup = mapGroups.values(lstKeys.at(k)); // last click first
@@ -431,12 +417,13 @@ void CHXTransIllumOverview::createOverViewSequence()
     const QString strRecord = strOverviewFolder + QStringLiteral("/SequenceInfo.txt");
     if (pRecord->saveFile(strRecord) != HXS_NO_PROBLEM) {
         postLogEntry(QStringLiteral("Transillumination Overview: the sequence record could not be written"), kLogError);
+        deleteFolderTree(QDir(strOverviewFolder));
         return;
     }
     ESTATUS eStatus = HXS_UNKNOWN_ERROR;
     emit signalTransIllumOverviewLoadFile(strRecord, true, &eStatus, nullptr);
     // The records and images were only there for the host to load them.
-    pTemporary.reset();
+    deleteFolderTree(QDir(strOverviewFolder));
     if (eStatus != HXS_NO_PROBLEM) {
         postLogEntry(QStringLiteral("Loading Failed"), kLogError);
         return;

@@ -10,6 +10,8 @@
 #include "hxcore/plugin/CHXToolPluginBase.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
 
 #include "SequenceFixture.h"
 
@@ -17,10 +19,12 @@
 
 #include <QAction>
 #include <QDomDocument>
+#include <QFileDialog>
 #include <QPluginLoader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace hxtest;
 
@@ -105,6 +109,49 @@ TEST_F(AtlasDialog, AddFiles_SkinPreselectedAndButtonsFollow)
         EXPECT_EQ(closer.texts(), QStringList{QStringLiteral("Do you want to close Organ Atlas Import?")});
     }
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// "Add Organ Files" asks through Qt's own dialog, which does not start in the remembered open
+// folder, and the folder of the organ files chosen does not become the remembered one.
+TEST_F(AtlasDialog, AddFiles_RealDialog_NoStartFolderOpenPathKept)
+{
+    CHXSFileDialog::setOpenFilesAnswer(nullptr);
+    CHXSSettings* settings = CHXPreference::getSettings();
+    const bool bSaveDiskPaths = settings->getCustomizeInfo()->m_bSaveDiskPaths;
+    settings->getCustomizeInfo()->m_bSaveDiskPaths = true;
+    const QString remembered = m_dir.filePath(QStringLiteral("remembered"));
+    QDir().mkpath(remembered);
+    settings->setOpenPath(remembered);
+    ASSERT_EQ(settings->getOpenPath(), remembered);
+
+    CHXSImportOrganAtlas dialog(nullptr, QStringLiteral("Import Organ Atlas"), true, Qt::Dialog);
+    QString seen;
+    QString caption;
+    bool bAnswered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* pFiles = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!pFiles || bAnswered)
+            return;
+        bAnswered = true;
+        seen = pFiles->directory().absolutePath();
+        caption = pFiles->windowTitle();
+        pFiles->setDirectory(m_strMeshes);
+        pFiles->selectFile(QStringLiteral("\"liver.stl\" \"skin.stl\""));
+        QMetaObject::invokeMethod(pFiles, "accept");
+    });
+    answer.start(0);
+    dialog.m_pAddIVFilesButton->click();
+    answer.stop();
+    const QString stored = settings->getOpenPath();
+    settings->getCustomizeInfo()->m_bSaveDiskPaths = bSaveDiskPaths;
+
+    ASSERT_TRUE(bAnswered) << "no file dialog came up";
+    EXPECT_EQ(caption, QStringLiteral("Select Organ Files"));
+    EXPECT_NE(seen, remembered) << "the dialog started in the remembered open folder";
+    EXPECT_EQ(stored, remembered) << "the organ files' folder was remembered";
+    EXPECT_EQ(dialog.m_pFilesList->count(), 2);
+    EXPECT_EQ(dialog.m_pSkinFileCB->currentText(), QStringLiteral("skin.stl"));
 }
 
 TEST_F(AtlasDialog, GenerateAndSave_AtlasHoldsOrgansAndOneImplicitMesh)

@@ -41,7 +41,7 @@ CILImage flatImage(int nWidth, int nHeight, float fValue)
 
 } // namespace
 
-TEST(ColorizeRulesTest, FilterWavelengths_TextsOfTheClicks_NumbersWithoutOpenOrEmpty)
+TEST(ColorizeRulesTest, FilterWavelengths_TextsOfTheClicks_NumbersWithoutOpenEmptyAsZero)
 {
     EXPECT_DOUBLE_EQ(filterWavelength(QStringLiteral(" 560 ")), 560.0);
     EXPECT_DOUBLE_EQ(filterWavelength(QStringLiteral("Open")), 0.0);
@@ -51,7 +51,11 @@ TEST(ColorizeRulesTest, FilterWavelengths_TextsOfTheClicks_NumbersWithoutOpenOrE
     filterRange({QStringLiteral("500"), QStringLiteral("520"), QStringLiteral("1000")}, &dMin, &dMax);
     EXPECT_DOUBLE_EQ(dMin, 500.0);
     EXPECT_DOUBLE_EQ(dMax, 1000.0);
+    // An empty text counts as 0; "Open" takes no part.
     filterRange({QString(), QStringLiteral("600"), QStringLiteral("Open"), QStringLiteral("540")}, &dMin, &dMax);
+    EXPECT_DOUBLE_EQ(dMin, 0.0);
+    EXPECT_DOUBLE_EQ(dMax, 600.0);
+    filterRange({QStringLiteral("600"), QStringLiteral("Open"), QStringLiteral("540")}, &dMin, &dMax);
     EXPECT_DOUBLE_EQ(dMin, 540.0);
     EXPECT_DOUBLE_EQ(dMax, 600.0);
     filterRange({QStringLiteral("Open")}, &dMin, &dMax);

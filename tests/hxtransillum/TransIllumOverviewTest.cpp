@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -207,8 +208,8 @@ TEST_F(TransIllumOverviewTest, Build_TwoPairsAndMixedBinning_OverviewSequenceFol
           transClick(QStringLiteral("ABC20190101120300"), QStringLiteral("535"), QStringLiteral("600"), 32, 4, 3, 4, 5000)});
     m_oBuilder.createOverViewSequence();
     ASSERT_EQ(m_lstRequests.size(), 1);
-    EXPECT_TRUE(m_lstRequests.first().endsWith(QLatin1String("/Overview_ABC20190101_SEQ/SequenceInfo.txt")));
-    EXPECT_FALSE(m_lstRequests.first().startsWith(m_strFolder)) << "several pairs never write into the sequence folder";
+    EXPECT_EQ(m_lstRequests.first(), m_strFolder + QStringLiteral("Overview_ABC20190101_SEQ/SequenceInfo.txt"))
+        << "the overview is made in the sequence folder";
     EXPECT_FALSE(QFile::exists(m_lstRequests.first())) << "the records lived only while the host loaded them";
     EXPECT_FALSE(QDir(m_strFolder + QStringLiteral("Overview_ABC20190101_SEQ")).exists());
     ASSERT_EQ(m_lstSeen.size(), 1);
@@ -239,12 +240,11 @@ TEST_F(TransIllumOverviewTest, Build_UnansweredOrLoadedFolder_NothingTakenAsLoad
     hxtest::writeFile(folder + QStringLiteral("/notes.txt"), "annotated");
     m_oLog.clear();
     m_lstRequests.clear();
-    {
-        ModalBoxCloser closer;
-        m_oBuilder.createOverViewSequence();
-    }
+    ModalBoxCloser closer;
+    m_oBuilder.createOverViewSequence();
     CHXSDataset::removeDataset(&loaded);
     EXPECT_TRUE(m_oLog.contains(QStringLiteral("Cannot create the folder:Overview_ABC20190101_SEQ"), 3));
+    EXPECT_TRUE(closer.texts().isEmpty()) << "the refusal is logged, never shown: " << closer.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/notes.txt")));
     EXPECT_TRUE(m_lstRequests.isEmpty());
 }
@@ -319,4 +319,149 @@ TEST_F(TransIllumOverviewTest, Build_ClicksWithReferenceImages_RecordNamesTheTra
     pReference->getSectionName(&strName, false);
     EXPECT_EQ(strName, QStringLiteral("transmission.tif"));
     EXPECT_TRUE(QFile::exists(folder + QLatin1Char('/') + strName)) << "the record names a file it does not hold";
+}
+
+namespace {
+
+/// One click per filter pair given: one pair or two.
+QList<ClickSpec> pairClicks(int nPairs)
+{
+    QList<ClickSpec> lstClicks{
+        transClick(QStringLiteral("ABC20190101120000"), QStringLiteral("640"), QStringLiteral("700"), 32, 4, 10, 12, 5000)};
+    if (nPairs > 1)
+        lstClicks << transClick(QStringLiteral("ABC20190101120100"), QStringLiteral("535"), QStringLiteral("600"), 32, 4, 1, 2, 5000);
+    return lstClicks;
+}
+
+/// The entries below \a strFolder, relative to it, sorted.
+QStringList entriesBelow(const QString& strFolder)
+{
+    QStringList lstEntries;
+    for (QDirIterator it(strFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        lstEntries << it.next().mid(strFolder.size() + 1);
+    lstEntries.sort();
+    return lstEntries;
+}
+
+} // namespace
+
+// An overview left in the sequence folder by an earlier run is replaced as a whole: the host
+// loads only what this run made, with one pair and with several.
+TEST_F(TransIllumOverviewTest, Build_EarlierOverviewInTheSequenceFolder_ReplacedBeforeLoading)
+{
+    const struct {
+        int pairs;
+        QStringList loaded;
+        bool kept;
+    } cases[] = {{1, {QStringLiteral("ClickInfo.txt"), QStringLiteral("luminescent.tif"), QStringLiteral("photograph.TIF")}, true},
+                 {2,
+                  {QStringLiteral("Overview_ABC20190101_001"), QStringLiteral("Overview_ABC20190101_001/ClickInfo.txt"),
+                   QStringLiteral("Overview_ABC20190101_001/luminescent.tif"),
+                   QStringLiteral("Overview_ABC20190101_001/photograph.TIF"), QStringLiteral("Overview_ABC20190101_002"),
+                   QStringLiteral("Overview_ABC20190101_002/ClickInfo.txt"),
+                   QStringLiteral("Overview_ABC20190101_002/luminescent.tif"),
+                   QStringLiteral("Overview_ABC20190101_002/photograph.TIF"), QStringLiteral("SequenceInfo.txt")},
+                  false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        QTemporaryDir dir;
+        SequenceSpec spec;
+        spec.strID = QStringLiteral("ABC20190101_SEQ");
+        spec.lstClicks = pairClicks(c.pairs);
+        const QString sequence = writeSequenceFolder(dir.path(), spec);
+        OpenedSequence opened;
+        ASSERT_EQ(opened.open(sequence), HXS_NO_PROBLEM);
+        CHXSChildWindow::setActiveChildWnd(opened.pWindow);
+        const QString overview = sequence + QStringLiteral("Overview_ABC20190101_SEQ");
+        hxtest::writeFile(overview + QStringLiteral("/notes.txt"), "earlier");
+        hxtest::writeFile(overview + QStringLiteral("/Overview_ABC20190101_003/ClickInfo.txt"), "earlier");
+        CHXTransIllumOverview builder;
+        QStringList requests;
+        QStringList loaded;
+        QObject::connect(&builder, &CHXTransIllumOverview::signalTransIllumOverviewLoadFile,
+                         [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                             requests << strPath;
+                             loaded = entriesBelow(overview);
+                             *pStatus = HXS_NO_PROBLEM;
+                         });
+        ModalBoxCloser closer;
+        builder.createOverViewSequence();
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_TRUE(requests.first().startsWith(overview + QLatin1Char('/')) || requests.first() == overview)
+            << requests.first().toStdString();
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_EQ(QFileInfo::exists(overview), c.kept);
+        EXPECT_TRUE(closer.texts().isEmpty());
+    }
+}
+
+// A file standing where the overview folder goes: the run ends with the log entry alone, with no
+// box and nothing loaded, whatever the number of pairs.
+TEST_F(TransIllumOverviewTest, Build_OverviewFolderCannotBeMade_LoggedNothingShownNothingLoaded)
+{
+    for (int pairs : {1, 2}) {
+        SCOPED_TRACE(pairs);
+        QTemporaryDir dir;
+        SequenceSpec spec;
+        spec.strID = QStringLiteral("ABC20190101_SEQ");
+        spec.lstClicks = pairClicks(pairs);
+        const QString sequence = writeSequenceFolder(dir.path(), spec);
+        OpenedSequence opened;
+        ASSERT_EQ(opened.open(sequence), HXS_NO_PROBLEM);
+        CHXSChildWindow::setActiveChildWnd(opened.pWindow);
+        const QString blocker = sequence + QStringLiteral("Overview_ABC20190101_SEQ");
+        hxtest::writeFile(blocker, "a file, not a folder");
+        CHXTransIllumOverview builder;
+        QStringList requests;
+        QObject::connect(&builder, &CHXTransIllumOverview::signalTransIllumOverviewLoadFile,
+                         [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                             requests << strPath;
+                             *pStatus = HXS_NO_PROBLEM;
+                         });
+        m_oLog.clear();
+        ModalBoxCloser closer;
+        builder.createOverViewSequence();
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        EXPECT_TRUE(m_oLog.contains(QStringLiteral("Cannot create the folder:Overview_ABC20190101_SEQ"), 3));
+        EXPECT_TRUE(requests.isEmpty()) << requests.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QFileInfo(blocker).isFile()) << "the file is not the builder's to remove";
+    }
+}
+
+// Two pairs built twice while the first overview sequence is still open and unsaved: its folder
+// went after loading, so the second run builds again instead of refusing.
+TEST_F(TransIllumOverviewTest, Build_TwoPairsAgainWhileTheFirstOverviewIsOpen_BuiltAgain)
+{
+    open(pairClicks(2));
+    // The host opens the overview's clicks as datasets, as loading the sequence does.
+    QList<CHXSDataset*> lstOpened;
+    QObject::connect(&m_oBuilder, &CHXTransIllumOverview::signalTransIllumOverviewLoadFile,
+                     [&](QString strPath, bool, ESTATUS*, downloaded_save_data*) {
+                         const QString folder = QFileInfo(strPath).path();
+                         for (const QString& click : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                             auto* pDataset = new CHXSDataset;
+                             if (pDataset->loadDataset(folder + QLatin1Char('/') + click + QStringLiteral("/ClickInfo.txt"),
+                                                       nullptr, false, false)
+                                     == HXS_NO_PROBLEM
+                                 && CHXSDataset::addDataset(pDataset))
+                                 lstOpened << pDataset;
+                             else
+                                 delete pDataset;
+                         }
+                     });
+    m_oBuilder.createOverViewSequence();
+    ASSERT_EQ(m_lstRequests.size(), 1);
+    ASSERT_EQ(lstOpened.size(), 2);
+    ASSERT_FALSE(QFileInfo::exists(m_strFolder + QStringLiteral("Overview_ABC20190101_SEQ")));
+    m_oLog.clear();
+    m_oBuilder.createOverViewSequence();
+    for (CHXSDataset* pDataset : lstOpened) {
+        CHXSDataset::removeDataset(pDataset);
+        delete pDataset;
+    }
+    EXPECT_EQ(m_lstRequests.size(), 2) << "the second run was refused";
+    EXPECT_FALSE(m_oLog.contains(QStringLiteral("Cannot create the folder:Overview_ABC20190101_SEQ"), 3));
 }

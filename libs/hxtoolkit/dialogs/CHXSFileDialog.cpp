@@ -31,16 +31,17 @@ int CHXSFileDialog::getOpenFileName(QWidget* parent, const QString& caption, QSt
 }
 
 int CHXSFileDialog::getOpenFileNames(QWidget* parent, const QString& caption, QStringList& fileNames,
-                                     const QStringList& filters)
+                                     const QStringList& filters, bool storedPath)
 {
     CHXSSettings* settings = CHXPreference::getSettings();
     QString filterText;
     for (const QString& filter : filters)
         filterText += filter + QStringLiteral(";;");
-    fileNames = getOpenFileNamesRaw(parent, caption, settings->getOpenPath(), filterText);
+    fileNames = getOpenFileNamesRaw(parent, caption, storedPath ? settings->getOpenPath() : QString(), filterText);
     if (fileNames.isEmpty())
         return HXS_INVALID_ARGUMENT;
-    settings->setOpenPath(getFolderPath(fileNames.first()));
+    if (storedPath)
+        settings->setOpenPath(getFolderPath(fileNames.first()));
     return HXS_NO_PROBLEM;
 }
 

@@ -32,9 +32,11 @@ public:
     /// 0 chosen and readable; 19 nothing chosen; 65 not readable (after the standard message).
     static int getOpenFileName(QWidget* parent, const QString& caption, QString& fileName,
                                const QStringList& filters, bool setUpFile);
-    /// 0 at least one file chosen; 19 nothing chosen.
+    /// 0 at least one file chosen; 19 nothing chosen. The dialog starts in the open path and the
+    /// folder of the first file chosen becomes the open path; with \a storedPath false it starts
+    /// in no given folder and the open path is left as it is.
     static int getOpenFileNames(QWidget* parent, const QString& caption, QStringList& fileNames,
-                                const QStringList& filters);
+                                const QStringList& filters, bool storedPath = true);
     /// 0 accepted (\a fileName completed with the chosen filter's extension); 19 nothing chosen or
     /// file name too long; 64 target folder not writable.
     static int getSaveFileName(QWidget* parent, const QString& caption, QString& fileName,

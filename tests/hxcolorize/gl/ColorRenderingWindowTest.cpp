@@ -1,7 +1,7 @@
 // The "Colorize View" page over generated multi-filter sequences opened as the program opens
 // them, with the default colour-sensor tables installed: its controls after construction, the
-// composite against the same rendering of the clicks' radiance images, the user's colour range
-// kept over the deferred refreshes, pairing and sizes of the images, export and copy.
+// composite against the same rendering of the clicks' radiance images, the colour range back to
+// the sensor's full range at the deferred refreshes, an unreadable sensor table, pairing and sizes of the images, export and copy.
 
 #include "CHXSColorRenderingWindow.h"
 #include "HXColorizeRules.h"
@@ -24,10 +24,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QAbstractItemView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace hxtest;
 
@@ -141,26 +145,99 @@ TEST_F(ColorRenderingWindowTest, Construct_ThreeFilters_ControlsAndCompositeOfTh
     EXPECT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
 }
 
-TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterAndLeave_KeepsTheChosenColourRange)
+// Every deferred refresh (mouse entry, mouse exit, resizing) reads the sensor's table again:
+// the colour range goes back to the sensor's full range and the picture follows it.
+TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterLeaveResize_ColourRangeBackToTheFullRange)
 {
     open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600")), filterClick(2, QStringLiteral("680"))});
-    const int nFull = m_pWindow->colorRangeSlider()->maximum();
-    const int nLow = m_pWindow->colorRangeSlider()->minimum() + 30;
-    m_pWindow->colorRangeSlider()->setSpan(nLow, nFull - 30);
-    const QImage chosen = *m_pWindow->composite();
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(m_pWindow, &enter);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(m_pWindow, &leave);
-    m_pWindow->resize(420, 310);
-    settle(300);
-    EXPECT_EQ(m_pWindow->colorRangeSlider()->lowerValue(), nLow);
-    EXPECT_EQ(m_pWindow->colorRangeSlider()->upperValue(), nFull - 30);
-    EXPECT_EQ(*m_pWindow->composite(), chosen);
-    // Choosing a sensor puts the range back to that sensor's full range.
-    m_pWindow->setColorSensorType(m_pWindow->sensorCombo()->currentText());
-    EXPECT_EQ(m_pWindow->colorRangeSlider()->lowerValue(), m_pWindow->colorRangeSlider()->minimum());
-    EXPECT_EQ(m_pWindow->colorRangeSlider()->upperValue(), nFull);
+    QSpanSlider* pRange = m_pWindow->colorRangeSlider();
+    const QImage full = *m_pWindow->composite();
+    const struct {
+        const char* name;
+        std::function<void()> refresh;
+    } cases[] = {{"enter", [this] { QEvent e(QEvent::Enter); QApplication::sendEvent(m_pWindow, &e); }},
+                 {"leave", [this] { QEvent e(QEvent::Leave); QApplication::sendEvent(m_pWindow, &e); }},
+                 {"resize", [this] { m_pWindow->resize(m_pWindow->width() + 20, m_pWindow->height() + 10); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pRange->setSpan(pRange->minimum() + 30, pRange->maximum() - 30);
+        ASSERT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
+        ASSERT_NE(*m_pWindow->composite(), full) << "a narrower colour range gives another picture";
+        c.refresh();
+        QElapsedTimer clock;
+        clock.start();
+        while ((pRange->lowerValue() != pRange->minimum() || pRange->upperValue() != pRange->maximum())
+               && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(pRange->lowerValue(), pRange->minimum());
+        EXPECT_EQ(pRange->upperValue(), pRange->maximum());
+        EXPECT_EQ(*m_pWindow->composite(), full);
+    }
+}
+
+// Sensor tables that cannot be read: each choice of it in the list brings the box (the list
+// reports a new choice twice, a repeated one once), and the previous table, range and picture
+// stay. A deferred refresh does not bring the box again for the table already reported.
+TEST_F(ColorRenderingWindowTest, SensorChoice_TableCannotBeRead_BoxAtEveryChoicePictureKept)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600"))});
+    QComboBox* pCombo = m_pWindow->sensorCombo();
+    pCombo->addItem(QStringLiteral("Missing"));
+    // The sensor tables' container goes away while the page is up.
+    const QString container = acquisitiontest::libraryFolder() + QStringLiteral("ColorSensor.hxz");
+    ASSERT_TRUE(QFile::rename(container, container + QStringLiteral(".away")));
+    struct PutBack {
+        QString path;
+        ~PutBack() { QFile::rename(path + QStringLiteral(".away"), path); }
+    } putBack{container};
+    QSpanSlider* pRange = m_pWindow->colorRangeSlider();
+    pRange->setSpan(pRange->minimum() + 30, pRange->maximum() - 30);
+    const int nLow = pRange->lowerValue();
+    const int nHigh = pRange->upperValue();
+    const QImage before = *m_pWindow->composite();
+    // Chosen as a user chooses it: the list opened, the item made current, Return.
+    const auto choose = [pCombo](const QString& strItem) {
+        pCombo->showPopup();
+        pCombo->view()->setCurrentIndex(pCombo->model()->index(pCombo->findText(strItem), 0));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(pCombo->view(), &press);
+    };
+    const QString text = QStringLiteral("The color sensor property database is not available in the application folder");
+    ModalBoxCloser closer;
+    choose(QStringLiteral("Missing"));
+    EXPECT_EQ(closer.texts(), (QStringList{text, text})) << "a new choice";
+    choose(QStringLiteral("Missing"));
+    EXPECT_EQ(closer.texts(), (QStringList{text, text, text})) << "the same choice again";
+    EXPECT_EQ(pRange->lowerValue(), nLow);
+    EXPECT_EQ(pRange->upperValue(), nHigh);
+    EXPECT_EQ(*m_pWindow->composite(), before);
+    m_pWindow->updateColorRangePalette();
+    EXPECT_EQ(closer.texts().size(), 3) << "the refresh repeated the box";
+}
+
+// A click whose filter text is empty makes 0 the lowest filter wavelength; it never takes part.
+TEST_F(ColorRenderingWindowTest, FilterRange_EmptyFilterText_LowestIsZero)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QString()), filterClick(2, QStringLiteral("600"))});
+    EXPECT_EQ(m_pWindow->lowerLimitLabel()->text(), QStringLiteral("0"));
+    EXPECT_EQ(m_pWindow->upperLimitLabel()->text(), QStringLiteral("600"));
+    EXPECT_EQ(m_pWindow->filterRangeSlider()->minimum(), 0);
+    EXPECT_EQ(m_pWindow->filterRangeSlider()->lowerValue(), 0);
+    EXPECT_EQ(m_pWindow->filterRangeSlider()->upperValue(), 600);
+}
+
+// Copy, export and print stay offered when there is no picture to render.
+TEST_F(ColorRenderingWindowTest, Outputs_NoLuminescentImage_ButtonsEnabled)
+{
+    hxacqgen::AcquisitionSpec first = filterClick(0, QStringLiteral("520"));
+    first.bLuminescent = false;
+    hxacqgen::AcquisitionSpec second = filterClick(1, QStringLiteral("600"));
+    second.bLuminescent = false;
+    open({first, second});
+    EXPECT_EQ(m_pWindow->composite(), nullptr);
+    EXPECT_TRUE(m_pWindow->copyButton()->isEnabled());
+    EXPECT_TRUE(m_pWindow->exportButton()->isEnabled());
+    EXPECT_TRUE(m_pWindow->printButton()->isEnabled());
 }
 
 TEST_F(ColorRenderingWindowTest, ScaledImages_MissingImageAndLargerImage_PairedAndBroughtToOneSize)
