@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -431,12 +432,15 @@ TEST_F(LayoutCanvas, Print_OnePdfPageWithFramedPicture)
     QTemporaryDir oDir;
     const QString strPdf = oDir.path() + QStringLiteral("/layout.pdf");
     paste(filled(40, 40, QColor(200, 20, 20)));
-    CHXSFileDialog::setPrintAnswer([&](QPrinter* pPrinter) {
-        pPrinter->setOutputFormat(QPrinter::PdfFormat);
-        pPrinter->setOutputFileName(strPdf);
+    QPair<int, int> oRange;
+    CHXSFileDialog::setPrintAnswer([&](QPrintDialog* pDialog) {
+        oRange = qMakePair(pDialog->minPage(), pDialog->maxPage());
+        pDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pDialog->printer()->setOutputFileName(strPdf);
         return true;
     });
     window()->onClickPrint();
+    EXPECT_EQ(oRange, qMakePair(1, 1)) << "the canvas prints on one page";
     const QByteArray pdf = QFile(strPdf).exists() ? [&]() {
         QFile f(strPdf);
         f.open(QIODevice::ReadOnly);
@@ -448,7 +452,7 @@ TEST_F(LayoutCanvas, Print_OnePdfPageWithFramedPicture)
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
     // A cancelled print dialog prints nothing.
     QFile::remove(strPdf);
-    CHXSFileDialog::setPrintAnswer([](QPrinter*) { return false; });
+    CHXSFileDialog::setPrintAnswer([](QPrintDialog*) { return false; });
     window()->onClickPrint();
     EXPECT_FALSE(QFile::exists(strPdf));
 }
