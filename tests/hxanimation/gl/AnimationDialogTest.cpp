@@ -589,6 +589,21 @@ TEST_F(AnimationDialog, KeyFrameFile_SavedAndLoaded_ReplacesTheListOrKeepsItOnAF
         EXPECT_EQ(closer.texts(), QStringList({QStringLiteral("Error. Couldn't load file.")}));
     }
     EXPECT_EQ(m_pDialog->getKeyFrameCount(), 5);
+
+    // A file of another document type is read as the current layout, with no message.
+    openPath = folder + QStringLiteral("/foreign.xkf");
+    QFile foreign(openPath);
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("<!DOCTYPE Other.Animation><Frames><KeyFrame time_stamp=\"3\"/><KeyFrame time_stamp=\"8\"/></Frames>");
+    foreign.close();
+    {
+        ModalBoxCloser closer;
+        m_pDialog->onClickLoadAnimationButton();
+        EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(m_pDialog->getKeyFrameCount(), 2);
+    EXPECT_EQ(m_pDialog->getKeyFrameName(1), QStringLiteral("Key Frame 2"));
+    EXPECT_EQ(m_pDialog->orderedKeyFrames().at(1).m_dTimeStamp, 8.0);
 }
 
 TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
