@@ -15,6 +15,8 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
+#include "hxtest/PostedLogEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -499,7 +501,8 @@ TEST_F(AnimationDialog, Record_StopResizeOrForeignName_NoMovieLeft)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(m_pDialog->isAnimating());
 
-    // The view changes size: refused with a status, nothing left.
+    // The view changes size: the recording ends with an entry in the activity log and no
+    // message box, and nothing is left.
     path = folder + QStringLiteral("/resized.mov");
     nTicks = 0;
     QTimer resizer;
@@ -509,9 +512,17 @@ TEST_F(AnimationDialog, Record_StopResizeOrForeignName_NoMovieLeft)
     });
     resizer.start(0);
     {
-        ModalBoxCloser closer(QMessageBox::NoButton, true);
-        m_pDialog->onClickRecordButton();
-        EXPECT_EQ(closer.texts().size(), 1);
+        hxtest::PostedLogEntries log;
+        {
+            ModalBoxCloser closer(QMessageBox::NoButton, true);
+            m_pDialog->onClickRecordButton();
+            EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+        }
+        QStringList logged;
+        for (const auto& entry : log.entries())
+            logged << entry.second;
+        EXPECT_TRUE(logged.contains(QStringLiteral("Exported frame dimension changed. Animation export aborted...")))
+            << logged.join(QLatin1Char('|')).toStdString();
     }
     resizer.stop();
     EXPECT_FALSE(QFileInfo::exists(path));
