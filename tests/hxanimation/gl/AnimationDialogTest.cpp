@@ -643,6 +643,54 @@ TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
     EXPECT_FALSE(m_pDialog->isVisible());
 }
 
+// Choosing a key frame in the list applies it to the bound window's view only while the active
+// data window shows a 3D scene: not while another window is active whose 3D view was never
+// opened, or whose 3D view is on a hidden tab.
+TEST_F(AnimationDialog, SelectKeyFrame_ActiveWindowShowsNoScene_NothingApplied)
+{
+    preset(QStringLiteral("Spin CCW on Z-Axis"));
+    ASSERT_EQ(m_pDialog->getSequenceWindow(), m_pA);
+    ASSERT_GE(m_pDialog->getKeyFrameCount(), 3);
+    const SSpKeyFrameAttributes chosen = m_pDialog->orderedKeyFrames().at(2);
+    CHXSSequenceWindow* pNoScene = openShownSequence(m_dir.path(), QStringLiteral("ANIMN"), m_lstOpened, QSize(800, 600));
+    CHXSSequenceWindow* pHidden = open(QStringLiteral("ANIMH"));
+    ASSERT_TRUE(pHidden->setActiveTab(QStringLiteral("Sequence View")));
+    QApplication::processEvents();
+    ASSERT_FALSE(pHidden->existing3DScene()->isVisible());
+    const unitquaternion start;
+    const struct {
+        const char* what;
+        CHXSSequenceWindow* active;
+        bool applied;
+    } cases[] = {
+        {"3D view never opened", pNoScene, false},
+        {"3D view on a hidden tab", pHidden, false},
+        {"the bound window", m_pA, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pDialog->m_pKeyFrameListBox->blockSignals(true);
+        m_pDialog->m_pKeyFrameListBox->clearSelection();
+        m_pDialog->m_pKeyFrameListBox->setCurrentRow(-1);
+        m_pDialog->m_pKeyFrameListBox->blockSignals(false);
+        m_pDialog->m_pTimeScaleSpinBox->setValue(0);
+        scene()->setCurrentQuaternion(start);
+        CHXSChildWindow::setActiveChildWnd(c.active);
+        m_pDialog->m_pKeyFrameListBox->setCurrentRow(2);
+        QApplication::processEvents();
+        ASSERT_EQ(m_pDialog->getSequenceWindow(), m_pA);
+        const unitquaternion now = scene()->getCurrentQuaternion();
+        if (c.applied) {
+            EXPECT_NEAR(now.w(), chosen.m_oRotation.w(), 1e-9);
+            EXPECT_EQ(m_pDialog->m_pTimeScaleSpinBox->value(), int(chosen.m_dTimeStamp));
+        } else {
+            EXPECT_NEAR(now.w(), start.w(), 1e-12) << "the key frame was applied";
+            EXPECT_EQ(m_pDialog->m_pTimeScaleSpinBox->value(), 0);
+        }
+    }
+    EXPECT_EQ(pNoScene->existing3DScene(), nullptr) << "a 3D view was built for the other window";
+}
+
 TEST_F(AnimationDialog, Play_WindowClosedMeanwhile_EndsWithoutTouchingIt)
 {
     CHXSSequenceWindow* pB = open(QStringLiteral("ANIMC"));
