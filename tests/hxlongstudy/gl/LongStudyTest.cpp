@@ -426,6 +426,29 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     EXPECT_EQ(pPlugin->pluginAction(), pPlugin->pluginAction());
     EXPECT_TRUE(pPlugin->defaultVisibilityForPluggin());
 
+    // The root object's own slots in their published order; the host reaches the workspace relay
+    // by its name.
+    {
+        const QMetaObject* pMeta = pPlugin->metaObject();
+        QStringList lstSlots;
+        for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i)
+            if (pMeta->method(i).methodType() == QMetaMethod::Slot)
+                lstSlots << QString::fromLatin1(pMeta->method(i).methodSignature());
+        EXPECT_EQ(lstSlots,
+                  QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
+                               "onSignalDatasetRemoved(CHXSDataset*)", "onSignalSequenceAdded(CHXSSequenceDataset*)",
+                               "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",
+                               "onSignalROIDeleted()", "onSignalupdateROIList()", "signalAddWidgetToWorkspace(QWidget*)",
+                               "onSignalCopyToClipboard(QString)", "onSignalToolsMenuLongiStudyUpdate()"}));
+        QList<QWidget*> lstRelayed;
+        const QMetaObject::Connection oRelay = QObject::connect(
+            pPlugin, &CHXToolPluginBase::addWidgetToWorkspace, [&](QWidget* p) { lstRelayed.append(p); });
+        QWidget oHanded;
+        EXPECT_TRUE(QMetaObject::invokeMethod(pPlugin, "signalAddWidgetToWorkspace", Q_ARG(QWidget*, &oHanded)));
+        EXPECT_EQ(lstRelayed, QList<QWidget*>{&oHanded});
+        QObject::disconnect(oRelay);
+    }
+
     QList<QWidget*> lstAdded;
     QObject::connect(pPlugin, &CHXToolPluginBase::addWidgetToWorkspace, [&](QWidget* p) { lstAdded.append(p); });
     pPlugin->init();
