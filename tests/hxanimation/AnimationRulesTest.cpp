@@ -365,6 +365,36 @@ TEST(AnimationRules, KeyFrameFile_EarlierLayout_ScaledOpacitiesAndOriginalContro
     EXPECT_FALSE(r.m_oOrgansVisibility.value(QStringLiteral("Kidney")));
 }
 
+// Only the earlier layout's document type is told apart: a file of any other document type, or
+// of none, is read in the current layout, whatever its root is called.
+TEST(AnimationRules, KeyFrameFile_OtherOrNoDocumentType_ReadAsCurrentLayout)
+{
+    const QByteArray frames =
+        "<KeyFrame time_stamp=\"1\"><TranslationVector x=\"1\" y=\"2\" z=\"3\"/></KeyFrame>"
+        "<KeyFrame time_stamp=\"2.5\"/>";
+    const struct {
+        const char* what;
+        QByteArray head;
+        QByteArray root;
+    } cases[] = {
+        {"another document type", "<!DOCTYPE HX4.0.WellPlateQuantification.data>", "KeyFrameAnimation"},
+        {"no document type", "", "KeyFrameAnimation"},
+        {"current type, other root", "<!DOCTYPE HX42.KeyFrameAnimation.Data>", "Frames"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray text = c.head + "<" + c.root + ">" + frames + "</" + c.root + ">";
+        QList<SSpKeyFrameAttributes> keys;
+        QString why;
+        ASSERT_TRUE(readKeyFrameFile(text, SSpKeyFrameAttributes(), &keys, &why)) << why.toStdString();
+        ASSERT_EQ(keys.size(), 2);
+        EXPECT_EQ(keys[0].m_dTimeStamp, 1.0);
+        EXPECT_EQ(keys[0].m_oTranslation, Vec3f(1, 2, 3)) << "the current layout's children are read";
+        EXPECT_EQ(keys[1].m_dTimeStamp, 2.5);
+        EXPECT_TRUE(keys[0].m_bKeyFrame);
+    }
+}
+
 TEST(AnimationRules, KeyFrameFile_BrokenOrForeign_RefusedAndNothingRead)
 {
     const QByteArray good = writeKeyFrameFile({key(0), key(100)}, {});
@@ -376,8 +406,6 @@ TEST(AnimationRules, KeyFrameFile_BrokenOrForeign_RefusedAndNothingRead)
     } cases[] = {
         {"not XML", "this is not a key-frame file"},
         {"truncated", good.left(good.size() / 2)},
-        {"another document type", "<!DOCTYPE HX4.0.WellPlateQuantification.data><KeyFrameAnimation><KeyFrame/></KeyFrameAnimation>"},
-        {"no document type", "<KeyFrameAnimation><KeyFrame time_stamp=\"1\"/></KeyFrameAnimation>"},
         {"no key frame", "<!DOCTYPE HX42.KeyFrameAnimation.Data><KeyFrameAnimation/>"},
         {"count beyond the children", beyond},
     };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
@@ -118,6 +119,15 @@ TEST_F(ImageMathWindowTest, InitWindow_TwoClicks_ListedInOrderAndFirstPairCombin
     EXPECT_FALSE(m_oWindow->cannotCombine());
     ASSERT_EQ(m_oWindow->images().size(), 3);
     EXPECT_NE(m_oWindow->images().at(2), nullptr);
+}
+
+// The operation and photograph lists take the keyboard focus by the Tab key only, not by a click.
+TEST_F(ImageMathWindowTest, Form_ListsTakeTabFocusOnly)
+{
+    for (QComboBox* pList : {m_oWindow->m_pOperationCB, m_oWindow->m_pPhotoFromCB}) {
+        SCOPED_TRACE(pList->objectName().toStdString());
+        EXPECT_EQ(pList->focusPolicy(), Qt::TabFocus);
+    }
 }
 
 TEST_F(ImageMathWindowTest, Combine_TypedKAndOperations_ResultOfTheCalibratedImages)

@@ -10,6 +10,7 @@
 
 #include "SequenceFixture.h"
 
+#include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,12 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -426,17 +430,61 @@ TEST_F(LayoutCanvas, Export_NamesRefusalsAndFileAtFourTimes)
     }
 }
 
+// "Paste Active Dataset" on a sequence window showing another tab: the tab's owner is asked to
+// put its content on the clipboard and may do so a moment later (here it first draws); that
+// image is placed, a second request while the first waits asks nothing, and the user's clipboard
+// comes back.
+TEST_F(LayoutCanvas, PasteActiveDataset_OtherTabContentTakenOnceItArrives)
+{
+    QTemporaryDir oDir;
+    hxtest::SequenceSpec spec;
+    spec.strID = QStringLiteral("ABC20250101_SEQ");
+    spec.lstClicks = {hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("ABC20250101120000"))};
+    hxtest::OpenedSequence oSequence;
+    ASSERT_EQ(oSequence.open(hxtest::writeSequenceFolder(oDir.path(), spec)), HXS_NO_PROBLEM);
+    const QString strTab = QStringLiteral("Well Plate Quantification");
+    QTabWidget* pTabs = oSequence.pWindow->getTabWidget();
+    ASSERT_NE(pTabs, nullptr);
+    pTabs->setCurrentIndex(pTabs->addTab(new QWidget(), strTab));
+    CHXSChildWindow::setActiveChildWnd(oSequence.pWindow);
+    QMetaObject::invokeMethod(window(), "updateButtonStatus");
+    QAction* pPaste = window()->action(QStringLiteral("Paste Active Dataset"));
+    ASSERT_NE(pPaste, nullptr);
+    ASSERT_TRUE(pPaste->isEnabled());
+
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    const QImage oTabContent = filled(60, 40, QColor(10, 120, 230));
+    QStringList lstAsked;
+    QObject::connect(window(), &CHXSLayoutWindow::copyToClipBoard, window(), [&](QString strName) {
+        lstAsked << strName;
+        QTimer::singleShot(200, [oTabContent] { QApplication::clipboard()->setImage(oTabContent); });
+    });
+    pPaste->trigger();
+    pPaste->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return userItems() == 1; }, 10000)) << "the tab's content was not placed";
+    EXPECT_EQ(lstAsked, QStringList{strTab});
+    auto* pItem = dynamic_cast<CHXSLayoutItemImage*>(view()->m_pSelectedItem);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->m_oImage.size(), oTabContent.size());
+    EXPECT_EQ(pItem->m_oImage.pixelColor(5, 5), QColor(10, 120, 230));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept")) << "the user's clipboard is put back";
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
 TEST_F(LayoutCanvas, Print_OnePdfPageWithFramedPicture)
 {
     QTemporaryDir oDir;
     const QString strPdf = oDir.path() + QStringLiteral("/layout.pdf");
     paste(filled(40, 40, QColor(200, 20, 20)));
-    CHXSFileDialog::setPrintAnswer([&](QPrinter* pPrinter) {
-        pPrinter->setOutputFormat(QPrinter::PdfFormat);
-        pPrinter->setOutputFileName(strPdf);
+    QPair<int, int> oRange;
+    CHXSFileDialog::setPrintAnswer([&](QPrintDialog* pDialog) {
+        oRange = qMakePair(pDialog->minPage(), pDialog->maxPage());
+        pDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        pDialog->printer()->setOutputFileName(strPdf);
         return true;
     });
     window()->onClickPrint();
+    EXPECT_EQ(oRange, qMakePair(1, 1)) << "the canvas prints on one page";
     const QByteArray pdf = QFile(strPdf).exists() ? [&]() {
         QFile f(strPdf);
         f.open(QIODevice::ReadOnly);
@@ -448,7 +496,7 @@ TEST_F(LayoutCanvas, Print_OnePdfPageWithFramedPicture)
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1);
     // A cancelled print dialog prints nothing.
     QFile::remove(strPdf);
-    CHXSFileDialog::setPrintAnswer([](QPrinter*) { return false; });
+    CHXSFileDialog::setPrintAnswer([](QPrintDialog*) { return false; });
     window()->onClickPrint();
     EXPECT_FALSE(QFile::exists(strPdf));
 }

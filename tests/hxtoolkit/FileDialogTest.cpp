@@ -15,6 +15,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 
 #include <functional>
@@ -276,13 +277,17 @@ TEST_F(FileDialogTest, Answers_SetForEachChooser_AnswerInPlaceOfTheDialogsAndFee
 
     // Print, font and item answers see what the caller passes and give back their answer.
     QPrinter* seenPrinter = nullptr;
-    CHXSFileDialog::setPrintAnswer([&](QPrinter* printer) {
-        seenPrinter = printer;
+    QPair<int, int> seenRange;
+    CHXSFileDialog::setPrintAnswer([&](QPrintDialog* dialog) {
+        seenPrinter = dialog->printer();
+        seenRange = qMakePair(dialog->minPage(), dialog->maxPage());
         return true;
     });
     QPrinter printer;
     EXPECT_TRUE(CHXSFileDialog::execPrintDialog(&printer, nullptr));
     EXPECT_EQ(seenPrinter, &printer);
+    EXPECT_TRUE(CHXSFileDialog::execPrintDialog(&printer, nullptr, 1, 1));
+    EXPECT_EQ(seenRange, qMakePair(1, 1)) << "the page range offered is limited";
     EXPECT_FALSE(CHXSFileDialog::execPrintDialog(nullptr, nullptr));
     CHXSFileDialog::setPrintAnswer(nullptr);
     CHXSFileDialog::setFontAnswer([](bool* ok, const QFont& initial, const QString&) {

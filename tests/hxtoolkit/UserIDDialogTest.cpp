@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,4 +173,36 @@ TEST(UserIDDialogTest, ReturnKey_Pages_LogsOnOrGoesBack)
         QTest::keyClick(dialog->m_pKnownUserCB, Qt::Key_Return);
     });
     EXPECT_EQ(users()->getActiveUserName(), QStringLiteral("ABC"));
+}
+
+// The login prompt keeps one size on both pages: it cannot be resized, takes no focus of its
+// own, and every field and button of either page lies whole inside it.
+TEST(UserIDDialogTest, Form_FixedSizeNoFocusBothPagesWhole)
+{
+    PreferenceRoot root;
+    users()->addUser(QStringLiteral("ABC"), QString());
+    selectUserWith([](CHXSUserIDDialog* dialog) {
+        EXPECT_EQ(dialog->focusPolicy(), Qt::NoFocus);
+        const QSize shown = dialog->size();
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "the dialog can be resized";
+        dialog->resize(shown.width() + 200, shown.height() + 150);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->size(), shown);
+        for (int page : {0, 1}) {
+            SCOPED_TRACE(page);
+            if (page == 1)
+                dialog->m_pAddUserB->click();
+            ASSERT_EQ(dialog->currentPage(), page);
+            QApplication::processEvents();
+            EXPECT_EQ(dialog->size(), shown) << "the pages differ in size";
+            for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w)
+                                         || qobject_cast<QComboBox*>(w)))
+                    continue;
+                const QRect inDialog(w->mapTo(dialog, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(dialog->rect().contains(inDialog)) << w->objectName().toStdString() << " is cut";
+                EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->objectName().toStdString() << " is squeezed";
+            }
+        }
+    });
 }

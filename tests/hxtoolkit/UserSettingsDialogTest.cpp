@@ -18,6 +18,7 @@
 #include "ToolkitTestSupport.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using hxtoolkittest::PreferenceRoot;
 
@@ -291,6 +294,67 @@ TEST_F(UserSettings, ReadOnlyFolder_LockFailsStateAndFileUnchanged)
     EXPECT_EQ(hxtoolkit::writeMasterPasswordFile(m_oRoot.programData() + QStringLiteral("/missing/Password.dat"),
                                                  hxtoolkit::makePasswordDigest(QString())),
               HXS_NO_WRITE_PERMISSION);
+}
+
+TEST_F(UserSettings, MasterFileRemovedWhileOpen_LockUnlockAndSubmitDoNothing)
+{
+    const QString strMaster = QStringLiteral("lockit");
+    const struct {
+        const char* name;
+        bool locked;
+        std::function<void(Ui::CHXSUsersettingsDialog&)> act;
+    } cases[] = {
+        {"lock", false,
+         [](Ui::CHXSUsersettingsDialog& u) {
+             u.m_pLockUserButton->click();
+             typeInto(u.m_pMasterPassUnlockLineEdit_3, QStringLiteral("newlock"));
+             typeInto(u.m_pMastrerConfirmPassLineEdit_3, QStringLiteral("newlock"));
+             ASSERT_TRUE(u.m_pAddMasterPassBtn_3->isEnabled());
+             u.m_pAddMasterPassBtn_3->click();
+         }},
+        {"unlock", true,
+         [&](Ui::CHXSUsersettingsDialog& u) {
+             u.m_pLockUserButton->click();
+             typeInto(u.m_pMasterPassUnlockLineEdit_3, strMaster);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return u.m_pAddMasterPassBtn_3->isEnabled(); }, 10000));
+             u.m_pAddMasterPassBtn_3->click();
+         }},
+        {"change", true,
+         [&](Ui::CHXSUsersettingsDialog& u) {
+             typeInto(u.m_pMasterPassLineEdit_3, strMaster);
+             typeInto(u.m_pNewUserPassLineEdit_3, QStringLiteral("other"));
+             typeInto(u.m_pNewUserConfirmPassLineEdit_3, QStringLiteral("other"));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return u.m_pSubmitMasterPassBtn->isEnabled(); }, 10000));
+             u.m_pSubmitMasterPassBtn->click();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(masterFile());
+        if (c.locked) {
+            ASSERT_EQ(hxtoolkit::writeMasterPasswordFile(masterFile(), hxtoolkit::makePasswordDigest(strMaster)),
+                      HXS_NO_PROBLEM);
+        }
+        CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+        Ui::CHXSUsersettingsDialog& u = *oDialog.form();
+        ASSERT_EQ(oDialog.isLocked(), c.locked);
+        u.m_pTabWidget->setCurrentIndex(3);
+        const QString strState = u.m_pSecurityStatusLabel_3_2->text();
+        ASSERT_TRUE(QFile::remove(masterFile()));
+
+        // Any box that comes up while the button works is recorded and closed.
+        QStringList lstBoxes;
+        {
+            hxtest::ModalBoxCloser oBoxes;
+            c.act(u);
+            lstBoxes = oBoxes.texts();
+        }
+
+        EXPECT_TRUE(lstBoxes.isEmpty()) << "a removed file is no error to report";
+        EXPECT_FALSE(QFileInfo::exists(masterFile())) << "the removed file is not made again";
+        EXPECT_EQ(oDialog.isLocked(), c.locked);
+        EXPECT_EQ(u.m_pSecurityStatusLabel_3_2->text(), strState);
+    }
 }
 
 TEST_F(UserSettings, AddAndChangePassword_DigestsOnly)

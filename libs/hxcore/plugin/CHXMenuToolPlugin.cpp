@@ -116,7 +116,8 @@ bool CHXMenuToolPlugin::refuseWhileLoading(CHXSSequenceDataset* pSequence, const
     return true;
 }
 
-bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool)
+bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool,
+                                          QWidget* pWarningParent)
 {
     if (!pSequence)
         return false;
@@ -127,7 +128,7 @@ bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const 
             ++nLoaded;
     if (nLoaded > 1)
         return false;
-    CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(),
+    CHXSMessageBox::warning(pWarningParent, CHXUtilityFns::getAppName(),
                             pSequence->getSequenceID() + QStringLiteral(" contains only one image.\n")
                                 + QStringLiteral("Need at least two image sets to use ") + strTool
                                 + QStringLiteral(".\n"),
@@ -135,7 +136,8 @@ bool CHXMenuToolPlugin::refuseSingleImage(CHXSSequenceDataset* pSequence, const 
     return true;
 }
 
-CHXSSequenceDataset* CHXMenuToolPlugin::sequenceForTwoImageTool(const QString& strTool, bool& bAnswer)
+CHXSSequenceDataset* CHXMenuToolPlugin::sequenceForTwoImageTool(const QString& strTool, bool& bAnswer,
+                                                                QWidget* pWarningParent)
 {
     bAnswer = false;
     CHXSChildWindow* pActive = hxplugin::activeWindow();
@@ -146,7 +148,7 @@ CHXSSequenceDataset* CHXMenuToolPlugin::sequenceForTwoImageTool(const QString& s
         bAnswer = true;
         return nullptr;
     }
-    if (refuseWhileLoading(pSequence, strTool) || refuseSingleImage(pSequence, strTool))
+    if (refuseWhileLoading(pSequence, strTool) || refuseSingleImage(pSequence, strTool, pWarningParent))
         return nullptr;
     return pSequence;
 }

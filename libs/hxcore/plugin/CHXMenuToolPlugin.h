@@ -57,13 +57,15 @@ protected:
     /// loads.
     static bool refuseWhileLoading(CHXSSequenceDataset* pSequence, const QString& strTool);
     /// True, after the warning, when fewer than two images of \a pSequence are loaded: the tool
-    /// \a strTool combines two.
-    static bool refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool);
+    /// \a strTool combines two. The warning's parent is \a pWarningParent.
+    static bool refuseSingleImage(CHXSSequenceDataset* pSequence, const QString& strTool,
+                                  QWidget* pWarningParent = nullptr);
     /// The sequence of the active data window on which the tool \a strTool, which combines two of
     /// its images, may open its window. Null when it may not, with \a bAnswer what `createObject`
     /// then answers: false with no active window or after a refusal, true when the window shows no
-    /// sequence.
-    static CHXSSequenceDataset* sequenceForTwoImageTool(const QString& strTool, bool& bAnswer);
+    /// sequence. \a pWarningParent is the parent of the one-image warning.
+    static CHXSSequenceDataset* sequenceForTwoImageTool(const QString& strTool, bool& bAnswer,
+                                                        QWidget* pWarningParent = nullptr);
 
     /// The tool's one window, the root's type \a T of it.
     template <class T>

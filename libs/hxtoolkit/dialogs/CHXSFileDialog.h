@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -107,9 +108,12 @@ public:
     using SaveAnswer = std::function<QString(const QString& caption, const QString& filter, QString* selectedFilter)>;
     static void setSaveFileAnswer(SaveAnswer answer);
 
-    /// The standard print dialog on  printer; true when the user chose to print.
-    static bool execPrintDialog(QPrinter* printer, QWidget* parent);
-    using PrintAnswer = std::function<bool(QPrinter* printer)>;
+    /// The standard print dialog on the printer; true when the user chose to print. With a
+    /// positive nMinPage (and nMaxPage not below it) the page range offered is limited to
+    /// nMinPage..nMaxPage.
+    static bool execPrintDialog(QPrinter* printer, QWidget* parent, int nMinPage = 0, int nMaxPage = 0);
+    /// An answer sees the dialog as it would come up (its printer and page range).
+    using PrintAnswer = std::function<bool(QPrintDialog* dialog)>;
     static void setPrintAnswer(PrintAnswer answer);
 
     /// The standard font dialog starting at  initial;  ok false when cancelled.

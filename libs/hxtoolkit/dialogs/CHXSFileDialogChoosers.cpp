@@ -64,13 +64,15 @@ void CHXSFileDialog::setSaveFileAnswer(SaveAnswer answer)
     answers().save = std::move(answer);
 }
 
-bool CHXSFileDialog::execPrintDialog(QPrinter* printer, QWidget* parent)
+bool CHXSFileDialog::execPrintDialog(QPrinter* printer, QWidget* parent, int nMinPage, int nMaxPage)
 {
     if (!printer)
         return false;
-    if (answers().print)
-        return answers().print(printer);
     QPrintDialog dialog(printer, parent);
+    if (nMinPage > 0 && nMaxPage >= nMinPage)
+        dialog.setMinMax(nMinPage, nMaxPage);
+    if (answers().print)
+        return answers().print(&dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -36,7 +36,11 @@ CHXSUserIDDialog::CHXSUserIDDialog(QWidget* pParent, bool bModal, Qt::WindowFlag
     setModal(bModal);
     setWindowIcon(CHXUtilityFns::appIcon());
     setFont(getMACDefaultFont());
+    setFocusPolicy(Qt::NoFocus);
     auto* pLayout = new QVBoxLayout(this);
+    // One size for both pages that the user cannot change: the smallest that shows the larger page
+    // whole in the platform's style and font.
+    pLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_pStackedWidget = new QStackedWidget(this);
     m_pStackedWidget->setObjectName(QStringLiteral("m_pStackedWidget"));
     pLayout->addWidget(m_pStackedWidget);

@@ -343,6 +343,10 @@ void CHXSUsersettingsDialog::loadPasswordData()
 
 bool CHXSUsersettingsDialog::writeMaster(const QString& strDigest)
 {
+    // Only the file the dialog loaded is rewritten: once it has been removed, locking, unlocking
+    // and changing the master password do nothing until the dialog is opened again.
+    if (!QFileInfo::exists(masterFilePath()))
+        return false;
     if (hxtoolkit::writeMasterPasswordFile(masterFilePath(), strDigest) != HXS_NO_PROBLEM) {
         log(QStringLiteral("%1: could not be written").arg(hxtoolkit::masterPasswordFileName()), 3);
         CHXSErrorHandler::errorMessage(this, HXS_NO_WRITE_PERMISSION, QString());

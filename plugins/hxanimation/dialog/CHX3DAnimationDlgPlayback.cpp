@@ -102,7 +102,10 @@ void CHX3DAnimationDlg::generateAnimationFrames()
 void CHX3DAnimationDlg::setKeyFrameAttributesTo3DView(SSpKeyFrameAttributes oFrame, int nRow, bool bSuppressSelection)
 {
     CHXSSequenceWindow* pWindow = m_pSequenceWindow.data();
-    if (!pWindow || !CHXSChildWindow::getActiveChildWnd())
+    // Frames are applied only while the active data window shows a 3D scene (one it has built).
+    CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+    C3DScene* pActiveScene = pActive ? pActive->existing3DScene() : nullptr;
+    if (!pWindow || !pActiveScene || !pActiveScene->isVisible())
         return;
     C3DScene* pScene = boundScene();
     if (!pScene || !pScene->isVisible())

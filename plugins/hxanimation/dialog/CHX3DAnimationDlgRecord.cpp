@@ -191,8 +191,8 @@ ESTATUS CHX3DAnimationDlg::recordKeyFrameAnimationQT(const QString& strPath)
                 oFirst = oGrabbed.size();
                 oMovie = QSize(oFirst.width() + (oFirst.width() % 2), oFirst.height() + (oFirst.height() % 2));
             } else if (oGrabbed.size() != oFirst) {
+                // Reported in the activity log only; the partial movie is discarded below.
                 postLogEntry(tr("Exported frame dimension changed. Animation export aborted..."), kLogError);
-                eStatus = HXS_INVALID_IMAGE;
                 bComplete = false;
                 break;
             }

@@ -544,13 +544,9 @@ bool readKeyFrameFile(const QByteArray& text, const SSpKeyFrameAttributes& oStar
             *pWhy = QStringLiteral("not XML (line %1: %2)").arg(nLine).arg(strError);
         return false;
     }
-    const QString strType = doc.doctype().name().toLower();
-    const bool bEarlier = strType == kEarlierDocType.toLower();
-    if (!bEarlier && strType != kCurrentDocType.toLower()) {
-        if (pWhy)
-            *pWhy = QStringLiteral("document type \"%1\" is no key-frame animation").arg(doc.doctype().name());
-        return false;
-    }
+    // Only the earlier layout is told by its document type; any other type, or none, is read as
+    // the current layout.
+    const bool bEarlier = doc.doctype().name().toLower() == kEarlierDocType.toLower();
     QList<SSpKeyFrameAttributes> lstRead;
     const QDomElement root = doc.documentElement();
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {

@@ -347,7 +347,7 @@ QImage CHXSLayoutManager::createHighResolutionImage(double dScale)
 
 void CHXSLayoutManager::printImage(QGraphicsScene*, tag_eprintfitoptions eFit)
 {
-    if (!CHXSFileDialog::execPrintDialog(&m_oPrinter, nullptr))
+    if (!CHXSFileDialog::execPrintDialog(&m_oPrinter, nullptr, 1, 1))
         return;
     QPainter oPainter;
     if (!oPainter.begin(&m_oPrinter) || !oPainter.device()) {

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -401,16 +402,27 @@ void CHXSLayoutWindow::onClickActiveDSetPaste()
         const bool bCrop = pToolInfo && pToolInfo->getLayout() && pToolInfo->getLayout()->bCrop;
         oImage = pActive->getPrintImage(bCrop);
     } else {
-        // The tab's owner answers through the host by putting its content on the clipboard at once
-        // (direct connections); every format the clipboard held before is put back afterwards.
+        // The tab's owner answers through the host by putting its content on the clipboard; its
+        // image is taken a second later, with the event loop running meanwhile, and every format
+        // the clipboard held before is then put back. A second request while one waits would
+        // save the tab's content in place of the user's clipboard, so it is ignored.
+        if (m_bTabPastePending)
+            return;
         QClipboard* pClipboard = QApplication::clipboard();
-        auto* pSaved = new QMimeData();
+        auto pSaved = std::make_shared<std::unique_ptr<QMimeData>>(new QMimeData());
         if (const QMimeData* pHeld = pClipboard->mimeData())
             for (const QString& strFormat : pHeld->formats())
-                pSaved->setData(strFormat, pHeld->data(strFormat));
+                (*pSaved)->setData(strFormat, pHeld->data(strFormat));
+        m_bTabPastePending = true;
         emit copyToClipBoard(strTab);
-        oImage = pClipboard->image();
-        pClipboard->setMimeData(pSaved);
+        QTimer::singleShot(kTabPasteDelayMs, this, [this, pSaved] {
+            m_bTabPastePending = false;
+            QClipboard* pBoard = QApplication::clipboard();
+            const QImage oTabImage = pBoard->image();
+            pBoard->setMimeData(pSaved->release());
+            createNewImageItem(oTabImage);
+        });
+        return;
     }
     createNewImageItem(oImage);
 }

@@ -51,6 +51,9 @@ public:
     int annotationAlignment() const { return m_nAlignment; }
     /// The C library's pseudo-random numbers place a new text; tests give their own.
     static void setRandomSource(int (*pfnRandom)());
+    /// How long a paste from a sequence window's tab waits for that tab's content to reach the
+    /// clipboard.
+    static constexpr int kTabPasteDelayMs = 1000;
 
 signals:
     void updateToolStatus();
@@ -146,4 +149,5 @@ private:
     int m_nCurrentStyle = 0;
     QAction* m_pArrowAction = nullptr;
     QPixmap m_oDeleteIcon;
+    bool m_bTabPastePending = false;
 };

@@ -154,6 +154,11 @@ void CHXLongitudinalStudyBrowserPlugin::onSignalupdateROIList()
     // Tomography results are volumes, not ROIs: the browser shows no ROI list.
 }
 
+void CHXLongitudinalStudyBrowserPlugin::signalAddWidgetToWorkspace(QWidget* pWidget)
+{
+    CHXMenuToolPlugin::signalAddWidgetToWorkspace(pWidget);
+}
+
 void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjectName)
 {
     CLongitudinalStudyBrowserWnd* pWindow = window();

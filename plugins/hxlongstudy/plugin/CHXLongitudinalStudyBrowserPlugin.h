@@ -42,6 +42,8 @@ public slots:
     void onSignalROIModified(QString strROIName) override;
     void onSignalROIDeleted() override;
     void onSignalupdateROIList() override;
+    /// Hands \a pWidget to the host's workspace (addWidgetToWorkspace).
+    void signalAddWidgetToWorkspace(QWidget* pWidget) override;
     void onSignalCopyToClipboard(QString strObjectName) override;
     /// When the window exists: its views are cleared, it is hidden and both sequence lists are
     /// emptied.

@@ -41,7 +41,9 @@ void CHXSeqOverlayPlugin::updateValidity(bool bValid)
 bool CHXSeqOverlayPlugin::createSeqOverlayWnd()
 {
     bool bAnswer = false;
-    CHXSSequenceDataset* pSequence = sequenceForTwoImageTool(kItem, bAnswer);
+    // The one-image warning stands over the top-level window at the screen origin.
+    CHXSSequenceDataset* pSequence =
+        sequenceForTwoImageTool(kItem, bAnswer, QApplication::topLevelAt(QPoint(0, 0)));
     if (!pSequence)
         return bAnswer;
     const QString strSequenceID = pSequence->getSequenceID();

@@ -86,6 +86,7 @@ void CHXSSeqOverlayImageView::resizeGL(int nWidth, int nHeight)
     m_nViewHeight = nHeight;
     QOpenGLWidget::resizeGL(nWidth, nHeight);
     update();
+    repaint();
 }
 
 void CHXSSeqOverlayImageView::paintGL()

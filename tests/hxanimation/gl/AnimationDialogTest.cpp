@@ -15,6 +15,8 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
+#include "hxtest/PostedLogEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -499,7 +501,8 @@ TEST_F(AnimationDialog, Record_StopResizeOrForeignName_NoMovieLeft)
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(m_pDialog->isAnimating());
 
-    // The view changes size: refused with a status, nothing left.
+    // The view changes size: the recording ends with an entry in the activity log and no
+    // message box, and nothing is left.
     path = folder + QStringLiteral("/resized.mov");
     nTicks = 0;
     QTimer resizer;
@@ -509,9 +512,17 @@ TEST_F(AnimationDialog, Record_StopResizeOrForeignName_NoMovieLeft)
     });
     resizer.start(0);
     {
-        ModalBoxCloser closer(QMessageBox::NoButton, true);
-        m_pDialog->onClickRecordButton();
-        EXPECT_EQ(closer.texts().size(), 1);
+        hxtest::PostedLogEntries log;
+        {
+            ModalBoxCloser closer(QMessageBox::NoButton, true);
+            m_pDialog->onClickRecordButton();
+            EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+        }
+        QStringList logged;
+        for (const auto& entry : log.entries())
+            logged << entry.second;
+        EXPECT_TRUE(logged.contains(QStringLiteral("Exported frame dimension changed. Animation export aborted...")))
+            << logged.join(QLatin1Char('|')).toStdString();
     }
     resizer.stop();
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -589,6 +600,21 @@ TEST_F(AnimationDialog, KeyFrameFile_SavedAndLoaded_ReplacesTheListOrKeepsItOnAF
         EXPECT_EQ(closer.texts(), QStringList({QStringLiteral("Error. Couldn't load file.")}));
     }
     EXPECT_EQ(m_pDialog->getKeyFrameCount(), 5);
+
+    // A file of another document type is read as the current layout, with no message.
+    openPath = folder + QStringLiteral("/foreign.xkf");
+    QFile foreign(openPath);
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("<!DOCTYPE Other.Animation><Frames><KeyFrame time_stamp=\"3\"/><KeyFrame time_stamp=\"8\"/></Frames>");
+    foreign.close();
+    {
+        ModalBoxCloser closer;
+        m_pDialog->onClickLoadAnimationButton();
+        EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(m_pDialog->getKeyFrameCount(), 2);
+    EXPECT_EQ(m_pDialog->getKeyFrameName(1), QStringLiteral("Key Frame 2"));
+    EXPECT_EQ(m_pDialog->orderedKeyFrames().at(1).m_dTimeStamp, 8.0);
 }
 
 TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
@@ -615,6 +641,54 @@ TEST_F(AnimationDialog, CloseAndEscape_HideOnlyWhenIdle)
     EXPECT_TRUE(m_pDialog->isVisible());
     m_pDialog->close();
     EXPECT_FALSE(m_pDialog->isVisible());
+}
+
+// Choosing a key frame in the list applies it to the bound window's view only while the active
+// data window shows a 3D scene: not while another window is active whose 3D view was never
+// opened, or whose 3D view is on a hidden tab.
+TEST_F(AnimationDialog, SelectKeyFrame_ActiveWindowShowsNoScene_NothingApplied)
+{
+    preset(QStringLiteral("Spin CCW on Z-Axis"));
+    ASSERT_EQ(m_pDialog->getSequenceWindow(), m_pA);
+    ASSERT_GE(m_pDialog->getKeyFrameCount(), 3);
+    const SSpKeyFrameAttributes chosen = m_pDialog->orderedKeyFrames().at(2);
+    CHXSSequenceWindow* pNoScene = openShownSequence(m_dir.path(), QStringLiteral("ANIMN"), m_lstOpened, QSize(800, 600));
+    CHXSSequenceWindow* pHidden = open(QStringLiteral("ANIMH"));
+    ASSERT_TRUE(pHidden->setActiveTab(QStringLiteral("Sequence View")));
+    QApplication::processEvents();
+    ASSERT_FALSE(pHidden->existing3DScene()->isVisible());
+    const unitquaternion start;
+    const struct {
+        const char* what;
+        CHXSSequenceWindow* active;
+        bool applied;
+    } cases[] = {
+        {"3D view never opened", pNoScene, false},
+        {"3D view on a hidden tab", pHidden, false},
+        {"the bound window", m_pA, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pDialog->m_pKeyFrameListBox->blockSignals(true);
+        m_pDialog->m_pKeyFrameListBox->clearSelection();
+        m_pDialog->m_pKeyFrameListBox->setCurrentRow(-1);
+        m_pDialog->m_pKeyFrameListBox->blockSignals(false);
+        m_pDialog->m_pTimeScaleSpinBox->setValue(0);
+        scene()->setCurrentQuaternion(start);
+        CHXSChildWindow::setActiveChildWnd(c.active);
+        m_pDialog->m_pKeyFrameListBox->setCurrentRow(2);
+        QApplication::processEvents();
+        ASSERT_EQ(m_pDialog->getSequenceWindow(), m_pA);
+        const unitquaternion now = scene()->getCurrentQuaternion();
+        if (c.applied) {
+            EXPECT_NEAR(now.w(), chosen.m_oRotation.w(), 1e-9);
+            EXPECT_EQ(m_pDialog->m_pTimeScaleSpinBox->value(), int(chosen.m_dTimeStamp));
+        } else {
+            EXPECT_NEAR(now.w(), start.w(), 1e-12) << "the key frame was applied";
+            EXPECT_EQ(m_pDialog->m_pTimeScaleSpinBox->value(), 0);
+        }
+    }
+    EXPECT_EQ(pNoScene->existing3DScene(), nullptr) << "a 3D view was built for the other window";
 }
 
 TEST_F(AnimationDialog, Play_WindowClosedMeanwhile_EndsWithoutTouchingIt)

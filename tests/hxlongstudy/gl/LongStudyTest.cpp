@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMessageBox>
@@ -426,6 +427,29 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
     EXPECT_EQ(pPlugin->pluginAction()->text(), QStringLiteral("Longitudinal Study"));
     EXPECT_EQ(pPlugin->pluginAction(), pPlugin->pluginAction());
     EXPECT_TRUE(pPlugin->defaultVisibilityForPluggin());
+
+    // The root object's own slots in their published order; the host reaches the workspace relay
+    // by its name.
+    {
+        const QMetaObject* pMeta = pPlugin->metaObject();
+        QStringList lstSlots;
+        for (int i = pMeta->methodOffset(); i < pMeta->methodCount(); ++i)
+            if (pMeta->method(i).methodType() == QMetaMethod::Slot)
+                lstSlots << QString::fromLatin1(pMeta->method(i).methodSignature());
+        EXPECT_EQ(lstSlots,
+                  QStringList({"onSignalDatasetChanged(CHXSDataset*)", "onSignalSequenceChanged(CHXSSequenceDataset*)",
+                               "onSignalDatasetRemoved(CHXSDataset*)", "onSignalSequenceAdded(CHXSSequenceDataset*)",
+                               "onSignalSequenceRemoved(CHXSSequenceDataset*)", "onSignalROIModified(QString)",
+                               "onSignalROIDeleted()", "onSignalupdateROIList()", "signalAddWidgetToWorkspace(QWidget*)",
+                               "onSignalCopyToClipboard(QString)", "onSignalToolsMenuLongiStudyUpdate()"}));
+        QList<QWidget*> lstRelayed;
+        const QMetaObject::Connection oRelay = QObject::connect(
+            pPlugin, &CHXToolPluginBase::addWidgetToWorkspace, [&](QWidget* p) { lstRelayed.append(p); });
+        QWidget oHanded;
+        EXPECT_TRUE(QMetaObject::invokeMethod(pPlugin, "signalAddWidgetToWorkspace", Q_ARG(QWidget*, &oHanded)));
+        EXPECT_EQ(lstRelayed, QList<QWidget*>{&oHanded});
+        QObject::disconnect(oRelay);
+    }
 
     QList<QWidget*> lstAdded;
     QObject::connect(pPlugin, &CHXToolPluginBase::addWidgetToWorkspace, [&](QWidget* p) { lstAdded.append(p); });
@@ -1175,4 +1199,53 @@ TEST(LongStudyAnalysis, BrowserAnalyses_ChangeNothingAndTheirThreadsEnd)
     oMesh.getBBox(c, d);
     EXPECT_EQ(oMesh.getNumOfVertices(), 4u);
     EXPECT_DOUBLE_EQ(d.x, b.x);
+}
+
+namespace {
+
+/// Translates only the texts that carry one disambiguation.
+class DisambiguatingTranslator : public QTranslator {
+public:
+    explicit DisambiguatingTranslator(QString strDisambiguation)
+        : m_strDisambiguation(std::move(strDisambiguation))
+    {
+    }
+    bool isEmpty() const override { return false; }
+    QString translate(const char*, const char* pszSource, const char* pszDisambiguation, int) const override
+    {
+        if (!pszDisambiguation || QString::fromUtf8(pszDisambiguation) != m_strDisambiguation)
+            return QString();
+        return QStringLiteral("[T] ") + QString::fromUtf8(pszSource);
+    }
+
+private:
+    QString m_strDisambiguation;
+};
+
+} // namespace
+
+// The browser's form as it is built: both span sliders start spanning 0 to 100, and the two
+// colour-bar help texts are translated under their own disambiguation.
+TEST(LongStudyForm, Built_SpanSlidersFullAndColourBarHelpDisambiguated)
+{
+    QWidget oHost;
+    Ui_LongitudinalStudyBrowserDlg u;
+    u.setupUi(&oHost);
+    for (QSpanSlider* pSlider : {u.m_pColorBarMinMaxSlider, u.m_pSourceColorTableSlider}) {
+        SCOPED_TRACE(pSlider->objectName().toStdString());
+        EXPECT_EQ(pSlider->maximum(), 100);
+        EXPECT_EQ(pSlider->lowerValue(), 0);
+        EXPECT_EQ(pSlider->upperValue(), 100);
+    }
+
+    DisambiguatingTranslator oTranslator(
+        QStringLiteral("User can adjust the threshold here to filter the voxels to be displayed in the 3D view"));
+    QCoreApplication::installTranslator(&oTranslator);
+    u.retranslateUi(&oHost);
+    QCoreApplication::removeTranslator(&oTranslator);
+    EXPECT_TRUE(u.m_pColorBarMinSpinbox->whatsThis().startsWith(QStringLiteral("[T] <b>Min Color Scale :</b>")))
+        << u.m_pColorBarMinSpinbox->whatsThis().toStdString();
+    EXPECT_TRUE(u.m_pColorBarMaxSpinbox->whatsThis().startsWith(QStringLiteral("[T] <b>Max Color Scale :</b>")))
+        << u.m_pColorBarMaxSpinbox->whatsThis().toStdString();
+    EXPECT_FALSE(u.m_pSourceColorTableSlider->whatsThis().startsWith(QStringLiteral("[T]")));
 }
