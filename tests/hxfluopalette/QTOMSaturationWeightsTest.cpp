@@ -61,8 +61,9 @@ void reconstruct(const QString& strParent, const char* pszFirst, WeightRun& oRun
     ASSERT_EQ(lstClicks.size(), 9);
     for (int i = 0; i < lstClicks.size(); ++i) {
         const char* pszLevel = i == 0 ? pszFirst : "8000";
-        if (pszLevel)
+        if (pszLevel) {
             ASSERT_TRUE(nameSaturationLevel(strFolder + QLatin1Char('/') + lstClicks.at(i), pszLevel));
+        }
     }
     hxtest::OpenedSequence oSequence;
     ASSERT_EQ(oSequence.open(strFolder + QLatin1Char('/')), HXS_NO_PROBLEM);
