@@ -333,3 +333,53 @@ TEST_F(ShownSequence, MenusWithoutPressedThumbnailAndEventsWithoutSequence_DoNot
     QTest::keyClick(&loose, Qt::Key_Delete);
     EXPECT_EQ(loose.getCurrentIndex(), -1);
 }
+
+TEST_F(ShownSequence, FilmStrip_ColourScaleItems_DrawnOnlyWhereTheColourBarFits)
+{
+    open(threeClicks(QStringLiteral("VIEWFS")));
+    hxgltest::GrabKeeper keeper;
+    m_opened.pSequence->getImageAdjust()->bIndividualScale = false;
+    m_pWindow->updateCurrentSettingsToAllImages(false);
+    QAction* pFilmStrip = nullptr;
+    for (QAction* pAction : m_pWindow->getLayoutMenu()->actions())
+        if (pAction->text() == QLatin1String("Film Strip"))
+            pFilmStrip = pAction;
+    ASSERT_NE(pFilmStrip, nullptr);
+    pFilmStrip->trigger();
+    ASSERT_EQ(m_pView->getLayout(), CHXSMultiImageView::LAYOUT_FILMSTRIP);
+
+    // The view is first drawn large enough for the colour bar, so the smaller one finds the
+    // colour-bar area of that layout still in place, inside its own window.
+    struct Case {
+        const char* name;
+        QSize before;
+        QSize view;
+        bool bBarFits;
+    };
+    const Case cases[] = {{"room for the bar", QSize(520, 460), QSize(520, 460), true},
+                          {"narrow", QSize(260, 300), QSize(249, 300), false},
+                          {"low", QSize(520, 460), QSize(520, 299), false}};
+    m_pWindow->resize(900, 700);
+    for (const Case& c : cases) {
+        m_pView->setFixedSize(c.before);
+        QTRY_COMPARE(m_pView->size(), c.before);
+        m_pView->grabFramebuffer();
+        ASSERT_TRUE(m_pView->isColorBarShown()) << c.name;
+        m_pView->setFixedSize(c.view);
+        QTRY_COMPARE(m_pView->size(), c.view);
+        const auto frameWith = [&](bool bShown) {
+            m_pWindow->onCheckColorBar(bShown);
+            m_pWindow->onCheckColorMinMax(bShown);
+            return m_pView->grabFramebuffer();
+        };
+        const QImage with = frameWith(true);
+        const QImage without = frameWith(false);
+        EXPECT_EQ(m_pView->isColorBarShown(), c.bBarFits) << c.name;
+        keeper.keep(QString::fromLatin1(c.name) + QStringLiteral(" with"), with);
+        keeper.keep(QString::fromLatin1(c.name) + QStringLiteral(" without"), without);
+        if (c.bBarFits)
+            EXPECT_NE(with, without) << c.name << ": the colour bar, its tags and the units are drawn";
+        else
+            EXPECT_EQ(with, without) << c.name << ": no colour bar, no tags, no units";
+    }
+}
