@@ -278,6 +278,12 @@ void CHXSMultiImageView::paintBackground()
 
 void CHXSMultiImageView::paintGL()
 {
+    paintThumbnails();
+    servePendingCapture();
+}
+
+void CHXSMultiImageView::paintThumbnails()
+{
     setObjectName(QStringLiteral("CHXSMultiImageView"));
     if (m_nWinWidth != width() || m_nWinHeight != height()) {
         m_nWinWidth = width();

@@ -12,6 +12,7 @@
 #include "hxcore/views/HXSTextTag.h"
 
 #include <QMenu>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -382,4 +383,39 @@ TEST_F(ShownSequence, FilmStrip_ColourScaleItems_DrawnOnlyWhereTheColourBarFits)
         else
             EXPECT_EQ(with, without) << c.name << ": no colour bar, no tags, no units";
     }
+}
+
+TEST_F(ShownSequence, Export_SequenceViewPicture_CapturedByItsPaintWithTheLabelText)
+{
+    open(threeClicks(QStringLiteral("VIEWEX")));
+    hxgltest::GrabKeeper keeper;
+    ASSERT_EQ(m_pWindow->getCurrentTabName(), QStringLiteral("Sequence View"));
+    const auto exported = [&](const QString& strName) {
+        QString strFile = m_dir.filePath(strName + QStringLiteral(".png"));
+        EXPECT_EQ(m_pWindow->exportActiveImage(strFile, false), HXS_NO_PROBLEM) << strName.toStdString();
+        QImage image(strFile);
+        keeper.keep(strName, image);
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const auto isWhite = [](const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; };
+
+    QPixmapCache::clear();
+    ASSERT_TRUE(m_pView->m_bShowLabels);
+    const QImage labelled = exported(QStringLiteral("labelled"));
+    ASSERT_FALSE(labelled.isNull());
+    EXPECT_EQ(labelled.size(), m_pView->size());
+    // The picture is the one the view's paint put into the cache.
+    QPixmap cached;
+    ASSERT_TRUE(QPixmapCache::find(QStringLiteral("widget_image"), &cached));
+    EXPECT_EQ(cached.toImage().convertToFormat(QImage::Format_RGB32), labelled);
+
+    m_pView->m_bShowLabels = false;
+    const QImage plain = exported(QStringLiteral("plain"));
+    m_pView->m_bShowLabels = true;
+    // The click numbers are white text on their black backdrops in the exported file.
+    EXPECT_NE(labelled, plain);
+    EXPECT_GT(hxgltest::countPixels(labelled, labelled.rect(), isWhite), hxgltest::countPixels(plain, plain.rect(), isWhite))
+        << "the label text is in the exported picture";
+    // What the export wrote is what the view shows.
+    EXPECT_EQ(m_pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32), labelled);
 }
