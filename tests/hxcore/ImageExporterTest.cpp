@@ -204,6 +204,37 @@ TEST(ImageExporter, SaveImageAsEPS_UnusableDepth_Status19NoFile)
     }
 }
 
+TEST(ImageExporter, SaveImageAsEps_DepthsTheWriterRefusesOrReadsAfterConversion)
+{
+    QTemporaryDir dir;
+    CHXSImageExporter exporter;
+    struct Case {
+        QImage::Format format;
+        ESTATUS eStatus;
+    };
+    const Case cases[] = {{QImage::Format_RGB888, HXS_INVALID_ARGUMENT},  {QImage::Format_RGB16, HXS_INVALID_ARGUMENT},
+                          {QImage::Format_Mono, HXS_INVALID_ARGUMENT},    {QImage::Format_Grayscale8, HXS_NO_PROBLEM},
+                          {QImage::Format_RGBA64, HXS_NO_PROBLEM},        {QImage::Format_RGB32, HXS_NO_PROBLEM}};
+    for (const Case& c : cases) {
+        QImage image = pattern(4, 4, c.format);
+        QString path = dir.filePath(QStringLiteral("picture%1.eps").arg(int(c.format)));
+        EXPECT_EQ(exporter.saveImage(image, path), c.eStatus) << int(c.format);
+        EXPECT_EQ(QFile::exists(path), c.eStatus == HXS_NO_PROBLEM) << int(c.format);
+        if (c.eStatus != HXS_NO_PROBLEM)
+            continue;
+        // The converted picture's pixels are in the file.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        QString again = dir.filePath(QStringLiteral("rgb%1.eps").arg(int(c.format)));
+        QImage copy = rgb;
+        ASSERT_EQ(exporter.saveImage(copy, again), HXS_NO_PROBLEM);
+        QFile other(again);
+        ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), other.readAll()) << int(c.format) << ": the same file as the 32-bit picture gives";
+    }
+}
+
 TEST(ImageExporter, SaveImageAsTIFF_Resolution_LzwAndPixels)
 {
     QTemporaryDir dir;

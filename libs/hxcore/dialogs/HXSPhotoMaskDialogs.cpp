@@ -168,9 +168,11 @@ CHXSPhotoMaskDialogBase::CHXSPhotoMaskDialogBase(QWidget* pParent, const QString
     setWindowTitle(strTitle);
     resize(414, 435);
     auto* pLayout = new QVBoxLayout(this);
+    pLayout->setObjectName(QStringLiteral("vboxLayout"));
     pLayout->setSpacing(0);
     pLayout->setContentsMargins(0, 0, 0, 0);
     auto* pPhotoRow = new QHBoxLayout;
+    pPhotoRow->setObjectName(QStringLiteral("hboxLayout"));
     pPhotoRow->setSpacing(6);
     auto* pPhotoLabel = new QLabel(QStringLiteral("Photograph Image:"), this);
     pPhotoLabel->setObjectName(QStringLiteral("textLabel1_2"));
@@ -351,19 +353,41 @@ BatchSpUnmixPhotoMaskWnd::BatchSpUnmixPhotoMaskWnd(QWidget* pParent, const char*
     auto* pRow = static_cast<QHBoxLayout*>(buttonRow());
     const struct {
         const char* name;
-        const char* text;
-        const char* whatsThis;
         void (BatchSpUnmixPhotoMaskWnd::*slot)();
-    } kButtons[3] = {
-        {"m_pApplyAllButton", "Apply to All", "<b>Set: </b>Apply to All", &BatchSpUnmixPhotoMaskWnd::onClickApplyAllButton},
-        {"m_pManualButton", "Manual", "<b>Set: </b>Manual.", &BatchSpUnmixPhotoMaskWnd::onClickManualButton},
-        {"m_pAbortButton", "Abort", "<b>Set: </b>Abort.", &BatchSpUnmixPhotoMaskWnd::onClickAbortButton}};
+    } kButtons[3] = {{"m_pApplyAllButton", &BatchSpUnmixPhotoMaskWnd::onClickApplyAllButton},
+                     {"m_pManualButton", &BatchSpUnmixPhotoMaskWnd::onClickManualButton},
+                     {"m_pAbortButton", &BatchSpUnmixPhotoMaskWnd::onClickAbortButton}};
     for (const auto& b : kButtons) {
-        auto* pButton = new QPushButton(QString::fromLatin1(b.text), this);
+        auto* pButton = new QPushButton(this);
         pButton->setObjectName(QString::fromLatin1(b.name));
-        pButton->setWhatsThis(QString::fromLatin1(b.whatsThis));
         pRow->addWidget(pButton);
         connect(pButton, &QPushButton::clicked, this, b.slot);
+    }
+    languageChange();
+}
+
+void BatchSpUnmixPhotoMaskWnd::languageChange()
+{
+    setWindowTitle(QStringLiteral("Batch Photo Mask Setup"));
+    const struct {
+        const char* name;
+        const char* text;
+        const char* whatsThis; // nullptr: no help text
+    } kTexts[] = {{"textLabel1_2", "Photograph Image:", nullptr},
+                  {"textLabel1", "Threshold:",
+                   "<b>Threshold: </b>Adjust the mask to match with the underlying photograph of the subject."},
+                  {"m_pSetButton", "Set", "<b>Set: </b>Set the Photo mask."},
+                  {"m_pApplyAllButton", "Apply to All", "<b>Set: </b>Apply to All"},
+                  {"m_pManualButton", "Manual", "<b>Set: </b>Manual."},
+                  {"m_pAbortButton", "Abort", "<b>Set: </b>Abort."}};
+    for (const auto& t : kTexts) {
+        QWidget* pWidget = findChild<QWidget*>(QString::fromLatin1(t.name));
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+            pLabel->setText(QString::fromLatin1(t.text));
+        else if (auto* pButton = qobject_cast<QPushButton*>(pWidget))
+            pButton->setText(QString::fromLatin1(t.text));
+        if (pWidget && t.whatsThis)
+            pWidget->setWhatsThis(QString::fromLatin1(t.whatsThis));
     }
 }
 

@@ -97,6 +97,8 @@ public slots:
     void onClickApplyAllButton();
     void onClickManualButton();
     void onClickAbortButton();
+    /// Applies the form's texts again: the title, the labels, the buttons and their help.
+    void languageChange();
 };
 
 /// \brief "Excitation Projection Setup": the mask of the excitation-light projection area in a

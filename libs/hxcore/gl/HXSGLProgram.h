@@ -83,6 +83,7 @@ public:
 
     unsigned int getProgram() const { return m_nProgram; }
     bool hasShaders() const { return !m_mapShaders.isEmpty(); }
+    bool hasShader(const QString& strName) const { return m_mapShaders.contains(strName); }
     /// The location of a uniform of the linked program; -1 when there is none.
     int uniformLocation(const char* pszName) const;
 

@@ -452,10 +452,11 @@ void CHXSSequenceView::paintGL()
     if (m_pSequenceWindow && !m_pSequenceWindow->getSequenceDataset())
         return;
     m_oFont.setPointSize(std::max(1, viewPreferences().m_n2DTextSize + 1));
-    CHXSMultiImageView::paintGL();
+    paintThumbnails();
     // The base names itself while painting; the ROI labels and the managers tell the views apart
     // by that name.
     setObjectName(QStringLiteral("CHXSSequenceView"));
     if (m_bShowDetails)
         paintSequenceInfoBackground();
+    servePendingCapture();
 }

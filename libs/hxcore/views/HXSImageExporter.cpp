@@ -114,6 +114,11 @@ ESTATUS CHXSImageExporter::saveImage(QImage& image, HXSImageExportFormats eForma
         return saveImageAsTIFF(writable, strFileName);
     }
     case HXS_EXPORT_EPS: {
+        // 1-, 16- and 24-bit pictures are refused by the EPS writer as they are. Any other depth
+        // it cannot read (8-bit grey, 64-bit) is converted, so the file carries the picture.
+        const int nDepth = image.depth();
+        if (nDepth == 1 || nDepth == 16 || nDepth == 24)
+            return saveImageAsEPS(image, strFileName, HXS_EPS_COLOR, HXS_EPS_PAGE_DEFAULT);
         QImage writable = writableImage(image);
         return saveImageAsEPS(writable, strFileName, HXS_EPS_COLOR, HXS_EPS_PAGE_DEFAULT);
     }

@@ -218,9 +218,11 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
                 m_pConvertCropItem->setEnabled(false);
             bSkipPanAndZoom = true;
         }
-        if (!bSkipPanAndZoom) {
-            if (bLeft && toolPan() && !bROIHit)
-                setCursor(Qt::SizeAllCursor);
+        // A new crop rectangle started here skips the pan cursor and the zoom area, not the
+        // free drawing.
+        if (!bSkipPanAndZoom && bLeft && toolPan() && !bROIHit)
+            setCursor(Qt::SizeAllCursor);
+        {
             const double qx = m_dPointerX, qy = m_dPointerY;
             if (bLeft && m_bFreeDraw && qx > 0.0 && qx <= W && qy > 0.0 && qy <= H) {
                 m_bFreeDrawStarted = true;
@@ -450,6 +452,8 @@ void CHXSImageView::mouseMoveEvent(QMouseEvent* pEvent)
                 }
             } else if (m_pCommentEditor && m_pCommentEditor->isVisible() && !bLeftHeld) {
                 testEditorBorder(int(std::lround(pEvent->localPos().x())), int(std::lround(pEvent->localPos().y())));
+            } else {
+                changeMouseCursor(0);
             }
             if (m_bFreeDraw) {
                 setCursor(Qt::CrossCursor);

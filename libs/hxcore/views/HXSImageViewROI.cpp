@@ -185,7 +185,7 @@ void CHXSImageView::roiCommand(RoiCommand eCommand, const QString& strArgument)
         updateWindowButtons();
         break;
     case RoiProperties:
-        emit pManager->signalShowROIPropertiesDialog();
+        pManager->showROIPropertiesDialog();
         break;
     case RoiLockPosition:
         pManager->setLockPosition(!st.bPositionLocked);

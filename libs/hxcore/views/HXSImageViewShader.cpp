@@ -63,15 +63,16 @@ bool CHXSImageView::initShaders()
         initGlewForContext();
     if (!m_bGlewReady || !glewIsSupported("GL_VERSION_2_0"))
         return false;
-    if (!m_pShaderProgram->hasShaders()) {
-        if (!m_pShaderProgram->addShader_File(VERTEX_SHADER, QStringLiteral("colormap_vp"), QString::fromLatin1(kVertexShader))
-            || !m_pShaderProgram->addShader_File(FRAGMENT_SHADER, QStringLiteral("colormap_fp"),
-                                                 QString::fromLatin1(kFragmentShader))) {
-            logError(QStringLiteral("The colour-map shaders could not be built; overlays are drawn without them."));
-            m_bShaderFailed = true;
-            return false;
-        }
-    }
+    // A shader already in the program is not added again: an attempt after a failed one adds
+    // only what is missing. Nothing is logged beyond what the program reported; this paint
+    // draws without the shaders.
+    const QString strVertex = QStringLiteral("colormap_vp"), strFragment = QStringLiteral("colormap_fp");
+    if (!m_pShaderProgram->hasShader(strVertex)
+        && !m_pShaderProgram->addShader_File(VERTEX_SHADER, strVertex, QString::fromLatin1(kVertexShader)))
+        return false;
+    if (!m_pShaderProgram->hasShader(strFragment)
+        && !m_pShaderProgram->addShader_File(FRAGMENT_SHADER, strFragment, QString::fromLatin1(kFragmentShader)))
+        return false;
     auto* pOverlay = m_pImage && m_pImage->isOverlay() ? dynamic_cast<CHXSOverlayImage*>(m_pImage) : nullptr;
     if (!pOverlay)
         return false;

@@ -19,32 +19,68 @@
 #include <QTextEdit>
 
 #include <cmath>
-#include <iterator>
 
 using namespace hxviews;
 
 namespace {
 constexpr int kDefaultTagWidth = 46;
 
-// How a comment is stored: each character and its stored form, escaped in this order and read
-// back in the reverse one. Line breaks are stored as "++", so every "+" of the text is escaped: a
-// single "+" next to a line break would otherwise read back as a second line break.
-const struct {
-    const char* pszPlain;
-    const char* pszStored;
-} kCommentEscapes[] = {{"%", "%25"}, {";", "%3B"}, {"+", "%2B"}, {"\n", "++"}};
+// How a comment is stored. A text is written as it reads back: its line breaks as "++" and
+// nothing else changed. Only a text that would not read back the same (a ";" ends the field, a
+// "+" next to another "+" or a line break would be read as a line break) is written escaped:
+// "%%" first, then "%" as "%25", ";" as "%3B", "+" as "%2B" and line breaks as "++". A plain text
+// that happens to begin with "%%" is escaped too, so it is not taken for an escaped one.
+const QString kEscapedMark = QStringLiteral("%%");
 
-QString escapeComment(QString text)
+QString plainComment(const QString& stored)
 {
-    for (const auto& e : kCommentEscapes)
-        text.replace(QLatin1String(e.pszPlain), QLatin1String(e.pszStored));
-    return text;
+    return QString(stored).replace(QLatin1String("++"), QLatin1String("\n"));
 }
 
-QString unescapeComment(QString text)
+QString escapeComment(const QString& text)
 {
-    for (auto it = std::rbegin(kCommentEscapes); it != std::rend(kCommentEscapes); ++it)
-        text.replace(QLatin1String(it->pszStored), QLatin1String(it->pszPlain));
+    const QString plain = QString(text).replace(QLatin1Char('\n'), QLatin1String("++"));
+    if (!plain.contains(QLatin1Char(';')) && !plain.startsWith(kEscapedMark) && plainComment(plain) == text)
+        return plain;
+    QString stored = kEscapedMark;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%'))
+            stored += QLatin1String("%25");
+        else if (c == QLatin1Char(';'))
+            stored += QLatin1String("%3B");
+        else if (c == QLatin1Char('+'))
+            stored += QLatin1String("%2B");
+        else if (c == QLatin1Char('\n'))
+            stored += QLatin1String("++");
+        else
+            stored += c;
+    }
+    return stored;
+}
+
+QString unescapeComment(const QString& stored)
+{
+    if (!stored.startsWith(kEscapedMark))
+        return plainComment(stored);
+    QString text;
+    for (int i = kEscapedMark.size(); i < stored.size(); ++i) {
+        const QStringRef rest = stored.midRef(i);
+        if (rest.startsWith(QLatin1String("++"))) {
+            text += QLatin1Char('\n');
+            ++i;
+        } else if (rest.startsWith(QLatin1String("%25"))) {
+            text += QLatin1Char('%');
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("%3B"))) {
+            text += QLatin1Char(';');
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("%2B"))) {
+            text += QLatin1Char('+');
+            i += 2;
+        } else {
+            text += stored.at(i);
+        }
+    }
     return text;
 }
 

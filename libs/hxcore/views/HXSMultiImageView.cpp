@@ -95,12 +95,15 @@ QString exponentForm(double dValue)
 }
 } // namespace
 
+bool CHXSMultiImageView::m_bCaptureWidget = false;
+
 CHXSMultiImageView::CHXSMultiImageView(QWidget* pParent, const char*)
     : QOpenGLWidget(pParent)
     , m_pPaletteRenderer(new CHXSPaletteRenderer(nullptr))
     , m_oFont(labelFont(preferences().m_n2DTextSize + 1))
     , m_oFontMetrics(m_oFont)
 {
+    m_bCaptureWidget = false;
     setObjectName(QStringLiteral("CHXSMultiImageView"));
     m_pScrollBar = new QScrollBar(Qt::Horizontal, this);
     m_pScrollBar->hide();
@@ -828,12 +831,36 @@ void CHXSMultiImageView::getImageByWindowId(QImage& image)
     resize(width() - 1, height() - 1);
 }
 
-void CHXSMultiImageView::getImageByRender(QImage& image, QString)
+void CHXSMultiImageView::getImageByRender(QImage& image, QString strViewName)
 {
-    // The view's picture as it shows it: drawn again into its own frame buffer, with the text
-    // painted over the thumbnails (numbers, colour-bar ticks, units, ROI tags). A picture of the
-    // widget taken from outside would lose that text, on the picture and on the screen.
-    getImage(image);
+    static const QString s_strKey = QStringLiteral("widget_image");
+    // A picture left in the cache by an earlier capture is not this one.
+    QPixmapCache::remove(s_strKey);
+    m_bCaptureWidget = true;
+    update();
+    QCoreApplication::processEvents();
+    resize(width() + 1, height() + 1);
+    resize(width() - 1, height() - 1);
+    QPixmap oPixmap;
+    if (QPixmapCache::find(s_strKey, &oPixmap)
+        && QString::compare(strViewName, QLatin1String("Auto Unmix"), Qt::CaseInsensitive) != 0)
+        image = oPixmap.toImage();
+    else
+        image = grab().toImage();
+    resize(width() + 1, height() + 1);
+    resize(width() - 1, height() - 1);
+}
+
+void CHXSMultiImageView::servePendingCapture()
+{
+    if (!m_bCaptureWidget)
+        return;
+    // Inside paintGL the widget's picture is the frame buffer just drawn, text painted over the
+    // thumbnails included.
+    QPixmap oPixmap(size());
+    render(&oPixmap, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QPixmapCache::insert(QStringLiteral("widget_image"), oPixmap);
+    m_bCaptureWidget = false;
 }
 
 // ---- Coordinates and GL state ---------------------------------------------------------------------------

@@ -205,6 +205,11 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;
 
+    /// Draws the thumbnails in the current layout (the body of paintGL, without serving a capture).
+    void paintThumbnails();
+    /// Serves a pending capture request with the picture just drawn: the widget rendered into the
+    /// process-wide pixmap cache as "widget_image".
+    void servePendingCapture();
     void defaultPaintGL();
     void paintBackground();
     void drawCropRect();
@@ -225,6 +230,9 @@ protected:
 
     friend class CHXSGridLayout;
     friend class CHXSFilmStripLayout;
+
+    /// A capture of the widget is wanted by the next paint of any thumbnail view.
+    static bool m_bCaptureWidget;
 
     QList<tagSThumbnailImage*> m_lstThumbnails;
     QList<tagSThumbnailImage*> m_lstSortedThumbnails;

@@ -278,6 +278,12 @@ void CHXSMultiImageView::paintBackground()
 
 void CHXSMultiImageView::paintGL()
 {
+    paintThumbnails();
+    servePendingCapture();
+}
+
+void CHXSMultiImageView::paintThumbnails()
+{
     setObjectName(QStringLiteral("CHXSMultiImageView"));
     if (m_nWinWidth != width() || m_nWinHeight != height()) {
         m_nWinWidth = width();
@@ -583,14 +589,17 @@ void CHXSFilmStripLayout::paintGL(CHXSMultiImageView* v)
     }
     createGlViewport(0, 0, W, H);
     v->createGlOrtho(0.0f, float(W), float(H), 0.0f);
-    if (v->m_bDrawTextTags && m_bColorBar) {
+    // The layout object is made afresh for every paint: whether the colour bar is shown is the
+    // view's result of the last layout computation.
+    const bool bColorBar = v->m_bColorBarShown;
+    if (v->m_bDrawTextTags && bColorBar) {
         for (int k = v->m_lstTextTags.count() - 1; k >= 0; --k)
             if (v->m_lstTextTags[k])
                 v->m_lstTextTags[k]->drawGL(v);
         v->renderImageUnits();
     }
     glFrontFace(GL_CCW);
-    if (m_bColorBar) {
+    if (bColorBar) {
         const tag_hxscord& area = v->m_colorBarArea;
         for (SColorbar* pBar : qAsConst(v->m_lstColorbars)) {
             if (!pBar || !pBar->bVisible)

@@ -315,3 +315,22 @@ TEST(ImageViewMenus, ConvertCropToSubjectROI_TopRightToBottomLeftDrag_SubjectOve
     EXPECT_EQ(x1 + y1 + x2 + y2, 0.0f);
     EXPECT_FALSE(pConvert->isEnabled());
 }
+
+TEST(ImageViewMenus, Properties_SelectedROI_PropertiesWindowAskedToShowItAndItsDataset)
+{
+    MenuScene scene;
+    ASSERT_TRUE(scene.ready());
+    scene.addROI(kMeasRect, 80, 80, 40, 40);
+    CROIBase* pROI = scene.addROI(kMeasRect, 180, 180, 60, 40);
+    ASSERT_TRUE(pROI);
+    scene.manager->selectROI(pROI, false);
+    QSignalSpy show(scene.manager, SIGNAL(signalShowROIPropertiesDialog()));
+    QList<QPair<CROIBase*, CHXSDataset*>> updates;
+    QObject::connect(scene.manager, &CROIManager::signalUpdateROIPropertiesWnd,
+                     [&updates](CROIBase* p, CHXSDataset* d) { updates.append({p, d}); });
+    scene.roiMenuCommand(QStringLiteral("Properties..."));
+    EXPECT_EQ(show.count(), 1);
+    ASSERT_EQ(updates.count(), 1) << "the properties window is told which ROI to show";
+    EXPECT_EQ(updates.first().first, pROI);
+    EXPECT_EQ(updates.first().second, scene.dataset);
+}

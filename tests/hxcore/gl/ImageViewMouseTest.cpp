@@ -4,6 +4,7 @@
 #include "GlTestSupport.h"
 
 #include "hxcore/dataset/HXSToolInfo.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/views/HXSImageView.h"
 
 using hxgltest::drag;
@@ -142,4 +143,23 @@ TEST(ImageViewMouse, SharedHandles_DistanceEndAndProfileLine_FollowThePointer)
     s.view->grabFramebuffer();
     drag(*s.view, s.at(0.5, 0.5), s.at(0.5, 0.8));
     EXPECT_NEAR(s.view->profileLine().y1, 0.8 * r.y2, 1.0);
+}
+
+// A press that starts a new crop rectangle while a free-drawn ROI is armed also starts the ROI:
+// only the pan cursor and the zoom area wait for another press.
+TEST(ImageViewMouse, CropAndFreeDrawing_OnePress_StartsBothTheRectangleAndTheROI)
+{
+    MouseScene s;
+    ASSERT_TRUE(s.ready());
+    CROIManager* pManager = s.dataset->roiManager();
+    ASSERT_NE(pManager, nullptr);
+    pManager->setImageView(s.view.get());
+    const int nBefore = pManager->getROIObjectList().count();
+    s.layout()->bCrop = true;
+    s.view->startFreeDraw(int(0x10000002L));
+    drag(*s.view, s.at(0.25, 0.25), s.at(0.6, 0.6));
+    EXPECT_TRUE(s.view->cropShown());
+    EXPECT_EQ(pManager->getROIObjectList().count(), nBefore + 1) << "the drawn rectangle ROI";
+    EXPECT_FALSE(s.view->isFreeDrawArmed());
+    pManager->setImageView(nullptr);
 }

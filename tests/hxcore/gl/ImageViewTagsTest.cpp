@@ -156,3 +156,62 @@ TEST(ImageViewTags, Remove_PickedThenAllOfAKind_RenumberedFrom51AndDatasetModifi
     EXPECT_EQ(names(), (QList<int>{51}));
     EXPECT_TRUE(pDataset->isModified());
 }
+
+TEST(ImageViewTags, CommentTexts_StoredFormAndReadBackAfterASaveAndALoad)
+{
+    TaggedAcquisition tagged;
+    ASSERT_EQ(tagged.acquisition.status(), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = tagged.dataset();
+    // Texts that read back as they are written keep that form: their line breaks as "++" and
+    // nothing else. Only the others are written in an escaped form.
+    struct Case {
+        const char* text;
+        const char* stored; // nullptr: any form that is not the plain one
+    };
+    const Case cases[] = {{"A+B", "A+B"},
+                          {"50%", "50%"},
+                          {"%25 and %3B", "%25 and %3B"},
+                          {"two\nlines", "two++lines"},
+                          {"dose; 50%", nullptr},
+                          {"c++", nullptr},
+                          {"a+\nb", nullptr},
+                          {"%%start", nullptr}};
+    {
+        auto view = shownView(pDataset);
+        ASSERT_TRUE(view);
+        const float w = view->getViewWidth(), h = view->getViewHeight();
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            view->setRightClick(w * (0.1f + 0.1f * i), h * (0.2f + 0.07f * i));
+            view->insertComment(QString::fromUtf8(cases[i].text));
+        }
+        view->saveTagInfoToDataset();
+    }
+    QStringList lstStored;
+    for (const QString& strEntry : pDataset->getComments()->values())
+        lstStored << strEntry.mid(strEntry.indexOf(QStringLiteral("Text=")) + 5);
+    for (const Case& c : cases) {
+        const QString strText = QString::fromUtf8(c.text);
+        const QString strPlain = QString(strText).replace(QLatin1Char('\n'), QLatin1String("++"));
+        if (c.stored)
+            EXPECT_TRUE(lstStored.contains(QString::fromUtf8(c.stored))) << c.text << " stored as " << c.stored;
+        else
+            EXPECT_FALSE(lstStored.contains(strPlain)) << c.text << " is not stored plainly";
+    }
+    // An entry written by hand the way stored files have them: "++" is a line break, every other
+    // character is the text's own.
+    pDataset->getComments()->insert(QStringLiteral("Comment99"),
+                                    QStringLiteral("startX=5;startY=5;width=20;height=20;Text=50%25 of A+B++line"));
+    ASSERT_EQ(pDataset->saveDataset(), HXS_NO_PROBLEM);
+
+    CHXSDataset reloaded;
+    ASSERT_EQ(reloaded.loadDataset(tagged.acquisition.folder() + QStringLiteral("ClickInfo.txt"), nullptr, false, false),
+              HXS_NO_PROBLEM);
+    reloaded.setActiveImage(HXS_IMAGE_LUMINESCENT);
+    auto view = shownView(&reloaded);
+    ASSERT_TRUE(view);
+    QStringList lstExpected{QStringLiteral("50%25 of A+B\nline")};
+    for (const Case& c : cases)
+        lstExpected << QString::fromUtf8(c.text);
+    lstExpected.sort();
+    EXPECT_EQ(tagTexts(*view).comments, lstExpected);
+}

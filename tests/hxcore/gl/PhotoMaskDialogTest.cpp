@@ -290,6 +290,47 @@ TEST(PhotoMaskDialogs, Batch_ButtonsCarryTheirTextsAndHelp)
     EXPECT_LE(nLabelLeft, 46); // the spacer, then at most the row's spacing
 }
 
+TEST(PhotoMaskDialogs, Batch_LanguageChangeSlot_AppliesTheFormTextsAgain)
+{
+    BatchSpUnmixPhotoMaskWnd dialog(nullptr);
+    ASSERT_NE(dialog.findChild<QVBoxLayout*>(QStringLiteral("vboxLayout")), nullptr);
+    auto* pPhotoRow = dialog.findChild<QHBoxLayout*>(QStringLiteral("hboxLayout"));
+    ASSERT_NE(pPhotoRow, nullptr);
+    EXPECT_EQ(pPhotoRow->indexOf(dialog.photoImageComboBox()), 1);
+    const struct {
+        const char* name;
+        const char* text;
+    } kTexts[] = {{"textLabel1_2", "Photograph Image:"}, {"textLabel1", "Threshold:"}, {"m_pSetButton", "Set"},
+                  {"m_pApplyAllButton", "Apply to All"}, {"m_pManualButton", "Manual"}, {"m_pAbortButton", "Abort"}};
+    const auto text = [&](const char* pszName) {
+        QWidget* pWidget = dialog.findChild<QWidget*>(QString::fromLatin1(pszName));
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+            return pLabel->text();
+        if (auto* pButton = qobject_cast<QPushButton*>(pWidget))
+            return pButton->text();
+        return QString();
+    };
+    for (const auto& t : kTexts) {
+        QWidget* pWidget = dialog.findChild<QWidget*>(QString::fromLatin1(t.name));
+        ASSERT_NE(pWidget, nullptr) << t.name;
+        if (auto* pLabel = qobject_cast<QLabel*>(pWidget))
+            pLabel->setText(QStringLiteral("other"));
+        else if (auto* pButton = qobject_cast<QPushButton*>(pWidget))
+            pButton->setText(QStringLiteral("other"));
+        pWidget->setWhatsThis(QString());
+    }
+    dialog.setWindowTitle(QStringLiteral("other"));
+    // Through the meta-object, as a translator change reaches it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "languageChange"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Batch Photo Mask Setup"));
+    for (const auto& t : kTexts)
+        EXPECT_EQ(text(t.name), QString::fromLatin1(t.text)) << t.name;
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("m_pAbortButton"))->whatsThis(),
+              QStringLiteral("<b>Set: </b>Abort."));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("textLabel1"))->whatsThis(),
+              QStringLiteral("<b>Threshold: </b>Adjust the mask to match with the underlying photograph of the subject."));
+}
+
 TEST(PhotoMaskDialogs, Batch_CropRectangleMaskAbortKeepsCallersBlock)
 {
     // A 400 x 400 photograph shown in a 200 x 200 image rectangle: view units are two pixels.

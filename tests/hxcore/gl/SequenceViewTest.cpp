@@ -12,6 +12,7 @@
 #include "hxcore/views/HXSTextTag.h"
 
 #include <QMenu>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -341,4 +342,89 @@ TEST_F(ShownSequence, MenusWithoutPressedThumbnailAndEventsWithoutSequence_DoNot
     QTest::keyClick(&loose, Qt::Key_Left);
     QTest::keyClick(&loose, Qt::Key_Delete);
     EXPECT_EQ(loose.getCurrentIndex(), -1);
+}
+
+TEST_F(ShownSequence, FilmStrip_ColourScaleItems_DrawnOnlyWhereTheColourBarFits)
+{
+    open(threeClicks(QStringLiteral("VIEWFS")));
+    hxgltest::GrabKeeper keeper;
+    m_opened.pSequence->getImageAdjust()->bIndividualScale = false;
+    m_pWindow->updateCurrentSettingsToAllImages(false);
+    QAction* pFilmStrip = nullptr;
+    for (QAction* pAction : m_pWindow->getLayoutMenu()->actions())
+        if (pAction->text() == QLatin1String("Film Strip"))
+            pFilmStrip = pAction;
+    ASSERT_NE(pFilmStrip, nullptr);
+    pFilmStrip->trigger();
+    ASSERT_EQ(m_pView->getLayout(), CHXSMultiImageView::LAYOUT_FILMSTRIP);
+
+    // The view is first drawn large enough for the colour bar, so the smaller one finds the
+    // colour-bar area of that layout still in place, inside its own window.
+    struct Case {
+        const char* name;
+        QSize before;
+        QSize view;
+        bool bBarFits;
+    };
+    const Case cases[] = {{"room for the bar", QSize(520, 460), QSize(520, 460), true},
+                          {"narrow", QSize(260, 300), QSize(249, 300), false},
+                          {"low", QSize(520, 460), QSize(520, 299), false}};
+    m_pWindow->resize(900, 700);
+    for (const Case& c : cases) {
+        m_pView->setFixedSize(c.before);
+        QTRY_COMPARE(m_pView->size(), c.before);
+        m_pView->grabFramebuffer();
+        ASSERT_TRUE(m_pView->isColorBarShown()) << c.name;
+        m_pView->setFixedSize(c.view);
+        QTRY_COMPARE(m_pView->size(), c.view);
+        const auto frameWith = [&](bool bShown) {
+            m_pWindow->onCheckColorBar(bShown);
+            m_pWindow->onCheckColorMinMax(bShown);
+            return m_pView->grabFramebuffer();
+        };
+        const QImage with = frameWith(true);
+        const QImage without = frameWith(false);
+        EXPECT_EQ(m_pView->isColorBarShown(), c.bBarFits) << c.name;
+        keeper.keep(QString::fromLatin1(c.name) + QStringLiteral(" with"), with);
+        keeper.keep(QString::fromLatin1(c.name) + QStringLiteral(" without"), without);
+        if (c.bBarFits)
+            EXPECT_NE(with, without) << c.name << ": the colour bar, its tags and the units are drawn";
+        else
+            EXPECT_EQ(with, without) << c.name << ": no colour bar, no tags, no units";
+    }
+}
+
+TEST_F(ShownSequence, Export_SequenceViewPicture_CapturedByItsPaintWithTheLabelText)
+{
+    open(threeClicks(QStringLiteral("VIEWEX")));
+    hxgltest::GrabKeeper keeper;
+    ASSERT_EQ(m_pWindow->getCurrentTabName(), QStringLiteral("Sequence View"));
+    const auto exported = [&](const QString& strName) {
+        QString strFile = m_dir.filePath(strName + QStringLiteral(".png"));
+        EXPECT_EQ(m_pWindow->exportActiveImage(strFile, false), HXS_NO_PROBLEM) << strName.toStdString();
+        QImage image(strFile);
+        keeper.keep(strName, image);
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const auto isWhite = [](const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; };
+
+    QPixmapCache::clear();
+    ASSERT_TRUE(m_pView->m_bShowLabels);
+    const QImage labelled = exported(QStringLiteral("labelled"));
+    ASSERT_FALSE(labelled.isNull());
+    EXPECT_EQ(labelled.size(), m_pView->size());
+    // The picture is the one the view's paint put into the cache.
+    QPixmap cached;
+    ASSERT_TRUE(QPixmapCache::find(QStringLiteral("widget_image"), &cached));
+    EXPECT_EQ(cached.toImage().convertToFormat(QImage::Format_RGB32), labelled);
+
+    m_pView->m_bShowLabels = false;
+    const QImage plain = exported(QStringLiteral("plain"));
+    m_pView->m_bShowLabels = true;
+    // The click numbers are white text on their black backdrops in the exported file.
+    EXPECT_NE(labelled, plain);
+    EXPECT_GT(hxgltest::countPixels(labelled, labelled.rect(), isWhite), hxgltest::countPixels(plain, plain.rect(), isWhite))
+        << "the label text is in the exported picture";
+    // What the export wrote is what the view shows.
+    EXPECT_EQ(m_pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32), labelled);
 }
