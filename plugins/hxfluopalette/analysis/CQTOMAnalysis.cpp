@@ -374,12 +374,13 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             logError(QStringLiteral("Unable to do reonstruction - cannot allocate memory for images"));
             return false;
         }
-        // Weights need the counts of the fluorescence image and the fluorescence ÷ efficiency
-        // (the transmission counts) of each click.
-        const bool bWeights = m_p3DRecon && solverAppliesWeights(m_p3DRecon);
-        m_bUseCountImages = bWeights;
+        // The count images are the counts of the fluorescence image and the fluorescence ÷
+        // efficiency (the transmission counts) of each click; the solver widget says whether it
+        // takes them, whether or not its measurement weights are on.
+        m_bUseCountImages = m_p3DRecon && m_p3DRecon->m_bUseCountImages;
+        const bool bCounts = m_bUseCountImages;
         std::unique_ptr<CILImage> pCounts, pTransmission;
-        if (bWeights) {
+        if (bCounts) {
             // The counts are calibrated once and copied; in the efficiency unit the image above
             // is already the efficiency.
             pCounts = std::make_unique<CILImage>();
@@ -405,14 +406,14 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         }
         if (bImage) {
             bool bResampled = resampleTo(*pImage, W, H);
-            if (bWeights)
+            if (bCounts)
                 bResampled = bResampled && resampleTo(*pCounts, W, H) && resampleTo(*pTransmission, W, H);
             if (!bResampled) {
                 logError(QStringLiteral("Unable to do reonstruction - resampling error."));
                 return false;
             }
             pImage->setBinningFactor(fMinBinning);
-            if (bWeights) {
+            if (bCounts) {
                 pCounts->setBinningFactor(fMinBinning);
                 pTransmission->setBinningFactor(fMinBinning);
             }
@@ -506,7 +507,7 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             continue;
 
         pImage->ChangeType(HXS_DT_FLOAT);
-        if (bWeights) {
+        if (bCounts) {
             pCounts->ChangeType(HXS_DT_FLOAT);
             pTransmission->ChangeType(HXS_DT_FLOAT);
         }
@@ -585,12 +586,12 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         if (pDrawnOnes)
             *pImage *= *pDrawnOnes;
         pImage->Flip();
-        if (bWeights) {
+        if (bCounts) {
             pCounts->Flip();
             pTransmission->Flip();
         }
         pClick->m_pImage = pImage.release();
-        if (bWeights) {
+        if (bCounts) {
             pClick->m_pOwnedImage = pCounts.release();
             // The record owns one further image only; the transmission counts are kept with the
             // analysis until the next assembly.
