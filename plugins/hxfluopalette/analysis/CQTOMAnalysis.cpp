@@ -108,6 +108,7 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
     m_imageDataMap.clear();
     bool bResult = true;
     int p = 1;
+    int nStoppedAt = 0;
     for (CHXSDataset* pDataset : lstDatasets) {
         const int nPosition = p++;
         if (!pDataset)
@@ -138,6 +139,7 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
             logError(QStringLiteral("image %1 reading power is zero, ").arg(nPosition)
                      + QStringLiteral("cannot perform QTOM reconstruction. Please contact Technical Support..."));
             bResult = false;
+            nStoppedAt = nPosition;
             break;
         }
         ImageData oEntry;
@@ -153,7 +155,8 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
         oEntry.m_fSourceZ = 0.0f;
         m_imageDataMap.insert(nPosition, oEntry);
     }
-    if (m_p3DRecon)
+    // A stop at the very first image leaves the solver's side views as they were.
+    if (m_p3DRecon && nStoppedAt != 1)
         m_p3DRecon->setSideViewsEnabled(pSequence->isSideViewMirrorEnabled());
     return bResult;
 }
