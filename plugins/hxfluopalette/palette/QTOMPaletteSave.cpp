@@ -965,14 +965,24 @@ void CHXSQTOMPalette::onClickResultsLoad()
         postLogEntry(QStringLiteral("Unable to load the reconstruction results into a partially loaded sequence."), 3);
         return;
     }
+    const QString strUnable = QStringLiteral("Unable to load ") + m_strAnalysisType + QStringLiteral(" analysis data");
+    const CHXResultIndex oIndex(xmlFolder(), CHXResultIndex::tomographyKind(m_strAnalysisType));
+    if (!oIndex.indexReadable()) {
+        postLogEntry(QStringLiteral("Unable to load ") + m_strAnalysisType + QStringLiteral(".txt file"), 1);
+        CHXSMessageBox::information(nullptr, QString(), strUnable, QMessageBox::Ok);
+        return;
+    }
     bool bListed = false;
-    for (const QString& strListed : CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(m_strAnalysisType)).menuNames())
+    for (const QString& strListed : oIndex.menuNames())
         bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
     if (!bListed) {
         postLogEntry(QStringLiteral("No results exists with this name."), 3);
-        CHXSMessageBox::information(nullptr, QString(), QStringLiteral("Unable to load ") + m_strAnalysisType
-                                                            + QStringLiteral(" analysis data"),
-                                    QMessageBox::Ok);
+        CHXSMessageBox::information(nullptr, QString(), strUnable, QMessageBox::Ok);
+        return;
+    }
+    if (oIndex.storedFileName(strName).isEmpty()) {
+        postLogEntry(QStringLiteral("No file exist for this result: %1").arg(QString::fromLatin1(strName.toLatin1())), 3);
+        CHXSMessageBox::information(nullptr, QString(), strUnable, QMessageBox::Ok);
         return;
     }
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
