@@ -536,8 +536,8 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
     tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
-    // Older files may hold the height map of the surface; nothing shows it any more, so it is
-    // only checked to be complete.
+    // Older files may hold the height map of the surface; nothing shows it any more, it is only
+    // kept with the record.
     setStatusHint(QStringLiteral("Reading height map image..."));
     const QDomElement oHeightMap = child(oData, QStringLiteral("HX3.0.QTOM.HeightMap.Data"));
     if (oHeightMap.isNull()) {
@@ -552,6 +552,9 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
                 || !HXHexText::decode(oFile.m_oReader.getAttributeText(child(oHeightMap, QStringLiteral("HX3.0.QTOM.HeightMap.Pixel")),
                                                                        QStringLiteral("Text.Data")),
                                       nWidth * nHeight, vecPixels)))
+            return false;
+        if (!vecPixels.empty()
+            && !oRecord.m_oHeightMap.initWithData(HXS_DT_FLOAT, long(nWidth), long(nHeight), vecPixels.data()))
             return false;
     }
     tomoProgressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
