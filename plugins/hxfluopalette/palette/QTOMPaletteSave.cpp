@@ -799,7 +799,7 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
     if (C3DSGManager* pManager = pSequence->get3DSGManager())
         if (!pManager->get3DSource().isEmpty()) {
             pManager->removeAllSources();
-            if (C3DScene* pScene = pWindow->get3DScene())
+            if (C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene())
                 pScene->createSliceDisplayLists();
         }
 
