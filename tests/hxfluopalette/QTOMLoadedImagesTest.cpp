@@ -98,7 +98,7 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
     struct Case {
         const char* name;
         int unit;     ///< 3 NTF efficiency, 1 radiance
-        bool weights; ///< the count images of the measurement weights
+        bool counts; ///< the solver widget takes the two count images of each click
         int median;   ///< the preview's median size for every image
         bool drawnMask;
     };
@@ -121,7 +121,8 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
         SCOPED_TRACE(c.name);
         SelectedSeqInfo& oSeq = pSolver->m_oSelectedSeqInfo;
         oSeq.m_iUnit = c.unit;
-        pSolver->setProperty("weightApplied", c.weights);
+        // The count images follow the widget's own flag, not its measurement weights (left on).
+        pSolver->m_bUseCountImages = c.counts;
         // The drawn mask keeps the right half of the picture (stored rows, before the flip).
         CILImage oDrawn;
         DataPreviewToReconParams oParams;
@@ -179,7 +180,7 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
             ASSERT_GT(nSlab, 0);
             EXPECT_GT(nKept, nSlab * 2 / 5) << "kept " << nKept << " of " << nSlab << " slab pixels";
 
-            if (!c.weights) {
+            if (!c.counts) {
                 EXPECT_EQ(pClick->m_pOwnedImage, nullptr);
                 continue;
             }
@@ -207,12 +208,12 @@ TEST_F(QTOMLoadedImages, LoadImages_EachUnitWeightMedianAndMask_EqualsTheDataset
     }
 }
 
-TEST_F(QTOMLoadedImages, WeightSwitch_PreviewRangesAndCountImagesFollowTheSolversOneFlag)
+TEST_F(QTOMLoadedImages, WeightSwitch_PreviewRangesFollowIt_CountImagesAreMadeEitherWay)
 {
-    // The solver's "Apply Weight:" box decides for both: with weights the data preview shows every
-    // value down to a thousandth of each picture's peak and the input carries the count images of
-    // the weights; without, the preview keeps each picture's own range and no count image is made.
-    // A solver without the switch (ART) counts as applying them, as every solver widget is built.
+    // The solver's "Apply Weight:" box decides the preview: with weights the data preview shows
+    // every value down to a thousandth of each picture's peak; without, it keeps each picture's
+    // own range. A solver without the switch (ART) counts as applying them. The input carries
+    // the count images of each click either way: every solver widget asks for them.
     struct Case {
         const char* name;
         const char* method;
@@ -247,7 +248,13 @@ TEST_F(QTOMLoadedImages, WeightSwitch_PreviewRangesAndCountImagesFollowTheSolver
         DataPreviewToReconParams oParams;
         oAnalysis.setParamsFromDatapreview(&oParams);
         ASSERT_TRUE(oAnalysis.loadImages(*pInput, pSolver->m_oSelectedSeqInfo, m_pPalette->m_oRunMatrices, strTissue, strSpectrum));
-        EXPECT_EQ(oAnalysis.m_bUseCountImages, c.weights);
+        EXPECT_TRUE(oAnalysis.m_bUseCountImages);
+        for (DataClickInfo* pInfo : pSolver->m_oSelectedSeqInfo.m_mapClicks) {
+            auto* pClick = dynamic_cast<DataClickInfoQTOM*>(pInfo);
+            ASSERT_NE(pClick, nullptr);
+            EXPECT_NE(pClick->m_pOwnedImage, nullptr);
+            EXPECT_NE(pClick->m_pTransmissionImage, nullptr);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "palette/CHXSQTOMPalette.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxanalysis/results/HexText.h"
 #include "hxcore/scene3d/C3DVolume.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,56 @@ TEST(QTOMResultFiles, WriteReadWrite_SameMapsMeshAndBytes)
         QTOMResultRecord oCutRecord;
         EXPECT_FALSE(oPalette.readResultFile(strCut, oCutRecord, strError));
         EXPECT_EQ(strError, QStringLiteral("Unable to read analysis data."));
+    }
+}
+
+// An older file with the surface's height map: its pixels come into the read result; a height
+// map whose pixel text is cut short refuses the file.
+TEST(QTOMResultFiles, OlderFileWithAHeightMap_PixelsKeptWithTheResult)
+{
+    QTemporaryDir oDir;
+    ASSERT_TRUE(oDir.isValid());
+    CHXSQTOMPalette oPalette(nullptr, nullptr, false, Qt::WindowFlags());
+    oPalette.m_pShownRecord = gridResult(7, 5, 1);
+    ASSERT_TRUE(oPalette.m_pShownRecord);
+    const QString strWritten = oDir.filePath(QStringLiteral("written.xml"));
+    ASSERT_TRUE(oPalette.writeResultFile(strWritten));
+    const float afHeights[6] = {1.0f, -2.0f, 0.5f, 3.25f, 0.0f, 7.0f};
+    struct Case {
+        const char* what;
+        size_t pixels; ///< of the six written
+        bool read;
+    };
+    for (const Case& c : {Case{"three by two", 6, true}, Case{"pixel text cut short", 4, false}}) {
+        SCOPED_TRACE(c.what);
+        QDomDocument oDoc;
+        ASSERT_TRUE(oDoc.setContent(hxtest::fileBytes(strWritten)));
+        QDomElement oData = oDoc.documentElement().firstChildElement(QStringLiteral("HX3.0.QTOM.Data"));
+        ASSERT_FALSE(oData.isNull());
+        QDomElement oHeight = oDoc.createElement(QStringLiteral("HX3.0.QTOM.HeightMap.Data"));
+        oHeight.setAttribute(QStringLiteral("Width"), QStringLiteral("3"));
+        oHeight.setAttribute(QStringLiteral("Height"), QStringLiteral("2"));
+        QDomElement oPixel = oDoc.createElement(QStringLiteral("HX3.0.QTOM.HeightMap.Pixel"));
+        oPixel.setAttribute(QStringLiteral("Text.Data"), QString::fromLatin1(HXHexText::encode(afHeights, c.pixels)));
+        oHeight.appendChild(oPixel);
+        oData.insertBefore(oHeight, oData.firstChildElement(QStringLiteral("HX3.0.QTOM.Simulated.Photon.Density.Data")));
+        const QString strOlder = oDir.filePath(QStringLiteral("older.xml"));
+        {
+            QFile oFile(strOlder);
+            ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            oFile.write(oDoc.toByteArray());
+        }
+        QTOMResultRecord oRead;
+        QString strError;
+        ASSERT_EQ(oPalette.readResultFile(strOlder, oRead, strError), c.read) << strError.toStdString();
+        if (!c.read)
+            continue;
+        ASSERT_EQ(oRead.m_oHeightMap.getWidth(), 3);
+        ASSERT_EQ(oRead.m_oHeightMap.getHeight(), 2);
+        ASSERT_EQ(oRead.m_oHeightMap.getDataType(), HXS_DT_FLOAT);
+        const auto* pPixels = static_cast<const float*>(oRead.m_oHeightMap.get_data());
+        EXPECT_TRUE(std::memcmp(pPixels, afHeights, sizeof(afHeights)) == 0);
+        EXPECT_EQ(oRead.m_oMeasuredMaps.size(), size_t(1));
     }
 }
 

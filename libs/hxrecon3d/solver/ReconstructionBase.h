@@ -109,6 +109,9 @@ public:
     std::vector<std::vector<float>> m_vWorkingSet4;
     std::vector<std::vector<float>> m_vWorkingSet5;
     bool m_bWorkingFlag = true;
+    /// Whether the input assembly adds the two count images of each click; on for every widget
+    /// unless its solver clears it.
+    bool m_bUseCountImages = true;
     std::unique_ptr<QList<int>> m_pWorkingList;
     fVolumeGrid m_oResultGrid; ///< the widgets copy the core's result into it
     float m_fChi2 = 0.0f;

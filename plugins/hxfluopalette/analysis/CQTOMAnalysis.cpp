@@ -108,6 +108,7 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
     m_imageDataMap.clear();
     bool bResult = true;
     int p = 1;
+    int nStoppedAt = 0;
     for (CHXSDataset* pDataset : lstDatasets) {
         const int nPosition = p++;
         if (!pDataset)
@@ -138,6 +139,7 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
             logError(QStringLiteral("image %1 reading power is zero, ").arg(nPosition)
                      + QStringLiteral("cannot perform QTOM reconstruction. Please contact Technical Support..."));
             bResult = false;
+            nStoppedAt = nPosition;
             break;
         }
         ImageData oEntry;
@@ -153,7 +155,8 @@ bool CQTOMAnalysis::loadSequence(CHXSSequenceDataset* pSequence)
         oEntry.m_fSourceZ = 0.0f;
         m_imageDataMap.insert(nPosition, oEntry);
     }
-    if (m_p3DRecon)
+    // A stop at the very first image leaves the solver's side views as they were.
+    if (m_p3DRecon && nStoppedAt != 1)
         m_p3DRecon->setSideViewsEnabled(pSequence->isSideViewMirrorEnabled());
     return bResult;
 }
@@ -374,12 +377,13 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             logError(QStringLiteral("Unable to do reonstruction - cannot allocate memory for images"));
             return false;
         }
-        // Weights need the counts of the fluorescence image and the fluorescence ÷ efficiency
-        // (the transmission counts) of each click.
-        const bool bWeights = m_p3DRecon && solverAppliesWeights(m_p3DRecon);
-        m_bUseCountImages = bWeights;
+        // The count images are the counts of the fluorescence image and the fluorescence ÷
+        // efficiency (the transmission counts) of each click; the solver widget says whether it
+        // takes them, whether or not its measurement weights are on.
+        m_bUseCountImages = m_p3DRecon && m_p3DRecon->m_bUseCountImages;
+        const bool bCounts = m_bUseCountImages;
         std::unique_ptr<CILImage> pCounts, pTransmission;
-        if (bWeights) {
+        if (bCounts) {
             // The counts are calibrated once and copied; in the efficiency unit the image above
             // is already the efficiency.
             pCounts = std::make_unique<CILImage>();
@@ -405,14 +409,14 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         }
         if (bImage) {
             bool bResampled = resampleTo(*pImage, W, H);
-            if (bWeights)
+            if (bCounts)
                 bResampled = bResampled && resampleTo(*pCounts, W, H) && resampleTo(*pTransmission, W, H);
             if (!bResampled) {
                 logError(QStringLiteral("Unable to do reonstruction - resampling error."));
                 return false;
             }
             pImage->setBinningFactor(fMinBinning);
-            if (bWeights) {
+            if (bCounts) {
                 pCounts->setBinningFactor(fMinBinning);
                 pTransmission->setBinningFactor(fMinBinning);
             }
@@ -506,7 +510,7 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
             continue;
 
         pImage->ChangeType(HXS_DT_FLOAT);
-        if (bWeights) {
+        if (bCounts) {
             pCounts->ChangeType(HXS_DT_FLOAT);
             pTransmission->ChangeType(HXS_DT_FLOAT);
         }
@@ -585,12 +589,12 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         if (pDrawnOnes)
             *pImage *= *pDrawnOnes;
         pImage->Flip();
-        if (bWeights) {
+        if (bCounts) {
             pCounts->Flip();
             pTransmission->Flip();
         }
         pClick->m_pImage = pImage.release();
-        if (bWeights) {
+        if (bCounts) {
             pClick->m_pOwnedImage = pCounts.release();
             // The record owns one further image only; the transmission counts are kept with the
             // analysis until the next assembly.

@@ -14,6 +14,7 @@
 #include "analysis/CQTOMAnalysis.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/preview/AnalysisData.h"
+#include "hximage/CILImage.h"
 #include "hxrecon3d/preview/DataPreviewToReconParams.h"
 
 #include <QPixmap>
@@ -29,7 +30,6 @@ class QAction;
 class QMenu;
 class QStackedWidget;
 class QTreeWidgetItem;
-class CILImage;
 class CHXSAnalysisUserInterface;
 class ReconstructionBase;
 
@@ -39,6 +39,8 @@ public:
     QStringList m_lstEmission;
     QStringList m_lstExcitation;
     QString m_strPlugin;
+    /// The surface's height map that older result files hold (float pixels); nothing shows it.
+    CILImage m_oHeightMap;
 };
 
 class CHXSQTOMPalette : public CTomoPaletteBase, public Ui::CHXSQTOMPalette {

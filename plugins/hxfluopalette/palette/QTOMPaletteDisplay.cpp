@@ -117,7 +117,7 @@ void CHXSQTOMPalette::setDisplay(bool bRefresh)
     const CWPQuantData& oQuant = pSequence->m_oWPQuantData;
     const bool bDye = oQuant.MeasureType == QLatin1String("Dye molecules");
     const bool bCells = oQuant.MeasureType == QLatin1String("Cells");
-    C3DScene* pScene = pWindow->get3DScene();
+    C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene();
     if (pScene) {
         // A colour scale shared by the shown 3D sequences is left as it is.
         if (CHXProcess::isAggregatedMaxMinColorScaleUsedInAllDisplayed3DSequences())

@@ -536,8 +536,8 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
     oRecord.m_strTissueName = oOptics.attribute(QStringLiteral("Tissue.Database"));
     readWellPlateQuantification(oFile, &oRecord);
     tomoProgressStep(QStringLiteral("Loading QTOM Analysis: Loading well plate quantification parameters..."), 3, kLoadSteps);
-    // Older files may hold the height map of the surface; nothing shows it any more, so it is
-    // only checked to be complete.
+    // Older files may hold the height map of the surface; nothing shows it any more, it is only
+    // kept with the record.
     setStatusHint(QStringLiteral("Reading height map image..."));
     const QDomElement oHeightMap = child(oData, QStringLiteral("HX3.0.QTOM.HeightMap.Data"));
     if (oHeightMap.isNull()) {
@@ -552,6 +552,9 @@ bool CHXSQTOMPalette::readResultFile(AnalysisResultXMLWrapper& oFile, const QStr
                 || !HXHexText::decode(oFile.m_oReader.getAttributeText(child(oHeightMap, QStringLiteral("HX3.0.QTOM.HeightMap.Pixel")),
                                                                        QStringLiteral("Text.Data")),
                                       nWidth * nHeight, vecPixels)))
+            return false;
+        if (!vecPixels.empty()
+            && !oRecord.m_oHeightMap.initWithData(HXS_DT_FLOAT, long(nWidth), long(nHeight), vecPixels.data()))
             return false;
     }
     tomoProgressStep(QStringLiteral("Loading Analysis: Reading photon density maps..."), 4, kLoadSteps);
@@ -802,7 +805,7 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
     if (C3DSGManager* pManager = pSequence->get3DSGManager())
         if (!pManager->get3DSource().isEmpty()) {
             pManager->removeAllSources();
-            if (C3DScene* pScene = pWindow->get3DScene())
+            if (C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene())
                 pScene->createSliceDisplayLists();
         }
 
@@ -971,14 +974,24 @@ void CHXSQTOMPalette::onClickResultsLoad()
         postLogEntry(QStringLiteral("Unable to load the reconstruction results into a partially loaded sequence."), 3);
         return;
     }
+    const QString strUnable = QStringLiteral("Unable to load ") + m_strAnalysisType + QStringLiteral(" analysis data");
+    const CHXResultIndex oIndex(xmlFolder(), CHXResultIndex::tomographyKind(m_strAnalysisType));
+    if (!oIndex.indexReadable()) {
+        postLogEntry(QStringLiteral("Unable to load ") + m_strAnalysisType + QStringLiteral(".txt file"), 1);
+        CHXSMessageBox::information(nullptr, QString(), strUnable, QMessageBox::Ok);
+        return;
+    }
     bool bListed = false;
-    for (const QString& strListed : CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(m_strAnalysisType)).menuNames())
+    for (const QString& strListed : oIndex.menuNames())
         bListed = bListed || strListed.compare(strName, Qt::CaseInsensitive) == 0;
     if (!bListed) {
         postLogEntry(QStringLiteral("No results exists with this name."), 3);
-        CHXSMessageBox::information(nullptr, QString(), QStringLiteral("Unable to load ") + m_strAnalysisType
-                                                            + QStringLiteral(" analysis data"),
-                                    QMessageBox::Ok);
+        CHXSMessageBox::information(nullptr, QString(), strUnable, QMessageBox::Ok);
+        return;
+    }
+    if (oIndex.storedFileName(strName).isEmpty()) {
+        postLogEntry(QStringLiteral("No file exist for this result: %1").arg(QString::fromLatin1(strName.toLatin1())), 3);
+        CHXSMessageBox::information(nullptr, QString(), strUnable, QMessageBox::Ok);
         return;
     }
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));

@@ -1065,6 +1065,56 @@ TEST_F(QTOMReconstruction, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideA
     }
 }
 
+// Load of a name whose result cannot be found: an index that cannot be read, a name the index
+// does not list and an entry without a file name each say why in the activity log and "Unable to
+// load QTOM analysis data" in a box; an entry whose file is gone fails as a load.
+TEST_F(QTOMReconstruction, LoadOfAResultThatCannotBeFound_LogAndBoxSayWhy)
+{
+    auto pPalette = openPalette();
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    const QString strIndex = strXml + QStringLiteral("/QTOM.txt");
+    ASSERT_TRUE(QDir().mkpath(strXml + QStringLiteral("/QTOMResults")));
+    struct Case {
+        const char* what;
+        QByteArray index; ///< the index's text; empty: the index is a folder that cannot be read
+        const char* name; ///< typed into the Name box
+        const char* log;  ///< logged, none when null
+        const char* box;
+    };
+    const char* pszNoData = "Unable to load QTOM analysis data";
+    const Case cases[] = {
+        {"the index cannot be read", QByteArray(), "QTOM_1", "Unable to load QTOM.txt file", pszNoData},
+        {"a name the index does not list", hxtest::HostileResultEntries::indexText("QTOM", "QTOM_1", "QTOMResults/gone.xml"),
+         "Other", "No results exists with this name.", pszNoData},
+        {"an entry without a file name", "*** QTOM 1:\t\nMenuName:\tNoFile\n\n", "NoFile",
+         "No file exist for this result: NoFile", pszNoData},
+        {"an entry whose file is gone", hxtest::HostileResultEntries::indexText("QTOM", "QTOM_1", "QTOMResults/gone.xml"),
+         "qtom_1", nullptr, "QTOM Analysis loading failed."},
+    };
+    hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(strIndex);
+        QDir(strIndex).removeRecursively();
+        if (c.index.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(strIndex));
+        else
+            hxtest::HostileResultEntries::write(strIndex, c.index);
+        pPalette->m_pSavedResultsCB->setEditText(QString::fromLatin1(c.name));
+        LogEntriesSeen oLog;
+        const int nBoxes = oCloser.texts().size();
+        pPalette->onClickResultsLoad();
+        ASSERT_EQ(oCloser.texts().size(), nBoxes + 1);
+        EXPECT_EQ(oCloser.texts().last(), QString::fromLatin1(c.box));
+        const QStringList lstLogged = oLog.seen();
+        if (c.log) {
+            EXPECT_TRUE(lstLogged.contains(QString::fromLatin1(c.log))) << lstLogged.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+    }
+    QDir(strIndex).removeRecursively();
+}
+
 TEST_F(QTOMReconstruction, ManualRecon_PreviewFollowsTheListAndItsStartRunsWithItsMedianAndMask)
 {
     auto pPalette = openPalette();
