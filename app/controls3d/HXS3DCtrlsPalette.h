@@ -205,6 +205,7 @@ private:
     void setPaletteColorBar(CHXSPalettePixmapView* pView, int nType, bool bReversed);
     /// Appends a checkable row per organ entry of an atlas, checked as \a isChecked says.
     void addOrganRows(const QStringList& oEntries, const std::function<bool(const QString&)>& isChecked);
+    bool showOrganListState(bool bListed, const QStringList& oNames);
     /// Select All / Deselect All: every row checked or unchecked, and shown or hidden in the scene
     /// when the listed organs are those in it.
     void setAllOrgansShown(QToolButton* pOwnButton, bool bShow);

@@ -186,21 +186,8 @@ void CHXS3DCtrlsPalette::onSelectOrganDatabase(int nIndex)
     const bool bListed = oReader.getFileNameList(oNames);
     oReader.closeFile();
     m_pSequenceWindow = dynamic_cast<CHXSSequenceWindow*>(pWindow);
-    if (!bListed) {
-        m_bOrgansLoaded = false;
-        m_pSelectAll->setEnabled(false);
-        m_pDeselectAll->setEnabled(false);
-        m_pLoadBtn->setEnabled(false);
+    if (!showOrganListState(bListed, oNames))
         return;
-    }
-    if (oNames.isEmpty()) {
-        m_pOrganFilesLV->setRowCount(1);
-        m_pOrganFilesLV->setItem(0, 0, new QTableWidgetItem(QStringLiteral("<<No files found>>")));
-        m_bOrgansLoaded = false;
-        m_pSelectAll->setEnabled(false);
-        m_pDeselectAll->setEnabled(false);
-        return;
-    }
     addOrganRows(oNames, [](const QString&) { return true; });
     m_pOrganFilesLV->resizeRowsToContents();
     m_bOrgansLoaded = true;
@@ -240,6 +227,24 @@ void CHXS3DCtrlsPalette::addOrganRows(const QStringList& oEntries, const std::fu
     m_pOrganFilesLV->QTableWidget::setSortingEnabled(bSorting);
 }
 
+// An atlas whose list cannot be read, or that lists nothing, leaves nothing to choose: the table
+// says so for an empty list and the selection buttons are off. True when there are organs to list.
+bool CHXS3DCtrlsPalette::showOrganListState(bool bListed, const QStringList& oNames)
+{
+    if (bListed && !oNames.isEmpty())
+        return true;
+    m_bOrgansLoaded = false;
+    m_pSelectAll->setEnabled(false);
+    m_pDeselectAll->setEnabled(false);
+    if (!bListed) {
+        m_pLoadBtn->setEnabled(false);
+        return false;
+    }
+    m_pOrganFilesLV->setRowCount(1);
+    m_pOrganFilesLV->setItem(0, 0, new QTableWidgetItem(QStringLiteral("<<No files found>>")));
+    return false;
+}
+
 void CHXS3DCtrlsPalette::restoreOrganDatabaseList(int nIndex)
 {
     m_pOrganFilesLV->setRowCount(0);
@@ -256,21 +261,8 @@ void CHXS3DCtrlsPalette::restoreOrganDatabaseList(int nIndex)
     m_pSequenceWindow = dynamic_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd());
     // The atlas may have changed on disk while the fit ran: one that lists nothing now is shown
     // as such, as when it is chosen.
-    if (!bListed) {
-        m_bOrgansLoaded = false;
-        m_pSelectAll->setEnabled(false);
-        m_pDeselectAll->setEnabled(false);
-        m_pLoadBtn->setEnabled(false);
+    if (!showOrganListState(bListed, oNames))
         return;
-    }
-    if (oNames.isEmpty()) {
-        m_pOrganFilesLV->setRowCount(1);
-        m_pOrganFilesLV->setItem(0, 0, new QTableWidgetItem(QStringLiteral("<<No files found>>")));
-        m_bOrgansLoaded = false;
-        m_pSelectAll->setEnabled(false);
-        m_pDeselectAll->setEnabled(false);
-        return;
-    }
     addOrganRows(oNames, [this](const QString& strOrgan) { return m_oFitCheckedOrgans.contains(strOrgan); });
     m_bOrgansLoaded = true;
     if (m_strOrganDB == m_pOrganDBCB->currentText())
