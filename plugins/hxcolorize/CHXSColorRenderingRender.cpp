@@ -40,13 +40,16 @@ bool CHXSColorRenderingWindow::readSensor(const QString& strName, bool bRefresh)
         // Every failed choice is reported. A deferred refresh does not report again a table whose
         // failure is already shown: the box itself brings the mouse exit and entry that start the
         // next refresh, so the boxes would follow one another without end.
-        if (!(bRefresh && m_bSensorFailureShown && m_strSensor == strName))
+        // The failure counts as shown from the moment its box opens: a refresh that comes due
+        // while the box waits for its answer finds it so.
+        const bool bAlreadyShown = bRefresh && m_bSensorFailureShown && m_strSensor == strName;
+        m_strSensor = strName;
+        m_bSensorFailureShown = true;
+        if (!bAlreadyShown)
             CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
                                         QStringLiteral("The color sensor property database is not available in the "
                                                        "application folder"),
                                         QString(), QString(), QString(), 0, -1);
-        m_strSensor = strName;
-        m_bSensorFailureShown = true;
         return false;
     }
     m_strSensor = strName;

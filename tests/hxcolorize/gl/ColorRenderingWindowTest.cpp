@@ -27,6 +27,8 @@
 #include <QAbstractItemView>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -213,6 +215,45 @@ TEST_F(ColorRenderingWindowTest, SensorChoice_TableCannotBeRead_BoxAtEveryChoice
     EXPECT_EQ(*m_pWindow->composite(), before);
     m_pWindow->updateColorRangePalette();
     EXPECT_EQ(closer.texts().size(), 3) << "the refresh repeated the box";
+}
+
+// A deferred refresh that comes due while the failure's box waits for its answer finds the failure
+// shown: one choice, one box.
+TEST_F(ColorRenderingWindowTest, SensorChoice_RefreshDueWhileTheBoxWaits_OneBox)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600"))});
+    const QString container = acquisitiontest::libraryFolder() + QStringLiteral("ColorSensor.hxz");
+    ASSERT_TRUE(QFile::rename(container, container + QStringLiteral(".away")));
+    struct PutBack {
+        QString path;
+        ~PutBack() { QFile::rename(path + QStringLiteral(".away"), path); }
+    } putBack{container};
+    QStringList lstTexts;
+    QList<QWidget*> lstSeen;
+    bool bRefreshAsked = false;
+    QTimer oAnswer;
+    QObject::connect(&oAnswer, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox)
+            return;
+        if (!lstSeen.contains(pBox)) {
+            lstSeen << pBox;
+            lstTexts << pBox->text();
+        }
+        if (!bRefreshAsked) {
+            // The refresh comes due while this box is open.
+            bRefreshAsked = true;
+            QTimer::singleShot(0, m_pWindow, [this] { m_pWindow->updateColorRangePalette(); });
+            return;
+        }
+        pBox->close();
+    });
+    QComboBox* pCombo = m_pWindow->sensorCombo();
+    pCombo->addItem(QStringLiteral("Missing"));
+    oAnswer.start(0);
+    pCombo->setCurrentIndex(pCombo->findText(QStringLiteral("Missing")));
+    oAnswer.stop();
+    EXPECT_EQ(lstTexts.size(), 1) << lstTexts.join(QLatin1Char('|')).toStdString();
 }
 
 // A click whose filter text is empty makes 0 the lowest filter wavelength; it never takes part.
