@@ -185,8 +185,15 @@ bool CHXSAnalysisUserInterface::resampleMaskTo(CILImage& oMask, long nWidth, lon
 
 bool CHXSAnalysisUserInterface::applyMask(CILImage& oImage, const CILImage& oMask)
 {
+    return applyMask(oImage, oMask, false);
+}
+
+bool CHXSAnalysisUserInterface::applyMask(CILImage& oImage, const CILImage& oMask, bool bUnitFirst)
+{
     CILImage oCopy(oMask);
     oCopy.ChangeType(HXS_DT_FLOAT);
+    if (bUnitFirst)
+        oCopy /= oCopy;
     if (!resampleMaskTo(oCopy, oImage.getWidth(), oImage.getHeight())) {
         postLogEntry(QStringLiteral("Data Preview: a mask of %1 x %2 cannot be applied to an image of %3 x %4.")
                          .arg(oMask.getWidth())
@@ -196,7 +203,8 @@ bool CHXSAnalysisUserInterface::applyMask(CILImage& oImage, const CILImage& oMas
                      2);
         return false;
     }
-    oCopy /= oCopy;
+    if (!bUnitFirst)
+        oCopy /= oCopy;
     oImage *= oCopy;
     return true;
 }

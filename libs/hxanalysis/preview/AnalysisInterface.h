@@ -94,6 +94,9 @@ public:
     /// Multiplies \a oImage by a 0/1 copy of \a oMask brought to its size; false (logged, image
     /// unchanged) when the mask cannot be brought to that size.
     static bool applyMask(CILImage& oImage, const CILImage& oMask);
+    /// applyMask's steps, with the mask made 0/1 before it is resampled when \a bUnitFirst (its
+    /// edges then keep fractions) or after it.
+    static bool applyMask(CILImage& oImage, const CILImage& oMask, bool bUnitFirst);
 
     // ---- members the palettes reach -------------------------------------------------------------
     DataAdjustment* m_pDataAdjustment = nullptr;

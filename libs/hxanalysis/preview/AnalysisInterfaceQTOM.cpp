@@ -287,20 +287,7 @@ bool CHXSAnalysisUserPTSInterface::applyUnitMask(CILImage& oImage, const CILImag
 {
     // The mask is made 0/1 first and then brought to the image's size, so that the resampled
     // mask keeps fractions along its edges.
-    CILImage oCopy(oMask);
-    oCopy.ChangeType(HXS_DT_FLOAT);
-    oCopy /= oCopy;
-    if (!resampleMaskTo(oCopy, oImage.getWidth(), oImage.getHeight())) {
-        postLogEntry(QStringLiteral("Data Preview: a mask of %1 x %2 cannot be applied to an image of %3 x %4.")
-                         .arg(oMask.getWidth())
-                         .arg(oMask.getHeight())
-                         .arg(oImage.getWidth())
-                         .arg(oImage.getHeight()),
-                     2);
-        return false;
-    }
-    oImage *= oCopy;
-    return true;
+    return applyMask(oImage, oMask, true);
 }
 
 void CHXSAnalysisUserPTSInterface::applyMedianFilter(CHXSDataset* pDataset, bool bOn)
