@@ -186,7 +186,8 @@ void CHXVolumeVizPalette::setStatusHint(const QString& strText)
 void CHXVolumeVizPalette::cleanupStatusHint()
 {
     m_strStatusHint.clear();
-    // An empty entry of type 16 writes nothing and clears the status bar.
+    // The log drops an empty entry: this writes nothing to the log file or the activity window,
+    // and sends nothing to a status bar. The hint shown last stays in the log as it was.
     if (CHXSLog* pLog = getLogObject())
         pLog->log(QString(), QString(), 0, QString(), 16, false);
 }
