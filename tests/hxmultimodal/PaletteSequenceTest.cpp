@@ -252,3 +252,43 @@ TEST(PaletteSequence, UnitBox_CTUnitsWhileTheSequenceIsOpenCountsAloneAfterItClo
     EXPECT_EQ(palette.getMinMaxUnitCBItems(), QStringList{"Counts"});
     EXPECT_EQ(palette.m_pMinMaxUnitCB->currentText(), "Counts");
 }
+
+// "Extract 2D" comes on with the volume of a CT sequence, also when the sequence's window holds
+// only a 3D scene; a 3D scene of no CT sequence leaves it off. Shown again from the record when
+// the sequence becomes current once more.
+TEST(PaletteSequence, Extract2DButton_OnWithTheVolumeOfEveryCTSequence)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 2);
+    const struct {
+        const char* pszName;
+        bool bCT;
+        bool bSceneOnly;
+        bool bEnabled;
+    } cases[] = {
+        {"CT_ACQ_SEQ", true, false, true},
+        {"CT_SCENE_3DS", true, true, true},
+        {"PLAIN_SCENE_3DS", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        PaletteSequence sequence(QString::fromLatin1(c.pszName), QString(),
+                                 [&c](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(c.bSceneOnly); });
+        if (!c.bCT)
+            sequence.get()->getSequenceInfo()->removeSection(QStringLiteral("CT Acquisition Parameters"));
+        ASSERT_EQ(sequence.get()->isCTSequence(false), c.bCT);
+        PaletteSequence other("OTHER_SEQ");
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(sequence.get());
+        palette.onSequenceAdded(other.get());
+        palette.onSequenceChanged(sequence.get());
+        ASSERT_TRUE(palette.isPaletteValid());
+        EXPECT_FALSE(palette.m_pExtract2DImageFromVolume->isEnabled()) << "no volume yet";
+        ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+        EXPECT_EQ(palette.m_pExtract2DImageFromVolume->isEnabled(), c.bEnabled);
+        palette.onSequenceChanged(other.get());
+        EXPECT_FALSE(palette.m_pExtract2DImageFromVolume->isEnabled()) << "the other sequence has no volume";
+        palette.onSequenceChanged(sequence.get());
+        EXPECT_EQ(palette.m_pExtract2DImageFromVolume->isEnabled(), c.bEnabled) << "shown again";
+    }
+}
