@@ -465,6 +465,9 @@ private:
     bool saveWithAutomaticName();
     /// Empties the volume information view and shows the results as unmodified.
     void clearResultsView();
+    /// No to All was answered while the program closes its windows (Window > Close All, File >
+    /// Exit): no result is saved without a question then.
+    static bool noToAllAnswered();
     void markModified();
     // Slices (VolumeVizSlices.cpp).
     void initSliceTab();
