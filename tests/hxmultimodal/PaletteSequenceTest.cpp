@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -40,6 +41,28 @@ QStringList writeSeries(const QTemporaryDir& dir, int slices)
             return {};
     }
     return files;
+}
+
+/// The palette whose voxel file of a load can be refused at the moment it is put in place, as a
+/// full disk refuses it: the real file is written, then its commit is made to fail.
+class RefusingCommitPalette : public CHXVolumeVizPalette {
+public:
+    RefusingCommitPalette() : CHXVolumeVizPalette(nullptr, "palette", false, Qt::WindowFlags()) {}
+    bool bRefuse = false;
+
+protected:
+    bool commitVoxelFile(QSaveFile& oFile) override
+    {
+        if (bRefuse)
+            oFile.cancelWriting();
+        return CHXVolumeVizPalette::commitVoxelFile(oFile);
+    }
+};
+
+QByteArray fileBytes(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -251,4 +274,114 @@ TEST(PaletteSequence, UnitBox_CTUnitsWhileTheSequenceIsOpenCountsAloneAfterItClo
     palette.onSequenceRemoved(sequence.get());
     EXPECT_EQ(palette.getMinMaxUnitCBItems(), QStringList{"Counts"});
     EXPECT_EQ(palette.m_pMinMaxUnitCB->currentText(), "Counts");
+}
+
+// "Extract 2D" comes on with the volume of a CT sequence, also when the sequence's window holds
+// only a 3D scene; a 3D scene of no CT sequence leaves it off. Shown again from the record when
+// the sequence becomes current once more.
+TEST(PaletteSequence, Extract2DButton_OnWithTheVolumeOfEveryCTSequence)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeSeries(dir, 2);
+    const struct {
+        const char* pszName;
+        bool bCT;
+        bool bSceneOnly;
+        bool bEnabled;
+    } cases[] = {
+        {"CT_ACQ_SEQ", true, false, true},
+        {"CT_SCENE_3DS", true, true, true},
+        {"PLAIN_SCENE_3DS", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        PaletteSequence sequence(QString::fromLatin1(c.pszName), QString(),
+                                 [&c](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(c.bSceneOnly); });
+        if (!c.bCT)
+            sequence.get()->getSequenceInfo()->removeSection(QStringLiteral("CT Acquisition Parameters"));
+        ASSERT_EQ(sequence.get()->isCTSequence(false), c.bCT);
+        PaletteSequence other("OTHER_SEQ");
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(sequence.get());
+        palette.onSequenceAdded(other.get());
+        palette.onSequenceChanged(sequence.get());
+        ASSERT_TRUE(palette.isPaletteValid());
+        EXPECT_FALSE(palette.m_pExtract2DImageFromVolume->isEnabled()) << "no volume yet";
+        ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+        EXPECT_EQ(palette.m_pExtract2DImageFromVolume->isEnabled(), c.bEnabled);
+        palette.onSequenceChanged(other.get());
+        EXPECT_FALSE(palette.m_pExtract2DImageFromVolume->isEnabled()) << "the other sequence has no volume";
+        palette.onSequenceChanged(sequence.get());
+        EXPECT_EQ(palette.m_pExtract2DImageFromVolume->isEnabled(), c.bEnabled) << "shown again";
+    }
+}
+
+// A voxel file that cannot be put in place refuses the load: the node, the sequence's record and
+// the file keep the volume shown before (none for a first load), and the processing steps read
+// back from the file what the node shows. The next load that can write its file goes through.
+TEST(PaletteSequence, OnLoadVolumeData_VoxelFileCannotBePutInPlace_NodeRecordAndFileKeepTheVolumeBefore)
+{
+    QTemporaryDir dir;
+    const QStringList three = writeSeries(dir, 3);
+    ASSERT_EQ(three.size(), 3);
+    const QStringList two = three.mid(0, 2);
+    PaletteSequence sequence("COMMIT_SEQ");
+    RefusingCommitPalette palette;
+    palette.onSequenceAdded(sequence.get());
+    palette.onSequenceChanged(sequence.get());
+    const QString folder = CHXVolumeVizPalette::tempFolderFor("COMMIT_SEQ");
+    const QString voxels = folder + "/VolumeData.dat";
+
+    // A first load: nothing was shown, nothing is.
+    palette.bRefuse = true;
+    EXPECT_FALSE(palette.onLoadVolumeData(three, -1, -1));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence.get());
+    if (node) {
+        EXPECT_EQ(node->getVolumeData(), nullptr);
+    }
+    ASSERT_NE(palette.controls(), nullptr);
+    EXPECT_FALSE(palette.controls()->m_bVolumeLoaded);
+    EXPECT_TRUE(palette.controls()->m_oFileList.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(voxels));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    palette.bRefuse = false;
+    ASSERT_TRUE(palette.onLoadVolumeData(three, -1, -1));
+    node = CHXVolumeVizPalette::volumeNode(sequence.get());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getHeight(), 3);
+    const QByteArray shown = fileBytes(voxels);
+    ASSERT_EQ(shown.size(), 40 * 3 * 20);
+    const QMap<QString, QString> info = palette.controls()->m_oVolumeInfo;
+    ASSERT_FALSE(info.isEmpty());
+    // What is shown counts as saved: the next load asks nothing about it.
+    palette.setResultsModifiedForSequence(false);
+
+    // A later load: the volume before stays, in the node, the record and the file.
+    palette.bRefuse = true;
+    EXPECT_FALSE(palette.onLoadVolumeData(two, -1, -1));
+    EXPECT_EQ(CHXVolumeVizPalette::volumeNode(sequence.get()), node);
+    EXPECT_EQ(node->getWidth(), 40);
+    ASSERT_EQ(node->getHeight(), 3);
+    EXPECT_EQ(node->getDepth(), 20);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(node->getVolumeData()), shown.size()), shown);
+    int w = 0, h = 0, d = 0;
+    node->getRAWDimensions(w, h, d);
+    EXPECT_EQ(QVector<int>({w, h, d}), QVector<int>({40, 3, 20}));
+    EXPECT_EQ(node->getRAWVoxelFile(), voxels);
+    EXPECT_EQ(fileBytes(voxels), shown);
+    QByteArray readBack(shown.size(), '\0');
+    EXPECT_TRUE(node->getRAWVoxelData(reinterpret_cast<unsigned char*>(readBack.data()), readBack.size()));
+    EXPECT_EQ(readBack, shown);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"VolumeData.dat"});
+    EXPECT_TRUE(palette.controls()->m_bVolumeLoaded);
+    EXPECT_EQ(palette.controls()->m_oFileList, three);
+    EXPECT_EQ(palette.controls()->m_oVolumeInfo, info);
+
+    palette.bRefuse = false;
+    ASSERT_TRUE(palette.onLoadVolumeData(two, -1, -1));
+    EXPECT_EQ(node->getHeight(), 2);
+    EXPECT_EQ(fileBytes(voxels).size(), 40 * 2 * 20);
+    EXPECT_EQ(palette.controls()->m_oFileList, two);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"VolumeData.dat"}) << "no copy is left over";
 }

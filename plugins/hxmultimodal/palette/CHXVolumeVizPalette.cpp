@@ -346,8 +346,9 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
         m_strCurrentSeqID.clear();
     } else if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl
                && m_pResultsTabControl->getResultModifiedFlag()) {
-        // A 3D scene keeps its shown result without a question when it has a folder.
-        if (!pSequence->getSequenceInfoPath().isEmpty()) {
+        // A 3D scene keeps its shown result without a question when it has a folder, unless No
+        // to All was answered while the windows close.
+        if (!pSequence->getSequenceInfoPath().isEmpty() && !noToAllAnswered()) {
             m_bAutoResultName = true;
             onClickResultsSave();
             m_bAutoResultName = false;

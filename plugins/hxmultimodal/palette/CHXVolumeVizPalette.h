@@ -41,6 +41,7 @@ class C3DScene;
 class CHXSResultsTabControl;
 class CPLResultXMLWrapper;
 class QKeyEvent;
+class QSaveFile;
 class QMenu;
 class QToolButton;
 
@@ -423,6 +424,9 @@ protected slots:
     void updateSliceColorMap();
 
 protected:
+    /// Puts the written voxel file of a load in place (QSaveFile::commit); false when it could not
+    /// be. The one step of the load's file writing that tests make fail, as a full disk does.
+    virtual bool commitVoxelFile(QSaveFile& oFile);
     void keyPressEvent(QKeyEvent* pEvent) override;
     /// Volume files dragged over the palette are taken when the palette has its working tabs.
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -461,6 +465,9 @@ private:
     bool saveWithAutomaticName();
     /// Empties the volume information view and shows the results as unmodified.
     void clearResultsView();
+    /// No to All was answered while the program closes its windows (Window > Close All, File >
+    /// Exit): no result is saved without a question then.
+    static bool noToAllAnswered();
     void markModified();
     // Slices (VolumeVizSlices.cpp).
     void initSliceTab();

@@ -37,7 +37,9 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -60,6 +62,51 @@ QMap<QString, QString> volumeInformation(const SGroupElemInfoMap& info, const QS
         entries.insert(QStringLiteral("NameOfVolume"), files.first().section(QLatin1Char('/'), -1));
     return entries;
 }
+
+/// The voxel file of the volume shown, set aside while a load puts its own in that place, so that
+/// a load refused afterwards can give it back. A copy set aside and not given back goes with the
+/// object.
+class ShownVoxelFile {
+public:
+    explicit ShownVoxelFile(const QString& strPath) : m_strPath(strPath) {}
+    ShownVoxelFile(const ShownVoxelFile&) = delete;
+    ShownVoxelFile& operator=(const ShownVoxelFile&) = delete;
+
+    /// Moves the file to a name of its own beside it; true also when there is none to move.
+    bool setAside()
+    {
+        if (!QFileInfo::exists(m_strPath))
+            return true;
+        m_oAside.setFileTemplate(m_strPath + QStringLiteral(".XXXXXX"));
+        if (!m_oAside.open())
+            return false;
+        m_oAside.close();
+        m_bAside = moveOver(m_strPath, m_oAside.fileName());
+        return m_bAside;
+    }
+    /// The file set aside takes its place again; without one, a file put there since goes.
+    void putBack()
+    {
+        if (!m_bAside) {
+            QFile::remove(m_strPath);
+        } else if (moveOver(m_oAside.fileName(), m_strPath)) {
+            m_bAside = false;
+        } else {
+            logError(QStringLiteral("Unable to put the voxel file %1 back in place.").arg(m_strPath));
+        }
+    }
+
+private:
+    /// Renames \a strFrom to \a strTo in one step, replacing \a strTo (both in one folder).
+    static bool moveOver(const QString& strFrom, const QString& strTo)
+    {
+        return std::rename(QFile::encodeName(strFrom).constData(), QFile::encodeName(strTo).constData()) == 0;
+    }
+
+    QString m_strPath;
+    QTemporaryFile m_oAside;
+    bool m_bAside = false;
+};
 
 /// The wait cursor of a load, restored on every way out.
 struct LoadCursor {
@@ -266,14 +313,28 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     }
     m_oVolumeFileList = loaded;
 
-    // The voxel copy for the processing steps, written completely or not at all, and put in place
-    // only once the node has taken the volume: a failed load leaves the copy of the volume shown.
+    // The voxel copy for the processing steps, written completely or not at all. It is put in
+    // place before anything of the scene changes, the copy of the volume shown set aside
+    // meanwhile: a copy that cannot be put in place refuses the load with the scene as it was, and
+    // a volume the node then refuses gives the copy of the volume shown back.
     const qint64 nBytes = qint64(nWidth * nHeight * nDepth);
     const QString strVoxelFile = folder + QStringLiteral("/VolumeData.dat");
+    const QString strNotWritten =
+        tr("Unable to load volume data - the temporary voxel file %1 cannot be written.").arg(strVoxelFile);
     QSaveFile oFile(strVoxelFile);
     if (!QDir().mkpath(folder) || !oFile.open(QIODevice::WriteOnly) ||
         oFile.write(reinterpret_cast<const char*>(pVoxels), nBytes) != nBytes) {
-        logError(tr("Unable to load volume data - the temporary voxel file %1 cannot be written.").arg(strVoxelFile));
+        logError(strNotWritten);
+        return false;
+    }
+    ShownVoxelFile oShown(strVoxelFile);
+    if (!oShown.setAside()) {
+        logError(strNotWritten);
+        return false;
+    }
+    if (!commitVoxelFile(oFile)) {
+        oShown.putBack();
+        logError(strNotWritten);
         return false;
     }
 
@@ -282,6 +343,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
                   SLOT(onSignalUpdate3DToolButtons(S3DControls*)));
     CGLVolume* pNode = volumeNode(pSequence);
     if (!pNode) {
+        oShown.putBack();
         logError(QStringLiteral("Failed to create a volume rendering object instance - unable to continue"));
         return false;
     }
@@ -292,6 +354,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     const bool bByUser = !m_bLoadingResults || m_bDropInProgress;
     if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
                            static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
+        oShown.putBack();
         pNode->setRAWDimensions(nOldWidth, nOldHeight, nOldDepth);
         CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
         // The user's own load (or a drop) marks the results modified even when it fails; restoring
@@ -301,10 +364,6 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
             m_pResultsTabControl->setResultModifiedFlag(true);
             m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
         }
-        return false;
-    }
-    if (!oFile.commit()) {
-        logError(tr("Unable to load volume data - the temporary voxel file %1 cannot be written.").arg(strVoxelFile));
         return false;
     }
     pNode->setRAWVoxelFile(strVoxelFile);
@@ -400,6 +459,11 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         }
     }
     return true;
+}
+
+bool CHXVolumeVizPalette::commitVoxelFile(QSaveFile& oFile)
+{
+    return oFile.commit();
 }
 
 void CHXVolumeVizPalette::dragEnterEvent(QDragEnterEvent* pEvent)

@@ -186,7 +186,8 @@ void CHXVolumeVizPalette::setStatusHint(const QString& strText)
 void CHXVolumeVizPalette::cleanupStatusHint()
 {
     m_strStatusHint.clear();
-    // An empty entry of type 16 writes nothing and clears the status bar.
+    // The log drops an empty entry: this writes nothing to the log file or the activity window,
+    // and sends nothing to a status bar. The hint shown last stays in the log as it was.
     if (CHXSLog* pLog = getLogObject())
         pLog->log(QString(), QString(), 0, QString(), 16, false);
 }
@@ -1030,16 +1031,25 @@ void CHXVolumeVizPalette::askToSaveExistingResults()
         return;
     }
     // A 3D scene keeps its result to restore it when it is opened again: once one is named in
-    // its record, the user is asked; the first one is saved without a question.
+    // its record, the user is asked; the first one is saved without a question. No to All,
+    // answered to this or an earlier question of the closing windows, keeps it unsaved.
     QString strRestore;
     CPLSequenceInfo* pInfo = pSequence->getSequenceInfo();
     CPLSection* pRestore = pInfo ? (*pInfo)[PLConstants::RESTORE_RESULTS_SECTION_KEY] : nullptr;
     if (pRestore && pRestore->getValue(kSectionTag, &strRestore) == 0)
         askToSaveExistingResults(false);
     if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl->getResultModifiedFlag()) {
-        saveWithAutomaticName();
+        if (noToAllAnswered())
+            setResultsModifiedForSequence(false);
+        else
+            saveWithAutomaticName();
         clearResultsView();
     }
+}
+
+bool CHXVolumeVizPalette::noToAllAnswered()
+{
+    return CHXUtilityFns::getCloseAllClicked() && CHXUtilityFns::getNoToAllClicked();
 }
 
 // ---- transfer-function files ------------------------------------------------------------------------

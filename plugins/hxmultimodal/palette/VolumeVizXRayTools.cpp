@@ -52,8 +52,9 @@ void CHXVolumeVizPalette::restoreToolControls(SVolVizControls* pControls)
     m_pTransformResetBtn->setEnabled(bVolume && pControls->m_bTransformResetEnabled);
     m_pFiducialRegistrationButton->setEnabled(bVolume && pControls->m_bFiducialRegistrationEnabled);
     m_pVolumeInfoDialogButton->setEnabled(bVolume);
-    m_pExtract2DImageFromVolume->setEnabled(bVolume && !m_pSeqDataset->is3DSceneOnlySequence() &&
-                                            m_pSeqDataset->isCTSequence(false));
+    // Every CT sequence offers the projection with its volume, one whose window holds only a 3D
+    // scene too (the projection itself passes such a sequence by: it has no acquisitions).
+    m_pExtract2DImageFromVolume->setEnabled(bVolume && m_pSeqDataset->isCTSequence(false));
 }
 
 void CHXVolumeVizPalette::stopVoxelMeasuring(CHXSSequenceWindow* pWindow, C3DScene* pScene)

@@ -5,6 +5,8 @@
 #include "VolumeFixtures.h"
 
 #include "HXAcquisitionGenerator.h"
+#include "HXCTSeriesGenerator.h"
+#include "SequenceFixture.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/scene3d/C3DSGManager.h"
@@ -13,16 +15,22 @@
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPluginLoader>
 #include <QProcess>
@@ -113,6 +121,72 @@ QStringList rampSeries(const QString& strFolder, int nSlices)
 {
     QDir().mkpath(strFolder);
     return writeRampSeries(strFolder, nSlices);
+}
+
+/// SHA-256 of every file below \a strFolder, by its path below it.
+QMap<QString, QByteArray> folderDigests(const QString& strFolder)
+{
+    QMap<QString, QByteArray> digests;
+    QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString strPath = it.next();
+        QFile file(strPath);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        digests.insert(QDir(strFolder).relativeFilePath(strPath),
+                       file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray("unreadable"));
+    }
+    return digests;
+}
+
+/// The files that differ between two digests of a folder, one name a line.
+std::string changedFiles(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
+{
+    QStringList names;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            names << (before.contains(it.key()) ? QStringLiteral("changed: ") : QStringLiteral("new: ")) + it.key();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()))
+            names << QStringLiteral("gone: ") + it.key();
+    return names.join(QLatin1Char('\n')).toStdString();
+}
+
+/// Opens the sequence in \a strFolder (ending in "/") as File > Open does, for the plug-in too:
+/// the record and the window, the sequence announced as added and current, then its CT data and
+/// every result its record names for restoring handed to the plug-in. False when it did not open.
+bool openAsTheProgramDoes(const Module& m, hxtest::OpenedSequence& opened, const QString& strFolder)
+{
+    if (opened.open(strFolder) != HXS_NO_PROBLEM)
+        return false;
+    QObject::connect(opened.pWindow, &CHXSSequenceWindow::signalSeqWndDatasetRemoved, m.plugin,
+                     [&m](CHXSSequenceDataset* pSequence) { m.plugin->onSignalSequenceRemoved(pSequence); });
+    m.plugin->onSignalSequenceAdded(opened.pSequence);
+    m.plugin->onSignalSequenceChanged(opened.pSequence);
+    CPLSequenceInfo* pRecord = opened.pSequence->getSequenceInfo();
+    if (CPLSection* pCT = (*pRecord)[QStringLiteral("CT Acquisition Parameters")]) {
+        QString strName;
+        pCT->getSectionName(&strName, false);
+        m.plugin->onLoadResultsSignal(QStringLiteral("MULTIMODALITY"), strFolder + QStringLiteral("CT Data/") + strName);
+    }
+    if (CPLSection* pRestore = (*pRecord)[QStringLiteral("Restore Results")]) {
+        QStringList keys;
+        pRestore->getKeyList(&keys);
+        for (const QString& strKey : keys) {
+            QString strValue;
+            pRestore->getValue(strKey, &strValue);
+            m.plugin->onLoadResultsSignal(strKey + QStringLiteral(".txt"), strValue);
+        }
+    }
+    return true;
+}
+
+/// Closes a sequence window as Window > Close All and File > Exit close each one: the window
+/// made current, marked as closing, then closed. True when it closed.
+bool closeAsCloseAllDoes(const Module& m, hxtest::OpenedSequence& opened)
+{
+    m.plugin->onSignalSequenceChanged(opened.pSequence);
+    opened.pWindow->setIsClosing(true);
+    return opened.closeWindow();
 }
 
 } // namespace
@@ -233,6 +307,118 @@ TEST(PluginRoads, ThreeDSceneSequenceReopened_ItsSavedResultIsRestored)
     EXPECT_TRUE(pMIP->isChecked());
     EXPECT_FALSE(m.resultsModified());
     m.plugin->onSignalSequenceRemoved(scene.sequence.get());
+}
+
+// File > Exit (and Window > Close All) over a CT sequence of the generator, into which the user
+// loaded a CT series and ticked MIP: once No to All has been answered, at the question of a window
+// closed before or at this sequence's own question (the sequence's, or the palette's once the
+// record names a result to restore), no file of the sequence folder changes, and the next open
+// shows the sequence's own volume again. Where nothing was asked and No to All was not answered,
+// the sequence keeps its shown state without a question, and the next open shows the series.
+TEST(PluginRoads, CloseAllAfterNoToAll_NoFileOfTheCTSequenceChangesAndItOpensWithItsOwnVolume)
+{
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    auto* pMIP = m.child<QCheckBox>("m_pMIPCheckBox");
+    auto* pSave = m.child<QPushButton>("m_pSaveResultsBtn");
+    ASSERT_TRUE(pMIP && pSave);
+    QTemporaryDir seriesDir;
+    const QStringList series = rampSeries(seriesDir.filePath("CT1"), 6);
+    ASSERT_FALSE(series.isEmpty());
+    const QString otherFolder = [&] {
+        hxtest::SequenceSpec spec;
+        spec.strID = QStringLiteral("OTHER_SEQ");
+        spec.lstClicks = {hxtest::makeClick(hxtest::DatasetKind::PhotoOnly, QStringLiteral("OT01"))};
+        return hxtest::writeSequenceFolder(seriesDir.path(), spec);
+    }();
+
+    enum class NoToAll { AtAnEarlierQuestion, AtItsOwnQuestion, NotAnswered };
+    const struct {
+        const char* pszName;
+        bool bRestoreEntry;
+        NoToAll eNoToAll;
+        QStringList lstQuestions;
+        bool bKept;
+    } cases[] = {
+        {"no result to restore, No to All before", false, NoToAll::AtAnEarlierQuestion,
+         {"Save sequence dataset \"OTHER_SEQ\" ?"}, false},
+        {"no result to restore, No to All to the sequence's question", false, NoToAll::AtItsOwnQuestion,
+         {"Save sequence dataset \"CTPhantom\" ?"}, false},
+        {"a result to restore, No to All before", true, NoToAll::AtAnEarlierQuestion,
+         {"Save sequence dataset \"OTHER_SEQ\" ?"}, false},
+        {"a result to restore, No to All to the palette's question", true, NoToAll::AtItsOwnQuestion,
+         {"Save 3D Multi-Modality result for sequence [CTPhantom]?"}, false},
+        {"no result to restore, nothing asked", false, NoToAll::NotAnswered, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        QTemporaryDir dir;
+        hxacqgen::CTSeriesSpec spec;
+        spec.nSize = 16;
+        spec.nSlices = 8;
+        const QString folder = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTPhantom"), spec) + QLatin1Char('/');
+        ASSERT_NE(folder, QStringLiteral("/"));
+        const QStringList ownVolume{folder + QStringLiteral("CT Data/CT.dcm")};
+        if (c.bRestoreEntry) {
+            // Opened, its volume shown with MIP and saved: the record names the result to restore.
+            hxtest::OpenedSequence opened;
+            ASSERT_TRUE(openAsTheProgramDoes(m, opened, folder));
+            pMIP->setChecked(true);
+            pSave->click();
+            ASSERT_FALSE(m.resultsModified());
+            ASSERT_NE((*opened.pSequence->getSequenceInfo())[QStringLiteral("Restore Results")], nullptr);
+            ASSERT_TRUE(opened.closeWindow());
+        }
+        const QMap<QString, QByteArray> before = folderDigests(folder);
+        ASSERT_TRUE(before.contains(QStringLiteral("SequenceInfo.txt")));
+
+        QStringList lstAsked;
+        {
+            hxtest::OpenedSequence opened;
+            ASSERT_TRUE(openAsTheProgramDoes(m, opened, folder));
+            ASSERT_EQ(opened.pSequence->getLoadedVolumetricData(), ownVolume);
+            ASSERT_FALSE(m.resultsModified());
+            // The user loads a CT series into the sequence and ticks MIP.
+            ASSERT_TRUE(m.load(series));
+            pMIP->setChecked(!pMIP->isChecked());
+            ASSERT_TRUE(m.resultsModified());
+            ASSERT_EQ(opened.pSequence->getLoadedVolumetricData(), series);
+            hxtest::OpenedSequence other;
+            ASSERT_EQ(other.open(otherFolder), HXS_NO_PROBLEM);
+            if (c.eNoToAll == NoToAll::AtAnEarlierQuestion)
+                other.pSequence->setModified(true);
+            if (c.eNoToAll == NoToAll::AtItsOwnQuestion && !c.bRestoreEntry)
+                opened.pSequence->setModified(true);
+
+            // Every question is answered No to All.
+            BoxAnswerer standAside;
+            standAside.timer.stop();
+            hxtest::ModalBoxCloser answer(QMessageBox::NoToAll);
+            CHXUtilityFns::setCloseAllClicked(true);
+            const bool bOtherClosed = closeAsCloseAllDoes(m, other);
+            const bool bClosed = closeAsCloseAllDoes(m, opened);
+            CHXUtilityFns::setCloseAllClicked(false);
+            lstAsked = answer.texts();
+            EXPECT_TRUE(bOtherClosed);
+            EXPECT_TRUE(bClosed);
+        }
+        CHXUtilityFns::setNoToAllClicked(false);
+        EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), c.lstQuestions.join(QLatin1Char('|')).toStdString());
+        const QMap<QString, QByteArray> after = folderDigests(folder);
+        if (c.bKept)
+            EXPECT_TRUE(after.contains(QStringLiteral("XML/MULTIMODALITY.txt"))) << changedFiles(before, after);
+        else
+            EXPECT_TRUE(after == before) << changedFiles(before, after);
+
+        // Opened again, as the program opens it.
+        hxtest::OpenedSequence again;
+        ASSERT_TRUE(openAsTheProgramDoes(m, again, folder));
+        EXPECT_EQ(again.pSequence->getLoadedVolumetricData().join(QLatin1Char('\n')).toStdString(),
+                  (c.bKept ? series : ownVolume).join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(pMIP->isChecked(), c.bRestoreEntry || c.bKept);
+        EXPECT_FALSE(m.resultsModified());
+        ASSERT_TRUE(again.closeWindow());
+    }
 }
 
 // Run in a process of its own on a platform without OpenGL: the palette shows only why it cannot
