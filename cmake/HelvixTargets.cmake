@@ -142,6 +142,8 @@ endfunction()
 # plug-in's tests (tests/<name>) link too, so they reach the classes without loading the module.
 # CORE_ONLY (with ROOT) builds only <name>_core while the root class is not written yet, so that
 # no module without a plug-in object lands in plugins/.
+# Every module built here joins the program's plug-in set, the global property
+# HELVIX_PROGRAM_PLUGINS, which the program (app/) and the tests that load its plug-ins depend on.
 function(hx_add_plugin name)
   cmake_parse_arguments(ARG "CORE_ONLY" "ROOT;OUTPUT_NAME;SUBFOLDER" "LINKS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -185,6 +187,7 @@ function(hx_add_plugin name)
   if(ARG_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME "${ARG_OUTPUT_NAME}")
   endif()
+  set_property(GLOBAL APPEND PROPERTY HELVIX_PROGRAM_PLUGINS ${name})
 endfunction()
 
 # hx_header_test(<library>)

@@ -49,11 +49,40 @@ QValueAxis* valueAxis(double a, double b)
     return axis;
 }
 
-/// The axis title as the chart shows it: the squared sign as a superscript.
+/// The finest tick interval, the range's step times 1, 2 or 5 and a power of ten, that leaves at
+/// most \a nIntervals intervals between the ticks drawn on [dMin, dMax] (ticks start at dMin).
+double fittingTickInterval(double dMin, double dMax, double dStep, int nIntervals)
+{
+    const double dSpan = dMax - dMin;
+    if (!(dStep > 0.0) || !std::isfinite(dStep) || !(dSpan > 0.0) || !std::isfinite(dSpan))
+        return dStep;
+    for (double dDecade = 1.0; dDecade < 1e300; dDecade *= 10.0)
+        for (const double dFactor : {1.0, 2.0, 5.0}) {
+            const double dInterval = dStep * dFactor * dDecade;
+            if (std::floor(dSpan / dInterval + 1e-9) <= nIntervals)
+                return dInterval;
+        }
+    return dSpan;
+}
+
+/// \a strTitle in two lines, broken after the "/" nearest its middle; unchanged without one.
+QString twoLineTitle(const QString& strTitle)
+{
+    const int nMiddle = strTitle.size() / 2;
+    int nBreak = -1;
+    for (int i = 0; i < strTitle.size(); ++i)
+        if (strTitle.at(i) == QLatin1Char('/') && (nBreak < 0 || std::abs(i - nMiddle) < std::abs(nBreak - nMiddle)))
+            nBreak = i;
+    if (nBreak < 0 || nBreak + 1 >= strTitle.size())
+        return strTitle;
+    return strTitle.left(nBreak + 1) + QStringLiteral("\n") + strTitle.mid(nBreak + 1);
+}
+
+/// The axis title as the chart shows it: the squared sign as a superscript, lines broken.
 QString axisTitleHtml(QString strTitle)
 {
     strTitle.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    return strTitle.replace(QChar(0x00B2), QStringLiteral("<sup>2</sup>"));
+    return strTitle.replace(QChar(0x00B2), QStringLiteral("<sup>2</sup>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 } // namespace
@@ -319,6 +348,46 @@ void CHXSAnalyseView1::plotData()
     newChart->setTitle(QString("<font face='%2' color='%3' size='%4' >%1</font>")
                            .arg(m_strDatasetName, font.family(), m_oLineColor.name())
                            .arg(font.pointSize()));
+    // Fitted once the chart title takes its room, so the band is the one the plot keeps.
+    fitYAxisToPlot();
+}
+
+void CHXSAnalyseView1::fitYAxisToPlot()
+{
+    QChart* pChart = chart();
+    const QList<QAbstractAxis*> lstAxes = pChart ? pChart->axes(Qt::Vertical) : QList<QAbstractAxis*>();
+    if (lstAxes.isEmpty() || !pChart->layout())
+        return;
+    QAbstractAxis* pAxis = lstAxes.first();
+    pChart->layout()->activate();
+    const double dBand = pChart->plotArea().height();
+    if (!(dBand > 0.0))
+        return;
+    // A chart cuts a label to an ellipsis when its neighbours lie closer than about one and a half
+    // times its height, and a title longer than the band as well: the window's first size leaves
+    // the plot about 80 pixels.
+    const QFontMetrics labels(pAxis->labelsFont());
+    if (auto* pLinear = qobject_cast<QValueAxis*>(pAxis)) {
+        tagHXSDisplayRange range{};
+        getNiceRangeForDisplay(m_dYMin, m_dYMax, 25, &range);
+        const int nIntervals = std::max(1, int(dBand / (1.6 * labels.height())));
+        pLinear->setTickInterval(fittingTickInterval(range.dMin, range.dMax, range.dStep, nIntervals));
+    }
+    // The chart's text items keep a margin of a few pixels around their text.
+    const QFontMetrics title(pAxis->titleFont());
+    const bool bLong = title.horizontalAdvance(m_strYUnits) + title.height() > dBand;
+    const QString strTitle = axisTitleHtml(bLong ? twoLineTitle(m_strYUnits) : m_strYUnits);
+    if (pAxis->titleText() != strTitle) {
+        pAxis->setTitleText(strTitle);
+        pChart->layout()->activate();
+    }
+}
+
+void CHXSAnalyseView1::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    if (event->oldSize().height() != event->size().height())
+        fitYAxisToPlot();
 }
 
 QImage CHXSAnalyseView1::getPrintImage()

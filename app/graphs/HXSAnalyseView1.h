@@ -107,8 +107,13 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    /// Fits the y axis to the new height as well (see fitYAxisToPlot).
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Lays the chart out and fits its y axis to the band the plot got: no more ticks than their
+    /// labels have room for, and a title longer than the band in two lines.
+    void fitYAxisToPlot();
     int storeValues(unsigned long n, const void* values, int type, double yMax, double yMin);
     double valueAt(unsigned long i) const;
 

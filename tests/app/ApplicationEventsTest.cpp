@@ -13,6 +13,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "HXSSourceRevision.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -458,17 +459,24 @@ TEST_F(ApplicationEvents, SwitchToBackgroundAcquisition_NoUser_BkgLogsInAndTheRe
 
 TEST(ApplicationVersion, VersionText_EndsInTheRevisionOfTheCheckoutItWasBuiltFrom)
 {
-    // "<product version>.<build date>.<revision>": the revision is the commit the sources are at.
+    // "<product version>.<build date>.<revision>": the revision is the one the build wrote for the
+    // commit the sources were at when the program was built (a later commit changes nothing
+    // until the next build).
     const QString strVersion = getApp()->getVersionNumber();
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("^4\\.8\\.4\\.(\\d{8})\\.([0-9a-f]{8})$")).match(strVersion);
     ASSERT_TRUE(m.hasMatch()) << strVersion.toStdString();
     EXPECT_EQ(CHXPreference::getAppVersion(), strVersion);
+    EXPECT_EQ(m.captured(2), QStringLiteral(HX_SOURCE_REVISION));
+    // In a checkout, that revision names one of its commits.
     QProcess git;
     git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(HX_TEST_SOURCE_DIR),
-                                      QStringLiteral("rev-parse"), QStringLiteral("--short=8"), QStringLiteral("HEAD")});
+                                      QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree")});
     if (!git.waitForFinished(60000) || git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0)
         GTEST_SKIP() << "the sources are not a git checkout here";
-    const QString strHead = QString::fromLatin1(git.readAllStandardOutput()).trimmed().left(8);
-    EXPECT_EQ(m.captured(2), strHead);
+    git.start(QStringLiteral("git"), {QStringLiteral("-C"), QStringLiteral(HX_TEST_SOURCE_DIR),
+                                      QStringLiteral("cat-file"), QStringLiteral("-e"),
+                                      m.captured(2) + QStringLiteral("^{commit}")});
+    ASSERT_TRUE(git.waitForFinished(60000));
+    EXPECT_EQ(git.exitCode(), 0) << m.captured(2).toStdString() << " is no commit of the checkout";
 }

@@ -223,6 +223,9 @@ protected:
     /// The texts inside a thumbnail (labels, warning, information lines, range).
     void drawCellAnnotations(tagSThumbnailImage* pRecord, float x, float y, int pw, int ph);
     void drawStripAnnotations(tagSThumbnailImage* pRecord, float x, float ys, float tw, float th);
+    /// The "Min= " and "Max= " lines of a strip thumbnail or of the large picture (box of width
+    /// \a tw from (x, ys)), right-aligned above its bottom edge.
+    void drawStripRange(tagSThumbnailImage* pRecord, float x, float ys, float tw);
     void drawLargeAnnotations(tagSThumbnailImage* pRecord, float bx, float by, float S);
     QStringList infoLines(tagSThumbnailImage* pRecord);
     QString saturationWarning(tagSThumbnailImage* pRecord) const;

@@ -281,11 +281,15 @@ void CHXSMultiImageView::drawCellAnnotations(tagSThumbnailImage* pRecord, float 
 
 void CHXSMultiImageView::drawStripAnnotations(tagSThumbnailImage* pRecord, float x, float ys, float tw, float th)
 {
-    const int h = m_oFontMetrics.height();
     drawBoxLabel(m_oFontMetrics, m_bShowMinMax, pRecord->strLabel, pRecord->nTextColor, x, ys, tw, th,
                  [this, pRecord](float tx, float ty) { renderText(tx, ty, 0.0, pRecord->strLabel, m_oFont, 2000); });
-    if (!m_bShowMinMax)
-        return;
+    if (m_bShowMinMax)
+        drawStripRange(pRecord, x, ys, tw);
+}
+
+void CHXSMultiImageView::drawStripRange(tagSThumbnailImage* pRecord, float x, float ys, float tw)
+{
+    const int h = m_oFontMetrics.height();
     CILPalette* pPalette = rangePalette(pRecord);
     if (!pPalette)
         return;
@@ -338,8 +342,9 @@ void CHXSMultiImageView::drawLargeAnnotations(tagSThumbnailImage* pRecord, float
             renderText(bx + 3, by + S - 6 - offset - 11 * j, 0.0, line, m_oFont, 2000);
         }
     }
+    // Only the range: the label was drawn first, under the warning.
     if (m_bShowMinMax)
-        drawStripAnnotations(pRecord, bx, by, S, S);
+        drawStripRange(pRecord, bx, by, S);
 }
 
 void CHXSMultiImageView::renderTransIlluminationSource(CHXSDataset* pDataset, float x, float y, int, int nSize)

@@ -8,6 +8,7 @@
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/windows/HXSWindowRules.h"
@@ -469,8 +470,10 @@ QList<CHXSChildWindow*> CHXSChildWindow::sequenceWindowsWithVisible3DView()
 
 void CHXSChildWindow::onToggle3DView()
 {
+    // Synchronised: every sequence window whose 3D view is shown, as the sequence windows count
+    // them (a hidden window is left out even while its "3D View" tab is the current one).
     if (m_pSynchronizationButton && m_pSynchronizationButton->isChecked()) {
-        for (CHXSChildWindow* pWindow : sequenceWindowsWithVisible3DView())
+        for (CHXSSequenceWindow* pWindow : CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true))
             if (C3DScene* pScene = pWindow->get3DScene()) {
                 pScene->toggleView();
                 pScene->refresh();
@@ -491,7 +494,7 @@ void CHXSChildWindow::onReset3DView()
         pScene->refresh();
     };
     if (m_pSynchronizationButton && m_pSynchronizationButton->isChecked()) {
-        for (CHXSChildWindow* pWindow : sequenceWindowsWithVisible3DView())
+        for (CHXSSequenceWindow* pWindow : CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true))
             if (C3DScene* pScene = pWindow->get3DScene())
                 reset(pScene);
         set3DToolButtonsStates();

@@ -19,12 +19,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
-#include <QtCharts/QValueAxis>
 
 using namespace QtCharts;
 
@@ -94,18 +96,67 @@ TEST_F(ImageWindowProfile, RadianceAxis_UnitInItsOwnSigns)
     EXPECT_EQ(strX, QStringLiteral("cms"));
 }
 
-// The profile window at the size it first opens with, and after a resize: the y axis title is the
-// unit in one line with its squared sign as a superscript, and a resize only rescales the chart
-// (the ticks stay those the plot was drawn with).
-TEST_F(ImageWindowProfile, FirstSize_TitleInOneLineAndResizeKeepsTheTicks)
+namespace {
+
+/// The texts the chart shows: its visible text items, a title's line breaks taken out (its
+/// superscript reads as a plain digit), each with the rectangle it takes in the scene.
+QList<QPair<QString, QRectF>> shownTexts(CHXSAnalyseView1* pView)
+{
+    QList<QPair<QString, QRectF>> lst;
+    for (QGraphicsItem* pItem : pView->scene()->items()) {
+        if (auto* pText = dynamic_cast<QGraphicsTextItem*>(pItem); pText && pText->isVisible())
+            lst.append({pText->toPlainText().remove(QChar(QChar::LineSeparator)).remove(QLatin1Char('\n')),
+                        pText->sceneBoundingRect()});
+        else if (auto* pSimple = dynamic_cast<QGraphicsSimpleTextItem*>(pItem); pSimple && pSimple->isVisible())
+            lst.append({pSimple->text(), pSimple->sceneBoundingRect()});
+    }
+    return lst;
+}
+
+/// No axis text is cut to an ellipsis, the y title reads whole (in one line or two, its squared
+/// sign a superscript), the axes show at least four numbers, and at least three of them are the
+/// y axis's (left of the plot).
+void expectWholeAxisTexts(CHXSAnalyseView1* pView, const QString& strYTitle, const QString& strYTitleHtml)
+{
+    const QAbstractAxis* pYAxis = pView->chart()->axes(Qt::Vertical).value(0);
+    ASSERT_NE(pYAxis, nullptr);
+    EXPECT_EQ(QString(pYAxis->titleText()).remove(QLatin1String("<br>")), strYTitleHtml);
+    const QList<QPair<QString, QRectF>> lstTexts = shownTexts(pView);
+    QStringList lstShown;
+    for (const auto& t : lstTexts)
+        lstShown << t.first;
+    const std::string strShown = lstShown.join(QStringLiteral(" | ")).toStdString();
+    const double dPlotLeft = pView->chart()->plotArea().left();
+    int nNumbers = 0, nYNumbers = 0;
+    for (const auto& t : lstTexts) {
+        EXPECT_FALSE(t.first.contains(QLatin1String("...")) || t.first.contains(QChar(0x2026)))
+            << "cut: \"" << t.first.toStdString() << "\" in " << strShown;
+        bool bNumber = false;
+        t.first.toDouble(&bNumber);
+        nNumbers += bNumber ? 1 : 0;
+        nYNumbers += bNumber && t.second.right() <= dPlotLeft ? 1 : 0;
+    }
+    EXPECT_TRUE(lstShown.contains(strYTitle)) << strShown;
+    EXPECT_GE(nNumbers, 4) << "too few numbers on the axes: " << strShown;
+    EXPECT_GE(nYNumbers, 3) << "too few numbers on the y axis: " << strShown;
+}
+
+} // namespace
+
+// The profile window at the size it first opens with and after the user made it larger: no axis
+// text, neither a title nor a number, is cut to an ellipsis, in counts and in radiance, whose
+// values need an exponent and whose unit is longer than the plot is high. A resize fits the axis
+// to the new height without drawing a new chart.
+TEST_F(ImageWindowProfile, FirstSize_NoAxisTextCut)
 {
     const struct {
         const char* pszClick;
         const char* pszUnit;
         const char* pszYTitle;
+        const char* pszYTitleHtml;
     } kCases[] = {
-        {"PROF0000000000003", "Counts", "Counts"},
-        {"PROF0000000000004", "Radiance (Photons)", "Photons/s/cm<sup>2</sup>/sr"},
+        {"PROF0000000000003", "Counts", "Counts", "Counts"},
+        {"PROF0000000000004", "Radiance (Photons)", "Photons/s/cm2/sr", "Photons/s/cm<sup>2</sup>/sr"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.pszUnit);
@@ -123,17 +174,35 @@ TEST_F(ImageWindowProfile, FirstSize_TitleInOneLineAndResizeKeepsTheTicks)
         CHXSAnalyseView1* pView = pProfile->profileView();
         pView->refreshView();
         QApplication::processEvents();
-        const QList<QAbstractAxis*> lstAxes = pView->chart()->axes(Qt::Vertical);
-        ASSERT_FALSE(lstAxes.isEmpty());
-        EXPECT_EQ(lstAxes.first()->titleText(), QLatin1String(c.pszYTitle));
-        const auto* pLinear = qobject_cast<QValueAxis*>(lstAxes.first());
-        const double dInterval = pLinear ? pLinear->tickInterval() : 0.0;
-        pProfile->resize(pProfile->width(), pProfile->height() * 3);
+        {
+            SCOPED_TRACE("first size");
+            expectWholeAxisTexts(pView, QLatin1String(c.pszYTitle), QLatin1String(c.pszYTitleHtml));
+        }
+        QAbstractAxis* pYAxis = pView->chart()->axes(Qt::Vertical).value(0);
+        ASSERT_NE(pYAxis, nullptr);
+        pProfile->resize(900, 300);
+        ASSERT_TRUE(apptest::waitFor([&] { return pProfile->size() == QSize(900, 300); }));
         QApplication::processEvents();
-        ASSERT_EQ(pView->chart()->axes(Qt::Vertical).value(0), lstAxes.first()) << "a resize draws no new chart";
-        EXPECT_EQ(lstAxes.first()->titleText(), QLatin1String(c.pszYTitle));
-        if (pLinear) {
-            EXPECT_DOUBLE_EQ(pLinear->tickInterval(), dInterval);
+        ASSERT_EQ(pView->chart()->axes(Qt::Vertical).value(0), pYAxis) << "a resize draws no new chart";
+        {
+            SCOPED_TRACE("900 x 300");
+            expectWholeAxisTexts(pView, QLatin1String(c.pszYTitle), QLatin1String(c.pszYTitleHtml));
+        }
+        // Drawn at the larger size, then made as small as it may be again.
+        pView->refreshView();
+        QApplication::processEvents();
+        {
+            SCOPED_TRACE("drawn at 900 x 300");
+            expectWholeAxisTexts(pView, QLatin1String(c.pszYTitle), QLatin1String(c.pszYTitleHtml));
+        }
+        pYAxis = pView->chart()->axes(Qt::Vertical).value(0);
+        pProfile->resize(pProfile->minimumSize());
+        ASSERT_TRUE(apptest::waitFor([&] { return pProfile->size() == pProfile->minimumSize(); }));
+        QApplication::processEvents();
+        ASSERT_EQ(pView->chart()->axes(Qt::Vertical).value(0), pYAxis) << "a resize draws no new chart";
+        {
+            SCOPED_TRACE("back to the first size");
+            expectWholeAxisTexts(pView, QLatin1String(c.pszYTitle), QLatin1String(c.pszYTitleHtml));
         }
         getApp()->onLineProfileClick(false);
         apptest::closeAllDataWindows();

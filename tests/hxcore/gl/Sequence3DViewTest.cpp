@@ -1,9 +1,9 @@
 // The "3D View" tab of sequence windows drawn under the X server: built once (also by a query for
 // the scene) and counted once, synchronisation enabled only with two 3D views and kept in step
-// across windows, automatic rotation refused during a key-frame animation, the source-transfer
-// menu's paste entry, the camera-tool choice and its menu texts, the transform tool's colour,
-// binning for every member, keys reaching the window while the view is shown, and closing with the
-// tab.
+// across windows, the synchronised step and reset reaching shown windows only, automatic rotation
+// refused during a key-frame animation, the source-transfer menu's paste entry, the camera-tool
+// choice and its menu texts, the transform tool's colour, binning for every member, keys reaching
+// the window while the view is shown, and closing with the tab.
 
 #include "hxcore/scene3d/C3DSource.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -247,6 +248,45 @@ TEST_F(Sequence3DView, ResetKey_WhileSynchronised_PutsEverySynchronisedViewAtThe
     CHXSChildWindow::setActiveChildWnd(nullptr);
     EXPECT_TRUE(pressKey(pOne, Qt::Key_R, QStringLiteral("r")));
     EXPECT_DOUBLE_EQ(pOther->getTranslationVector().z, -70.0);
+}
+
+// The view entries with synchronisation on (step, reset) act on every sequence window whose 3D
+// view is shown, as the sequence windows list them: a window hidden with its "3D View" tab still
+// current keeps its view; a minimised window is neither hidden nor has its view hidden, so it
+// follows the others.
+TEST_F(Sequence3DView, StepAndResetSynchronised_TheShownViewsOnly)
+{
+    const auto [pFirst, pSecond] = openTwoWith3DViews(QStringLiteral("STPA"), QStringLiteral("STPB"));
+    CHXSSequenceWindow* pHidden = open(QStringLiteral("STPC"));
+    CHXSSequenceWindow* pMinimised = open(QStringLiteral("STPD"));
+    pHidden->show3DView();
+    pMinimised->show3DView();
+    QApplication::processEvents();
+    CHXSChildWindow::setActiveChildWnd(pFirst);
+    button(pFirst, "m_pSynchronizationButton")->click();
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond, pHidden, pMinimised})
+        ASSERT_TRUE(button(pWindow, "m_pSynchronizationButton")->isChecked());
+    pHidden->hide();
+    pMinimised->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHidden->isHidden() && pMinimised->isMinimized(); }));
+    ASSERT_TRUE(pHidden->is3DViewVisible()) << "the tab stays the current one";
+    const QList<CHXSSequenceWindow*> lstShown = CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true);
+    ASSERT_EQ(QSet<CHXSSequenceWindow*>(lstShown.begin(), lstShown.end()),
+              QSet<CHXSSequenceWindow*>({pFirst, pSecond, pMinimised}));
+
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond, pHidden, pMinimised})
+        pWindow->get3DScene()->setViewDirection(2);
+    pFirst->onToggle3DView();
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond, pMinimised})
+        EXPECT_EQ(pWindow->get3DScene()->getViewDirection(), 3);
+    EXPECT_EQ(pHidden->get3DScene()->getViewDirection(), 2) << "a hidden window's view was stepped";
+
+    pHidden->get3DScene()->setTranslationVector(Vec3f(4.0, 0.0, -70.0));
+    pFirst->onReset3DView();
+    for (CHXSSequenceWindow* pWindow : {pFirst, pSecond, pMinimised})
+        EXPECT_EQ(pWindow->get3DScene()->getViewDirection(), C3DView::kResetDirection);
+    EXPECT_EQ(pHidden->get3DScene()->getViewDirection(), 2) << "a hidden window's view was reset";
+    EXPECT_DOUBLE_EQ(pHidden->get3DScene()->getTranslationVector().z, -70.0);
 }
 
 // The reset entry: synchronised, every shown view goes to one distance from the largest box;
