@@ -102,6 +102,38 @@ TEST(PaletteUserRoads, DroppedVolumeFiles_LoadedAsTheUsersOwnLoad)
     EXPECT_FALSE(dragEnter(f.palette.get(), data.get()));
 }
 
+// A raw volume reaches the scene by the drop: the sample raw file dropped on the palette of a
+// 3D-scene sequence loads through its header as the volume it describes.
+TEST(PaletteUserRoads, DroppedRawVolume_LoadedAsItsHeaderDescribesIt)
+{
+    QTemporaryDir dir;
+    PaletteSequence scene(QStringLiteral("Raw1_3DS"), QString(),
+                          [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(scene.get());
+    palette.onSequenceChanged(scene.get());
+    hxacqgen::CTSeriesSpec spec;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Raw1"));
+    const QString file = dir.filePath("Raw1/Raw1.raw");
+    ASSERT_TRUE(hxacqgen::writeRawVolume(file, spec));
+    const std::unique_ptr<QMimeData> data = urlsOf({file});
+
+    EXPECT_TRUE(dragEnter(&palette, data.get()));
+    EXPECT_TRUE(drop(&palette, data.get()));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(scene.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getWidth(), spec.nSize);
+    EXPECT_EQ(node->getHeight(), spec.nSize);
+    EXPECT_EQ(node->getDepth(), spec.nSlices);
+    // Air, water and bone: the stored values are the Hounsfield units plus 1024.
+    EXPECT_EQ(int(node->getValueMin()), 24);
+    EXPECT_EQ(int(node->getValueMax()), 2024);
+    const QStringList loaded = palette.controls()->m_oFileList;
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(QFileInfo(loaded.first()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_TRUE(palette.controls()->m_bLoadedInteractively);
+}
+
 TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAndClearedWithoutSequence)
 {
     LoadedPaletteFixture f("FIRST_SEQ");
