@@ -11,6 +11,7 @@
 
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcmetinf.h"
 #include "dcmtk/dcmdata/dcuid.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,20 @@ bool writeCt(const QString& path, const CtSlice& s)
         if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
             return false;
     }
-    return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+    if (!s.implementationVersion)
+        return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+    // DCMTK puts its own version name into the meta header on save: the header is completed
+    // first, the name replaced and the save told to leave the header alone.
+    if (file.validateMetaInfo(EXS_LittleEndianExplicit, EWM_updateMeta).bad() ||
+        file.getMetaInfo()->putAndInsertString(DCM_ImplementationVersionName, s.implementationVersion).bad() ||
+        file.getMetaInfo()
+            ->computeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength)
+            .bad())
+        return false;
+    return file
+        .saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL,
+                  EPD_noChange, 0, 0, EWM_dontUpdateMeta)
+        .good();
 }
 
 QStringList writeDeepSeries(const QString& folder)

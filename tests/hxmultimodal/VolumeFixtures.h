@@ -37,6 +37,9 @@ struct CtSlice {
     const char* sliceLocation = nullptr;   ///< Slice Location
     const char* patientPosition = nullptr; ///< Patient Position, e.g. "FFS"
     int bits = 16;           ///< bits allocated and stored per sample: 16 or 32
+    /// Implementation Version Name of the meta header (e.g. "HXS3D_2.0" for a file of this
+    /// system's own export); null: the one DCMTK writes.
+    const char* implementationVersion = nullptr;
     std::vector<int> values; ///< rows × columns × frames stored values
 };
 

@@ -1,8 +1,8 @@
 // The volume folder scan on trees written by the tests: one row per volume folder with its
 // columns (a DICOM series, a multi-frame file, a TIFF stack; raw volumes are not listed), the
 // optical data left out, a sequence's "CT Data" folder under the sequence's name, the
-// manufacturer order, and the start, progress and end events of a whole, an empty and a stopped
-// scan.
+// manufacturer order, linked folders and link loops, and the start, progress and end events of a
+// whole, an empty and a stopped scan.
 
 #include "VolumeFixtures.h"
 
@@ -218,6 +218,50 @@ TEST(VolumeFolderScan, Tree_DepthFirstOpticalDataLeftOutCTDataUnderItsSequence)
     Receiver quiet;
     EXPECT_EQ(scan(quiet, empty.path()),
               (QStringList{"start Searching...", "progress " + empty.path() + " 1/1", "end (null)"}));
+}
+
+TEST(VolumeFolderScan, LinkedFolders_ListedUnderTheirLinkAndALinkLoopEnds)
+{
+    // The chosen folder holds a link to a DICOM series kept elsewhere and a folder with links
+    // back to the chosen folder and to itself: the series is listed under the link's name, and
+    // the scan walks every folder once and ends.
+    QTemporaryDir samples, dir;
+    ASSERT_TRUE(QDir(samples.path()).mkpath("CT1"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writeCt(samples.path() + QString("/CT1/s%1.dcm").arg(i), slice(1, 100 * i)));
+    const QString root = dir.path();
+    ASSERT_TRUE(QFile::link(samples.path() + "/CT1", root + "/CTlink"));
+    ASSERT_TRUE(QDir(root).mkpath("loop"));
+    ASSERT_TRUE(QFile::link(root, root + "/loop/back"));
+    ASSERT_TRUE(QFile::link(root + "/loop", root + "/loop/self"));
+    // A link to nothing is no folder.
+    ASSERT_TRUE(QFile::link(root + "/gone", root + "/broken"));
+
+    Receiver receiver;
+    const QStringList events = scan(receiver, root);
+    const QStringList expected{"start Searching...",
+                               "progress " + root + " 1/1",
+                               "progress " + root + "/CTlink 1/1",
+                               "row " + root + "/CTlink",
+                               "progress " + root + "/loop 1/1",
+                               "end (null)"};
+    EXPECT_EQ(events, expected) << events.join('\n').toStdString();
+    ASSERT_EQ(receiver.rows.size(), 1u);
+    const CVolBrowserInfo& row = *receiver.rows.front();
+    EXPECT_EQ(row.m_strName, "CTlink");
+    EXPECT_EQ(row.m_strParentPath, QDir(root).absolutePath());
+    EXPECT_EQ(row.m_strType, "DICOM");
+    EXPECT_EQ(row.m_strSlices, "3");
+    EXPECT_EQ(row.m_lstFiles, (QStringList{"s0.dcm", "s1.dcm", "s2.dcm"}));
+
+    // Chosen through a link, the folder is walked as well, once.
+    QTemporaryDir linkHolder;
+    ASSERT_TRUE(QFile::link(root, linkHolder.path() + "/chosen"));
+    Receiver through;
+    const QString chosen = linkHolder.path() + "/chosen";
+    EXPECT_EQ(scan(through, chosen),
+              (QStringList{"start Searching...", "progress " + chosen + " 1/1", "progress " + chosen + "/CTlink 1/1",
+                           "row " + chosen + "/CTlink", "progress " + chosen + "/loop 1/1", "end (null)"}));
 }
 
 TEST(VolumeFolderScan, RawFilesNotListedAndSeriesOrder)

@@ -31,6 +31,8 @@
 #include <QDialog>
 #include <QWidget>
 #include <QFile>
+#include <QProgressBar>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -585,6 +587,121 @@ TEST_F(Readers, LoadImages_OwnExport_SeriesInListOrderAsAxialSlicesAndFramesByTh
     EXPECT_EQ(multi.m_nMinValue, 30u);
     EXPECT_EQ(multi.m_nMaxValue, 57u);
     EXPECT_EQ(multi.getDataInfo().value("0028, 0008").strValue, "10");
+}
+
+TEST_F(Readers, LoadImages_OwnExportOfMixedSampleWidths_EverySliceInItsPlaceAndTheProgressOverTheList)
+{
+    // Series of this system's own export whose slices differ in their samples (8, 16 and 32 bits),
+    // some lists with a text file and a slice of another size among them, which are skipped. An
+    // 8-bit slice among 16-bit ones is quantised over the range measured on all of them; a 32-bit
+    // slice keeps its place and stays blank, so the volume keeps its depth; the loading pass
+    // counts its share of each slice against the whole list, as the scan does.
+    const auto writeOwn8 = [](const QString& file, double z, int nBright) {
+        CDcmtkWriter writer;
+        writer.setImplementationVersion(QStringLiteral("2.0"));
+        writer.setImagePosition(0, 0, z);
+        writer.setPixelSpacing(0.5, 0.25);
+        writer.setSliceSpacing(2);
+        if (writer.generateDicomFile(1, 20, 40, 1) != 0)
+            return false;
+        std::vector<char> pixels(20 * 40);
+        for (int i = 0; i < 20 * 40; ++i)
+            pixels[size_t(i)] = char(i % 40 == 0 ? nBright : 10);
+        return writer.addFrameToDICOM(pixels.data()) == 0 && writer.saveDicomFileAs(file) == 0;
+    };
+    const auto own = [](int bits, const char* position, int rows, const std::function<int(int)>& value) {
+        CtSlice s = sized();
+        s.rows = rows;
+        s.bits = bits;
+        s.isSigned = false;
+        s.intercept = 0;
+        s.position = position;
+        s.implementationVersion = "HXS3D_2.0";
+        for (int i = 0; i < s.rows * s.columns; ++i)
+            s.values.push_back(value(i));
+        return s;
+    };
+    const QString first = path("own0.dcm"), second = path("own0b.dcm"), notes = path("notes.dcm");
+    const QString wide = path("own1.dcm"), other = path("other.dcm"), deep = path("own2.dcm");
+    ASSERT_TRUE(writeOwn8(first, 0, 110));
+    ASSERT_TRUE(writeOwn8(second, 2, 120));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a DICOM file");
+    }
+    ASSERT_TRUE(writeCt(wide, own(16, "0\\0\\2", 20, [](int i) { return 1000 + i % 40; })));
+    ASSERT_TRUE(writeCt(other, own(16, "0\\0\\3", 10, [](int) { return 5000; })));
+    ASSERT_TRUE(writeCt(deep, own(32, "0\\0\\4", 20, [](int i) { return 100000 + i; })));
+
+    /// The voxel expected of column c of slice k (every row alike); -1: not checked.
+    using Voxels = std::function<int(int k, int c)>;
+    const struct {
+        const char* name;
+        QStringList files;
+        QStringList loaded;
+        float spacing; ///< the distance between the first two slices
+        quint64 min, max;
+        Voxels voxel;
+        QList<int> shares; ///< the progress shown at each slice of the loading pass
+    } cases[] = {
+        {"an 8-bit slice before a 16-bit one", {first, wide}, {first, wide}, 2, 10, 1039,
+         [](int k, int c) { return k == 0 ? quantizeValue(c == 0 ? 110 : 10, 10, 1039) : quantizeValue(1000 + c, 10, 1039); },
+         {0, 50}},
+        {"a 32-bit slice after an 8-bit one", {first, deep}, {first, deep}, 4, 10, 110,
+         [](int k, int c) { return k == 0 ? quantizeValue(c == 0 ? 110 : 10, 10, 110) : 0; }, {0, 50}},
+        {"skipped files among the slices", {first, notes, other, second}, {first, second}, 2, 10, 120,
+         [](int k, int c) { return quantizeValue(c == 0 ? (k == 0 ? 110 : 120) : 10, 10, 120); }, {0, 25}},
+        {"all three with skipped files", {first, notes, wide, other, deep}, {first, wide, deep}, 2, 10, 1039,
+         [](int k, int c) {
+             return k == 0 ? quantizeValue(c == 0 ? 110 : 10, 10, 1039) : k == 1 ? quantizeValue(1000 + c, 10, 1039) : 0;
+         },
+         {0, 20, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        [&] {
+            // What the progress dialog shows at each slice of the loading pass.
+            QList<int> shares;
+            QString lastActivity;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->inherits("CHXSProgressBar") || !w->isVisible() ||
+                        w->windowTitle() != "Loading DICOM frame data...")
+                        continue;
+                    auto* pLabel = w->findChild<QLabel*>(QStringLiteral("m_pActivityLabel"));
+                    auto* pBar = w->findChild<QProgressBar*>(QStringLiteral("m_pProgBar"));
+                    if (pLabel && pBar && pLabel->text() != lastActivity) {
+                        lastActivity = pLabel->text();
+                        shares << pBar->value();
+                    }
+                }
+            });
+            watch.start(0);
+            MessageCapture messages;
+            CVolumeDicom reader(nullptr);
+            ASSERT_TRUE(reader.loadImages(c.files, -1, -1, false)) << messages.all().toStdString();
+            watch.stop();
+            EXPECT_FALSE(messages.all().contains("cannot be read")) << messages.all().toStdString();
+            EXPECT_EQ(reader.m_lstLoadedFiles, c.loaded);
+            const int nSlices = c.loaded.size();
+            EXPECT_EQ(reader.getDataInfo().value("0028, 0008").strValue, QString::number(nSlices));
+            ASSERT_EQ(reader.m_nHeight, quint64(nSlices));
+            ASSERT_EQ(reader.m_nWidth, 40u);
+            ASSERT_EQ(reader.m_nDepth, 20u);
+            EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, c.spacing);
+            EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], c.spacing * float(nSlices));
+            EXPECT_EQ(reader.m_nMinValue, c.min);
+            EXPECT_EQ(reader.m_nMaxValue, c.max);
+            for (int k = 0; k < nSlices; ++k)
+                for (int row : {0, 7, 19})
+                    for (int column : {0, 1, 39})
+                        EXPECT_EQ(axialVoxel(reader, k, row, column), c.voxel(k, column))
+                            << "slice " << k << " row " << row << " column " << column;
+            EXPECT_EQ(shares, c.shares);
+        }();
+    }
 }
 
 TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)

@@ -133,6 +133,7 @@ void CVolBrowseManager::run()
 int CVolBrowseManager::loadData(const QString& strPath, bool)
 {
     post(new CVolBrowseStartEvent(QStringLiteral("Searching...")));
+    m_setVisited.clear();
     const int nStatus = browseFolder(strPath);
     post(new CVolBrowseEndEvent(isStopRequested() ? QStringLiteral("Browsing aborted. ") : QString()));
     return nStatus;
@@ -219,14 +220,22 @@ int CVolBrowseManager::browseFolder(const QString& strPath)
 {
     if (isStopRequested())
         return kAborted;
+    // Linked folders are walked like any other; a folder reached a second time (a link back up
+    // the tree, or to a folder already walked) is not walked again, which ends link loops.
+    const QString strCanonical = QFileInfo(strPath).canonicalFilePath();
+    if (!strCanonical.isEmpty()) {
+        if (m_setVisited.contains(strCanonical))
+            return 0;
+        m_setVisited.insert(strCanonical);
+    }
     auto* pProgress = new CVolBrowseProgressEvent();
     pProgress->setProgressStatus(strPath, 1, 1);
     post(pProgress);
     QThread::msleep(0);
     if (CVolBrowserInfo* pInfo = describeFolder(strPath))
         post(new CVolBrowseOneFileCompltdEvent(pInfo));
-    // Depth first, each folder's own listing before its sub-folders; links are not followed.
-    const QStringList folders = QDir(strPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    // Depth first, each folder's own listing before its sub-folders, linked ones included.
+    const QStringList folders = QDir(strPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& strFolder : folders)
         if (browseFolder(strPath + QLatin1Char('/') + strFolder) == kAborted)
             return kAborted;

@@ -6,11 +6,12 @@
 /// The thread owns no widgets. It reports the scan's start, each folder it examines, each folder
 /// it lists and the scan's end to its receiver through four posted events (types 1100 to 1103);
 /// every record passes to the receiver with its event, which frees it when it is not taken. Only the first matching file of a folder is
-/// opened; the others are counted and named. Links are not followed and hidden entries are left
-/// out.
+/// opened; the others are counted and named. Hidden entries are left out. Linked folders are
+/// walked too, each folder once a scan (by its canonical path), so that a link loop ends.
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -149,4 +150,6 @@ private:
     bool m_bAbort = false;
     QString m_strBrowsePath;
     QStringList m_lstNameFilters;
+    /// Canonical paths of the folders the scan has walked (the scan's own thread only).
+    QSet<QString> m_setVisited;
 };

@@ -84,10 +84,30 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
     const int nLevelMin = *range.first, nLevelMax = *range.second;
     const auto levelOfBin = [&](double dBin) { return nLevelMin + dBin * double(nLevelMax - nLevelMin) / 255.0; };
     const int nWidth = m_pTransferFunctionWidget->getWidth();
+    // The slices' colour scale: a valley of several equal bins (the empty levels between the air
+    // and the tissue of a phantom) is crossed where the count stopped falling, so the scale starts
+    // just above the air, at the first of its bins that stands on an editor column of its own.
+    // Started at the valley's last bin, just below the tissue, the scale would be so narrow that
+    // (the slices index their table by the level over the scale's width) all the tissue would
+    // show at the top of the table. The volume's step stays at the valley's last bin, below the
+    // tissue, so the rendering keeps the tissue as before and a surface made inside it shows.
+    int nSliceBin = b;
+    if (bValley) {
+        int nStart = b;
+        while (nStart - 1 > p && h[nStart - 1] == h[b])
+            --nStart;
+        const double dPeakColumn = std::floor(columnOfLevel(levelOfBin(p), nWidth));
+        for (int c = nStart; c < b; ++c) {
+            if (std::floor(columnOfLevel(levelOfBin(c), nWidth)) > dPeakColumn) {
+                nSliceBin = c;
+                break;
+            }
+        }
+    }
 
     // The slices' colour scale starts at the boundary.
     const int nMin = int(pNode->getValueMin()), nMax = int(pNode->getValueMax());
-    const int nSliceMin = nMin + qRound(float(nMax - nMin) * float(levelOfBin(b)) / 255.0f);
+    const int nSliceMin = nMin + qRound(float(nMax - nMin) * float(levelOfBin(nSliceBin)) / 255.0f);
     {
         const QSignalBlocker block(m_pSliceMinIntensitySlider);
         m_pSliceMinIntensitySlider->setValue(nSliceMin);

@@ -661,7 +661,7 @@ void CVolumeDicom::setGeometry(quint64 nMin, quint64 nMax, quint32 nDepth, int n
 
 bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
                                volumesteps::LoadProgress& progress, const std::function<QString(size_t)>& activity,
-                               const QString& strAbort)
+                               const QString& strAbort, int nProgressOf)
 {
     const volumesteps::SliceGeometry g = geometry();
     const quint64 W = g.nWidth, H = g.nHeight, D = nDepth;
@@ -690,7 +690,7 @@ bool CVolumeDicom::writeVolume(const std::function<const void*(size_t)>& frame, 
         return false;
     };
     for (quint64 k = 0; k < D; ++k) {
-        if (!progress.step(int(k), int(D), activity(size_t(k)), strAbort))
+        if (!progress.step(int(k), nProgressOf > 0 ? nProgressOf : int(D), activity(size_t(k)), strAbort))
             return fail(QString());
         const void* data = frame(size_t(k));
         if (!data) {

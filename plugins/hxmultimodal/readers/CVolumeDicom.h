@@ -120,10 +120,11 @@ private:
                      volumesteps::LoadProgress& progress, const QString& file);
     /// Writes the \a nDepth slices that \a frame gives into the voxel block, placed by \a nAxis,
     /// each mirrored, reduced and flipped as the load asks; the range must be set. \a activity
-    /// gives the progress text of slice k and \a strAbort the message of a cancel.
+    /// gives the progress text of slice k and \a strAbort the message of a cancel; the progress
+    /// shows k out of \a nProgressOf items (the depth when 0).
     bool writeVolume(const std::function<const void*(size_t)>& frame, quint32 nDepth, int nBytes, int nAxis,
                      volumesteps::LoadProgress& progress, const std::function<QString(size_t)>& activity,
-                     const QString& strAbort);
+                     const QString& strAbort, int nProgressOf = 0);
     /// Widens [\a nMin, \a nMax] by the \a nPlane samples of \a nBytes bytes at \a data, as
     /// shown (complemented when inverted), counting them into \a pHistogram when given, each at
     /// its value shifted right by \a nShift bits (the histogram has 65536 counters).

@@ -70,6 +70,7 @@ bool CVolumeDicom::dicomHXLoad(const QStringList& files, int nFirst, int nLast)
     QStringList accepted;
     std::array<float, 3> first{0, 0, 0};
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
+    bool bMeasured = false;
     int nBytes = 1;
     const int n = files.size();
     for (int i = 0; i < n; ++i) {
@@ -83,12 +84,20 @@ bool CVolumeDicom::dicomHXLoad(const QStringList& files, int nFirst, int nLast)
             continue;
         if (!accepted.isEmpty() && (quint64(reader.getColumns()) != m_nColumns || quint64(reader.getRows()) != m_nRows))
             continue;
+        // A slice of more than 16 bits a sample is kept in its place, unread: it stays blank and
+        // adds nothing to the value range.
         CILImage image;
-        if (!reader.readPixelInfo(&image, 0))
-            continue;
-        image.RefreshImageStats();
-        nMin = std::min(nMin, quint64(std::max(0.0, double(image.getMin()))));
-        nMax = std::max(nMax, quint64(std::max(0.0, double(image.getMax()))));
+        const bool bDeep = reader.getBitsPerPixel() > 16;
+        if (!bDeep) {
+            if (!reader.readPixelInfo(&image, 0))
+                continue;
+            image.RefreshImageStats();
+            nMin = std::min(nMin, quint64(std::max(0.0, double(image.getMin()))));
+            nMax = std::max(nMax, quint64(std::max(0.0, double(image.getMax()))));
+            bMeasured = true;
+            // 8-bit and 16-bit slices may share a series: the block is written from the wider.
+            nBytes = std::max(nBytes, bytesOf(image));
+        }
         if (accepted.isEmpty()) {
             const QPair<double, double> spacing = reader.getPixelSpacing();
             m_fRowPixelSpacing = float(spacing.first);
@@ -99,7 +108,6 @@ bool CVolumeDicom::dicomHXLoad(const QStringList& files, int nFirst, int nLast)
             m_nColumns = m_nWidth = reader.getColumns();
             m_nRows = m_nHeight = reader.getRows();
             m_mapDataInfo = reader.getGroupElementInfo();
-            nBytes = bytesOf(image);
         } else if (accepted.size() == 1) {
             // The second slice sets the direction and the spacing: the distance between the two.
             const std::array<float, 3> second = reader.getSliceLocation();
@@ -140,20 +148,38 @@ bool CVolumeDicom::dicomHXLoad(const QStringList& files, int nFirst, int nLast)
         adjustVolumeDirectionBasedOnPatientPosition(2, m_strSliceOrientation, m_strPatientPosition);
     }
     const quint32 nDepth = quint32(accepted.size());
+    if (!bMeasured)
+        nMin = nMax = 0;
     setGeometry(nMin, nMax, nDepth, 2);
     progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
-    // The slices in the order of the list, each read when it is written.
+    // The slices in the order of the list, each read when it is written: an 8-bit slice of a
+    // 16-bit series is widened to 16 bits (the values stay, so it is quantised as it was
+    // measured); a slice whose pixels cannot be read (more than 16 bits a sample, or a file
+    // changed since the scan to another size or a wider sample) is written from zeros and stays
+    // blank.
+    const size_t nPlane = size_t(m_nColumns) * size_t(m_nRows);
     CILImage image;
+    std::vector<quint16> wide;
+    std::vector<unsigned char> blank;
     auto frame = [&](size_t k) -> const void* {
         CDicomReader reader;
-        if (!openOwn(reader, accepted[int(k)]) || !reader.readPixelInfo(&image, 0) || bytesOf(image) != nBytes) {
-            logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(accepted[int(k)]));
-            return nullptr;
+        if (openOwn(reader, accepted[int(k)]) && reader.getBitsPerPixel() <= 16 && reader.readPixelInfo(&image, 0) &&
+            quint64(image.getWidth()) == m_nColumns && quint64(image.getHeight()) == m_nRows) {
+            const int nSliceBytes = bytesOf(image);
+            if (nSliceBytes == nBytes)
+                return image.get_data();
+            if (nSliceBytes < nBytes) {
+                const auto* in = static_cast<const quint8*>(image.get_data());
+                wide.assign(in, in + nPlane);
+                return wide.data();
+            }
         }
-        return image.get_data();
+        blank.assign(nPlane * size_t(nBytes), 0);
+        return blank.data();
     };
     const auto activity = [&](size_t k) { return shortened(accepted[int(k)]); };
-    if (!writeVolume(frame, nDepth, nBytes, 2, progress, activity, QLatin1String(kLoadAborted)))
+    // The loading pass counts its share against the whole list, as the scan did.
+    if (!writeVolume(frame, nDepth, nBytes, 2, progress, activity, QLatin1String(kLoadAborted), n))
         return false;
     m_lstLoadedFiles = accepted;
     return true;

@@ -330,16 +330,22 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     CTransferFunction1DWidget* editor = f.palette->transferFunctionWidget();
     const int W = editor->getWidth(), H = editor->getHeight();
     // Eight slices of 100·k: the histogram's first peak is bin 0 (air); the empty bins up to the
-    // next slice's level 36 are the valley after it, which ends at its last empty bin b.
+    // next slice's level 36 are the valley after it. The volume's step stands at the valley's last
+    // bin; the slices' colour scale starts where the valley is crossed, at its first bin on an
+    // editor column right of the air's.
     const QVector<double>& h = f.palette->controls()->m_dHistogram;
     ASSERT_GT(h[0], 0.0);
-    int b = 1;
-    while (h[b + 1] <= h[b])
-        ++b;
-    EXPECT_EQ(b, 35);
-    // The volume fills the byte range, so a bin is a level; the step's foot stands on the editor
-    // column of that level, its top one column on, so that the top stays below the next slice's.
-    const double u = std::floor(b * (W - 1) / 255.0);
+    int end = 1;
+    while (h[end + 1] <= h[end])
+        ++end;
+    EXPECT_EQ(end, 35);
+    int valley = 1;
+    while (std::floor(valley * (W - 1) / 255.0) < 1.0)
+        ++valley;
+    ASSERT_LT(valley, end);
+    // The volume fills the byte range, so a bin is a level; the step's foot stands on the column
+    // at or below the valley's last level, so that its top stays at or below the next slice's.
+    const double u = std::floor(end * (W - 1) / 255.0);
     // The load fitted it: the colour table's ramp with a step from the bottom at u to the top one
     // column on, both held to their edge.
     const Points fitted = pointsOf(editor);
@@ -349,11 +355,14 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     EXPECT_EQ(fitted.locks,
               (QVector<HoverPoints::LockType>{HoverPoints::LockToLeft, HoverPoints::LockToBottom, HoverPoints::LockToTop,
                                               HoverPoints::LockToRight}));
-    // The slices' colour scale starts at the valley's share of the raw range 0..700.
+    // The slices' colour scale starts at the boundary in the raw range 0..700, just above the air
+    // and well below the next slice's 100 (started at the valley's last bin, 96, the slices would
+    // show every level from 100 up at the top of their table).
     const int nRawMin = int(f.node()->getValueMin()), nRawMax = int(f.node()->getValueMax());
     ASSERT_EQ(nRawMax - nRawMin, 700);
-    const int nSliceMin = nRawMin + qRound(float(nRawMax - nRawMin) * float(b) / 255.0f);
-    EXPECT_EQ(nSliceMin, nRawMin + 96);
+    const int nSliceMin = nRawMin + qRound(float(nRawMax - nRawMin) * float(valley) / 255.0f);
+    EXPECT_GT(nSliceMin, nRawMin);
+    EXPECT_LT(nSliceMin, nRawMin + 50);
     EXPECT_EQ(f.palette->controls()->m_nSliceMinIntensity, nSliceMin);
     EXPECT_EQ(f.palette->m_pSliceMinIntensitySlider->value(), nSliceMin);
     // Below the step the volume is transparent, above it opaque.

@@ -33,6 +33,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 using namespace volumefixtures;
 
@@ -99,6 +100,38 @@ TEST(PaletteUserRoads, DroppedVolumeFiles_LoadedAsTheUsersOwnLoad)
     while (f.palette->VolumeVizTabWidget->count() > 1)
         f.palette->VolumeVizTabWidget->removeTab(1);
     EXPECT_FALSE(dragEnter(f.palette.get(), data.get()));
+}
+
+// A raw volume reaches the scene by the drop: the sample raw file dropped on the palette of a
+// 3D-scene sequence loads through its header as the volume it describes.
+TEST(PaletteUserRoads, DroppedRawVolume_LoadedAsItsHeaderDescribesIt)
+{
+    QTemporaryDir dir;
+    PaletteSequence scene(QStringLiteral("Raw1_3DS"), QString(),
+                          [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(scene.get());
+    palette.onSequenceChanged(scene.get());
+    hxacqgen::CTSeriesSpec spec;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Raw1"));
+    const QString file = dir.filePath("Raw1/Raw1.raw");
+    ASSERT_TRUE(hxacqgen::writeRawVolume(file, spec));
+    const std::unique_ptr<QMimeData> data = urlsOf({file});
+
+    EXPECT_TRUE(dragEnter(&palette, data.get()));
+    EXPECT_TRUE(drop(&palette, data.get()));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(scene.get());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getWidth(), spec.nSize);
+    EXPECT_EQ(node->getHeight(), spec.nSize);
+    EXPECT_EQ(node->getDepth(), spec.nSlices);
+    // Air, water and bone: the stored values are the Hounsfield units plus 1024.
+    EXPECT_EQ(int(node->getValueMin()), 24);
+    EXPECT_EQ(int(node->getValueMax()), 2024);
+    const QStringList loaded = palette.controls()->m_oFileList;
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(QFileInfo(loaded.first()).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_TRUE(palette.controls()->m_bLoadedInteractively);
 }
 
 TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAndClearedWithoutSequence)
@@ -280,48 +313,81 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTi
     EXPECT_GT(float(f.palette->controls()->m_nSliceMinIntensity), node->getValueMin());
 }
 
-// The sample CT series (the phantom on its carrier, as a scanner cuts it) loaded into a 3D-scene
-// sequence: the auto-fit starts the slices' colour scale at the last level of the valley after
-// the air, just below the water, so that the slice views draw the phantom and leave the air out.
-TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowThePhantomWithoutTheAir)
+// The sample CT series and its TIFF stack (the phantom on its carrier, as a scanner cuts it)
+// loaded into a 3D-scene sequence: the auto-fit starts the slices' colour scale just above the
+// air, so that the slice views leave the air out and show the water grey, the carrier a lighter
+// grey and the bone white (a scale starting just below the water showed all three at the top of
+// the table).
+TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
 {
-    QTemporaryDir dir;
-    PaletteSequence scene(QStringLiteral("CT1_3DS"), QString(),
-                          [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
-    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
-    palette.onSequenceAdded(scene.get());
-    palette.onSequenceChanged(scene.get());
-    hxacqgen::CTSeriesSpec spec;
-    ASSERT_GT(hxacqgen::writeCTSeries(dir.filePath("CT1"), spec), 0);
-    QStringList files;
-    for (const QString& name : QDir(dir.filePath("CT1")).entryList({"*.dcm"}, QDir::Files, QDir::Name))
-        files << dir.filePath("CT1/" + name);
-    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
-    CGLVolume* node = CHXVolumeVizPalette::volumeNode(scene.get());
-    ASSERT_NE(node, nullptr);
-    // Stored values: air −1000 and water 0 Hounsfield units, 1024 added, shifted by 32768.
-    const int nAir = 32768 + 24, nWater = 32768 + 1024;
-    EXPECT_EQ(int(node->getValueMin()), nAir);
-    EXPECT_GT(palette.controls()->m_nSliceMinIntensity, (nAir + nWater) / 2);
-    EXPECT_LE(palette.controls()->m_nSliceMinIntensity, nWater);
-    EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), palette.controls()->m_nSliceMinIntensity);
+    struct Case {
+        const char* name;
+        bool tiff;
+        int air; ///< stored value of the air (−1000 Hounsfield units)
+        int water;
+    };
+    // DICOM: 1024 added, shifted by 32768 to unsigned; TIFF: 1024 added.
+    const Case cases[] = {{"CT1", false, 32768 + 24, 32768 + 1024}, {"CT1T", true, 24, 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        PaletteSequence scene(QStringLiteral("CT1_3DS"), QString(),
+                              [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(scene.get());
+        palette.onSequenceChanged(scene.get());
+        hxacqgen::CTSeriesSpec spec;
+        const QString folder = dir.filePath(c.name);
+        ASSERT_GT(c.tiff ? hxacqgen::writeCTTiffStack(folder, spec) : hxacqgen::writeCTSeries(folder, spec), 0);
+        QStringList files;
+        for (const QString& name : QDir(folder).entryList({c.tiff ? "*.tif" : "*.dcm"}, QDir::Files, QDir::Name))
+            files << folder + "/" + name;
+        ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+        CGLVolume* node = CHXVolumeVizPalette::volumeNode(scene.get());
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(int(node->getValueMin()), c.air);
+        // The scale starts above the air and nearer to it than to the water.
+        EXPECT_LT(palette.controls()->m_nSliceMinIntensity, (c.air + c.water) / 2);
+        EXPECT_GT(palette.controls()->m_nSliceMinIntensity, c.air);
+        EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), palette.controls()->m_nSliceMinIntensity);
 
-    scene.window->resize(900, 700);
-    scene.window->show();
-    scene.window->show3DView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window, 5000));
-    QApplication::processEvents();
-    C3DSlice* pCoronal = scene.window->get3DScene()->get3DSliceView(C3DScene::CORONAL_VIEW);
-    ASSERT_NE(pCoronal, nullptr);
-    const QImage image = pCoronal->getImage();
-    // The phantom shows; the air around it is not drawn.
-    int nDrawn = 0, nEmpty = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const int g = qGray(image.pixel(x, y));
-            nDrawn += g > 80 ? 1 : 0;
-            nEmpty += g < 20 ? 1 : 0;
+        scene.window->resize(900, 700);
+        scene.window->show();
+        scene.window->show3DView();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scene.window, 5000));
+        QApplication::processEvents();
+        // Every pane cuts the water and its bone core; the transaxial pane, across the volume's
+        // pictures, cuts the carrier below them too.
+        const struct {
+            C3DScene::slice_view view;
+            bool carrier;
+        } panes[] = {{C3DScene::CORONAL_VIEW, false}, {C3DScene::SAGITTAL_VIEW, false}, {C3DScene::TRANSAXIAL_VIEW, true}};
+        for (const auto& pane : panes) {
+            SCOPED_TRACE(int(pane.view));
+            C3DSlice* pSlice = scene.window->get3DScene()->get3DSliceView(pane.view);
+            ASSERT_NE(pSlice, nullptr);
+            const QImage image = pSlice->getImage();
+            std::map<int, int> greys;
+            int nEmpty = 0, nGrey = 0, nLighter = 0, nWhite = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const int g = qGray(image.pixel(x, y));
+                    ++greys[g / 10 * 10];
+                    nEmpty += g < 20 ? 1 : 0;
+                    nGrey += g > 80 && g < 170 ? 1 : 0;
+                    nLighter += g >= 170 && g < 230 ? 1 : 0;
+                    nWhite += g > 240 ? 1 : 0;
+                }
+            std::string strGreys;
+            for (const auto& entry : greys)
+                strGreys += std::to_string(entry.first) + ":" + std::to_string(entry.second) + " ";
+            EXPECT_GT(nEmpty, 1000) << "the air is drawn; greys " << strGreys;
+            EXPECT_GT(nGrey, 1000) << "the water is not grey; greys " << strGreys;
+            EXPECT_GT(nWhite, 100) << "the bone is not white; greys " << strGreys;
+            EXPECT_LT(nWhite, nGrey) << strGreys;
+            if (pane.carrier) {
+                EXPECT_GT(nLighter, 1000) << "the carrier is not a lighter grey; greys " << strGreys;
+            }
         }
-    EXPECT_GT(nDrawn, 1000) << "the phantom is not drawn";
-    EXPECT_GT(nEmpty, 1000) << "the air is drawn";
+    }
 }
