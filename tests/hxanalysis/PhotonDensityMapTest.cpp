@@ -465,11 +465,11 @@ TEST(PhotonDensityMaps, ExportGraphics_Failures_StatusShownNothingWritten)
     LoadedWindow w;
     QTemporaryDir oDir;
     {
-        // A folder that does not exist: the image writer cannot open the file and says so.
+        // A folder that does not exist: Qt's image writer fails the save and the window says so.
         SaveAnswers oAnswers({oDir.filePath(QStringLiteral("missing/map.png"))}, QStringLiteral("PNG Image (*.png)"));
         hxtest::ModalBoxCloser oCloser;
         w.window.onExportGraphics();
-        EXPECT_EQ(w.window.lastExportStatus(), HXS_OPEN_FAILED);
+        EXPECT_EQ(w.window.lastExportStatus(), HXS_WRITE_FAILED);
         EXPECT_EQ(oCloser.texts().size(), 1);
     }
     // A metafile name keeps its extension: the image writer makes no metafile and says so.

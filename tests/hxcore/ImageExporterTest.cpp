@@ -1,11 +1,13 @@
 // The image exporter: formats by suffix, the EPS text and what Ghostscript renders of it, TIFF
 // and DICOM files read back with libtiff and DCMTK, pixel depths, and files that cannot or
-// could not be written.
+// could not be written: folders that cannot be written, read-only files, and the mode of a
+// file written over.
 
 #include "hxcore/views/HXSImageExporter.h"
 
 #include "hxtest/FileSizeLimit.h"
 #include "hxtest/HxTest.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,29 @@
 
 #include <tiffio.h>
 
+#include <iterator>
+#include <memory>
+
+#include <sys/stat.h>
+
 namespace {
+
+// The permission bits of \a path; -1 when it is missing.
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Each format the exporter writes, with the status a file that cannot be opened gives: Qt's
+// writers report a failed save (7), the others a failed open (11).
+struct FormatCase {
+    const char* name;
+    ESTATUS eCannotOpen;
+};
+const FormatCase kWrittenFormats[] = {{"a.bmp", HXS_WRITE_FAILED}, {"a.jpg", HXS_WRITE_FAILED},
+                                      {"a.png", HXS_WRITE_FAILED}, {"a.tif", HXS_OPEN_FAILED},
+                                      {"a.eps", HXS_OPEN_FAILED},  {"a.dcm", HXS_OPEN_FAILED}};
 
 // A picture whose pixel (x, y) has the colour (10 x, 20 y, 7 (x + y)).
 QImage pattern(int w, int h, QImage::Format format = QImage::Format_RGB32)
@@ -306,16 +330,87 @@ TEST(ImageExporter, SaveImage_FailedWrite_OldFileKeptNothingLeft)
     }
 }
 
-TEST(ImageExporter, SaveImage_MissingFolder_Status11NothingWritten)
+TEST(ImageExporter, SaveImage_FolderThatCannotBeWritten_StatusOfTheFormatAndNothingWritten)
+{
+    // A folder that is missing, and one the process really cannot write (also as root: the
+    // helper drops the capabilities that pass over file modes).
+    for (const bool bReadOnly : {false, true}) {
+        SCOPED_TRACE(bReadOnly ? "read-only folder" : "missing folder");
+        QTemporaryDir dir;
+        const QString folder = bReadOnly ? dir.filePath(QStringLiteral("locked")) : dir.filePath(QStringLiteral("missing"));
+        if (bReadOnly) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        std::unique_ptr<hxtest::ReadOnlyFolder> pLock;
+        if (bReadOnly) {
+            pLock = std::make_unique<hxtest::ReadOnlyFolder>(folder);
+            if (!pLock->isEffective()) {
+                ADD_FAILURE() << "the folder stays writable";
+                continue;
+            }
+        }
+        hxtest::PostedLogEntries log;
+        CHXSImageExporter exporter;
+        QImage image = pattern(3, 3);
+        for (const FormatCase& c : kWrittenFormats) {
+            QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+            EXPECT_EQ(exporter.saveImage(image, path), c.eCannotOpen) << c.name;
+            EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+        }
+        // The DICOM exporter tells its own failure.
+        EXPECT_TRUE(log.contains(QStringLiteral("Unable to access(write data) DICOM file: ") + folder + QStringLiteral("/a.dcm"), 3));
+        pLock.reset();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+TEST(ImageExporter, SaveImage_OverAReadOnlyFile_RefusedAndTheFileLeftAsItIs)
+{
+    // A file of mode 0444: refused also for a process that file modes do not stop (root), so the
+    // case runs the same for every user.
+    QTemporaryDir dir;
+    CHXSImageExporter exporter;
+    QImage image = pattern(5, 4);
+    const QByteArray old = "the earlier file";
+    for (const FormatCase& c : kWrittenFormats) {
+        SCOPED_TRACE(c.name);
+        QString path = dir.filePath(QString::fromLatin1(c.name));
+        hxtest::writeFile(path, old);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        hxtest::PostedLogEntries log;
+        EXPECT_EQ(exporter.saveImage(image, path), c.eCannotOpen);
+        EXPECT_EQ(hxtest::readFile(path), old);
+        EXPECT_EQ(modeOf(path), 0444);
+        if (c.eCannotOpen == HXS_OPEN_FAILED && QFileInfo(path).suffix() == QLatin1String("dcm")) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Unable to access(write data) DICOM file: ") + path, 3));
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).count(), int(std::size(kWrittenFormats)))
+        << "no temporary file left";
+}
+
+TEST(ImageExporter, SaveImage_OverAWritableFile_RewrittenWithItsModeNewFiles0644)
 {
     QTemporaryDir dir;
     CHXSImageExporter exporter;
-    QImage image = pattern(3, 3);
-    for (const char* name : {"a.png", "a.tif", "a.eps", "a.dcm"}) {
-        QString path = dir.filePath(QStringLiteral("missing/") + QLatin1String(name));
-        EXPECT_EQ(exporter.saveImage(image, path), HXS_OPEN_FAILED) << name;
+    QImage image = pattern(5, 4);
+    for (const FormatCase& c : kWrittenFormats) {
+        SCOPED_TRACE(c.name);
+        QString path = dir.filePath(QString::fromLatin1(c.name));
+        hxtest::writeFile(path, "the earlier file");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        ASSERT_EQ(exporter.saveImage(image, path), HXS_NO_PROBLEM);
+        EXPECT_NE(hxtest::readFile(path), QByteArray("the earlier file"));
+        EXPECT_EQ(modeOf(path), 0640);
+        QString fresh = dir.filePath(QStringLiteral("new-") + QLatin1String(c.name));
+        ASSERT_EQ(exporter.saveImage(image, fresh), HXS_NO_PROBLEM);
+        EXPECT_EQ(modeOf(fresh), 0644);
     }
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // The pictures are whole: read back through the readers of their formats.
+    EXPECT_EQ(QImage(dir.filePath(QStringLiteral("a.png"))).convertToFormat(QImage::Format_RGB32), image);
+    EXPECT_EQ(readTiff(dir.filePath(QStringLiteral("a.tif"))).image, image);
+    DcmFileFormat dicom;
+    EXPECT_TRUE(dicom.loadFile(QFile::encodeName(dir.filePath(QStringLiteral("a.dcm"))).constData()).good());
 }
 
 TEST(ImageExporter, SetImageTransparency_Channels_AlphaAndColours)

@@ -1,6 +1,7 @@
 // Files whose elements declare more bytes than the file holds: every DCMTK read of the DICOM
 // layer refuses them without allocating what the element claims, plain and deflated alike, and a
-// sound deflated file still reads.
+// sound deflated file still reads. A header read of a small deflated file inflates no more than a
+// fixed bound, however far its data set runs on.
 
 #include "dcmtk/config/osconfig.h"
 
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define HX_HAVE_ALLOCATION_HOOKS 1
@@ -68,6 +70,22 @@ bool watchAllocations()
 }
 
 constexpr quint32 kHugeLength = 0xFFFFFFF0u;
+
+/// What a header read may inflate of a deflated data set.
+constexpr qint64 kHeaderBound = qint64(64) << 20;
+
+/// The bytes the process has handed to write() so far ("wchar" of /proc/self/io); -1 when the
+/// kernel does not tell.
+qint64 bytesWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -227,4 +245,78 @@ TEST_F(DeclaredLength, DeflatedFile_ReadsLikeThePlainOne)
     CDicomReader reader(deflated);
     EXPECT_EQ(reader.loadEntireDicomInfo(), int(hxdicom::DicomOk));
     EXPECT_EQ(reader.getRows(), 4);
+}
+
+TEST_F(DeclaredLength, HeaderReads_SmallDeflatedFileRunningOnFarBeyondItsHeader_InflateAndHoldAtMostTheBound)
+{
+    // A deflated file of 85 KB (an input of the DICOM fuzzer's corpus) whose data set holds Rows
+    // and Columns, then a private value of 80 MiB of zeros before its Pixel Data: within what its
+    // compressed bytes can hold, but far more than any header.
+    const QString input = QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/dicom/deflated-header-inflating-beyond-the-probe-bound");
+    ASSERT_TRUE(QFileInfo::exists(input));
+    ASSERT_LT(QFileInfo(input).size(), 128 * 1024);
+    const QString file = path("long-header.dcm");
+    ASSERT_TRUE(QFile::copy(input, file));
+    const QString folder = m_dir.path() + '/';
+    const QString plain = slice("plain.dcm", 0);
+
+    const bool watching = watchAllocations();
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"isDICOM", [&] { CHXDcmImage::isDICOM(file); }},
+        {"readSizeTags", [&] {
+             bool columns = false, rows = false;
+             CHXDcmImage::readSizeTags(file, &columns, &rows);
+         }},
+        {"loadEntireDicomInfo", [&] { CDicomReader(file).loadEntireDicomInfo(); }},
+        {"sortDICOMFileListByPosition", [&] { sortDICOMFileListByPosition({"long-header.dcm", "plain.dcm"}, folder); }},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.first);
+        g_largest = 0;
+        const qint64 before = bytesWritten();
+        read.second();
+        const qint64 after = bytesWritten();
+        if (before >= 0 && after >= 0) {
+            EXPECT_LE(after - before, kHeaderBound + (qint64(1) << 20)) << "bytes written";
+        }
+        if (watching) {
+            EXPECT_LT(g_largest.load(), size_t(kHeaderBound)) << "largest single allocation";
+        }
+    }
+}
+
+TEST_F(DeclaredLength, HeaderReads_DeflatedFileWhosePixelDataInflatesBeyondTheBound_StillRead)
+{
+    // 96 MiB of pixel data: the header lies in front of it, within what a header read inflates.
+    DcmtkImage image;
+    image.rows = 4096;
+    image.columns = 4096;
+    image.frames = 3;
+    image.values.assign(size_t(image.rows) * size_t(image.columns) * size_t(image.frames), 0);
+    // Some noise keeps the compressed file inside the bound on what its bytes can hold.
+    quint32 x = 12345;
+    for (size_t i = 0; i < 32768; ++i) {
+        x = 1103515245u * x + 12345u;
+        image.values[i] = quint16(x >> 16);
+    }
+    const QString file = path("large.dcm");
+    writeDcmtkImage(file, image);
+    {
+        DcmFileFormat format;
+        ASSERT_TRUE(format.loadFile(QFile::encodeName(file).constData()).good());
+        ASSERT_TRUE(format.getDataset()->loadAllDataIntoMemory().good());
+        ASSERT_TRUE(format.saveFile(QFile::encodeName(file).constData(), EXS_DeflatedLittleEndianExplicit).good());
+    }
+    ASSERT_LT(QFileInfo(file).size(), 8 * 1024 * 1024);
+
+    EXPECT_TRUE(CHXDcmImage::isDICOM(file));
+    bool columns = false, rows = false;
+    EXPECT_TRUE(CHXDcmImage::readSizeTags(file, &columns, &rows));
+    EXPECT_TRUE(columns);
+    EXPECT_TRUE(rows);
+    CDicomReader reader(file);
+    ASSERT_EQ(reader.loadEntireDicomInfo(), int(hxdicom::DicomOk));
+    EXPECT_EQ(reader.getRows(), 4096);
+    EXPECT_EQ(reader.getColumns(), 4096);
+    EXPECT_EQ(reader.getTotalFrames(), 3);
 }

@@ -357,6 +357,53 @@ TEST_F(UserSettings, MasterFileRemovedWhileOpen_LockUnlockAndSubmitDoNothing)
     }
 }
 
+TEST_F(UserSettings, FirstStartWhereTheFileCannotBeCreated_UnlockedAsAFirstStartAndNothingWritten)
+{
+    // No "Password.dat", and a program-data folder the process really cannot write (also as
+    // root: the helper drops the capabilities that pass over file modes).
+    ASSERT_FALSE(QFileInfo::exists(masterFile()));
+    LogMessages oLog;
+    {
+        hxtest::ReadOnlyFolder oReadOnly(m_oRoot.programData());
+        ASSERT_TRUE(oReadOnly.isEffective());
+        CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+        Ui::CHXSUsersettingsDialog& u = *oDialog.form();
+        EXPECT_FALSE(QFileInfo::exists(masterFile()));
+        // The master digest is the digest of the empty text, as at a first start that writes it.
+        EXPECT_FALSE(oDialog.isLocked());
+        EXPECT_FALSE(oDialog.isMasterFileUnusable());
+        EXPECT_TRUE(oDialog.isEqualToMasterPassword(QString()));
+        EXPECT_FALSE(oDialog.isEqualToMasterPassword(QStringLiteral("x")));
+        u.m_pTabWidget->setCurrentIndex(3);
+        EXPECT_TRUE(u.m_pSecurityStatusLabel_3_2->text().contains(QStringLiteral("<b>Unlocked</b>")));
+        EXPECT_EQ(u.m_pLockUserButton->text(), QStringLiteral("Lock User Accounts"));
+        // Unlocked, deleting a user needs no master password.
+        u.m_pTabWidget->setCurrentIndex(2);
+        EXPECT_TRUE(u.m_pMasterPassLineEdit_2->isHidden());
+        EXPECT_TRUE(u.m_pDeleteUserBtn_2->isEnabled());
+        // Without the file, Lock does nothing.
+        u.m_pTabWidget->setCurrentIndex(3);
+        QStringList lstBoxes;
+        {
+            hxtest::ModalBoxCloser oBoxes;
+            lock(oDialog, QStringLiteral("secret"));
+            lstBoxes = oBoxes.texts();
+        }
+        EXPECT_TRUE(lstBoxes.isEmpty());
+        EXPECT_FALSE(oDialog.isLocked());
+        EXPECT_FALSE(QFileInfo::exists(masterFile()));
+    }
+    for (const QString& strMessage : oLog.take()) {
+        EXPECT_FALSE(strMessage.startsWith(QStringLiteral("Password.dat"))) << strMessage.toStdString();
+    }
+    // Once the folder can be written, the next opening creates the file, unlocked.
+    CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+    EXPECT_FALSE(oDialog.isLocked());
+    QString strDigest;
+    ASSERT_TRUE(hxtoolkit::readMasterPasswordFile(masterFile(), &strDigest, nullptr));
+    EXPECT_TRUE(hxtoolkit::verifyPassword(QString(), strDigest));
+}
+
 TEST_F(UserSettings, AddAndChangePassword_DigestsOnly)
 {
     LogMessages oLog;

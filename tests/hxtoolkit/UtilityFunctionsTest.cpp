@@ -134,19 +134,25 @@ TEST(UtilityFunctionsTest, DeleteFolderTree_LinkAsFolder_OnlyLinkRemoved)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/keep.txt")));
 }
 
-// A missing folder is reported; hidden files and folders go with the rest, so the folder is gone.
+// A missing folder is reported; hidden files and folders go with the rest, so the folder is gone,
+// and hidden links, to a folder outside or to nothing, are removed as links.
 TEST(UtilityFunctionsTest, DeleteFolderTree_MissingFalse_HiddenEntriesRemoved)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(deleteFolderTree(QDir(dir.path() + QStringLiteral("/missing"))));
 
     const QString root = dir.path() + QStringLiteral("/hidden");
+    const QString outside = dir.path() + QStringLiteral("/outside");
     hxtest::writeFile(root + QStringLiteral("/.secret"), "x");
     hxtest::writeFile(root + QStringLiteral("/.cache/inner.txt"), "x");
     hxtest::writeFile(root + QStringLiteral("/visible.txt"), "x");
     hxtest::writeFile(root + QStringLiteral("/sub/.c.txt"), "x");
+    hxtest::writeFile(outside + QStringLiteral("/keep.txt"), "keep");
+    ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("/.linkToOutside")));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/nowhere"), root + QStringLiteral("/sub/.dangling")));
     EXPECT_TRUE(deleteFolderTree(QDir(root)));
     EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
 }
 
 TEST(UtilityFunctionsTest, CopyFolderContents_WithSubFolders_CopiesAndKeepsExisting)

@@ -208,7 +208,8 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
     const QFileInfo targetInfo(target);
     QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral(".") + targetInfo.fileName() +
                                                        QStringLiteral(".XXXXXX")));
-    if (target.isEmpty() || !temporary.open()) {
+    // A read-only file is refused as an open for writing would refuse it, and left as it is.
+    if (target.isEmpty() || hxformats::isReadOnlyFile(target) || !temporary.open()) {
         postLogEntry(strOpenError.arg(target), hxdataset::kLogError);
         return HXS_OPEN_FAILED;
     }
@@ -230,13 +231,13 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
         postLogEntry(strOpenError.arg(target), hxdataset::kLogError);
     }
     m_strFileName = target;
+    // The new file has the mode of the one it replaces (0644 when there was none).
     if (status == 0 &&
-        std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
+        (!hxformats::takeTargetMode(temporaryPath, target) ||
+         std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0))
         status = HXS_WRITE_FAILED;
     if (status != 0)
         QFile::remove(temporaryPath);
-    else
-        hxformats::applyStandardPermissions(target);
     return ESTATUS(status);
 }
 

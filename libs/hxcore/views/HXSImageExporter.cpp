@@ -1,6 +1,7 @@
 #include "hxcore/views/HXSImageExporter.h"
 
 #include "hxcore/dataset/HXSDicomExporter.h"
+#include "hxformats/common/PLPlatform.h"
 
 #include <QDate>
 #include <QDir>
@@ -127,17 +128,19 @@ ESTATUS CHXSImageExporter::saveImage(QImage& image, HXSImageExportFormats eForma
     default:
         return HXS_INVALID_ARGUMENT;
     }
-    if (!folderWritable(strFileName))
-        return HXS_OPEN_FAILED;
+    // A save through Qt's writers either succeeds or fails, whatever kept the file from being
+    // written: a read-only file, a folder that cannot be written or a failed write all give 7.
+    if (hxformats::isReadOnlyFile(strFileName) || !folderWritable(strFileName))
+        return HXS_WRITE_FAILED;
     QSaveFile file(strFileName);
     if (!file.open(QIODevice::WriteOnly))
-        return HXS_OPEN_FAILED;
+        return HXS_WRITE_FAILED;
     QImageWriter writer(&file, pszQtFormat);
     if (!writer.write(image)) {
         file.cancelWriting();
         return HXS_WRITE_FAILED;
     }
-    return file.commit() ? HXS_NO_PROBLEM : HXS_WRITE_FAILED;
+    return hxformats::commitSaveFile(file) ? HXS_NO_PROBLEM : HXS_WRITE_FAILED;
 }
 
 ESTATUS CHXSImageExporter::saveImageAsTIFF(QImage& image, QString& strFileName)
@@ -146,7 +149,8 @@ ESTATUS CHXSImageExporter::saveImageAsTIFF(QImage& image, QString& strFileName)
         return HXS_INVALID_POINTER;
     const QImage pixels = writableImage(image);
     const QFileInfo target(strFileName);
-    if (!folderWritable(strFileName))
+    // A read-only file is not replaced: it cannot be opened for writing.
+    if (hxformats::isReadOnlyFile(strFileName) || !folderWritable(strFileName))
         return HXS_OPEN_FAILED;
     // Written beside the target under a temporary name and renamed over it when complete.
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.hxexport_XXXXXX.tif"));
@@ -201,12 +205,13 @@ ESTATUS CHXSImageExporter::saveImageAsTIFF(QImage& image, QString& strFileName)
         QFile::remove(strTemporary);
         return HXS_WRITE_FAILED;
     }
-    // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strFileName).constData()) != 0) {
+    // rename() replaces an existing file in one step; the new file has the mode of the one it
+    // replaces (0644 when there was none).
+    if (!hxformats::takeTargetMode(strTemporary, strFileName)
+        || std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strFileName).constData()) != 0) {
         QFile::remove(strTemporary);
         return HXS_WRITE_FAILED;
     }
-    QFile::setPermissions(strFileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return HXS_NO_PROBLEM;
 }
 
@@ -307,7 +312,7 @@ ESTATUS CHXSImageExporter::saveImageAsEPS(QImage& image, QString& strFileName, H
     } catch (const std::bad_alloc&) {
         return HXS_OUT_OF_MEMORY;
     }
-    if (!folderWritable(strFileName))
+    if (hxformats::isReadOnlyFile(strFileName) || !folderWritable(strFileName))
         return HXS_OPEN_FAILED;
     QSaveFile file(strFileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -316,15 +321,14 @@ ESTATUS CHXSImageExporter::saveImageAsEPS(QImage& image, QString& strFileName, H
         file.cancelWriting();
         return HXS_WRITE_FAILED;
     }
-    return file.commit() ? HXS_NO_PROBLEM : HXS_WRITE_FAILED;
+    return hxformats::commitSaveFile(file) ? HXS_NO_PROBLEM : HXS_WRITE_FAILED;
 }
 
 ESTATUS CHXSImageExporter::saveImageAsDCM(QImage& image, QString& strFileName)
 {
     if (image.isNull())
         return HXS_INVALID_POINTER;
-    if (!folderWritable(strFileName))
-        return HXS_OPEN_FAILED;
+    // The DICOM exporter tells its own open failure (status and log line).
     CDicomExporter exporter(strFileName, false, 0, 0);
     return exporter.writeDicomGraphics(image);
 }

@@ -281,6 +281,23 @@ bool applyStandardPermissions(const QString& path, bool privateFile)
     return QFile::setPermissions(path, perms);
 }
 
+bool isReadOnlyFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (path.isEmpty() || ::stat(name.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+
+bool takeTargetMode(const QString& written, const QString& target)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(target).constData(), &info) == 0)
+        return ::chmod(QFile::encodeName(written).constData(), info.st_mode & 07777) == 0;
+    return applyStandardPermissions(written);
+}
+
 bool makeFolder(const QString& path)
 {
     if (path.isEmpty())

@@ -81,6 +81,16 @@ HXFORMATS_EXPORT bool removeFileInside(const QString& folder, const QString& rel
 /// never world-writable.
 HXFORMATS_EXPORT bool applyStandardPermissions(const QString& path, bool privateFile = false);
 
+/// Whether \a path is an existing file that may not be written: its mode gives its owner no write
+/// permission (read-only), or the process may not write it. A save over such a file is refused
+/// before anything is written, as an open for writing refuses it; the mode holds also for a
+/// process that file modes do not stop (root).
+HXFORMATS_EXPORT bool isReadOnlyFile(const QString& path);
+
+/// Gives the finished file \a written, about to be renamed over \a target, the permission bits of
+/// \a target when that exists (a rewritten file keeps its mode), else 0644.
+HXFORMATS_EXPORT bool takeTargetMode(const QString& written, const QString& target);
+
 /// Makes \a path and its missing parents with permissions 0755. True when the folder exists after.
 HXFORMATS_EXPORT bool makeFolder(const QString& path);
 

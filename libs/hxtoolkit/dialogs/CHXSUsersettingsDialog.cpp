@@ -329,13 +329,10 @@ void CHXSUsersettingsDialog::loadPasswordData()
             m_bUnusable = true;
         }
     } else {
-        const QString strDigest = hxtoolkit::makePasswordDigest(QString());
-        if (hxtoolkit::writeMasterPasswordFile(strPath, strDigest) == HXS_NO_PROBLEM) {
-            m_strMasterDigest = strDigest;
-        } else {
-            log(QStringLiteral("%1: could not be written").arg(hxtoolkit::masterPasswordFileName()), 3);
-            m_bUnusable = true;
-        }
+        // A first start: the accounts are unlocked, also when the file cannot be created there;
+        // locking then does nothing until the file exists.
+        m_strMasterDigest = hxtoolkit::makePasswordDigest(QString());
+        hxtoolkit::writeMasterPasswordFile(strPath, m_strMasterDigest);
     }
     m_bLocked = m_bUnusable || !verifyNow(QString(), m_strMasterDigest);
     validateMasterPassTabControls();

@@ -43,9 +43,9 @@ HXTOOLKIT_EXPORT QString getCurrentDateAsString();
 /// The local date and time as fourteen digits, year to second, 24-hour clock.
 HXTOOLKIT_EXPORT QString getCurrentDateAndTimeAsString();
 
-/// Removes \a folder and everything below it. Symbolic links are removed as links, never
-/// followed. False when the folder is missing or anything could not be removed (hidden entries
-/// are not listed, so a folder holding one stays).
+/// Removes \a folder and everything below it, hidden and system entries (dangling links) too, so
+/// that a folder holding a hidden file goes as well. Symbolic links are removed as links, never
+/// followed. False when the folder is missing or anything could not be removed.
 HXTOOLKIT_EXPORT bool deleteFolderTree(QDir folder);
 
 /// Copies the files (and, with \a withSubFolders, the folders) of \a source into \a target. Files

@@ -26,6 +26,10 @@ namespace {
 // beyond 2 GiB) is not what the file holds and is refused.
 constexpr qint64 kDeflateRatio = 1032;
 constexpr qint64 kMaxInflatedBytes = qint64(2) * 1024 * 1024 * 1024;
+// A read that stops at an element (the header reads stop at Pixel Data) needs only the front of
+// the data set, where the image description lies: no more than this is inflated and read for it,
+// however far the data set runs on.
+constexpr qint64 kMaxInflatedHeaderBytes = qint64(64) * 1024 * 1024;
 
 OFCondition loadPlain(const QByteArray& path, DcmFileFormat& file, const DcmTagKey& stopAt)
 {
@@ -55,7 +59,9 @@ OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmT
         return loadPlain(encoded, file, stopAt);
 
     const qint64 compressed = QFileInfo(path).size() - qint64(stream.tell());
-    const qint64 limit = std::min(kMaxInflatedBytes, std::max<qint64>(compressed, 1) * kDeflateRatio);
+    const bool header = stopAt != DCM_UndefinedTagKey;
+    const qint64 limit = std::min(header ? kMaxInflatedHeaderBytes : kMaxInflatedBytes,
+                                  std::max<qint64>(compressed, 1) * kDeflateRatio);
     status = stream.installCompressionFilter(ESC_zlib);
     if (status.bad())
         return status;
@@ -64,17 +70,29 @@ OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmT
         return EC_InvalidStream;
     std::vector<char> buffer(64 * 1024);
     qint64 total = 0;
+    bool cut = false;
     while (stream.good() && !stream.eos()) {
-        const offile_off_t got = stream.read(buffer.data(), offile_off_t(buffer.size()));
+        // One byte past the bound at most: enough to tell that the data set runs on.
+        const qint64 wanted = std::min<qint64>(qint64(buffer.size()), limit + 1 - total);
+        const offile_off_t got = stream.read(buffer.data(), offile_off_t(wanted));
         if (got <= 0)
             break;
         total += got;
-        if (total > limit)
-            return EC_InvalidStream;
+        if (total > limit) {
+            // A whole read is refused; a header read goes on with what came before the bound,
+            // and an element that runs past it is refused by DCMTK as running past the end.
+            if (!header)
+                return EC_InvalidStream;
+            cut = true;
+            const qint64 kept = got - (total - limit);
+            if (inflated.write(buffer.data(), kept) != kept)
+                return EC_InvalidStream;
+            break;
+        }
         if (inflated.write(buffer.data(), got) != got)
             return EC_InvalidStream;
     }
-    if (stream.status().bad())
+    if (!cut && stream.status().bad())
         return stream.status();
     if (!inflated.flush())
         return EC_InvalidStream;

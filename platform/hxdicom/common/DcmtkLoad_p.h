@@ -18,7 +18,10 @@ namespace hxdicom_p {
 
 /// Reads \a path into \a file as DcmFileFormat::loadFileUntilTag with the default read length
 /// does; \a stopAt is DCM_UndefinedTagKey to read the whole file. A deflated data set has all
-/// its values in memory afterwards. On failure \a file holds whatever DCMTK read.
+/// its values in memory afterwards. A read that stops at an element inflates at most the first
+/// 64 MiB of a deflated data set (the image description lies in front of the pixel data); an
+/// element before \a stopAt that runs past them fails the read. On failure \a file holds
+/// whatever DCMTK read.
 OFCondition loadFileBounded(const QString& path, DcmFileFormat& file, const DcmTagKey& stopAt);
 
 /// Whether the RLE frames of \a pixels (of data set \a ds) have headers the decoder can trust;

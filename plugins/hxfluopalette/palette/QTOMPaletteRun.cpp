@@ -8,7 +8,6 @@
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
-#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -232,8 +231,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
                                          d.m_pDataset->isTransmissionImageSaturated()});
     pSolver->setProperty("qtomImageFacts", mapFacts);
     // The camera's saturation level from the record of the sequence's first acquisition (65525
-    // when it names none), and per acquisition in the sequence's order the factor that takes
-    // radiance back to counts: the calibration ratio times the emission filter's transmission.
+    // when it names none).
     float fSaturationLevel = 65525.0f;
     const QStringList lstClicks = pSequence->getClickNumbers();
     if (CHXSDataset* pFirst = lstClicks.isEmpty() ? nullptr : pSequence->getDataset(lstClicks.first())) {
@@ -244,16 +242,6 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
                 fSaturationLevel = fLevel;
     }
     pSolver->setProperty("qtomSaturationLevel", fSaturationLevel);
-    QVariantList lstCountFactors;
-    for (const QString& strClick : lstClicks) {
-        CHXSDataset* pDataset = pSequence->getDataset(strClick);
-        const float fRatio = pDataset ? float(HX_getIntensityCalibrationRatio(HXS_IMAGE_LUMINESCENT, pDataset,
-                                                                               QStringLiteral("Radiance (Photons)"),
-                                                                               QStringLiteral("counts")))
-                                      : 0.0f;
-        lstCountFactors << QVariantList{fRatio, pDataset ? HX_getFilterTransmission(pDataset) : 0.0};
-    }
-    pSolver->setProperty("qtomCountFactors", lstCountFactors);
 
     const QString strStatus = QStringLiteral("Performing ") + m_strAnalysisType + QStringLiteral(" reconstruction...");
     CAutoProgressUpdate oProgress(strStatus);

@@ -8,7 +8,8 @@
 /// palette drives it from its analysis thread; the steps that touch editors or the window are
 /// carried out on the GUI thread while the analysis thread waits. What the weights need of the
 /// sequence (each image's dynamic range and saturation flags, the saturation level) is handed
-/// over by the palette before the run, so the worker never looks at the active window.
+/// over by the palette before the run, so the weights never look at the active window; the
+/// conversion of radiance back to counts reads it for itself, on the GUI thread.
 
 #include "tomosolver/ParamGridSpacedForm.h"
 
@@ -55,8 +56,10 @@ public:
     /// The weights of the mapped counts (see QTOMMeasurementWeights); false without the
     /// sequence's image facts or with input the rule cannot use.
     bool calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT eUnit);
-    /// Radiance samples back to camera counts with each image's calibration factor and filter
-    /// transmission (given by the palette); every count 0 unless the mapping unit is radiance.
+    /// Radiance samples back to camera counts with the calibration ratio and the filter
+    /// transmission of each image's acquisition in the active sequence window (read there on the
+    /// GUI thread, and only for the radiance unit); every count 0 unless the mapping unit is
+    /// radiance. False, with \a counts untouched, when no sequence window is active.
     bool convertRadianceToCounts(std::vector<std::vector<float>> radiance, std::vector<std::vector<float>>& counts);
     static void clearLayout(QLayout* pLayout, bool bDeleteWidgets);
 

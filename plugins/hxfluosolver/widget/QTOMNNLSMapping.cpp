@@ -2,9 +2,14 @@
 
 #include "mapping/QTOMViewMerge.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/windows/HXSChildWindow.h"
 #include "hxrecon3d/mapping/GetReconInputFromData.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 #include "tomosolver/FluorescenceFit.h"
 
 #include <QStringList>
@@ -194,19 +199,38 @@ bool QTOMNNLS::calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT eUnit)
 
 bool QTOMNNLS::convertRadianceToCounts(std::vector<std::vector<float>> radiance, std::vector<std::vector<float>>& counts)
 {
-    // Per acquisition of the sequence, in its order: the calibration ratio from radiance to counts
-    // and the emission filter's transmission, handed over by the palette.
-    const QVariantList lstFactors = property("qtomCountFactors").toList();
-    if (lstFactors.size() < int(radiance.size()))
+    // Per image, the acquisition of the sequence's click at its place: its calibration ratio
+    // from radiance to counts and its emission filter's transmission. They are asked only when
+    // the mapping's unit is radiance, the one unit converted here; the active window and the
+    // datasets are read on the GUI thread.
+    const bool bRadiance = m_oSelectedSeqInfo.m_iUnit == 1;
+    bool bSequenceWindow = false;
+    std::vector<std::pair<float, double>> vecFactors(radiance.size(), {0.0f, 0.0});
+    const bool bRan = hxtoolkit::runOnThreadOf(*this, [&]() {
+        CHXSChildWindow* pActive = CHXSChildWindow::getActiveChildWnd();
+        if (!pActive || !pActive->getIsSequenceWindow())
+            return;
+        bSequenceWindow = true;
+        CHXSSequenceDataset* pSequence = pActive->getSequenceDataset();
+        if (!bRadiance || !pSequence)
+            return;
+        const QStringList lstClicks = pSequence->getClickNumbers();
+        for (size_t i = 0; i < vecFactors.size() && int(i) < lstClicks.size(); ++i)
+            if (CHXSDataset* pDataset = pSequence->getDataset(lstClicks.at(int(i))))
+                vecFactors[i] = {float(HX_getIntensityCalibrationRatio(HXS_IMAGE_LUMINESCENT, pDataset,
+                                                                       QStringLiteral("Radiance (Photons)"),
+                                                                       QStringLiteral("counts"))),
+                                 HX_getFilterTransmission(pDataset)};
+    }, stopFlag());
+    if (!bRan || !bSequenceWindow)
         return false;
     counts.resize(radiance.size());
     for (size_t i = 0; i < radiance.size(); ++i) {
         counts[i].assign(radiance[i].size(), 0.0f);
-        if (m_oSelectedSeqInfo.m_iUnit != 1)
+        if (!bRadiance)
             continue;
-        const QVariantList lstPair = lstFactors.at(int(i)).toList();
-        const float fRatio = lstPair.value(0).toFloat();
-        const double dTransmission = lstPair.value(1).toDouble();
+        const float fRatio = vecFactors[i].first;
+        const double dTransmission = vecFactors[i].second;
         for (size_t j = 0; j < radiance[i].size(); ++j)
             if (radiance[i][j] > 0.0f)
                 counts[i][j] = float(double(radiance[i][j] * fRatio) * dTransmission);
