@@ -223,6 +223,17 @@ TEST(ClickInfoSections, Values_StatusesAndTypedForms)
     int letters = 9;
     EXPECT_EQ(record.getValue("luminescent image", "Letters", &letters), HXS_NO_PROBLEM);
     EXPECT_EQ(letters, 0);
+    // Real numbers beyond the range of their type read as 0 too.
+    section->addKeyValue("Huge", "1e400");
+    section->addKeyValue("Beyond Float", "-1e39");
+    float real = 9;
+    EXPECT_EQ(record.getValue("luminescent image", "Beyond Float", &real), HXS_NO_PROBLEM);
+    EXPECT_EQ(real, 0.0f);
+    double wide = 9;
+    EXPECT_EQ(record.getValue("luminescent image", "Beyond Float", &wide), HXS_NO_PROBLEM);
+    EXPECT_EQ(wide, -1e39);
+    EXPECT_EQ(record.getValue("luminescent image", "Huge", &wide), HXS_NO_PROBLEM);
+    EXPECT_EQ(wide, 0.0);
     EXPECT_EQ(record.setValue("luminescent image", "Exposure", 1.5f), HXS_NO_PROBLEM);
     EXPECT_EQ(record.getValue("luminescent image", "Exposure", &text), HXS_NO_PROBLEM);
     EXPECT_EQ(text, "1.500000");
