@@ -6,6 +6,7 @@
 
 #include "hxtest/HxTest.h"
 #include "hxtest/MessageCapture.h"
+#include "hxtest/WriteOnlyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,21 @@ TEST_F(CameraFiles, LargeAnimalPosition_InUiStatusFile)
                                                   "Motor Steps for x-ray2 stage position c:\t5\n")));
     EXPECT_TRUE(capable.m_bLargeAnimalSelected);
     EXPECT_FALSE(capable.m_bLargeAnimalCapable);
+}
+
+// A status file that cannot be read keeps its lines: the state line is added at its end.
+TEST_F(CameraFiles, LargeAnimalPosition_UnreadableUiStatusFile_LineAppended)
+{
+    const QString file = getHXPath(HX_DATABASE_PATH, true) + "UI_Status.txt";
+    hxtest::writeFile(file, "Other:3\nLarge animal position:0\n");
+    CPLCameraInfo camera;
+    {
+        hxtest::WriteOnlyFile unreadable(file);
+        ASSERT_TRUE(unreadable.isEffective());
+        camera.setLargeAnimalState(true);
+    }
+    EXPECT_EQ(hxtest::readFile(file), QByteArray("Other:3\nLarge animal position:0\nLarge animal position:1"));
+    EXPECT_TRUE(camera.isLargeAnimalSelected());
 }
 
 TEST_F(CameraFiles, KeyLists_SelectCameraKeys)

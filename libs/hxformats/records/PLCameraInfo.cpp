@@ -478,11 +478,17 @@ void CPLCameraInfo::setLargeAnimalState(bool bSelected)
     const QString wanted = UI_STATUS_LARGEANIMAL_COMBO + QLatin1Char(':') + (bSelected ? QLatin1Char('1')
                                                                                         : QLatin1Char('0'));
     // Every line goes back with a line end; the state line is appended without one when no line
-    // held it. The whole file is replaced at once.
+    // held it. The whole file is replaced at once. A file that is there but cannot be read keeps
+    // its lines: the state line is only appended to it.
     QString content;
     bool replaced = false;
     QString text;
-    if (readText(file, text, false, Decoding::Latin1)) {
+    const bool readable = readText(file, text, false, Decoding::Latin1);
+    if (!readable && QFileInfo::exists(file)) {
+        appendToFile(file, wanted.toLatin1());
+        return;
+    }
+    if (readable) {
         QStringList lines = text.split(QLatin1Char('\n'));
         if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
             lines.removeLast();
