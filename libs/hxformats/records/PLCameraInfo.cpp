@@ -310,7 +310,9 @@ bool CPLCameraInfo::loadCameraInfo(QString strPath)
             const QString base = strPath.left(strPath.lastIndexOf(QLatin1Char('/')) + 1);
             const QString wheels = base.isEmpty() ? PLConstants::EMFILTERS : fixedNamePath(base, PLConstants::EMFILTERS);
             const QString file = wheels + QLatin1Char('/') + m_strCurrentFilterWheelName;
-            if (QFileInfo(file).isFile()) {
+            // Anything standing under the name counts as there: a folder cannot be added and
+            // fails below, leaving the sections as they are.
+            if (QFileInfo::exists(file)) {
                 if (loadappend(file) != HXS_NO_PROBLEM) {
                     report(QStringLiteral("Loading Removable filter wheel information file failed."));
                     return false;
