@@ -134,6 +134,26 @@ TEST(UtilityFunctionsTest, DeleteFolderTree_LinkAsFolder_OnlyLinkRemoved)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/keep.txt")));
 }
 
+// A link whose target is gone, or is a file, stands for no folder: false, and the link stays.
+TEST(UtilityFunctionsTest, DeleteFolderTree_LinkToNoFolder_FalseAndLinkKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/file.txt");
+    hxtest::writeFile(file, "keep");
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {{"dangling", dir.path() + QStringLiteral("/gone")}, {"file", file}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = dir.path() + QStringLiteral("/link-") + QString::fromLatin1(c.name);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        EXPECT_FALSE(deleteFolderTree(QDir(link)));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_EQ(hxtest::readFile(file), QByteArray("keep"));
+}
+
 // A missing folder is reported; hidden files and folders go with the rest, so the folder is gone.
 TEST(UtilityFunctionsTest, DeleteFolderTree_MissingFalse_HiddenEntriesRemoved)
 {
