@@ -6,6 +6,8 @@
 
 #include "DatasetFixture.h"
 
+#include "hxtest/PostedLogEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,6 +79,28 @@ TEST(DatasetSaturation, LuminescentImage_MoreThanTwoThousandthsOfAPercent)
         EXPECT_EQ(d.checkLuminescentImageSaturation(), c.bExpected);
         EXPECT_EQ(d.isLuminescentImageSaturated(), c.bExpected);
     }
+}
+
+// A threshold that cannot be made logs the low-memory error and its advice and answers false, also
+// when the threshold is that of the saturation data image (here one whose pixels could not be had).
+TEST(DatasetSaturation, LuminescentThresholdFails_LowMemoryLogged)
+{
+    const QString error = QStringLiteral("Low memory encountered - unable to create saturation image for dataset: C1.");
+    const QString advice = QStringLiteral("Please close some datasets to continue. Proceeding without freeing up memory "
+                                          "may cause application failure.");
+    hxtest::PostedLogEntries log;
+    CHXSDataset d;
+    d.setClickNumber(QStringLiteral("C1"));
+    addSection(d, QStringLiteral("luminescent image"), {});
+    d.getImageList()->addNewImage(HXS_IMAGE_LUMINESCENT, imageWithSaturatedBlock(100, 5, 5), QString());
+    ASSERT_NE(d.getImageList()->addNewImage(HXS_IMAGE_SATURATION_DATA, new CILImage(), QString()), nullptr);
+    d.checkAndUpdateDatasetType();
+    EXPECT_FALSE(d.checkLuminescentImageSaturation());
+    EXPECT_FALSE(d.isLuminescentImageSaturated());
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0), qMakePair(3L, error));
+    EXPECT_EQ(entries.at(1), qMakePair(2L, advice));
 }
 
 TEST(DatasetSaturation, TransmissionImage_LevelScaledByBinning)

@@ -126,28 +126,110 @@ TEST(VtntSolve, SizeMismatch_Table_EmptyWithMessage)
     EXPECT_EQ(X.num_rows(), 0);
 }
 
-// The condition estimate uses the same norm as the norm computed of A. This matrix is far from
-// singular in the infinity norm (reciprocal condition about 5e-15) while pairing its infinity norm
-// with the 1-norm estimate of the inverse would put it near 2.5e-17, under the threshold.
-TEST(VtntSolve, ConditionEstimate_RowHeavyMatrix_Solves)
+// The singularity test passes the infinity norm of A (its largest absolute row sum) to the
+// 1-norm condition estimate. The matrices below tell that pairing from the two others: with
+// k = c/(1+c), A = I − k·1·e₀ᵀ has one heavy column (infinity norm about 2, 1-norm about n) and
+// an inverse I + c·1·e₀ᵀ with one heavy column; its transpose has one heavy row and an inverse
+// with one heavy row. Each row gives the reciprocal condition the pairing yields and, for the
+// other pairings, what they would yield instead.
+namespace {
+
+enum class Heavy { Column, Row };
+
+template <class T>
+Matrix<T> rankOneUpdate(Heavy heavy, Subscript n, double c)
+{
+    Matrix<T> A(n, n);
+    const T k = static_cast<T>(c / (1.0 + c));
+    for (Subscript i = 0; i < n; ++i) {
+        A[i][i] = T(1);
+        if (heavy == Heavy::Column)
+            A[i][0] -= k;
+        else
+            A[0][i] -= k;
+    }
+    return A;
+}
+
+// The exact solution of A·x = 1 for the stored elements of A, in double.
+template <class T>
+std::vector<double> exactSolutionOfOnes(Heavy heavy, const Matrix<T>& A)
+{
+    const Subscript n = A.num_rows();
+    std::vector<double> x(static_cast<std::size_t>(n), 1.0);
+    if (heavy == Heavy::Column) {
+        x[0] = 1.0 / double(A[0][0]);
+        for (Subscript i = 1; i < n; ++i)
+            x[std::size_t(i)] = 1.0 - double(A[i][0]) * x[0];
+    } else {
+        double rest = 0.0;
+        for (Subscript j = 1; j < n; ++j)
+            rest += double(A[0][j]);
+        x[0] = (1.0 - rest) / double(A[0][0]);
+    }
+    return x;
+}
+
+template <class T>
+void expectSolvedOrRefused(Heavy heavy, double c, bool bSolved, double tolerance)
 {
     const Subscript n = 200;
-    const double c = 1e14;
-    // A = I − c/(1+c)·1·e₁ᵀ, whose inverse I + c·1·e₁ᵀ has one heavy column.
-    Matrix<double> A(n, n);
-    for (Subscript i = 0; i < n; ++i) {
-        A[i][i] = 1.0;
-        A[i][0] -= c / (1.0 + c);
+    const Matrix<T> A = rankOneUpdate<T>(heavy, n, c);
+    const std::string expectedText = bSolved ? "" : "matrix singular to machine precision\n";
+    Vector<T> x;
+    EXPECT_EQ(printedBy([&] { x = solve(A, Vector<T>(n, T(1))); }), expectedText);
+    Matrix<T> X;
+    EXPECT_EQ(printedBy([&] { X = solve(A, Matrix<T>(n, 2, T(1))); }), expectedText);
+    if (!bSolved) {
+        EXPECT_EQ(x.dim(), 0);
+        EXPECT_EQ(X.num_rows(), 0);
+        return;
     }
-    Vector<double> b(n, 1.0);
-    Vector<double> x;
-    EXPECT_EQ(printedBy([&] { x = solve(A, b); }), "");
     ASSERT_EQ(x.dim(), n);
-    // Exact answer for the stored matrix: x₀ = 1 / A₀₀ and xᵢ = 1 − Aᵢ₀·x₀.
-    const double x0 = 1.0 / A[0][0];
-    EXPECT_NEAR(x[0] / x0, 1.0, 1e-6);
-    for (Subscript i = 1; i < n; ++i)
-        EXPECT_NEAR(x[i] / (1.0 - A[i][0] * x0), 1.0, 1e-6) << i;
+    ASSERT_EQ(X.num_rows(), n);
+    ASSERT_EQ(X.num_cols(), 2);
+    const std::vector<double> exact = exactSolutionOfOnes(heavy, A);
+    for (Subscript i = 0; i < n; ++i) {
+        EXPECT_NEAR(double(x[i]) / exact[std::size_t(i)], 1.0, tolerance) << i;
+        EXPECT_NEAR(double(X[i][0]) / exact[std::size_t(i)], 1.0, tolerance) << i;
+        EXPECT_NEAR(double(X[i][1]) / exact[std::size_t(i)], 1.0, tolerance) << i;
+    }
+}
+
+} // namespace
+
+TEST(VtntSolve, ConditionEstimate_InfinityNormWithTheOneNormEstimate)
+{
+    struct Case {
+        const char* name;
+        Heavy heavy;
+        double c;
+        bool bSolved;
+    };
+    // Double precision: singular when the reciprocal condition is at most 2^-53 (1.1e-16).
+    const Case doubles[] = {
+        // 2.5e-17 here; the infinity norm with its own estimate would give 5e-15 and solve.
+        {"heavy column, c 1e14: refused", Heavy::Column, 1e14, false},
+        // 2.5e-15 here; the 1-norm with its own estimate would give 2.5e-17 and refuse.
+        {"heavy column, c 1e12: solved", Heavy::Column, 1e12, true},
+        // 5e-15 here; the infinity norm with its own estimate would give 2.5e-17 and refuse.
+        {"heavy row, c 1e12: solved", Heavy::Row, 1e12, true},
+    };
+    for (const Case& c : doubles) {
+        SCOPED_TRACE(c.name);
+        expectSolvedOrRefused<double>(c.heavy, c.c, c.bSolved, 1e-6);
+    }
+    // Single precision: singular when the reciprocal condition is at most 2^-24 (6e-8).
+    const Case floats[] = {
+        // 2.5e-9 here; the infinity norm with its own estimate would give 5e-7 and solve.
+        {"float, heavy column, c 1e6: refused", Heavy::Column, 1e6, false},
+        // 5e-7 here; the infinity norm with its own estimate would give 2.5e-9 and refuse.
+        {"float, heavy row, c 1e4: solved", Heavy::Row, 1e4, true},
+    };
+    for (const Case& c : floats) {
+        SCOPED_TRACE(c.name);
+        expectSolvedOrRefused<float>(c.heavy, c.c, c.bSolved, 1e-3);
+    }
 }
 
 TEST(VtntLeastSquares, VectorForm_KnownAnswers)

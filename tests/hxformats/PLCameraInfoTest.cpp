@@ -6,6 +6,7 @@
 
 #include "hxtest/HxTest.h"
 #include "hxtest/MessageCapture.h"
+#include "hxtest/WriteOnlyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,33 @@ TEST_F(CameraFiles, FilterWheel_MissingFileEmptiesTheRecord)
     EXPECT_EQ((*camera)[QStringLiteral("Gain")], "changed");
 }
 
+// A wheel file that is missing empties the record and says so; a folder standing in its place is
+// there but cannot be added, so loading fails with the other text and the sections stay.
+TEST_F(CameraFiles, FilterWheel_MissingOrUnreadable_TextAndRecordAsTheCaseGives)
+{
+    const QString info = instrument("System Configuration:\tKaltra Brio\nRemovable Filter Wheel Capable:\tyes\n");
+    const QString wheel = m_instrument.path() + "/emfilters/standard.xem";
+    {
+        CPLCameraInfo missing;
+        hxtest::MessageCapture capture;
+        EXPECT_FALSE(missing.loadCameraInfo(info));
+        EXPECT_TRUE(capture.has("The Emission Filter Wheel Information file " + wheel + " does not exist."))
+            << capture.all().toStdString();
+        EXPECT_EQ(missing.getCameraInfoSection(), nullptr);
+    }
+    ASSERT_TRUE(QDir().mkpath(wheel));
+    CPLCameraInfo folder;
+    hxtest::MessageCapture capture;
+    EXPECT_FALSE(folder.loadCameraInfo(info));
+    EXPECT_TRUE(capture.has("Loading Removable filter wheel information file failed.")) << capture.all().toStdString();
+    EXPECT_FALSE(capture.all().contains("does not exist")) << capture.all().toStdString();
+    int count = 0;
+    folder.getSectionCount(&count);
+    EXPECT_EQ(count, 1);
+    ASSERT_NE(folder[QStringLiteral("Camera System Info")], nullptr);
+    EXPECT_EQ((*folder[QStringLiteral("Camera System Info")])[QStringLiteral("System Configuration")], "Kaltra Brio");
+}
+
 // The description and its extension files come from the instrument's installation and are read
 // in the machine's 8-bit encoding (UTF-8 on this system); a filter-wheel file's entries are UTF-8
 // whatever that encoding is.
@@ -335,6 +363,21 @@ TEST_F(CameraFiles, LargeAnimalPosition_InUiStatusFile)
                                                   "Motor Steps for x-ray2 stage position c:\t5\n")));
     EXPECT_TRUE(capable.m_bLargeAnimalSelected);
     EXPECT_FALSE(capable.m_bLargeAnimalCapable);
+}
+
+// A status file that cannot be read keeps its lines: the state line is added at its end.
+TEST_F(CameraFiles, LargeAnimalPosition_UnreadableUiStatusFile_LineAppended)
+{
+    const QString file = getHXPath(HX_DATABASE_PATH, true) + "UI_Status.txt";
+    hxtest::writeFile(file, "Other:3\nLarge animal position:0\n");
+    CPLCameraInfo camera;
+    {
+        hxtest::WriteOnlyFile unreadable(file);
+        ASSERT_TRUE(unreadable.isEffective());
+        camera.setLargeAnimalState(true);
+    }
+    EXPECT_EQ(hxtest::readFile(file), QByteArray("Other:3\nLarge animal position:0\nLarge animal position:1"));
+    EXPECT_TRUE(camera.isLargeAnimalSelected());
 }
 
 TEST_F(CameraFiles, KeyLists_SelectCameraKeys)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -99,6 +100,48 @@ TEST_F(ClickInfoFiles, LoadChangeSaveLoad_GivesTheChangedRecordWithAccents)
     EXPECT_EQ(again.getValue("luminescent image", "Binning Factor", &binning), HXS_NO_PROBLEM);
     EXPECT_EQ(binning, 8);
     EXPECT_EQ(sectionOrder(again), sectionOrder(record));
+}
+
+// The analysed record and the record text carried in a DICOM file are read back in the Latin-1
+// this system writes, whatever the machine's encoding: under UTF-8 the accents survive a save and
+// a reload, and the next save writes the same bytes.
+TEST_F(ClickInfoFiles, AnalyzedAndDicomRecords_AccentsSurviveUnderUtf8)
+{
+    struct LocaleCodec {
+        LocaleCodec() { QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); }
+        ~LocaleCodec() { QTextCodec::setCodecForLocale(saved); }
+        QTextCodec* saved = QTextCodec::codecForLocale();
+    } utf8;
+    const QString label = QString::fromUtf8("Souris été, Müller");
+    CPLClickInfo record;
+    ASSERT_EQ(record.loadClickInfo(write("in.txt", kRecord), false), HXS_NO_PROBLEM);
+    auto* labels = new CPLSection(QStringLiteral("Comments"), QString::fromUtf8("Équipe"));
+    labels->addKeyValue(QStringLiteral("User"), label);
+    ASSERT_EQ(record.addSection(labels), HXS_NO_PROBLEM);
+    ASSERT_EQ(record.saveClickInfo(path("AnalyzedClickInfo.txt")), HXS_NO_PROBLEM);
+    const QByteArray written = "*** Comments:\t\xc9quipe\r\nUser:\tSouris \xe9t\xe9, M\xfcller\n";
+    ASSERT_TRUE(hxtest::readFile(path("AnalyzedClickInfo.txt")).contains(written));
+
+    CPLClickInfo analysed;
+    ASSERT_EQ(analysed.loadAnalyzedClickInfo(path("AnalyzedClickInfo.txt")), HXS_NO_PROBLEM);
+    QString value;
+    ASSERT_EQ(analysed.getValue(QStringLiteral("Comments"), QStringLiteral("User"), &value), HXS_NO_PROBLEM);
+    EXPECT_EQ(value, label);
+    QString name;
+    analysed[QStringLiteral("Comments")]->getSectionName(&name, true);
+    EXPECT_EQ(name, QString::fromUtf8("Équipe"));
+    // The loaded analysed record also holds the default user sections; its own section is
+    // written back byte for byte.
+    ASSERT_EQ(analysed.saveClickInfo(path("again.txt")), HXS_NO_PROBLEM);
+    EXPECT_TRUE(hxtest::readFile(path("again.txt")).contains(written));
+
+    QByteArray carried = record.getClickInfoData();
+    CPLClickInfo dicom;
+    ASSERT_EQ(dicom.loadClickInfoDcm(carried.data(), carried.size(), false), HXS_NO_PROBLEM);
+    value.clear();
+    ASSERT_EQ(dicom.getValue(QStringLiteral("Comments"), QStringLiteral("User"), &value), HXS_NO_PROBLEM);
+    EXPECT_EQ(value, label);
+    EXPECT_EQ(dicom.getClickInfoData(), carried);
 }
 
 TEST_F(ClickInfoFiles, LoadClickInfo_DefaultUserSectionsOnEmptyFile)
@@ -223,6 +266,17 @@ TEST(ClickInfoSections, Values_StatusesAndTypedForms)
     int letters = 9;
     EXPECT_EQ(record.getValue("luminescent image", "Letters", &letters), HXS_NO_PROBLEM);
     EXPECT_EQ(letters, 0);
+    // Real numbers beyond the range of their type read as 0 too.
+    section->addKeyValue("Huge", "1e400");
+    section->addKeyValue("Beyond Float", "-1e39");
+    float real = 9;
+    EXPECT_EQ(record.getValue("luminescent image", "Beyond Float", &real), HXS_NO_PROBLEM);
+    EXPECT_EQ(real, 0.0f);
+    double wide = 9;
+    EXPECT_EQ(record.getValue("luminescent image", "Beyond Float", &wide), HXS_NO_PROBLEM);
+    EXPECT_EQ(wide, -1e39);
+    EXPECT_EQ(record.getValue("luminescent image", "Huge", &wide), HXS_NO_PROBLEM);
+    EXPECT_EQ(wide, 0.0);
     EXPECT_EQ(record.setValue("luminescent image", "Exposure", 1.5f), HXS_NO_PROBLEM);
     EXPECT_EQ(record.getValue("luminescent image", "Exposure", &text), HXS_NO_PROBLEM);
     EXPECT_EQ(text, "1.500000");

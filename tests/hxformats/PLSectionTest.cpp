@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -202,6 +203,39 @@ TEST(PLSection, TypedValues_ConvertOrGiveZero)
     EXPECT_EQ(section.setValue(QStringLiteral("Big"), short(-3)), HXS_NO_PROBLEM);
     EXPECT_EQ(section[QStringLiteral("Big")], "-3");
     EXPECT_EQ(section.setValue(QStringLiteral("Absent"), 4), HXS_ID_NOT_FOUND);
+}
+
+// A real number beyond the range of its type reads as 0, as text that is no number does; numbers
+// within the range read as written, an infinity written as such included.
+TEST(PLSection, RealValues_OutOfRangeGiveZero)
+{
+    const struct {
+        const char* text;
+        float asFloat;
+        double asDouble;
+    } cases[] = {
+        {"1e39 # beyond float", 0.0f, 1e39},
+        {"-1e39", 0.0f, -1e39},
+        {"1e400", 0.0f, 0.0},
+        {"-1e400", 0.0f, 0.0},
+        {"3.4e38", 3.4e38f, 3.4e38},
+        {"-2.5", -2.5f, -2.5},
+        {"inf", std::numeric_limits<float>::infinity(), std::numeric_limits<double>::infinity()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CPLSection section = loaded(QStringLiteral("Value:\t") + QString::fromLatin1(c.text));
+        float f = 7;
+        double d = 7;
+        EXPECT_EQ(section.getValue(QStringLiteral("Value"), &f), HXS_NO_PROBLEM);
+        EXPECT_EQ(f, c.asFloat);
+        EXPECT_EQ(section.getValue(QStringLiteral("Value"), &d), HXS_NO_PROBLEM);
+        EXPECT_EQ(d, c.asDouble);
+        double angle = 7;
+        CPLSection qrt = loaded(QStringLiteral("QRT-2 Angle:\t") + QString::fromLatin1(c.text));
+        EXPECT_EQ(qrt.getQRTAngle(&angle), HXS_NO_PROBLEM);
+        EXPECT_EQ(angle, c.asDouble);
+    }
 }
 
 TEST(PLSection, PairsByPosition_SkipCommentEntries)

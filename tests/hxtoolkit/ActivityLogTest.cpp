@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
@@ -87,6 +89,31 @@ TEST_F(ActivityLogTest, FirstEntry_RunHeader_WrittenBeforeIt)
     EXPECT_TRUE(all.at(2).contains(QStringLiteral(", Driver: ")));
     EXPECT_TRUE(all.at(3).endsWith(QStringLiteral("\tStarted")));
     EXPECT_TRUE(logPath().contains(QStringLiteral("/Morvane/log/")));
+}
+
+// When the log folder cannot be made the entries are lost, as with a file that cannot be opened:
+// nothing is written into the folder the program runs in, and the window still gets them.
+TEST(ActivityLogFolder, LogFolderCannotBeMade_NoFileInTheWorkingFolder)
+{
+    hxtoolkittest::TemporaryRoot root;
+    const QString blocker = hxformats::companyFolder() + QStringLiteral("/log");
+    hxtest::writeFile(blocker, "not a folder");
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    ASSERT_TRUE(beginLog(QStringLiteral("Helvix 4.8.4")));
+    CHXSLog* log = getLogObject();
+    ASSERT_NE(log, nullptr);
+    QSignalSpy window(log, &CHXSLog::activityMessage);
+    log->log(QStringLiteral("Started"), QString(), 0, QString(), 1, true);
+    log->log(QStringLiteral("Broken"), QString(), 0, QString(), 3, true);
+    closeLog();
+    QDir::setCurrent(previous);
+    EXPECT_EQ(window.count(), 2);
+    EXPECT_TRUE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << qPrintable(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')));
+    EXPECT_EQ(hxtest::readFile(blocker), QByteArray("not a folder"));
+    EXPECT_FALSE(QFileInfo::exists(hxformats::companyFolder() + QStringLiteral("/hxactivity.log")));
 }
 
 TEST_F(ActivityLogTest, EntryLines_Levels_ExpectedForms)

@@ -201,3 +201,42 @@ TEST(FrameQueueTest, DefaultQueue_Destroyed_LeavesUnrelatedFileAlone)
     EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/imagequeue.dat")));
     QDir::setCurrent(cwd);
 }
+
+// A frame that cannot be written, or read back whole, is reported: the frame is not counted and
+// the read gives false, rather than success for a frame that is not there.
+TEST(FrameQueueTest, WriteAndReadErrors_False)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/full.dat");
+    CHXImageQueue queue(path, 3, kWidth, kHeight, HXS_DT_UINT16);
+    {
+        // Room for the header and one frame.
+        hxtest::FileSizeLimit limit(80 + kFrameBytes);
+        if (!limit.active())
+            GTEST_SKIP() << "the file-size limit cannot be set here";
+        EXPECT_TRUE(queue.addFrame(frame(0).constData()));
+        EXPECT_FALSE(queue.addFrame(frame(1).constData()));
+    }
+    queue.finalizeImageQueue(1, 0);
+    EXPECT_EQ(queue.getNumberOfFrames(), 1u);
+    EXPECT_EQ(readAll(queue), std::vector<QByteArray>{frame(0)});
+
+    // Frames larger than the file's read buffer, so that a frame is read from the file when asked.
+    const int side = 128;
+    const int bytes = side * side * 2;
+    const QString shortened = dir.path() + QStringLiteral("/shortened.dat");
+    {
+        CHXImageQueue writer(shortened, 2, side, side, HXS_DT_UINT16);
+        writer.addFrame(QByteArray(bytes, 'a').constData());
+        writer.addFrame(QByteArray(bytes, 'b').constData());
+        writer.finalizeImageQueue(1, 0);
+        CHXImageQueue reader;
+        ASSERT_TRUE(reader.initFromFile(shortened, HXS_DT_UINT16));
+        // The file loses the end of its last frame after it was opened.
+        ASSERT_TRUE(QFile::resize(shortened, 80 + bytes + bytes / 2));
+        QByteArray buffer(bytes, '\0');
+        EXPECT_TRUE(reader.getFrameAt(0, buffer.data()));
+        EXPECT_EQ(buffer, QByteArray(bytes, 'a'));
+        EXPECT_FALSE(reader.getFrameAt(1, buffer.data()));
+    }
+}

@@ -134,6 +134,26 @@ TEST(UtilityFunctionsTest, DeleteFolderTree_LinkAsFolder_OnlyLinkRemoved)
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/keep.txt")));
 }
 
+// A link whose target is gone, or is a file, stands for no folder: false, and the link stays.
+TEST(UtilityFunctionsTest, DeleteFolderTree_LinkToNoFolder_FalseAndLinkKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/file.txt");
+    hxtest::writeFile(file, "keep");
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {{"dangling", dir.path() + QStringLiteral("/gone")}, {"file", file}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = dir.path() + QStringLiteral("/link-") + QString::fromLatin1(c.name);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        EXPECT_FALSE(deleteFolderTree(QDir(link)));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+    EXPECT_EQ(hxtest::readFile(file), QByteArray("keep"));
+}
+
 // A missing folder is reported; hidden files and folders go with the rest, so the folder is gone,
 // and hidden links, to a folder outside or to nothing, are removed as links.
 TEST(UtilityFunctionsTest, DeleteFolderTree_MissingFalse_HiddenEntriesRemoved)
@@ -194,6 +214,42 @@ TEST(UtilityFunctionsTest, CopyFolderContents_UnwritableTarget_False)
     if (!QFileInfo::exists(QStringLiteral("/proc/self")))
         GTEST_SKIP() << "no /proc on this machine";
     EXPECT_FALSE(copyFolderContents(QDir(src), QDir(QStringLiteral("/proc")), false));
+}
+
+// A sub-folder that cannot be made in the target stops the copy with false; the file standing in
+// its place is left as it was.
+TEST(UtilityFunctionsTest, CopyFolderContents_SubFolderCannotBeMade_False)
+{
+    QTemporaryDir dir;
+    const QString src = dir.path() + QStringLiteral("/src");
+    const QString dst = dir.path() + QStringLiteral("/dst");
+    hxtest::writeFile(src + QStringLiteral("/sub/b.txt"), "b");
+    hxtest::writeFile(dst + QStringLiteral("/sub"), "a file, not a folder");
+    EXPECT_FALSE(copyFolderContents(QDir(src), QDir(dst), true));
+    EXPECT_EQ(hxtest::readFile(dst + QStringLiteral("/sub")), QByteArray("a file, not a folder"));
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/b.txt")));
+}
+
+// A linked sub-folder is left out of a copy (it could lead back into the tree being copied); the
+// rest is copied and the copy succeeds.
+TEST(UtilityFunctionsTest, CopyFolderContents_LinkedSubFolder_LeftOut)
+{
+    QTemporaryDir dir;
+    const QString src = dir.path() + QStringLiteral("/src");
+    const QString dst = dir.path() + QStringLiteral("/dst");
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    hxtest::writeFile(src + QStringLiteral("/a.txt"), "a");
+    hxtest::writeFile(src + QStringLiteral("/sub/b.txt"), "b");
+    hxtest::writeFile(outside + QStringLiteral("/far.txt"), "far");
+    ASSERT_TRUE(QFile::link(outside, src + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(src, src + QStringLiteral("/sub/loop")));
+    ASSERT_TRUE(QDir().mkpath(dst));
+    EXPECT_TRUE(copyFolderContents(QDir(src), QDir(dst), true));
+    EXPECT_EQ(hxtest::readFile(dst + QStringLiteral("/a.txt")), QByteArray("a"));
+    EXPECT_EQ(hxtest::readFile(dst + QStringLiteral("/sub/b.txt")), QByteArray("b"));
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/linked")));
+    EXPECT_FALSE(QFileInfo(dst + QStringLiteral("/linked")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/sub/loop")));
 }
 
 TEST(UtilityFunctionsTest, ConvertWaveLengthToRGB_Wavelengths_ExpectedColours)

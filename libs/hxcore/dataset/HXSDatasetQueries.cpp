@@ -99,11 +99,15 @@ bool CHXSDataset::checkLuminescentImageSaturation()
     float fLevel = 65525.0f;
     if (recordHasKey(&m_oClickInfo, kCamera, kSaturationLevel))
         fLevel = recordValue(&m_oClickInfo, kCamera, kSaturationLevel).toFloat();
+    const QString strLowMemory =
+        QStringLiteral("Low memory encountered - unable to create saturation image for dataset: %1.");
     bool bSaturated = false;
     if (CILImage* pData = getCoreImage(HXS_IMAGE_SATURATION_DATA)) {
         CILImage oMask;
-        if (!thresholdAtOrAbove(*pData, fLevel, oMask))
+        if (!thresholdAtOrAbove(*pData, fLevel, oMask)) {
+            logLowMemory(strLowMemory.arg(getClickNumber()));
             return false;
+        }
         const unsigned long A = static_cast<unsigned long>(
             CILMathFns::round(static_cast<double>(oMask.getWidth()) * oMask.getHeight() * oMask.Mean(), IL_ROUND_NEAREST));
         const unsigned long B = countByMean(*pData, pData->getMax());
@@ -119,8 +123,7 @@ bool CHXSDataset::checkLuminescentImageSaturation()
         CILImage oCopy(*pLumin);
         ::doCosmicCorrection(&oCopy);
         if (!saturationByMask(&oCopy, fLevel, bSaturated)) {
-            logLowMemory(QStringLiteral("Low memory encountered - unable to create saturation image for dataset: %1.")
-                         .arg(getClickNumber()));
+            logLowMemory(strLowMemory.arg(getClickNumber()));
             return false;
         }
     }

@@ -310,7 +310,9 @@ bool CPLCameraInfo::loadCameraInfo(QString strPath)
             const QString base = strPath.left(strPath.lastIndexOf(QLatin1Char('/')) + 1);
             const QString wheels = base.isEmpty() ? PLConstants::EMFILTERS : fixedNamePath(base, PLConstants::EMFILTERS);
             const QString file = wheels + QLatin1Char('/') + m_strCurrentFilterWheelName;
-            if (QFileInfo(file).isFile()) {
+            // Anything standing under the name counts as there: a folder cannot be added and
+            // fails below, leaving the sections as they are.
+            if (QFileInfo::exists(file)) {
                 if (loadappend(file) != HXS_NO_PROBLEM) {
                     report(QStringLiteral("Loading Removable filter wheel information file failed."));
                     return false;
@@ -478,11 +480,17 @@ void CPLCameraInfo::setLargeAnimalState(bool bSelected)
     const QString wanted = UI_STATUS_LARGEANIMAL_COMBO + QLatin1Char(':') + (bSelected ? QLatin1Char('1')
                                                                                         : QLatin1Char('0'));
     // Every line goes back with a line end; the state line is appended without one when no line
-    // held it. The whole file is replaced at once.
+    // held it. The whole file is replaced at once. A file that is there but cannot be read keeps
+    // its lines: the state line is only appended to it.
     QString content;
     bool replaced = false;
     QString text;
-    if (readText(file, text, false, Decoding::Latin1)) {
+    const bool readable = readText(file, text, false, Decoding::Latin1);
+    if (!readable && QFileInfo::exists(file)) {
+        appendToFile(file, wanted.toLatin1());
+        return;
+    }
+    if (readable) {
         QStringList lines = text.split(QLatin1Char('\n'));
         if (text.isEmpty() || text.endsWith(QLatin1Char('\n')))
             lines.removeLast();

@@ -342,12 +342,12 @@ ESTATUS CPLClickInfo::getValue(QString strSectionKey, QString strKey, short* pVa
 
 ESTATUS CPLClickInfo::getValue(QString strSectionKey, QString strKey, float* pValue)
 {
-    return readRecordTyped(*this, strSectionKey, strKey, pValue, [](const QString& t) { return t.toFloat(); });
+    return readRecordTyped(*this, strSectionKey, strKey, pValue, floatOrZero);
 }
 
 ESTATUS CPLClickInfo::getValue(QString strSectionKey, QString strKey, double* pValue)
 {
-    return readRecordTyped(*this, strSectionKey, strKey, pValue, [](const QString& t) { return t.toDouble(); });
+    return readRecordTyped(*this, strSectionKey, strKey, pValue, doubleOrZero);
 }
 
 ESTATUS CPLClickInfo::setValue(QString strSectionKey, QString strKey, int value)

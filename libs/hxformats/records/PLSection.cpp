@@ -201,12 +201,12 @@ ESTATUS CPLSection::getValue(QString strKey, short* pValue)
 
 ESTATUS CPLSection::getValue(QString strKey, float* pValue)
 {
-    return readTyped(*this, strKey, pValue, [](const QString& t) { return t.toFloat(); });
+    return readTyped(*this, strKey, pValue, hxformats::detail::floatOrZero);
 }
 
 ESTATUS CPLSection::getValue(QString strKey, double* pValue)
 {
-    return readTyped(*this, strKey, pValue, [](const QString& t) { return t.toDouble(); });
+    return readTyped(*this, strKey, pValue, hxformats::detail::doubleOrZero);
 }
 
 ESTATUS CPLSection::setValue(QString strKey, int value)

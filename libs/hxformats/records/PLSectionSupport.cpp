@@ -87,6 +87,20 @@ QString commentFree(const QString& value)
     return value.left(value.indexOf(QLatin1Char('#'))).trimmed();
 }
 
+float floatOrZero(const QString& text)
+{
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok ? value : 0.0f;
+}
+
+double doubleOrZero(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
 ESTATUS readWholeFile(const QString& path, QByteArray& bytes)
 {
     QFile file(path);

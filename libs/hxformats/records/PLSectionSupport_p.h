@@ -39,6 +39,11 @@ bool sectionKeyOfHeadLine(const QString& head, QString& key);
 /// A stored value without its comment: cut before the first '#', trimmed.
 QString commentFree(const QString& value);
 
+/// A value read as a real number: 0 for a text that is no number or lies outside the range of the
+/// type (Qt gives an infinity there). An infinity written as such reads as one.
+float floatOrZero(const QString& text);
+double doubleOrZero(const QString& text);
+
 /// Reads a whole file as bytes. Status 11 when it cannot be opened, 34 when memory runs out, 10
 /// when fewer bytes arrive than the file holds.
 ESTATUS readWholeFile(const QString& path, QByteArray& bytes);

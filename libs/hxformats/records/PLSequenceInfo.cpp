@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <memory>
 #include <new>
 
 using namespace hxformats::detail;
@@ -70,23 +71,29 @@ ESTATUS CPLSequenceInfo::loadFile(QString strPath)
     // Sections start at each "*** "; the key runs from there to the first ':' after the scan
     // position. A key is never taken past the start of the next section, so that a malformed
     // file without colons costs no more than its length.
+    // Memory that runs out for a section or its text ends the load with 34; the sections read
+    // before stay in the record.
     const QString& prefix = PLConstants::SECTIONKEY_PREFIX;
     int pos = 0;
     int colon = -1;
-    for (;;) {
-        const int start = text.indexOf(prefix, pos);
-        if (colon < pos)
-            colon = text.indexOf(QLatin1Char(':'), pos);
-        if (start < 0 || colon < 0 || colon < start)
-            break;
-        const int next = text.indexOf(prefix, start + prefix.size());
-        const int keyEnd = (next >= 0 && colon > next) ? next : colon;
-        const QString key = text.mid(start + prefix.size(), keyEnd - start - prefix.size()).trimmed();
-        QString section = text.mid(start, next < 0 ? -1 : next - start);
-        loadSectionData(section, key);
-        if (next < 0)
-            break;
-        pos = next;
+    try {
+        for (;;) {
+            const int start = text.indexOf(prefix, pos);
+            if (colon < pos)
+                colon = text.indexOf(QLatin1Char(':'), pos);
+            if (start < 0 || colon < 0 || colon < start)
+                break;
+            const int next = text.indexOf(prefix, start + prefix.size());
+            const int keyEnd = (next >= 0 && colon > next) ? next : colon;
+            const QString key = text.mid(start + prefix.size(), keyEnd - start - prefix.size()).trimmed();
+            QString section = text.mid(start, next < 0 ? -1 : next - start);
+            loadSectionData(section, key);
+            if (next < 0)
+                break;
+            pos = next;
+        }
+    } catch (const std::bad_alloc&) {
+        return HXS_OUT_OF_MEMORY;
     }
     m_nFileSectionCount = m_nSectionCount;
     if (!m_lstClickNumbers.isEmpty())
@@ -96,12 +103,13 @@ ESTATUS CPLSequenceInfo::loadFile(QString strPath)
 
 ESTATUS CPLSequenceInfo::loadSectionData(QString& strSectionText, QString strSectionKey)
 {
-    auto* section = new CPLSection();
+    // The section is this function's until the record takes it, also when memory runs out on the
+    // way.
+    auto owned = std::make_unique<CPLSection>();
+    CPLSection* section = owned.get();
     ESTATUS status = section->setSectionKey(strSectionKey);
-    if (status != HXS_NO_PROBLEM) {
-        delete section;
+    if (status != HXS_NO_PROBLEM)
         return status;
-    }
     strSectionText = normaliseLineEnds(strSectionText);
     const int lf = strSectionText.indexOf(QLatin1Char('\n'));
     if (lf >= 0) {
@@ -116,10 +124,10 @@ ESTATUS CPLSequenceInfo::loadSectionData(QString& strSectionText, QString strSec
     section->loadSectionData(strSectionText);
 
     status = addSection(section);
-    if (status != HXS_NO_PROBLEM) {
-        delete section;
+    if (status != HXS_NO_PROBLEM)
         return status;
-    }
+    if (holdsSection(section))
+        owned.release();
     // The fields come from every section read, also from a repeated one the record did not take.
     if (strSectionKey == PLConstants::SEQUENCEINFO_KEY) {
         section->getSectionName(&m_strDatasetName, false);
@@ -133,8 +141,6 @@ ESTATUS CPLSequenceInfo::loadSectionData(QString& strSectionText, QString strSec
         section->getValue(PLConstants::EMPTY_SEQUENCE_KEY, &empty);
         m_bEmptySequence = empty != 0;
     }
-    if (!holdsSection(section))
-        delete section;
     return HXS_NO_PROBLEM;
 }
 

@@ -31,8 +31,8 @@ const QString kExposureKey = QStringLiteral("Luminescent Exposure (Seconds)");
 const QString kFramesKey = QStringLiteral("Total Frames Accumulated");
 
 /// The temporary folder of extracted datasets, emptied and made again; an empty text when it is
-/// not the well-known folder (the path functions answer "/" when they cannot make it, which must
-/// never be emptied) or cannot be made.
+/// not the well-known folder inside the maker's folder or cannot be made (the path functions answer
+/// an empty text when they cannot make it).
 QString freshTemporaryFolder()
 {
     QString folder = getHXPath(HX_W9TEMP_PATH, true);

@@ -304,7 +304,11 @@ bool beginLog(const QString& versionText)
     previousMessage().clear();
     if (!beginUserStatLogging())
         return false;
-    log->setLogFileName(getHXPath(HX_LOG_PATH, true, nullptr) + kLogFileName);
+    // A log folder that cannot be made leaves the file without a name: its entries are lost, as
+    // those of a file that cannot be opened, and never land in the folder the program runs in.
+    const QString folder = getHXPath(HX_LOG_PATH, true, nullptr);
+    if (!folder.isEmpty())
+        log->setLogFileName(folder + kLogFileName);
     log->setLogMode(CHXSLog::FileAndWindow);
     return true;
 }

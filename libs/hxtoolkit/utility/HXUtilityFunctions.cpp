@@ -93,11 +93,13 @@ bool deleteFolderTree(QDir folder)
 {
     const QString path = folder.absolutePath();
     const QFileInfo self(path);
-    // A link that stands for the folder is removed as a link: what it points to is not ours.
-    if (self.isSymLink())
-        return QFile::remove(path);
+    // A missing folder gives false, also when a link stands under its name that leads to nothing
+    // or to a file; that link stays. A link that stands for a folder is removed as a link: what it
+    // points to is not ours.
     if (!folder.exists())
         return false;
+    if (self.isSymLink())
+        return QFile::remove(path);
 
     // Hidden entries too: a folder is gone only when nothing is left in it.
     const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::System | QDir::Hidden, QDir::Unsorted);
