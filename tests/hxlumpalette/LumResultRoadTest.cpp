@@ -1,6 +1,6 @@
 // The luminescence palette's results on a generated tomography sequence: a refused save leaves
-// the result named unsaved, and a saved or loaded result renamed from the Name box is named by its
-// new name.
+// the result named unsaved, a saved or loaded result renamed from the Name box is named by its
+// new name, and the palette's own refills of the Name box rename nothing.
 
 #if defined(HX_HAVE_TOMO_TABLE) && defined(HX_HAVE_TOMO_GENERATOR)
 
@@ -8,7 +8,11 @@
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
 
-#include <QKeyEvent>
+#include "hxtest/ModalBoxCloser.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace lumroad;
 
@@ -17,9 +21,11 @@ namespace {
 /// Types \a strName over the selected saved result and presses Return, as the user renames it.
 void renameInTheNameBox(CHXSSLABTOMPalette& palette, const QString& strName)
 {
-    palette.m_pSavedResultsCB->setEditText(strName);
-    QKeyEvent oReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(&palette, &oReturn);
+    QLineEdit* pEdit = palette.m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, strName);
+    QTest::keyClick(pEdit, Qt::Key_Return);
 }
 
 } // namespace
@@ -62,11 +68,50 @@ TEST_F(LumTomographyRoad, ResultLabel_RefusedSaveStaysUnsavedRenamedResultNamedA
             palette.onClickResultsLoad();
             ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully."));
         }
-        renameInTheNameBox(palette, QString::fromLatin1(step.after));
+        ASSERT_NO_FATAL_FAILURE(renameInTheNameBox(palette, QString::fromLatin1(step.after)));
         EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM analysis results renamed..."));
         EXPECT_GE(palette.m_pSavedResultsCB->findText(QString::fromLatin1(step.after)), 0);
         EXPECT_EQ(palette.m_pBTOMResultsLbl->text(), QString::fromLatin1(step.label));
     }
+}
+
+// After a run and after a save the palette refills the Name box with the proposed or the saved
+// name: Return with nothing typed renames nothing and reports no failed rename, while a typed
+// name and Return rename the saved result.
+TEST_F(LumTomographyRoad, NameBoxRefilled_ReturnRenamesNothingATypedNameRenames)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+    ASSERT_EQ(palette.m_pSavedResultsCB->currentText(), QStringLiteral("BTOM_1"));
+    const QString strFailed = QStringLiteral("Unable to rename BTOM analysis results");
+    const QString strIndex = pSequence->getSequenceInfoPath() + QStringLiteral("XML/BTOM.txt");
+    QLineEdit* pEdit = palette.m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pEdit, nullptr);
+    const auto returnWithNothingTyped = [&] {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        EXPECT_NE(palette.statusHint(), strFailed);
+        EXPECT_FALSE(m_pLog->contains(strFailed, 16));
+    };
+    // Nothing saved yet.
+    returnWithNothingTyped();
+    EXPECT_FALSE(QFileInfo::exists(strIndex));
+    EXPECT_EQ(palette.m_pSavedResultsCB->currentText(), QStringLiteral("BTOM_1"));
+
+    // Saved under the proposed name; the refill shows it.
+    palette.m_pSaveResultsBtn->click();
+    ASSERT_FALSE(palette.m_pResultsTabControl->getResultModifiedFlag());
+    ASSERT_EQ(palette.m_pResultsTabControl->getMenuNames(), QStringList{QStringLiteral("BTOM_1")});
+    returnWithNothingTyped();
+    EXPECT_EQ(palette.m_pResultsTabControl->getMenuNames(), QStringList{QStringLiteral("BTOM_1")});
+
+    // A typed name and Return rename it.
+    palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1")));
+    ASSERT_NO_FATAL_FAILURE(renameInTheNameBox(palette, QStringLiteral("Kidneys")));
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM analysis results renamed..."));
+    EXPECT_EQ(palette.m_pResultsTabControl->getMenuNames(), QStringList{QStringLiteral("Kidneys")});
 }
 
 #endif

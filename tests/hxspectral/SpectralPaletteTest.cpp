@@ -43,6 +43,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
 #include <QMetaMethod>
@@ -949,7 +950,11 @@ TEST_F(SpectralPaletteTest, RenameKeys_KeypadEnterIgnoredReturnRenamesBlankRefre
     ASSERT_EQ(names->currentText(), QStringLiteral("Tumour"));
     const QString index = xml() + QStringLiteral("/SpIm.txt");
 
-    names->setEditText(QStringLiteral("Lesion"));
+    // The names are typed into the box, as the user edits them.
+    QLineEdit* edit = names->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Lesion"));
     ASSERT_TRUE(m_palette->m_bRenamePending);
     QTest::keyClick(m_palette.get(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_TRUE(m_palette->m_bRenamePending);
@@ -959,13 +964,55 @@ TEST_F(SpectralPaletteTest, RenameKeys_KeypadEnterIgnoredReturnRenamesBlankRefre
     EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\tLesion\n")) << hxtest::readFile(index).toStdString();
 
     m_palette->updateSavedResultsForSelSeqId();
-    names->setEditText(QStringLiteral("   "));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("   "));
     ASSERT_TRUE(m_palette->m_bRenamePending);
     QTest::keyClick(m_palette.get(), Qt::Key_Return);
     EXPECT_FALSE(m_palette->m_bRenamePending);
     EXPECT_FALSE(names->currentText().trimmed().isEmpty());
     EXPECT_GE(names->findText(QStringLiteral("Lesion")), 0);
     EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\tLesion\n"));
+}
+
+// An analysis and a save refill the Name box with the proposed or the saved name: Return there
+// with nothing typed renames nothing and reports no failed rename; a typed name and Return
+// rename the saved result.
+TEST_F(SpectralPaletteTest, NameBoxRefilled_ReturnRenamesNothingATypedNameRenames)
+{
+    prepareRun();
+    analyse();
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    QComboBox* names = m_palette->m_pSPIResultsCB;
+    QLineEdit* edit = names->lineEdit();
+    ASSERT_NE(edit, nullptr);
+    const QString index = xml() + QStringLiteral("/SpIm.txt");
+    const QString failed = QStringLiteral("Unable to rename Spectral imaging results...");
+    const auto returnWithNothingTyped = [&] {
+        BoxAnswer answer(QMessageBox::Ok);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join('|').toStdString();
+        EXPECT_FALSE(m_palette->m_bRenamePending);
+        EXPECT_NE(m_palette->statusHint().toStdString(), failed.toStdString());
+    };
+    const QString proposed = names->currentText();
+    ASSERT_FALSE(proposed.isEmpty());
+    returnWithNothingTyped();
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(names->currentText(), proposed);
+
+    ASSERT_TRUE(m_palette->m_pSaveResultsBtn->isEnabled());
+    m_palette->m_pSaveResultsBtn->click();
+    ASSERT_TRUE(hxtest::readFile(index).contains("MenuName:\t" + proposed.toLatin1() + "\n")) << hxtest::readFile(index).toStdString();
+    returnWithNothingTyped();
+    EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\t" + proposed.toLatin1() + "\n"));
+
+    names->setCurrentIndex(names->findText(proposed));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Tumour"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(m_palette->statusHint(), QStringLiteral("Spectral imaging results renamed..."));
+    EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\tTumour\n")) << hxtest::readFile(index).toStdString();
+    EXPECT_FALSE(hxtest::readFile(index).contains("MenuName:\t" + proposed.toLatin1() + "\n"));
 }
 
 // The ROI tools numbering ROIs on across the sequence, as the program's sequence windows do: the

@@ -33,8 +33,11 @@
 #include <QKeyEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
@@ -502,15 +505,57 @@ TEST_F(WellPlateWindowTest, Rename_ReturnAfterTyping_IndexOnly)
     ASSERT_GE(index, 0);
     f.m_pSavedResultsCB->setCurrentIndex(index);
     const QByteArray file = hxtest::readFile(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults")));
-    f.m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
-    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(m_window.get(), &ret);
+    f.m_pSavedResultsCB->lineEdit()->selectAll();
+    QTest::keyClicks(f.m_pSavedResultsCB->lineEdit(), QStringLiteral("Second"));
+    QTest::keyClick(f.m_pSavedResultsCB->lineEdit(), Qt::Key_Return);
     const QByteArray index2 = hxtest::readFile(m_folder + QStringLiteral("/XML/WpQuant.txt"));
     EXPECT_TRUE(index2.contains("MenuName:\tSecond")) << index2.toStdString();
     EXPECT_FALSE(index2.contains("First"));
     // The result file keeps its name and its own result name.
     EXPECT_EQ(hxtest::readFile(firstFileOf(m_folder + QStringLiteral("/XML/WpQuantResults"))), file);
     EXPECT_TRUE(file.contains("Measurement.Name=\"First\""));
+}
+
+// A quantification and a save refill both Name boxes with the proposed or the saved names:
+// Return in either with nothing typed renames nothing and brings up no box, while a typed name
+// and Return rename the saved result.
+TEST_F(WellPlateWindowTest, NameBoxesRefilled_ReturnRenamesNothingATypedNameRenames)
+{
+    BoxAnswer answer(QMessageBox::Yes);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    ASSERT_EQ(m_window->quantResults().size(), 1);
+    Ui_CHXSWellPlateQuantWnd& f = m_window->form();
+    const QString strIndex = m_folder + QStringLiteral("/XML/WpQuant.txt");
+    const QString strArchive = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("WPQuant.hxz");
+    const auto returnWithNothingTyped = [&](QComboBox* pNames) {
+        SCOPED_TRACE(pNames->objectName().toStdString());
+        const int nBefore = answer.texts().size();
+        const QString strShown = pNames->currentText();
+        ASSERT_FALSE(strShown.isEmpty());
+        QTest::keyClick(pNames->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(answer.texts().mid(nBefore).isEmpty()) << answer.texts().mid(nBefore).join('|').toStdString();
+        EXPECT_EQ(pNames->currentText(), strShown);
+    };
+    for (QComboBox* pNames : {f.m_pSavedResultsCB, f.m_pSavedDBResultsCB})
+        returnWithNothingTyped(pNames);
+    EXPECT_FALSE(QFileInfo::exists(strIndex));
+    EXPECT_FALSE(QFileInfo::exists(strArchive));
+
+    const QString strProposed = f.m_pSavedResultsCB->currentText();
+    m_window->onClickSaveResultToSequence();
+    const QByteArray baIndex = hxtest::readFile(strIndex);
+    ASSERT_TRUE(baIndex.contains("MenuName:\t" + strProposed.toLatin1())) << baIndex.toStdString();
+    for (QComboBox* pNames : {f.m_pSavedResultsCB, f.m_pSavedDBResultsCB})
+        returnWithNothingTyped(pNames);
+    EXPECT_EQ(hxtest::readFile(strIndex), baIndex);
+
+    f.m_pSavedResultsCB->setCurrentIndex(f.m_pSavedResultsCB->findText(strProposed));
+    f.m_pSavedResultsCB->lineEdit()->selectAll();
+    QTest::keyClicks(f.m_pSavedResultsCB->lineEdit(), QStringLiteral("Standards"));
+    QTest::keyClick(f.m_pSavedResultsCB->lineEdit(), Qt::Key_Return);
+    const QByteArray baRenamed = hxtest::readFile(strIndex);
+    EXPECT_TRUE(baRenamed.contains("MenuName:\tStandards")) << baRenamed.toStdString();
+    EXPECT_FALSE(baRenamed.contains("MenuName:\t" + strProposed.toLatin1()));
 }
 
 // A name the index would read back as another one is refused at saving and at renaming, with the
@@ -530,8 +575,10 @@ TEST_F(WellPlateWindowTest, RefusedNames_SaveAndRenameRefusedWithTheCharacterNam
         const int nBefore = answer.texts().size();
         f.m_pSavedResultsCB->setEditText(c.name);
         m_window->onClickSaveResultToSequence();
+        // The name pasted over the chosen one (a line break cannot be typed), then Return.
         f.m_pSavedResultsCB->setCurrentIndex(f.m_pSavedResultsCB->findText(QStringLiteral("First")));
-        f.m_pSavedResultsCB->setEditText(c.name);
+        f.m_pSavedResultsCB->lineEdit()->selectAll();
+        f.m_pSavedResultsCB->lineEdit()->insert(c.name);
         QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(m_window.get(), &ret);
         EXPECT_EQ(answer.texts().mid(nBefore), (QStringList{c.message, c.message}));

@@ -6,6 +6,7 @@
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -98,6 +99,14 @@ void CHXSResultsTabControl::updateSavedResultsForSelSeqId(QString strID)
         nCurrent = m_pComboBox->count() - 2;
     m_pComboBox->setCurrentIndex(nCurrent);
     updateStatusOfButtons();
+}
+
+bool CHXSResultsTabControl::isTypedName(const QComboBox* pComboBox)
+{
+    // A line edit counts its text as modified from the first key the user types until the
+    // program sets its text again (a refill, a chosen item, a written placeholder).
+    const QLineEdit* pEdit = pComboBox ? pComboBox->lineEdit() : nullptr;
+    return pEdit && pEdit->isModified();
 }
 
 void CHXSResultsTabControl::updateStatusOfButtons()

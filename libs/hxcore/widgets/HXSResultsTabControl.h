@@ -42,6 +42,11 @@ public:
     void updateSavedResultsForSelSeqId(QString strID);
     void updateStatusOfButtons();
     QStringList getMenuNames() const { return m_lstMenuNames; }
+    /// True while the box's text is what the user typed into it. The refills of this control, a
+    /// name chosen from the list and every text the owner writes into the box are no typing, so
+    /// a name edit (and the rename that Return commits) begins with the first typed character
+    /// only.
+    static bool isTypedName(const QComboBox* pComboBox);
 
 public slots:
     void onChangeMenuName(const QString& strText);

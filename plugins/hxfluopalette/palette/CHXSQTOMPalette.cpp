@@ -230,6 +230,10 @@ void CHXSQTOMPalette::keyPressEvent(QKeyEvent* pEvent)
 
 void CHXSQTOMPalette::onChangeResultsName(const QString& /*strText*/)
 {
+    // Only the user's typing edits a name: the palette's refills and placeholders of the box
+    // leave Return without a rename.
+    if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
+        return;
     m_nRenameIndex = m_pSavedResultsCB->currentIndex();
     m_bResultNameEdited = true;
 }

@@ -1079,6 +1079,10 @@ void CHXSSLABTOMPalette::keyPressEvent(QKeyEvent* pEvent)
 
 void CHXSSLABTOMPalette::onChangeResultsName(const QString& /*strText*/)
 {
+    // Only the user's typing edits a name: the palette's refills and placeholders of the box
+    // leave Return without a rename.
+    if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
+        return;
     m_iEditedResultIndex = m_pSavedResultsCB->currentIndex();
     m_bResultNameEdited = true;
 }

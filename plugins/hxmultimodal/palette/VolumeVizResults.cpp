@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -891,8 +890,7 @@ void CHXVolumeVizPalette::onChangeResultsName(const QString&)
 {
     // Only the user's typing starts a rename: the box's own refills and selections set the text
     // too, and a Return meant for another control must not rename anything then.
-    const QLineEdit* pEdit = m_pSavedResultsCB->lineEdit();
-    if (m_bRenamePending || !pEdit || !pEdit->isModified())
+    if (m_bRenamePending || !CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
         return;
     m_nEditedResultIndex = m_pSavedResultsCB->currentIndex();
     m_bRenamePending = true;

@@ -520,6 +520,10 @@ void CHXSSPIPalette::onChangeMenuName(QString strMenu)
 
 void CHXSSPIPalette::onChangeResultsName(QString)
 {
+    // Only the user's typing edits a name: the palette's refills and placeholders of the box
+    // leave Return without a rename.
+    if (!CHXSResultsTabControl::isTypedName(m_pSPIResultsCB))
+        return;
     m_iRenameIndex = m_pSPIResultsCB->currentIndex();
     m_bRenamePending = true;
 }

@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -717,7 +716,7 @@ void CHXSMeshTPalette::onChangeResultsName(const QString&)
 {
     // Only what the user types is a name edit: the palette's own refills of the box (after a
     // save, a load or a smoothing step) and a name picked from the list rename nothing.
-    if (QLineEdit* pEdit = m_pSavedResultsCB->lineEdit(); pEdit && !pEdit->isModified())
+    if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
         return;
     m_iEditedResultIndex = m_pSavedResultsCB->currentIndex();
     m_bResultNameEdited = true;

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
@@ -95,6 +96,9 @@ void CHXSSpumVyrePalette::init()
     m_pSpumVyre = nullptr;
     connect(tabWidget1, SIGNAL(currentChanged(int)), this, SLOT(onTabChange(int)));
     connect(m_pSavedResultsCB, SIGNAL(editTextChanged(QString)), this, SLOT(onChangeResultsName(QString)));
+    // A name the user takes from the list is the user's choice for the next save, as a typed one
+    // is (the Save button then offers to overwrite it); it starts no rename.
+    connect(m_pSavedResultsCB, QOverload<int>::of(&QComboBox::activated), this, [this](int) { m_bAutoSave = false; });
     m_pResultsTabControl = new CHXSResultsTabControl(this, m_pSavedResultsCB, m_pDeleteButton, m_pLoadButton, m_pSaveButton);
     m_pResultsTabControl->setTags(QStringLiteral("SPUM_"), QStringLiteral("SPUM"));
     m_pResultsTabControl->setSettingFileName(QStringLiteral("XML") + QLatin1Char('/') + QStringLiteral("SPUM.txt"));

@@ -547,6 +547,11 @@ void CHXSSpumVyrePalette::onClickDeleteResults()
 
 void CHXSSpumVyrePalette::onChangeResultsName(QString)
 {
+    // A name edit begins with the first typed character: the refills of the box after a run, a
+    // save or a load neither start one nor clear the auto-save flag that a Yes to the save
+    // question set. (A name chosen from the list clears that flag, see init, but renames nothing.)
+    if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
+        return;
     m_nEditStartIndex = m_pSavedResultsCB->currentIndex();
     m_bNameEdit = true;
     m_bAutoSave = false;

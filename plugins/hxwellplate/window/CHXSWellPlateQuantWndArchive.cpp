@@ -329,6 +329,10 @@ bool CHXSWellPlateQuantWnd::renameSelectedDBResult()
 
 void CHXSWellPlateQuantWnd::onChangeResultsName(const QString&)
 {
+    // Only the user's typing edits a name: the refills of the two boxes leave Return without a
+    // rename.
+    if (!CHXSResultsTabControl::isTypedName(m_oForm.m_pSavedResultsCB))
+        return;
     m_iSeqIndexBeforeEdit = m_oForm.m_pSavedResultsCB->currentIndex();
     m_bSeqNameEdited = true;
     m_bDBNameEdited = false;
@@ -336,6 +340,8 @@ void CHXSWellPlateQuantWnd::onChangeResultsName(const QString&)
 
 void CHXSWellPlateQuantWnd::onChangeDBResultsName(const QString&)
 {
+    if (!CHXSResultsTabControl::isTypedName(m_oForm.m_pSavedDBResultsCB))
+        return;
     m_iDBIndexBeforeEdit = m_oForm.m_pSavedDBResultsCB->currentIndex();
     m_bDBNameEdited = true;
     m_bSeqNameEdited = false;

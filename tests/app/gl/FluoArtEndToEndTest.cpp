@@ -51,11 +51,11 @@ long changedPixels(const QImage& before, const QImage& after, int y0, int y1)
 // Places of the palette's controls in the tool palette window (its Analyze tab's last row holds
 // the method list, Align and Reconstruct).
 const QPoint kPaletteCaption(100, 129);
-const QPoint kMethodList(50, 484);
-const QPoint kReconstruct(230, 484);
-const QPoint kAnalyzeTab(60, 162);
-const QPoint kResultsTab(190, 162);
-const QPoint kSave(229, 474);
+const QPoint kMethodList(50, 465);
+const QPoint kReconstruct(230, 465);
+const QPoint kAnalyzeTab(60, 153);
+const QPoint kResultsTab(190, 153);
+const QPoint kSave(229, 457);
 
 } // namespace
 

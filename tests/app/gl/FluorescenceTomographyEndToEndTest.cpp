@@ -122,14 +122,19 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             // Reconstruct: the data preview opens in the sequence window with the images and, in
             // one-click mode, starts the run with its median filter; the run ends with the status
             // "QTOM reconstruction successful." and the palette showing its Results tab.
-            ASSERT_TRUE(clickAt(program, palette, QPoint(230, 484)));
+            ASSERT_TRUE(clickAt(program, palette, QPoint(230, 465)));
             ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM reconstruction successful.")); },
                                   kRunLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
             waitUntilSettled(program, palette);
-            // A click on the Results tab changes nothing: the run left it shown.
+            // A click on the Results tab changes nothing: the run left it shown. The pointer goes
+            // to the tab first: after Reconstruct it rests on the Save button of the Results tab,
+            // which changes as the pointer leaves it.
+            ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
+                                         QStringLiteral("190"), QStringLiteral("153")}));
+            waitUntilSettled(program, palette);
             const QImage before = program.grab(palette).convertToFormat(QImage::Format_RGB32);
-            ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
+            ASSERT_TRUE(clickAt(program, palette, QPoint(190, 153)));
             waitUntilSettled(program, palette);
             const QImage after = program.grab(palette).convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(before.size(), after.size());
@@ -140,12 +145,12 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             EXPECT_LT(changed, total / 50) << "the palette did not show its Results tab after the run";
         } else {
             // The Results tab of the fresh palette.
-            ASSERT_TRUE(clickAt(program, palette, QPoint(190, 162)));
+            ASSERT_TRUE(clickAt(program, palette, QPoint(190, 153)));
             waitUntilSettled(program, palette);
         }
         // On the first run Save stores "QTOM_1", on the second Load shows it.
         if (nRun == 0) {
-            ASSERT_TRUE(clickAt(program, palette, QPoint(229, 474)));
+            ASSERT_TRUE(clickAt(program, palette, QPoint(229, 457)));
             ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("QTOMResults/")); }, kStepLimitMs))
                 << "Save wrote no index entry";
             EXPECT_TRUE(fileText(index).contains(QLatin1String("MenuName:\tQTOM_1"))) << fileText(index).toStdString();
@@ -165,7 +170,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             EXPECT_LE(std::hypot(std::hypot(adCentre[0], adCentre[1]), adCentre[2] - 10.0), 1.25);
             EXPECT_GE(dShare, 0.5);
         } else {
-            ASSERT_TRUE(clickAt(program, palette, QPoint(154, 474)));
+            ASSERT_TRUE(clickAt(program, palette, QPoint(154, 457)));
             ASSERT_TRUE(waitUntil([&] { return fileText(program.activityLog()).contains(QLatin1String("QTOM Analysis loaded successfully.")); },
                                   kStepLimitMs))
                 << fileText(program.activityLog()).right(3000).toStdString();
@@ -185,7 +190,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_ReconstructSaveRestartLoad_Sour
             // The solver's parameter panel: a click into the image list of the Analyze tab, Alt
             // floats the panel; its "Data range" list is opened and closed with Escape, then the
             // panel is closed. The program still ends cleanly below.
-            ASSERT_TRUE(clickAt(program, palette, QPoint(60, 162)));
+            ASSERT_TRUE(clickAt(program, palette, QPoint(60, 153)));
             waitUntilSettled(program, palette);
             ASSERT_TRUE(clickAt(program, palette, QPoint(170, 300)));
             const QStringList lstBefore = program.visibleWindows(pid);
@@ -274,14 +279,14 @@ TEST(FluorescenceTomographyEndToEndTest, Program_PreviewsMedianFilterOnAndOff_So
             // "Manual Recon" from the start button's menu (its arrow; the menu shows "Reconstruct"
             // active): the preview then waits for its own Reconstruct.
             const int windows = int(program.visibleWindows(run.pid).size());
-            ASSERT_TRUE(clickAt(program, run.palette, QPoint(271, 484)));
+            ASSERT_TRUE(clickAt(program, run.palette, QPoint(279, 465)));
             ASSERT_TRUE(program.waitForMoreWindows(run.pid, windows, kStepLimitMs)) << "the start button's menu did not open";
             program.rawKeys(QStringLiteral("Down"));
             program.rawKeys(QStringLiteral("Return"));
             ASSERT_TRUE(waitUntil([&] { return int(program.visibleWindows(run.pid).size()) <= windows; }, kStepLimitMs));
         }
         const QImage before = program.grab(run.window);
-        ASSERT_TRUE(clickAt(program, run.palette, QPoint(225, 484)));
+        ASSERT_TRUE(clickAt(program, run.palette, QPoint(225, 465)));
         if (!c.median) {
             // The preview's row of controls along the window's bottom: "Median Filter" (ticked)
             // and, at the right end, "Reconstruct".
@@ -295,7 +300,7 @@ TEST(FluorescenceTomographyEndToEndTest, Program_PreviewsMedianFilterOnAndOff_So
             << fileText(program.activityLog()).right(3000).toStdString();
         waitUntilSettled(program, run.palette);
         // Save from the Results tab the run left shown.
-        ASSERT_TRUE(clickAt(program, run.palette, QPoint(229, 474)));
+        ASSERT_TRUE(clickAt(program, run.palette, QPoint(229, 457)));
         const QString index = folder + QStringLiteral("/XML/QTOM.txt");
         ASSERT_TRUE(waitUntil([&] { return fileText(index).contains(QLatin1String("QTOMResults/")); }, kStepLimitMs))
             << "Save wrote no index entry";

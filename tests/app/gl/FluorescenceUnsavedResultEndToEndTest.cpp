@@ -34,7 +34,7 @@ bool reconstruct(ProgramProcess& program, unsigned long palette, int nRun)
 {
     const QString strDone = QStringLiteral("QTOM reconstruction successful.");
     const int nBefore = fileText(program.activityLog()).count(strDone);
-    if (!apptest::clickIn(program, palette, 230, 484))
+    if (!apptest::clickIn(program, palette, 230, 465))
         return false;
     const bool bDone = waitUntil([&] { return fileText(program.activityLog()).count(strDone) > nBefore; }, kRunLimitMs);
     EXPECT_TRUE(bDone) << "run " << nRun << ": " << apptest::lastLines(program.activityLog(), 30).toStdString();

@@ -988,9 +988,11 @@ TEST_F(QTOMReconstruction, SavedResults_RenamedByTheNameKeysThenDeleted_IndexAnd
     ASSERT_TRUE(QFileInfo::exists(strFirstFile)) << strError.toStdString();
 
     QComboBox* pNames = pPalette->m_pSavedResultsCB;
+    // The name typed over the chosen one, as the user edits it.
     auto editName = [&](const QString& strFrom, const QString& strTo) {
         pNames->setCurrentIndex(pNames->findText(strFrom));
-        pNames->setEditText(strTo);
+        pNames->lineEdit()->selectAll();
+        QTest::keyClicks(pNames->lineEdit(), strTo);
     };
     auto press = [&](int nKey) {
         QKeyEvent oPress(QEvent::KeyPress, nKey, Qt::NoModifier);
@@ -1038,6 +1040,43 @@ TEST_F(QTOMReconstruction, SavedResults_RenamedByTheNameKeysThenDeleted_IndexAnd
     EXPECT_FALSE(QFileInfo::exists(strFirstFile));
     EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("QTOM_2")});
     EXPECT_EQ(pNames->findText(QStringLiteral("Left flank")), -1);
+}
+
+// A run and a save refill the Name box with the proposed or the saved name: Return there with
+// nothing typed renames nothing and reports no failed rename; a typed name and Return rename.
+TEST_F(QTOMReconstruction, NameBoxRefilled_ReturnRenamesNothingATypedNameRenames)
+{
+    auto pPalette = openPalette();
+    pPalette->onClickRun();
+    ASSERT_TRUE(pPalette->m_pResultsTabControl->getResultModifiedFlag()) << pPalette->statusHint().toStdString();
+    QComboBox* pNames = pPalette->m_pSavedResultsCB;
+    QLineEdit* pEdit = pNames->lineEdit();
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_EQ(pNames->currentText(), QStringLiteral("QTOM_1"));
+    const QString strFailed = QStringLiteral("Unable to rename QTOM analysis results");
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    const CHXResultIndex oIndex = qtomIndex(strXml);
+    const auto returnWithNothingTyped = [&] {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        EXPECT_NE(pPalette->statusHint(), strFailed);
+    };
+    returnWithNothingTyped();
+    EXPECT_FALSE(QFileInfo::exists(strXml + QStringLiteral("/QTOM.txt")));
+    EXPECT_EQ(pNames->currentText(), QStringLiteral("QTOM_1"));
+
+    pPalette->m_pSaveResultsBtn->click();
+    ASSERT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("QTOM_1")}) << pPalette->statusHint().toStdString();
+    returnWithNothingTyped();
+    EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("QTOM_1")});
+
+    pNames->setCurrentIndex(pNames->findText(QStringLiteral("QTOM_1")));
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("Right flank"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM analysis results renamed..."));
+    EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("Right flank")});
 }
 
 TEST_F(QTOMReconstruction, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)

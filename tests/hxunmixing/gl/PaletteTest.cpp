@@ -18,6 +18,7 @@
 
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/ModalBoxCloser.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 
 #include <QCheckBox>
@@ -305,6 +306,110 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
         oPalette.onClickDeleteResults();
     }
     EXPECT_TRUE(oPalette.resultsTabControl()->getMenuNames().isEmpty());
+}
+
+// The Name box is refilled by the palette after every run and save: only what the user types
+// there is a name edit. Return with nothing typed renames nothing and shows no box; a name taken
+// from the list after a Yes to the save question leaves the save to the default name; a typed
+// name and Return rename the result.
+TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefaultNameTypingRenames)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyrePalette oPalette;
+    oPalette.onSequenceChanged(oData.sequence());
+    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
+    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
+    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
+    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
+    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
+                                               QStringLiteral("truth")));
+    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    const auto run = [&] {
+        answerLibraryWindow(QStringLiteral("Truth"));
+        oPalette.onClickUnmixSpectra();
+        return oPalette.getSpumVyre()->m_nError == 0 && oPalette.isResultModified();
+    };
+    ASSERT_TRUE(run());
+    const QString strID = oData.sequence()->getSequenceID();
+    const QString strType = oPalette.getSpumVyre()->getUnmixingTypeStr();
+    const QString strFailedRename = QStringLiteral("Unable to rename %1 analysis results for sequence [%2]...").arg(strType, strID);
+    const QString strIndex = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML/SPUM.txt");
+    QLineEdit* pNameEdit = oPalette.m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pNameEdit, nullptr);
+    ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_1"));
+
+    // Return in the Name box with nothing typed, under an activity log of its own (the runs keep
+    // the fixture's support root): the boxes it brings up and whether a failed rename was hinted.
+    const auto returnWithNothingTyped = [&](QStringList& lstBoxes) {
+        hxtest::PostedLogEntries oLog;
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        QTest::keyClick(pNameEdit, Qt::Key_Return);
+        lstBoxes = oBoxes.texts();
+        return oLog.contains(strFailedRename, 16);
+    };
+    // Nothing saved yet: no rename is asked of a result that is not there.
+    QStringList lstBoxes;
+    EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(strIndex));
+    EXPECT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_1"));
+
+    // Yes to the save question saves under the default name; the box is refilled with it.
+    {
+        hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+        ASSERT_TRUE(oPalette.askToSaveResults(true));
+        EXPECT_EQ(oYes.texts(), QStringList{QStringLiteral("Save %1 results for sequence [%2]?").arg(strType, oData.sequence()->getSequenceName())});
+    }
+    ASSERT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
+
+    // The next run: Return with nothing typed renames nothing now that an index is there.
+    ASSERT_TRUE(run());
+    ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_2"));
+    EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
+
+    // Only the user's own choice of a name ends the default name of the Yes: with a text the
+    // palette did not get from the user (written into the box, nothing typed) the run is saved
+    // under its default name.
+    oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Written"));
+    ASSERT_TRUE(oPalette.m_pSaveButton->isEnabled());
+    oPalette.m_pSaveButton->click();
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2")}));
+    EXPECT_FALSE(oPalette.isResultModified());
+
+    // A saved name taken from the list with the up key (the Save button then offers to
+    // overwrite it) is the user's choice: the save asks before overwriting it.
+    ASSERT_TRUE(run());
+    ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_3"));
+    QTest::keyClick(oPalette.m_pSavedResultsCB, Qt::Key_Up);
+    ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_2"));
+    EXPECT_EQ(oPalette.m_pSaveButton->text(), QStringLiteral("Overwrite"));
+    {
+        hxtest::ModalBoxCloser oNo(QMessageBox::No, true);
+        oPalette.m_pSaveButton->click();
+        EXPECT_EQ(oNo.texts(), QStringList{strType + QStringLiteral(" results are present under \"SPUM_2\".\n Do you want to overwrite?")});
+    }
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2")}));
+
+    // So is a typed name: the run is saved under it.
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Liver"));
+    oPalette.m_pSaveButton->click();
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+              (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+
+    // A name typed over a saved one and Return rename it.
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("Kidneys"));
+    QTest::keyClick(pNameEdit, Qt::Key_Return);
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+              (QStringList{QStringLiteral("Kidneys"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
 }
 
 TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
