@@ -81,8 +81,8 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
          "Radiance (Photons)"},
         {"a failed step stays the result after the calibration", {false, true, true, false}, true, false, false,
          "Radiance (Photons)", 16, 2000, 2000, "0", "0", "Radiance (Photons)"},
-        {"no coefficient: counts kept, the record keeps its unit", {true, true, false, false}, true, false, false,
-         "Radiance (Photons)", 0, 950, 950, "1", "0", "Radiance (Photons)"},
+        {"no coefficient: calibration refused, the record stays in counts", {true, true, false, false}, true, false,
+         false, "Radiance (Photons)", 30, 950, 950, "1", "0", "counts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,8 +108,7 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
 }
 
 // A unit change re-runs the chain with background subtraction and flat field, whatever the palette
-// had chosen, and calibrates the result into the new unit; without a coefficient every calibration
-// value is 1, so the unit changes while the counts stay.
+// had chosen, and calibrates the result into the new unit; a dataset without coefficient keeps counts.
 TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
 {
     struct Case {
@@ -120,7 +119,7 @@ TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
     };
     const Case cases[] = {
         {"radiance: background, flat field, 2 photons per count", {}, 1900, "Radiance (Photons)"},
-        {"no coefficient: the unit changes, the counts stay", {true, true, false, false}, 950, "Radiance (Photons)"},
+        {"no coefficient: counts", {true, true, false, false}, 950, "counts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
