@@ -2,6 +2,7 @@
 // the corrections and ROI tools that the palettes show for a sequence.
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
@@ -205,11 +206,13 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
     }
     // A member without the camera's calibration coefficient stays in counts (its calibration
     // logs why): the whole sequence then stays in counts, so that no thumbnail shows counts under
-    // a physical unit and the common colour scale holds one unit.
+    // a physical unit and the common colour scale holds one unit. (A member whose window shows a
+    // photograph is in counts too, but it can be calibrated.)
     if (nUnit > int(HXS_UNIT_COUNTS)) {
         const QList<CHXSDataset*> lstMembers = m_pSequence->getDatasets();
         const bool bKeptInCounts = std::any_of(lstMembers.cbegin(), lstMembers.cend(), [nUnit](CHXSDataset* pMember) {
-            return pMember && int(pMember->getUnit()) != nUnit;
+            return pMember && int(pMember->getUnit()) != nUnit && pMember->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)
+                   && HX_CanCalibrateIntensity(HXS_IMAGE_LUMINESCENT, pMember) == 0.0;
         });
         const int nCounts = m_pUnitsCombo->findText(HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_COUNTS]);
         if (bKeptInCounts && nCounts >= 0 && nCounts != nIndex) {
