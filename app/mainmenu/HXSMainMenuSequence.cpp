@@ -230,12 +230,16 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
             }
             if (eStatus != HXS_NO_PROBLEM) {
                 CHXPreference::setIsSequenceLoading(false, nullptr);
-                // The datasets loaded so far stay in the window's list. A sequence that got no
-                // window yet belongs to no one and goes.
-                if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence))
+                // The datasets loaded so far stay in the window's list. The sequence lacks the
+                // clicks from this one on, so it is not completely loaded: the palettes refuse to
+                // load results into it or to analyse it. A sequence that got no window yet belongs
+                // to no one and goes.
+                if (CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence)) {
+                    pSequence->setSequenceLoadSuccess(false);
                     pWindow->updateSequenceView();
-                else
+                } else {
                     delete pSequence;
+                }
                 return eStatus;
             }
         }

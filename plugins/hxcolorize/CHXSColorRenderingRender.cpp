@@ -60,12 +60,7 @@ bool CHXSColorRenderingWindow::readSensor(const QString& strName, bool bRefresh)
 
 void CHXSColorRenderingWindow::setColorSensorType(const QString& strName)
 {
-    selectSensor(strName, false);
-}
-
-void CHXSColorRenderingWindow::selectSensor(const QString& strName, bool bRefresh)
-{
-    if (!readSensor(strName, bRefresh))
+    if (!readSensor(strName, false))
         return;
     if (m_sColorSensor.m_nCount < 1)
         return;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSpacerItem>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -282,13 +283,23 @@ void CHXSColorRenderingWindow::resizeEvent(QResizeEvent* pEvent)
 
 void CHXSColorRenderingWindow::updateColorRangePalette()
 {
-    if (m_pColorSensorCombo && m_pColorRangeSlider) {
+    if (!m_pColorSensorCombo || !m_pColorRangeSlider)
+        return;
+    // The sensor's table is read again (one that cannot be read is reported once, and the previous
+    // one stays). The colour range the user chose stays too, within the table's wavelengths: a
+    // mouse entry or exit or a resize must not undo the user's setting. Only choosing a sensor
+    // puts the range back to the sensor's full range.
+    if (readSensor(m_pColorSensorCombo->currentText(), true) && m_sColorSensor.m_nCount > 0) {
+        m_dMinWL = m_sColorSensor.m_pdWavelength[0];
+        m_dMaxWL = m_sColorSensor.m_pdWavelength[m_sColorSensor.m_nCount - 1];
+        const QSignalBlocker oBlock(m_pColorRangeSlider);
+        m_pColorRangeSlider->setRange(static_cast<int>(m_dMinWL), static_cast<int>(m_dMaxWL));
+    }
+    if (m_sColorSensor.m_nCount > 0) {
         updateColorPalette(m_ucPalette, m_nPaletteCount);
         updateView(m_ucPalette, m_nPaletteCount, m_dMinWL, m_dMaxWL);
-        createOverlayWithWL();
     }
-    // The table is read again and the colour range goes back to the sensor's full range.
-    selectSensor(m_pColorSensorCombo ? m_pColorSensorCombo->currentText() : QString(), true);
+    createOverlayWithWL();
 }
 
 void CHXSColorRenderingWindow::onClickRealColor(int)

@@ -93,10 +93,8 @@ private:
     void displayColorPalette();
     /// Starts the deferred refresh of the colour bar and the picture.
     void scheduleRefresh();
-    /// Selects the sensor \a strName as setColorSensorType does; \a bRefresh for the deferred
-    /// refresh.
-    void selectSensor(const QString& strName, bool bRefresh);
-    /// Reads the table of \a strName; false, after the box, when it cannot be read.
+    /// Reads the table of \a strName; false, after the box, when it cannot be read. \a bRefresh for
+    /// the deferred refresh, which does not report again a failure already shown.
     bool readSensor(const QString& strName, bool bRefresh);
     /// Asks for a file name and writes the composite; false when the dialog is to open again.
     bool exportOnce();

@@ -12,12 +12,14 @@
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "workspace/HXSWorkSpace.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -64,7 +67,9 @@ protected:
 
     /// Opens a generated acquisition; \a bCalibrated adds the camera's calibration coefficient for
     /// its field of view and f-number, so that radiance can be shown.
-    CHXSImageWindow* open(const QString& strClick, bool bFluorescent, bool bCalibrated = false)
+    /// With \a bWithoutCoefficient the camera record loses that coefficient.
+    CHXSImageWindow* open(const QString& strClick, bool bFluorescent, bool bCalibrated = false,
+                          bool bWithoutCoefficient = false)
     {
         hxacqgen::AcquisitionSpec spec;
         spec.strClickNumber = strClick;
@@ -75,6 +80,19 @@ protected:
         if (bCalibrated) {
             EXPECT_TRUE(apptest::addRecordLine(strFolder + QStringLiteral("/ClickInfo.txt"), "Camera Model:\tGenerated",
                                                "Coef C-ccd at FOV 12.5, f1:\t3200000"));
+        }
+        if (bWithoutCoefficient) {
+            QFile oRecord(strFolder + QStringLiteral("/ClickInfo.txt"));
+            EXPECT_TRUE(oRecord.open(QIODevice::ReadOnly));
+            QList<QByteArray> lstLines = oRecord.readAll().split('\n');
+            oRecord.close();
+            const int nBefore = lstLines.size();
+            lstLines.erase(std::remove_if(lstLines.begin(), lstLines.end(),
+                                          [](const QByteArray& line) { return line.startsWith("Coef C-ccd at FOV"); }),
+                           lstLines.end());
+            EXPECT_EQ(lstLines.size(), nBefore - 1);
+            EXPECT_TRUE(oRecord.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            oRecord.write(lstLines.join('\n'));
         }
         const ESTATUS eStatus = getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr);
         EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
@@ -212,5 +230,47 @@ TEST_F(FirstPictureUnits, MeasurementsWindowOpen_UnitPickedInTheImage_WindowFoll
     for (const QString& strUnit : {QStringLiteral("Radiance (Photons)"), QStringLiteral("Counts")}) {
         pickUnit(pWindow, strUnit);
         EXPECT_EQ(pMeasurements->m_pMeasurementsTypesCB->currentText().toLower(), strUnit.toLower());
+    }
+}
+
+// Without the camera's calibration coefficient for its field of view and f-number, an acquisition
+// cannot be shown in a physical unit: a fluorescent one opens in counts rather than in its
+// efficiency unit, and a physical unit picked in the Units box leaves the window, the dataset, the
+// pixels and the colour bar in counts. The log says why each time.
+TEST_F(FirstPictureUnits, NoCalibrationCoefficient_WindowStaysInCounts)
+{
+    const QString strRefusal = QStringLiteral("has no intensity calibration coefficient; it stays in counts.");
+    for (const bool bFluorescent : {true, false}) {
+        SCOPED_TRACE(bFluorescent ? "fluorescent" : "luminescent");
+        apptest::LogCapture log;
+        const QString strClick = bFluorescent ? QStringLiteral("UNITF0000000000009") : QStringLiteral("UNITL0000000000009");
+        CHXSImageWindow* pWindow = open(strClick, bFluorescent, false, true);
+        ASSERT_NE(pWindow, nullptr);
+        CHXSDataset* pDataset = pWindow->getDataset();
+        EXPECT_EQ(pDataset->getUnit(), HXS_UNIT_COUNTS);
+        EXPECT_EQ(pWindow->getUnitsBox()->currentText(), QStringLiteral("Counts"));
+        expectOneUnit(pWindow);
+        if (bFluorescent) {
+            EXPECT_EQ(log.messages(QStringLiteral("Error")).filter(strRefusal).size(), 1) << log.messages().join('\n').toStdString();
+        }
+        const CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        ASSERT_NE(pWorking, nullptr);
+        const double dCountsMax = pWorking->getMax();
+
+        for (const QString& strUnit : {QStringLiteral("Radiance (Photons)"), bFluorescent ? QStringLiteral("Radiant Efficiency") : QString()}) {
+            if (strUnit.isEmpty())
+                continue;
+            SCOPED_TRACE(strUnit.toStdString());
+            const int nBefore = log.messages(QStringLiteral("Error")).filter(strRefusal).size();
+            pickUnit(pWindow, strUnit);
+            EXPECT_EQ(pDataset->getUnit(), HXS_UNIT_COUNTS);
+            EXPECT_EQ(pWindow->getUnitsBox()->currentText(), QStringLiteral("Counts"));
+            expectOneUnit(pWindow);
+            EXPECT_EQ(HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pDataset), QStringLiteral("counts"));
+            pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+            ASSERT_NE(pWorking, nullptr);
+            EXPECT_DOUBLE_EQ(pWorking->getMax(), dCountsMax);
+            EXPECT_GT(log.messages(QStringLiteral("Error")).filter(strRefusal).size(), nBefore);
+        }
     }
 }

@@ -164,7 +164,8 @@ TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
 {
     // The middle click's folder is gone: the load ends there with the status of a missing file
     // (the caller shows its message), the loading mark is cleared, and the click before it stays
-    // in its window; the sequence is not completed, so the program hears nothing of it.
+    // in its window; the sequence is not completed, so the program hears nothing of it, and it is
+    // marked as not completely loaded.
     const QString folder = sequence(QStringLiteral("SEQLOADB"), 3);
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/SEQLOADB02/ClickInfo.txt")));
     apptest::LogCapture log;
@@ -176,6 +177,7 @@ TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
     CHXSSequenceDataset* seq = sequences().first();
     ASSERT_EQ(seq->getDatasetCount(), 1);
     EXPECT_EQ(seq->getDataset(0)->getClickNumber(), QStringLiteral("SEQLOADB01"));
+    EXPECT_FALSE(seq->getSequenceLoadSuccess()) << "a sequence without one of its clicks is not completely loaded";
     ASSERT_NE(CHXSSequenceWindow::getSequenceWindow(seq), nullptr);
     CHXSSequenceView* view = CHXSSequenceWindow::getSequenceWindow(seq)->getSequenceView();
     ASSERT_NE(view, nullptr);

@@ -72,12 +72,11 @@ TEST(IntensityCalibration, Conversion_Table_WorkedNumbers)
          "counts", 1000, "Radiance (Photons)", 0, Radiance / 600, 0},
         {"EM gain value without a setting", {}, {"EM Gain 5 Value=300"}, "counts", 1000, "Radiance (Photons)", 0,
          Radiance, 0},
-        {"no coefficient: radiance keeps the counts", {}, {"no coefficient"}, "counts", 1000, "Radiance (Photons)", 0,
+        {"no coefficient: a physical unit is refused", {}, {"no coefficient"}, "counts", 1000, "Radiance (Photons)", 30,
          1000, 0},
+        {"no coefficient: efficiency refused too", {}, {"no coefficient"}, "counts", 1000, "efficiency", 30, 1000, 0},
         {"no coefficient: back to counts changes nothing", {"EM Gain=5"}, {"no coefficient", "EM Gain 5 Value=300"},
          "Radiance (Photons)", 1000, "counts", 0, 1000, 0},
-        // Every calibration value is 1: the reference's 1000 counts at ND factor 10 give 100.
-        {"no coefficient: efficiency from counts alike", {}, {"no coefficient"}, "counts", 1000, "efficiency", 0, 10, 0},
         {"image binned 8 while the record says 4", {}, {}, "counts", 1000, "Radiance (Photons)", 0, Radiance / 4, 8},
         {"efficiency", {}, {}, "counts", 1000, "efficiency", 0, Radiance / Reference, 0},
         {"radiant efficiency: GFP at 467.5 nm", {}, {}, "counts", 1000, "Radiant Efficiency", 0,
@@ -257,25 +256,29 @@ TEST(IntensityCalibration, FilterFactors_Table)
     EXPECT_DOUBLE_EQ(HX_getNDFilterValueForEfficiencyCalcs(nullptr), -1.0);
 }
 
-// A dataset without a calibration coefficient: every calibration value is 1, so a change of unit
-// keeps the counts of the working image, records the new unit and succeeds, as the callers of a
-// calibrated image rely on.
-TEST(IntensityCalibration, NoCoefficient_UnitRecordedCountsKept)
+// A dataset without a calibration coefficient cannot be calibrated: the working image keeps its
+// counts and the record keeps saying counts, whatever unit is asked for.
+TEST(IntensityCalibration, NoCoefficient_UnitRefusedAndNotRecorded)
 {
     AcquisitionFolder folder;
     auto dataset = calibrationDataset(folder, {}, {QStringLiteral("no coefficient")});
     CPLSection* lumin = (*dataset->getClickInfo())[PLConstants::LUMINESCENT_IMAGE_SECTION];
-    for (const char* unit : {"Radiance (Photons)", "counts"}) {
-        folder.log().clear();
-        EXPECT_EQ(doImageIntensityCalibration(dataset.get(), unit), 0) << unit;
-        EXPECT_EQ(HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, dataset.get()), QString::fromLatin1(unit)) << unit;
+    for (const char* unit : {"Radiance (Photons)", "Radiant Efficiency", "efficiency"}) {
+        EXPECT_EQ(doImageIntensityCalibration(dataset.get(), unit), 30) << unit;
+        EXPECT_EQ(HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, dataset.get()), QStringLiteral("counts")) << unit;
         EXPECT_FLOAT_EQ(at(*dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), 3, 3), 1000.0f) << unit;
-        EXPECT_EQ((*lumin)[QStringLiteral("Intensity Calibration")], QString::fromLatin1(unit));
     }
-    // The dataset's calibrated copy for a preview: the counts, with the coefficient warning.
+    EXPECT_EQ(doImageIntensityCalibration(dataset.get(), "counts"), 0);
+    EXPECT_EQ((*lumin)[QStringLiteral("Intensity Calibration")], QStringLiteral("counts"));
+    // The dataset's calibrated copy for a preview or an analysis is refused alike: the copy keeps
+    // its counts, and the log says why.
     CILImage copy;
     folder.log().clear();
-    EXPECT_EQ(dataset->getCalibratedLuminImage(HXS_UNIT_RADIANCE, &copy, QStringLiteral("Preview")), 0);
+    EXPECT_EQ(dataset->getCalibratedLuminImage(HXS_UNIT_RADIANCE, &copy, QStringLiteral("Preview")), 30);
     EXPECT_FLOAT_EQ(at(copy, 3, 3), 1000.0f);
     EXPECT_TRUE(folder.log().contains(QStringLiteral("Unable to find Coef C-ccd for FOV 12.5 f/2"), 2));
+    EXPECT_TRUE(folder.log().contains(QStringLiteral("The luminescent image of %1 has no intensity calibration coefficient; "
+                                                     "it stays in counts.")
+                                          .arg(dataset->getClickNumber()),
+                                      3));
 }

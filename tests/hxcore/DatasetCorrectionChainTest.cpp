@@ -81,8 +81,8 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
          "Radiance (Photons)"},
         {"a failed step stays the result after the calibration", {false, true, true, false}, true, false, false,
          "Radiance (Photons)", 16, 2000, 2000, "0", "0", "Radiance (Photons)"},
-        {"no coefficient: counts kept, the record keeps its unit", {true, true, false, false}, true, false, false,
-         "Radiance (Photons)", 0, 950, 950, "1", "0", "Radiance (Photons)"},
+        {"no coefficient: calibration refused, the record stays in counts", {true, true, false, false}, true, false,
+         false, "Radiance (Photons)", 30, 950, 950, "1", "0", "counts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,8 +108,8 @@ TEST(DatasetCorrectionChain, DoCorrections_Table_StepsPixelsFlagsAndStatus)
 }
 
 // A unit change re-runs the chain with background subtraction and flat field, whatever the palette
-// had chosen, and calibrates the result into the new unit; without a coefficient every calibration
-// value is 1, so the unit changes while the counts stay.
+// had chosen, and calibrates the result into the new unit; a dataset without coefficient keeps counts,
+// and its display unit goes back to counts with it.
 TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
 {
     struct Case {
@@ -117,10 +117,11 @@ TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
         Acquisition acquisition;
         float centre;
         const char* unitAfter;
+        tag_edisplayunit eShownAfter;
     };
     const Case cases[] = {
-        {"radiance: background, flat field, 2 photons per count", {}, 1900, "Radiance (Photons)"},
-        {"no coefficient: the unit changes, the counts stay", {true, true, false, false}, 950, "Radiance (Photons)"},
+        {"radiance: background, flat field, 2 photons per count", {}, 1900, "Radiance (Photons)", HXS_UNIT_RADIANCE},
+        {"no coefficient: counts", {true, true, false, false}, 950, "counts", HXS_UNIT_COUNTS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +136,7 @@ TEST(DatasetCorrectionChain, ReCalibrateLuminImage_Table_ChainAndUnit)
         EXPECT_TRUE(choices->bFlatField);
         EXPECT_NEAR(at(*dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT), 8, 8), c.centre, c.centre * 1e-5);
         EXPECT_EQ(luminKey(*dataset, "Intensity Calibration"), QString::fromLatin1(c.unitAfter));
+        EXPECT_EQ(dataset->getUnit(), c.eShownAfter);
         EXPECT_EQ(luminKey(*dataset, "Flat Field Corrected"), QStringLiteral("1"));
     }
 }

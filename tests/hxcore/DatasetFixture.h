@@ -140,6 +140,14 @@ inline ClickImage luminescentImage(int nSize = 32, QList<QPair<QString, QString>
     return image;
 }
 
+/// \a spec with the camera's calibration coefficient for the field of view and f-number that
+/// luminescentImage() records, so that its luminescent image can be had in physical units.
+inline ClickSpec withCalibrationCoefficient(ClickSpec spec)
+{
+    spec.lstCameraKeys.append({QStringLiteral("Coef C-ccd at FOV 12.5, f1"), QStringLiteral("2")});
+    return spec;
+}
+
 inline ClickImage simpleImage(tag_eimagetype eType, const QString& strFile, int nSize, uint16_t nBase)
 {
     ClickImage image;

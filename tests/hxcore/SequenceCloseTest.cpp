@@ -90,9 +90,10 @@ TEST_F(SequenceClose, CloseAllWithNoToAll_NoQuestionNoResultsRequest)
     EXPECT_EQ(results.count(), 0);
 }
 
-// While every window closes, the analysis results are offered for saving unless the sequence had
-// unsaved work and No to All is in force, whether it was answered before or to this very question.
-TEST_F(SequenceClose, CloseAll_ResultsRequestFollowsNoToAllOnlyForUnsavedWork)
+// While every window closes, the analysis results are offered for saving until No to All is in
+// force: answered to this very question or to an earlier one, for a sequence with unsaved work or
+// without, no request goes out.
+TEST_F(SequenceClose, CloseAll_NoResultsRequestOnceNoToAllIsInForce)
 {
     struct Case {
         const char* pszName;
@@ -105,7 +106,8 @@ TEST_F(SequenceClose, CloseAll_ResultsRequestFollowsNoToAllOnlyForUnsavedWork)
     const Case cases[] = {
         {"No to All answered here", true, false, QMessageBox::NoToAll, 1, 0},
         {"No answered here", true, false, QMessageBox::No, 1, 1},
-        {"unmodified after an earlier No to All", false, true, QMessageBox::NoButton, 0, 1},
+        {"unmodified after an earlier No to All", false, true, QMessageBox::NoButton, 0, 0},
+        {"unmodified, No to All not answered", false, false, QMessageBox::NoButton, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);

@@ -3,7 +3,10 @@
 // the record says whether the data are whole numbers; on a generated sequence opened the way the
 // loader opens it.
 
+#include "CorrectionTestSupport.h"
 #include "SequenceFixture.h"
+
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 
 #include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
@@ -29,7 +32,7 @@ SequenceSpec threeClicks()
         for (ClickImage& image : click.lstImages)
             if (image.eType == HXS_IMAGE_LUMINESCENT)
                 image.nSpot = spots[i];
-        spec.lstClicks.append(click);
+        spec.lstClicks.append(withCalibrationCoefficient(click));
     }
     return spec;
 }
@@ -96,4 +99,50 @@ TEST(SequenceUnits, UnitsBox_MembersTakeTheUnitAndThumbnailsTheCommonRange)
     // An index outside the box changes nothing.
     chooseUnit(window, pUnits->count());
     EXPECT_EQ(int(opened.pSequence->getActiveUnit()), 1);
+}
+
+// Members without the camera's calibration coefficient cannot be had in radiance: the whole
+// sequence, its units box, its members and their records stay in counts, also when only one member
+// lacks it, and the log names each member that stayed.
+TEST(SequenceUnits, UnitsBox_MemberWithoutCalibrationCoefficient_SequenceStaysInCounts)
+{
+    const struct {
+        const char* name;
+        QList<bool> lstCalibrated;
+    } cases[] = {{"no member calibrated", {false, false, false}}, {"one member without", {true, false, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceSpec spec = threeClicks();
+        for (int i = 0; i < spec.lstClicks.size(); ++i)
+            if (!c.lstCalibrated.at(i))
+                spec.lstClicks[i].lstCameraKeys.clear();
+        QTemporaryDir dir;
+        OpenedSequence opened;
+        ASSERT_EQ(opened.open(writeSequenceFolder(dir.path(), spec)), HXS_NO_PROBLEM);
+        NoActiveWindow noActive;
+        CHXSSequenceWindow* window = opened.pWindow;
+        QComboBox* pUnits = window->getUnitsComboBox();
+        ASSERT_NE(pUnits, nullptr);
+        ASSERT_EQ(pUnits->itemText(1), QStringLiteral("Radiance (Photons)"));
+        corrtest::LogCapture log;
+        QSignalSpy units(window, SIGNAL(signalUpdateMeasurmentsCombobox(QString)));
+        pUnits->setCurrentIndex(1);
+        chooseUnit(window, 1);
+        EXPECT_EQ(pUnits->currentText(), QStringLiteral("Counts"));
+        EXPECT_EQ(opened.pSequence->getActiveUnit(), HXS_UNIT_COUNTS);
+        EXPECT_FALSE(opened.pSequence->getImageAdjust()->bFloatData);
+        for (CHXSDataset* pMember : opened.pSequence->getDatasets()) {
+            EXPECT_EQ(pMember->getUnit(), HXS_UNIT_COUNTS) << pMember->getClickNumber().toStdString();
+            EXPECT_EQ(HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, pMember), QStringLiteral("counts"));
+        }
+        for (int i = 0; i < spec.lstClicks.size(); ++i)
+            EXPECT_EQ(log.count(QStringLiteral("The luminescent image of %1 has no intensity calibration coefficient; it "
+                                               "stays in counts.")
+                                    .arg(spec.lstClicks.at(i).strClickNumber),
+                                3),
+                      c.lstCalibrated.at(i) ? 0 : 1)
+                << spec.lstClicks.at(i).strClickNumber.toStdString();
+        ASSERT_GE(units.count(), 1);
+        EXPECT_EQ(units.last().at(0).toString(), QStringLiteral("Counts"));
+    }
 }

@@ -38,7 +38,7 @@ SequenceSpec timedClicks(const QString& strID, const QStringList& lstSeconds)
         ClickSpec click = makeClick(DatasetKind::LuminescentWithPhoto, strID + QStringLiteral("0%1").arg(i + 1));
         for (ClickImage& image : click.lstImages)
             image.lstKeys.append({QStringLiteral("Acquisition Seconds"), lstSeconds.at(i)});
-        spec.lstClicks.append(click);
+        spec.lstClicks.append(withCalibrationCoefficient(click));
     }
     return spec;
 }

@@ -249,21 +249,21 @@ TEST_F(TransIllumOverviewTest, Build_UnansweredOrLoadedFolder_NothingTakenAsLoad
     EXPECT_TRUE(m_lstRequests.isEmpty());
 }
 
-// A record without the camera's calibration coefficient gives one count per unit of radiance, with
-// the calibration's warning, so its pair is built beside the other.
-TEST_F(TransIllumOverviewTest, Build_PairWithoutCalibrationCoefficient_BuiltWithTheCalibrationWarning)
+TEST_F(TransIllumOverviewTest, Build_PairWithoutCalibration_GroupSkippedNoImageWritten)
 {
     open({transClick(QStringLiteral("ABC20190101120000"), QStringLiteral("640"), QStringLiteral("700"), 32, 4, 10, 12, 5000,
                      false),
           transClick(QStringLiteral("ABC20190101120100"), QStringLiteral("535"), QStringLiteral("600"), 32, 4, 1, 2, 5000)});
     m_oBuilder.createOverViewSequence();
+    // The pair without the camera's calibration coefficient cannot be had in radiance: it is left
+    // out, and the log says why.
     EXPECT_TRUE(m_oLog.contains(QStringLiteral("Unable to find Coef C-ccd for FOV 12.5 f/1"), 2));
-    EXPECT_FALSE(m_oLog.contains(QStringLiteral("Transillumination Overview: no calibrated image for Ex 640_Em 700"), 3));
+    EXPECT_TRUE(m_oLog.contains(QStringLiteral("Transillumination Overview: no calibrated image for Ex 640_Em 700"), 3));
+    // The other pair is built; the sequence lists only it.
     ASSERT_EQ(m_lstSeen.size(), 1);
-    EXPECT_EQ(m_lstSeen.first(), (QStringList{QStringLiteral("Overview_ABC20190101_001"), QStringLiteral("Overview_ABC20190101_002")}));
-    ASSERT_FALSE(m_lstImages.isEmpty());
-    for (const CILImage& oImage : qAsConst(m_lstImages))
-        EXPECT_TRUE(std::isfinite(oImage.getMax()));
+    EXPECT_EQ(m_lstSeen.first(), QStringList{QStringLiteral("Overview_ABC20190101_002")});
+    ASSERT_EQ(m_lstImages.size(), 1);
+    EXPECT_TRUE(std::isfinite(m_lstImages.first().getMax()));
 }
 
 TEST_F(TransIllumOverviewTest, Build_SumAboveTheCeiling_ImageAndExposureScaledDown)

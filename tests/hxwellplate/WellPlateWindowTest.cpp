@@ -11,6 +11,7 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -131,24 +133,26 @@ protected:
         hxformats::setApplicationSupportRoot(hxtest::suiteSupportRoot());
     }
 
-    // Marks A1 : A3 as samples with the amounts, B1 : B3 as background, and quantifies.
-    void quantify(const QStringList& amounts)
+    // Marks A1 : A3 as samples with the amounts, B1 : B3 as background, and quantifies (in
+    // \a pWindow, else in the fixture's window).
+    void quantify(const QStringList& amounts, CHXSWellPlateQuantWnd* pWindow = nullptr)
     {
-        Ui_CHXSWellPlateQuantWnd& f = m_window->form();
-        CHXSTableWidget* t = m_window->plateTable();
+        CHXSWellPlateQuantWnd* window = pWindow ? pWindow : m_window.get();
+        Ui_CHXSWellPlateQuantWnd& f = window->form();
+        CHXSTableWidget* t = window->plateTable();
         for (int c = 0; c < amounts.size(); ++c)
             t->item(0, c)->setText(amounts[c]);
         t->clearSelection();
         t->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, amounts.size() - 1), true);
-        m_window->onClickMeasSetPosition();
+        window->onClickMeasSetPosition();
         EXPECT_EQ(f.m_pMeaPositionLE->text(), QStringLiteral("A1 : A%1").arg(amounts.size()));
         f.m_pBkgCorrCB->setChecked(true);
         t->clearSelection();
         t->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 2), true);
-        m_window->onClickBkgCorrSetPosition();
+        window->onClickBkgCorrSetPosition();
         EXPECT_EQ(f.m_pBkgCorrPosLE->text(), QStringLiteral("B1 : B3"));
         EXPECT_EQ(t->item(1, 1)->text(), QStringLiteral("Bkg"));
-        m_window->onClickQuantify();
+        window->onClickQuantify();
     }
 
     /// The total flux (photons/s) of a well of the plate's first column, from the written
@@ -352,6 +356,64 @@ TEST_F(WellPlateWindowTest, Quantify_RefusedSeries_ShownResultsKept)
     quantify({QStringLiteral("1000"), QString(), QStringLiteral("4000")});
     EXPECT_EQ(m_window->quantResults().size(), 1);
     EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("well concentration value")));
+}
+
+// A plate acquisition whose camera record lacks the calibration coefficient cannot be shown in
+// radiance: its image window stays in counts, and the quantification, which needs photons, is
+// refused with the box saying so rather than run on counts.
+TEST_F(WellPlateWindowTest, Quantify_ImageWithoutCalibrationCoefficient_RefusedNotRunOnCounts)
+{
+    const QString click = QStringLiteral("WPQ20250303140510");
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = click;
+    spec.nSize = 64;
+    spec.nPlateColumns = 6;
+    const QString folder = hxacqgen::writeAcquisition(m_data.filePath(QStringLiteral("uncalibrated")), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    {
+        QFile record(folder + QStringLiteral("/ClickInfo.txt"));
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = record.readAll().split('\n');
+        record.close();
+        const int before = lines.size();
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const QByteArray& line) { return line.startsWith("Coef C-ccd at FOV"); }),
+                    lines.end());
+        ASSERT_EQ(lines.size(), before - 1);
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write(lines.join('\n'));
+    }
+    auto dataset = std::make_unique<CHXSDataset>();
+    ASSERT_EQ(dataset->loadDataset(folder + QStringLiteral("/ClickInfo.txt"), nullptr, false, false), HXS_NO_PROBLEM);
+    CHXSDataset::addDataset(dataset.get());
+    HXSCORD visible;
+    visible.x1 = 0;
+    visible.y1 = 362;
+    visible.x2 = 362;
+    visible.y2 = 0;
+    dataset->roiManager()->createMultipleROI(0x10000033L, 1, {1, 1}, visible, 1.0, visible);
+    // The image window the quantification switches to radiance.
+    auto* image = new CHXSImageWindow(dataset.get(), nullptr, "ImageWindow", Qt::Window);
+    ASSERT_EQ(image->initInstance(), HXS_NO_PROBLEM);
+    CHXSImageWindow::m_oDatasetWindowMap.insert(dataset.get(), image);
+    image->show();
+    ASSERT_TRUE(image->checkUnitsTypes(QStringLiteral("Radiance (Photons)")));
+    {
+        auto window = std::make_unique<CHXSWellPlateQuantWnd>(nullptr, "Well Plate Quantification Window", Qt::Window);
+        ASSERT_TRUE(window->initWindow(click));
+        window->show();
+        WellPlateWindowAccess::setPlate(*window, QStringLiteral("ROI 1"), QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+        BoxAnswer answer(QMessageBox::Ok);
+        quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")}, window.get());
+        EXPECT_TRUE(window->quantResults().isEmpty());
+        EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("Photons unit is not available for this dataset.")});
+        EXPECT_EQ(image->getUnitsType(), QStringLiteral("Counts"));
+        EXPECT_EQ(dataset->getUnit(), HXS_UNIT_COUNTS);
+    }
+    CHXSImageWindow::m_oDatasetWindowMap.remove(dataset.get());
+    delete image;
+    CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(click);
+    CHXSDataset::removeDataset(dataset.get());
 }
 
 TEST_F(WellPlateWindowTest, Archive_SaveLoadDelete_EntriesOfTheKind)

@@ -301,6 +301,15 @@ ESTATUS HX_getCalibratedLuminImage(CHXSDataset* pDataset, const char* pszUnit, C
                                    && pDataset->getNTFMedianFilterSize() > 1;
     if (hxcorr::sameUnit(from, unit) && !bMedianEfficiency)
         return HXS_NO_PROBLEM;
+    // Without a calibration coefficient no physical unit can be computed: only counts are possible,
+    // and an image must not be labelled with a unit its pixels are not in.
+    if (!hxcorr::isUnit(unit, HXS_UNIT_COUNTS) && HX_CanCalibrateIntensity(HXS_IMAGE_LUMINESCENT, pDataset) == 0.0) {
+        hxcorr::logMessage(QStringLiteral("The luminescent image of %1 has no intensity calibration coefficient; it "
+                                          "stays in counts.")
+                               .arg(pDataset->getClickNumber()),
+                           3);
+        return HXS_NOT_SUPPORTED;
+    }
     const QString radiance = hxcorr::unitText(HXS_UNIT_RADIANCE);
     const QString missingPower = QStringLiteral("Missing bottom illumination source power to compute Radiant Efficiency");
     if (trans && hxcorr::isUnit(unit, HXS_UNIT_RADIANT_EFFICIENCY) && pDataset->getBottomIlluminationPower() == 0.0) {

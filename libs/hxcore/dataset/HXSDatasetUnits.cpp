@@ -206,12 +206,18 @@ void CHXSDataset::updateImageUnits(QString strPreviousUnit)
     const QString strSource = hxcorr::sameUnit(strPreviousUnit, units[3]) || hxcorr::sameUnit(strPreviousUnit, units[2])
                                   ? strPreviousUnit
                                   : HX_getCurrentCalibType(HXS_IMAGE_LUMINESCENT, this);
-    const QString strTarget = calibrationText(m_eUnit);
+    QString strTarget = calibrationText(m_eUnit);
     double dRatio = 1.0;
     const tag_eimagetype a = m_eActiveImage;
     if (a == HXS_IMAGE_LUMINESCENT || a == HXS_IMAGE_OVERLAY || a == HXS_IMAGE_SATURATION_MAP
         || a == HXS_IMAGE_WORKING_LUMINESCENT || a == HXS_IMAGE_SATURATION_DATA) {
-        doImageIntensityCalibration(this, strTarget.toLatin1().constData());
+        // Without the camera's calibration coefficient the image stays in counts (the calibration
+        // logs why); the dataset's unit goes back to counts with it, so that the counts are never
+        // shown, measured or saved under a physical unit.
+        if (doImageIntensityCalibration(this, strTarget.toLatin1().constData()) == HXS_NOT_SUPPORTED) {
+            setUnit(HXS_UNIT_COUNTS);
+            strTarget = calibrationText(m_eUnit);
+        }
         dRatio = HX_getIntensityCalibrationRatio(HXS_IMAGE_LUMINESCENT, this, strSource, strTarget);
     }
     const SImageAdjust* pAdjust = m_oToolInfo.getImageAdjust();

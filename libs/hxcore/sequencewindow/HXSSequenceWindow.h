@@ -600,8 +600,7 @@ private:
     enum ETargetKind { SaveAsTarget = 0, DicomTarget = 1, OverlayTarget = 2 };
     ESTATUS chooseTargetFolder(int nKind, QString& strTarget);
     /// Asks before unsaved work is lost; false when the close is refused (Cancel, failed save).
-    /// \a bNeededSaving tells whether the sequence or a member had unsaved work.
-    bool askToSaveBeforeClose(bool& bNeededSaving);
+    bool askToSaveBeforeClose();
     /// The dataset of the first click number, whose records give the labels; null without one.
     CHXSDataset* labelSourceDataset() const;
     /// A label strip: the label editor, the details box and the button that shows them.

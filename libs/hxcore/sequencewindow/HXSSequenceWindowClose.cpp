@@ -23,13 +23,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
-bool CHXSSequenceWindow::askToSaveBeforeClose(bool& bNeededSaving)
+bool CHXSSequenceWindow::askToSaveBeforeClose()
 {
     bool bNeedsSaving = m_pSequence->isModified() || m_pSequence->isDatasetAcquired();
     for (CHXSDataset* pDataset : m_pSequence->getDatasets())
         if (pDataset && pDataset->isModified())
             bNeedsSaving = true;
-    bNeededSaving = bNeedsSaving;
     if (!bNeedsSaving)
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
@@ -113,15 +112,16 @@ void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
     setIsClosing(true);
     // A just-acquired sequence lives in its acquisition folder until it is saved elsewhere.
     const QString strFolderToDelete = m_pSequence->isDatasetAcquired() ? m_pSequence->getSequenceInfoPath() : QString();
-    bool bNeededSaving = false;
-    if (!askToSaveBeforeClose(bNeededSaving)) {
+    if (!askToSaveBeforeClose()) {
         pEvent->ignore();
         return;
     }
     // A good save as already moved the sequence and removed its acquisition folder.
     const bool bStillAcquired = m_pSequence->isDatasetAcquired();
-    // After No to All the analysis results are not offered for saving either.
-    if (!(bNeededSaving && CHXUtilityFns::getNoToAllClicked()))
+    // Once No to All is in force, answered at this sequence's question or at an earlier one, the
+    // analysis results are not offered for saving either, whether or not this sequence had unsaved
+    // work: the analysis palettes would otherwise write their results against the user's answer.
+    if (!CHXUtilityFns::getNoToAllClicked())
         m_pSequence->signalSaveExistingAnalysisReult();
 
     const QList<CHXSDataset*> lstMembers = m_pSequence->getDatasets();

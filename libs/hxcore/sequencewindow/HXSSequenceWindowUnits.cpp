@@ -2,6 +2,7 @@
 // the corrections and ROI tools that the palettes show for a sequence.
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 
+#include "hxcore/corrections/HXSIntensityCalibration.h"
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QCursor>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -142,6 +144,15 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex, CHXSDataset* pDataset)
         pDataset->setUnit(tag_edisplayunit(nUnit));
     pDataset->updateCorrectionStatusForActiveImage();
     pDataset->reCalibrateLuminImage(false);
+    // A member without the camera's calibration coefficient stays in counts (its calibration logs
+    // why), and so does what shows it.
+    if (nUnit > int(HXS_UNIT_COUNTS) && int(pDataset->getUnit()) != nUnit && m_pUnitsCombo) {
+        const int nCounts = m_pUnitsCombo->findText(HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_COUNTS]);
+        if (nCounts >= 0) {
+            nIndex = nCounts;
+            m_pUnitsCombo->setCurrentIndex(nCounts);
+        }
+    }
     if (CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(pDataset)) {
         pWindow->setBlockToolpaletteUpdate(true);
         pWindow->updateViewForUnitChange(nIndex);
@@ -192,6 +203,23 @@ void CHXSSequenceWindow::onSelChangeUnitType(int nIndex)
             pWindow->setBlockToolpaletteUpdate(false);
         }
         pDataset->reCalibrateLuminImage(false);
+    }
+    // A member without the camera's calibration coefficient stays in counts (its calibration
+    // logs why): the whole sequence then stays in counts, so that no thumbnail shows counts under
+    // a physical unit and the common colour scale holds one unit. (A member whose window shows a
+    // photograph is in counts too, but it can be calibrated.)
+    if (nUnit > int(HXS_UNIT_COUNTS)) {
+        const QList<CHXSDataset*> lstMembers = m_pSequence->getDatasets();
+        const bool bKeptInCounts = std::any_of(lstMembers.cbegin(), lstMembers.cend(), [nUnit](CHXSDataset* pMember) {
+            return pMember && int(pMember->getUnit()) != nUnit && pMember->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT)
+                   && HX_CanCalibrateIntensity(HXS_IMAGE_LUMINESCENT, pMember) == 0.0;
+        });
+        const int nCounts = m_pUnitsCombo->findText(HXSGlobalConstants::g_strDisplayUnit[HXS_UNIT_COUNTS]);
+        if (bKeptInCounts && nCounts >= 0 && nCounts != nIndex) {
+            m_pUnitsCombo->setCurrentIndex(nCounts);
+            onSelChangeUnitType(nCounts);
+            return;
+        }
     }
 
     // Every thumbnail takes its dataset's core image in the new unit.

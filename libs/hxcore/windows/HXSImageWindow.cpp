@@ -308,6 +308,11 @@ void CHXSImageWindow::selChangedImageType(int nImageIndex)
                     m_pDataset->doAutoLuminescentMinMax(false, true);
                 pAdjust->nBinning = static_cast<int>(m_pDataset->getBinningForImage(eNewType));
                 m_pDataset->reCalibrateLuminImage(false);
+                // A unit the image cannot be had in (no calibration coefficient) leaves the
+                // dataset in counts: the Units box shows the unit the picture is in.
+                if (m_pUnitsBox && m_pUnitsBox->currentIndex() != int(m_pDataset->getUnit())
+                    && int(m_pDataset->getUnit()) < m_pUnitsBox->count())
+                    m_pUnitsBox->setCurrentIndex(int(m_pDataset->getUnit()));
             }
         }
         if (m_pDataset->IsKineticData()) {

@@ -279,7 +279,7 @@ void CHXSImageWindow::selChangedUnitType(int nUnitIndex)
     }
     if (m_pUnitsBox && nUnitIndex >= 0 && nUnitIndex < m_pUnitsBox->count())
         m_pUnitsBox->setCurrentIndex(nUnitIndex);
-    const QString strUnit = m_pUnitsBox ? m_pUnitsBox->itemText(nUnitIndex) : QString();
+    QString strUnit = m_pUnitsBox ? m_pUnitsBox->itemText(nUnitIndex) : QString();
     const int nUnit = mapTextToUnitType(strUnit);
     // A text that names no unit leaves the dataset's unit as it is.
     if (nUnit >= 0)
@@ -289,6 +289,10 @@ void CHXSImageWindow::selChangedUnitType(int nUnitIndex)
         changeView(m_pDataset->getActiveImage(), true);
     else
         changeView(0, false);
+    // The view change may have kept the image in counts (no calibration coefficient): the unit
+    // shown is the one the others follow.
+    if (m_pUnitsBox && nUnit >= 0 && m_pUnitsBox->currentIndex() != nUnitIndex)
+        strUnit = m_pUnitsBox->currentText();
     emit signalUpdateMeasurmentsCombobox(strUnit);
     ImageWindowView::updateDistanceOrCropCoords(m_pImageView);
     ImageWindowView::callToUpdateImageInfo(m_pImageView);

@@ -75,10 +75,11 @@ VTNT::Vector<double> scaled(const VTNT::Vector<double>& v, double dFactor)
     return vOut;
 }
 
-/// \a v divided by \a dBy; unchanged when \a dBy is 0.
+/// \a v divided by \a dBy; unchanged when \a dBy is not positive: a division by a negative
+/// largest value would turn the spectrum upside down.
 VTNT::Vector<double> dividedBy(const VTNT::Vector<double>& v, double dBy)
 {
-    return scaled(v, dBy != 0.0 ? 1.0 / dBy : 1.0);
+    return scaled(v, dBy > 0.0 ? 1.0 / dBy : 1.0);
 }
 
 QIcon swatch(const QString& strColor)

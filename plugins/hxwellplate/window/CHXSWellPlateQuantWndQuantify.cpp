@@ -121,6 +121,11 @@ bool CHXSWellPlateQuantWnd::switchUnits(CHXSDataset* pDataset, bool bSequence)
         }
         if (pWindow->getUnitsType() != QLatin1String("Radiance (Photons)"))
             pWindow->changeImageWindowUnit(HXS_UNIT_RADIANCE);
+        // Without the camera's calibration coefficient the image stays in counts.
+        if (pWindow->getUnitsType() != QLatin1String("Radiance (Photons)")) {
+            information(bSequence ? tr("Photons unit is not available.") : tr("Photons unit is not available for this dataset."));
+            return false;
+        }
     } else if (bFluorescent) {
         const QString strUnit = pDataset->isTransFluorescentDataset() ? QStringLiteral("NTF Efficiency") : QStringLiteral("Efficiency");
         if (!pWindow->checkUnitsTypes(strUnit)) {
@@ -129,6 +134,10 @@ bool CHXSWellPlateQuantWnd::switchUnits(CHXSDataset* pDataset, bool bSequence)
         }
         if (pWindow->getUnitsType() != strUnit)
             pWindow->changeImageWindowUnit(HXS_UNIT_EFFICIENCY);
+        if (pWindow->getUnitsType() != strUnit) {
+            information(bSequence ? tr("Efficiency unit is not available.") : tr("Efficiency unit is not available for this dataset."));
+            return false;
+        }
     }
     return true;
 }
@@ -184,6 +193,12 @@ bool CHXSWellPlateQuantWnd::quantifySequence()
             }
             if (pSeqWindow->getUnitsType() != strUnit)
                 pSeqWindow->changeSeqWindowUnit(static_cast<tag_edisplayunit>(bLum ? 1 : 3));
+            // Without the camera's calibration coefficient the sequence stays in counts.
+            if (pSeqWindow->getUnitsType() != strUnit) {
+                information(bLum ? tr("Photons unit is not available for this sequence.")
+                                 : tr("Efficiency unit is not available for this sequence."));
+                return false;
+            }
             for (CHXSDataset* pItem : m_pSequence->getDatasets())
                 if (pItem && !switchUnits(pItem, true))
                     return false;

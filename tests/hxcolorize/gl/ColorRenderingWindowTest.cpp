@@ -1,7 +1,8 @@
 // The "Colorize View" page over generated multi-filter sequences opened as the program opens
 // them, with the default colour-sensor tables installed: its controls after construction, the
-// composite against the same rendering of the clicks' radiance images, the colour range back to
-// the sensor's full range at the deferred refreshes, an unreadable sensor table, pairing and sizes of the images, export and copy.
+// composite against the same rendering of the clicks' radiance images, the user's colour range
+// kept over the deferred refreshes, an unreadable sensor table, pairing and sizes of the images,
+// export and copy.
 
 #include "CHXSColorRenderingWindow.h"
 #include "HXColorizeRules.h"
@@ -147,34 +148,50 @@ TEST_F(ColorRenderingWindowTest, Construct_ThreeFilters_ControlsAndCompositeOfTh
     EXPECT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
 }
 
-// Every deferred refresh (mouse entry, mouse exit, resizing) reads the sensor's table again:
-// the colour range goes back to the sensor's full range and the picture follows it.
-TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterLeaveResize_ColourRangeBackToTheFullRange)
+// Every deferred refresh (mouse entry, mouse exit, resizing) reads the sensor's table again and
+// draws the colour bar and the picture again, with the colour range the user chose: the span and
+// the picture stay. Only a choice of sensor puts the range back to the sensor's full range.
+TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterLeaveResize_KeepsTheChosenColourRange)
 {
     open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600")), filterClick(2, QStringLiteral("680"))});
     QSpanSlider* pRange = m_pWindow->colorRangeSlider();
+    const int nFirst = pRange->minimum();
+    const int nLast = pRange->maximum();
     const QImage full = *m_pWindow->composite();
     const struct {
         const char* name;
+        int nLowOffset;
+        int nHighOffset;
         std::function<void()> refresh;
-    } cases[] = {{"enter", [this] { QEvent e(QEvent::Enter); QApplication::sendEvent(m_pWindow, &e); }},
-                 {"leave", [this] { QEvent e(QEvent::Leave); QApplication::sendEvent(m_pWindow, &e); }},
-                 {"resize", [this] { m_pWindow->resize(m_pWindow->width() + 20, m_pWindow->height() + 10); }}};
+    } cases[] = {{"enter", 30, 30, [this] { QEvent e(QEvent::Enter); QApplication::sendEvent(m_pWindow, &e); }},
+                 {"leave", 40, 20, [this] { QEvent e(QEvent::Leave); QApplication::sendEvent(m_pWindow, &e); }},
+                 {"resize", 20, 40, [this] { m_pWindow->resize(m_pWindow->width() + 20, m_pWindow->height() + 10); }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        pRange->setSpan(pRange->minimum() + 30, pRange->maximum() - 30);
-        ASSERT_EQ(*m_pWindow->composite(), expectedComposite(currentSettings()));
-        ASSERT_NE(*m_pWindow->composite(), full) << "a narrower colour range gives another picture";
+        pRange->setSpan(nFirst + c.nLowOffset, nLast - c.nHighOffset);
+        const QImage chosen = *m_pWindow->composite();
+        ASSERT_EQ(chosen, expectedComposite(currentSettings()));
+        ASSERT_NE(chosen, full) << "a narrower colour range gives another picture";
+        // The refresh draws the colour bar again: its picture comes back once the refresh ran.
+        m_pWindow->colorBarLabel()->clear();
         c.refresh();
         QElapsedTimer clock;
         clock.start();
-        while ((pRange->lowerValue() != pRange->minimum() || pRange->upperValue() != pRange->maximum())
-               && clock.elapsed() < 10000)
+        while (m_pWindow->colorBarLabel()->pixmap(Qt::ReturnByValue).isNull() && clock.elapsed() < 10000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(pRange->lowerValue(), pRange->minimum());
-        EXPECT_EQ(pRange->upperValue(), pRange->maximum());
-        EXPECT_EQ(*m_pWindow->composite(), full);
+        ASSERT_FALSE(m_pWindow->colorBarLabel()->pixmap(Qt::ReturnByValue).isNull()) << "no refresh came";
+        EXPECT_EQ(pRange->minimum(), nFirst);
+        EXPECT_EQ(pRange->maximum(), nLast);
+        EXPECT_EQ(pRange->lowerValue(), nFirst + c.nLowOffset);
+        EXPECT_EQ(pRange->upperValue(), nLast - c.nHighOffset);
+        ASSERT_NE(m_pWindow->composite(), nullptr);
+        EXPECT_EQ(*m_pWindow->composite(), chosen);
     }
+    // Choosing a sensor puts the range back to that sensor's full range, and the picture with it.
+    m_pWindow->setColorSensorType(m_pWindow->sensorCombo()->currentText());
+    EXPECT_EQ(pRange->lowerValue(), nFirst);
+    EXPECT_EQ(pRange->upperValue(), nLast);
+    EXPECT_EQ(*m_pWindow->composite(), full);
 }
 
 // Sensor tables that cannot be read: each choice of it in the list brings the box (the list

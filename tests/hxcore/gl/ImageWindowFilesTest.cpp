@@ -138,8 +138,8 @@ TEST(ImageWindowLists, ZeroExposure_OffersCountsAloneAndKeepsTheUnit)
 TEST(ImageWindowLists, UnitChoice_SetsTheDatasetUnitAndTellsTheMeasurementWindow)
 {
     QTemporaryDir dir;
-    CHXSDataset* pDataset =
-        windowtest::loadDataset(clickFolder(dir.path(), hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("U1")));
+    CHXSDataset* pDataset = windowtest::loadDataset(hxtest::writeClickFolder(
+        dir.path(), hxtest::withCalibrationCoefficient(hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("U1")))));
     ASSERT_NE(pDataset, nullptr);
     OpenWindow window(pDataset);
     QSignalSpy spyMeasurements(window.window(), &CHXSChildWindow::signalUpdateMeasurmentsCombobox);

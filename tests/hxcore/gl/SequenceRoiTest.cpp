@@ -94,12 +94,15 @@ protected:
         m_pWindow->resize(700, 500);
         ASSERT_TRUE(hxgltest::showAndWait(*m_pWindow));
     }
-    void openThree(const QString& strID)
+    /// With \a bCalibrated the camera records carry the calibration coefficient.
+    void openThree(const QString& strID, bool bCalibrated = false)
     {
         SequenceSpec spec;
         spec.strID = strID;
-        for (int i = 1; i <= 3; ++i)
-            spec.lstClicks.append(makeClick(DatasetKind::LuminescentWithPhoto, strID + QStringLiteral("0%1").arg(i)));
+        for (int i = 1; i <= 3; ++i) {
+            const ClickSpec click = makeClick(DatasetKind::LuminescentWithPhoto, strID + QStringLiteral("0%1").arg(i));
+            spec.lstClicks.append(bCalibrated ? withCalibrationCoefficient(click) : click);
+        }
         open(spec);
     }
     void TearDown() override
@@ -429,7 +432,7 @@ TEST_F(SequenceRois, AutoSubjectROIs_FiducialsWhereFound_AutoAllWhenNowhere)
 
 TEST_F(SequenceRois, SetMeasurments_UnitsBoxFollowsTheState)
 {
-    openThree(QStringLiteral("ROIUNITS"));
+    openThree(QStringLiteral("ROIUNITS"), true);
     QComboBox* pUnits = m_pWindow->getUnitsComboBox();
     ASSERT_NE(pUnits, nullptr);
     ASSERT_GE(pUnits->count(), 2);

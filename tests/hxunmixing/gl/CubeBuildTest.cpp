@@ -51,22 +51,13 @@ VTNT::Matrix<double> plainCube(CHXSSpumVyre* pEngine, CHXSSequenceDataset* pSequ
         }
         oImage.ChangeType(HXS_DT_FLOAT);
         if (oImage.getWidth() != W || oImage.getHeight() != H) {
-            if (pEngine->m_eUnit != 0) {
-                // A calibrated image is resampled, as values per pixel area do not add up.
-                const int b = static_cast<int>(oImage.binningFactor());
-                if (b > pEngine->m_nBinning || oImage.getWidth() < W)
-                    oImage.upSample(W, H, IL_RESAMPLE_BILINEAR);
-                if (pEngine->m_nBinning > b || oImage.getWidth() > W)
-                    oImage.downSample(W, H, IL_RESAMPLE_AVERAGE);
-            } else {
-                CILImage oRebinned;
-                if (oImage.changeBinning(pEngine->m_nBinning, oRebinned) != 0) {
-                    ADD_FAILURE() << "slice " << i << " could not be rebinned";
-                    return {};
-                }
-                oImage = oRebinned;
-                oImage.ChangeType(HXS_DT_FLOAT);
+            CILImage oRebinned;
+            if (pEngine->m_eUnit != 0 || oImage.changeBinning(pEngine->m_nBinning, oRebinned) != 0) {
+                ADD_FAILURE() << "slice " << i << " could not be rebinned";
+                return {};
             }
+            oImage = oRebinned;
+            oImage.ChangeType(HXS_DT_FLOAT);
         }
         if (oImage.getWidth() != W || oImage.getHeight() != H || oImage.getDataType() != HXS_DT_FLOAT) {
             ADD_FAILURE() << "slice " << i << " has the wrong size";
@@ -188,10 +179,10 @@ TEST(CubeBuild, EngineCubeHoldsThePlainBuildBitForBit)
         EXPECT_EQ(oCube.m_nLayers, c.nSpots >= 2 ? c.nSpots : 1);
         EXPECT_EQ(pEngine->m_nBinning, c.lstBinnings.isEmpty() ? 1 : 2);
         // A fluorescent sequence asks for a physical unit first; the records carry no calibration
-        // coefficient, so a count is one of that unit (with the calibration's warning) and the
-        // unit asked first holds.
+        // coefficient, so the first image refuses it and the build starts again in a lower unit
+        // until it reaches counts.
         EXPECT_TRUE(oData.sequence()->isFluorescentSequence());
-        EXPECT_EQ(pEngine->m_eUnit, 1);
+        EXPECT_EQ(pEngine->m_eUnit, 0);
         const VTNT::Matrix<double> oPlain = plainCube(pEngine, oData.sequence());
         ASSERT_GT(oPlain.num_rows(), 0);
         EXPECT_EQ(firstDifference(oCube.m_oData, oPlain), "");

@@ -176,27 +176,34 @@ TEST(PureSpectrum, TwoSpectra_ListsNewTargetPlotsAndApply)
     EXPECT_FALSE(applyOf(oWnd)->isEnabled());
 }
 
-// "Normalized" divides a shown spectrum by its largest value, a negative one too; a spectrum whose
-// largest value is 0 is shown as it is.
-TEST(PureSpectrum, Normalized_DividesByTheLargestValueUnlessItIsZero)
+// "Normalized" divides a shown spectrum by its largest value when that is above 0; a spectrum
+// whose largest value is 0 or below is shown as it is (a division by a negative largest value
+// would draw it upside down).
+TEST(PureSpectrum, Normalized_DividesByAPositiveLargestValueOnly)
 {
-    const auto plotText = [](CHXSGLXYPlot1* pPlot) {
+    // The y values of the plot's only line, as its export writes them.
+    const auto plotValues = [](CHXSGLXYPlot1* pPlot) {
+        QVector<double> values;
         QTemporaryFile oFile;
         if (!oFile.open())
-            return QString();
+            return values;
         FILE* pFile = std::fopen(QFile::encodeName(oFile.fileName()).constData(), "w");
         if (!pFile)
-            return QString();
+            return values;
         pPlot->writeDataToFile(pFile, ',');
         std::fclose(pFile);
-        return QString::fromUtf8(oFile.readAll());
+        const QStringList lstLines = QString::fromUtf8(oFile.readAll()).split(QLatin1Char('\n'));
+        for (int i = 2; i < lstLines.size() && !lstLines.at(i).isEmpty(); ++i)
+            values << lstLines.at(i).section(QLatin1Char(','), 1, 1).toDouble();
+        return values;
     };
     const struct {
         const char* what;
         QVector<double> values;
-        const char* shown;
-        const char* notShown;
-    } cases[] = {{"largest value -1", {-1, -2, -8, -2}, "8", "-8"}, {"largest value 0", {0, -2, -8, -2}, "-8", "0.25"}};
+        QVector<double> shown;
+    } cases[] = {{"largest value 4", {1, 2, 4, 2}, {0.25, 0.5, 1, 0.5}},
+                 {"largest value -1", {-1, -2, -8, -2}, {-1, -2, -8, -2}},
+                 {"largest value 0", {0, -2, -8, -2}, {0, -2, -8, -2}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SpumVyreCPSWnd oWnd(nullptr, nullptr, false, Qt::WindowFlags());
@@ -206,9 +213,7 @@ TEST(PureSpectrum, Normalized_DividesByTheLargestValueUnlessItIsZero)
         ASSERT_TRUE(oWnd.setSpectrumList(lst));
         ASSERT_EQ(oWnd.m_pListBoxA->currentItem()->text(), QStringLiteral("2:Neg"));
         ASSERT_TRUE(oWnd.m_pNormalizedA->isChecked());
-        const QString strA = plotText(oWnd.plotA());
-        EXPECT_TRUE(strA.contains(QLatin1String(c.shown))) << strA.toStdString();
-        EXPECT_FALSE(strA.contains(QLatin1String(c.notShown))) << strA.toStdString();
+        EXPECT_EQ(plotValues(oWnd.plotA()), c.shown);
     }
 }
 
