@@ -88,17 +88,38 @@ TEST(RoiSubjectFinder, Photographs_BoxesFoundOrderedAndFiltered)
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(sameRect(rects[0], 2, 55, 40, 95));
 
-    // A blob in the top fifth is dropped; with only such blobs nothing is found.
+    // A blob in the top fifth is dropped.
     Photo top(200, 150);
     top.box(20, 5, 60, 26);
     top.box(120, 55, 160, 95);
     rects = top.find();
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0].left, 120);
-    Photo none(200, 150);
-    none.box(20, 5, 60, 26);
-    rects = none.find(&bFound);
-    EXPECT_TRUE(rects.empty());
+    EXPECT_TRUE(sameRect(rects[0], 120, 55, 160, 95));
+}
+
+// When no object is left, neither after the threshold nor after the small and off-centre ones
+// are removed, the whole image becomes one object: one rectangle covering the whole photograph.
+TEST(RoiSubjectFinder, NoObjectLeft_OneRectangleOverTheWholeImage)
+{
+    const struct {
+        const char* name;
+        std::function<void(Photo&)> draw;
+    } cases[] = {
+        {"only a blob in the top fifth", [](Photo& p) { p.box(20, 5, 60, 26); }},
+        {"only a speck the opening removes", [](Photo& p) { p.box(100, 75, 102, 77); }},
+        {"only a blob in the bottom fifth", [](Photo& p) { p.box(120, 128, 160, 148); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Photo photo(200, 150);
+        c.draw(photo);
+        bool bFound = false;
+        const std::vector<Rect> rects = photo.find(&bFound);
+        EXPECT_TRUE(bFound);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_TRUE(sameRect(rects[0], 0, 0, 200, 150))
+            << rects[0].left << " " << rects[0].top << " " << rects[0].right << " " << rects[0].bottom;
+    }
 }
 
 TEST(RoiSubjectFinder, TouchingAnimals_SplitByErosion)
@@ -279,4 +300,34 @@ TEST(RoiAutoSubject, Photograph_BoxBecomesSubjectROIAndPhotoUnchanged)
     EXPECT_NEAR(w, 41 * k + 8, 1e-9);
     EXPECT_NEAR(h, 40 * k + 8, 1e-9);
     EXPECT_EQ(pPhoto->getDataType(), HXS_DT_FLOAT);
+}
+
+// A photograph in which nothing is left to find (one blob in the top fifth only) gives one subject
+// ROI over the whole photograph, in the same placement as any other box.
+TEST(RoiAutoSubject, NothingLeftInThePhotograph_OneSubjectROIOverTheWholeImage)
+{
+    corrtest::AcquisitionFolder folder(QStringLiteral("AUS2"));
+    CILImage photo = corrtest::filledImage(HXS_DT_UINT16, 200, 150, 1000);
+    for (long y = 5; y < 26; ++y)
+        for (long x = 20; x < 60; ++x)
+            photo.setValue(y, x, 30000.0);
+    folder.image(HXS_IMAGE_PHOTOGRAPHIC, photo, {"Binning Factor=1", "Field of View=20"});
+    auto d = folder.load();
+    ASSERT_NE(d->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC), nullptr);
+    tagAutoROIInfo settings;
+    CROIAuto autoROI;
+    bool bContinue = false;
+    autoROI.createAutoROIs(d.get(), 0x01010002L, 0, &settings, &bContinue, false, HXSPT());
+    EXPECT_TRUE(bContinue);
+    ASSERT_EQ(d->roiManager()->roiCount(), 1);
+    CROIBase* p = d->roiManager()->getROIObjectList().first();
+    EXPECT_EQ(p->getROIName(), QStringLiteral("Subject 1"));
+    double x = 0, y = 0, w = 0, h = 0;
+    p->getCenterPos(x, y);
+    p->getSize(w, h);
+    const double k = 362.0 / 200;
+    EXPECT_NEAR(x, 100 * k, 1e-9);
+    EXPECT_NEAR(y, 362 - 75 * k + 4, 1e-9);
+    EXPECT_NEAR(w, 200 * k + 8, 1e-9);
+    EXPECT_NEAR(h, 150 * k + 8, 1e-9);
 }
