@@ -94,8 +94,10 @@ void hxroi::logMessage(const QString& strMessage, long nType)
 
 // ---- Writing -------------------------------------------------------------------------------------
 
-QString CROIManager::recordString(CROIBase* pROI)
+QString CROIManager::recordString(CROIBase* pROI, CROIBase* pLabelOwner)
 {
+    if (!pLabelOwner)
+        pLabelOwner = pROI;
     CHXSDataset* d = m_pDataset;
     const long code = pROI->getObjectType();
     QString strKind, strShape;
@@ -136,7 +138,8 @@ QString CROIManager::recordString(CROIBase* pROI)
     s += QStringLiteral("Width=") + fmt12(std::fabs(pw)) + QLatin1Char(';');
     s += QStringLiteral("Height=") + fmt12(std::fabs(ph)) + QLatin1Char(';');
     s += QStringLiteral("Angle=") + QString::asprintf("%.4lf", -pROI->getRotationAngle()) + QLatin1Char(';');
-    s += QStringLiteral("Label=") + (pROI->getLabel() ? pROI->getLabel()->getLabelText() : QString()) + QLatin1Char(';');
+    CROILabel* pLabel = pLabelOwner->getLabel();
+    s += QStringLiteral("Label=") + (pLabel ? pLabel->getLabelText() : QString()) + QLatin1Char(';');
     s += QStringLiteral("cm per pixel=") + fmt12(d->getCmPerPixel()) + QLatin1Char(';');
     double r = 0.0, g = 0.0, b = 0.0;
     pROI->getColor(r, g, b);
@@ -191,8 +194,8 @@ void CROIManager::saveROIData(CPLClickInfo* pRecord)
         return;
     pROIs->clearKeyValuePairs();
 
-    // Each kinetic frame is written from its own ROI under the list ROI's name; the ROIs shown
-    // stay as they are.
+    // Each kinetic frame is written from its own ROI under the list ROI's name, with the label of
+    // the list ROI (the one the user sees and renames); the ROIs shown stay as they are.
     for (CROIBase* pROI : qAsConst(m_oROIObjectList)) {
         if (!pROI)
             continue;
@@ -212,7 +215,7 @@ void CROIManager::saveROIData(CPLClickInfo* pRecord)
             const long shape = shapeOf(pFrame->getObjectType());
             if ((fw == 0.0 && fh == 0.0) || (shape != 1 && shape != 2 && shape != 15))
                 continue;
-            pKinetic->addKeyValue(strName + QStringLiteral(" Frame%1").arg(j), recordString(pFrame));
+            pKinetic->addKeyValue(strName + QStringLiteral(" Frame%1").arg(j), recordString(pFrame, pROI));
         }
     }
     m_bROIsChanged = false;
