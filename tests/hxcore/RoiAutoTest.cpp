@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -269,6 +271,46 @@ TEST(RoiAutoMeasurement, AutoAll_OneROIPerBlobAndNoStall)
     settings.dColorScaleMin = 0;
     EXPECT_EQ(autoROI.createAutoAllMeasROIs(&d, &settings, kAutoMeasRect, &bContinue, false, 30), HXS_NO_PROBLEM);
     EXPECT_EQ(d.roiManager()->roiCount(), 4);
+}
+
+// The dataset is closed while "Auto All" runs on it (in the events the run lets through after each
+// ROI): the run stops there and ends its long process without using the dataset again.
+TEST(RoiAutoMeasurement, AutoAll_DatasetDeletedDuringTheRun_StopsWithoutUsingIt)
+{
+    ProgressBarScope progress;
+    LoadedDataset loaded(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("AU4"), 128);
+    ASSERT_EQ(loaded.eStatus, HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = loaded.pDataset.get();
+    CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    const int centres[3][2] = {{30, 30}, {90, 40}, {40, 95}};
+    fill(pWorking, [&](long x, long y) {
+        double v = 0;
+        for (const auto& c : centres)
+            v += 1000 * std::exp(-((x - c[0]) * (x - c[0]) + (y - c[1]) * (y - c[1])) / (2 * 2.5 * 2.5));
+        return v;
+    });
+    tagAutoROIInfo settings;
+    settings.dThresholdPercent = 50;
+    settings.dMinSize = 4;
+    settings.dLowerLimitMultiple = 1;
+    settings.dColorScaleMin = 100;
+    // The first ROI made asks for the dataset to be closed at the next events.
+    QObject context;
+    int nCreated = 0;
+    QObject::connect(pDataset->roiManager(), &CROIManager::signalUpdateUserROISaveButton, &context, [&]() {
+        if (++nCreated == 1)
+            QTimer::singleShot(0, &context, [&]() {
+                CHXSDataset::removeDataset(loaded.pDataset.get());
+                loaded.pDataset.reset();
+            });
+    });
+    CROIAuto autoROI;
+    bool bContinue = true;
+    EXPECT_EQ(autoROI.createAutoAllMeasROIs(pDataset, &settings, kAutoMeasRect, &bContinue, false, 30),
+              HXS_PROCESS_ABORTED);
+    EXPECT_EQ(loaded.pDataset, nullptr);
+    EXPECT_GE(nCreated, 1);
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_AUTO_ROI));
 }
 
 TEST(RoiAutoSubject, Photograph_BoxBecomesSubjectROIAndPhotoUnchanged)
