@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -346,9 +347,12 @@ bool CROIManager::rebuildContour(CROIBase* pROI, const tagROIInfo& r)
         dirs[static_cast<size_t>(i)] = static_cast<uint32_t>(r.strDirections.at(i).digitValue());
     tagContourTraceInfo trace{n, xs.data(), ys.data(), static_cast<int>(py), static_cast<int>(px), dirs.data()};
     CROIAuto::getXYPointsFromDirectionPts(&trace, pImage->getWidth(), pImage->getHeight());
+    // The decoder fills at most width x height points; the contour ends at the last one it
+    // filled, never at the zeros behind it.
+    const long nPoints = std::min(n, nCapacity);
 
-    std::vector<Coord2d> points(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i) {
+    std::vector<Coord2d> points(static_cast<size_t>(nPoints));
+    for (long i = 0; i < nPoints; ++i) {
         // Chain positions may step left of or above the first pixel; read them back as signed.
         const double x = static_cast<int32_t>(xs[static_cast<size_t>(i)]) + 0.5;
         const double y = static_cast<int32_t>(ys[static_cast<size_t>(i)]) + 0.5;
@@ -368,7 +372,7 @@ bool CROIManager::rebuildContour(CROIBase* pROI, const tagROIInfo& r)
     }
     auto* pContour = static_cast<CROIContour*>(pROI);
     pContour->setDeltaPoints(r.nXDelta, r.nYDelta);
-    pContour->setEdgeCoords(points.data(), n);
+    pContour->setEdgeCoords(points.data(), nPoints);
     pContour->setStartPoints(start.x, start.y);
     pContour->setDirections(r.strDirections);
     return true;
