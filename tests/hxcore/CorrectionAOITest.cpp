@@ -82,6 +82,40 @@ TEST(AOICorrection, Factors_WorkedNumbersMirroredAndReused)
     EXPECT_NEAR(at(*working, 3, 3), 7.0 / 0.625, 1e-4);
 }
 
+// An angle above the table's 24 degrees has no reference curve: the error is logged, the factor
+// there is 0, and the pixels of that factor keep their value instead of becoming infinite. The
+// other pixels are corrected as ever.
+TEST(AOICorrection, AngleAboveTheTable_ErrorLoggedAndThePixelKept)
+{
+    AcquisitionFolder folder;
+    writeFilterLibrary(folder.folder());
+    writeAngleImage();
+    // The centre cell of the computed triangle (column 3, row 3) lies at 30 degrees; it is mirrored
+    // to (4, 3), (3, 4) and (4, 4).
+    CILImage angles;
+    const QString strAngles = getHXPath(HX_AOICORRDB_PATH, true) + QStringLiteral("Tray_2_FOV-C.tiff");
+    ASSERT_TRUE(angles.LoadFromTIFFFile(strAngles));
+    angles.setValue(3L, 3L, 30.0);
+    ASSERT_TRUE(angles.saveAsTIFF(strAngles));
+    auto dataset = aoiDataset(folder);
+    const QString probe = writeProbe(folder.folder());
+    folder.log().clear();
+    ASSERT_EQ(doAOICorrection(dataset.get(), QStringLiteral("MyProbe"), probe), 0);
+    EXPECT_EQ(folder.log().count(QStringLiteral("The angle is too high. There is no appropriate reference filter spectral data"), 3),
+              1);
+    const CILImage* working = dataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    for (long y = 0; y < 8; ++y) {
+        for (long x = 0; x < 8; ++x) {
+            const bool bSteep = (x == 3 || x == 4) && (y == 3 || y == 4);
+            const double expected = x == 4 && y == 4 ? 0.0 : bSteep ? 1000.0 : 1000.0 / expectedFactor(x, y);
+            EXPECT_NEAR(at(*working, x, y), expected, 1e-2) << x << "," << y;
+        }
+    }
+    CILImage saved;
+    ASSERT_TRUE(saved.LoadFromTIFFFile((folder.folder() + QStringLiteral("/MyProbe640.TIF"))));
+    EXPECT_FLOAT_EQ(at(saved, 3, 4), 0.0f);
+}
+
 TEST(AOICorrection, Failures_Table_Status31ImageUnchanged)
 {
     struct Case {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -88,17 +90,38 @@ TEST(RoiSubjectFinder, Photographs_BoxesFoundOrderedAndFiltered)
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_TRUE(sameRect(rects[0], 2, 55, 40, 95));
 
-    // A blob in the top fifth is dropped; with only such blobs nothing is found.
+    // A blob in the top fifth is dropped.
     Photo top(200, 150);
     top.box(20, 5, 60, 26);
     top.box(120, 55, 160, 95);
     rects = top.find();
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0].left, 120);
-    Photo none(200, 150);
-    none.box(20, 5, 60, 26);
-    rects = none.find(&bFound);
-    EXPECT_TRUE(rects.empty());
+    EXPECT_TRUE(sameRect(rects[0], 120, 55, 160, 95));
+}
+
+// When no object is left, neither after the threshold nor after the small and off-centre ones
+// are removed, the whole image becomes one object: one rectangle covering the whole photograph.
+TEST(RoiSubjectFinder, NoObjectLeft_OneRectangleOverTheWholeImage)
+{
+    const struct {
+        const char* name;
+        std::function<void(Photo&)> draw;
+    } cases[] = {
+        {"only a blob in the top fifth", [](Photo& p) { p.box(20, 5, 60, 26); }},
+        {"only a speck the opening removes", [](Photo& p) { p.box(100, 75, 102, 77); }},
+        {"only a blob in the bottom fifth", [](Photo& p) { p.box(120, 128, 160, 148); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Photo photo(200, 150);
+        c.draw(photo);
+        bool bFound = false;
+        const std::vector<Rect> rects = photo.find(&bFound);
+        EXPECT_TRUE(bFound);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_TRUE(sameRect(rects[0], 0, 0, 200, 150))
+            << rects[0].left << " " << rects[0].top << " " << rects[0].right << " " << rects[0].bottom;
+    }
 }
 
 TEST(RoiSubjectFinder, TouchingAnimals_SplitByErosion)
@@ -250,6 +273,46 @@ TEST(RoiAutoMeasurement, AutoAll_OneROIPerBlobAndNoStall)
     EXPECT_EQ(d.roiManager()->roiCount(), 4);
 }
 
+// The dataset is closed while "Auto All" runs on it (in the events the run lets through after each
+// ROI): the run stops there and ends its long process without using the dataset again.
+TEST(RoiAutoMeasurement, AutoAll_DatasetDeletedDuringTheRun_StopsWithoutUsingIt)
+{
+    ProgressBarScope progress;
+    LoadedDataset loaded(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("AU4"), 128);
+    ASSERT_EQ(loaded.eStatus, HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = loaded.pDataset.get();
+    CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    const int centres[3][2] = {{30, 30}, {90, 40}, {40, 95}};
+    fill(pWorking, [&](long x, long y) {
+        double v = 0;
+        for (const auto& c : centres)
+            v += 1000 * std::exp(-((x - c[0]) * (x - c[0]) + (y - c[1]) * (y - c[1])) / (2 * 2.5 * 2.5));
+        return v;
+    });
+    tagAutoROIInfo settings;
+    settings.dThresholdPercent = 50;
+    settings.dMinSize = 4;
+    settings.dLowerLimitMultiple = 1;
+    settings.dColorScaleMin = 100;
+    // The first ROI made asks for the dataset to be closed at the next events.
+    QObject context;
+    int nCreated = 0;
+    QObject::connect(pDataset->roiManager(), &CROIManager::signalUpdateUserROISaveButton, &context, [&]() {
+        if (++nCreated == 1)
+            QTimer::singleShot(0, &context, [&]() {
+                CHXSDataset::removeDataset(loaded.pDataset.get());
+                loaded.pDataset.reset();
+            });
+    });
+    CROIAuto autoROI;
+    bool bContinue = true;
+    EXPECT_EQ(autoROI.createAutoAllMeasROIs(pDataset, &settings, kAutoMeasRect, &bContinue, false, 30),
+              HXS_PROCESS_ABORTED);
+    EXPECT_EQ(loaded.pDataset, nullptr);
+    EXPECT_GE(nCreated, 1);
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_AUTO_ROI));
+}
+
 TEST(RoiAutoSubject, Photograph_BoxBecomesSubjectROIAndPhotoUnchanged)
 {
     corrtest::AcquisitionFolder folder(QStringLiteral("AUS1"));
@@ -279,4 +342,34 @@ TEST(RoiAutoSubject, Photograph_BoxBecomesSubjectROIAndPhotoUnchanged)
     EXPECT_NEAR(w, 41 * k + 8, 1e-9);
     EXPECT_NEAR(h, 40 * k + 8, 1e-9);
     EXPECT_EQ(pPhoto->getDataType(), HXS_DT_FLOAT);
+}
+
+// A photograph in which nothing is left to find (one blob in the top fifth only) gives one subject
+// ROI over the whole photograph, in the same placement as any other box.
+TEST(RoiAutoSubject, NothingLeftInThePhotograph_OneSubjectROIOverTheWholeImage)
+{
+    corrtest::AcquisitionFolder folder(QStringLiteral("AUS2"));
+    CILImage photo = corrtest::filledImage(HXS_DT_UINT16, 200, 150, 1000);
+    for (long y = 5; y < 26; ++y)
+        for (long x = 20; x < 60; ++x)
+            photo.setValue(y, x, 30000.0);
+    folder.image(HXS_IMAGE_PHOTOGRAPHIC, photo, {"Binning Factor=1", "Field of View=20"});
+    auto d = folder.load();
+    ASSERT_NE(d->getCoreImage(HXS_IMAGE_PHOTOGRAPHIC), nullptr);
+    tagAutoROIInfo settings;
+    CROIAuto autoROI;
+    bool bContinue = false;
+    autoROI.createAutoROIs(d.get(), 0x01010002L, 0, &settings, &bContinue, false, HXSPT());
+    EXPECT_TRUE(bContinue);
+    ASSERT_EQ(d->roiManager()->roiCount(), 1);
+    CROIBase* p = d->roiManager()->getROIObjectList().first();
+    EXPECT_EQ(p->getROIName(), QStringLiteral("Subject 1"));
+    double x = 0, y = 0, w = 0, h = 0;
+    p->getCenterPos(x, y);
+    p->getSize(w, h);
+    const double k = 362.0 / 200;
+    EXPECT_NEAR(x, 100 * k, 1e-9);
+    EXPECT_NEAR(y, 362 - 75 * k + 4, 1e-9);
+    EXPECT_NEAR(w, 200 * k + 8, 1e-9);
+    EXPECT_NEAR(h, 150 * k + 8, 1e-9);
 }

@@ -412,6 +412,45 @@ TEST(RoiRecordFile, KineticROI_FramesWrittenAndFilledOnLoad)
     EXPECT_EQ(keys2, keys);
 }
 
+// A label the user types for a kinetic ROI (the ROI on show, through the ROI properties) is saved
+// with every frame of it and is the label again when the dataset is opened once more.
+TEST(RoiRecordFile, KineticROI_TypedLabelSavedAndBackAfterReopening)
+{
+    KineticDataset k;
+    ASSERT_EQ(k.status, HXS_NO_PROBLEM);
+    CROIManager* m = k.d.roiManager();
+    m->setKineticROIsFor(QStringLiteral("ROI 1"), {{0, frameROI(100, 1)}, {1, frameROI(150, 1)}, {2, frameROI(200, 1)}});
+    const std::unique_ptr<CROIBase> pFirstFrame(frameROI(100, 1));
+    ASSERT_TRUE(m->createROI(pFirstFrame.get()));
+    ASSERT_EQ(m->roiCount(), 1);
+    CROIBase* pList = m->getROIObjectList().first();
+    // The user looks at the last frame while typing the label.
+    k.d.displayKineticFrame(3);
+    m->selectROI(pList, false);
+    m->setLabelText(QStringLiteral("Tumour"));
+    ASSERT_NE(pList->getLabel(), nullptr);
+    ASSERT_EQ(pList->getLabel()->getLabelText(), QStringLiteral("Tumour"));
+    ASSERT_EQ(k.d.saveDataset(), HXS_NO_PROBLEM);
+
+    CHXSDataset reopened;
+    ASSERT_EQ(reopened.loadDataset(k.dir.filePath(QStringLiteral("KR.dcm")), nullptr, false, false), HXS_NO_PROBLEM);
+    reopened.setDatasetType(HXS_DATASET_DICOM);
+    reopened.setKineticDurationSpan(1, 3);
+    CHXSDataset::addDataset(&reopened);
+    reopened.roiManager()->loadKineticROIData();
+    ASSERT_EQ(reopened.roiManager()->roiCount(), 1);
+    CROIBase* pShown = reopened.roiManager()->getROIObjectList().first();
+    ASSERT_NE(pShown->getLabel(), nullptr);
+    EXPECT_EQ(pShown->getLabel()->getLabelText(), QStringLiteral("Tumour"));
+    const QMap<int, CROIBase*> frames = reopened.roiManager()->getKineticROIObjectList().value(QStringLiteral("ROI 1"));
+    EXPECT_EQ(frames.keys(), (QList<int>{0, 1, 2}));
+    for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
+        ASSERT_NE(it.value()->getLabel(), nullptr) << "frame " << it.key();
+        EXPECT_EQ(it.value()->getLabel()->getLabelText(), QStringLiteral("Tumour")) << "frame " << it.key();
+    }
+    CHXSDataset::removeDataset(&reopened);
+}
+
 TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile)
 {
     ActiveUser eve(QStringLiteral("EVE"));

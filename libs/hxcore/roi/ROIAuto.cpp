@@ -283,9 +283,10 @@ private:
     size_t m_nAt = 0;
 };
 
-// Ends the automatic run's long process and re-enables the windows on every way out.
+// Ends the automatic run's long process and re-enables the windows on every way out. The
+// dataset can be closed in the events the run lets through: its windows are left alone then.
 struct AutoRunScope {
-    CHXSDataset* pDataset = nullptr;
+    QPointer<CHXSDataset> pDataset;
     bool bActive = false;
     QString strText;
     int nStep = 0;

@@ -417,7 +417,9 @@ private:
     friend class CROIManagerTestAccess;
 
     // Records and names.
-    QString recordString(CROIBase* pROI);
+    /// The record of \a pROI; its label is that of \a pLabelOwner when given (the ROI on show of a
+    /// kinetic ROI, whose label the user edits, for each of its frames).
+    QString recordString(CROIBase* pROI, CROIBase* pLabelOwner = nullptr);
     CROIBase* buildROIFromRecord(tagROIInfo& sInfo, bool bSizeInObjectUnits, bool bKeepRecordIndex);
     bool rebuildContour(CROIBase* pROI, const tagROIInfo& sInfo);
     /// Name, index and object id of a new ROI of \a lType with index \a lIndex.

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -94,8 +95,10 @@ void hxroi::logMessage(const QString& strMessage, long nType)
 
 // ---- Writing -------------------------------------------------------------------------------------
 
-QString CROIManager::recordString(CROIBase* pROI)
+QString CROIManager::recordString(CROIBase* pROI, CROIBase* pLabelOwner)
 {
+    if (!pLabelOwner)
+        pLabelOwner = pROI;
     CHXSDataset* d = m_pDataset;
     const long code = pROI->getObjectType();
     QString strKind, strShape;
@@ -136,7 +139,8 @@ QString CROIManager::recordString(CROIBase* pROI)
     s += QStringLiteral("Width=") + fmt12(std::fabs(pw)) + QLatin1Char(';');
     s += QStringLiteral("Height=") + fmt12(std::fabs(ph)) + QLatin1Char(';');
     s += QStringLiteral("Angle=") + QString::asprintf("%.4lf", -pROI->getRotationAngle()) + QLatin1Char(';');
-    s += QStringLiteral("Label=") + (pROI->getLabel() ? pROI->getLabel()->getLabelText() : QString()) + QLatin1Char(';');
+    CROILabel* pLabel = pLabelOwner->getLabel();
+    s += QStringLiteral("Label=") + (pLabel ? pLabel->getLabelText() : QString()) + QLatin1Char(';');
     s += QStringLiteral("cm per pixel=") + fmt12(d->getCmPerPixel()) + QLatin1Char(';');
     double r = 0.0, g = 0.0, b = 0.0;
     pROI->getColor(r, g, b);
@@ -191,8 +195,8 @@ void CROIManager::saveROIData(CPLClickInfo* pRecord)
         return;
     pROIs->clearKeyValuePairs();
 
-    // Each kinetic frame is written from its own ROI under the list ROI's name; the ROIs shown
-    // stay as they are.
+    // Each kinetic frame is written from its own ROI under the list ROI's name, with the label of
+    // the list ROI (the one the user sees and renames); the ROIs shown stay as they are.
     for (CROIBase* pROI : qAsConst(m_oROIObjectList)) {
         if (!pROI)
             continue;
@@ -212,7 +216,7 @@ void CROIManager::saveROIData(CPLClickInfo* pRecord)
             const long shape = shapeOf(pFrame->getObjectType());
             if ((fw == 0.0 && fh == 0.0) || (shape != 1 && shape != 2 && shape != 15))
                 continue;
-            pKinetic->addKeyValue(strName + QStringLiteral(" Frame%1").arg(j), recordString(pFrame));
+            pKinetic->addKeyValue(strName + QStringLiteral(" Frame%1").arg(j), recordString(pFrame, pROI));
         }
     }
     m_bROIsChanged = false;
@@ -343,9 +347,12 @@ bool CROIManager::rebuildContour(CROIBase* pROI, const tagROIInfo& r)
         dirs[static_cast<size_t>(i)] = static_cast<uint32_t>(r.strDirections.at(i).digitValue());
     tagContourTraceInfo trace{n, xs.data(), ys.data(), static_cast<int>(py), static_cast<int>(px), dirs.data()};
     CROIAuto::getXYPointsFromDirectionPts(&trace, pImage->getWidth(), pImage->getHeight());
+    // The decoder fills at most width x height points; the contour ends at the last one it
+    // filled, never at the zeros behind it.
+    const long nPoints = std::min(n, nCapacity);
 
-    std::vector<Coord2d> points(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i) {
+    std::vector<Coord2d> points(static_cast<size_t>(nPoints));
+    for (long i = 0; i < nPoints; ++i) {
         // Chain positions may step left of or above the first pixel; read them back as signed.
         const double x = static_cast<int32_t>(xs[static_cast<size_t>(i)]) + 0.5;
         const double y = static_cast<int32_t>(ys[static_cast<size_t>(i)]) + 0.5;
@@ -365,7 +372,7 @@ bool CROIManager::rebuildContour(CROIBase* pROI, const tagROIInfo& r)
     }
     auto* pContour = static_cast<CROIContour*>(pROI);
     pContour->setDeltaPoints(r.nXDelta, r.nYDelta);
-    pContour->setEdgeCoords(points.data(), n);
+    pContour->setEdgeCoords(points.data(), nPoints);
     pContour->setStartPoints(start.x, start.y);
     pContour->setDirections(r.strDirections);
     return true;

@@ -302,8 +302,10 @@ void remove_small_objects_from_labeled_image(image8& image, int d)
     h[0] = 0;
     const int largest = image.data.empty() ? 0 : *std::max_element(h.cbegin(), h.cend());
     const int T = d != 0 ? largest / d : largest;
+    // The background's area counts as 0: with no object as large as d (also with no object at
+    // all) T is 0 and the whole image becomes one object.
     for (unsigned char& v : image.data)
-        v = v != 0 && h[v] >= T ? 1 : 0;
+        v = h[v] >= T ? 1 : 0;
 }
 
 int count_objects_in_labeled_image(const image8& labels)

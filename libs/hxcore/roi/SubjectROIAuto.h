@@ -54,6 +54,8 @@ using image8 = matrix<unsigned char>;
 
 /// Appends the rectangles of the subjects of the photograph (16-bit pixels, row after row) to
 /// \a rects and sorts them by left edge; false, with \a rects unchanged, when every pixel is equal.
+/// When no object survives the threshold and the removal of small and off-centre objects, the
+/// whole image becomes one object: the one rectangle covers the whole image.
 HXCORE_EXPORT bool find_subject_roi(const unsigned short* pPixels, int nWidth, int nHeight, std::vector<rect>& rects);
 /// The pipeline on an 8-bit image (used as working space); \a oResult receives the label image.
 HXCORE_EXPORT void auto_subject_roi(image8& oImage, image8& oResult);
@@ -80,8 +82,9 @@ HXCORE_EXPORT void threshold(const matrix<int>& oIn, image8& oOut, int nThreshol
 HXCORE_EXPORT void label(const image8& oMask, image8& oLabels);
 
 HXCORE_EXPORT void map_label_to_area(const image8& oLabels, matrix<int>& oAreas);
-/// The image becomes a mask of the labelled pixels whose region's area is at least the largest
-/// area divided by \a d.
+/// The image becomes a mask of the pixels whose region's area is at least the largest area
+/// divided by \a d, the background's area counting as 0. When the largest area is below \a d
+/// (also when there is no object) every pixel becomes 1.
 HXCORE_EXPORT void remove_small_objects_from_labeled_image(image8& oImage, int d);
 HXCORE_EXPORT void remove_outside_objects_from_labeled_image(image8& oLabels);
 HXCORE_EXPORT int count_objects_in_labeled_image(const image8& oLabels);

@@ -277,8 +277,14 @@ void CHXSImageView::onLayoutChange()
     if (!m_pImageDetails)
         return;
     m_pImage = m_pImageDetails->getImage();
-    if (!m_pImage || m_pImage->getWidth() <= 0 || m_pImage->getHeight() <= 0)
+    // Without an image (or with an empty one) there is nothing to lay out; the comment editor
+    // still closes and the view is drawn again, as after any layout.
+    if (!m_pImage || m_pImage->getWidth() <= 0 || m_pImage->getHeight() <= 0) {
+        if (m_pCommentEditor)
+            m_pCommentEditor->hide();
+        update();
         return;
+    }
     const S3DViewSettings prefs = viewPreferences();
     QFont legend;
     legend.setPointSize(std::max(1, prefs.m_n2DTextSize + 1));

@@ -76,9 +76,10 @@ bool CHXSImageView::initShaders()
     auto* pOverlay = m_pImage && m_pImage->isOverlay() ? dynamic_cast<CHXSOverlayImage*>(m_pImage) : nullptr;
     if (!pOverlay)
         return false;
+    // Without the multitexture entry points this paint draws the overlay's own pixels; the next
+    // paint of an overlay tries (and reports) again.
     if (!glActiveTextureARB || !glMultiTexCoord2fARB || !glClientActiveTextureARB) {
         logError(QStringLiteral("One or more GL_ARB_multitexture functions were not found."));
-        m_bShaderFailed = true;
         return false;
     }
     if (!m_pShaderProgram->activate()) {

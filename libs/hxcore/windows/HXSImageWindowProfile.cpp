@@ -4,6 +4,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxcore/windows/KineticProfileDataThread.h"
 #include "hximage/CILImage.h"
@@ -194,13 +195,19 @@ bool CHXSImageWindow::getKineticPlotData(QVector<float>* pMaxValues, QVector<flo
                                          bool bFilteredPlot)
 {
     if (bUpdate && !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_PROFILE)) {
-        // The profile is made again while it holds fewer points than the file has luminescent
-        // frames.
+        // The profile is made again while it holds fewer points than the dataset's file has
+        // frames (half of them in an overlay dataset, whose odd frames are photographs).
         const int nSize = kineticProfileSize();
-        if (nSize == 0)
+        if (nSize == 0) {
             generateKineticPlot(true);
-        else if (!m_bProfileAborted && nSize < m_pDataset->getTotalLuminKineticFrames(false))
-            generateKineticPlot(false);
+        } else if (!m_bProfileAborted) {
+            const CDicomImporter* pFile = m_pDataset->getDicomImporter();
+            int nFileFrames = pFile ? pFile->getTotalFrames() : 0;
+            if (m_pDataset->isKineticOverlayDataset())
+                nFileFrames /= 2;
+            if (nSize < nFileFrames)
+                generateKineticPlot(false);
+        }
     }
     if (m_bProfileAborted) {
         m_bProfileAborted = false;

@@ -4,7 +4,6 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hximage/CILImage.h"
-#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 
 CKineticProfileDataThread::CKineticProfileDataThread(CHXSImageWindow* pWindow)
@@ -33,15 +32,9 @@ void CKineticProfileDataThread::run()
             continue;
         CILImage oFrame;
         pDataset->getKineticFrame(&oFrame, HXS_IMAGE_LUMINESCENT, nIndex, false);
-        if (!oFrame.hasData()) {
-            // A short or damaged file: the points so far stay, the calculation ends here.
-            postLogEntry(QStringLiteral("Reading kinetic frame %1 of %2 failed; the kinetic profile stops there.")
-                             .arg(nIndex + 1)
-                             .arg(pDataset->getClickNumber()),
-                         2);
-            return;
-        }
-        m_pWindow->addTimePoint(nIndex, &oFrame);
+        // A frame that cannot be read adds no point; the frames after it are still plotted.
+        if (oFrame.hasData())
+            m_pWindow->addTimePoint(nIndex, &oFrame);
         if (m_bStop.load())
             return;
     }

@@ -3,7 +3,8 @@
 ///
 /// It reads the luminescent frames of the dataset's span (CCD defects fixed) and adds each frame's
 /// peak to the window's profile, skipping frames whose time is already there, so an interrupted
-/// calculation continues where it stopped. The GUI thread sets the stop flag and polls isRunning
+/// calculation continues where it stopped. A frame that cannot be read adds no point, and the
+/// frames after it are still read. The GUI thread sets the stop flag and polls isRunning
 /// while processing events; the thread is never terminated. The window owns the thread and keeps
 /// at most one. The thread reads frames of the dataset only while the window's kinetic controls
 /// are disabled, so the GUI thread reads none at the same time.

@@ -6,6 +6,7 @@
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/views/HXSImageView.h"
+#include "hxcore/views/HXSTag.h"
 
 using hxgltest::drag;
 using hxgltest::sendMouse;
@@ -69,6 +70,52 @@ TEST(ImageViewMouse, ZoomArea_DragAndEscape_ZoomsOrCancels)
     EXPECT_FLOAT_EQ(c.view->zoomX(), 1.0f);
     EXPECT_FLOAT_EQ(c.view->zoomRect().x2, before.x2);
     EXPECT_FLOAT_EQ(c.view->zoomAreaRect().x2, 0.0f);
+}
+
+// With the zoom-by-rectangle tool on, a click that drags no zoom area (one beside the image, where
+// the ruler strip lies, or one on a tag) leaves the view where it is: zoomed in and then panned, it
+// does not jump back to where the zoom left it.
+TEST(ImageViewMouse, ZoomArea_ClickBesideTheImageOrOnATag_LeavesTheView)
+{
+    for (const bool bTag : {false, true}) {
+        SCOPED_TRACE(bTag ? "on a tag" : "beside the image");
+        MouseScene s;
+        ASSERT_TRUE(s.ready());
+        const tag_hxscord r = s.view->getImageRect();
+        ASSERT_GE(r.x1, 2.0f);
+        QPointF pos(r.x1 / 2, s.view->height() / 2.0);
+        if (bTag) {
+            s.view->setRightClick(s.view->getViewWidth() * 0.4f, s.view->getViewHeight() * 0.4f);
+            s.view->insertTag();
+            s.view->grabFramebuffer();
+            // The middle of the tag's box, which is drawn over the whole view whatever the zoom.
+            const CHXSTag* pTag = s.view->getTagList().last();
+            const tag_hxspt p = pTag->getCoordinates();
+            const double vx = p.x - 2 + pTag->getWidth() / 2.0, vy = p.y - 3 + pTag->getHeight() / 2.0;
+            pos = QPointF(r.x1 + vx / s.view->getViewWidth() * r.x2,
+                          s.view->height() - (r.y1 + vy / s.view->getViewHeight() * r.y2));
+        }
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(s.view->onZoomIn());
+        s.view->grabFramebuffer();
+        s.layout()->bPan = true;
+        drag(*s.view, QPointF(130, 130), QPointF(150, 130), 1);
+        s.layout()->bPan = false;
+        s.layout()->bZoomRect = true;
+        const tag_hxscord before = s.view->zoomRect();
+        const float fZoom = s.view->zoomX();
+        ASSERT_GT(fZoom, 1.0f);
+        sendMouse(*s.view, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+        sendMouse(*s.view, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(*s.view, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+        s.view->grabFramebuffer();
+        const tag_hxscord after = s.view->zoomRect();
+        EXPECT_FLOAT_EQ(after.x1, before.x1);
+        EXPECT_FLOAT_EQ(after.x2, before.x2);
+        EXPECT_FLOAT_EQ(after.y1, before.y1);
+        EXPECT_FLOAT_EQ(after.y2, before.y2);
+        EXPECT_FLOAT_EQ(s.view->zoomX(), fZoom);
+    }
 }
 
 TEST(ImageViewMouse, Pan_DragWhileZoomedOrNot_MovesOnlyWhenZoomed)

@@ -1,12 +1,15 @@
 // The dataset view's picture: an acquisition's overlay in its palette's colours, through the
 // colour-map program and through the image library's own drawing, with its textures kept and
-// rebuilt as the image and its colour table change.
+// rebuilt as the image and its colour table change, and the error and fall-back at each paint on a
+// driver without the multitexture entry points.
 
 #include "GlTestSupport.h"
+#include "GlewEntryPoints.h"
 
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
 #include "hximage/CILPalette.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -118,6 +121,38 @@ TEST(ImageViewPaint, Overlay_Shader_BlocksInPaletteColoursPhotographBelowMinimum
     ASSERT_TRUE(s.view->lastPaintUsedShader());
     s.expectBlocks(frame, kShaderTolerance);
     EXPECT_EQ(colourDistance(s.expected(0), s.photoColour()), 0) << "block 0 lies below the colour-scale minimum";
+}
+
+// A driver without the multitexture entry points: each paint of the overlay tries the colour-map
+// program again, writes the error entry again and draws the overlay's own pixels.
+TEST(ImageViewPaint, Overlay_NoMultitexture_ErrorAtEachPaintAndOverlayOwnPixels)
+{
+    hxviewtest::ViewPreferences prefs;
+    hxgltest::GrabKeeper keeper;
+    OverlayScene s;
+    ASSERT_TRUE(s.ready());
+    // The view's first paint (which sets GLEW up) shows the plain luminescent image, which never
+    // goes through the program.
+    s.view->setImageDetails(s.dataset->getImage(HXS_IMAGE_LUMINESCENT));
+    ASSERT_TRUE(hxgltest::showAndWait(*s.view));
+    s.grab();
+    hxtest::PostedLogEntries log;
+    const QString strError = QStringLiteral("One or more GL_ARB_multitexture functions were not found.");
+    {
+        hxgltest::MissingMultitexture missing;
+        s.view->setImageDetails(s.details);
+        for (int nPaint = 1; nPaint <= 2; ++nPaint) {
+            const QImage frame = s.grab();
+            keeper.keep(QStringLiteral("no-multitexture-%1").arg(nPaint), frame);
+            EXPECT_FALSE(s.view->lastPaintUsedShader()) << "paint " << nPaint;
+            EXPECT_EQ(log.count(strError, 3), nPaint);
+            s.expectBlocks(frame, kShaderTolerance);
+        }
+    }
+    // With the entry points there again, the next paint uses the program.
+    s.grab();
+    EXPECT_TRUE(s.view->lastPaintUsedShader());
+    EXPECT_EQ(log.count(strError, 3), 2);
 }
 
 TEST(ImageViewPaint, Overlay_ColourScaleChange_PixelsChangeTexturesKept)

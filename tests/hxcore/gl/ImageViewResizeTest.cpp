@@ -1,9 +1,10 @@
 // Comment boxes and the comment editor of the dataset view resized by dragging their borders with
 // the mouse: the cursors the borders show, the edges that follow the pointer, and the sizes below
-// which neither shrinks.
+// which neither shrinks; the editor also closes at a layout that finds no image.
 
 #include "GlTestSupport.h"
 
+#include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/views/HXSImageView.h"
 #include "hxcore/views/HXSTag.h"
 
@@ -176,4 +177,23 @@ TEST(ImageViewResize, CommentEditor_FrameCursorsAndMinimumSize)
     EXPECT_EQ(pEditor->width(), 140);
     EXPECT_EQ(pEditor->x(), r.x() - 41);
     EXPECT_EQ(pEditor->height(), 30);
+}
+
+// Image details without an image (an image given back while the editor is open): the layout has
+// nothing to fit, and still closes the comment editor as every layout does.
+TEST(ImageViewResize, CommentEditor_ClosedByALayoutWithoutImage)
+{
+    hxviewtest::ViewPreferences prefs;
+    CommentScene scene;
+    ASSERT_TRUE(scene.ready());
+    scene.view->setPick(99, scene.comment->getName());
+    scene.view->openEditor();
+    QTextEdit* pEditor = scene.view->getCommentEditor();
+    ASSERT_TRUE(pEditor->isVisible());
+    CHXSImageDetails* pShown = scene.dataset->getImage(HXS_IMAGE_LUMINESCENT);
+    CHXSImageDetails noImage(scene.dataset->getImageList(), HXS_IMAGE_LUMINESCENT);
+    scene.view->setImageDetails(&noImage);
+    EXPECT_FALSE(pEditor->isVisible());
+    scene.view->grabFramebuffer();
+    scene.view->setImageDetails(pShown);
 }

@@ -374,7 +374,7 @@ TEST(ImageWindowSave, UnwritableChosenFolder_RefusedAndWritesNothing)
 
 TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionFolder)
 {
-    enum class Answer { Cancel, No, YesSaved, YesSaveFails };
+    enum class Answer { Cancel, No, YesSaved, YesSavedInside, YesFolderNotMade, YesSaveFails };
     struct Case {
         const char* name;
         Answer eAnswer;
@@ -384,6 +384,11 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         {"cancel keeps everything", Answer::Cancel, false, true},
         {"no closes and drops the acquisition", Answer::No, true, false},
         {"yes saves, closes and drops the acquisition", Answer::YesSaved, true, false},
+        {"yes saves into the acquisition folder, closes and keeps it with the copy", Answer::YesSavedInside, true, true},
+        // A file in the place of the new click folder: the folder cannot be made (not a
+        // write-protected folder), and the window and its changes stay all the same.
+        {"yes whose click folder cannot be made keeps window and acquisition", Answer::YesFolderNotMade, false, true},
+        // Last: a user for whom file modes count nothing skips it.
         {"yes with a failed save keeps window and acquisition", Answer::YesSaveFails, false, true},
     };
     for (const Case& c : cases) {
@@ -415,6 +420,20 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         case Answer::YesSaved:
             script.press(QMessageBox::Yes).choose(strSaved);
             break;
+        case Answer::YesSavedInside:
+            QDir().mkpath(strAcquired + QStringLiteral("keep"));
+            script.press(QMessageBox::Yes).choose(strAcquired + QStringLiteral("keep"));
+            break;
+        case Answer::YesFolderNotMade: {
+            QFile file(strSaved + QStringLiteral("/C1"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.close();
+            script.press(QMessageBox::Yes).choose(strSaved).then([](QWidget* pWidget) {
+                if (auto* pDialog = qobject_cast<QDialog*>(pWidget))
+                    pDialog->accept();
+            });
+            break;
+        }
         case Answer::YesSaveFails:
             pReadOnly = std::make_unique<hxtest::ReadOnlyFolder>(strLocked);
             if (!pReadOnly->isEffective())
@@ -441,6 +460,13 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         }
         if (c.eAnswer == Answer::YesSaved) {
             EXPECT_TRUE(QFile::exists(strSaved + QStringLiteral("/C1/ClickInfo.txt")));
+        }
+        if (c.eAnswer == Answer::YesSavedInside) {
+            EXPECT_TRUE(QFile::exists(strAcquired + QStringLiteral("keep/C1/ClickInfo.txt")));
+        }
+        if (c.eAnswer == Answer::YesFolderNotMade) {
+            EXPECT_EQ(script.unused(), 0);
+            EXPECT_TRUE(QFileInfo(strSaved + QStringLiteral("/C1")).isFile());
         }
     }
 }

@@ -4,6 +4,7 @@
 // folder is emptied.
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
@@ -16,6 +17,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hxtest/TestMain.h"
 
 #include "../DatasetFixture.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QSpinBox>
 #include <QTimer>
@@ -286,6 +289,146 @@ TEST(ImageWindowKinetic, Profile_OnOpenHoldsEachFramesMaximumAtItsTime_AndIsReco
     expectProfile();
     // The frame on show is back where it was, and nothing was changed.
     EXPECT_FALSE(pDataset->isModified());
+}
+
+namespace {
+
+// The file offset at which frame \a nFrame of a file of writeKineticFile starts: its first
+// values are 100 x (nFrame + 1) + 0, 1, 2, ... as little-endian 16-bit words.
+qint64 frameOffset(const QByteArray& bytes, int nFrame)
+{
+    QByteArray pattern;
+    for (int i = 0; i < 7; ++i) {
+        const int v = 100 * (nFrame + 1) + i;
+        pattern.append(char(v & 0xFF));
+        pattern.append(char(v >> 8));
+    }
+    return bytes.indexOf(pattern);
+}
+
+// A kinetic file of \a nFrames luminescent frames followed by one read-bias frame, as an
+// acquisition that measured its read bias writes it.
+QString writeKineticFileWithReadBias(const QString& strPath, const QString& strClickNumber, int nFrames)
+{
+    const int nWidth = 24, nHeight = 18;
+    CDicomExporter exporter;
+    exporter.initDicomFile(strPath, true, nWidth, nHeight, 0, 2);
+    std::vector<unsigned short> pixels(size_t(nWidth) * size_t(nHeight));
+    for (int f = 0; f <= nFrames; ++f) {
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned short>(f < nFrames ? 100 * (f + 1) + i % 7 : 50);
+        exporter.addFrameToDICOM(pixels.data(), nWidth, nHeight);
+    }
+    hxtest::ClickSpec spec;
+    spec.strClickNumber = strClickNumber;
+    spec.strClickInfoType = QStringLiteral("Kinetic");
+    hxtest::ClickImage lumin = hxtest::luminescentImage(nWidth, {{QStringLiteral("Filter"), QStringLiteral("Open")}});
+    lumin.nBinning = 1;
+    hxtest::ClickImage bias = hxtest::simpleImage(HXS_IMAGE_READBIASONLY, QStringLiteral("readbiasonly.TIF"), nWidth, 50);
+    bias.lstKeys = {{QStringLiteral("Read Bias Frame"), QString::number(nFrames)}};
+    spec.lstImages = {lumin, bias};
+    CPLClickInfo record;
+    record.loadTextBuffer(QString::fromLatin1(hxtest::clickInfoText(spec)));
+    record.setClickNumber(strClickNumber);
+    exporter.SaveClickInfo(&record);
+    return strPath;
+}
+
+} // namespace
+
+// A file that can no longer be read to its end (cut short after it was opened): the frames that
+// cannot be read add no point, the calculation goes on to the span's end, and neither the
+// calculation nor a later Refresh reports a warning.
+TEST(ImageWindowKinetic, Profile_UnreadableFramesAddNoPointAndRefreshGoesOnQuietly)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KU"), 6);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    window->getKineticPlotData(nullptr, nullptr, true, false);
+    waitForIdle();
+    ASSERT_EQ(window->kineticProfileSize(), 6);
+
+    const QString strPath = dir.filePath(QStringLiteral("KU.dcm"));
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 nCut = frameOffset(file.readAll(), 4);
+    ASSERT_GT(nCut, 0);
+    // Frame 4 loses its second half and frame 5 is gone.
+    ASSERT_TRUE(file.resize(nCut + 24 * 18));
+    file.close();
+
+    hxtest::PostedLogEntries log;
+    window->clearKineticPlotData();
+    const int nPeriod = pDataset->getKineticFrequency();
+    for (int nRefresh = 0; nRefresh < 2; ++nRefresh) {
+        SCOPED_TRACE(nRefresh == 0 ? "first calculation" : "Refresh");
+        QVector<float> vecMax, vecTime;
+        window->getKineticPlotData(&vecMax, &vecTime, true, false);
+        waitForIdle();
+        ASSERT_TRUE(window->getKineticPlotData(&vecMax, &vecTime, false, false));
+        ASSERT_EQ(vecMax.size(), 4);
+        for (int f = 0; f < 4; ++f) {
+            EXPECT_FLOAT_EQ(vecMax[f], 100.0f * (f + 1) + 6.0f) << "frame " << f;
+            EXPECT_FLOAT_EQ(vecTime[f], HXSWindowRules::kineticFrameTime(f, 0, nPeriod)) << "frame " << f;
+        }
+        for (const auto& entry : log.entries())
+            EXPECT_NE(entry.first, 2) << entry.second.toStdString();
+        log.clear();
+    }
+}
+
+// A Refresh makes the profile again while it holds fewer points than the dataset's file has
+// frames: a file that also holds its read-bias frame has one frame more than the profile has
+// points, so the Refresh runs a pass, which finds every frame's time in the profile and changes
+// no point. A file of luminescent frames only is complete, and the Refresh shows the profile as
+// it is.
+TEST(ImageWindowKinetic, Profile_RefreshRunsAPassWhileTheFileHasMoreFramesThanThePoints)
+{
+    const struct {
+        const char* name;
+        bool bReadBias;
+        bool bPass;
+    } cases[] = {{"luminescent frames only", false, false}, {"with the read-bias frame", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString strClick = c.bReadBias ? QStringLiteral("KB") : QStringLiteral("KL");
+        CHXSDataset* pDataset = nullptr;
+        if (c.bReadBias) {
+            const QString strPath =
+                writeKineticFileWithReadBias(dir.filePath(strClick + QStringLiteral(".dcm")), strClick, 5);
+            pDataset = new CHXSDataset;
+            ASSERT_EQ(pDataset->loadDataset(strPath, nullptr, false, false), HXS_NO_PROBLEM);
+            pDataset->setDatasetType(HXS_DATASET_DICOM);
+            CHXSDataset::addDataset(pDataset);
+            CILImage* pBias = pDataset->getCoreImage(HXS_IMAGE_READBIASONLY);
+            ASSERT_TRUE(pBias && pBias->hasData());
+            ASSERT_EQ(pDataset->getDicomImporter()->getTotalFrames(), 6);
+        } else {
+            pDataset = loadKinetic(dir.path(), strClick, 5);
+        }
+        ASSERT_NE(pDataset, nullptr);
+        ASSERT_EQ(pDataset->getTotalLuminKineticFrames(false), 5);
+        StatusProgressBar bar;
+        OpenWindow window(pDataset);
+        waitForIdle();
+        window->getKineticPlotData(nullptr, nullptr, true, false);
+        waitForIdle();
+        ASSERT_EQ(window->kineticProfileSize(), 5);
+
+        QSignalSpy passes(window.window(), &CHXSImageWindow::signalRefreshKineticPlotData);
+        QVector<float> vecMax, vecTime;
+        window->getKineticPlotData(&vecMax, &vecTime, true, false);
+        waitForIdle();
+        EXPECT_EQ(!passes.isEmpty(), c.bPass);
+        ASSERT_TRUE(window->getKineticPlotData(&vecMax, &vecTime, false, false));
+        ASSERT_EQ(vecMax.size(), 5);
+        for (int f = 0; f < 5; ++f)
+            EXPECT_FLOAT_EQ(vecMax[f], 100.0f * (f + 1) + 6.0f) << "frame " << f;
+    }
 }
 
 TEST(ImageWindowKinetic, Preview_PlaysTheFramesAndTheWindowRefusesToCloseUntilItStops)

@@ -1,6 +1,7 @@
 // A kinetic acquisition's movie export from its image window: the frames of the span recorded
 // through the real FFmpeg libraries and read back with libavformat, the upper-case extension
-// accepted, AVI refused before anything is recorded, and no file left behind by a refusal.
+// accepted, AVI or a movie while another process runs refused before anything is recorded, a
+// span without frames reported as a failure, and no file left behind by a refusal.
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -68,6 +69,46 @@ TEST(ImageWindowMovie, AviOrAnotherRunningProcess_RefusedAndNothingWritten)
     QString strAvi = dir.path() + QStringLiteral("/run.avi");
     EXPECT_EQ(window->exportActiveImage(strAvi, false), HXS_NOT_SUPPORTED);
     EXPECT_FALSE(QFile::exists(strAvi));
+
+    // While another long process runs, a movie of a type the encoder writes is refused with the
+    // failing status (not reported as done) and nothing is written.
+    StatusBar statusBar;
+    ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+    corrtest::LogCapture log;
+    ASSERT_TRUE(CHXProcess::startLongProcess(10, HXS_LONGPROCESS_GENERAL, true, QString()));
+    for (const char* pName : {"/run.mp4", "/run.MOV", "/run.mpg"}) {
+        SCOPED_TRACE(pName);
+        QString strMovie = dir.path() + QLatin1String(pName);
+        EXPECT_EQ(window->exportActiveImage(strMovie, false), HXS_PROCESS_ABORTED);
+        EXPECT_FALSE(QFile::exists(strMovie));
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Unable to Export as Movie. Another process is in progress."), 3), 3);
+    EXPECT_TRUE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_GENERAL));
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+    EXPECT_TRUE(window->getExportButton()->isEnabled());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("run.*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A kinetic dataset whose span holds no frame: the movie is reported as failed, and no file is
+// written.
+TEST(ImageWindowMovie, NoFrameInTheSpan_ReportedAsFailedAndNothingWritten)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = windowtest::loadKinetic(dir.path(), QStringLiteral("KM"), 3);
+    ASSERT_NE(pDataset, nullptr);
+    StatusBar statusBar;
+    OpenWindow window(pDataset);
+    ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+    pDataset->setKineticDurationSpan(1, 0);
+    ASSERT_EQ(pDataset->getTotalKineticFrames(true), 0);
+    corrtest::LogCapture log;
+    QString strMovie = dir.path() + QStringLiteral("/run.mp4");
+    EXPECT_EQ(window->exportActiveImage(strMovie, false), HXS_MOVIE_CREATE_FAILED);
+    EXPECT_EQ(log.count(QStringLiteral("Exporting the movie failed: no frame was written."), 3), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("File exported successfully..!"), 16));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING));
+    EXPECT_TRUE(window->getExportButton()->isEnabled());
 }
 
 TEST(ImageWindowMovie, ExportOverAnEarlierMovie_CancelKeepsItAFinishedExportReplacesIt)

@@ -168,6 +168,45 @@ TEST(SimpleImageViewMouse, ZoomArea_DragAndEscape_ZoomsOrCancels)
     EXPECT_FLOAT_EQ(c.view.zoomAreaRect().x2, 0.0f);
 }
 
+// With "Zoom Area" ticked, a click that starts no zoom-area drag (one beside the view, where the
+// ruler strip lies, or one on a tag) leaves the view where it is: zoomed in and then panned, it
+// does not jump back to where the zoom left it.
+TEST(SimpleImageViewMouse, ZoomArea_ClickBesideTheViewOrOnATag_LeavesTheView)
+{
+    for (const bool bTag : {false, true}) {
+        SCOPED_TRACE(bTag ? "on a tag" : "beside the view");
+        SquareView s;
+        QPointF pos = s.at(-1.8, 150);
+        if (bTag) {
+            s.view.setRightClick(50.0f, 50.0f);
+            s.view.InsertTag(false);
+            s.view.grabFramebuffer();
+            pos = s.at(70, 80);
+        }
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(s.view.onZoomIn());
+        s.view.action(QStringLiteral("Pan View"))->setChecked(true);
+        drag(s.view, s.at(150, 150), s.at(170, 150), 1);
+        s.view.action(QStringLiteral("Zoom Area"))->setChecked(true);
+        const tag_hxscord before = s.view.zoomRect();
+        const float fZoom = s.view.zoomX();
+        ASSERT_GT(fZoom, 1.0f);
+        sendMouse(s.view, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+        if (bTag) {
+            ASSERT_EQ(s.view.pickedTag(), s.view.getTagList().first()->getName());
+        }
+        sendMouse(s.view, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(s.view, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton);
+        s.view.grabFramebuffer();
+        const tag_hxscord after = s.view.zoomRect();
+        EXPECT_FLOAT_EQ(after.x1, before.x1);
+        EXPECT_FLOAT_EQ(after.x2, before.x2);
+        EXPECT_FLOAT_EQ(after.y1, before.y1);
+        EXPECT_FLOAT_EQ(after.y2, before.y2);
+        EXPECT_FLOAT_EQ(s.view.zoomX(), fZoom);
+    }
+}
+
 TEST(SimpleImageViewMouse, Pan_DragWhileZoomed_MovesZoomRectangle)
 {
     SquareView s;
