@@ -20,6 +20,8 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -40,6 +43,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 
@@ -120,6 +124,49 @@ TEST_F(OpenLoad, LoadFile_PathsInAnAcquisitionFolder_OpenTheAcquisition)
     QFile::rename(folder + QStringLiteral("/ClickInfo.txt"), folder + QStringLiteral("/CLICKINFO.TXT"));
     EXPECT_TRUE(CHXSMainMenu::isClickInfo(folder + QStringLiteral("/CLICKINFO.TXT")));
     EXPECT_FALSE(CHXSMainMenu::isClickInfo(folder + QStringLiteral("/ClickInfo2.txt")));
+}
+
+// Data copied from a disk that ignores letter case may spell the records in other letters: a
+// file opened beside such a record still opens its acquisition or sequence, not a new set.
+TEST_F(OpenLoad, LoadFile_FileBesideARecordInOtherLetters_OpensTheAcquisitionOrTheSequence)
+{
+    // A plain picture would ask for its "Image Properties": that dialog is answered with Cancel.
+    QStringList lstDialogs;
+    QTimer oGuard;
+    oGuard.setInterval(10);
+    QObject::connect(&oGuard, &QTimer::timeout, [&lstDialogs]() {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDialog && pDialog->windowTitle() == QLatin1String("Image Properties")) {
+            lstDialogs << pDialog->windowTitle();
+            pDialog->reject();
+        }
+    });
+    oGuard.start();
+
+    const QString strClick = QStringLiteral("OPENCASE0000000001");
+    const QString folder = acquisition(strClick);
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/ClickInfo.txt"), folder + QStringLiteral("/CLICKINFO.TXT")));
+    EXPECT_EQ(menu()->loadFile(folder + QStringLiteral("/photograph.tif"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* window = windowOf(strClick);
+    ASSERT_NE(window, nullptr) << "asked: " << lstDialogs.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(window->isVisible());
+    apptest::closeAllDataWindows();
+
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("OPENCASE0000000002");
+    spec.nSize = 16;
+    const QString sequence = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("OPENCASE_SEQ"), {spec});
+    ASSERT_FALSE(sequence.isEmpty());
+    ASSERT_TRUE(QFile::rename(sequence + QStringLiteral("/SequenceInfo.txt"), sequence + QStringLiteral("/sequenceinfo.txt")));
+    hxtest::writeFile(sequence + QStringLiteral("/notes.txt"), "notes");
+    EXPECT_EQ(menu()->loadFile(sequence + QStringLiteral("/notes.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pSequenceWindow = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (pSequence && pSequence->getSequenceName() == QStringLiteral("OPENCASE_SEQ"))
+            pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pSequenceWindow, nullptr) << "asked: " << lstDialogs.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(pSequenceWindow->isVisible());
+    EXPECT_TRUE(lstDialogs.isEmpty()) << lstDialogs.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(OpenLoad, LoadFile_OtherFiles_StatusesAndQuestions)
