@@ -17,6 +17,7 @@
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVector>
 
 #include <functional>
 
@@ -167,6 +169,39 @@ TEST_F(OpenLoad, LoadFile_FileBesideARecordInOtherLetters_OpensTheAcquisitionOrT
     ASSERT_NE(pSequenceWindow, nullptr) << "asked: " << lstDialogs.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(pSequenceWindow->isVisible());
     EXPECT_TRUE(lstDialogs.isEmpty()) << lstDialogs.join(QStringLiteral(", ")).toStdString();
+}
+
+// A freshly shown acquisition's 3D tool states start from their defaults: every 3D tool group
+// enabled, surfaces, sources and organs drawn solid and smooth lit, and the view's first camera
+// tool.
+TEST_F(OpenLoad, LoadFile_Acquisition_3DToolStatesStartFromTheirDefaults)
+{
+    const QString strClick = QStringLiteral("OPEN3DTOOLS0000001");
+    ASSERT_EQ(menu()->loadFile(acquisition(strClick) + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* window = windowOf(strClick);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->getToolInfo(), nullptr);
+    const S3DControls* p = window->getToolInfo()->get3DControls();
+    EXPECT_EQ(p->m_nCameraTool, 0);
+    EXPECT_TRUE(p->m_bPlanesEnabled && p->m_bCursorsEnabled && p->m_bBoundingBoxEnabled && p->m_bGridEnabled);
+    EXPECT_TRUE(p->m_bCopySourceEnabled && p->m_bSourceAvailable && p->m_bOrgansLoaded && p->m_bOrganFitEnabled);
+    EXPECT_EQ(QVector<bool>({p->m_bMeshDrawVertices, p->m_bMeshDrawWireFrame, p->m_bMeshDrawSolid, p->m_bMeshDrawSolidWireFrame}),
+              QVector<bool>({false, false, true, false}));
+    EXPECT_EQ(QVector<bool>({p->m_bMeshShadeBox, p->m_bMeshShadeSmoothSolid, p->m_bMeshShadeLIT, p->m_bMeshShadeSmoothLIT}),
+              QVector<bool>({false, false, false, true}));
+    EXPECT_EQ(QVector<bool>({p->m_bOrganDrawVertices, p->m_bOrganDrawWireFrame, p->m_bOrganDrawSolid,
+                             p->m_bOrganDrawSolidWireFrame}),
+              QVector<bool>({false, false, true, false}));
+    EXPECT_EQ(QVector<bool>({p->m_bOrganShadeBox, p->m_bOrganShadeSmoothSolid, p->m_bOrganShadeLIT, p->m_bOrganShadeSmoothLIT}),
+              QVector<bool>({false, false, false, true}));
+    ASSERT_TRUE(p->m_oSourceControls.contains(p->m_strCurrentSource));
+    const S3DSourceControls& source = p->m_oSourceControls[p->m_strCurrentSource];
+    EXPECT_EQ(source.nDrawMode, 2);
+    EXPECT_EQ(source.nShadeMode, 3);
+    EXPECT_EQ(QVector<bool>({source.bDrawVertices, source.bDrawWireFrame, source.bDrawSolid, source.bDrawSolidWireFrame}),
+              QVector<bool>({false, false, true, false}));
+    EXPECT_EQ(QVector<bool>({source.bShadeBox, source.bShadeSmoothSolid, source.bShadeLIT, source.bShadeSmoothLIT}),
+              QVector<bool>({false, false, false, true}));
 }
 
 TEST_F(OpenLoad, LoadFile_OtherFiles_StatusesAndQuestions)
