@@ -237,8 +237,12 @@ ESTATUS CHXSApplication::loadCustomizedUserSettings()
 {
     CPLPreferenceManager* pManager = CHXPreference::getPreferenceManager();
     if (pManager && !pManager->getActiveUser()) {
-        CHXSUserIDDialog::registerAsUserSelectionPrompt();
+        // The dialog blocks the main window and its File > Exit: the program's Quit key on the
+        // dialog sends the same request, and the start ends quietly below. Later prompts (after
+        // a log-out) are registered without it.
+        CHXSUserIDDialog::registerAsUserSelectionPrompt([this]() { closeApp(); });
         pManager->selectUser(QString());
+        CHXSUserIDDialog::registerAsUserSelectionPrompt();
     }
     if (isAppClosingStarted())
         return HXS_QUIET_END;

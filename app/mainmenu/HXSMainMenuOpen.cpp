@@ -17,6 +17,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -160,12 +161,14 @@ ESTATUS CHXSMainMenu::loadFile(QString strPath, bool bShow, downloaded_save_data
 
 ESTATUS CHXSMainMenu::loadRandomFile(const QString& strPath, bool bShow)
 {
+    // The records are found whatever the letter case of their names (data copied from a disk
+    // that ignores it).
     const QString strFolder = getFolderPath(strPath);
-    const QString strClickInfo = strFolder + QStringLiteral("/ClickInfo.txt");
-    if (QFile::exists(strClickInfo))
+    const QString strClickInfo = hxformats::findFixedName(strFolder, QStringLiteral("ClickInfo.txt"));
+    if (!strClickInfo.isEmpty())
         return loadClickInfo(strClickInfo, bShow, nullptr);
-    const QString strSequenceInfo = strFolder + QStringLiteral("/SequenceInfo.txt");
-    if (QFile::exists(strSequenceInfo))
+    const QString strSequenceInfo = hxformats::findFixedName(strFolder, QStringLiteral("SequenceInfo.txt"));
+    if (!strSequenceInfo.isEmpty())
         return loadSequenceContinuosly(strSequenceInfo, bShow, nullptr);
     QString strBare = strPath;
     while (strBare.endsWith(QLatin1Char('/')))

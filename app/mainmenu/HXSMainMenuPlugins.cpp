@@ -347,6 +347,13 @@ void CHXSMainMenu::connectPreferenceTabs()
 void CHXSMainMenu::aboutKaltraReagent()
 {
     const QString strAddress = hxapp::reagentsPageAddress();
-    if (!strAddress.isEmpty())
-        QDesktopServices::openUrl(QUrl(strAddress, QUrl::TolerantMode));
+    if (strAddress.isEmpty()) {
+        // No address comes with the program: the command says which setting to fill in.
+        const QString strStore = hxformats::programDataFolder() + QLatin1Char('/') + hxformats::settingsStoreFileName();
+        postLogEntry(tr("No address is set for the Kaltra Reagents page: enter it as \"Help/Reagents Page\" in %1.")
+                         .arg(strStore),
+                     2);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(strAddress, QUrl::TolerantMode));
 }

@@ -17,6 +17,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -354,9 +355,12 @@ void CHXSMainMenu::exportGraphics()
     CHXPreference::modifySaveFilterByPreference(strFilter);
     CHXSSettings* pSettings = CHXPreference::getSettings();
     QString strSelectedFilter;
-    QString strFileName = QFileDialog::getSaveFileName(nullptr, tr("Export Active View As"),
-                                                       pSettings ? pSettings->getRecentFilePath() : QString(),
-                                                       strFilter, &strSelectedFilter);
+    // A remembered folder that is gone (the desktop, on a machine without one) would be offered
+    // as the file name: the dialog starts in its nearest existing folder instead.
+    const QString strStart =
+        CHXSFileDialog::existingStartFolder(pSettings ? pSettings->getRecentFilePath() : QString());
+    QString strFileName =
+        QFileDialog::getSaveFileName(nullptr, tr("Export Active View As"), strStart, strFilter, &strSelectedFilter);
     if (strFileName.isEmpty())
         return;
     const int nDot = strSelectedFilter.indexOf(QLatin1Char('.'));

@@ -274,3 +274,82 @@ TEST_F(FirstPictureUnits, NoCalibrationCoefficient_WindowStaysInCounts)
         }
     }
 }
+
+// A fluorescent acquisition whose excitation filter has no ND factor cannot be shown in
+// efficiency: its Units box offers counts and radiance only, and each time the box is narrowed
+// the log says why, whatever unit is current. Two such acquisitions are worked on in turn (the
+// log drops a line that only repeats the line before it).
+TEST_F(FirstPictureUnits, FluorescentWithoutNDFactor_EveryNarrowedUnitsBox_Warning)
+{
+    apptest::LogCapture log;
+    const auto openWithoutNDFactor = [this](const QString& strClick) -> CHXSImageWindow* {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 64;
+        spec.bFluorescent = true;
+        spec.strExcitationFilter = QStringLiteral("Cy5");
+        spec.strEmissionFilter = QStringLiteral("Cy5.5");
+        const QString strFolder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+        if (strFolder.isEmpty()
+            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr) != HXS_NO_PROBLEM)
+            return nullptr;
+        QApplication::processEvents();
+        return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    };
+    const auto warningsFor = [&log](CHXSImageWindow* pWindow) {
+        return log.messages(QStringLiteral("Warning"))
+            .count(pWindow->getDataset()->getClickNumber()
+                   + QStringLiteral(": Unable to support 'Efficiency' unit as 'ND factor for Cy5' excitation filter not "
+                                    "found."));
+    };
+    const auto unitEntries = [](CHXSImageWindow* pWindow) {
+        QStringList lst;
+        for (int i = 0; i < pWindow->getUnitsBox()->count(); ++i)
+            lst << pWindow->getUnitsBox()->itemText(i);
+        return lst;
+    };
+    const auto choose = [](CHXSImageWindow* pWindow, const QString& strImage) {
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QComboBox* pDisplay = pWindow->getDisplayBox();
+        const int nIndex = pDisplay->findText(strImage);
+        ASSERT_GE(nIndex, 0) << strImage.toStdString();
+        pDisplay->setCurrentIndex(nIndex);
+        emit pDisplay->activated(nIndex);
+        QApplication::processEvents();
+    };
+    const QStringList lstNarrowed = {QStringLiteral("Counts"), QStringLiteral("Radiance (Photons)")};
+
+    CHXSImageWindow* pFirst = openWithoutNDFactor(QStringLiteral("UNITF0000000000009"));
+    ASSERT_NE(pFirst, nullptr);
+    CHXSImageWindow* pSecond = openWithoutNDFactor(QStringLiteral("UNITF0000000000010"));
+    ASSERT_NE(pSecond, nullptr);
+    for (CHXSImageWindow* pWindow : {pFirst, pSecond}) {
+        // The first show (the overlay on the photograph) narrows the box already.
+        EXPECT_EQ(unitEntries(pWindow), lstNarrowed);
+        EXPECT_GE(warningsFor(pWindow), 1) << "no word on the narrowed box at first show";
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        pickUnit(pWindow, QStringLiteral("Radiance (Photons)"));
+        ASSERT_EQ(pWindow->getDataset()->getUnit(), HXS_UNIT_RADIANCE);
+    }
+
+    // In radiance: the fluorescent image of the first, the overlay of the second, then the first
+    // again; each choice narrows the box and says so once.
+    const struct {
+        CHXSImageWindow* pWindow;
+        const char* pszImage;
+    } choices[] = {{pFirst, "Fluorescent"}, {pSecond, "Overlay"}, {pFirst, "Overlay"}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.pszImage);
+        const int nBefore = warningsFor(c.pWindow);
+        choose(c.pWindow, QString::fromLatin1(c.pszImage));
+        EXPECT_EQ(unitEntries(c.pWindow), lstNarrowed);
+        EXPECT_EQ(warningsFor(c.pWindow), nBefore + 1) << log.messages(QStringLiteral("Warning")).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(c.pWindow->getDataset()->getUnit(), HXS_UNIT_RADIANCE);
+    }
+
+    // A choice that offers counts only narrows nothing and says nothing.
+    const int nBefore = warningsFor(pSecond);
+    choose(pSecond, QStringLiteral("Photograph"));
+    EXPECT_EQ(unitEntries(pSecond), QStringList{QStringLiteral("Counts")});
+    EXPECT_EQ(warningsFor(pSecond), nBefore);
+}

@@ -11,10 +11,12 @@
 
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,23 @@ TEST(HelpMenu, UserManuals_NoFolder_NoSubmenu)
     apptest::ScopedSupportRoot root;
     QMenu help;
     EXPECT_EQ(populate(&help), nullptr);
+}
+
+// The reagents page has no address until one is set: the command says so, naming the setting
+// and the file it is kept in, rather than doing nothing without a word.
+TEST(HelpMenu, KaltraReagents_NoAddressSet_WarningNamesTheSettingAndItsFile)
+{
+    apptest::ensureProgramWindows();
+    apptest::ScopedSupportRoot root;
+    QAction* pReagents = CHXUtilityFns::getAction(QStringLiteral("Kaltra Reagents"));
+    ASSERT_NE(pReagents, nullptr);
+    apptest::LogCapture log;
+    pReagents->trigger();
+    const QStringList warnings = log.messages(QStringLiteral("Warning"));
+    ASSERT_EQ(warnings.size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral("\"Help/Reagents Page\""))) << warnings.first().toStdString();
+    EXPECT_TRUE(warnings.first().contains(hxformats::programDataFolder() + QLatin1Char('/') + hxformats::settingsStoreFileName()))
+        << warnings.first().toStdString();
 }
 
 TEST(HelpMenu, About_Closed_DialogFreed)

@@ -17,9 +17,12 @@
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -40,6 +44,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVector>
 
 #include <functional>
 
@@ -120,6 +126,82 @@ TEST_F(OpenLoad, LoadFile_PathsInAnAcquisitionFolder_OpenTheAcquisition)
     QFile::rename(folder + QStringLiteral("/ClickInfo.txt"), folder + QStringLiteral("/CLICKINFO.TXT"));
     EXPECT_TRUE(CHXSMainMenu::isClickInfo(folder + QStringLiteral("/CLICKINFO.TXT")));
     EXPECT_FALSE(CHXSMainMenu::isClickInfo(folder + QStringLiteral("/ClickInfo2.txt")));
+}
+
+// Data copied from a disk that ignores letter case may spell the records in other letters: a
+// file opened beside such a record still opens its acquisition or sequence, not a new set.
+TEST_F(OpenLoad, LoadFile_FileBesideARecordInOtherLetters_OpensTheAcquisitionOrTheSequence)
+{
+    // A plain picture would ask for its "Image Properties": that dialog is answered with Cancel.
+    QStringList lstDialogs;
+    QTimer oGuard;
+    oGuard.setInterval(10);
+    QObject::connect(&oGuard, &QTimer::timeout, [&lstDialogs]() {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (pDialog && pDialog->windowTitle() == QLatin1String("Image Properties")) {
+            lstDialogs << pDialog->windowTitle();
+            pDialog->reject();
+        }
+    });
+    oGuard.start();
+
+    const QString strClick = QStringLiteral("OPENCASE0000000001");
+    const QString folder = acquisition(strClick);
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/ClickInfo.txt"), folder + QStringLiteral("/CLICKINFO.TXT")));
+    EXPECT_EQ(menu()->loadFile(folder + QStringLiteral("/photograph.tif"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* window = windowOf(strClick);
+    ASSERT_NE(window, nullptr) << "asked: " << lstDialogs.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(window->isVisible());
+    apptest::closeAllDataWindows();
+
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("OPENCASE0000000002");
+    spec.nSize = 16;
+    const QString sequence = hxacqgen::writeSequence(m_oDir.path(), QStringLiteral("OPENCASE_SEQ"), {spec});
+    ASSERT_FALSE(sequence.isEmpty());
+    ASSERT_TRUE(QFile::rename(sequence + QStringLiteral("/SequenceInfo.txt"), sequence + QStringLiteral("/sequenceinfo.txt")));
+    hxtest::writeFile(sequence + QStringLiteral("/notes.txt"), "notes");
+    EXPECT_EQ(menu()->loadFile(sequence + QStringLiteral("/notes.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pSequenceWindow = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (pSequence && pSequence->getSequenceName() == QStringLiteral("OPENCASE_SEQ"))
+            pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pSequenceWindow, nullptr) << "asked: " << lstDialogs.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(pSequenceWindow->isVisible());
+    EXPECT_TRUE(lstDialogs.isEmpty()) << lstDialogs.join(QStringLiteral(", ")).toStdString();
+}
+
+// A freshly shown acquisition's 3D tool states start from their defaults: every 3D tool group
+// enabled, surfaces, sources and organs drawn solid and smooth lit, and the view's first camera
+// tool.
+TEST_F(OpenLoad, LoadFile_Acquisition_3DToolStatesStartFromTheirDefaults)
+{
+    const QString strClick = QStringLiteral("OPEN3DTOOLS0000001");
+    ASSERT_EQ(menu()->loadFile(acquisition(strClick) + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* window = windowOf(strClick);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->getToolInfo(), nullptr);
+    const S3DControls* p = window->getToolInfo()->get3DControls();
+    EXPECT_EQ(p->m_nCameraTool, 0);
+    EXPECT_TRUE(p->m_bPlanesEnabled && p->m_bCursorsEnabled && p->m_bBoundingBoxEnabled && p->m_bGridEnabled);
+    EXPECT_TRUE(p->m_bCopySourceEnabled && p->m_bSourceAvailable && p->m_bOrgansLoaded && p->m_bOrganFitEnabled);
+    EXPECT_EQ(QVector<bool>({p->m_bMeshDrawVertices, p->m_bMeshDrawWireFrame, p->m_bMeshDrawSolid, p->m_bMeshDrawSolidWireFrame}),
+              QVector<bool>({false, false, true, false}));
+    EXPECT_EQ(QVector<bool>({p->m_bMeshShadeBox, p->m_bMeshShadeSmoothSolid, p->m_bMeshShadeLIT, p->m_bMeshShadeSmoothLIT}),
+              QVector<bool>({false, false, false, true}));
+    EXPECT_EQ(QVector<bool>({p->m_bOrganDrawVertices, p->m_bOrganDrawWireFrame, p->m_bOrganDrawSolid,
+                             p->m_bOrganDrawSolidWireFrame}),
+              QVector<bool>({false, false, true, false}));
+    EXPECT_EQ(QVector<bool>({p->m_bOrganShadeBox, p->m_bOrganShadeSmoothSolid, p->m_bOrganShadeLIT, p->m_bOrganShadeSmoothLIT}),
+              QVector<bool>({false, false, false, true}));
+    ASSERT_TRUE(p->m_oSourceControls.contains(p->m_strCurrentSource));
+    const S3DSourceControls& source = p->m_oSourceControls[p->m_strCurrentSource];
+    EXPECT_EQ(source.nDrawMode, 2);
+    EXPECT_EQ(source.nShadeMode, 3);
+    EXPECT_EQ(QVector<bool>({source.bDrawVertices, source.bDrawWireFrame, source.bDrawSolid, source.bDrawSolidWireFrame}),
+              QVector<bool>({false, false, true, false}));
+    EXPECT_EQ(QVector<bool>({source.bShadeBox, source.bShadeSmoothSolid, source.bShadeLIT, source.bShadeSmoothLIT}),
+              QVector<bool>({false, false, false, true}));
 }
 
 TEST_F(OpenLoad, LoadFile_OtherFiles_StatusesAndQuestions)

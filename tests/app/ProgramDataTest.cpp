@@ -60,6 +60,31 @@ TEST(ProgramDataTest, CopyBrennockFolders_OldProfiles_CarriedOverWithoutOverwrit
     EXPECT_TRUE(QFileInfo::exists(oldProfiles + QStringLiteral("/ABC.txt"))) << "the old folder stays";
 }
 
+// An old profile entry that cannot be carried over is skipped: the other users' profiles still
+// arrive. Each old user's ROI folder holds one entry that cannot be made in the new folder, so
+// the carrying-over meets a failure in whichever user folder it takes first.
+TEST(ProgramDataTest, CopyBrennockFolders_OneEntryCannotBeCopied_TheOtherProfilesArrive)
+{
+    apptest::ScopedSupportRoot root;
+    const QString oldProfiles = root.path() + QStringLiteral("/Brennock Life Sciences/Helvix/profiles");
+    const QString newProfiles = hxformats::programDataFolder() + QStringLiteral("/profiles");
+    for (const char* user : {"ABC", "XYZ"}) {
+        const QString id = QString::fromLatin1(user);
+        hxtest::writeFile(oldProfiles + QLatin1Char('/') + id + QStringLiteral(".txt"), user);
+        hxtest::writeFile(oldProfiles + QLatin1Char('/') + id + QStringLiteral("/ROI/sets/a.roi"), "set");
+        hxtest::writeFile(oldProfiles + QLatin1Char('/') + id + QStringLiteral("/ROI/b.roi"), user);
+        // Something of the same name that is no folder already stands in the new place.
+        hxtest::writeFile(newProfiles + QLatin1Char('/') + id + QStringLiteral("/ROI/sets"), "not a folder");
+    }
+    hxtoolkit::copyBrennockFolders();
+    for (const char* user : {"ABC", "XYZ"}) {
+        const QString id = QString::fromLatin1(user);
+        EXPECT_EQ(hxtest::readFile(newProfiles + QLatin1Char('/') + id + QStringLiteral(".txt")), QByteArray(user)) << user;
+        EXPECT_EQ(hxtest::readFile(newProfiles + QLatin1Char('/') + id + QStringLiteral("/ROI/b.roi")), QByteArray(user))
+            << user;
+    }
+}
+
 TEST(ProgramDataTest, CopyAppPathFolders_ShippedLibrary_FoundByTheDataLibraryReader)
 {
     // The build packs the optical data library into the program's content folder.

@@ -70,6 +70,7 @@ TEST(WindowRules, OfferedUnits_ByDatasetKind)
         const char* name;
         SUnitListInput in;
         int units;
+        bool noNDFactor;
         bool fallsBack;
     };
     SUnitListInput plain;
@@ -93,17 +94,18 @@ TEST(WindowRules, OfferedUnits_ByDatasetKind)
     mathUnit2.bFluorescent = true;
     mathUnit2.bImageMathResult = true;
     mathUnit2.nCurrentUnit = 2;
-    const Case cases[] = {{"luminescent", plain, 2, false},
-                          {"trans-fluorescent with power", transPower, 3, false},
-                          {"trans-fluorescent without power", transNoPower, 2, false},
-                          {"reference and ND factor", withRef, 4, false},
-                          {"no ND factor, efficiency", noND, 2, true},
-                          {"no ND factor, radiance", noNDRadiance, 2, false},
-                          {"no ND factor, image math", noNDMath, 4, false},
-                          {"image math radiant efficiency", mathUnit2, 3, false}};
+    const Case cases[] = {{"luminescent", plain, 2, false, false},
+                          {"trans-fluorescent with power", transPower, 3, false, false},
+                          {"trans-fluorescent without power", transNoPower, 2, false, false},
+                          {"reference and ND factor", withRef, 4, false, false},
+                          {"no ND factor, efficiency", noND, 2, true, true},
+                          {"no ND factor, radiance", noNDRadiance, 2, true, false},
+                          {"no ND factor, image math", noNDMath, 4, false, false},
+                          {"image math radiant efficiency", mathUnit2, 3, false, false}};
     for (const Case& c : cases) {
         const SUnitListResult r = offeredUnits(c.in);
         EXPECT_EQ(r.nUnits, c.units) << c.name;
+        EXPECT_EQ(r.bNoNDFactor, c.noNDFactor) << c.name;
         EXPECT_EQ(r.bEfficiencyFallsBack, c.fallsBack) << c.name;
     }
     EXPECT_EQ(unitBoxEntries(4, true),

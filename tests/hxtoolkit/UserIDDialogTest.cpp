@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 using hxtoolkittest::PreferenceRoot;
 
 namespace {
@@ -32,10 +35,11 @@ CPLPreferenceManager* users()
     return CHXPreference::getPreferenceManager();
 }
 
-/// Runs the login prompt of the user list with \a steps acting on the dialog once it is shown.
-void selectUserWith(std::function<void(CHXSUserIDDialog*)> steps)
+/// Runs the login prompt of the user list with \a steps acting on the dialog once it is shown;
+/// \a quitRequest is the program's quit request the prompt is registered with.
+void selectUserWith(std::function<void(CHXSUserIDDialog*)> steps, std::function<void()> quitRequest = {})
 {
-    CHXSUserIDDialog::registerAsUserSelectionPrompt();
+    CHXSUserIDDialog::registerAsUserSelectionPrompt(std::move(quitRequest));
     bool ran = false;
     hxtoolkittest::whenModalShown([&](QWidget* w) {
         ran = true;
@@ -173,6 +177,36 @@ TEST(UserIDDialogTest, ReturnKey_Pages_LogsOnOrGoesBack)
         QTest::keyClick(dialog->m_pKnownUserCB, Qt::Key_Return);
     });
     EXPECT_EQ(users()->getActiveUserName(), QStringLiteral("ABC"));
+}
+
+// The program's Quit (Ctrl+Q) reaches the program from the login prompt, which blocks every
+// other window; Escape and the close button still leave it up, and the prompt itself stays until
+// the program ends it.
+TEST(UserIDDialogTest, QuitKey_SelectionMode_SendsTheQuitRequestAndEscapeStillDoesNothing)
+{
+    PreferenceRoot root;
+    users()->addUser(QStringLiteral("ABC"), QString());
+    int quits = 0;
+    selectUserWith(
+        [&quits](CHXSUserIDDialog* dialog) {
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog->m_pKnownUserCB, Qt::Key_Escape);
+            dialog->close();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(quits, 0);
+            QTest::keyClick(dialog->m_pKnownUserCB, Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_EQ(quits, 1) << "Ctrl+Q did not send the quit request";
+            EXPECT_TRUE(dialog->isVisible());
+            // The page for a new user has the keyboard in its name field: Ctrl+Q is not typed there.
+            dialog->m_pAddUserB->click();
+            ASSERT_EQ(dialog->currentPage(), 1);
+            QTest::keyClick(dialog->m_pNewUserNameLineEdit, Qt::Key_Q, Qt::ControlModifier);
+            EXPECT_EQ(quits, 2);
+            EXPECT_TRUE(dialog->m_pNewUserNameLineEdit->text().isEmpty());
+        },
+        [&quits]() { ++quits; });
+    EXPECT_EQ(users()->getActiveUser(), nullptr);
 }
 
 // The login prompt keeps one size on both pages: it cannot be resized, takes no focus of its

@@ -230,6 +230,33 @@ TEST(UtilityFunctionsTest, CopyFolderContents_SubFolderCannotBeMade_False)
     EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/b.txt")));
 }
 
+// A sub-folder that cannot be made does not stop the copy: every other entry is copied, and the
+// result is still false. Each of the two folders holds one sub-folder that cannot be made, so a
+// copy that stopped at the first failure would leave the other folder's file out, whichever
+// folder the listing gives first.
+TEST(UtilityFunctionsTest, CopyFolderContents_OneEntryFails_OthersCopiedAndFalse)
+{
+    QTemporaryDir dir;
+    const QString src = dir.path() + QStringLiteral("/src");
+    const QString dst = dir.path() + QStringLiteral("/dst");
+    for (const char* folder : {"first", "second"}) {
+        const QString name = QString::fromLatin1(folder);
+        hxtest::writeFile(src + QLatin1Char('/') + name + QStringLiteral("/blocked/inner.txt"), "inner");
+        hxtest::writeFile(src + QLatin1Char('/') + name + QStringLiteral("/kept.txt"), folder);
+        hxtest::writeFile(dst + QLatin1Char('/') + name + QStringLiteral("/blocked"), "a file, not a folder");
+    }
+    hxtest::writeFile(src + QStringLiteral("/top.txt"), "top");
+    EXPECT_FALSE(copyFolderContents(QDir(src), QDir(dst), true));
+    for (const char* folder : {"first", "second"}) {
+        const QString name = QString::fromLatin1(folder);
+        EXPECT_EQ(hxtest::readFile(dst + QLatin1Char('/') + name + QStringLiteral("/kept.txt")), QByteArray(folder)) << folder;
+        EXPECT_EQ(hxtest::readFile(dst + QLatin1Char('/') + name + QStringLiteral("/blocked")),
+                  QByteArray("a file, not a folder"))
+            << folder;
+    }
+    EXPECT_EQ(hxtest::readFile(dst + QStringLiteral("/top.txt")), QByteArray("top"));
+}
+
 // A linked sub-folder is left out of a copy (it could lead back into the tree being copied); the
 // rest is copied and the copy succeeds.
 TEST(UtilityFunctionsTest, CopyFolderContents_LinkedSubFolder_LeftOut)

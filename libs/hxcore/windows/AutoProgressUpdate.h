@@ -9,8 +9,9 @@
 ///
 /// The stop flag is atomic and the message is guarded by a mutex, so setStatusMessage and stop
 /// may be called from any thread but the progress thread itself. A stop request is never lost:
-/// the loop reads the flag after each pause (which stop() cuts short), and only stop() clears it again, after the thread
-/// has finished, so a stop that comes before the loop's first cycle still ends it.
+/// the loop reads the flag after each 75 ms pause, which a stop does not shorten (stop() may
+/// wait for the rest of one pause), and only stop() clears it again, after the thread has
+/// finished, so a stop that comes before the loop's first cycle still ends it.
 
 #include "hxcore_export.h"
 

@@ -141,8 +141,10 @@ void CHXSImageWindow::setUnitBoxContents()
     if (input.bFluorescent && input.bFLReferencePresent)
         input.dNDFactor = HX_getNDFilterValueForEfficiencyCalcs(m_pDataset);
     const HXSWindowRules::SUnitListResult result = HXSWindowRules::offeredUnits(input);
-    if (result.bEfficiencyFallsBack) {
-        m_pDataset->setUnit(HXS_UNIT_RADIANCE);
+    if (result.bNoNDFactor) {
+        // The box loses its efficiency entries whatever unit is shown: the log says why.
+        if (result.bEfficiencyFallsBack)
+            m_pDataset->setUnit(HXS_UNIT_RADIANCE);
         postLogEntry(QStringLiteral("%1: Unable to support 'Efficiency' unit as 'ND factor for %2' excitation filter not "
                                     "found.")
                          .arg(m_pDataset->getClickNumber(), m_pDataset->getExcitationFilter()),

@@ -46,6 +46,8 @@ void CHXSImageWindow::initToolPaletteValues()
     initCorrectionToolValues();
     initInformationToolValues();
     initAdjustToolValues();
+    // The 3D tool states start from their defaults with the window's other tool states.
+    init3DToolValues();
 }
 
 void CHXSImageWindow::initLayoutToolValues()

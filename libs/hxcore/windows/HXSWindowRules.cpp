@@ -90,7 +90,8 @@ SUnitListResult offeredUnits(const SUnitListInput& input)
         result.nUnits = 4;
         if (input.dNDFactor == -1.0) {
             result.nUnits = 2;
-            result.bEfficiencyFallsBack = !input.bImageMathResult && input.nCurrentUnit == 3;
+            result.bNoNDFactor = !input.bImageMathResult;
+            result.bEfficiencyFallsBack = result.bNoNDFactor && input.nCurrentUnit == 3;
         }
     } else {
         result.nUnits = 2;

@@ -63,10 +63,13 @@ struct SUnitListInput {
     int nCurrentUnit = 0;
 };
 
-/// How many units (the first N unit names) a luminescent image offers, and whether a unit of
-/// efficiency has to fall back to radiance for want of an ND factor.
+/// How many units (the first N unit names) a luminescent image offers, whether the efficiency
+/// units are left out for want of an ND factor (which the window logs as a warning each time it
+/// narrows its Units box; an image-math result keeps its own units without a word), and whether
+/// a unit of efficiency then falls back to radiance.
 struct SUnitListResult {
     int nUnits = 2;
+    bool bNoNDFactor = false;
     bool bEfficiencyFallsBack = false;
 };
 

@@ -8,6 +8,7 @@
 #include "hxtoolkit/utility/HXPasswordDigest.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,6 +25,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 const QString kNone = QStringLiteral("_none_");
@@ -74,10 +77,34 @@ CHXSUserIDDialog::CHXSUserIDDialog(QWidget* pParent, bool bModal, Qt::WindowFlag
 
 CHXSUserIDDialog::~CHXSUserIDDialog() = default;
 
-void CHXSUserIDDialog::registerAsUserSelectionPrompt()
+void CHXSUserIDDialog::registerAsUserSelectionPrompt(std::function<void()> quitRequest)
 {
-    CPLPreferenceManager::setUserSelectionPromptFactory(
-        []() -> std::unique_ptr<CHXUserSelectionPrompt> { return std::make_unique<CHXSUserIDDialog>(); });
+    CPLPreferenceManager::setUserSelectionPromptFactory([quitRequest]() -> std::unique_ptr<CHXUserSelectionPrompt> {
+        auto pDialog = std::make_unique<CHXSUserIDDialog>();
+        if (quitRequest)
+            pDialog->setQuitRequest(quitRequest);
+        return pDialog;
+    });
+}
+
+void CHXSUserIDDialog::setQuitRequest(std::function<void()> quitRequest)
+{
+    m_fnQuitRequest = std::move(quitRequest);
+    if (m_pQuitAction)
+        return;
+    // The platform's Quit key; a platform without one gets Ctrl+Q, the Quit of this desktop.
+    QList<QKeySequence> lstKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (lstKeys.isEmpty())
+        lstKeys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    m_pQuitAction = new QAction(this);
+    m_pQuitAction->setObjectName(QStringLiteral("m_pQuitAction"));
+    m_pQuitAction->setShortcuts(lstKeys);
+    m_pQuitAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_pQuitAction);
+    connect(m_pQuitAction, &QAction::triggered, this, [this]() {
+        if (m_fnQuitRequest)
+            m_fnQuitRequest();
+    });
 }
 
 void CHXSUserIDDialog::buildSelectPage(QWidget* pPage)

@@ -17,6 +17,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
+class QAction;
 class QCloseEvent;
 class QComboBox;
 class QGroupBox;
@@ -39,8 +42,14 @@ public:
     CHXSUserIDDialog(QWidget* pParent = nullptr, bool bModal = true, Qt::WindowFlags flags = Qt::WindowFlags());
     ~CHXSUserIDDialog() override;
 
-    /// Registers this dialog as the login prompt of the user list.
-    static void registerAsUserSelectionPrompt();
+    /// Registers this dialog as the login prompt of the user list. With \a quitRequest, each
+    /// prompt takes the program's Quit key (Ctrl+Q) and hands it on as that request: the prompt
+    /// blocks every other window, the main window's File > Exit among them.
+    static void registerAsUserSelectionPrompt(std::function<void()> quitRequest = {});
+    /// Takes the program's Quit key while the dialog has the keyboard and calls \a quitRequest
+    /// for it. The dialog itself stays: in selection mode only a log-on ends it, so Escape, Cancel
+    /// and the close button still do nothing; the program's own quit ends its event loop.
+    void setQuitRequest(std::function<void()> quitRequest);
 
     sUserID getNewID() const { return m_sNewUser; }
     bool isSelectionMode() const { return m_bSelectionMode; }
@@ -99,5 +108,7 @@ private:
     void makeDefault(QPushButton* pButton);
 
     bool m_bSelectionMode = false;
+    std::function<void()> m_fnQuitRequest;
+    QAction* m_pQuitAction = nullptr;
     sUserID m_sNewUser;
 };

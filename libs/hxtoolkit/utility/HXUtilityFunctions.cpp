@@ -134,24 +134,26 @@ bool copyFolderContents(QDir source, QDir target, bool withSubFolders)
         filters |= QDir::Dirs | QDir::NoDotAndDotDot;
     const QFileInfoList entries = source.entryInfoList(filters, QDir::Unsorted);
     const QString targetPath = target.absolutePath();
+    // An entry that cannot be copied is skipped and the others are still copied; the result
+    // tells whether everything arrived.
+    bool copiedAll = true;
     for (const QFileInfo& entry : entries) {
         const QString destination = targetPath + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
             // A link to a folder could lead back into the tree being copied; it is left out.
             if (entry.isSymLink())
                 continue;
-            if (!hxformats::makeFolder(destination))
-                return false;
-            if (!copyFolderContents(QDir(entry.absoluteFilePath()), QDir(destination), true))
-                return false;
+            if (!hxformats::makeFolder(destination)
+                || !copyFolderContents(QDir(entry.absoluteFilePath()), QDir(destination), true))
+                copiedAll = false;
             continue;
         }
         if (QFileInfo::exists(destination))
             continue; // files are never overwritten
         if (!QFile::copy(entry.absoluteFilePath(), destination))
-            return false;
+            copiedAll = false;
     }
-    return true;
+    return copiedAll;
 }
 
 unsigned int convertWaveLengthToRGB(double w)

@@ -49,8 +49,9 @@ HXTOOLKIT_EXPORT QString getCurrentDateAndTimeAsString();
 HXTOOLKIT_EXPORT bool deleteFolderTree(QDir folder);
 
 /// Copies the files (and, with \a withSubFolders, the folders) of \a source into \a target. Files
-/// that already exist in the target are kept and skipped; any other failure to copy or to make a
-/// folder gives false. Links to folders are not followed.
+/// that already exist in the target are kept and skipped. A file that cannot be copied or a
+/// folder that cannot be made is skipped and the rest is still copied; the result is then false.
+/// Links to folders are not followed.
 HXTOOLKIT_EXPORT bool copyFolderContents(QDir source, QDir target, bool withSubFolders);
 
 /// The display colour of a wavelength in nanometres, alpha 255 in the top byte, then red, green,

@@ -239,6 +239,33 @@ TEST(DialogsEndToEndTest, Program_PreferencesAndUserSettings_OpenAddUserAndLockW
     ProgramProcess::waitForExit(pProcess, kStepLimitMs);
 }
 
+// At a start without users the log-on dialog holds every other window of the program. Escape
+// leaves it up (only a log-on ends it), and the program's Quit, Ctrl+Q, ends the program quietly:
+// exit code 0, and no message box that would wait for an answer.
+TEST(DialogsEndToEndTest, Program_QuitWhileTheLogOnDialogIsUp_EndsQuietlyWithCodeZero)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    QProcess* pProcess = program.start();
+    const qint64 nPid = pProcess->processId();
+    const unsigned long nLogin = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, nPid);
+    ASSERT_NE(nLogin, 0u) << program.describeWindows(nPid).toStdString();
+    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("Escape")));
+    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("ctrl+q")));
+    const int nExit = ProgramProcess::waitForExit(pProcess, kStepLimitMs);
+    EXPECT_EQ(nExit, 0) << program.describeWindows(nPid).toStdString();
+    if (nExit == -1000) {
+        pProcess->kill();
+        ProgramProcess::waitForExit(pProcess, kStepLimitMs);
+        return;
+    }
+    EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
+    // Nobody logged on, and the log was closed with no error counted.
+    const QByteArray log = hxtest::readFile(program.activityLog());
+    EXPECT_FALSE(log.contains("Logged IN")) << log.constData();
+    EXPECT_TRUE(log.contains("Found 0 errors")) << log.constData();
+}
+
 TEST(DialogsEndToEndTest, Program_ImageLabelsTypedOkAndSaved_RecordHoldsTheLabel)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());

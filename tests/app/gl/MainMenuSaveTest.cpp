@@ -29,7 +29,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace {
 
@@ -323,4 +325,45 @@ TEST_F(MainMenuSave, ExportGraphics_NameTooLong_BoxThenDialogAgain)
     EXPECT_EQ(strText, QStringLiteral("The path you entered, \n'") + strName.left(93) + QStringLiteral("\n")
                            + strName.mid(93) + QStringLiteral("',\nis too long. Enter a shorter path"));
     EXPECT_FALSE(QFileInfo::exists(strLong));
+}
+
+TEST_F(MainMenuSave, ExportButton_RememberedFolderMissing_DialogOffersNoFolderNameAndWritesWhereItStarts)
+{
+    // On a fresh machine the remembered folder is the desktop, which may not exist: the dialog
+    // starts in the nearest folder that does, and the missing folder's name is not offered as
+    // the file to write (Save would write "Desktop.<ext>" beside it).
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    ASSERT_NE(pSettings, nullptr);
+    const QString strKept = pSettings->getRecentFilePath();
+    pSettings->setRecentFilePath(m_oDir.path() + QStringLiteral("/Desktop"));
+    const QString strClick = QStringLiteral("EXPGFX000000000003");
+    CHXSImageWindow* pWindow = open(acquisition(m_oDir.path() + QStringLiteral("/data"), strClick), strClick);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_NE(pWindow->getExportButton(), nullptr);
+
+    QString strDirectory;
+    QString strTyped;
+    bool bAsked = false;
+    apptest::whenModalShown([&](QWidget* pModal) {
+        auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+        if (!pDialog)
+            return;
+        bAsked = true;
+        strDirectory = pDialog->directory().absolutePath();
+        if (auto* pName = pDialog->findChild<QLineEdit*>())
+            strTyped = pName->text();
+        // The user types a bare name and saves.
+        pDialog->selectNameFilter(QStringLiteral("PNG Image (*.png)"));
+        pDialog->selectFile(QStringLiteral("view.png"));
+        QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
+    });
+    pWindow->getExportButton()->click();
+    ASSERT_TRUE(apptest::waitFor([&bAsked]() { return bAsked; })) << "the Export button asked for no file";
+    EXPECT_EQ(QDir(strDirectory), QDir(m_oDir.path()));
+    EXPECT_TRUE(strTyped.isEmpty()) << strTyped.toStdString();
+    const QString strWritten = m_oDir.path() + QStringLiteral("/view.png");
+    EXPECT_TRUE(apptest::waitFor([&strWritten]() { return QFileInfo::exists(strWritten); }));
+    EXPECT_FALSE(QImage(strWritten).isNull());
+    EXPECT_FALSE(QFileInfo::exists(m_oDir.path() + QStringLiteral("/Desktop.png")));
+    pSettings->setRecentFilePath(strKept);
 }
