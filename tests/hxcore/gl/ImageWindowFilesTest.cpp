@@ -471,6 +471,39 @@ TEST(ImageWindowSave, DicomFileThereBefore_ReadOnlyRefusedWritableKeepsItsMode)
     }
 }
 
+// A save writes the window's snapshot "<click number>.PNG" into the click folder: a new one gets
+// 0644, one written over keeps its mode, and a read-only one (mode 0444, which counts also for
+// root) stays byte for byte with its mode while the save itself succeeds and the failed snapshot
+// is logged.
+TEST(ImageWindowSave, Save_SnapshotThereBefore_ReadOnlyLeftWritableKeepsItsMode)
+{
+    const QByteArray earlier = "the earlier snapshot";
+    for (const int nMode : {-1, 0444, 0600, 0664}) {
+        SCOPED_TRACE(nMode);
+        QTemporaryDir dir;
+        const QString strFolder = clickFolder(dir.path(), hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("P1"));
+        CHXSDataset* pDataset = windowtest::loadDataset(strFolder);
+        ASSERT_NE(pDataset, nullptr);
+        OpenWindow window(pDataset);
+        const QString strSnapshot = strFolder + pDataset->getClickNumber() + QStringLiteral(".PNG");
+        if (nMode >= 0) {
+            hxtest::writeFile(strSnapshot, earlier);
+            ASSERT_TRUE(hxtest::setFileMode(strSnapshot, nMode));
+        }
+        pDataset->setModified(true);
+        corrtest::LogCapture log;
+        ModalScript script;
+        EXPECT_EQ(window->saveDataset(), HXS_NO_PROBLEM);
+        EXPECT_EQ(hxtest::fileMode(strSnapshot), nMode < 0 ? 0644 : nMode);
+        EXPECT_EQ(log.contains(QStringLiteral("Saving dataset snapshot failed: ") + strSnapshot, 2), nMode == 0444);
+        if (nMode == 0444) {
+            EXPECT_EQ(hxtest::readFile(strSnapshot), earlier);
+        } else {
+            EXPECT_FALSE(QImage(strSnapshot).isNull());
+        }
+    }
+}
+
 // ---- Closing --------------------------------------------------------------------------------------
 
 TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionFolder)
