@@ -139,8 +139,10 @@ public:
     /// Writes the pixels in their type (uncompressed, one sample per pixel, minimum is black;
     /// 8/16-bit unsigned, 64-bit signed, 32/64-bit float) with the resolution tags when set. The
     /// file is written to a temporary file and renamed over \a path only when complete; an
-    /// existing file is replaced, and a failed save leaves it as it was. False without pixels or
-    /// when writing fails.
+    /// existing file is replaced and keeps its mode (a new one gets 0644), and a failed save
+    /// leaves it as it was. A read-only file (no write permission for its owner, or none for this
+    /// process) is refused before anything is written. False without pixels, for a read-only
+    /// file or when writing fails.
     bool saveAsTIFF(const QString& path) const;
     bool saveAsTIFF(const char* path) const;
 

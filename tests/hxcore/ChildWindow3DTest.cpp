@@ -10,10 +10,14 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/windows/HXSWindowRules.h"
+
+#include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,6 +38,7 @@ public:
     C3DSGManager* get3DSGManager() override { return m_pSequence->get3DSGManager(); }
     C3DMesh* get3DMesh() override { return m_pSequence->get3DMesh(); }
     C3DVolume* get3DVolume() override { return m_pSequence->get3DVolume(); }
+    using CHXSChildWindow::writeMeshFile;
     S3DControls* controls() { return controls3D(); }
     tag_s3DSourceControls* source() { return currentSourceControls(); }
 
@@ -208,5 +213,37 @@ TEST(ChildWindow3D, SliceDistance_EachPlaneStoresItsDistanceAndUnitAndSendsItsOw
                 EXPECT_EQ(pSpies[i]->first().first().value<S3DControls*>(), pControls);
             }
         }
+    }
+}
+
+// A mesh saved where a file of that name is already: a read-only one (mode 0444, which counts also
+// for root) is not replaced and stays byte for byte with its mode, and the save fails; a writable
+// one is replaced by the mesh file, which keeps its mode.
+TEST(ChildWindow3D, MeshSavedOverAnEarlierFile_ReadOnlyKeptWritableKeepsItsMode)
+{
+    const float afVertices[] = {0.5f, -1.25f, 2.0f, 3.75f, -1.25f, 2.0f, 0.5f, 2.5f, 2.0f, 0.5f, -1.25f, 6.5f};
+    const unsigned int anTriangles[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    C3DMesh mesh(QStringLiteral("Surface"));
+    ASSERT_TRUE(mesh.loadData(afVertices, 4, anTriangles, 4, DiffColor{1.0f, 0.0f, 0.0f}));
+    CHXSSequenceDataset sequence;
+    SceneWindow window(&sequence);
+    QTemporaryDir dir;
+    for (const int nMode : {0444, 0600, 0664}) {
+        SCOPED_TRACE(nMode);
+        const QString strFile = dir.filePath(QStringLiteral("mesh%1.xmh").arg(nMode, 0, 8));
+        hxtest::writeFile(strFile, "earlier mesh");
+        ASSERT_TRUE(hxtest::setFileMode(strFile, nMode));
+        EXPECT_EQ(window.writeMeshFile(int(HXSWindowRules::MeshFormat::Xmh), &mesh, strFile, false), nMode != 0444);
+        EXPECT_EQ(hxtest::fileMode(strFile), nMode);
+        if (nMode == 0444) {
+            EXPECT_EQ(hxtest::readFile(strFile), QByteArray("earlier mesh"));
+        } else {
+            C3DMesh back(QStringLiteral("Back"));
+            EXPECT_TRUE(back.loadFromASCII(QFile::encodeName(strFile).constData()));
+            EXPECT_EQ(back.getNumOfTriangles(), 4u);
+        }
+    }
+    for (const QString& strEntry : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+        EXPECT_FALSE(strEntry.startsWith(QLatin1Char('.'))) << "left behind: " << strEntry.toStdString();
     }
 }

@@ -9,6 +9,8 @@
 
 #include "DatasetFixture.h"
 
+#include "hxtest/PostedLogEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -254,6 +256,52 @@ TEST(DatasetLoad, FloatCorrectedImagesNotWritable_LoadSucceedsAndRemovesOnlyItsO
         }
         EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
         EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+    }
+    bSetting = bOld;
+}
+
+// One float-corrected copy there from before and the other missing, in a writable folder: a
+// read-only copy (mode 0444, which counts also for root) is not replaced, nothing is written, the
+// load succeeds and logs the write-permission error; a writable copy is written again and keeps
+// its mode, the new one gets 0644.
+TEST(DatasetLoad, FloatCorrectedCopyThereBefore_ReadOnlyLeftWritableRewrittenWithItsMode)
+{
+    bool& bSetting = CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+    const bool bOld = bSetting;
+    bSetting = true;
+    const QString strError = QStringLiteral("luminescentFloatCorrected/photographFloatCorrected image is not created, "
+                                            "since the click folder does not have write permission!");
+    for (const char* earlier : {"photographFloatCorrected.TIF", "luminescentFloatCorrected.TIF"}) {
+        for (const int nMode : {0444, 0600, 0664}) {
+            SCOPED_TRACE(std::string(earlier) + " " + std::to_string(nMode));
+            QTemporaryDir dir;
+            const QString folder = hxtest::writeClickFolder(
+                dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("F2")));
+            const QString file = folder + QLatin1String(earlier);
+            hxtest::writeFile(file, "earlier");
+            ASSERT_TRUE(hxtest::setFileMode(file, nMode));
+            const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
+            hxtest::PostedLogEntries log;
+            LoadedDataset loaded(folder);
+            EXPECT_EQ(loaded.eStatus, HXS_NO_PROBLEM);
+            EXPECT_EQ(hxtest::fileMode(file), nMode);
+            if (nMode == 0444) {
+                EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+                EXPECT_TRUE(log.contains(strError, 3));
+                continue;
+            }
+            EXPECT_FALSE(log.contains(strError, 3));
+            EXPECT_TRUE(CILImage::isImage(file));
+            const QString other = folder + (QLatin1String(earlier) == QLatin1String("photographFloatCorrected.TIF")
+                                                ? QStringLiteral("luminescentFloatCorrected.TIF")
+                                                : QStringLiteral("photographFloatCorrected.TIF"));
+            EXPECT_TRUE(CILImage::isImage(other));
+            EXPECT_EQ(hxtest::fileMode(other), 0644);
+            EXPECT_EQ(hxtest::fileMode(folder + QStringLiteral("AnalyzedClickInfo.txt")), 0644);
+            for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << "left behind: " << entry.toStdString();
+            }
+        }
     }
     bSetting = bOld;
 }

@@ -368,6 +368,61 @@ TEST(DatasetSave, ReadOnlyFolder_FailureReportedOriginalsByteIdentical)
     }
 }
 
+// The files a save writes over in a writable click folder: a read-only one (mode 0444, which
+// counts also for root) ends the save with the failed write and stays byte for byte with its
+// mode, and the dataset keeps its unsaved changes; a writable one is rewritten and keeps its mode.
+// The adaptive background, the mirror photo mask, and an acquired image that the corrected-image
+// case writes again.
+TEST(DatasetSave, FilesWrittenOver_ReadOnlyRefusedWritableKeepTheirMode)
+{
+    const struct Case {
+        const char* name;
+        const char* file;
+        bool bFloatCorrected;
+    } cases[] = {
+        {"adaptive background", "FluorescentAdptBkg.TIF", false},
+        {"mirror photo mask", "MirrorROIPhotoMask.TIF", false},
+        {"acquired image of the corrected-image case", "luminescent.TIF", true},
+    };
+    for (const Case& c : cases) {
+        for (const int nMode : {0444, 0600, 0664}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(nMode));
+            FloatCorrectedSetting setting(c.bFloatCorrected);
+            QTemporaryDir dir;
+            const QString folder = hxtest::writeClickFolder(
+                dir.path(), hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("M1")));
+            CHXSDataset d;
+            ASSERT_EQ(d.loadDataset(clickInfo(folder), nullptr, false, false), HXS_NO_PROBLEM);
+            addUserContent(d);
+            d.setModified(true);
+            const CILImage side = hxtest::makeImage(32, 32, 5, 0);
+            if (qstrcmp(c.file, "FluorescentAdptBkg.TIF") == 0)
+                d.setAdaptiveFLBkgImage(const_cast<CILImage*>(&side));
+            else if (qstrcmp(c.file, "MirrorROIPhotoMask.TIF") == 0)
+                d.setSharedMirrorROIPhotoMask(std::make_shared<CILImage>(side));
+            const QString file = folder + QLatin1String(c.file);
+            if (!QFile::exists(file))
+                hxtest::writeFile(file, "the earlier file");
+            ASSERT_TRUE(hxtest::setFileMode(file, nMode));
+            const QByteArray before = hxtest::readFile(file);
+            const ESTATUS eStatus = d.saveDataset();
+            EXPECT_EQ(hxtest::fileMode(file), nMode);
+            if (nMode == 0444) {
+                EXPECT_EQ(eStatus, HXS_WRITE_FAILED);
+                EXPECT_EQ(hxtest::readFile(file), before);
+                EXPECT_TRUE(d.isModified());
+            } else {
+                EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+                EXPECT_TRUE(CILImage::isImage(file));
+                EXPECT_FALSE(d.isModified());
+            }
+            for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << "left behind: " << entry.toStdString();
+            }
+        }
+    }
+}
+
 TEST(DatasetSave, DicomExport_LoadsBackWithRecordsPixelsAndRois)
 {
     FloatCorrectedSetting setting(false); // set here, whatever the settings in memory say

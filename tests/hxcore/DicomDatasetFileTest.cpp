@@ -16,6 +16,8 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 
+#include "hxtest/PostedLogEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -256,6 +258,57 @@ TEST(DicomDatasetFile, KineticExportThatFails_LeavesNoFolder)
         } else {
             EXPECT_FALSE(QFileInfo::exists(out));
             EXPECT_TRUE(QFileInfo::exists(dir.filePath("export")));
+        }
+    }
+}
+
+// An export into a folder that already holds a file of the export's name: a read-only one (mode
+// 0444, which counts also for root) is refused before anything is written and stays byte for byte
+// with its mode (a click folder's dataset with the writer's failed open and its log line, a kinetic
+// copy with 7); a writable one is replaced by the export and keeps its mode.
+TEST(DicomDatasetFile, ExportOverAnEarlierFile_ReadOnlyRefusedWritableKeepsItsMode)
+{
+    const QString strOpenError = QStringLiteral("Unable to access(save clickinfo) DICOM file: ");
+    for (const bool bKinetic : {false, true}) {
+        for (const int nMode : {0444, 0600, 0664}) {
+            SCOPED_TRACE(std::string(bKinetic ? "kinetic copy " : "click folder ") + std::to_string(nMode));
+            QTemporaryDir dir;
+            auto dataset = std::make_unique<CHXSDataset>();
+            QString strClick;
+            if (bKinetic) {
+                const QString file = dir.filePath("KIN1.dcm");
+                writeKineticFile(file, 6, 4);
+                dataset->setDatasetType(HXS_DATASET_DICOM);
+                ASSERT_EQ(dataset->loadDataset(file, nullptr, false, false), HXS_NO_PROBLEM);
+                strClick = QStringLiteral("KIN1");
+            } else {
+                const QString record = writeClick(dir.filePath("click"), QStringLiteral("EXP1"),
+                                                  {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 8, 6, 100},
+                                                   {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 8, 6, 2000}});
+                ASSERT_EQ(dataset->loadDataset(record, nullptr, false, false), HXS_NO_PROBLEM);
+                strClick = QStringLiteral("EXP1");
+            }
+            const QString out = dir.filePath("export") + QLatin1Char('/');
+            ASSERT_TRUE(QDir().mkpath(out));
+            const QString target = out + strClick + QStringLiteral(".dcm");
+            hxtest::writeFile(target, "the earlier export");
+            ASSERT_TRUE(hxtest::setFileMode(target, nMode));
+            hxtest::PostedLogEntries log;
+            const ESTATUS eStatus = dataset->exportDICOM(out);
+            EXPECT_EQ(hxtest::fileMode(target), nMode);
+            EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{strClick + QStringLiteral(".dcm")});
+            if (nMode == 0444) {
+                EXPECT_EQ(eStatus, bKinetic ? HXS_WRITE_FAILED : HXS_OPEN_FAILED);
+                EXPECT_EQ(hxtest::readFile(target), QByteArray("the earlier export"));
+                EXPECT_EQ(log.contains(strOpenError + target, 3), !bKinetic);
+                continue;
+            }
+            ASSERT_EQ(eStatus, HXS_NO_PROBLEM);
+            ESTATUS eLoaded = HXS_UNKNOWN_ERROR;
+            std::unique_ptr<CHXSDataset> back = loadDataset(target, &eLoaded);
+            EXPECT_EQ(eLoaded, HXS_NO_PROBLEM);
+            EXPECT_FALSE(log.contains(strOpenError + target, 3));
         }
     }
 }

@@ -298,3 +298,77 @@ TEST(ImageList, SaveImageList_WritesThroughTemporaryFilesAndReportsFailure)
     EXPECT_EQ(entries(blocked), before);
     EXPECT_TRUE(QFileInfo(blocked + "photograph.TIF").isDir());
 }
+
+// Files of the folder that a save writes over: a writable one is rewritten and keeps its mode
+// (private, or shared with the group), a read-only one (mode 0444, which counts also for root)
+// ends the save with its failure status and stays byte for byte with its mode, and no temporary
+// file is left. Each file the image list writes: the acquired images, both float-corrected
+// copies and the blemish copy; then the dataset's DICOM file.
+TEST(ImageList, SaveOverExistingFiles_ReadOnlyRefusedWritableKeepsItsMode)
+{
+    bool& bFloat = CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+    const bool bOldFloat = bFloat;
+    bFloat = false;
+    QTemporaryDir dir;
+    const QString record = writeClick(dir.filePath("click"), QStringLiteral("MODE1"), kPhotoAndLumin);
+    const QString strFolder = QFileInfo(record).absolutePath() + QLatin1Char('/');
+    ASSERT_TRUE(patternImage(4, 4, 7).saveAsTIFF(strFolder + QStringLiteral("Blemish.TIF")));
+    std::unique_ptr<CHXSDataset> dataset = loadDataset(record);
+    ASSERT_TRUE(dataset);
+    CHXSImageList* list = dataset->getImageList();
+    bFloat = true;
+
+    const QByteArray earlier = "the earlier file";
+    const char* written[] = {"photograph.TIF", "luminescent.TIF", "luminescentFloatCorrected.TIF",
+                             "photographFloatCorrected.TIF", "Blemish.TIF"};
+    int nTarget = 0;
+    for (const char* name : written) {
+        for (const int nMode : {0600, 0664, 0444}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(nMode));
+            const QString target = dir.filePath(QStringLiteral("saved%1").arg(++nTarget)) + QLatin1Char('/');
+            QDir().mkpath(target);
+            const QString file = target + QLatin1String(name);
+            hxtest::writeFile(file, earlier);
+            ASSERT_TRUE(hxtest::setFileMode(file, nMode));
+            const ESTATUS eStatus = list->saveImageList(target, false);
+            EXPECT_EQ(hxtest::fileMode(file), nMode);
+            for (const QString& entry : entries(target)) {
+                EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << "left behind: " << entry.toStdString();
+            }
+            if (nMode == 0444) {
+                EXPECT_EQ(eStatus, HXS_WRITE_FAILED);
+                EXPECT_EQ(hxtest::readFile(file), earlier);
+                continue;
+            }
+            ASSERT_EQ(eStatus, HXS_NO_PROBLEM);
+            EXPECT_TRUE(CILImage::isImage(file));
+            for (const char* other : written) {
+                if (qstrcmp(other, name) != 0) {
+                    EXPECT_EQ(hxtest::fileMode(target + QLatin1String(other)), 0644) << other;
+                }
+            }
+        }
+    }
+    bFloat = bOldFloat;
+
+    // The dataset's DICOM file, written in the dataset's folder.
+    const QString dcm = strFolder + QStringLiteral("MODE1.dcm");
+    for (const int nMode : {0600, 0664, 0444}) {
+        SCOPED_TRACE(nMode);
+        hxtest::writeFile(dcm, earlier);
+        ASSERT_TRUE(hxtest::setFileMode(dcm, nMode));
+        const ESTATUS eStatus = list->saveDcmList();
+        EXPECT_EQ(hxtest::fileMode(dcm), nMode);
+        if (nMode == 0444) {
+            EXPECT_EQ(eStatus, HXS_OPEN_FAILED);
+            EXPECT_EQ(hxtest::readFile(dcm), earlier);
+        } else {
+            ASSERT_EQ(eStatus, HXS_NO_PROBLEM);
+            EXPECT_EQ(hxtest::readFile(dcm).mid(128, 4), QByteArray("DICM"));
+        }
+        for (const QString& entry : entries(strFolder)) {
+            EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << "left behind: " << entry.toStdString();
+        }
+        ASSERT_TRUE(hxtest::setFileMode(dcm, 0644));
+    }
+}

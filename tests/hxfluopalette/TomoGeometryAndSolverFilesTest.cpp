@@ -1,13 +1,18 @@
 // The camera geometry of the alignment mask read from acquisition records, the views it draws,
-// the mask of a small slab, and which files of the solver folder a tomography palette tries.
+// the mask of a small slab, which files of the solver folder a tomography palette tries, and the
+// surface mesh a result writes over an earlier file.
 
 #include "tomopalette/MeshProjectionMask.h"
+#include "tomopalette/TomoResultFiles.h"
 #include "tomopalette/TomoSolverTable.h"
 
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxmeshvolume/mesh/mesh.h"
 
 #include "hximage/CILImage.h"
+
+#include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +221,32 @@ TEST(TomoSolverTable, NoPlugin_NoDefaultAndWarning)
     oFile.write("not a library");
     oFile.close();
     EXPECT_EQ(oTable.load(oDir.path(), nullptr), 0);
+}
+
+// The surface mesh of a result written where a file of its name is already: a read-only one (mode
+// 0444, which counts also for root) is not replaced and stays byte for byte with its mode; a
+// writable one is replaced by the mesh, which keeps its mode. Nothing is left beside it.
+TEST(TomoResultFiles, SurfaceMeshOverAnEarlierFile_ReadOnlyKeptWritableKeepsItsMode)
+{
+    const float afVertices[] = {0.5f, -1.25f, 2.0f, 3.75f, -1.25f, 2.0f, 0.5f, 2.5f, 2.0f, 0.5f, -1.25f, 6.5f};
+    const unsigned int anTriangles[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    C3DMesh mesh(QStringLiteral("Surface"));
+    ASSERT_TRUE(mesh.loadData(afVertices, 4, anTriangles, 4, DiffColor{1.0f, 0.0f, 0.0f}));
+    for (const int nMode : {0444, 0600, 0664}) {
+        SCOPED_TRACE(nMode);
+        QTemporaryDir dir;
+        const QString strFile = dir.filePath(QStringLiteral("qtom-surfacemesh.xmh"));
+        hxtest::writeFile(strFile, "earlier mesh");
+        ASSERT_TRUE(hxtest::setFileMode(strFile, nMode));
+        EXPECT_EQ(exportTomoSurfaceMesh(&mesh, strFile), nMode != 0444);
+        EXPECT_EQ(hxtest::fileMode(strFile), nMode);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("qtom-surfacemesh.xmh")});
+        if (nMode == 0444) {
+            EXPECT_EQ(hxtest::readFile(strFile), QByteArray("earlier mesh"));
+        } else {
+            C3DMesh back(QStringLiteral("Back"));
+            EXPECT_TRUE(back.loadFromASCII(QFile::encodeName(strFile).constData()));
+            EXPECT_EQ(back.getNumOfTriangles(), 4u);
+        }
+    }
 }

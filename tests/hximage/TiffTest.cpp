@@ -10,6 +10,8 @@
 
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -244,6 +246,40 @@ TEST_F(TiffFiles, Save_ReplacesExistingFileAndKeepsBinningOnLoad)
     CILImage empty;
     EXPECT_FALSE(empty.saveAsTIFF(file.constData()));
     EXPECT_FALSE(b.saveAsTIFF(path("missing/dir/x.tif").constData()));
+}
+
+// A save over a file that is there already: a read-only one (no write permission for its owner,
+// which counts also for root) is refused and left byte for byte and with its mode, with nothing
+// beside it; a writable one is replaced by the new picture and keeps its mode.
+TEST_F(TiffFiles, Save_OverAnExistingFile_ReadOnlyRefusedWritableRewrittenWithItsMode)
+{
+    const struct {
+        mode_t mode;
+        bool bReadOnly;
+    } cases[] = {{0444, true}, {0400, true}, {0464, true}, {0600, false}, {0664, false}, {0640, false}};
+    const CILImage earlier = makeImage(HXS_DT_UINT16, 4, 3, {1, 2, 3, 4, 5, 6});
+    const CILImage later = makeImage(HXS_DT_FLOAT, 5, 2, {0.5, 1.5, 2.5});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("taken.tif"));
+        ASSERT_TRUE(earlier.saveAsTIFF(file));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.mode), 0);
+        const QByteArray before = hxtest::readFile(file);
+        EXPECT_EQ(later.saveAsTIFF(file), !c.bReadOnly);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("taken.tif")});
+        CILImage back;
+        ASSERT_TRUE(back.LoadFromTIFFFile(file));
+        if (c.bReadOnly) {
+            EXPECT_EQ(hxtest::readFile(file), before);
+        } else {
+            EXPECT_EQ(back.getDataType(), HXS_DT_FLOAT);
+            EXPECT_EQ(pixels(back), pixels(later));
+        }
+    }
 }
 
 // Folders with accented and CJK names are common on Linux: the QString forms and the byte forms

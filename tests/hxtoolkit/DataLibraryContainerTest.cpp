@@ -242,6 +242,38 @@ TEST_F(DataLibraryContainer, Writer_ExistingContainer_ReplacedOnlyWhenClosed)
     EXPECT_EQ(QFile(path("lib.hxz")).permissions() & (QFileDevice::WriteOther | QFileDevice::WriteGroup), 0);
 }
 
+// An earlier container of the name: a read-only one (mode 0444, which counts also for root) is
+// refused at the open and stays byte for byte with its mode; a writable one is replaced when the
+// writer closes and keeps its mode.
+TEST_F(DataLibraryContainer, Writer_ExistingContainer_ReadOnlyRefusedWritableKeepsItsMode)
+{
+    hxtest::writeFile(path("in/a.txt"), "600 1\n");
+    for (const int nMode : {0444, 0600, 0664}) {
+        SCOPED_TRACE(nMode);
+        const QString strFile = path(QStringLiteral("lib%1.hxz").arg(nMode, 0, 8));
+        hxtest::writeFile(strFile, "old container");
+        ASSERT_TRUE(hxtest::setFileMode(strFile, nMode));
+        CHXSDatabaseFileWriter writer;
+        writer.addFile(path("in/a.txt"));
+        const bool bOpened = writer.openFile(strFile);
+        EXPECT_EQ(bOpened, nMode != 0444);
+        if (bOpened) {
+            EXPECT_TRUE(writer.writeCompressedBuffers());
+            EXPECT_TRUE(writer.closeFile());
+            CHXSDatabaseFileReader reader;
+            ASSERT_TRUE(reader.openFile(strFile));
+            QString text;
+            EXPECT_TRUE(reader.readFileBuffer("a.txt", text));
+            EXPECT_EQ(text, "600 1\n");
+        } else {
+            EXPECT_FALSE(writer.writeCompressedBuffers());
+            EXPECT_FALSE(writer.closeFile());
+            EXPECT_EQ(hxtest::readFile(strFile), "old container");
+        }
+        EXPECT_EQ(hxtest::fileMode(strFile), nMode);
+    }
+}
+
 // A container that cannot be written whole (a full disk) is not put in place: the earlier one keeps
 // every byte and the close reports the failure.
 TEST_F(DataLibraryContainer, Writer_FullDisk_EarlierContainerKept)

@@ -296,6 +296,36 @@ TEST_F(UserSettings, ReadOnlyFolder_LockFailsStateAndFileUnchanged)
               HXS_NO_WRITE_PERMISSION);
 }
 
+// Locking rewrites the master password file: a read-only file (mode 0444, which counts also for
+// root) is refused with the error box and stays byte for byte with its mode, and the accounts stay
+// unlocked; a file the owner keeps private is rewritten and stays private.
+TEST_F(UserSettings, LockWithAnEarlierFile_ReadOnlyRefusedPrivateKeepsItsMode)
+{
+    for (const int nMode : {0444, 0600, 0640}) {
+        SCOPED_TRACE(nMode);
+        QFile::remove(masterFile());
+        {
+            CHXSUsersettingsDialog oFirst(nullptr, true, Qt::WindowFlags());
+        }
+        ASSERT_TRUE(hxtest::setFileMode(masterFile(), nMode));
+        const QByteArray before = hxtest::readFile(masterFile());
+        CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+        if (nMode == 0444)
+            hxtoolkittest::pressWhenShown(QMessageBox::Ok);
+        lock(oDialog, QStringLiteral("secret"));
+        EXPECT_EQ(oDialog.isLocked(), nMode != 0444);
+        EXPECT_EQ(hxtest::fileMode(masterFile()), nMode);
+        if (nMode == 0444) {
+            EXPECT_EQ(hxtest::readFile(masterFile()), before);
+        } else {
+            QString strDigest;
+            ASSERT_TRUE(hxtoolkit::readMasterPasswordFile(masterFile(), &strDigest, nullptr));
+            EXPECT_TRUE(hxtoolkit::verifyPassword(QStringLiteral("secret"), strDigest));
+        }
+        ASSERT_TRUE(hxtest::setFileMode(masterFile(), 0644));
+    }
+}
+
 TEST_F(UserSettings, MasterFileRemovedWhileOpen_LockUnlockAndSubmitDoNothing)
 {
     const QString strMaster = QStringLiteral("lockit");

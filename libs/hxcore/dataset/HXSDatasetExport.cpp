@@ -108,6 +108,15 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
         return oWritten.updateAnalyzeClickInfo(&m_oClickInfo, &oRecords);
     }
 
+    // A read-only file of the target's name is not replaced, as an open for writing would refuse
+    // it: the writer of a dataset file tells its failed open; a kinetic copy fails with 7.
+    if (hxformats::isReadOnlyFile(strTarget)) {
+        if (m_eDatasetType == HXS_DATASET_DICOM)
+            return HXS_WRITE_FAILED;
+        postLogEntry(QStringLiteral("Unable to access(save clickinfo) DICOM file: %1").arg(strTarget), kLogError);
+        return HXS_OPEN_FAILED;
+    }
+
     // The file is made in a temporary folder beside the target and renamed over it only when it
     // is complete; a failed export leaves the target folder as it was.
     QTemporaryDir oWork(strFolder + QStringLiteral(".export-XXXXXX"));
@@ -138,11 +147,11 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
         CDicomImporter oWritten(strWork);
         eStatus = oWritten.updateAnalyzeClickInfo(&m_oClickInfo, &oRecords);
     }
-    if (eStatus == HXS_NO_PROBLEM) {
-        hxformats::applyStandardPermissions(strWork);
-        if (std::rename(QFile::encodeName(strWork).constData(), QFile::encodeName(strTarget).constData()) != 0)
-            eStatus = HXS_WRITE_FAILED;
-    }
+    // The exported file has the mode of the one it replaces (0644 when there was none).
+    if (eStatus == HXS_NO_PROBLEM
+        && (!hxformats::takeTargetMode(strWork, strTarget)
+            || std::rename(QFile::encodeName(strWork).constData(), QFile::encodeName(strTarget).constData()) != 0))
+        eStatus = HXS_WRITE_FAILED;
     if (eStatus != HXS_NO_PROBLEM && m_eDatasetType == HXS_DATASET_DICOM) {
         // A kinetic copy that failed or was cancelled leaves no folder made for it: the folder
         // goes when nothing else is in it.

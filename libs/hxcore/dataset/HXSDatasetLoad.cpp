@@ -267,14 +267,15 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
     // Write the float-corrected images once. The image list writes both copies; one that was
     // there before is set aside first (under a temporary name of its own in the folder, so no file
     // of the folder is ever in the way or overwritten), so that a failure can put it back, and a
-    // failure removes only the files this load made.
+    // failure removes only the files this load made. A read-only copy is not replaced (it could
+    // not be opened for writing): nothing is written, and the load says so.
     if (bWriteFloatImages) {
         const QString strLuminFloat = hxformats::fixedNamePath(m_strFolderPath, kLuminFloatFile);
         const QString strPhotoFloat = hxformats::fixedNamePath(m_strFolderPath, kPhotoFloatFile);
         const QString strEarlier = bLuminFloatExisted ? strLuminFloat : (bPhotoFloatExisted ? strPhotoFloat : QString());
         QString strAside;
-        bool bWritten = true;
-        if (!strEarlier.isEmpty()) {
+        bool bWritten = strEarlier.isEmpty() || !hxformats::isReadOnlyFile(strEarlier);
+        if (bWritten && !strEarlier.isEmpty()) {
             QTemporaryFile oAside(m_strFolderPath + QStringLiteral(".") + QFileInfo(strEarlier).fileName()
                                   + QStringLiteral(".XXXXXX"));
             oAside.setAutoRemove(false);
@@ -304,10 +305,13 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
                     QFile::remove(strPhotoFloat);
             }
             if (!strAside.isEmpty()) {
-                if (bWritten)
+                if (bWritten) {
+                    // The rewritten copy keeps the mode of the one it replaces.
+                    hxformats::takeTargetMode(strEarlier, strAside);
                     QFile::remove(strAside);
-                else
+                } else {
                     renameOver(strAside, strEarlier);
+                }
             }
         }
         if (!bWritten)

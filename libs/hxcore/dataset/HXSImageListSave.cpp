@@ -22,18 +22,15 @@
 
 namespace {
 
-// Writes the image as TIFF (the image library writes a temporary file and renames it). Double
-// pixels are written as float.
+// Writes the image as TIFF (the image library writes a temporary file and renames it; a file
+// written over keeps its mode, and a read-only one is refused). Double pixels are written as float.
 bool writeTiff(CILImage* image, const QString& path, bool floatCorrected)
 {
     if (!image || !image->hasData())
         return false;
     if (floatCorrected && image->getDataType() == HXS_DT_DOUBLE)
         image->ChangeType(HXS_DT_FLOAT);
-    if (!image->saveAsTIFF(path))
-        return false;
-    hxformats::applyStandardPermissions(path);
-    return true;
+    return image->saveAsTIFF(path);
 }
 
 // The name of the click folder for the blemish look-up: the last folder of the path, or the last
@@ -121,7 +118,10 @@ ESTATUS CHXSImageList::saveDcmList()
     const QString folder = m_pDataset->getFolderPath();
     const QString target = QDir(folder).filePath(clickNumber + QStringLiteral(".dcm"));
 
-    // The file is written under a temporary name in the same folder and renamed when complete.
+    // The file is written under a temporary name in the same folder and renamed when complete. A
+    // read-only file of that name is not replaced: it cannot be opened for writing.
+    if (hxformats::isReadOnlyFile(target))
+        return HXS_OPEN_FAILED;
     QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".") + clickNumber + QStringLiteral(".XXXXXX.dcm")));
     if (!temporary.open())
         return HXS_OPEN_FAILED;
@@ -167,11 +167,11 @@ ESTATUS CHXSImageList::saveDcmList()
             }
         }
     }
-    if (status != HXS_NO_PROBLEM ||
+    // The new file has the mode of the one it replaces (0644 when there was none).
+    if (status != HXS_NO_PROBLEM || !hxformats::takeTargetMode(temporaryPath, target) ||
         std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temporaryPath);
         return status != HXS_NO_PROBLEM ? status : HXS_WRITE_FAILED;
     }
-    hxformats::applyStandardPermissions(target);
     return HXS_NO_PROBLEM;
 }

@@ -266,6 +266,10 @@ void VideoEncoderMAC::free()
 CMovieFileBeside::CMovieFileBeside(const QString& strTarget)
     : m_strTarget(strTarget)
 {
+    // A read-only file of the target's name is not replaced, as an open for writing would refuse
+    // it: no file to encode into is made.
+    if (hxformats::isReadOnlyFile(strTarget))
+        return;
     const QFileInfo oTarget(strTarget);
     const QString strSuffix = oTarget.suffix();
     QTemporaryFile oWork(oTarget.absolutePath() + QStringLiteral("/.") + oTarget.completeBaseName()
@@ -286,12 +290,13 @@ bool CMovieFileBeside::commit()
 {
     if (m_strWork.isEmpty())
         return false;
-    if (std::rename(QFile::encodeName(m_strWork).constData(), QFile::encodeName(m_strTarget).constData()) != 0) {
+    // The movie has the mode of the file it replaces (0644 when there was none).
+    if (!hxformats::takeTargetMode(m_strWork, m_strTarget)
+        || std::rename(QFile::encodeName(m_strWork).constData(), QFile::encodeName(m_strTarget).constData()) != 0) {
         discard();
         return false;
     }
     m_strWork.clear();
-    hxformats::applyStandardPermissions(m_strTarget);
     return true;
 }
 

@@ -79,8 +79,9 @@ private:
 /// movie is finished.
 ///
 /// A failed or cancelled export removes the temporary file and leaves whatever the target held
-/// before, an earlier movie of that name included. The destructor removes a temporary file that
-/// was not committed.
+/// before, an earlier movie of that name included. A read-only target is not replaced: no
+/// temporary file is made for it (workPath() is empty). The destructor removes a temporary file
+/// that was not committed.
 class HXCORE_EXPORT CMovieFileBeside {
 public:
     explicit CMovieFileBeside(const QString& strTarget);
@@ -91,7 +92,8 @@ public:
     /// The path to encode into; empty when no file could be made beside the target.
     QString workPath() const { return m_strWork; }
     /// Puts the finished movie in the target's place in one step (an earlier file of that name is
-    /// replaced); false, with the temporary file removed and the target untouched, when it fails.
+    /// replaced and its mode kept); false, with the temporary file removed and the target
+    /// untouched, when it fails.
     bool commit();
     /// Removes the temporary file; the target stays as it was.
     void discard();

@@ -42,9 +42,12 @@ QString folderOf(const QString& strPath)
     return strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
 }
 
-// A path in the target's folder to write into first; empty when none can be made.
+// A path in the target's folder to write into first; empty when none can be made, and for a
+// read-only target, which is not replaced (an open for writing would refuse it).
 QString temporaryPathBeside(const QString& strTarget)
 {
+    if (hxformats::isReadOnlyFile(strTarget))
+        return QString();
     QTemporaryFile oTemporary(folderOf(strTarget) + QStringLiteral("/.XXXXXX.") + QFileInfo(strTarget).suffix());
     oTemporary.setAutoRemove(false);
     if (!oTemporary.open())
@@ -55,14 +58,15 @@ QString temporaryPathBeside(const QString& strTarget)
 }
 
 // Moves the finished temporary file over the target in one step: the target is replaced by the
-// new file or, when that fails, stays as it was.
+// new file, which keeps the target's mode (0644 for a new one), or, when that fails, stays as it
+// was.
 bool commitTemporary(const QString& strTemporary, const QString& strTarget)
 {
-    if (std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strTarget).constData()) != 0) {
+    if (!hxformats::takeTargetMode(strTemporary, strTarget)
+        || std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strTarget).constData()) != 0) {
         QFile::remove(strTemporary);
         return false;
     }
-    hxformats::applyStandardPermissions(strTarget);
     return true;
 }
 

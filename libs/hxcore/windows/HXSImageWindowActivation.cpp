@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSaveFile>
 #include <QToolButton>
@@ -198,15 +199,19 @@ void CHXSImageWindow::updateThumbnail(QString strDCMFolderPath)
     if (strFolder.endsWith(QLatin1Char('/')))
         strFolder.chop(1);
     const QString strFile = strFolder + QLatin1Char('/') + strClickNumber + QStringLiteral(".PNG");
+    // A read-only snapshot is not replaced, as a save would fail to open it; one written over
+    // keeps its mode, a new one gets 0644.
+    const bool bExisted = QFileInfo::exists(strFile);
     QSaveFile oFile(strFile);
-    const bool bSaved = !oImage.isNull() && oFile.open(QIODevice::WriteOnly) && oImage.save(&oFile, "PNG")
-                        && oFile.commit();
+    const bool bSaved = !oImage.isNull() && !hxformats::isReadOnlyFile(strFile) && oFile.open(QIODevice::WriteOnly)
+                        && oImage.save(&oFile, "PNG") && hxformats::commitSaveFile(oFile);
     if (!bSaved) {
         oFile.cancelWriting();
         postLogEntry(QStringLiteral("Saving dataset snapshot failed: ") + strFile, 2);
         return;
     }
-    hxformats::applyStandardPermissions(strFile);
+    if (!bExisted)
+        hxformats::applyStandardPermissions(strFile);
 }
 
 void CHXSImageWindow::updateThumnailViewForSpumBatchProcessing(QString strFolder)

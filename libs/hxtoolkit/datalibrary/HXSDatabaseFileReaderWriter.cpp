@@ -112,7 +112,8 @@ bool CHXSDatabaseFileWriter::openFile(const QString& path)
         closeFile();
     m_strFilePath = path;
     m_oFile.setFileName(path);
-    if (!m_oFile.open(QIODevice::WriteOnly))
+    // A read-only container is not replaced, as an open for writing would refuse it.
+    if (hxformats::isReadOnlyFile(path) || !m_oFile.open(QIODevice::WriteOnly))
         return false;
     m_bOpen = true;
     m_bWriteFailed = false;
@@ -207,8 +208,10 @@ bool CHXSDatabaseFileWriter::closeFile()
         m_oFile.commit(); // ends the cancelled write; nothing replaces the target
         return false;
     }
+    // A container written over keeps its mode; a new one gets 0644.
+    const bool bExisted = QFileInfo::exists(m_strFilePath);
     const bool committed = hxformats::commitSaveFile(m_oFile);
-    if (committed)
+    if (committed && !bExisted)
         hxformats::applyStandardPermissions(m_strFilePath);
     return committed;
 }

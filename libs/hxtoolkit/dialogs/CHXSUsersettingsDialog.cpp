@@ -106,18 +106,22 @@ bool readMasterPasswordFile(const QString& strPath, QString* pstrDigest, QString
 
 ESTATUS writeMasterPasswordFile(const QString& strPath, const QString& strDigest)
 {
+    // A read-only file is not replaced, as an open for writing would refuse it.
+    const bool bExisted = QFileInfo::exists(strPath);
     QSaveFile oFile(strPath);
-    if (!oFile.open(QIODevice::WriteOnly))
+    if (hxformats::isReadOnlyFile(strPath) || !oFile.open(QIODevice::WriteOnly))
         return HXS_NO_WRITE_PERMISSION;
     QDataStream oStream(&oFile);
     oStream.setByteOrder(QDataStream::BigEndian);
     oStream << kMagic << kVersion;
     oStream.setVersion(QDataStream::Qt_4_0);
     oStream << kLabel << strDigest;
-    if (oStream.status() != QDataStream::Ok || !oFile.commit())
+    if (oStream.status() != QDataStream::Ok || !hxformats::commitSaveFile(oFile))
         return HXS_NO_WRITE_PERMISSION;
-    // Program data: every user of the installation reads the lock; the digest is salted.
-    QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Program data: every user of the installation reads the lock (the digest is salted). A file
+    // written over keeps the mode it had.
+    if (!bExisted)
+        QFile::setPermissions(strPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return HXS_NO_PROBLEM;
 }
 

@@ -18,6 +18,7 @@
 #include <tiffio.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -609,6 +610,24 @@ bool publish(QTemporaryFile& file, const QString& target)
     return true;
 }
 
+/// Whether a save may put a new file at \a target, and the permission bits that file takes: those
+/// of the file it replaces (a rewritten file keeps its mode), else 0644. An existing file whose
+/// owner has no write permission, or that this process may not write, is read-only: a save over it
+/// is refused before anything is written, as an open for writing would refuse it, and the mode
+/// counts also for a process that file modes do not stop (root).
+bool targetMode(const QString& target, mode_t& mode)
+{
+    const QByteArray name = QFile::encodeName(target);
+    struct stat info {};
+    mode = 0644;
+    if (::stat(name.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return true;
+    if ((info.st_mode & S_IWUSR) == 0 || ::access(name.constData(), W_OK) != 0)
+        return false;
+    mode = info.st_mode & 07777;
+    return true;
+}
+
 /// A byte path as the file system spells it (UTF-8 here); empty for a null pointer.
 QString decodedPath(const char* path)
 {
@@ -689,6 +708,9 @@ bool CILImage::saveAsTIFF(const QString& target) const
     }
     // A temporary file beside the target, put in its place only when every byte was written: a
     // failed save never leaves a truncated file, and an existing file is replaced in one step.
+    mode_t mode = 0644;
+    if (!targetMode(target, mode))
+        return false;
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open())
         return false;
@@ -745,6 +767,7 @@ bool CILImage::saveAsTIFF(const QString& target) const
     }
     if (dev.failed || !flushGathered(&dev) || !file.flush())
         return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (::fchmod(file.handle(), mode) != 0)
+        return false;
     return publish(file, target);
 }

@@ -1,6 +1,7 @@
 #include "TomoResultFiles.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxformats/common/PLPlatform.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cstdio>
 
 void saveTomoResultFolder(QWidget* pParent, const QString& strType, const QString& strStart,
                           const std::function<void(const QString&)>& write)
@@ -57,14 +60,16 @@ bool writeTomoLatin1File(const QString& strPath, const QString& strText)
 
 bool exportTomoSurfaceMesh(C3DMesh* pMesh, const QString& strPath)
 {
-    if (!pMesh)
+    // A read-only file is not replaced, as an open for writing would refuse it.
+    if (!pMesh || hxformats::isReadOnlyFile(strPath))
         return false;
     const QString strTemp = strPath + QStringLiteral(".part");
     bool bSaved = pMesh->export2ASCII(QFile::encodeName(strTemp).constData());
-    if (bSaved) {
-        QFile::remove(strPath);
-        bSaved = QFile::rename(strTemp, strPath);
-    }
+    // The finished file takes the target's place in one step, with the mode of a file it
+    // replaces (0644 for a new one).
+    if (bSaved)
+        bSaved = hxformats::takeTargetMode(strTemp, strPath)
+                 && std::rename(QFile::encodeName(strTemp).constData(), QFile::encodeName(strPath).constData()) == 0;
     QFile::remove(strTemp);
     return bSaved;
 }

@@ -31,7 +31,8 @@ QString tomoFitParametersText(const QString& strType, const QStringList& lstName
 /// Writes \a strText as Latin-1 through a save file; false when any step failed.
 bool writeTomoLatin1File(const QString& strPath, const QString& strText);
 
-/// Writes \a pMesh as ASCII mesh to \a strPath, beside it first; false when it was not written.
+/// Writes \a pMesh as ASCII mesh to \a strPath, beside it first; a file written over keeps its
+/// mode. False when it was not written, and for a read-only file, which stays as it was.
 bool exportTomoSurfaceMesh(C3DMesh* pMesh, const QString& strPath);
 
 /// The rows every computed tomography result starts with: the solver's own rows, then "Total # of

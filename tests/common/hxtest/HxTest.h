@@ -30,6 +30,19 @@ void writeFile(const QString& path, const QByteArray& bytes);
 /// Reads the whole file at \a path; an empty array when it cannot be read.
 QByteArray readFile(const QString& path);
 
+/// The permission bits of the file at \a path (for example 0644); -1 when there is none.
+inline int fileMode(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+/// Gives the file at \a path the permission bits \a mode; true when that was done.
+inline bool setFileMode(const QString& path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
 /// Makes a folder and its files read-only for the life of the object. A process running as root
 /// ignores file permissions, so the calling thread also gives up the capabilities that override
 /// them (they are per thread) and takes them back at the end.

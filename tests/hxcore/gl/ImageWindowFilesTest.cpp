@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <vector>
+
 using windowtest::ModalScript;
 using windowtest::OpenWindow;
 
@@ -368,6 +370,138 @@ TEST(ImageWindowSave, UnwritableChosenFolder_RefusedAndWritesNothing)
     EXPECT_EQ(window->saveDatasetAs(), eExpected);
     EXPECT_TRUE(log.contains(QStringLiteral("Saving W1 failed."), 1));
     EXPECT_TRUE(QDir(strLocked).isEmpty());
+}
+
+// The window's roads that write a DICOM file where one of that name is already: a read-only file
+// (mode 0444, which counts also for root) is refused before anything is written and stays byte
+// for byte with its mode, with the writer's failed open (status and log line) and the window's
+// own failure line; a writable one is replaced and keeps its mode. Export as DICOM answering No
+// to another folder, and into the folder named after the click number; the overlay export
+// answering No; the picture exported under a ".dcm" name; Save As of a kinetic dataset into the
+// folder named after the click number (its copy fails with 7).
+TEST(ImageWindowSave, DicomFileThereBefore_ReadOnlyRefusedWritableKeepsItsMode)
+{
+    enum class Road { ExportAnsweringNo, ExportIntoTheClickFolder, OverlayAnsweringNo, PictureAsDcm, KineticSaveAs };
+    const struct Case {
+        const char* name;
+        Road eRoad;
+        ESTATUS eReadOnly;
+        const char* pszOpenError;
+    } cases[] = {
+        {"export, No to another folder", Road::ExportAnsweringNo, HXS_OPEN_FAILED,
+         "Unable to access(save clickinfo) DICOM file: "},
+        {"export into the click's folder", Road::ExportIntoTheClickFolder, HXS_OPEN_FAILED,
+         "Unable to access(save clickinfo) DICOM file: "},
+        {"overlay, No to another folder", Road::OverlayAnsweringNo, HXS_OPEN_FAILED,
+         "Unable to access(write overlay) DICOM file: "},
+        {"picture as .dcm", Road::PictureAsDcm, HXS_OPEN_FAILED, "Unable to access(write data) DICOM file: "},
+        {"kinetic save as", Road::KineticSaveAs, HXS_WRITE_FAILED, nullptr},
+    };
+    const QByteArray earlier = "the earlier file";
+    for (const Case& c : cases) {
+        // The kinetic copy's progress dialog is modal: only the refusal, which comes before it, runs
+        // here (the dataset tests rewrite a kinetic export).
+        for (const int nMode : c.eRoad == Road::KineticSaveAs ? std::vector<int>{0444} : std::vector<int>{0444, 0600}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(nMode));
+            QTemporaryDir dir;
+            CHXSDataset* pDataset = nullptr;
+            if (c.eRoad == Road::KineticSaveAs) {
+                QDir().mkpath(dir.path() + QStringLiteral("/in"));
+                pDataset = windowtest::loadKinetic(dir.path() + QStringLiteral("/in"), QStringLiteral("KIN1"), 3);
+            } else {
+                pDataset = windowtest::loadDataset(
+                    clickFolder(dir.path() + "/in", hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("X1")));
+            }
+            ASSERT_NE(pDataset, nullptr);
+            const QString strClick = pDataset->getClickNumber();
+            OpenWindow window(pDataset);
+            const bool bIntoClickFolder = c.eRoad == Road::ExportIntoTheClickFolder || c.eRoad == Road::KineticSaveAs;
+            const QString strChosen = dir.path() + (bIntoClickFolder ? QLatin1Char('/') + strClick : QStringLiteral("/out"));
+            QString strFile = strChosen + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+            if (c.eRoad == Road::ExportAnsweringNo)
+                strFile = strChosen + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+            else if (c.eRoad == Road::OverlayAnsweringNo)
+                strFile = strChosen + QLatin1Char('/') + strClick + QLatin1Char('/') + strClick + QStringLiteral("Overlay.dcm");
+            else if (c.eRoad == Road::PictureAsDcm)
+                strFile = strChosen + QStringLiteral("/picture.dcm");
+            hxtest::writeFile(strFile, earlier);
+            ASSERT_TRUE(hxtest::setFileMode(strFile, nMode));
+            corrtest::LogCapture log;
+            ModalScript script;
+            ESTATUS eStatus = HXS_UNKNOWN_ERROR;
+            switch (c.eRoad) {
+            case Road::ExportAnsweringNo:
+                script.choose(strChosen).press(QMessageBox::No);
+                eStatus = window->exportDicom();
+                break;
+            case Road::ExportIntoTheClickFolder:
+                script.choose(strChosen);
+                eStatus = window->exportDicom();
+                break;
+            case Road::OverlayAnsweringNo:
+                script.choose(strChosen).press(QMessageBox::No);
+                eStatus = window->overlayDicom();
+                break;
+            case Road::PictureAsDcm:
+                eStatus = window->exportActiveImage(strFile, false);
+                break;
+            case Road::KineticSaveAs:
+                script.choose(strChosen);
+                eStatus = window->saveDatasetAs();
+                break;
+            }
+            EXPECT_EQ(script.unused(), 0);
+            EXPECT_EQ(hxtest::fileMode(strFile), nMode);
+            const QStringList lstBeside = QFileInfo(strFile).dir().entryList(QDir::Files | QDir::Hidden);
+            EXPECT_EQ(lstBeside, QStringList{QFileInfo(strFile).fileName()});
+            if (nMode == 0444) {
+                EXPECT_EQ(eStatus, c.eReadOnly);
+                EXPECT_EQ(hxtest::readFile(strFile), earlier);
+                if (c.pszOpenError) {
+                    EXPECT_TRUE(log.contains(QLatin1String(c.pszOpenError) + strFile, 3));
+                }
+                if (c.eRoad != Road::PictureAsDcm) {
+                    EXPECT_TRUE(log.contains(QStringLiteral("Exporting as DICOM failed"), 1));
+                }
+            } else {
+                EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+                EXPECT_EQ(hxtest::readFile(strFile).mid(128, 4), QByteArray("DICM"));
+            }
+        }
+    }
+}
+
+// A save writes the window's snapshot "<click number>.PNG" into the click folder: a new one gets
+// 0644, one written over keeps its mode, and a read-only one (mode 0444, which counts also for
+// root) stays byte for byte with its mode while the save itself succeeds and the failed snapshot
+// is logged.
+TEST(ImageWindowSave, Save_SnapshotThereBefore_ReadOnlyLeftWritableKeepsItsMode)
+{
+    const QByteArray earlier = "the earlier snapshot";
+    for (const int nMode : {-1, 0444, 0600, 0664}) {
+        SCOPED_TRACE(nMode);
+        QTemporaryDir dir;
+        const QString strFolder = clickFolder(dir.path(), hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("P1"));
+        CHXSDataset* pDataset = windowtest::loadDataset(strFolder);
+        ASSERT_NE(pDataset, nullptr);
+        OpenWindow window(pDataset);
+        const QString strSnapshot = strFolder + pDataset->getClickNumber() + QStringLiteral(".PNG");
+        if (nMode >= 0) {
+            hxtest::writeFile(strSnapshot, earlier);
+            ASSERT_TRUE(hxtest::setFileMode(strSnapshot, nMode));
+        }
+        pDataset->setModified(true);
+        corrtest::LogCapture log;
+        ModalScript script;
+        EXPECT_EQ(window->saveDataset(), HXS_NO_PROBLEM);
+        EXPECT_EQ(hxtest::fileMode(strSnapshot), nMode < 0 ? 0644 : nMode);
+        EXPECT_EQ(log.contains(QStringLiteral("Saving dataset snapshot failed: ") + strSnapshot, 2), nMode == 0444);
+        if (nMode == 0444) {
+            EXPECT_EQ(hxtest::readFile(strSnapshot), earlier);
+        } else {
+            EXPECT_FALSE(QImage(strSnapshot).isNull());
+        }
+    }
 }
 
 // ---- Closing --------------------------------------------------------------------------------------

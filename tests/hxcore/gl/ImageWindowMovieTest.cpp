@@ -176,3 +176,38 @@ TEST(ImageWindowMovie, RecordingEndedEarly_LogsExportingAborted)
         EXPECT_FALSE(QFile::exists(strMovie));
     }
 }
+
+// An earlier file of the movie's name: a read-only one (mode 0444, which counts also for root) is
+// not replaced, as a movie file that cannot be made (the recording ends at its first frame) and
+// stays byte for byte with its mode; a writable one is replaced by the finished movie, which keeps
+// its mode.
+TEST(ImageWindowMovie, ExportOverAnEarlierFile_ReadOnlyKeptWritableKeepsItsMode)
+{
+    for (const int nMode : {0444, 0600, 0664}) {
+        SCOPED_TRACE(nMode);
+        QTemporaryDir dir;
+        CHXSDataset* pDataset = windowtest::loadKinetic(dir.path(), QStringLiteral("KM"), 3);
+        ASSERT_NE(pDataset, nullptr);
+        StatusBar statusBar;
+        OpenWindow window(pDataset);
+        ASSERT_TRUE(windowtest::waitFor([]() { return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY); }));
+        QString strMovie = dir.path() + QStringLiteral("/run.mp4");
+        hxtest::writeFile(strMovie, "earlier movie");
+        ASSERT_TRUE(hxtest::setFileMode(strMovie, nMode));
+        corrtest::LogCapture log;
+        const ESTATUS eStatus = window->exportActiveImage(strMovie, false);
+        EXPECT_EQ(hxtest::fileMode(strMovie), nMode);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("run.mp4")});
+        if (nMode == 0444) {
+            EXPECT_EQ(eStatus, HXS_MOVIE_CREATE_FAILED);
+            EXPECT_EQ(hxtest::readFile(strMovie), QByteArray("earlier movie"));
+            EXPECT_EQ(log.count(QStringLiteral("Exporting aborted..!"), 16), 1);
+        } else {
+            EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+            EXPECT_EQ(movietest::decodeMovie(strMovie).frames, 3);
+        }
+        // The window is usable again after the recording.
+        EXPECT_TRUE(window->getExportButton()->isEnabled());
+    }
+}
