@@ -127,7 +127,7 @@ void CHXSBrowseDlgBase::onSelectionChanged(const QItemSelection& selected, const
     if (bFound) {
         m_pLoadButton->setEnabled(true);
         m_pRemoveButton->setEnabled(bIdle);
-        m_pLoadAsGroupButton->setEnabled(bIdle && nClicks > 1 && !bAllKinetic);
+        m_pLoadAsGroupButton->setEnabled(nClicks > 1 && !bAllKinetic);
         if (nClicks > 1 && bAllKinetic)
             logWarning(QStringLiteral("Load As Group for Kinetic Dicom disabled."));
     } else {
@@ -469,8 +469,9 @@ void CHXSBrowseDlgBase::onDblClickListView(const QModelIndex& index)
 
 void CHXSBrowseDlgBase::onLoadAsGroupButtonClicked()
 {
-    // The entries may change under a running scan: refused until it ends.
-    if (isBrowsing() || m_bRowLoopRunning)
+    // The paths are copied from the rows before anything is loaded, and a running scan only adds
+    // rows: the command may run while the scan goes on. It waits only for a load of its own.
+    if (m_bRowLoopRunning)
         return;
     CHXUtilityFns::setCanClose(false);
     QStringList lstPaths;

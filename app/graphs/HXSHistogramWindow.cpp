@@ -490,16 +490,23 @@ void CHXSHistogramWindow::onValueChangedBinSpinBox(int nValue)
     m_bSelfUpdate = false;
 }
 
-void CHXSHistogramWindow::onFullMode(bool)
+void CHXSHistogramWindow::onFullMode(bool bChecked)
 {
+    // Without an image window that has a dataset there is nothing to show in full: the click
+    // changes nothing, and the check state it toggled goes back.
+    CHXSApplication* app = getApp();
+    CHXSChildWindow* window = app ? app->getActiveChildWindow() : nullptr;
+    CHXSDataset* dataset = window && !window->getIsSequenceWindow() ? window->getDataset() : nullptr;
+    if (!dataset) {
+        const QSignalBlocker block(m_pFullButton);
+        m_pFullButton->setChecked(!bChecked);
+        return;
+    }
     if (m_pFullButton->text() == QLatin1String("Full")) {
         m_pFullButton->setText(QStringLiteral("Revert"));
         m_fSavedMin = float(m_pMinSpinBox->value());
         m_fSavedMax = float(m_pMaxSpinBox->value());
-        CHXSApplication* app = getApp();
-        CHXSChildWindow* window = app ? app->getActiveChildWindow() : nullptr;
-        CHXSDataset* dataset = window ? window->getDataset() : nullptr;
-        if (CILHistogram* histogram = dataset ? dataset->getHistogramDataPtr() : nullptr) {
+        if (CILHistogram* histogram = dataset->getHistogramDataPtr()) {
             histogram->setMaxBins(m_pNumBinsSpinBox->value());
             app->fullModeHistogram(*histogram);
         }
@@ -604,8 +611,11 @@ bool CHXSHistogramWindow::writeMeasurementsToFileFunction(QString separator, QSt
     try {
         data.counts.resize(size_t(std::max(0, data.binCount)));
     } catch (const std::bad_alloc&) {
-        // Nothing is written: the old file stays as it was.
-        hxgraph::logGraphMessage(QStringLiteral("Not enough memory to get the data for writing..."), 3);
+        // The file still gets its header, followed by the reason the bin lines are missing.
+        const QString strMessage = QStringLiteral("Not enough memory to get the data for writing...");
+        hxgraph::logGraphMessage(strMessage, 3);
+        data.counts.clear();
+        hxplot::saveExport(fileName, hxgraph::histogramExportText(data, separator) + strMessage.toUtf8(), false);
         return false;
     }
     data.counts.resize(m_pHistogramView->getGraphData(data.counts.data(), static_cast<unsigned long>(data.counts.size())));

@@ -359,8 +359,10 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
             const int nInit = oImporter.initDicomImporter(strFile);
             if (nInit != 0)
                 return static_cast<ESTATUS>(nInit);
-            if (oImporter.isDicom(true))
-                strName = oImporter.getClickNumber();
+            // A DICOM file that is not this program's data is no member: it gets no window.
+            if (!oImporter.isDicom(true))
+                return HXS_NO_CLICKINFO_SECTIONS;
+            strName = oImporter.getClickNumber();
         } else {
             CPLClickInfo oRecord;
             oRecord.obtainValueFromClickInfoFile(strFile, PLConstants::CLICKNUMBER_KEY, &strName);

@@ -247,7 +247,10 @@ ESTATUS writeMeasurementText(const QString& strPath, const QString& strText)
 {
     const QFileInfo oInfo(strPath);
     const QFileInfo oFolder(oInfo.absolutePath());
-    if ((oFolder.exists() && !oFolder.isWritable()) || (oInfo.exists() && !oInfo.isWritable()))
+    // A folder that is not there is a wrong path, not a matter of permissions.
+    if (!oFolder.exists())
+        return HXS_BAD_PATH;
+    if (!oFolder.isWritable() || (oInfo.exists() && !oInfo.isWritable()))
         return HXS_NO_WRITE_PERMISSION;
     QSaveFile oFile(strPath);
     if (!oFile.open(QIODevice::WriteOnly))

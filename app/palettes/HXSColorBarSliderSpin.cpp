@@ -30,21 +30,6 @@ int truncToInt(double d)
     return static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, d)));
 }
 
-// The spin box shows an integer limit with its decimals ("434.00"), which an integer validator
-// rejects. A committed number is therefore read as the box shows it and brought to the nearest
-// integer before the range check; text that is not a number stays as it is (and is rejected).
-QString integerText(const QString& strText, const QLocale& oLocale)
-{
-    bool bOk = false;
-    oLocale.toInt(strText, &bOk);
-    if (bOk)
-        return strText;
-    const double d = oLocale.toDouble(strText, &bOk);
-    if (!bOk || !std::isfinite(d) || std::fabs(d) > 2147483647.0)
-        return strText;
-    return QString::number(static_cast<int>(std::lround(d)));
-}
-
 } // namespace
 
 CHXSColorBarSliderSpin::CHXSColorBarSliderSpin(QObject* pParent, const char* pszName)
@@ -136,13 +121,12 @@ void CHXSColorBarSliderSpin::onReturnPress(double)
     if (m_bSpinBoxBeingSet || !m_pSpinBox)
         return;
     const QLocale oLocale = m_pSpinBox->locale();
-    QString strText = m_pSpinBox->text();
+    const QString strText = m_pSpinBox->text();
     bool bOk = false;
     const double dValue = oLocale.toDouble(strText, &bOk);
     // The colour bar's range grows to a typed value beyond it; the slider follows the bar, not the text.
     widenRange(bOk ? dValue : 0.0);
-    if (isIntMode())
-        strText = integerText(strText, oLocale);
+    // The commit brings an integer limit shown with decimals ("434.00") to an integer first.
     commitSpinText(strText, m_pSpinBox->decimals(), false);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QIntValidator>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
@@ -253,8 +254,18 @@ void CHXSCorrectionPalette::onCheckFluoNonUniformity()
 
 void CHXSCorrectionPalette::onNormalizationThresholdEditReturnPressed()
 {
-    if (CHXSChildWindow* w = activeWindow())
-        w->onNormalizationThresholdChanged(m_pUi->m_pEditNormalizationThreshold->text().toInt());
+    CHXSChildWindow* w = activeWindow();
+    if (!w)
+        return;
+    // The validator lets a number with group separators through ("1,000"): it is read the way
+    // the validator accepted it, so that it is not taken as 0. Text that is no number gives 0.
+    const QString strText = m_pUi->m_pEditNormalizationThreshold->text();
+    const QValidator* pValidator = m_pUi->m_pEditNormalizationThreshold->validator();
+    bool bOk = false;
+    int nThreshold = (pValidator ? pValidator->locale() : QLocale()).toInt(strText, &bOk);
+    if (!bOk)
+        nThreshold = strText.toInt();
+    w->onNormalizationThresholdChanged(nThreshold);
 }
 
 void CHXSCorrectionPalette::onXrayResizingFactorValueChanged(int nValue)

@@ -13,6 +13,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -170,10 +172,32 @@ void CHXSROIToolsMain::onSaveROIBtnClicked()
                                        "created and therefore won't be saved."),
                                     QMessageBox::Ok);
     }
-    if (CPLPreferenceUser* pUser = activeUser()) {
+    // Only a window can write the set; without one nothing is recorded either.
+    CPLPreferenceUser* pUser = activeUser();
+    if (pUser && pWindow) {
+        // A set the index does not name yet in this spelling gets an entry of its own, which must
+        // not outlive a file that could not be written.
+        const bool bNewSet = !pUser->getROIMenuNames().contains(strName, Qt::CaseSensitive);
+        // Writing the set marks the ROIs saved, which turns Save off; a failed write leaves them
+        // unsaved, and Save stays as it was so that the user can try again.
+        const bool bEnableSave = m_bEnableSave;
         QString strPath;
-        if (pUser->saveRoiMenuAndFileNames(nIndex, strName, &strPath) == HXS_NO_PROBLEM && pWindow)
-            pWindow->saveUserRoiToFile(strPath);
+        ESTATUS eStatus = pUser->saveRoiMenuAndFileNames(nIndex, strName, &strPath);
+        if (eStatus == HXS_NO_PROBLEM) {
+            eStatus = pWindow->saveUserRoiToFile(strPath);
+            if (eStatus != HXS_NO_PROBLEM)
+                postLogEntry(tr("Unable to save the ROIs of the set %1 to %2.")
+                                 .arg(strName, QDir::toNativeSeparators(strPath)),
+                             3);
+        }
+        if (eStatus != HXS_NO_PROBLEM) {
+            if (bNewSet && !strPath.isEmpty())
+                pUser->forgetRoiMenuEntry(strName, strPath);
+            m_bEnableSave = bEnableSave;
+            CHXSMessageBox::information(this, tr("Save ROIs..."),
+                                        tr("Error while saving rois for the user. See log for details"),
+                                        QMessageBox::Ok);
+        }
     }
     loadRoisForUser();
 }

@@ -568,6 +568,83 @@ TEST_F(BrowseDialog, LoadAsGroup_TwoSelectedAcquisitionsBecomeOneSequenceAndBoth
     pDialog->hide();
 }
 
+/// On the dialog's first progress event of a running scan, selects the listed acquisitions
+/// \a lstClicks and clicks Load As Group, then aborts the scan.
+class LoadAsGroupOnFirstProgress : public QObject {
+public:
+    LoadAsGroupOnFirstProgress(CHXSBrowseDlg* pDialog, QStringList lstClicks)
+        : m_pDialog(pDialog)
+        , m_lstClicks(std::move(lstClicks))
+    {
+        pDialog->installEventFilter(this);
+    }
+    bool m_bClicked = false;
+    bool m_bEnabled = false;
+    int m_nSequencesAfter = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (m_bClicked || pEvent->type() != QEvent::Type(BROWSE_PROGRESS_EVENT) || !m_pDialog->isBrowsing())
+            return false;
+        m_bClicked = true;
+        CHXSBrowseListItemModel* pModel = m_pDialog->browseListModel();
+        QItemSelectionModel* pSelection = m_pDialog->browseList()->selectionModel();
+        pSelection->clearSelection();
+        for (const QString& strClick : qAsConst(m_lstClicks)) {
+            const int nRow = rowOf(pModel, strClick);
+            if (nRow >= 0)
+                pSelection->select(pModel->index(nRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        m_bEnabled = m_pDialog->form()->m_pLoadAsGroupButton->isEnabled();
+        m_pDialog->form()->m_pLoadAsGroupButton->click();
+        m_nSequencesAfter = CHXSSequenceDataset::loadedSequences().size();
+        m_pDialog->abortButton()->click();
+        return false;
+    }
+
+private:
+    CHXSBrowseDlg* m_pDialog;
+    QStringList m_lstClicks;
+};
+
+// Load As Group works while a scan adds to the list: the two acquisitions selected during the
+// scan become one sequence at once, as they do when no scan runs.
+TEST_F(BrowseDialog, LoadAsGroup_WhileAScanAddsToTheList_MakesTheSequence)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    ASSERT_GE(rowOf(pDialog->browseListModel(), kGroupClicks.at(0)), 0);
+    // Many records, so that the scan still runs when its first progress arrives.
+    for (int n = 0; n < 1500; ++n) {
+        hxacqgen::AcquisitionSpec oSpec = spec(QStringLiteral("BRL202401011%1").arg(n, 5, 10, QLatin1Char('0')));
+        hxtest::writeFile(m_oOther.path() + QStringLiteral("/G%1/%2/ClickInfo.txt").arg(n / 50).arg(oSpec.strClickNumber),
+                          hxacqgen::clickInfoText(oSpec) + kLabels);
+    }
+    // "Add to List", as the user ticks it: the listed acquisitions stay while the scan adds.
+    QCheckBox* pAddToList = pDialog->form()->m_pAccumulateCheckBox;
+    if (!pAddToList->isChecked())
+        pAddToList->click();
+    const int nBefore = CHXSSequenceDataset::loadedSequences().size();
+    LoadAsGroupOnFirstProgress oClick(pDialog, {kGroupClicks.at(0), kGroupClicks.at(2)});
+    const QString strOther = m_oOther.path();
+    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); },
+                                 60000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(oClick.m_bClicked) << "no progress arrived while the scan ran";
+    EXPECT_TRUE(oClick.m_bEnabled) << "Load As Group was off during the scan";
+    EXPECT_EQ(oClick.m_nSequencesAfter, nBefore + 1);
+    CHXSSequenceDataset* pNew = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (pSequence->getDatasetCount() == 2)
+            pNew = pSequence;
+    ASSERT_NE(pNew, nullptr);
+    pAddToList->click();
+    apptest::closeAllDataWindows();
+    pDialog->hide();
+}
+
 TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff)
 {
     CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();

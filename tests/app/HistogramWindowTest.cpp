@@ -15,6 +15,13 @@
 
 #include "../../tools/hxacqgen/HXAcquisitionGenerator.h"
 #include "GraphTestSupport.h"
+#include "ProgramWindowsTest.h"
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "workspace/HXSWorkSpace.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +136,23 @@ TEST(HistogramWindow, BinCount_Bounds_65535AndNoLowerLimit)
         EXPECT_NE(f.window.findChild<QWidget*>(QLatin1String(pszName)), nullptr) << pszName;
 }
 
-TEST(HistogramWindow, FullAndRevert_StateTable)
+/// The histogram window's tests that need an image window with a dataset as the active data window.
+class HistogramWithDataWindow : public apptest::ProgramWindowsTest {
+protected:
+    CHXSImageWindow* openActive(const QString& strClick)
+    {
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 16, true);
+        if (pWindow)
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QApplication::processEvents();
+        return pWindow;
+    }
+};
+
+TEST_F(HistogramWithDataWindow, FullAndRevert_StateTable)
 {
+    ASSERT_NE(openActive(QStringLiteral("HSTF00000000000001")), nullptr);
+    ASSERT_NE(getApp()->getActiveChildWindow(), nullptr);
     HistogramFixture f;
     SentHistogram sent(100, 600, 64, 0);
     f.window.setSignalHistgramData(&sent.histogram);
@@ -166,6 +188,52 @@ TEST(HistogramWindow, FullAndRevert_StateTable)
     f.window.updateWindow();
     EXPECT_EQ(full->text(), QStringLiteral("Full"));
     EXPECT_FALSE(full->isChecked());
+}
+
+// With no active data window, a sequence window active, or no dataset, Full and Revert change
+// nothing: the button keeps its text and check state and full mode stays as it was.
+TEST_F(HistogramWithDataWindow, FullOrRevert_WithoutAnImageWindowsDataset_ChangesNothing)
+{
+    HistogramFixture f;
+    SentHistogram sent(100, 600, 64, 0);
+    f.window.setSignalHistgramData(&sent.histogram);
+    QPushButton* full = f.window.m_pFullButton;
+    const auto expectUnchanged = [&](const char* pszText, bool bChecked, bool bFull) {
+        const double dMin = f.window.m_pMinSpinBox->value();
+        const double dMax = f.window.m_pMaxSpinBox->value();
+        full->click();
+        EXPECT_EQ(full->text(), QLatin1String(pszText));
+        EXPECT_EQ(full->isChecked(), bChecked);
+        EXPECT_EQ(f.window.isFullMode(), bFull);
+        EXPECT_EQ(f.window.m_pMinSpinBox->value(), dMin);
+        EXPECT_EQ(f.window.m_pMaxSpinBox->value(), dMax);
+    };
+    {
+        SCOPED_TRACE("no data window");
+        ASSERT_EQ(getApp()->getActiveChildWindow(), nullptr);
+        expectUnchanged("Full", false, false);
+    }
+    CHXSSequenceWindow* pSequence = apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("HSTS00000000000001"));
+    ASSERT_NE(pSequence, nullptr);
+    {
+        SCOPED_TRACE("sequence window");
+        ASSERT_EQ(getApp()->getActiveChildWindow(), pSequence);
+        expectUnchanged("Full", false, false);
+    }
+    // In full mode, a Revert click while the sequence window is active keeps full mode.
+    CHXSImageWindow* pImage = openActive(QStringLiteral("HSTF00000000000002"));
+    ASSERT_NE(pImage, nullptr);
+    full->click();
+    ASSERT_EQ(full->text(), QStringLiteral("Revert"));
+    ASSERT_TRUE(full->isChecked());
+    ASSERT_TRUE(f.window.isFullMode());
+    getApp()->getWorkSpace()->setActiveChildWindow(pSequence);
+    QApplication::processEvents();
+    ASSERT_EQ(getApp()->getActiveChildWindow(), pSequence);
+    {
+        SCOPED_TRACE("sequence window, in full mode");
+        expectUnchanged("Revert", true, true);
+    }
 }
 
 TEST(HistogramWindow, MinimumAboveMaximum_Ignored)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 
@@ -241,7 +242,9 @@ TEST_F(MeasAutoRoiSavedSets, UserChange_ReplacesTheList)
     MeasAutoROISettingsWidget widget;
     CHXPreference::getSignalHandler()->signalUserChanged();
     widget.m_pSpinMinRoiSize->setValue(25.0);
-    apptest::waitFor([]() { return false; }, 30);
+    // The change queues its automatic-ROI request; it runs before the save, as it would for a user.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(widget.isRequestPending());
     saveAs(widget, QStringLiteral("Mine"));
     EXPECT_TRUE(entries(widget.m_pSavedMeasROISettingsCB).contains(QStringLiteral("Mine")));
     logIn(QStringLiteral("DSE"));

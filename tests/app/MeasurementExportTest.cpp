@@ -146,7 +146,7 @@ TEST_F(MeasurementExport, WriteFile_WholeOrNothing)
         EXPECT_EQ(hxtest::readFile(path), QByteArray("\"ROI\"\n\xC2\xB5,1\n"));
     }
     // A folder that does not exist cannot be written: nothing is created.
-    EXPECT_NE(writeMeasurementText(dir.filePath("no/such/results.csv"), "x"), HXS_NO_PROBLEM);
+    EXPECT_EQ(writeMeasurementText(dir.filePath("no/such/results.csv"), "x"), HXS_BAD_PATH);
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such/results.csv")));
 }
 

@@ -289,6 +289,46 @@ TEST_F(MeasurementWindow, Export_FailingWrite_ReportedAndOldFileKept)
     EXPECT_EQ(CHXPreference::getSettings()->getRecentFilePath(), before);
 }
 
+// Export through the window's own road: into a folder that does not exist the user is told of a
+// wrong path (not of permissions) and nothing is created; a table cell without an item refuses
+// the export with the invalid-input message and the file written before stays byte for byte.
+TEST_F(MeasurementWindow, Export_MissingFolderOrCellWithoutItem_ToldAndOldFileKept)
+{
+    fillStore();
+    TestWindow window;
+    window.setRoiMeasurementManager(m_store);
+    window.setMeasurementsDlg(QString());
+    window.m_pMeasurementsTypesCB->setCurrentText(QStringLiteral("Counts"));
+    window.onMeasurmentsTypesComboActivate(QStringLiteral("Counts"));
+    ASSERT_GT(window.m_pROIMeasTW->rowCount(), 0);
+
+    QTemporaryDir dir;
+    const QString before = CHXPreference::getSettings()->getRecentFilePath();
+    window.exportName = dir.filePath("no-such-folder/results");
+    window.exportFilter = QStringLiteral("Csv(*.csv)");
+    QString message;
+    apptest::answerNextMessageBox(0, &message);
+    window.onClickExportBtn();
+    EXPECT_TRUE(apptest::waitFor([&] { return !message.isEmpty(); }, 1000));
+    EXPECT_EQ(message, QStringLiteral(" Incorrect File/Dataset path specified."));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no-such-folder")));
+    EXPECT_EQ(CHXPreference::getSettings()->getRecentFilePath(), before);
+
+    window.exportName = dir.filePath("results");
+    window.onClickExportBtn();
+    const QByteArray written = readAll(dir.filePath("results.csv"));
+    ASSERT_FALSE(written.isEmpty());
+    delete window.m_pROIMeasTW->takeItem(0, 1);
+    message.clear();
+    apptest::answerNextMessageBox(0, &message);
+    const QString recent = CHXPreference::getSettings()->getRecentFilePath();
+    window.onClickExportBtn();
+    EXPECT_TRUE(apptest::waitFor([&] { return !message.isEmpty(); }, 1000));
+    EXPECT_EQ(message, QStringLiteral(" Invalid input data. Unable to continue."));
+    EXPECT_EQ(readAll(dir.filePath("results.csv")), written);
+    EXPECT_EQ(CHXPreference::getSettings()->getRecentFilePath(), recent);
+}
+
 TEST_F(MeasurementWindow, UserList_ColumnsInListOrderAndCopiedInVisualOrder)
 {
     fillStore();

@@ -30,6 +30,9 @@
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
+#include "dcmtk/config/osconfig.h"
+#include "dcmtk/dcmdata/dctk.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -158,6 +161,47 @@ TEST_F(SequenceLoad, MemberNamedByItsFolder_DicomFileBesideTheFolderLoaded)
     EXPECT_EQ(seq->getDataset(0)->getDatasetType(), HXS_DATASET_DICOM);
     // Without a record path the last phase closes the window again.
     EXPECT_EQ(menu->doSequenceLoading(2, QString(), seq, nullptr), HXS_NO_PROBLEM);
+}
+
+/// A DICOM file of another program, beside the member folder it stands for: DICOM, but without
+/// this program's records.
+static void writeForeignDicom(const QString& strPath)
+{
+    DcmFileFormat file;
+    file.getDataset()->putAndInsertString(DCM_PatientName, "Other^Program");
+    file.getDataset()->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
+    ASSERT_TRUE(file.saveFile(QFile::encodeName(strPath).constData(), EXS_LittleEndianExplicit).good());
+}
+
+// A member whose file is a DICOM file of another program is no member: it makes no window. A
+// sequence of such files alone opens nothing; beside a real member it is left out, and the
+// sequence counts as not completely loaded.
+TEST_F(SequenceLoad, MemberIsAnotherProgramsDicomFile_LeftOutBeforeAnyWindowIsMade)
+{
+    const int nWindows = getApp()->getWorkSpace()->getSequenceWindowCount();
+    const int nSequences = sequences().size();
+    const QString foreign = sequence(QStringLiteral("SEQFOR"), 2);
+    for (const char* pszClick : {"SEQFOR01", "SEQFOR02"}) {
+        const QString strMember = foreign + QLatin1Char('/') + QLatin1String(pszClick);
+        ASSERT_TRUE(QDir(strMember).removeRecursively());
+        ASSERT_NO_FATAL_FAILURE(writeForeignDicom(strMember + QStringLiteral(".dcm")));
+    }
+    EXPECT_EQ(open(foreign), HXS_NO_PROBLEM);
+    EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
+    EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), nWindows) << "an empty sequence window opened";
+    EXPECT_EQ(sequences().size(), nSequences);
+
+    const QString mixed = sequence(QStringLiteral("SEQMIX"), 2);
+    const QString strSecond = mixed + QStringLiteral("/SEQMIX02");
+    ASSERT_TRUE(QDir(strSecond).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(writeForeignDicom(strSecond + QStringLiteral(".dcm")));
+    EXPECT_EQ(open(mixed), HXS_NO_PROBLEM);
+    ASSERT_EQ(sequences().size(), nSequences + 1);
+    CHXSSequenceDataset* seq = sequences().last();
+    ASSERT_EQ(seq->getDatasetCount(), 1);
+    EXPECT_EQ(seq->getDataset(0)->getClickNumber(), QStringLiteral("SEQMIX01"));
+    EXPECT_FALSE(seq->getSequenceLoadSuccess()) << "a member was left out";
+    EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), nWindows + 1);
 }
 
 TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)

@@ -174,6 +174,40 @@ TEST(ProbeWindows, CustomProbe_SecondFileReplacesCachedImageAndCopy)
     EXPECT_TRUE(a.folder.log().contains(QStringLiteral("Saved Probe to %1.").arg(a.click()), 1));
 }
 
+// A new custom file whose earlier cached correction image cannot be removed: the correction is
+// not run with the earlier probe's image. The window closes as after a failed correction, nothing
+// is recorded, and the log names the file. (A folder in the image's place: no removal gets
+// through, not even as root.)
+TEST(ProbeWindows, CustomProbe_EarlierCachedImageCannotBeRemoved_CorrectionRefused)
+{
+    Acquisition a({"Probe=CustomProbe", "Probe Count=1"});
+    const QString strCsv = writeCsv(a.folder.folder(), "new.csv", "New\n600,1\n610,1\n620,1\n630,1\n640,1\n650,1\n");
+    const QString strCached = a.folder.folder() + QStringLiteral("/CustomProbe640.TIF");
+    ASSERT_TRUE(QDir().mkpath(strCached + QStringLiteral("/kept")));
+    ChosenFile chosen(strCsv);
+    FluoNonUniformityCorrectWnd wnd(nullptr);
+    wnd.setClickNumber(a.click());
+    wnd.setEMFilterSelected(a.dataset->getEmissionFilter());
+    QSignalSpy spy(&wnd, &CHXSFluoNonUniformityDialogBase::updateFluoNonUniformityCheckBox);
+    QTimer::singleShot(0, &wnd, [&wnd] {
+        wnd.customRadioButton()->click();
+        QMetaObject::invokeMethod(&wnd, "onImportEmissionSpectrumButtonClicked");
+        wnd.okButton()->click();
+    });
+    closeLater(&wnd);
+    EXPECT_EQ(wnd.exec(), QDialog::Rejected);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_FALSE(spy.at(0).at(0).toBool());
+    EXPECT_FALSE(a.has(false, "AOI Probe")) << "nothing recorded";
+    EXPECT_FALSE(a.has(true, "AOI Probe"));
+    EXPECT_FALSE(QFileInfo::exists(a.folder.folder() + QStringLiteral("/CustomProbe.csv")));
+    EXPECT_TRUE(QFileInfo(strCached).isDir());
+    bool bNamed = false;
+    for (const auto& e : a.folder.log().entries())
+        bNamed = bNamed || (e.first == 3 && e.second.contains(QDir::toNativeSeparators(strCached)));
+    EXPECT_TRUE(bNamed) << "the log names the file that could not be removed";
+}
+
 TEST(ProbeWindows, RecordedCustomProbeWithCachedImage_ConfirmsItself)
 {
     Acquisition a({"Probe=CustomProbe", "Probe Count=1"});

@@ -23,6 +23,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtest/HeldAtLogEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ struct PaletteUnderTest {
     std::function<bool()> resultComputed; ///< the analysis holds a fresh result
     std::function<bool()> succeeded;      ///< the last run reported success
     std::function<void()> close;          ///< what the palette's destructor does first
+    std::function<bool()> stopRequested;  ///< the analysis thread was asked to stop (any thread)
 };
 
 class TomoClosedDuringARun : public ::testing::TestWithParam<CloseCase> {
@@ -131,6 +133,7 @@ protected:
         m_oPalette.resultComputed = [&palette] { return palette.m_oQTOMAnalysis.m_bResultsComputed; };
         m_oPalette.succeeded = [this] { return m_bFluoSucceeded; };
         m_oPalette.close = [&palette] { palette.destroy(); };
+        m_oPalette.stopRequested = [&palette] { return palette.m_oQTOMAnalysis.isInterruptionRequested(); };
     }
 
     void openLuminescence()
@@ -163,6 +166,7 @@ protected:
             return palette.statusHint() == QLatin1String("BTOM reconstruction successful.");
         };
         m_oPalette.close = [&palette] { palette.destroy(); };
+        m_oPalette.stopRequested = [&palette] { return palette.getBTOMModule()->isInterruptionRequested(); };
     }
 
     QTemporaryDir m_oDir;
@@ -186,19 +190,7 @@ TEST_P(TomoClosedDuringARun, Close_ReturnsWithinTheStopBoundWithTheRunEnded)
     bool bRunningAtClose = false;
     qint64 nCloseMs = -1;
     int nEntriesAtClose = 0;
-    QTimer oClose;
-    oClose.setInterval(oCase.moment == CloseMoment::RunStarted ? 0 : 5);
-    QObject::connect(&oClose, &QTimer::timeout, [&]() {
-        if (!m_oPalette.running())
-            return;
-        if (oCase.moment == CloseMoment::SecondPass) {
-            bool bPassDone = false;
-            for (const auto& e : oLog.entries())
-                bPassDone = bPassDone || e.second.startsWith(QLatin1String(oCase.passLogged));
-            if (!bPassDone)
-                return;
-        }
-        oClose.stop();
+    const auto closeNow = [&]() {
         bRunningAtClose = m_oPalette.running();
         nEntriesAtClose = oLog.entries().size();
         QElapsedTimer oWatch;
@@ -208,10 +200,31 @@ TEST_P(TomoClosedDuringARun, Close_ReturnsWithinTheStopBoundWithTheRunEnded)
         else
             m_oPalette.close();
         nCloseMs = oWatch.elapsed();
-    });
-    oClose.start();
-    m_oPalette.run();
-    oClose.stop();
+    };
+    if (oCase.moment == CloseMoment::RunStarted) {
+        // At the first turn of the GUI thread's events once the run is under way.
+        QTimer oClose;
+        oClose.setInterval(0);
+        QObject::connect(&oClose, &QTimer::timeout, [&]() {
+            if (!m_oPalette.running())
+                return;
+            oClose.stop();
+            closeNow();
+        });
+        oClose.start();
+        m_oPalette.run();
+        oClose.stop();
+    } else {
+        // The solver is held where it logs the end of its first pass until the close has asked
+        // the run to stop (a palette's close) or has returned (a window's close).
+        QObject oContext;
+        const std::function<bool()> released =
+            oCase.closed == Closed::Window ? std::function<bool()>() : m_oPalette.stopRequested;
+        hxtest::HeldAtLogEntry oHeld(&oContext, QLatin1String(oCase.passLogged), closeNow, released);
+        m_oPalette.run();
+        ASSERT_TRUE(oHeld.reached()) << "the solver never logged the end of its first pass";
+        EXPECT_FALSE(oHeld.timedOut()) << "the solver was let go without the close";
+    }
 
     ASSERT_TRUE(bRunningAtClose) << "the run ended before the close";
     EXPECT_FALSE(m_oPalette.running());

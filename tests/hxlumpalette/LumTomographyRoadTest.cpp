@@ -26,6 +26,7 @@
 #include "hxanalysis/preview/AnalysisInterface.h"
 #include "hxanalysis/preview/DataAdjustment.h"
 #include "hxtest/ProgramData.h"
+#include "hxtest/HeldAtLogEntry.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
@@ -2495,29 +2496,24 @@ TEST_F(LumTomographyRoadFine, ClosedDuringAPass_TheRunEndsWithinTheStopBound)
     CHXSSLABTOMPalette& palette = *m_pPalette;
     palette.UpdateReconMethod(QStringLiteral("NNLS"));
     // The palette closes (what its destructor does first) once the solver has finished its first
-    // pass and works on the next one.
+    // pass and works on the next one: the solver is held where it logs the end of that pass
+    // until the close has asked the run to stop.
     bool bRunningAtClose = false;
     qint64 nCloseMs = -1;
-    QTimer oClose;
-    oClose.setInterval(5);
-    QObject::connect(&oClose, &QTimer::timeout, [&]() {
-        if (!palette.getBTOMModule()->isRunning())
-            return;
-        bool bPassDone = false;
-        for (const auto& e : oLog.entries())
-            bPassDone = bPassDone || e.second.startsWith(QLatin1String("BTOMNNLS_solve_G("));
-        if (!bPassDone)
-            return;
-        oClose.stop();
-        bRunningAtClose = palette.getBTOMModule()->isRunning();
-        QElapsedTimer oWatch;
-        oWatch.start();
-        palette.destroy();
-        nCloseMs = oWatch.elapsed();
-    });
-    oClose.start();
+    QObject oContext;
+    hxtest::HeldAtLogEntry oHeld(
+        &oContext, QStringLiteral("BTOMNNLS_solve_G("),
+        [&]() {
+            bRunningAtClose = palette.getBTOMModule()->isRunning();
+            QElapsedTimer oWatch;
+            oWatch.start();
+            palette.destroy();
+            nCloseMs = oWatch.elapsed();
+        },
+        [&palette]() { return palette.getBTOMModule()->isInterruptionRequested(); });
     palette.onClickRun();
-    oClose.stop();
+    ASSERT_TRUE(oHeld.reached()) << "the solver never logged the end of its first pass" << problems(oLog);
+    EXPECT_FALSE(oHeld.timedOut()) << "the solver was let go without the close";
     ASSERT_TRUE(bRunningAtClose) << "the run ended before its second pass" << problems(oLog);
     EXPECT_FALSE(palette.getBTOMModule()->isRunning());
     EXPECT_GE(nCloseMs, 0);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using hxtoolkittest::PreferenceRoot;
@@ -156,6 +158,65 @@ TEST_F(UserRoiFilesTest, DeleteName_TwoEntries_BothFilesAndEntriesGone)
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(m_user->getROIMenuNames().isEmpty());
+}
+
+TEST_F(UserRoiFilesTest, DeleteName_FileCannotBeRemoved_FailsAndKeepsThatEntry)
+{
+    QString stays;
+    QString goes;
+    m_user->saveRoiMenuAndFileNames(-1, QStringLiteral("Twice"), &stays);
+    hxtest::writeFile(stays, "a");
+    m_user->saveRoiMenuAndFileNames(0, QStringLiteral("twice"), &goes);
+    hxtest::writeFile(goes, "b");
+    ASSERT_NE(stays, goes);
+    // A folder in the first file's place: no removal gets through, not even as root.
+    ASSERT_TRUE(QFile::remove(stays));
+    ASSERT_TRUE(QDir().mkpath(stays + QStringLiteral("/inside")));
+    EXPECT_EQ(m_user->deleteUserRoiMenuItem(QStringLiteral("TWICE")), HXS_DELETE_FAILED);
+    EXPECT_TRUE(QFileInfo(stays).isDir());
+    EXPECT_FALSE(QFileInfo::exists(goes));
+    EXPECT_EQ(m_user->getROIMenuNames(), QStringList {QStringLiteral("Twice")});
+    QString found;
+    m_user->getRoiFileNameForMenuName(QStringLiteral("Twice"), &found);
+    EXPECT_EQ(found, stays);
+    // A set whose file is gone already still goes without a failure.
+    ASSERT_TRUE(QDir(stays).removeRecursively());
+    EXPECT_EQ(m_user->deleteUserRoiMenuItem(QStringLiteral("Twice")), HXS_NO_PROBLEM);
+    EXPECT_TRUE(m_user->getROIMenuNames().isEmpty());
+}
+
+TEST_F(UserRoiFilesTest, SaveNewName_FolderCannotBeMade_FailsAndRecordsNothing)
+{
+    // A plain file where the ROI folder goes.
+    hxtest::writeFile(roiFolder(), "not a folder");
+    const QByteArray before = hxtest::readFile(m_root.userFile(QStringLiteral("ABC")));
+    QString path;
+    EXPECT_EQ(m_user->saveRoiMenuAndFileNames(-1, QStringLiteral("Left lung"), &path), HXS_MKDIR_FAILED);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_TRUE(m_user->getROIMenuNames().isEmpty());
+    EXPECT_EQ(section(QStringLiteral("ROI File 1")), nullptr);
+    EXPECT_EQ(hxtest::readFile(m_root.userFile(QStringLiteral("ABC"))), before);
+}
+
+TEST_F(UserRoiFilesTest, ForgetEntry_NewSetNotWritten_OnlyThatEntryGoesAndNoFileIsTouched)
+{
+    QString kept;
+    m_user->saveRoiMenuAndFileNames(-1, QStringLiteral("Kept"), &kept);
+    hxtest::writeFile(kept, "kept");
+    QString unwritten;
+    m_user->saveRoiMenuAndFileNames(-1, QStringLiteral("New"), &unwritten);
+    ASSERT_NE(kept, unwritten);
+    ASSERT_EQ(m_user->getROIMenuNames(), QStringList({QStringLiteral("Kept"), QStringLiteral("New")}));
+    // The other entry's file under the new entry's name is not the new entry's.
+    EXPECT_EQ(m_user->forgetRoiMenuEntry(QStringLiteral("New"), kept), HXS_NO_PROBLEM);
+    EXPECT_EQ(m_user->getROIMenuNames().size(), 2);
+    EXPECT_EQ(m_user->forgetRoiMenuEntry(QStringLiteral("New"), unwritten), HXS_NO_PROBLEM);
+    EXPECT_EQ(m_user->getROIMenuNames(), QStringList {QStringLiteral("Kept")});
+    EXPECT_EQ(hxtest::readFile(kept), QByteArray("kept"));
+    // Saved: the preference file on disk lists only the kept set.
+    const QByteArray saved = hxtest::readFile(m_root.userFile(QStringLiteral("ABC")));
+    EXPECT_TRUE(saved.contains("Menu Name:\tKept"));
+    EXPECT_FALSE(saved.contains("Menu Name:\tNew"));
 }
 
 TEST_F(UserRoiFilesTest, ThreeDimensional_SaveFindDelete_EntriesInFile)

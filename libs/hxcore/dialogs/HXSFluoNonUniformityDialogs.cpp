@@ -11,6 +11,7 @@
 #include "ui_FluoNonUniformityCorrectProbeSelectWnd.h"
 #include "ui_FluoNonUniformityCorrectWnd.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -95,13 +96,17 @@ void CHXSFluoNonUniformityDialogBase::accept()
 int CHXSFluoNonUniformityDialogBase::runCorrection(const QString& strProbe, const QString& strCustomFile)
 {
     const int nStatus = ::doAOICorrection(dataset(), strProbe, strCustomFile);
-    if (nStatus != HXS_NO_PROBLEM) {
-        // The dataset must learn that no correction was applied: close rejected, not accepted.
-        emit updateFluoNonUniformityCheckBox(false);
-        m_bCorrectionFailed = true;
-        done(QDialog::Rejected);
-    }
+    if (nStatus != HXS_NO_PROBLEM)
+        closeAsFailed();
     return nStatus;
+}
+
+void CHXSFluoNonUniformityDialogBase::closeAsFailed()
+{
+    // The dataset must learn that no correction was applied: close rejected, not accepted.
+    emit updateFluoNonUniformityCheckBox(false);
+    m_bCorrectionFailed = true;
+    done(QDialog::Rejected);
 }
 
 bool CHXSFluoNonUniformityDialogBase::saveRecords(CHXSDataset* pDataset, bool bClickInfo, bool bAnalysed)
@@ -306,8 +311,16 @@ void FluoNonUniformityCorrectWnd::onDialogSubmit(QAbstractButton* pButton)
     if (bCustom && m_bImportedHere && pDataset) {
         const QString strCached =
             fileInFolder(pDataset->getFolderPath(), kCustomProbe + pDataset->getEmissionFilter() + QStringLiteral(".TIF"));
-        if (!strCached.isEmpty() && QFileInfo::exists(strCached))
-            QFile::remove(strCached);
+        if (!strCached.isEmpty() && QFileInfo::exists(strCached) && !QFile::remove(strCached)) {
+            // The correction would answer with the earlier probe's image: it is not run, as
+            // after any failed correction.
+            postLogEntry(QStringLiteral("Unable to remove %1: the correction of the custom probe was not applied.")
+                             .arg(QDir::toNativeSeparators(strCached)),
+                         kLogError);
+            closeAsFailed();
+            postLogEntry(QStringLiteral("Total Time elapsed: %1 s.").arg(oTimer.elapsed() / 1000), kLogInfo);
+            return;
+        }
     }
     const QString strProbe = getSelectedProbe();
     if (runCorrection(strProbe, strCustomFile) == HXS_NO_PROBLEM)

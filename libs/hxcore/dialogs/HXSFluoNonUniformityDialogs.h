@@ -95,6 +95,8 @@ protected:
     bool saveRecords(CHXSDataset* pDataset, bool bClickInfo, bool bAnalysed);
     /// Runs the correction; a failure emits false and closes the window rejected.
     int runCorrection(const QString& strProbe, const QString& strCustomFile);
+    /// What a failed correction does: emits false and closes the window rejected.
+    void closeAsFailed();
     /// The emission wavelength of the filter text; false when the text is not a number.
     bool emissionWavelength(double* pdWavelength) const;
     QString chooseFile(const QString& strCaption, const QString& strFolder, const QString& strFilter);

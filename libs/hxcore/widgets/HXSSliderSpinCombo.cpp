@@ -39,6 +39,22 @@ private:
     bool m_bSaved;
 };
 
+// A spin box with decimals shows an integer value with them ("151.00"), which an integer
+// validator rejects. A committed number is therefore read as the box shows it and brought to the
+// nearest integer before the range check; text that is not a number stays as it is (and is
+// rejected).
+QString integerText(const QString& strText, const QLocale& oLocale)
+{
+    bool bOk = false;
+    oLocale.toInt(strText, &bOk);
+    if (bOk)
+        return strText;
+    const double d = oLocale.toDouble(strText, &bOk);
+    if (!bOk || !std::isfinite(d) || std::fabs(d) > 2147483647.0)
+        return strText;
+    return QString::number(static_cast<int>(std::lround(d)));
+}
+
 } // namespace
 
 CHXSSliderSpinCombo::CHXSSliderSpinCombo(QObject* pParent, const char*)
@@ -384,6 +400,7 @@ void CHXSSliderSpinCombo::commitSpinText(QString strText, int nDecimals, bool bU
     const QLocale oLocale = m_pSpinBox->locale();
     int nPos = 0;
     if (isIntMode()) {
+        strText = integerText(strText, oLocale);
         QIntValidator oValidator(m_nMin, m_nMax);
         oValidator.setLocale(oLocale);
         if (oValidator.validate(strText, nPos) == QValidator::Acceptable) {

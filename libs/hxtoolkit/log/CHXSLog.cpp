@@ -36,6 +36,21 @@ QString& previousMessage()
     return text;
 }
 
+using PostedEntryObserver = std::function<void(const QString&, long)>;
+
+// The observer of posted entries; set while no worker posts, read by every posting thread.
+QMutex& postedEntryObserverMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<PostedEntryObserver>& postedEntryObserver()
+{
+    static std::shared_ptr<PostedEntryObserver> observer;
+    return observer;
+}
+
 const QString kLogFileName = QStringLiteral("hxactivity.log");
 const QString kBackupFileName = QStringLiteral("hxactivity.bak");
 constexpr qint64 kRotateAboveBytes = 204800;
@@ -157,6 +172,13 @@ void CHXSLog::log(const QString& message, const QString& sourceFile, int line, c
 
     if (!now) {
         lock.unlock();
+        std::shared_ptr<PostedEntryObserver> observer;
+        {
+            QMutexLocker observerLock(&postedEntryObserverMutex());
+            observer = postedEntryObserver();
+        }
+        if (observer)
+            (*observer)(message, type);
         if (QCoreApplication* app = QCoreApplication::instance())
             hxtoolkit::postHandedOver(app, new CHXSLogEvent(message, sourceFile, line, time, type));
         return;
@@ -311,6 +333,12 @@ bool beginLog(const QString& versionText)
         log->setLogFileName(folder + kLogFileName);
     log->setLogMode(CHXSLog::FileAndWindow);
     return true;
+}
+
+void setPostedEntryObserver(std::function<void(const QString& message, long type)> observer)
+{
+    QMutexLocker lock(&postedEntryObserverMutex());
+    postedEntryObserver() = observer ? std::make_shared<PostedEntryObserver>(std::move(observer)) : nullptr;
 }
 
 void closeLog()

@@ -20,6 +20,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class HXTOOLKIT_EXPORT CHXSLog : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +90,12 @@ enum class LogFallback { Drop, MessageHandler };
 /// also goes to the status bar) with an empty source name and line 0. The entry is written later
 /// on the GUI thread, so any thread may call this. Without a running log \a fallback decides.
 HXTOOLKIT_EXPORT void postLogEntry(const QString& message, long type, LogFallback fallback = LogFallback::Drop);
+
+/// Sees every entry that is posted (CHXSLog::log with its last argument false), on the thread that
+/// posts it and before the entry is posted, or nothing once set to an empty function. Set it while
+/// no worker posts. For tests that must act at the moment a worker reaches a step it logs: the
+/// observer may hold the posting thread until the test has acted.
+HXTOOLKIT_EXPORT void setPostedEntryObserver(std::function<void(const QString& message, long type)> observer);
 
 /// Posts an entry (written later on the GUI thread); source file and time are not used.
 extern "C" HXTOOLKIT_EXPORT void errorLog(const QString& message, const QString& sourceFile, int line,

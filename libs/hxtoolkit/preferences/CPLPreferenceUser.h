@@ -103,8 +103,16 @@ public:
     QStringList getROIMenuNames() const;
     ESTATUS getRoiFolderForUser(const QString& userId, QString* folder) const;
     ESTATUS getRoiFileNameForMenuName(const QString& menuName, QString* path) const;
+    /// Records a 2D ROI set and saves the preference file; the folder's or the file's failure
+    /// status when either cannot be written (nothing is recorded without the folder).
     ESTATUS saveRoiMenuAndFileNames(int index, const QString& menuName, QString* path);
+    /// Takes back what saveRoiMenuAndFileNames recorded for a new set whose file \a path could
+    /// not be written: the entries of exactly \a menuName that name that file go, no file is
+    /// touched, and the preference file is saved.
+    ESTATUS forgetRoiMenuEntry(const QString& menuName, const QString& path);
     ESTATUS getNextRoiFileNameFromUserFolder(const QString& folder, QString* fileName) const;
+    /// Deletes the sets of \a menuName; HXS_DELETE_FAILED (logged) when a set file stays on disk,
+    /// whose entry then stays too.
     ESTATUS deleteUserRoiMenuItem(const QString& menuName);
     QStringList get3DROIMenuNames() const;
     void get3DROIFileName(const QString& menuName, QString* path) const;

@@ -5,6 +5,7 @@
 
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "preferences/PreferenceSections_p.h"
@@ -121,8 +122,9 @@ ESTATUS CPLPreferenceUser::getRoiFileNameForMenuName(const QString& menuName, QS
 ESTATUS CPLPreferenceUser::getNextRoiFileNameFromUserFolder(const QString& folder, QString* fileName) const
 {
     const QFileInfo info(folder);
-    if (!info.isDir())
-        hxformats::makeFolder(folder);
+    // Without the folder no set file can be written into it.
+    if (!info.isDir() && !hxformats::makeFolder(folder))
+        return HXS_MKDIR_FAILED;
     QSet<int> used;
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString& name : names) {
@@ -156,7 +158,12 @@ ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& men
 
     const QString folder = roiFolder();
     QString fileName;
-    getNextRoiFileNameFromUserFolder(folder, &fileName);
+    // Nothing is recorded for a set whose folder cannot be made.
+    const ESTATUS folderStatus = getNextRoiFileNameFromUserFolder(folder, &fileName);
+    if (folderStatus != HXS_NO_PROBLEM) {
+        postLogEntry(QStringLiteral("Unable to create the ROI folder %1.").arg(QDir::toNativeSeparators(folder)), 3);
+        return folderStatus;
+    }
     if (path)
         *path = folder + QLatin1Char('/') + fileName;
 
@@ -199,8 +206,35 @@ ESTATUS CPLPreferenceUser::saveRoiMenuAndFileNames(int index, const QString& men
     chosen->addKeyValue(kMenuNameKey, menuName);
     chosen->addKeyValue(QStringLiteral("On"), QStringLiteral("1"));
     m_bSaveRequired = true;
-    saveData();
-    return HXS_NO_PROBLEM;
+    const ESTATUS saved = saveData();
+    if (saved != HXS_NO_PROBLEM)
+        postLogEntry(QStringLiteral("Unable to save the preferences of %1 to %2.")
+                         .arg(m_strUserName, QDir::toNativeSeparators(getUserFilePath())),
+                     3);
+    return saved;
+}
+
+ESTATUS CPLPreferenceUser::forgetRoiMenuEntry(const QString& menuName, const QString& path)
+{
+    CPLSettingsFileWrapper wrapper(kRoiTag);
+    initRoiWrapper(wrapper, m_oCustomSections);
+    const QString fileName = QFileInfo(path).fileName();
+    bool removed = false;
+    for (CPLSection* section : wrapper.getSections()) {
+        const QString key = sectionKeyOf(section);
+        QString menu;
+        section->getValue(kMenuNameKey, &menu);
+        const QString stored = rawValueOf(section, kFileOnDiskKey);
+        if (menu != menuName || stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1) != fileName)
+            continue;
+        CPLSection* own = nullptr;
+        getCustomSettingsSection(key, &own);
+        if (own) {
+            removeCustomSettingsSection(own);
+            removed = true;
+        }
+    }
+    return removed ? saveData() : HXS_NO_PROBLEM;
 }
 
 ESTATUS CPLPreferenceUser::deleteUserRoiMenuItem(const QString& menuName)
@@ -208,6 +242,7 @@ ESTATUS CPLPreferenceUser::deleteUserRoiMenuItem(const QString& menuName)
     CPLSettingsFileWrapper wrapper(kRoiTag);
     initRoiWrapper(wrapper, m_oCustomSections);
     const QString folder = roiFolder();
+    ESTATUS status = HXS_NO_PROBLEM;
     for (CPLSection* section : wrapper.getSections()) {
         const QString key = sectionKeyOf(section);
         if (!key.contains(kRoiSectionPrefix, Qt::CaseInsensitive))
@@ -217,14 +252,21 @@ ESTATUS CPLPreferenceUser::deleteUserRoiMenuItem(const QString& menuName)
         if (menu.isEmpty() || menu.compare(menuName, Qt::CaseInsensitive) != 0)
             continue;
         const QString file = rerooted(programDataPath(), rawValueOf(section, kFileOnDiskKey));
-        if (insideFolder(file, folder))
-            QFile::remove(file);
+        // A set file that is gone already still lets its entry go; one that stays on disk keeps
+        // its entry, so that the list goes on naming what is there.
+        if (insideFolder(file, folder) && QFileInfo(file).exists() && !QFile::remove(file)) {
+            postLogEntry(QStringLiteral("Unable to delete the ROI file %1 of %2.")
+                             .arg(QDir::toNativeSeparators(file), menu),
+                         3);
+            status = HXS_DELETE_FAILED;
+            continue;
+        }
         CPLSection* own = nullptr;
         getCustomSettingsSection(key, &own);
         if (own)
             removeCustomSettingsSection(own);
     }
-    return HXS_NO_PROBLEM;
+    return status;
 }
 
 QStringList CPLPreferenceUser::get3DROIMenuNames() const

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,7 +271,7 @@ TEST_F(CorrectionPalette, SetStatus_ShowsTheRecordAndCallsNothingBack)
 }
 
 // Return in the threshold edit sends an acceptable number to the window, which stores it; a
-// number above 60000 cannot be confirmed. Escape never closes the palette.
+// number above 60000 cannot be confirmed, and one typed with a group separator arrives whole. Escape never closes the palette.
 TEST_F(CorrectionPalette, ThresholdReturn_ReachesTheWindowUpTo60000)
 {
     CHXSImageWindow* pWindow = open(QStringLiteral("CORR00000000000005"), false);
@@ -287,6 +288,15 @@ TEST_F(CorrectionPalette, ThresholdReturn_ReachesTheWindowUpTo60000)
         QCoreApplication::processEvents();
         EXPECT_EQ(pRecord->nNormThreshold, c.nStored) << "typed " << c.pszText;
     }
+    // A number typed with a group separator ("1,000" here) is the number the user means, not 0.
+    const QString strGrouped = QStringLiteral("1") + QLocale().groupSeparator() + QStringLiteral("000");
+    pEdit->clear();
+    pEdit->setFocus();
+    QTest::keyClicks(pEdit, strGrouped);
+    ASSERT_EQ(pEdit->text(), strGrouped);
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pRecord->nNormThreshold, 1000) << "typed " << strGrouped.toStdString();
     const bool bShown = corrections()->isVisible();
     QTest::keyClick(corrections(), Qt::Key_Escape);
     QCoreApplication::processEvents();

@@ -173,14 +173,15 @@ namespace {
 /// Types \a strText into \a pBox key by key, as the user does, after selecting what it shows.
 /// Before the last key nothing may reach the window: the record keeps \a dRecordBefore and the
 /// box keeps what was typed so far.
-void typeLimit(QDoubleSpinBoxEx* pBox, const QString& strText, const double* pRecord, double dRecordBefore)
+void typeLimit(QDoubleSpinBoxEx* pBox, const QString& strText, const double* pRecord, double dRecordBefore,
+               QWidget* pOpenedBefore)
 {
     // Focus moves (Tab, leaving the box) only inside the active window. The window opened just
-    // before gets the X server's focus a little later: let that arrive first, then make the
+    // before gets the X server's focus a little later: wait until it has it, then make the
     // palette active on the server too, so no late focus change takes the box's focus (and
     // commits its text) in the middle of the typing.
     QWidget* pWindow = pBox->window();
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(pOpenedBefore, 5000)) << "the window opened before never got the focus";
     pWindow->activateWindow();
     QApplication::setActiveWindow(pWindow);
     static_cast<void>(QTest::qWaitForWindowActive(pWindow, 5000));
@@ -254,7 +255,7 @@ TEST_F(PaletteWiring, LimitTypedOnTheAdjustPalette_CommittedOnceAsTyped)
         const double* pRecord = c.bMaximum ? &pAdjust->dScaleMax : &pAdjust->dScaleMin;
         const QImage before = pWindow->grab().toImage();
 
-        typeLimit(pBox, strTarget, pRecord, *pRecord);
+        typeLimit(pBox, strTarget, pRecord, *pRecord, pWindow);
         if (c.bReturn)
             QTest::keyClick(pBox, Qt::Key_Return);
         else

@@ -29,6 +29,7 @@
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include "../../hxcore/DatasetFixture.h"
+#include "hxtest/HxTest.h"
 #include "hxcore/dataset/HXSDicomExporter.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -323,6 +327,108 @@ TEST_F(RoiToolsPalette, SaveSet_OneClickSavesOneSet)
     ASSERT_EQ(pCombo->count(), 2);
     EXPECT_EQ(pCombo->itemText(0), QStringLiteral("ROI_1_RTS"));
     EXPECT_EQ(pCombo->currentText(), QStringLiteral("ROI_2_RTS"));
+}
+
+// A set whose file cannot be written, or removed, is not passed off as done: the user is told with
+// a box that points to the log, the log names the file, and the list names only the sets whose
+// files are on disk. A new set whose file could not be written leaves no entry behind; an
+// overwrite that failed keeps the set it had; a delete that failed keeps the set listed. (The
+// set file's place is taken by a folder: no write or removal gets through, not even as root.)
+TEST_F(RoiToolsPalette, SaveAndDeleteSet_FileCannotBeWrittenOrRemoved_UserToldAndListMatchesTheDisk)
+{
+    apptest::ScopedActiveUser user(QStringLiteral("RTF"));
+    apptest::LogCapture log;
+    CHXSImageWindow* pWindow = open(QStringLiteral("ROIT00000000000012"));
+    ASSERT_NE(pWindow, nullptr);
+    entry(roiTools()->circleMenu(), QStringLiteral("1"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pWindow->getDataset()->roiManager()->roiCount(), 1);
+    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+    ASSERT_NE(pUser, nullptr);
+    QString strFolder;
+    pUser->getRoiFolderForUser(QStringLiteral("RTF"), &strFolder);
+    const QString strSetFile = strFolder + QStringLiteral("/ROI_1_RTF.txt");
+    roiTools()->loadRoisForUser();
+    roiTools()->setEnableSave(true);
+    roiTools()->updateUserROISaveButton();
+    QComboBox* pCombo = roiTools()->savedRoiFilesCombo();
+    QPushButton* pSave = roiTools()->pushButton("m_pSaveRoiBtn");
+    ASSERT_EQ(pCombo->currentText(), QStringLiteral("ROI_1_RTF"));
+    ASSERT_TRUE(pSave->isEnabled());
+
+    QString strTitle;
+    QString strText;
+    const auto answerBox = [&strTitle, &strText] {
+        strTitle.clear();
+        strText.clear();
+        apptest::whenModalShown([&strTitle, &strText](QWidget* pWidget) {
+            auto* pBox = qobject_cast<QMessageBox*>(pWidget);
+            if (!pBox)
+                return;
+            strTitle = pBox->windowTitle();
+            strText = pBox->text();
+            if (!pBox->buttons().isEmpty())
+                pBox->buttons().first()->click();
+        });
+    };
+    // The log drops an entry that repeats the one before it, so each step looks for its own text.
+    const auto errorsNaming = [&log](const QString& strStart, const QString& strFile) {
+        int n = 0;
+        for (const QString& strMessage : log.messages(QStringLiteral("Error")))
+            n += strMessage.startsWith(strStart) && strMessage.contains(QDir::toNativeSeparators(strFile));
+        return n;
+    };
+
+    // A new set: nothing can be written where its file goes.
+    ASSERT_TRUE(QDir().mkpath(strSetFile));
+    answerBox();
+    pSave->click();
+    ASSERT_TRUE(apptest::waitFor([&] { return !strText.isEmpty(); }));
+    EXPECT_EQ(strTitle, QStringLiteral("Save ROIs..."));
+    EXPECT_EQ(strText, QStringLiteral("Error while saving rois for the user. See log for details"));
+    EXPECT_TRUE(pUser->getROIMenuNames().isEmpty());
+    EXPECT_FALSE(hxtest::readFile(pUser->getUserFilePath()).contains("ROI_1_RTF"));
+    EXPECT_EQ(pCombo->count(), 1) << "only the proposal is listed";
+    EXPECT_EQ(pCombo->currentText(), QStringLiteral("ROI_1_RTF"));
+    EXPECT_TRUE(pSave->isEnabled()) << "the ROIs are still unsaved: Save can be tried again";
+    EXPECT_GE(errorsNaming(QStringLiteral("Unable to save the ROIs of the set ROI_1_RTF"), strSetFile), 1);
+
+    // Once the place is free the same click saves the set.
+    ASSERT_TRUE(QDir(strSetFile).removeRecursively());
+    pSave->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pUser->getROIMenuNames(), QStringList {QStringLiteral("ROI_1_RTF")});
+    ASSERT_TRUE(QFileInfo(strSetFile).isFile());
+
+    // Overwriting that set, after one more ROI, when its file cannot be written: told, and the
+    // set stays listed.
+    ASSERT_TRUE(QFile::remove(strSetFile));
+    ASSERT_TRUE(QDir().mkpath(strSetFile + QStringLiteral("/kept")));
+    entry(roiTools()->circleMenu(), QStringLiteral("1"))->trigger();
+    QCoreApplication::processEvents();
+    pCombo->setEditText(QStringLiteral("ROI_1_RTF"));
+    ASSERT_EQ(pSave->text(), QStringLiteral("Overwrite"));
+    ASSERT_TRUE(pSave->isEnabled());
+    answerBox();
+    pSave->click();
+    ASSERT_TRUE(apptest::waitFor([&] { return !strText.isEmpty(); }));
+    EXPECT_EQ(strTitle, QStringLiteral("Save ROIs..."));
+    EXPECT_EQ(pUser->getROIMenuNames(), QStringList {QStringLiteral("ROI_1_RTF")});
+    EXPECT_GE(errorsNaming(QStringLiteral("Unable to save the ROIs of the set ROI_1_RTF"), strSetFile), 1);
+
+    // Deleting it when its file cannot be removed: the box of a failed delete, the set still listed.
+    pCombo->setEditText(QStringLiteral("ROI_1_RTF"));
+    QPushButton* pDelete = roiTools()->pushButton("m_pDeleteRoiBtn");
+    ASSERT_TRUE(pDelete->isEnabled());
+    answerBox();
+    pDelete->click();
+    ASSERT_TRUE(apptest::waitFor([&] { return !strText.isEmpty(); }));
+    EXPECT_EQ(strTitle, QStringLiteral("Delete saved ROIs..."));
+    EXPECT_EQ(strText, QStringLiteral("Error while deleting saved rois for the user. See log for details"));
+    EXPECT_EQ(pUser->getROIMenuNames(), QStringList {QStringLiteral("ROI_1_RTF")});
+    EXPECT_EQ(pCombo->itemText(0), QStringLiteral("ROI_1_RTF"));
+    EXPECT_TRUE(QFileInfo(strSetFile).isDir());
+    EXPECT_EQ(errorsNaming(QStringLiteral("Unable to delete the ROI file"), strSetFile), 1);
 }
 
 // "Auto All" in the circle and contour menus finds the generated acquisition's bright spot: one

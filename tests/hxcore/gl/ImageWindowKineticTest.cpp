@@ -8,6 +8,7 @@
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/common/PLPlatform.h"
@@ -517,6 +518,30 @@ TEST(ImageWindowKinetic, RoiMeasurement_HoldsThePreviewAndTheControlsWhileItMeas
             EXPECT_EQ(nStopped, nFrameSeen);
         }
         pPlay->setChecked(false);
+    }
+}
+
+// The frame box keeps two decimals, so a frame number committed in it reads "151.00": it is still
+// that frame, not the slider's nearest position (the slider has 100 steps over 200 frames).
+TEST(ImageWindowKinetic, FrameNumberCommittedInTheFrameBox_ShowsThatFrame)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KF"), 200);
+    ASSERT_NE(pDataset, nullptr);
+    StatusProgressBar bar;
+    OpenWindow window(pDataset);
+    waitForIdle();
+    QDoubleSpinBoxEx* pFrameBox = window->findChild<QDoubleSpinBoxEx*>(QStringLiteral("m_pFrameSpinBox"));
+    ASSERT_NE(pFrameBox, nullptr);
+    ASSERT_GT(pFrameBox->decimals(), 0);
+    for (const int nFrame : {151, 3, 200}) {
+        SCOPED_TRACE(nFrame);
+        pFrameBox->selectAll();
+        QTest::keyClicks(pFrameBox, QString::number(nFrame));
+        QTest::keyClick(pFrameBox, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pDataset->currentKineticFrame(), nFrame - 1);
+        EXPECT_EQ(window->getCurrentFrameSpinBox()->value(), nFrame);
     }
 }
 

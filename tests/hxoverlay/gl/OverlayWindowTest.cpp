@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 
@@ -292,6 +293,26 @@ TEST_F(OverlayWindowTest, Controls_LabelOpacityTableAndRange_StoredForTheHighlig
     m_oWindow->onSelChangeUnitType(0);
     EXPECT_EQ(m_oWindow->minValueOf(kClicks[0]), m_oWindow->dataMinOf(kClicks[0]));
     EXPECT_LT(m_oWindow->minValueOf(kClicks[0]), dNewMin);
+}
+
+// A minimum typed in counts and confirmed with Return is stored as typed, also though the box
+// shows it with decimals ("434.00") and the slider's 100 positions cannot hit it.
+TEST_F(OverlayWindowTest, MinimumTypedInCountsWithReturn_StoredAsTyped)
+{
+    m_oWindow->onClickSelectAll();
+    QDoubleSpinBoxEx* pBox = m_oWindow->m_pMinSpinBox;
+    ASSERT_GT(pBox->decimals(), 0);
+    const double dLow = m_oWindow->minValueOf(kClicks[0]);
+    const double dHigh = m_oWindow->maxValueOf(kClicks[0]);
+    const int nTarget = int(std::floor(dLow + (dHigh - dLow) * 0.4187));
+    ASSERT_GT(nTarget, dLow);
+    pBox->setFocus();
+    pBox->selectAll();
+    QTest::keyClicks(pBox, QString::number(nTarget));
+    QTest::keyClick(pBox, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_oWindow->minValueOf(kClicks[0]), double(nTarget));
+    EXPECT_EQ(pBox->value(), double(nTarget));
 }
 
 TEST_F(OverlayWindowTest, Copy_Button_ClipboardHoldsTheViewPicture)
