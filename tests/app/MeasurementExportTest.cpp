@@ -6,16 +6,17 @@
 #include "measurements/HXSMeasurementExport.h"
 #include "measurements/HXSRoiMeasItems.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 
@@ -138,13 +139,17 @@ TEST_F(MeasurementExport, WriteFile_WholeOrNothing)
     ASSERT_EQ(writeMeasurementText(path, QString::fromUtf8("\"ROI\"\nµ,1\n")), HXS_NO_PROBLEM);
     EXPECT_EQ(hxtest::readFile(path), QByteArray("\"ROI\"\n\xC2\xB5,1\n"));
 
-    // Into a folder that is not writable: refused, the old file stays byte for byte.
-    if (::geteuid() != 0) {
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    // Into a folder that is not writable (also when the test runs as root): refused, the old file
+    // stays byte for byte and nothing is left beside it.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    {
+        hxtest::EnforcedFileModes modes;
+        ASSERT_FALSE(QFileInfo(dir.path()).isWritable());
         EXPECT_EQ(writeMeasurementText(path, "new"), HXS_NO_WRITE_PERMISSION);
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_EQ(hxtest::readFile(path), QByteArray("\"ROI\"\n\xC2\xB5,1\n"));
     }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(hxtest::readFile(path), QByteArray("\"ROI\"\n\xC2\xB5,1\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.csv")});
     // A folder that does not exist cannot be written: nothing is created.
     EXPECT_EQ(writeMeasurementText(dir.filePath("no/such/results.csv"), "x"), HXS_BAD_PATH);
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such/results.csv")));

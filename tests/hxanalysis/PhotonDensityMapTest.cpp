@@ -3,6 +3,7 @@
 // thumb wheel, the log scale, and the profile and image exports written and read back.
 
 #include "SequenceFixture.h"
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/FileSizeLimit.h"
 
 #include "hxanalysis/pdmap/CDLView.h"
@@ -582,17 +583,21 @@ TEST(PhotonDensityMaps, ProfileExport_NewFileThatCannotBeWritten_WritingFailedSa
     const QString strLocked = oDir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(strLocked));
     ASSERT_TRUE(QFile::setPermissions(strLocked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    for (const QString& strName : {oDir.filePath(QStringLiteral("missing/profile.csv")), strLocked + QStringLiteral("/profile.csv")}) {
-        SCOPED_TRACE(strName.toStdString());
-        if (strName.startsWith(strLocked) && QFileInfo(strLocked).isWritable())
-            continue; // the account writes anywhere
-        SaveAnswers oAnswers({strName}, QStringLiteral("Line Profile File (*.csv)"));
-        hxtest::ModalBoxCloser oCloser;
-        w.window.onProfileExportButtonClicked();
-        EXPECT_NE(w.window.lastExportStatus(), HXS_NO_PROBLEM);
-        EXPECT_EQ(oCloser.texts(), QStringList{QStringLiteral("Writing failed! Check for write permissions or disk space.")});
-        EXPECT_FALSE(QFile::exists(strName));
-        EXPECT_TRUE(w.window.exportDataButton()->isEnabled());
+    {
+        // The mode holds also when the test runs as root.
+        hxtest::EnforcedFileModes oModes;
+        ASSERT_FALSE(QFileInfo(strLocked).isWritable());
+        for (const QString& strName :
+             {oDir.filePath(QStringLiteral("missing/profile.csv")), strLocked + QStringLiteral("/profile.csv")}) {
+            SCOPED_TRACE(strName.toStdString());
+            SaveAnswers oAnswers({strName}, QStringLiteral("Line Profile File (*.csv)"));
+            hxtest::ModalBoxCloser oCloser;
+            w.window.onProfileExportButtonClicked();
+            EXPECT_NE(w.window.lastExportStatus(), HXS_NO_PROBLEM);
+            EXPECT_EQ(oCloser.texts(), QStringList{QStringLiteral("Writing failed! Check for write permissions or disk space.")});
+            EXPECT_FALSE(QFile::exists(strName));
+            EXPECT_TRUE(w.window.exportDataButton()->isEnabled());
+        }
     }
     QFile::setPermissions(strLocked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -502,9 +502,8 @@ TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile
     drawROI(src.m(), kMeasRect, 50, 50, 10, 10);
     {
         hxtest::ReadOnlyFolder readOnly(QFileInfo(strPath).absolutePath());
-        if (readOnly.isEffective()) {
-            EXPECT_NE(src.d().saveUserRoiToFile(strPath), HXS_NO_PROBLEM);
-        }
+        ASSERT_TRUE(readOnly.isEffective());
+        EXPECT_NE(src.d().saveUserRoiToFile(strPath), HXS_NO_PROBLEM);
     }
     EXPECT_EQ(hxtest::readFile(strPath), before);
 }

@@ -138,8 +138,8 @@ TEST_F(SequenceClose, YesWithFailingSave_WindowStaysFilesUnchanged)
     {
         ReadOnlyFolder readOnlySequence(m_strFolder);
         ReadOnlyFolder readOnlyClick(m_strFolder + QStringLiteral("C01"));
-        if (!readOnlySequence.isEffective())
-            GTEST_SKIP() << "file permissions are not enforced here";
+        ASSERT_TRUE(readOnlySequence.isEffective());
+        ASSERT_TRUE(readOnlyClick.isEffective());
         ModalBoxCloser yes(QMessageBox::Yes); // also closes the failure message
         bClosed = m_oOpened.closeWindow();
         EXPECT_GE(yes.texts().size(), 2) << yes.texts().join(QLatin1Char('|')).toStdString();

@@ -100,8 +100,7 @@ TEST_F(SequenceEdit, CopyUnreadableSource_RefusedAndNothingLeft)
     const QString file = m_strBrowsed + QStringLiteral("luminescent.TIF");
     ::chmod(QFile::encodeName(file).constData(), 0);
     QFile probe(file);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "file permissions are not enforced here";
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly));
     QString click = QStringLiteral("B01");
     EXPECT_FALSE(seq->copySelectedBrowsedClick(click, m_strBrowsed));
     EXPECT_FALSE(QFileInfo::exists(m_strFolder + QStringLiteral("B01")));

@@ -65,12 +65,8 @@ TEST_F(SequenceSave, SaveAs_CancelledRefusedOrTakenNameWritesNothing)
 
     {
         ReadOnlyFolder readOnly(m_strTarget);
-        if (readOnly.isEffective()) {
-            // A process that gave up its override capabilities may still be told the folder is
-            // writable; the folder then cannot be made (60). Either way nothing is written.
-            const ESTATUS status = window->saveDatasetAs();
-            EXPECT_TRUE(status == HXS_NO_WRITE_PERMISSION || status == HXS_MKDIR_FAILED) << status;
-        }
+        ASSERT_TRUE(readOnly.isEffective());
+        EXPECT_EQ(window->saveDatasetAs(), HXS_NO_WRITE_PERMISSION);
     }
     EXPECT_EQ(folderSnapshot(m_strTarget), before);
     EXPECT_EQ(m_oOpened.pSequence->getSequenceInfoPath(), m_strFolder);
@@ -99,8 +95,8 @@ TEST_F(SequenceSave, SaveInPlace_FailureReportedAndFilesUnchanged)
     {
         ReadOnlyFolder readOnlyClick(clickFolder);
         ReadOnlyFolder readOnlySequence(m_strFolder);
-        if (!readOnlyClick.isEffective())
-            GTEST_SKIP() << "file permissions are not enforced here";
+        ASSERT_TRUE(readOnlyClick.isEffective());
+        ASSERT_TRUE(readOnlySequence.isEffective());
         status = m_oOpened.pWindow->saveDataset();
     }
     EXPECT_NE(status, HXS_NO_PROBLEM);

@@ -9,6 +9,8 @@
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcmetinf.h"
 
+#include "hxtest/EnforcedFileModes.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -159,7 +161,6 @@ TEST(CDcmtkWriterTest, SaveDicomFileAs_FolderNotWritableOrFramesMissing_FailsAnd
         f.write("old");
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool bRoot = QFileInfo(locked).isWritable();
 
     CDcmtkWriter w;
     describe(w);
@@ -169,8 +170,13 @@ TEST(CDcmtkWriterTest, SaveDicomFileAs_FolderNotWritableOrFramesMissing_FailsAnd
     EXPECT_NE(w.saveDicomFileAs(dir.filePath(QStringLiteral("partial.dcm"))), 0) << "one frame of two is not saved";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("partial.dcm"))));
     ASSERT_EQ(w.addFrameToDICOM(frame.data()), 0);
-    if (!bRoot) {
+    {
+        // The mode holds also when the test runs as root.
+        hxtest::EnforcedFileModes modes;
+        ASSERT_FALSE(QFileInfo(locked).isWritable());
         EXPECT_EQ(w.saveDicomFileAs(old), 7);
+    }
+    {
         QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("old"));

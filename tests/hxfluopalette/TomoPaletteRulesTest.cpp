@@ -11,11 +11,14 @@
 
 #include "hxtoolkit/thread/ThreadOrder.h"
 
+#include "hxtest/EnforcedFileModes.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -221,7 +224,10 @@ TEST(TomoExportRules, TreeRows_ItemWalkAndSelection_WrittenFileReadsBack)
     oFile.close();
     // A folder that cannot be written: false, and the old file stays.
     QFile::setPermissions(oDir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (!QFileInfo(oDir.path()).isWritable()) {
+    {
+        // The mode holds also when the test runs as root.
+        hxtest::EnforcedFileModes oModes;
+        ASSERT_FALSE(QFileInfo(oDir.path()).isWritable());
         EXPECT_FALSE(writeTomoExportFile(strPath, QStringLiteral("other")));
         ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
         EXPECT_TRUE(oFile.readAll().startsWith("Size,5"));

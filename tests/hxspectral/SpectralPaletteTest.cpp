@@ -6,6 +6,7 @@
 #include "palette/CHXSSPIPalette.h"
 #include "plugin/CHXSSPIPalettePlugin.h"
 #include "window/CHXSSpectralPlotsWindow.h"
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/FileSizeLimit.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/RefusedMenuNames.h"
@@ -33,7 +34,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
@@ -544,24 +544,17 @@ TEST_F(SpectralPaletteTest, Delete_ResultFileCannotBeRemoved_EntryKept)
     const QStringList files = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     const QString file = folder + QLatin1Char('/') + files.first();
-    // A folder without write permission holds its files; the super-user needs the file marked
-    // immutable as well.
+    // A folder without write permission holds its files, also when the test runs as root (the
+    // modes hold for it meanwhile).
     const QFileDevice::Permissions permissions = QFile::permissions(folder);
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0;
     struct Restore {
-        QString folder, file;
+        QString folder;
         QFileDevice::Permissions permissions;
-        bool immutable;
-        ~Restore()
-        {
-            if (immutable)
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
-            QFile::setPermissions(folder, permissions);
-        }
-    } restore{folder, file, permissions, immutable};
-    if (QFileInfo(folder).isWritable() && !immutable)
-        GTEST_SKIP() << "nothing here keeps this user from removing the file";
+        ~Restore() { QFile::setPermissions(folder, permissions); }
+    } restore{folder, permissions};
+    hxtest::EnforcedFileModes modes;
+    ASSERT_FALSE(QFileInfo(folder).isWritable());
 
     m_palette->updateSavedResultsForSelSeqId();
     m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Kept"));

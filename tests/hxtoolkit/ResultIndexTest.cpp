@@ -4,6 +4,7 @@
 
 #include "hxtoolkit/results/CHXResultIndex.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 
@@ -210,12 +211,17 @@ TEST_F(IndexFixture, ReadOnlyResultsFolder_SaveFailsAndNothingChanges)
     ASSERT_FALSE(save(QStringLiteral("A"), "a").isEmpty());
     const QString strResults = xml() + QStringLiteral("/QTOMResults");
     const QByteArray baIndex = readAll(index().indexPath());
+    const QStringList lstBefore = QDir(strResults).entryList(QDir::Files | QDir::Hidden);
     QFile::setPermissions(strResults, QFile::ReadOwner | QFile::ExeOwner);
-    if (!QFileInfo(strResults).isWritable()) {
+    {
+        // The mode holds also when the test runs as root.
+        hxtest::EnforcedFileModes oModes;
+        ASSERT_FALSE(QFileInfo(strResults).isWritable());
         EXPECT_TRUE(save(QStringLiteral("B"), "b").isEmpty());
     }
     QFile::setPermissions(strResults, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readAll(index().indexPath()), baIndex);
+    EXPECT_EQ(QDir(strResults).entryList(QDir::Files | QDir::Hidden), lstBefore);
 }
 
 TEST_F(IndexFixture, StoredNamesOutsideTheResultsFolder_Refused)

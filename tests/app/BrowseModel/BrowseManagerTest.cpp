@@ -10,6 +10,7 @@
 #include "browse/model/PLBrowseSequenceInfo.h"
 
 #include "hxformats/records/PLLabelDataSet.h"
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -377,28 +377,6 @@ TEST(BrowseManager, Walk_LinksFollowedAndLinkLoopsEnd)
 
 TEST(BrowseManager, Walk_UnreadableFolderSkippedAndTheWalkGoesOn)
 {
-    // Mode 000 does not stop root: as root the case runs again in a child of this program that
-    // runs as nobody.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("HX_BROWSE_TEST_UNPRIVILEGED")) {
-        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-        if (setpriv.isEmpty())
-            GTEST_SKIP() << "running as root without setpriv";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HX_BROWSE_TEST_UNPRIVILEGED"), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                              QStringLiteral("--gtest_filter=BrowseManager.Walk_UnreadableFolderSkippedAndTheWalkGoesOn")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.constData();
-        EXPECT_EQ(child.exitCode(), 0) << output.constData();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
-        return;
-    }
-    ASSERT_NE(::geteuid(), 0u);
     QTemporaryDir dir;
     const QString root = dir.path() + "/tree";
     writeClickFolder(root, "a", "A");
@@ -410,8 +388,15 @@ TEST(BrowseManager, Walk_UnreadableFolderSkippedAndTheWalkGoesOn)
     ASSERT_TRUE(QFile::setPermissions(root + "/d/ClickInfo.txt", QFileDevice::Permissions()));
     ASSERT_TRUE(QFile::setPermissions(root + "/b/locked", QFileDevice::Permissions()));
     Receiver receiver;
-    CPLBrowseManager manager(&receiver);
-    runBrowse(manager, receiver, root, false);
+    {
+        // Mode 000 holds also when the test runs as root: the browse thread, started meanwhile,
+        // meets the modes as this thread does.
+        hxtest::EnforcedFileModes modes;
+        ASSERT_TRUE(modes.isActive());
+        ASSERT_FALSE(QFileInfo(root + "/b/locked").isReadable());
+        CPLBrowseManager manager(&receiver);
+        runBrowse(manager, receiver, root, false);
+    }
     QFile::setPermissions(root + "/b/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(receiver.entries(), QStringList({clickPath(root, "a"), clickPath(root, "b/open"), clickPath(root, "c")}));
     EXPECT_TRUE(receiver.events.last().text.isNull());

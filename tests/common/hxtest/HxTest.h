@@ -4,19 +4,18 @@
 /// Everything a test writes goes below a temporary folder that the test owns; helpers here make
 /// such files and read them back byte for byte.
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/FileSizeLimit.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace hxtest {
 
@@ -44,8 +43,8 @@ inline bool setFileMode(const QString& path, int mode)
 }
 
 /// Makes a folder and its files read-only for the life of the object. A process running as root
-/// ignores file permissions, so the calling thread also gives up the capabilities that override
-/// them (they are per thread) and takes them back at the end.
+/// ignores file modes, so the calling thread also meets them meanwhile as a plain user does
+/// (EnforcedFileModes): its writes into the folder fail, and QFileInfo says it is not writable.
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const QString& strFolder)
@@ -55,27 +54,22 @@ public:
         for (const QString& entry : dir.entryList(QDir::Files))
             ::chmod(QFile::encodeName(dir.filePath(entry)).constData(), 0444);
         ::chmod(QFile::encodeName(strFolder).constData(), 0555);
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        m_header.pid = 0;
-        if (syscall(SYS_capget, &m_header, m_saved) == 0) {
-            __user_cap_data_struct dropped[2] = {m_saved[0], m_saved[1]};
-            const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-            dropped[0].effective &= ~mask;
-            m_bDropped = syscall(SYS_capset, &m_header, dropped) == 0;
-        }
     }
     ~ReadOnlyFolder()
     {
-        if (m_bDropped)
-            syscall(SYS_capset, &m_header, m_saved);
         ::chmod(QFile::encodeName(m_strFolder).constData(), 0755);
         QDir dir(m_strFolder);
         for (const QString& entry : dir.entryList(QDir::Files))
             ::chmod(QFile::encodeName(dir.filePath(entry)).constData(), 0644);
     }
-    /// Whether writes into the folder now fail.
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    /// Whether writes into the folder now fail and the folder is reported as not writable.
     bool isEffective() const
     {
+        if (!m_modes.isActive() || QFileInfo(m_strFolder).isWritable())
+            return false;
         QFile probe(m_strFolder + QStringLiteral("/.write-probe"));
         if (!probe.open(QIODevice::WriteOnly))
             return true;
@@ -85,9 +79,7 @@ public:
 
 private:
     QString m_strFolder;
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_bDropped = false;
+    EnforcedFileModes m_modes;
 };
 
 } // namespace hxtest

@@ -23,7 +23,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using windowtest::ModalScript;
 using windowtest::OpenWindow;
@@ -348,28 +351,38 @@ TEST(ImageWindowSave, OverlayDicom_WritesTheOverlayFileAndTheDatasetKeepsItsFold
     EXPECT_EQ(QDir(strOut + QStringLiteral("/O1")).entryList(QDir::Files), QStringList({"O1Overlay.dcm"}));
 }
 
-// A chosen folder that cannot be written: 64 when the folder's permissions say so, 60 when only
-// the click-number folder cannot be created in it (a user whose rights the permission check does
-// not see); nothing is written either way.
+// A chosen folder that cannot be written: 64 when the folder's permissions say so (also when the
+// test runs as root: the modes hold for it meanwhile), 60 when only the click-number folder cannot
+// be created in it (here a dangling link of that name stands there, which a user's rights do not
+// change); nothing is written either way.
 TEST(ImageWindowSave, UnwritableChosenFolder_RefusedAndWritesNothing)
 {
-    QTemporaryDir dir;
-    CHXSDataset* pDataset =
-        windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::PhotoOnly, QStringLiteral("W1")));
-    ASSERT_NE(pDataset, nullptr);
-    OpenWindow window(pDataset);
-    const QString strLocked = dir.path() + QStringLiteral("/locked");
-    QDir().mkpath(strLocked);
-    hxtest::ReadOnlyFolder readOnly(strLocked);
-    if (!readOnly.isEffective())
-        GTEST_SKIP() << "the folder stays writable for this user";
-    corrtest::LogCapture log;
-    ModalScript script;
-    script.choose(strLocked);
-    const ESTATUS eExpected = QFileInfo(strLocked).isWritable() ? HXS_MKDIR_FAILED : HXS_NO_WRITE_PERMISSION;
-    EXPECT_EQ(window->saveDatasetAs(), eExpected);
-    EXPECT_TRUE(log.contains(QStringLiteral("Saving W1 failed."), 1));
-    EXPECT_TRUE(QDir(strLocked).isEmpty());
+    for (const bool bReadOnly : {true, false}) {
+        SCOPED_TRACE(bReadOnly ? "read-only folder" : "click folder cannot be made");
+        QTemporaryDir dir;
+        CHXSDataset* pDataset =
+            windowtest::loadDataset(clickFolder(dir.path() + "/in", hxtest::DatasetKind::PhotoOnly, QStringLiteral("W1")));
+        ASSERT_NE(pDataset, nullptr);
+        OpenWindow window(pDataset);
+        const QString strLocked = dir.path() + QStringLiteral("/locked");
+        QDir().mkpath(strLocked);
+        std::unique_ptr<hxtest::ReadOnlyFolder> pReadOnly;
+        if (bReadOnly) {
+            pReadOnly = std::make_unique<hxtest::ReadOnlyFolder>(strLocked);
+            ASSERT_TRUE(pReadOnly->isEffective());
+        } else {
+            ASSERT_EQ(::symlink("nowhere", QFile::encodeName(strLocked + QStringLiteral("/W1")).constData()), 0);
+        }
+        corrtest::LogCapture log;
+        ModalScript script;
+        script.choose(strLocked);
+        EXPECT_EQ(window->saveDatasetAs(), bReadOnly ? HXS_NO_WRITE_PERMISSION : HXS_MKDIR_FAILED);
+        EXPECT_TRUE(log.contains(QStringLiteral("Saving W1 failed."), 1));
+        pReadOnly.reset();
+        EXPECT_EQ(QDir(strLocked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  bReadOnly ? QStringList() : QStringList{QStringLiteral("W1")});
+        EXPECT_FALSE(QFileInfo::exists(strLocked + QStringLiteral("/W1/ClickInfo.txt")));
+    }
 }
 
 // The window's roads that write a DICOM file where one of that name is already: a read-only file
@@ -570,8 +583,7 @@ TEST(ImageWindowClose, ModifiedDataset_AnswerDecidesWindowDatasetAndAcquisitionF
         }
         case Answer::YesSaveFails:
             pReadOnly = std::make_unique<hxtest::ReadOnlyFolder>(strLocked);
-            if (!pReadOnly->isEffective())
-                GTEST_SKIP() << "the folder stays writable for this user";
+            ASSERT_TRUE(pReadOnly->isEffective());
             script.press(QMessageBox::Yes).choose(strLocked).then([](QWidget* pWidget) {
                 // The failure is reported in a message box.
                 if (auto* pDialog = qobject_cast<QDialog*>(pWidget))

@@ -29,6 +29,7 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
@@ -750,8 +751,10 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
 
     // A read-only "XML" folder: nothing is saved and nothing new is listed.
     QFile::setPermissions(oData.xml(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool bReadOnly = !QFileInfo(oData.xml()).isWritable();
-    if (bReadOnly) {
+    {
+        // The mode holds also when the test runs as root.
+        hxtest::EnforcedFileModes oModes;
+        ASSERT_FALSE(QFileInfo(oData.xml()).isWritable());
         WizardAnswer oAnswer(true);
         pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Third"));
         EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
