@@ -15,11 +15,13 @@
 #include "hxcore/view3d/C3DTransformTool.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -498,17 +500,62 @@ void CHXS3DROITools::onSave3DROIPBClicked()
     if (!pWindow || !pUser || !pWindow->getSequenceDataset())
         return;
     const QString strName = m_pSaved3DROINamesCB->currentText();
+    QString strUser;
+    pUser->getUserName(&strUser);
+    const auto tell = [](const QString& strText) {
+        CHXUtilityFns::setCanClose(false);
+        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strText);
+        CHXUtilityFns::setCanClose(true);
+    };
+    // A set the preferences do not list yet gets an entry of its own, which must not outlive a
+    // file that could not be written.
+    bool bNewSet = true;
+    for (const QString& strSaved : pUser->get3DROIMenuNames())
+        if (!strSaved.trimmed().isEmpty() && strSaved.compare(strName, Qt::CaseInsensitive) == 0)
+            bNewSet = false;
     QString strPath;
-    pUser->save3DROIFileDetails(strName, &strPath);
-    if (strPath.isEmpty()) {
+    const ESTATUS eRecorded = pUser->save3DROIFileDetails(strName, &strPath);
+    if (eRecorded == HXS_INVALID_CHARACTERS) {
         // A name that cannot be a file name in the user's ROI folder is refused.
-        QMessageBox::information(nullptr, CHXUtilityFns::getAppName(),
-                                 tr("The 3D ROIs cannot be saved under the name '%1'.").arg(strName));
+        tell(tr("The 3D ROIs cannot be saved under the name '%1'.").arg(strName));
+        return;
+    }
+    if (eRecorded != HXS_NO_PROBLEM || strPath.isEmpty()) {
+        QString strFolder;
+        pUser->getRoiFolderForUser(strUser, &strFolder);
+        QString strCause;
+        switch (eRecorded) {
+        case HXS_READ_FAILED:
+            strCause = tr("Unable to read the preferences of %1 from %2.")
+                           .arg(strUser, QDir::toNativeSeparators(pUser->getUserFilePath()));
+            break;
+        case HXS_MKDIR_FAILED:
+            strCause = tr("Unable to create the ROI folder %1.").arg(QDir::toNativeSeparators(strFolder));
+            break;
+        case HXS_BAD_PATH:
+            strCause = tr("The saved 3D ROI set %1 names a file outside the ROI folder %2.")
+                           .arg(strName, QDir::toNativeSeparators(strFolder));
+            break;
+        default:
+            strCause = tr("Unable to save the preferences of %1 to %2.")
+                           .arg(strUser, QDir::toNativeSeparators(pUser->getUserFilePath()));
+            break;
+        }
+        postLogEntry(strCause, 3);
+        tell(tr("Error while saving 3D ROIs for the user. See log for details"));
+        updateSaved3DROINamesCB();
         return;
     }
     // The set stays "modified" unless it really reached its file.
-    if (pWindow->getSequenceDataset()->save3DROIsToFile(strPath) == HXS_NO_PROBLEM)
+    if (pWindow->getSequenceDataset()->save3DROIsToFile(strPath) == HXS_NO_PROBLEM) {
         setResultModifiedFlag(false);
+    } else {
+        postLogEntry(tr("Unable to save the 3D ROIs of the set %1 to %2.").arg(strName, QDir::toNativeSeparators(strPath)),
+                     3);
+        if (bNewSet)
+            pUser->forget3DROIFileDetails(strName, strPath);
+        tell(tr("Error while saving 3D ROIs for the user. See log for details"));
+    }
     updateSaved3DROINamesCB();
 }
 

@@ -27,12 +27,15 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 
 #include "hxspinbox/QDoubleSpinBoxEx.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -161,6 +164,59 @@ TEST_F(MainMenu3DFiles, SurfaceExportThenImport_TheSequenceGetsTheSameMesh)
         EXPECT_EQ(log.messages(QStringLiteral("Error")), QStringList());
         for (const QString& message : log.messages())
             EXPECT_FALSE(message.contains(QLatin1String("Invalid mesh file"))) << message.toStdString();
+    }
+}
+
+// An Open Inventor surface with more points than a mesh may take, whether the reader takes the
+// file (above the mesh's vertex limit) or refuses it (above the reader's own point limit): the
+// import names the cause in the activity log, shows no failure box and leaves the surface as it
+// was. A file that cannot be read at all still gets the failure box.
+TEST_F(MainMenu3DFiles, SurfaceImport_InventorFileAboveTheLimits_DecimateAdviceInTheLogNoBox)
+{
+    CHXSSequenceWindow* window = sequenceWindow();
+    ASSERT_NE(window, nullptr);
+    CHXSSequenceDataset* sequence = window->getSequenceDataset();
+    ASSERT_TRUE(sequence->get3DMesh()->loadData(kVertices, 4, kTriangles, 4, DiffColor{1, 0, 0}));
+    const QString strAdvice =
+        QStringLiteral("The saved file has too many vertices or trangles. Please decimate saved mesh and try again..");
+    const struct {
+        const char* what;
+        int nPoints; // 0: a file that is no Inventor file
+        bool bAdvice;
+    } cases[] = {{"above the vertex limit", 200001, true}, {"above the reader's point limit", 800001, true},
+                 {"not an Inventor file", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray oText;
+        if (c.nPoints == 0) {
+            oText = "no scene here\n";
+        } else {
+            oText = "#Inventor V2.1 ascii\n\nSeparator {\nCoordinate3 {\npoint [\n";
+            oText.reserve(oText.size() + 8 * c.nPoints + 100);
+            for (int i = 0; i < c.nPoints; ++i)
+                oText += QByteArray::number(i % 97) + " 0 " + QByteArray::number(i / 97) + ",\n";
+            oText += "]\n}\nIndexedFaceSet {\ncoordIndex [ 0, 1, 2, -1 ]\n}\n}\n";
+        }
+        const QString path = m_dir.filePath(QStringLiteral("big.iv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(oText), oText.size());
+        file.close();
+
+        apptest::LogCapture log;
+        hxtest::ModalBoxCloser boxes(QMessageBox::NoButton, true);
+        {
+            graphtest::ModalScript script;
+            script.saveAs(path, QStringLiteral("Open Inventor (*.iv)"));
+            run("load3DMesh");
+            EXPECT_TRUE(script.done());
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(log.messages(QStringLiteral("Error")).contains(strAdvice), c.bAdvice)
+            << log.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(boxes.texts().isEmpty(), c.bAdvice) << boxes.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(sequence->get3DMesh()->getNumOfVertices(), 4u);
+        EXPECT_EQ(sequence->get3DMesh()->getNumOfTriangles(), 4u);
     }
 }
 

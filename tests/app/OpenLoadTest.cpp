@@ -716,6 +716,70 @@ TEST_F(OpenLoad, SingleImages_NewSetThenAddedToTheActiveSet_WindowShowsTheOverla
     EXPECT_EQ(menu()->addImageToActiveSet(lumin), HXS_INVALID_POINTER);
 }
 
+// Every time the image window sets up its controls (a new set shown, an image added to it) the 3D
+// tool states start from their defaults: the slice distances at 0 and the volume controls of the
+// current object those of a fresh volume, whatever earlier work left in them.
+TEST_F(OpenLoad, ImagesAddedToASet_3DDistancesAndVolumeControlsStartFromTheirDefaults)
+{
+    const QString folder = acquisition(QStringLiteral("SRCIMG3D000000001"));
+    SNewImageInfo photo;
+    photo.eImageType = HXS_IMAGE_PHOTOGRAPHIC;
+    photo.strUserID = QStringLiteral("TST");
+    photo.strFilePath = folder + QStringLiteral("/photograph.tif");
+    ASSERT_EQ(menu()->addImageToNewSet(photo, true), HXS_NO_PROBLEM);
+    CHXSImageWindow* window = nullptr;
+    for (const QString& strClick : CHXSDataset::loadedClickNosList())
+        if (CHXSImageWindow* candidate = windowOf(strClick))
+            window = candidate;
+    ASSERT_NE(window, nullptr);
+    S3DControls* p = window->getToolInfo()->get3DControls();
+    const auto expectDefaults = [p] {
+        EXPECT_EQ(p->m_dCoronalDistance, 0.0);
+        EXPECT_EQ(p->m_dSagittalDistance, 0.0);
+        EXPECT_EQ(p->m_dTransaxialDistance, 0.0);
+        ASSERT_TRUE(p->m_oSourceControls.contains(p->m_strCurrentSource));
+        const S3DSourceControls& source = p->m_oSourceControls[p->m_strCurrentSource];
+        EXPECT_TRUE(source.bVolumePresent);
+        EXPECT_FALSE(source.bVolumeValid);
+        EXPECT_TRUE(source.bThresholdSliderEnabled && source.bThresholdSpinEnabled);
+        EXPECT_TRUE(source.bColorTableListEnabled);
+        EXPECT_TRUE(source.bThresholdTransfer);
+        EXPECT_FALSE(source.bLogScale);
+        EXPECT_EQ(source.nThresholdSlider, 0);
+        EXPECT_EQ(source.dThreshold, 0.0);
+        EXPECT_EQ(source.dValueMax, 0.0);
+        EXPECT_EQ(source.dPaletteMin, 0.0);
+        EXPECT_EQ(source.dPaletteMax, 100.0);
+        EXPECT_EQ(source.nSmoothing, 0);
+    };
+    {
+        SCOPED_TRACE("the new set shown");
+        expectDefaults();
+    }
+
+    // Earlier work left distances and volume controls behind.
+    p->m_dCoronalDistance = 3.5;
+    p->m_dSagittalDistance = 1.25;
+    p->m_dTransaxialDistance = 7.0;
+    S3DSourceControls& source = p->m_oSourceControls[p->m_strCurrentSource];
+    source.nThresholdSlider = 40;
+    source.dThreshold = 12.0;
+    source.dValueMax = 250.0;
+    source.dPaletteMax = 250.0;
+    source.bLogScale = true;
+    source.nSmoothing = 2;
+    workspace()->setActiveChildWindow(window);
+    SNewImageInfo lumin = photo;
+    lumin.eImageType = HXS_IMAGE_LUMINESCENT;
+    lumin.strFilePath = folder + QStringLiteral("/luminescent.tif");
+    ASSERT_EQ(menu()->addImageToActiveSet(lumin), HXS_NO_PROBLEM);
+    {
+        SCOPED_TRACE("an image added to the set");
+        expectDefaults();
+    }
+    window->getDataset()->setModified(false);
+}
+
 // A single image whose acquisition is open already (a DICOM file that carries the acquisition,
 // opened as such): the program asks before it loads it a second time; No and Cancel keep the one
 // that is open.

@@ -33,9 +33,13 @@
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -164,6 +168,107 @@ TEST_F(Roi3DToolsPage, LogoutWithoutANextUser_DeleteLoadAndSaveDisabled)
         EXPECT_FALSE(pPage->m_pLoad3DROIPB->isEnabled());
         EXPECT_FALSE(pPage->m_pSave3DROIPB->isEnabled());
     }
+}
+
+// Saving a set of 3D ROIs: a set whose file cannot be written is told to the user and not listed
+// (no entry without its file), and the results stay unsaved; a preference file that cannot be read
+// is told as such, not blamed on the name. A set that is saved lists, loads back into the scene
+// and leaves the results saved.
+TEST_F(Roi3DToolsPage, SaveSet_FailuresToldAndNotListed_ASavedSetLoadsBack)
+{
+    apptest::ScopedSupportRoot oRoot;
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(QStringLiteral("ABC"), QString());
+    pUsers->setActiveUser(static_cast<unsigned int>(pUsers->getUserIndex(QStringLiteral("ABC"))));
+    CPLPreferenceUser* pUser = CHXPreference::getActiveUser();
+    ASSERT_NE(pUser, nullptr);
+    // The saved sets are listed in the user's preference file, as any user who saved a preference has it.
+    ASSERT_EQ(pUser->saveData(), HXS_NO_PROBLEM);
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(m_oDir.path(), QStringLiteral("ROI3DSETS"));
+    ASSERT_NE(pWindow, nullptr);
+    pWindow->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    CHXS3DROITools oPage;
+    oPage.onActiveUserChange();
+    oPage.m_p3DROITB->click();
+    QStringList lstBoxes;
+    pManager->get3DROINames(&lstBoxes);
+    ASSERT_EQ(lstBoxes.size(), 1);
+    ASSERT_TRUE(oPage.resultModifiedFlag());
+    const QString strError = QStringLiteral("Error while saving 3D ROIs for the user. See log for details");
+    auto listed = [&] {
+        QStringList lst;
+        for (int i = 0; i < oPage.m_pSaved3DROINamesCB->count(); ++i)
+            lst << oPage.m_pSaved3DROINamesCB->itemText(i);
+        return lst;
+    };
+
+    // The set's file cannot be written: a folder stands in its place.
+    QString strFolder;
+    pUser->getRoiFolderForUser(QStringLiteral("ABC"), &strFolder);
+    const QString strBlocked = strFolder + QStringLiteral("/Blocked.txt");
+    ASSERT_TRUE(QDir().mkpath(strBlocked));
+    {
+        apptest::LogCapture oLog;
+        hxtest::ModalBoxCloser oBoxes;
+        oPage.m_pSaved3DROINamesCB->setEditText(QStringLiteral("Blocked"));
+        oPage.m_pSave3DROIPB->click();
+        EXPECT_EQ(oBoxes.texts(), QStringList({strError}));
+        EXPECT_TRUE(oLog.messages(QStringLiteral("Error"))
+                        .contains(QStringLiteral("Unable to save the 3D ROIs of the set Blocked to %1.")
+                                      .arg(QDir::toNativeSeparators(strBlocked))))
+            << oLog.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_FALSE(pUser->get3DROIMenuNames().contains(QStringLiteral("Blocked")));
+    EXPECT_FALSE(listed().contains(QStringLiteral("Blocked")));
+    EXPECT_TRUE(oPage.resultModifiedFlag());
+    ASSERT_TRUE(QDir(strBlocked).removeRecursively());
+
+    // The preference file cannot be read: that is the cause told, not the name.
+    const QString strPreferences = pUser->getUserFilePath();
+    const QString strAside = strPreferences + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(strPreferences, strAside));
+    ASSERT_TRUE(QDir().mkpath(strPreferences));
+    {
+        apptest::LogCapture oLog;
+        hxtest::ModalBoxCloser oBoxes;
+        oPage.m_pSaved3DROINamesCB->setEditText(QStringLiteral("Kidney"));
+        oPage.m_pSave3DROIPB->click();
+        EXPECT_EQ(oBoxes.texts(), QStringList({strError}));
+        EXPECT_TRUE(oLog.messages(QStringLiteral("Error"))
+                        .contains(QStringLiteral("Unable to read the preferences of ABC from %1.")
+                                      .arg(QDir::toNativeSeparators(strPreferences))))
+            << oLog.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(oPage.resultModifiedFlag());
+    ASSERT_TRUE(QDir(strPreferences).removeRecursively());
+    ASSERT_TRUE(QFile::rename(strAside, strPreferences));
+
+    // Saved: listed, the results saved, and the set loads back into the scene.
+    {
+        hxtest::ModalBoxCloser oBoxes;
+        oPage.m_pSaved3DROINamesCB->setEditText(QStringLiteral("Kidney"));
+        oPage.m_pSave3DROIPB->click();
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_TRUE(pUser->get3DROIMenuNames().contains(QStringLiteral("Kidney")));
+    EXPECT_TRUE(listed().contains(QStringLiteral("Kidney")));
+    EXPECT_FALSE(oPage.resultModifiedFlag());
+    QString strFile;
+    pUser->get3DROIFileName(QStringLiteral("Kidney"), &strFile);
+    EXPECT_TRUE(QFileInfo(strFile).isFile()) << strFile.toStdString();
+    pManager->deleteAll3DROIs();
+    lstBoxes.clear();
+    pManager->get3DROINames(&lstBoxes);
+    ASSERT_TRUE(lstBoxes.isEmpty());
+    oPage.m_pSaved3DROINamesCB->setCurrentIndex(oPage.m_pSaved3DROINamesCB->findText(QStringLiteral("Kidney")));
+    ASSERT_TRUE(oPage.m_pLoad3DROIPB->isEnabled());
+    oPage.m_pLoad3DROIPB->click();
+    pManager->get3DROINames(&lstBoxes);
+    EXPECT_EQ(lstBoxes.size(), 1);
 }
 
 TEST_F(Roi3DToolsPage, CreateTransformEditDelete_OnTheSequencesScene_MoveTheBoxByTypedValues)

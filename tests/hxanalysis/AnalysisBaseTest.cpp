@@ -598,8 +598,10 @@ TEST(AnalysisBase, SaveSourceVolume_WritesTheFileAndAsksBeforeReplacingIt)
     answerNextBox(QMessageBox::No, &nAnswered, &strQuestion);
     oDriver.saveSourceVolume(nullptr, oLog.folder());
     EXPECT_EQ(nAnswered, 1);
-    EXPECT_EQ(strQuestion, QStringLiteral("Souce volume file: sourcevolume.xsc already exists in the specified "
-                                          "path.\nOverwrite existing file?"));
+    // The question names the whole file: the chosen folder and the file's name in it.
+    EXPECT_EQ(strQuestion, QStringLiteral("Souce volume file: ") + oLog.folder()
+                               + QStringLiteral("/sourcevolume.xsc already exists in the specified path.\nOverwrite "
+                                                "existing file?"));
     EXPECT_EQ(analysistest::readAll(strFile), QByteArray("kept"));
     answerNextBox(QMessageBox::Yes, &nAnswered);
     oDriver.saveSourceVolume(nullptr, oLog.folder());

@@ -462,8 +462,11 @@ TEST_F(MeshFiles, ResultXml_IncompleteFilesKeepTheMeshAndNaNCoordinatesAreLogged
         {"a triangle short", resultFile(meshElement(3, v3, 2, t1))},
         {"an index outside the vertices", resultFile(meshElement(3, v3, 1, triangleElement(0, 1, 3)))},
         {"a negative index", resultFile(meshElement(3, v3, 1, triangleElement(0, -1, 2)))},
-        {"no vertex count", resultFile(meshElement(0, v3, 1, t1))},
-        {"no triangle count", resultFile(meshElement(3, v3, 0, t1))},
+        // A count of 0 reads no vertex: the triangle then names vertices the mesh does not hold.
+        {"a vertex count of 0 before a triangle", resultFile(meshElement(0, v3, 1, t1))},
+        {"no vertex count", resultFile(meshElement(3, v3, 1, t1)).replace("No.of.Vertices=", "Other=")},
+        {"no triangle count", resultFile(meshElement(3, v3, 1, t1)).replace("No.of.Triangles=", "Other=")},
+        {"a triangle count that is no number", resultFile(meshElement(3, v3, 1, t1)).replace("No.of.Triangles=\"1\"", "No.of.Triangles=\"one\"")},
         {"no triangle element",
          resultFile("<HX3.0.SLA.Mesh.Data><HX3.0.SLA.Mesh.Vertex.Data No.of.Vertices=\"3\">" + v3 +
                     "</HX3.0.SLA.Mesh.Vertex.Data></HX3.0.SLA.Mesh.Data>")},
@@ -506,4 +509,35 @@ TEST_F(MeshFiles, ResultXml_IncompleteFilesKeepTheMeshAndNaNCoordinatesAreLogged
     mesh.getVertex(1, x, y, z);
     EXPECT_TRUE(std::isnan(x));
     EXPECT_TRUE(log.contains(QStringLiteral("C3DMesh: 1th vertex coordinates are invalid."), 2));
+}
+
+// A count of 0 reads no element: a mesh saved empty, or saved without triangles, loads so.
+TEST_F(MeshFiles, ResultXml_CountsOfZero_LoadAnEmptyMesh)
+{
+    const QByteArray v3 = vertexElement("0", "0", "0") + vertexElement("1", "0", "0") + vertexElement("0", "1", "0");
+    const QByteArray t1 = triangleElement(0, 1, 2);
+    const QString file = path(QStringLiteral("result.xml"));
+    const struct {
+        const char* what;
+        QByteArray file;
+        unsigned long vertices;
+    } empty[] = {
+        {"no vertex and no triangle", resultFile(meshElement(0, QByteArray(), 0, QByteArray())), 0},
+        {"vertices and no triangle", resultFile(meshElement(3, v3, 0, t1)), 3},
+    };
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.file);
+        CPLResultXMLWrapper reader;
+        ASSERT_TRUE(reader.loadXMLFile(file));
+        C3DMesh mesh(QStringLiteral("Replaced"));
+        makeTetrahedron(mesh);
+        mesh.show(true);
+        EXPECT_TRUE(mesh.loadFromXML(&reader));
+        EXPECT_EQ(mesh.getNumOfVertices(), c.vertices);
+        EXPECT_EQ(mesh.getNumOfTriangles(), 0u);
+        EXPECT_TRUE(mesh.isDisplayed());
+        // The lock was released: the mesh can load again.
+        EXPECT_TRUE(mesh.loadData(kVertices, 4, kTriangles, 4, DiffColor{}));
+    }
 }

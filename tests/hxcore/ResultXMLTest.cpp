@@ -455,6 +455,22 @@ TEST(ResultXML, Read_MeshNotFirstChild_NoCounts)
     EXPECT_EQ(n, 99u);
 }
 
+TEST(ResultXML, Read_MeshBlocksWithoutTheirCounts_NoCounts)
+{
+    QTemporaryDir dir;
+    const QString strPath = dir.filePath(QStringLiteral("nocount.xml"));
+    hxtest::writeFile(strPath, QByteArray("<R><HX3.0.SLA.Data><HX3.0.SLA.Mesh.Data>"
+                                          "<HX3.0.SLA.Mesh.Vertex.Data Other=\"4\"/>"
+                                          "<HX3.0.SLA.Triangle.Data No.of.Triangles=\"many\"/>"
+                                          "</HX3.0.SLA.Mesh.Data></HX3.0.SLA.Data></R>"));
+    CPLResultXMLWrapper r;
+    ASSERT_TRUE(r.loadXMLFile(strPath));
+    unsigned int n = 99;
+    EXPECT_FALSE(r.getVertexCount(&n));
+    EXPECT_FALSE(r.getTriangleCount(&n));
+    EXPECT_EQ(n, 99u);
+}
+
 TEST(ResultXML, Load_BadInput)
 {
     QTemporaryDir dir;

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -117,7 +118,13 @@ TEST(SceneGraphManager, NameTable_SecondRegistrationWinsAndRemovalKeepsTheFirstI
     C3DSGNode* pPasted = manager.getNode(PLConstants::_3DCB_OBJECTS);
     EXPECT_FALSE(manager.removeChild(pPasted, pFirst));
     EXPECT_EQ(manager.getNode(pFirst->getNodeID()), pFirst);
-    EXPECT_FALSE(manager.addChild(QStringLiteral("no such parent"), new C3DMesh(QStringLiteral("x"))) && false);
+    // A parent name no node carries: false, and the child is neither placed nor registered (it
+    // stays the caller's).
+    const auto pOrphan = std::make_unique<C3DMesh>(QStringLiteral("orphan"));
+    EXPECT_FALSE(manager.addChild(QStringLiteral("no such parent"), pOrphan.get()));
+    EXPECT_EQ(manager.getNode(QStringLiteral("orphan")), nullptr);
+    EXPECT_EQ(manager.getNode(pOrphan->getNodeID()), nullptr);
+    EXPECT_EQ(pOrphan->getParent(), nullptr);
     EXPECT_FALSE(manager.addChild(pMesh, nullptr));
 }
 

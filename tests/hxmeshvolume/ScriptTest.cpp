@@ -11,6 +11,7 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -410,4 +411,67 @@ TEST(ScriptWidget, RowsClicksRunSaveLoadAndReset)
     EXPECT_TRUE(gui.script().isEmpty());
     EXPECT_EQ(gui.m_pScriptList->count(), 0);
     EXPECT_FALSE(gui.getVolumeDataCopy());
+}
+
+// Run and Reset read the stored voxels again. When that file is gone or cut short the node keeps
+// what it shows (processed, and down-sampled or not), Run fails with its report and Reset leaves
+// the script as it was: neither works on zeros or on the processed voxels as if they were the
+// stored ones.
+TEST(ScriptWidget, StoredVoxelsGoneOrShort_RunFailsAndResetLeavesTheNode)
+{
+    const struct {
+        const char* what;
+        bool bDownSampled;
+        bool bRemoved; // else cut short
+    } cases[] = {{"processed, file removed", false, true},
+                 {"processed, file cut short", false, false},
+                 {"down-sampled, file removed", true, true},
+                 {"down-sampled, file cut short", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        VTNT::volume<unsigned char> raw = ramp(8, 8, 8);
+        VolumeScene scene(raw, folder.path());
+        QWidget palette;
+        ScriptManagerGUI gui(&palette);
+        gui.m_pSequenceDataset = &scene.sequence;
+        const auto click = [&](const char* name) {
+            qobject_cast<QPushButton*>(gui.operations().value(QString::fromLatin1(name))->items()[0].data())->click();
+        };
+        click("threshold");
+        if (c.bDownSampled) {
+            gui.setDownsampleBinning(2, 2, 2);
+            click("downsample");
+        }
+        const int nShownWidth = scene.node->getWidth();
+        ASSERT_EQ(nShownWidth, c.bDownSampled ? 4 : 8);
+        const size_t nShown = size_t(scene.node->getWidth()) * size_t(scene.node->getHeight()) * size_t(scene.node->getDepth());
+        const std::vector<unsigned char> shown(scene.node->getVolumeData(), scene.node->getVolumeData() + nShown);
+        ASSERT_NE(shown, bytes(raw));
+        const QStringList lstScript = gui.script();
+        ASSERT_FALSE(lstScript.isEmpty());
+
+        QFile stored(scene.node->getRAWVoxelFile());
+        if (c.bRemoved)
+            ASSERT_TRUE(stored.remove());
+        else
+            ASSERT_TRUE(stored.resize(100));
+        const auto nodeAsItWas = [&] {
+            ASSERT_EQ(scene.node->getWidth(), nShownWidth);
+            EXPECT_EQ(std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + nShown), shown);
+        };
+
+        hxtest::PostedLogEntries log;
+        gui.setScript({QStringLiteral("invert")});
+        EXPECT_FALSE(gui.onClickRun());
+        EXPECT_TRUE(log.contains(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3));
+        nodeAsItWas();
+
+        gui.setScript(lstScript);
+        gui.onClickReset();
+        nodeAsItWas();
+        EXPECT_EQ(gui.script(), lstScript);
+        EXPECT_FALSE(gui.restoreStoredVolume());
+        nodeAsItWas();
+    }
 }

@@ -384,7 +384,7 @@ void CAnalysis3DBase::saveSourceVolume(QWidget* pParent, QString strFolder)
         // of the same result are still saved (hxdialogs::askOverwrite offers Cancel).
         const int nAnswer = CHXSMessageBox::information(
             pParent, CHXUtilityFns::getAppName(),
-            QStringLiteral("Souce volume file: ") + QFileInfo(strFile).fileName()
+            QStringLiteral("Souce volume file: ") + strFile
                 + QStringLiteral(" already exists in the specified path.\nOverwrite existing file?"),
             QMessageBox::Yes, QMessageBox::No | QMessageBox::Default);
         if (nAnswer != QMessageBox::Yes)

@@ -368,6 +368,33 @@ bool CHXSOptPropsSelectionWrapper::getIndexOfRefraction(float* pValue)
     return bOk;
 }
 
+namespace {
+
+/// Draws the spectrum, normalised to its range, as the plot's only line.
+void plotSourceSpectrum(CHXSXYPlot* pPlot, const sSourceSpecFileParameters& oSpectrum)
+{
+    const int n = oSpectrum.m_nCount;
+    const auto oRange = std::minmax_element(oSpectrum.m_pdIntensity, oSpectrum.m_pdIntensity + n);
+    const double dMin = *oRange.first;
+    const double dMax = *oRange.second;
+    std::vector<double> vecNormalised(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        vecNormalised[size_t(i)] = dMax == dMin ? dMax : (oSpectrum.m_pdIntensity[i] - dMin) / (dMax - dMin);
+    DISPLAY_SETTINGS oLook;
+    oLook.m_nDisplayMode = pPlot->getCurrentDisplayMode();
+    oLook.m_oLineColor = QColor(Qt::red);
+    pPlot->setXAxisLabel(QStringLiteral("Wavelength [nm]"));
+    pPlot->setYAxisLabel(QStringLiteral(" Normalized Amplitude"));
+    pPlot->clear();
+    pPlot->addDataLine(QStringLiteral("Source Spectrum"), oSpectrum.m_pdWavelength, vecNormalised.data(), n);
+    pPlot->setDisplaySettings(QStringLiteral("Source Spectrum"), oLook);
+    pPlot->showLegend(false);
+    if (pPlot->isVisible())
+        pPlot->update();
+}
+
+} // namespace
+
 void CHXSOptPropsSelectionWrapper::showIndexOfRefractionOf(const QString& strTissueEntry)
 {
     if (!m_pIndexOfRefractionLE)
@@ -449,29 +476,14 @@ void CHXSOptPropsSelectionWrapper::drawSourceCurve()
     } else {
         eStatus = CHXDatabase::readSource(strName, &oSpectrum);
     }
-    if (eStatus != HXS_NO_PROBLEM || !oSpectrum.m_pdIntensity || !oSpectrum.m_pdWavelength)
-        return;
-    const int n = oSpectrum.m_nCount;
-    if (n < 1)
-        return;
-    const auto oRange = std::minmax_element(oSpectrum.m_pdIntensity, oSpectrum.m_pdIntensity + n);
-    const double dMin = *oRange.first;
-    const double dMax = *oRange.second;
-    std::vector<double> vecNormalised(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        vecNormalised[size_t(i)] = dMax == dMin ? dMax : (oSpectrum.m_pdIntensity[i] - dMin) / (dMax - dMin);
-    DISPLAY_SETTINGS oLook;
-    oLook.m_nDisplayMode = m_pXYPlot->getCurrentDisplayMode();
-    oLook.m_oLineColor = QColor(Qt::red);
-    m_pXYPlot->setXAxisLabel(QStringLiteral("Wavelength [nm]"));
-    m_pXYPlot->setYAxisLabel(QStringLiteral(" Normalized Amplitude"));
-    m_pXYPlot->clear();
-    m_pXYPlot->addDataLine(QStringLiteral("Source Spectrum"), oSpectrum.m_pdWavelength, vecNormalised.data(), n);
-    m_pXYPlot->setDisplaySettings(QStringLiteral("Source Spectrum"), oLook);
-    m_pXYPlot->showLegend(false);
-    if (m_pXYPlot->isVisible())
-        m_pXYPlot->update();
-    notifyDisplay();
+    // A spectrum that cannot be read, or that holds no value, leaves the plot as it was; the
+    // index of refraction still follows a tissue change, so that the run never takes the index
+    // of the tissue chosen before.
+    if (eStatus == HXS_NO_PROBLEM && oSpectrum.m_pdIntensity && oSpectrum.m_pdWavelength && oSpectrum.m_nCount >= 1) {
+        plotSourceSpectrum(m_pXYPlot, oSpectrum);
+        notifyDisplay();
+    }
     if (m_bTissueChanged)
         showIndexOfRefractionOf(m_pTissuePropsCB->currentText());
 }
+

@@ -366,6 +366,17 @@ QString CPLResultXMLWrapper::attribute(const QDomElement& oElement, const QStrin
     return m_oReader.getAttributeValue(oElement, strName);
 }
 
+bool CPLResultXMLWrapper::countOf(const QDomElement& oElement, const QString& strName, unsigned int* pnCount)
+{
+    bool bNumber = false;
+    const unsigned int nCount = attribute(oElement, strName).toUInt(&bNumber);
+    if (!bNumber)
+        return false;
+    if (pnCount)
+        *pnCount = nCount;
+    return true;
+}
+
 void CPLResultXMLWrapper::appendValues(const QDomElement& oElement, const QStringList& lstNames,
                                        QStringList& lstValues)
 {
@@ -652,8 +663,8 @@ bool CPLResultXMLWrapper::getVertexCount(unsigned int* pnCount)
     QDomElement oMesh;
     if (!findMeshData(oMesh))
         return false;
-    HX_READ_ONE((oElement = m_oReader.getFirstChild(oMesh), sameName(oElement, kVertexData)),
-                if (pnCount) *pnCount = attribute(oElement, QStringLiteral("No.of.Vertices")).toUInt());
+    const QDomElement oElement = m_oReader.getFirstChild(oMesh);
+    return sameName(oElement, kVertexData) && countOf(oElement, QStringLiteral("No.of.Vertices"), pnCount);
 }
 
 bool CPLResultXMLWrapper::getTriangleCount(unsigned int* pnCount)
@@ -661,8 +672,8 @@ bool CPLResultXMLWrapper::getTriangleCount(unsigned int* pnCount)
     QDomElement oMesh;
     if (!findMeshData(oMesh))
         return false;
-    HX_READ_ONE((oElement = m_oReader.getLastChild(oMesh), sameName(oElement, kTriangleData)),
-                if (pnCount) *pnCount = attribute(oElement, QStringLiteral("No.of.Triangles")).toUInt());
+    const QDomElement oElement = m_oReader.getLastChild(oMesh);
+    return sameName(oElement, kTriangleData) && countOf(oElement, QStringLiteral("No.of.Triangles"), pnCount);
 }
 
 bool CPLResultXMLWrapper::getvertexValues(double* pdX, double* pdY, double* pdZ, int nStep)

@@ -159,6 +159,9 @@ private:
     bool findThird(const QString& strTag1, const QString& strTag2, const QString& strTag3, int nIndex,
                    QDomElement& oFound);
     QString attribute(const QDomElement& oElement, const QString& strName);
+    /// The count in the attribute \a strName of \a oElement into \a pnCount; false, the count
+    /// untouched, when the attribute is missing or holds no number.
+    bool countOf(const QDomElement& oElement, const QString& strName, unsigned int* pnCount);
     void appendValues(const QDomElement& oElement, const QStringList& lstNames, QStringList& lstValues);
 
     std::unique_ptr<QSaveFile> m_pFile;

@@ -7,6 +7,7 @@
 #include "hximage/ILRuntime.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -254,46 +256,48 @@ bool C3DMesh::loadData(const float* pVertices, unsigned long nVertices, const un
     QMutexLocker lock(&m_oMutex);
     const bool bDisplayed = isDisplayed();
     show(false);
-    if (nTriangles == 0 || nVertices < 3 || !pVertices || !pTriangles) {
-        show(bDisplayed);
+    // The displayed flag comes back on every way out, a refusal and a failed allocation included.
+    const auto oShowAgain = qScopeGuard([this, bDisplayed] { show(bDisplayed); });
+    if (nTriangles == 0 || nVertices < 3 || !pVertices || !pTriangles)
         return false;
-    }
     for (unsigned long i = 0; i < 3 * nTriangles; ++i) {
-        if (pTriangles[i] >= nVertices) {
-            show(bDisplayed);
+        if (pTriangles[i] >= nVertices)
             return false;
-        }
     }
     for (unsigned long i = 0; i < nVertices; ++i) {
         if (std::isnan(pVertices[3 * i]) || std::isnan(pVertices[3 * i + 1]) || std::isnan(pVertices[3 * i + 2]))
             postLogEntry(QStringLiteral("C3DMesh: %1th vertex coordinates are invalid.").arg(i), 2);
     }
-    // Built aside: a mesh whose normals cannot be computed leaves the former one in place.
-    C3DMesh oBuilt(getName());
-    oBuilt.m_vecVertices.assign(pVertices, pVertices + 3 * nVertices);
-    oBuilt.m_nVertexCount = nVertices;
-    // The face set is filled where it stays: the list would copy a filled one.
-    oBuilt.m_lstFaceSets.append(S3DMeshFaceSet());
-    S3DMeshFaceSet& faceSet = oBuilt.m_lstFaceSets.last();
-    faceSet.oColor = oColor;
-    faceSet.vecTriangles.resize(nTriangles);
-    for (unsigned long t = 0; t < nTriangles; ++t)
-        faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
-    // The normals and the strips read the same vertices and triangles and write apart: the
-    // normals are summed on a worker while the strips are built here. A refused mesh (normals
-    // that cannot be computed) drops the strips built beside them.
-    if (!buildNormalsBesideStrips(oBuilt, faceSet)) {
-        show(bDisplayed);
+    unsigned long nZeroNormals = 0;
+    try {
+        // Built aside: a mesh whose normals cannot be computed, or that finds no memory, leaves
+        // the former one in place.
+        C3DMesh oBuilt(getName());
+        oBuilt.m_vecVertices.assign(pVertices, pVertices + 3 * nVertices);
+        oBuilt.m_nVertexCount = nVertices;
+        // The face set is filled where it stays: the list would copy a filled one.
+        oBuilt.m_lstFaceSets.append(S3DMeshFaceSet());
+        S3DMeshFaceSet& faceSet = oBuilt.m_lstFaceSets.last();
+        faceSet.oColor = oColor;
+        faceSet.vecTriangles.resize(nTriangles);
+        for (unsigned long t = 0; t < nTriangles; ++t)
+            faceSet.vecTriangles[t] = triangle{pTriangles[3 * t], pTriangles[3 * t + 1], pTriangles[3 * t + 2]};
+        // The normals and the strips read the same vertices and triangles and write apart: the
+        // normals are summed on a worker while the strips are built here. A refused mesh (normals
+        // that cannot be computed) drops the strips built beside them.
+        if (!buildNormalsBesideStrips(oBuilt, faceSet))
+            return false;
+        clearMeshData();
+        m_vecVertices.swap(oBuilt.m_vecVertices);
+        m_vecNormals.swap(oBuilt.m_vecNormals);
+        m_lstFaceSets.swap(oBuilt.m_lstFaceSets);
+        nZeroNormals = oBuilt.m_nZeroNormals;
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    clearMeshData();
-    m_vecVertices.swap(oBuilt.m_vecVertices);
-    m_vecNormals.swap(oBuilt.m_vecNormals);
-    m_lstFaceSets.swap(oBuilt.m_lstFaceSets);
     m_nVertexCount = nVertices;
-    m_nZeroNormals = oBuilt.m_nZeroNormals;
+    m_nZeroNormals = nZeroNormals;
     computeBBox();
-    show(bDisplayed);
     return true;
 }
 

@@ -625,8 +625,9 @@ bool C3DMesh::loadFromXML(CPLResultXMLWrapper* pWrapper)
     QMutexLocker lock(&m_oMutex);
     HiddenWhileLoading hidden(this);
     unsigned int nVertices = 0;
-    // A file without the vertex or triangle element or count is refused like a short one.
-    if (!pWrapper->getVertexCount(&nVertices) || nVertices == 0) {
+    // A file without the vertex or triangle element is refused like a short one; a count of 0
+    // reads no element, so a mesh saved empty loads empty.
+    if (!pWrapper->getVertexCount(&nVertices)) {
         printLine("not enough data in the file");
         return false;
     }
@@ -644,7 +645,7 @@ bool C3DMesh::loadFromXML(CPLResultXMLWrapper* pWrapper)
         vecVertices.insert(vecVertices.end(), {float(x), float(y), float(z)});
     }
     unsigned int nTriangles = 0;
-    if (!pWrapper->getTriangleCount(&nTriangles) || nTriangles == 0) {
+    if (!pWrapper->getTriangleCount(&nTriangles)) {
         printLine("not enough indices in the file");
         return false;
     }

@@ -102,7 +102,13 @@ bool C3DMesh::loadFromIV(const char* pszPath)
             oData = file.readAll();
     }
     const QString strName = QFile::decodeName(pszPath ? pszPath : "");
-    std::unique_ptr<C3DSeparatorNode, TreeDeleter> pRoot(CPLIVParser().ivRead(strName, QString::fromLatin1(oData)));
+    bool bOverLimit = false;
+    std::unique_ptr<C3DSeparatorNode, TreeDeleter> pRoot(
+        CPLIVParser().ivRead(strName, QString::fromLatin1(oData), &bOverLimit));
+    // A file refused for its size holds more vertices than a mesh may take: the load commands
+    // tell the user to decimate it, as for a Coordinate3 above the vertex limit.
+    if (bOverLimit)
+        throw -1;
     if (!pRoot) {
         postLogEntry(QStringLiteral("Cannot parse the Open Inventor file..."), 3);
         return false;

@@ -116,6 +116,8 @@ public:
     }
 
     C3DSeparatorNode* read(const QString& strText);
+    /// The file was refused because it holds more points or faces than a file may.
+    bool overLimit() const { return m_bOverLimit; }
 
 private:
     enum class Step { Next, EndLine, Stop, Fail };
@@ -160,6 +162,7 @@ private:
     int m_nCell = 0;
     C3DSeparatorNode* m_pRoot = nullptr;
     bool m_bHandedOver = false;
+    bool m_bOverLimit = false;
 };
 
 std::string Reader::nextWord()
@@ -215,6 +218,7 @@ Reader::Step Reader::addPointComponent(double d)
         return Step::Next;
     m_nComponent = 0;
     if (++m_nPoints > kMaxPoints) {
+        m_bOverLimit = true;
         logError(QStringLiteral("IV Read - %1 holds more than %2 points: the file is not read.")
                      .arg(m_strFileName)
                      .arg(kMaxPoints));
@@ -422,6 +426,7 @@ Reader::Step Reader::handleItem(int nItem, int nParent, const std::string& w)
             }
             if (m_vecFace.size() >= 3) {
                 if (++m_nFaces > kMaxFaces) {
+                    m_bOverLimit = true;
                     logError(QStringLiteral("IV Read - %1 holds more than %2 faces: the file is not read.")
                                  .arg(m_strFileName)
                                  .arg(kMaxFaces));
@@ -600,10 +605,13 @@ int CPLIVParser::padCharacter(int* pPosition, int* pLength, char* pBuffer, int n
     return 0;
 }
 
-C3DSeparatorNode* CPLIVParser::ivRead(const QString& strFileName, const QString& strText)
+C3DSeparatorNode* CPLIVParser::ivRead(const QString& strFileName, const QString& strText, bool* pbOverLimit)
 {
     Reader oReader(strFileName);
-    return oReader.read(strText);
+    C3DSeparatorNode* pRoot = oReader.read(strText);
+    if (pbOverLimit)
+        *pbOverLimit = oReader.overLimit();
+    return pRoot;
 }
 
 namespace {

@@ -28,7 +28,8 @@ public:
     /// The root separator of the file held in \a strText, owned by the caller (deleteNodes(),
     /// then delete); null for a bad header, a file without a separator or one above the point
     /// or face limit. \a strFileName names the separators ("<file>:<base name>") and Info texts.
-    C3DSeparatorNode* ivRead(const QString& strFileName, const QString& strText);
+    /// \a pbOverLimit, when given, tells whether the file was refused for the point or face limit.
+    C3DSeparatorNode* ivRead(const QString& strFileName, const QString& strText, bool* pbOverLimit = nullptr);
     /// Writes the children of \a pNode to \a pFile, with the file header and the outer separator
     /// when \a bTop. True when everything was written (the stream reports no error).
     bool ivWrite(FILE* pFile, C3DSceneNode* pNode, bool bTop);

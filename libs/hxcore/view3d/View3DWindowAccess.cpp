@@ -57,7 +57,8 @@ C3DSGManager* sceneGraph(CHXSChildWindow* pWindow)
 
 int countVisible3DViews()
 {
-    return CHXSChildWindow::sequenceWindowsWithVisible3DView().size();
+    // As the sequence windows count them: a hidden window whose "3D View" tab is current shows none.
+    return CHXSSequenceWindow::getSequenceWindowListWithVisible3DView(true).size();
 }
 
 QList<CHXSSequenceWindow*> sequenceWindows()

@@ -46,8 +46,11 @@ void CHXSImageWindow::initToolPaletteValues()
     initCorrectionToolValues();
     initInformationToolValues();
     initAdjustToolValues();
-    // The 3D tool states start from their defaults with the window's other tool states.
+    // The 3D tool states start from their defaults with the window's other tool states: the
+    // tools, the slice distances and the volume controls of the current object.
     init3DToolValues();
+    init3DMeasurementValues();
+    init3DVolumeValues();
 }
 
 void CHXSImageWindow::initLayoutToolValues()

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <new>
 
 ScriptManagerGUI::ScriptManagerGUI(QWidget* parent) : ScriptManagerKernel(parent)
 {
@@ -91,15 +92,27 @@ bool ScriptManagerGUI::getVolumeData(VTNT::volume<unsigned char>& out, bool crop
     if (restoreRaw) {
         if (w <= 0 || h <= 0 || d <= 0)
             return false;
-        if (node->getWidth() != w || node->getHeight() != h || node->getDepth() != d) {
-            VTNT::volume<unsigned char> zero{uint64_t(w), uint64_t(h), uint64_t(d)};
+        // The stored voxels are read aside first: a file that is gone or cut short leaves the
+        // node as it is, rather than zeros or the processed voxels taken for the stored ones.
+        VTNT::volume<unsigned char> raw;
+        try {
+            raw = VTNT::volume<unsigned char>(uint64_t(w), uint64_t(h), uint64_t(d));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        if (!node->getRAWVoxelData(raw.ptr(), qint64(raw.size())))
+            return false;
+        if (node->getWidth() != w || node->getHeight() != h || node->getDepth() != d || !node->getVolumeData()) {
+            // Back to the full extents, with the node's value range and box.
             Coord3d lo, hi;
             node->getBBox(lo, hi);
             float extent[3] = {float(hi.x - lo.x), float(hi.y - lo.y), float(hi.z - lo.z)};
-            node->loadVolume(zero.ptr(), unsigned(w), unsigned(h), unsigned(d), (unsigned long)node->getValueMax(),
-                             (unsigned long)node->getValueMin(), extent);
+            if (!node->loadVolume(raw.ptr(), unsigned(w), unsigned(h), unsigned(d), (unsigned long)node->getValueMax(),
+                                  (unsigned long)node->getValueMin(), extent))
+                return false;
+        } else {
+            std::copy(raw.ptr(), raw.ptr() + raw.size(), node->getVolumeData());
         }
-        node->getRAWVoxelData(node->getVolumeData(), qint64(w) * h * d);
     }
     const uint64_t nx = uint64_t(node->getWidth()), ny = uint64_t(node->getHeight()), nz = uint64_t(node->getDepth());
     // A copy of the node's voxels: the node may reallocate its block while the copy is worked on.
@@ -287,13 +300,19 @@ void ScriptManagerGUI::onClickOperation()
 
 void ScriptManagerGUI::onClickReset()
 {
+    restoreStoredVolume();
+}
+
+bool ScriptManagerGUI::restoreStoredVolume()
+{
     VTNT::volume<unsigned char> work;
     if (!getVolumeData(work, false, true))
-        return;
+        return false;
     update3DView(work, false, true);
     m_oScript.clear();
     if (m_pScriptList)
         m_pScriptList->clear();
+    return true;
 }
 
 void ScriptManagerGUI::onClickSave()

@@ -29,6 +29,10 @@ public:
     bool getVolumeData(VTNT::volume<unsigned char>& out, bool crop, bool restoreRaw);
     void update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
     void onRunScript(QStringList lines, bool stretch);
+    /// What Reset does: the stored voxels shown again, at their full extents, and the script
+    /// cleared. False, with the node and the script as they were, when the stored voxels cannot
+    /// be read.
+    bool restoreStoredVolume();
 
     QWidget* m_pProcessTab = nullptr;
     QListWidget* m_pScriptList = nullptr;

@@ -67,7 +67,7 @@ void ScriptManagerKernel::report(const QString& text, long type, bool standardOu
 
 void ScriptManagerKernel::run()
 {
-    runScript();
+    m_bRunSucceeded = runScript();
 }
 
 void ScriptManagerKernel::requestStop()

@@ -39,6 +39,9 @@ public:
 
     /// The thread body: the script on the handed-over volume (fails without one).
     void run() override;
+    /// Whether the last run of the thread body went through; read after the thread ended. A
+    /// failed run leaves unprocessed voxels in m_oVolume.
+    bool runSucceeded() const { return m_bRunSucceeded; }
     virtual bool loadScriptFile(QString fileName);
     virtual bool getCropBox(long* box);
     virtual bool updateVolumeDataCrop(VTNT::volume<unsigned char>& v);
@@ -113,4 +116,5 @@ private:
     long m_nHandedCropBox[6] = {0, 0, 0, 0, 0, 0};
     bool m_bHandedCropBox = false;
     bool m_bHandedOver = false;
+    bool m_bRunSucceeded = false;
 };

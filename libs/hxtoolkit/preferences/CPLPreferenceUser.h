@@ -116,7 +116,16 @@ public:
     ESTATUS deleteUserRoiMenuItem(const QString& menuName);
     QStringList get3DROIMenuNames() const;
     void get3DROIFileName(const QString& menuName, QString* path) const;
-    void save3DROIFileDetails(const QString& menuName, QString* path);
+    /// Records a 3D ROI set under \a menuName when it is new (and saves the preference file) and
+    /// gives its file in \a path. Nothing is recorded, and \a path is left alone, when the
+    /// preference file cannot be read (HXS_READ_FAILED), the name cannot be a file name in the
+    /// user's ROI folder (HXS_INVALID_CHARACTERS), a recorded file lies outside it (HXS_BAD_PATH),
+    /// the folder cannot be made (HXS_MKDIR_FAILED) or the preference file cannot be saved.
+    ESTATUS save3DROIFileDetails(const QString& menuName, QString* path);
+    /// Takes back the entry that save3DROIFileDetails recorded for a new set whose file \a path
+    /// could not be written: the entries of exactly \a menuName naming that file go, no file is
+    /// touched, and the preference file is saved.
+    ESTATUS forget3DROIFileDetails(const QString& menuName, const QString& path);
     void delete3DROIFileDetails(const QString& menuName);
 
     /// The label sets known to the system (owned by the list) and their number.

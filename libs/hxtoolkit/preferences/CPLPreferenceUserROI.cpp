@@ -290,11 +290,11 @@ void CPLPreferenceUser::get3DROIFileName(const QString& menuName, QString* path)
         *path = programDataPath() + QLatin1Char('/');
 }
 
-void CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* path)
+ESTATUS CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* path)
 {
     CPLSettingsFileWrapper wrapper(k3DRoiTag);
     if (!load3DWrapper(wrapper, getUserFilePath()))
-        return;
+        return HXS_READ_FAILED;
     const QString folder = roiFolder();
     QString relative;
     for (CPLSection* section : wrapper.getSections()) {
@@ -305,25 +305,59 @@ void CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString* p
             break;
         }
     }
-    if (relative.isEmpty()) {
+    const bool bNew = relative.isEmpty();
+    if (bNew) {
         // The typed name becomes a file name: one plain name inside the user's ROI folder.
         const QString fileName = menuName + PLConstants::TEXTFILE_EXTENSION;
         if (!hxformats::isSafePathComponent(fileName))
-            return;
+            return HXS_INVALID_CHARACTERS;
         relative = relativeRoiFolder(m_strUserName) + QLatin1Char('/') + fileName;
+    } else if (!insideFolder(programDataPath() + QLatin1Char('/') + relative, folder)) {
+        return HXS_BAD_PATH;
+    }
+    // Without the folder no set file can be written: nothing is recorded then.
+    if (!QFileInfo(folder).isDir() && !hxformats::makeFolder(folder))
+        return HXS_MKDIR_FAILED;
+    if (bNew) {
         auto* section = new CPLSection(wrapper.getNextAvailableSectionName(k3DRoiTag), QString());
         section->addKeyValue(kMenuNameKey, menuName);
         section->addKeyValue(kFileNameKey, relative);
         addCustomSettingsSection(section);
-        // The whole user is written, so that every label-set block of the file survives.
-        saveData();
-    } else if (!insideFolder(programDataPath() + QLatin1Char('/') + relative, folder)) {
-        return;
+        // The whole user is written, so that every label-set block of the file survives. A set the
+        // preference file does not list is not recorded in memory either.
+        const ESTATUS saved = saveData();
+        if (saved != HXS_NO_PROBLEM) {
+            removeCustomSettingsSection(section);
+            delete section;
+            return saved;
+        }
     }
     if (path)
         *path = programDataPath() + QLatin1Char('/') + relative;
-    if (!QFileInfo(folder).isDir())
-        hxformats::makeFolder(folder);
+    return HXS_NO_PROBLEM;
+}
+
+ESTATUS CPLPreferenceUser::forget3DROIFileDetails(const QString& menuName, const QString& path)
+{
+    CPLSettingsFileWrapper wrapper(k3DRoiTag);
+    if (!load3DWrapper(wrapper, getUserFilePath()))
+        return HXS_READ_FAILED;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    bool bRemoved = false;
+    for (CPLSection* section : wrapper.getSections()) {
+        QString menu;
+        section->getValue(kMenuNameKey, &menu);
+        const QString file = QFileInfo(programDataPath() + QLatin1Char('/') + rawValueOf(section, kFileNameKey))
+                                 .absoluteFilePath();
+        if (menu != menuName || file != full)
+            continue;
+        if (CPLSection* own = findCustomSection(sectionKeyOf(section))) {
+            removeCustomSettingsSection(own);
+            delete own;
+            bRemoved = true;
+        }
+    }
+    return bRemoved ? saveData() : HXS_NO_PROBLEM;
 }
 
 void CPLPreferenceUser::delete3DROIFileDetails(const QString& menuName)

@@ -31,6 +31,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -326,7 +327,10 @@ void CHXVolumeProcess::onVolumeProcessChanged()
                 pSmoother = std::make_unique<ScalarFieldSmoothingGaussian>(oVolume);
             if (w >= 0) {
                 const double dStart = processorSeconds();
-                pSmoother->process(3 + 2 * w, m_pGPUcomputeRadioButton->isChecked());
+                // A smoother that fails (no memory, or a median aborted part way) leaves the node's
+                // voxels and the recorded smoothing as they were.
+                if (!pSmoother->process(3 + 2 * w, m_pGPUcomputeRadioButton->isChecked()))
+                    throw std::runtime_error("smoothing failed");
                 logEntry(tr("Volume smoothing [%1, %2] took %3 (s).")
                              .arg(m_pSmoothingMethodCBX->currentText(), m_pSmoothWinowCBX->currentText())
                              .arg(processorSeconds() - dStart),
@@ -495,8 +499,14 @@ void CHXVolumeProcess::onClickRunVolumeProcessingScript()
     stepMessage(tr("Volume Process: selected threshold = %1").arg(t), 1);
     stepMessage(tr("Volume Process: generate a volume ROI mask"), 2);
     m_pScriptManager->m_bUseWidgetParameters = true;
-    m_pScriptManager->onClickRun();
+    const bool bMasked = m_pScriptManager->onClickRun();
     m_pScriptManager->m_bUseWidgetParameters = false;
+    // A run that could not take the volume or whose operation failed left the node unprocessed
+    // (its report is in the log): there is no mask to apply.
+    if (!bMasked) {
+        finish();
+        return;
+    }
     if (!pSequence->get3DSGManager()) {
         logEntry(tr("Volume Process: 3D Manager not available!"), 3);
         finish();
@@ -511,7 +521,12 @@ void CHXVolumeProcess::onClickRunVolumeProcessingScript()
     const uint64_t mx = uint64_t(pNode->getWidth()), my = uint64_t(pNode->getHeight()), mz = uint64_t(pNode->getDepth());
     std::vector<unsigned char> mask(pNode->getVolumeData(), pNode->getVolumeData() + mx * my * mz);
     stepMessage(tr("Volume Process: reload the volume data"), 3);
-    m_pScriptManager->onClickReset();
+    // Without the stored voxels the node keeps the mask: it is not taken for the reloaded volume.
+    if (!m_pScriptManager->restoreStoredVolume()) {
+        logEntry(tr("Unable to locate volume data."), 3);
+        finish();
+        return;
+    }
     const int x = m_pSliceDownsampleCbx->currentText().toInt();
     const int z = m_pHeightDownsampleCbx->currentText().toInt();
     if (x != 1 || z != 1)

@@ -360,10 +360,8 @@ bool CHXSMeshTPalette::runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequ
     pKernel->m_pSequenceWnd = pWindow;
     pKernel->m_p3DScene = sceneOf(pWindow);
     // The scene graph belongs to this thread: the worker gets its own copy of the volume and box.
-    if (!pKernel->takeSceneVolume()) {
-        postLogEntry(strCannotLoad, 2);
-        return true;
-    }
+    // Without a volume to hand over the run fails at once and reports why.
+    pKernel->takeSceneVolume();
     pKernel->start();
     CHXProcess::setDisableUserInteraction(true);
     auto oEnable = qScopeGuard([] { CHXProcess::setDisableUserInteraction(false); });
@@ -389,9 +387,12 @@ bool CHXSMeshTPalette::runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequ
         setStatusHint(QStringLiteral("Surface Generation: canceled during volume processing."));
         return false;
     }
+    // A run that failed holds unprocessed, possibly cropped voxels: its own report is in the log,
+    // and the surface is made from the volume as it is.
+    if (!pKernel->runSucceeded())
+        return true;
     const VTNT::volume<unsigned char>& oResult = pKernel->m_oVolume;
     if (oResult.size() == 0 || oResult.nx < 2 || oResult.ny < 2 || oResult.nz < 2) {
-        // The script did not run through: its own report is in the log; the volume as it is.
         postLogEntry(strCannotLoad, 2);
         return true;
     }

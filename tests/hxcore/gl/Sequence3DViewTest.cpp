@@ -289,6 +289,29 @@ TEST_F(Sequence3DView, StepAndResetSynchronised_TheShownViewsOnly)
     EXPECT_DOUBLE_EQ(pHidden->get3DScene()->getTranslationVector().z, -70.0);
 }
 
+// The "3D Camera View Sync" line is drawn while two or more sequence windows show their 3D view,
+// counted as the synchronised step and reset count them: a window hidden with its "3D View" tab
+// still current shows no view, so the one shown view draws no sync line.
+TEST_F(Sequence3DView, SyncLine_DrawnOnlyWhileAnotherWindowShowsIts3DView)
+{
+    const auto [pFirst, pSecond] = openTwoWith3DViews(QStringLiteral("SLNA"), QStringLiteral("SLNB"));
+    C3DScene* pScene = pFirst->get3DScene();
+    CHXSChildWindow::setActiveChildWnd(pFirst);
+    CHXProcess::set3DViewSynchronizedInAllDisplayed3DSequences(false);
+    const QImage oPlain = pScene->getImage();
+    ASSERT_FALSE(oPlain.isNull());
+    CHXProcess::set3DViewSynchronizedInAllDisplayed3DSequences(true);
+    EXPECT_NE(pScene->getImage(), oPlain) << "two shown views: the sync line is drawn";
+
+    pSecond->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pSecond->isHidden(); }));
+    ASSERT_TRUE(pSecond->is3DViewVisible()) << "the tab stays the current one";
+    EXPECT_EQ(pScene->getImage(), oPlain) << "one shown view: no sync line";
+    pSecond->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSecond));
+    EXPECT_NE(pScene->getImage(), oPlain);
+}
+
 // The reset entry: synchronised, every shown view goes to one distance from the largest box;
 // else only the active window's view goes back to its own default distance.
 TEST_F(Sequence3DView, ResetMenu_SynchronisedToOneScale_ElseTheActiveViewToItsDefault)

@@ -174,6 +174,37 @@ TEST_F(View3DInput, ButtonsModifiersAndCameraTools_ChooseRotatePanOrZoom)
     }
 }
 
+// A right-button drag with Shift or Ctrl holds the trackball to an axis for that drag only: the
+// next plain drag turns the scene freely, exactly as it does in a view that never had such a drag.
+TEST_F(View3DInput, PlainDragAfterAModifiedRightDrag_RotatesFreely)
+{
+    plot.setCurrentCameraTool(C3DView::NoCameraTool);
+    plot.resetView();
+    dragBy(plot, Qt::LeftButton, Qt::NoModifier, 30, 40, 10);
+    const unitquaternion qFree = plot.getCurrentQuaternion();
+    const QImage oFree = plot.getImage();
+    ASSERT_GT(std::fabs(qFree.x()), 1e-6) << "a diagonal drag turns about a tilted axis";
+    ASSERT_GT(std::fabs(qFree.y()), 1e-6);
+
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        const char* what;
+    } cases[] = {{Qt::ShiftModifier, "Shift + right: a pan"}, {Qt::ControlModifier, "Ctrl + right: a held rotation"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plot.resetView();
+        dragBy(plot, Qt::RightButton, c.modifiers, 20, 30);
+        plot.resetView();
+        dragBy(plot, Qt::LeftButton, Qt::NoModifier, 30, 40, 10);
+        const unitquaternion q = plot.getCurrentQuaternion();
+        EXPECT_NEAR(q.w(), qFree.w(), 1e-9);
+        EXPECT_NEAR(q.x(), qFree.x(), 1e-9);
+        EXPECT_NEAR(q.y(), qFree.y(), 1e-9);
+        EXPECT_NEAR(q.z(), qFree.z(), 1e-9);
+        EXPECT_EQ(plot.getImage(), oFree);
+    }
+}
+
 TEST_F(View3DInput, MeasureVoxelTool_CrossCursorWhileOn_TheModesCursorAfter)
 {
     plot.setMouseMode(C3DView::MOUSE_TRANSLATE);

@@ -22,6 +22,9 @@
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxmeshvolume/volume/VolumeSmoothing.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +443,31 @@ TEST(VolumeProcessPalette, Smoothing_ResampledOrMissingStoredVoxels_RefusedAndNo
     EXPECT_TRUE(log.has("Unable to locate volume data.")) << log.all().toStdString();
 }
 
+// A median stopped part way (the program closing while it runs) is no smoothing: the node keeps
+// the voxels of the smoothing before, which stays the one recorded for the sequence.
+TEST(VolumeProcessPalette, Smoothing_MedianStoppedPartWay_NodeAndRecordedSmoothingKept)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    f.frame()->m_pSmoothWinowCBX->setCurrentIndex(1);
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Mean");
+    const std::vector<unsigned char> mean = f.voxels();
+    ASSERT_NE(mean, f.stored());
+    QPair<int, int> state;
+    ASSERT_TRUE(f.frame()->sequenceState(f.a->getSequenceID(), state));
+    ASSERT_EQ(state, qMakePair(1, 1));
+
+    MessageCapture log;
+    CHXProcess::getHXPrefenceSignal()->onAppClosing(true);
+    f.frame()->m_pSmoothingMethodCBX->setCurrentText("Median");
+    CHXProcess::getHXPrefenceSignal()->onAppClosing(false);
+    EXPECT_EQ(f.voxels(), mean);
+    ASSERT_TRUE(f.frame()->sequenceState(f.a->getSequenceID(), state));
+    EXPECT_EQ(state, qMakePair(1, 1));
+    EXPECT_TRUE(log.startingWith("Volume smoothing [Median").isNull()) << log.all().toStdString();
+    EXPECT_TRUE(log.has("Low memory... Cannot process volume..")) << log.all().toStdString();
+}
+
 TEST(VolumeProcessPalette, HoleClosing_InsideTheCroppingBoxThresholdedAndReloaded)
 {
     ProcessFixture f;
@@ -529,6 +557,27 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     EXPECT_TRUE(log.has("Volume Process: Size mismatch between mask and volume")) << log.all().toStdString();
     EXPECT_EQ(f.node()->getWidth(), 10);
     EXPECT_FALSE(f.picture().isNull());
+}
+
+// The surface-generation script reads the stored voxels: without them there is no mask to
+// apply, and the node keeps the volume it shows instead of a mask applied to itself.
+TEST(VolumeProcessPalette, SurfaceScript_StoredVoxelsGone_NodeKeepsItsVolume)
+{
+    ProcessFixture f({QStringLiteral("keep.srt"), QStringLiteral("threshold:>,50\n")});
+    ASSERT_TRUE(f.ready);
+    CHXVolumeProcess* frame = f.frame();
+    frame->onRefreshVolumeProcessingScripts(0);
+    ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->currentText(), "keep");
+    frame->m_pCroppingCkb->setChecked(false);
+    frame->m_pSliceDownsampleCbx->setCurrentIndex(0);
+    const std::vector<unsigned char> loaded = f.voxels();
+    ASSERT_TRUE(QFile::remove(f.node()->getRAWVoxelFile()));
+    MessageCapture log;
+    frame->m_pVolumeProcessingScriptRunBtn->click();
+    EXPECT_FALSE(log.has("Volume Process: surface generation process done!")) << log.all().toStdString();
+    EXPECT_EQ(f.node()->getWidth(), 20);
+    EXPECT_EQ(f.voxels(), loaded);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
 }
 
 TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)

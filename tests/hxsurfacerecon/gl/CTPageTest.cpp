@@ -17,6 +17,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxformats/constants/PLConstants.h"
+#include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
@@ -511,6 +512,77 @@ TEST(SurfaceCTPage, GenerateSurface_SubjectScriptGetsTheThreshold)
     C3DMesh* pMesh = oData.sequence()->get3DMesh();
     ASSERT_TRUE(pMesh && pMesh->isValid());
     EXPECT_GT(pMesh->getNumOfVertices(), 500u);
+}
+
+// The subject script reads the volume from the node's voxel file. Without that file the run
+// reports why it has no volume, instead of blaming the script, and the surface is made from the
+// volume as it is.
+TEST(SurfaceCTPage, SubjectScript_NoVoxelFile_TheRunSaysItHasNoVolumeAndTheVolumeAsItIsServes)
+{
+    corrtest::LogCapture oLog;
+    OpenedCTSequence oData(100, {QStringLiteral("Phantom")});
+    ASSERT_TRUE(oData.ok());
+    ASSERT_TRUE(oData.node()->getRAWVoxelFile().isEmpty());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(pPalette->m_pAutoVolumeProcess->isChecked());
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    testing::internal::CaptureStdout();
+    pPalette->onClickVolumeDataIsoMesh();
+    const std::string strOut = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3));
+    EXPECT_NE(strOut.find("Volume Operations: unable to get the volume data from the existing crop."), std::string::npos)
+        << strOut;
+    EXPECT_FALSE(oLog.contains(QStringLiteral("Surface Generation: unable to load volume processing script. Will "
+                                              "preceed with the present volume."),
+                               2));
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const auto oDistances = ballDistances(pMesh, oData.node());
+    EXPECT_GT(oDistances.first, (kRadius - 2.0) * 0.5);
+    EXPECT_LT(oDistances.second, (kRadius + 1.0) * 0.5);
+}
+
+// A subject script whose run fails after the volume was cropped to the 3D view's box leaves the
+// cropped, unprocessed voxels behind: the surface is made from the volume as it is, in its place,
+// not from that crop as if it were the script's result.
+TEST(SurfaceCTPage, SubjectScript_RunFailsAfterTheCrop_TheVolumeAsItIsServesInItsPlace)
+{
+    corrtest::LogCapture oLog;
+    OpenedCTSequence oData(100, {QStringLiteral("Broken")});
+    ASSERT_TRUE(oData.ok());
+    {
+        QFile oScript(CHXPreference::getProgramDataPath() + QStringLiteral("/script/SurfaceGeneration_Broken.srt"));
+        ASSERT_TRUE(oScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oScript.write("threshold:>,50\nno such operation:1\n");
+    }
+    QTemporaryDir oVoxels;
+    ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    C3DScene* pScene = pWindow->create3DScene();
+    ASSERT_NE(pScene, nullptr);
+    // The box's low x face moved in by a fifth of the half width: 2 mm, four voxels.
+    SCroppingBoxOffset oOffsets;
+    for (Vec3f& o : oOffsets.aOffsets)
+        o = Vec3f{0, 0, 0};
+    oOffsets.aOffsets[0].x = 0.2f;
+    pScene->setCroppingBoxOffset(oOffsets.aOffsets);
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Broken"));
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    testing::internal::CaptureStdout();
+    pPalette->onClickVolumeDataIsoMesh();
+    testing::internal::GetCapturedStdout();
+    // The run was cropped to the box, and failed at its second line.
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Crop = [4,40,0,40,0,40]"), 1));
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Operations: no such operation:1 execution failed"), 3));
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    const auto oDistances = ballDistances(pMesh, oData.node());
+    EXPECT_GT(oDistances.first, (kRadius - 2.0) * 0.5);
+    EXPECT_LT(oDistances.second, (kRadius + 1.0) * 0.5);
 }
 
 TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
