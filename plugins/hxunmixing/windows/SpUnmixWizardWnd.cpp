@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QLocale>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -142,7 +143,12 @@ void SpUnmixWizardWnd::init()
 
     m_bDecayCorrectionApplied = false;
     m_dHalfLifeSeconds = 0.0;
-    m_pCherenkovHalfLifeEditBox->setValidator(new QDoubleValidator(0.01, 999999999, 2, this));
+    // Read with the C locale below, so the box takes its decimal point and no group separator.
+    auto* pHalfLifeValidator = new QDoubleValidator(0.01, 999999999, 2, this);
+    QLocale oPointOnly = QLocale::c();
+    oPointOnly.setNumberOptions(QLocale::RejectGroupSeparator);
+    pHalfLifeValidator->setLocale(oPointOnly);
+    m_pCherenkovHalfLifeEditBox->setValidator(pHalfLifeValidator);
     m_isotopeList = CHXDatabase::getRADSourceList();
     {
         const QSignalBlocker oBlock(m_pCherenkovIsotopeCombobox);

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleValidator>
+#include <QLocale>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -234,7 +235,13 @@ void SpumVyreConsoleWnd::init()
     connect(m_ui.m_pCherenkovHalfLifeEditBox, SIGNAL(textChanged(QString)), this, SLOT(onHalfLifeEditBoxChanged(QString)));
     connect(m_ui.m_pCherenkovIsotopeCombobox, SIGNAL(currentIndexChanged(int)), this,
             SLOT(onIsotopeComboboxSelectionChanged(int)));
-    m_ui.m_pCherenkovHalfLifeEditBox->setValidator(new QDoubleValidator(0.01, 999999999, 2, this));
+    // The half-life is read with the C locale, so the box takes its decimal point and no group
+    // separator whatever the user's locale (a comma would be accepted and then read as no number).
+    auto* pHalfLifeValidator = new QDoubleValidator(0.01, 999999999, 2, this);
+    QLocale oPointOnly = QLocale::c();
+    oPointOnly.setNumberOptions(QLocale::RejectGroupSeparator);
+    pHalfLifeValidator->setLocale(oPointOnly);
+    m_ui.m_pCherenkovHalfLifeEditBox->setValidator(pHalfLifeValidator);
     m_ui.m_pCherenkovIsotopeCombobox->clear();
     m_isotopeList = CHXDatabase::getRADSourceList();
     m_ui.m_pCherenkovIsotopeCombobox->addItems(m_isotopeList);

@@ -507,6 +507,24 @@ TEST(UnmixingConsole, RadionuclideControls_HalfLifeTextsAndInvalidCorrection)
     EXPECT_EQ(o.oCube.oCube.m_oData[5][2], cubeValue(5, 2));
 }
 
+TEST(UnmixingConsole, RadionuclideHalfLife_UnderACommaLocaleTheBoxTakesThePointOnly)
+{
+    const QLocale oBefore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto oRestore = qScopeGuard([&] { QLocale::setDefault(oBefore); });
+    ShownConsole o;
+    o.oConsole.setCherenkovCorrectionStatus(QStringLiteral("Undefined"), 60.0, false);
+    QLineEdit* pBox = o.ui().m_pCherenkovHalfLifeEditBox;
+    ASSERT_TRUE(pBox->isEnabled());
+    pBox->clear();
+    QTest::keyClicks(pBox, QStringLiteral("109,7"));
+    EXPECT_NE(pBox->text(), QStringLiteral("109,7")) << "a comma would be read as no half-life";
+    pBox->clear();
+    QTest::keyClicks(pBox, QStringLiteral("109.7"));
+    EXPECT_EQ(pBox->text(), QStringLiteral("109.7"));
+    EXPECT_NEAR(o.oConsole.getHalfLifeSeconds(), 109.7 * 60.0, 1e-9);
+}
+
 TEST(UnmixingConsole, SavedSpectra_WrittenAndReadBack)
 {
     ShownConsole o;

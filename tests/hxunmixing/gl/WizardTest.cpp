@@ -303,6 +303,29 @@ TEST(UnmixingWizard, Radionuclide_IsotopeHalfLifeAndDecayCorrection)
     EXPECT_FALSE(oWizard.m_pCherenkovGroupBox->isVisibleTo(&oWizard)) << "no radionuclide data: the group is hidden";
 }
 
+TEST(UnmixingWizard, Radionuclide_HalfLifeTypedUnderACommaLocaleTakesThePointAndIsUsed)
+{
+    // A user whose locale writes decimals with a comma: the box must not accept "109,7", which the
+    // correction would then refuse as no number, and "109.7" typed there is the half-life used.
+    const QLocale oBefore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto oRestore = qScopeGuard([&] { QLocale::setDefault(oBefore); });
+    OpenedSpectral oData(spec3());
+    SpUnmixWizardWnd oWizard(nullptr, nullptr);
+    oWizard.m_pCherenkovIsotopeCombobox->setCurrentIndex(0);
+    QLineEdit* pBox = oWizard.m_pCherenkovHalfLifeEditBox;
+    ASSERT_TRUE(pBox->isEnabled());
+    pBox->clear();
+    QTest::keyClicks(pBox, QStringLiteral("109,7"));
+    EXPECT_NE(pBox->text(), QStringLiteral("109,7"));
+    pBox->clear();
+    QTest::keyClicks(pBox, QStringLiteral("109.7"));
+    EXPECT_EQ(pBox->text(), QStringLiteral("109.7"));
+    oWizard.m_pApplyCherenkovDecayCorrectionCkb->setChecked(true);
+    EXPECT_TRUE(oWizard.m_bDecayCorrectionApplied);
+    EXPECT_NEAR(oWizard.m_dHalfLifeSeconds, 109.7 * 60.0, 1e-9);
+}
+
 TEST(UnmixingWizard, SequenceProbes_RowsOfKnownNamesAndTheRadionuclideList)
 {
     OpenedSpectral oData(spec3());
