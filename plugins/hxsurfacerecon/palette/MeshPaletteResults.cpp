@@ -343,15 +343,14 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
         return false;
     }
     const QString strNewPath = oResults.confinedPath(strNewFile);
-    bool bWritten = false;
-    if (!strNewPath.isEmpty()) {
-        LongProcessScope oProcess(statusHint(), 2, true);
-        bWritten = saveSLADataToXML(strNewPath);
-        oProcess.end();
-    }
+    // The long process lasts until the outcome is known, so its closing message (failure or
+    // success) is the one the progress bar shows.
+    LongProcessScope oProcess(statusHint(), 2, true);
+    const bool bWritten = !strNewPath.isEmpty() && saveSLADataToXML(strNewPath);
     if (!bWritten) {
-        QFile::remove(strNewPath);
-        CHXProcess::endLongProcess(QStringLiteral("Surface mesh saving failed."), 2000, HXS_LONGPROCESS_GENERAL);
+        if (!strNewPath.isEmpty())
+            QFile::remove(strNewPath);
+        oProcess.end(QStringLiteral("Surface mesh saving failed."), 2000);
         setStatusHint(QStringLiteral("Surface mesh saving failed."));
         infoBox(nullptr, QStringLiteral("Surface mesh saving failed."));
         return false;
@@ -359,6 +358,7 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
     // The index is committed first; only then does an overwritten result lose its old file, so
     // a failure leaves the old result listed and readable (the new file stays, unlisted).
     if (oIndex.save(strIndex) != 0) {
+        oProcess.end();
         logEntry(QStringLiteral("Unable to save SURFACE.txt file"), 1);
         infoBox(nullptr, QStringLiteral("Unable to save the surface mesh data"));
         return false;
@@ -371,7 +371,7 @@ bool CHXSMeshTPalette::saveResultsForSequence(QString strSequenceId)
             logEntry(QStringLiteral("Unable to remove currently existing XML file: ") + strOldFile, 3);
     }
     setStatusHint(QStringLiteral("Mesh Data saved successfully."));
-    CHXProcess::endLongProcess(QStringLiteral("Mesh Data saved successfully"), 1500, HXS_LONGPROCESS_GENERAL);
+    oProcess.end(QStringLiteral("Mesh Data saved successfully"), 1500);
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSettingsFileWrapper.h"
@@ -43,8 +44,10 @@
 #include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -839,6 +842,50 @@ TEST(SurfacePaletteRoad, OverwriteWhoseIndexCannotBeSaved_OldResultListedNewFile
     EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
     EXPECT_TRUE(QFileInfo::exists(oData.xml() + QLatin1Char('/') + lstSaved[0].second));
     EXPECT_EQ(QDir(oData.xml() + QStringLiteral("/SFMESHResults")).entryList(QDir::Files).size(), 2);
+}
+
+// The status bar's progress ends with the save's outcome: the failure text when the result file
+// cannot be written (nothing listed), the success text once it is.
+TEST(SurfacePaletteRoad, SaveOutcome_TheProgressBarEndsWithTheFailureOrTheSuccessText)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    QWidget oBarParent;
+    oBarParent.resize(600, 40);
+    oBarParent.show();
+    auto* pBar = new CHXSStatusProgressBar(&oBarParent);
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    const auto oUninstall = qScopeGuard([] {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    auto* pMessage = pBar->findChild<QLabel*>(QStringLiteral("m_pLblMsg"));
+    ASSERT_NE(pMessage, nullptr);
+
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_TRUE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+    EXPECT_EQ(pMessage->text(), QStringLiteral("Mesh Data saved successfully"));
+    const auto lstSaved = indexEntries(oData.xml());
+    ASSERT_EQ(lstSaved.size(), 1);
+
+    const QString strResults = oData.xml() + QStringLiteral("/SFMESHResults");
+    QFile::setPermissions(strResults, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        hxtest::EnforcedFileModes oModes;
+        WizardAnswer oAnswer(true);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+        EXPECT_FALSE(pPalette->saveResultsForSequence(pPalette->m_strSequenceID));
+        EXPECT_EQ(pMessage->text(), QStringLiteral("Surface mesh saving failed."));
+        EXPECT_EQ(pPalette->statusHint(), QStringLiteral("Surface mesh saving failed."));
+        EXPECT_EQ(oAnswer.m_lstBoxes, QStringList{QStringLiteral("Surface mesh saving failed.")});
+    }
+    QFile::setPermissions(strResults, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(indexEntries(oData.xml()), lstSaved);
+    EXPECT_EQ(QDir(strResults).entryList(QDir::Files).size(), 1);
 }
 
 // A name the index would read back as another one is refused at saving, with the character named;
