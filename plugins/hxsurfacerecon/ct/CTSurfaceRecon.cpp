@@ -32,6 +32,18 @@ unsigned char CTSurfaceRecon::isoLevel(double dIsoValue)
 
 void CTSurfaceRecon::run()
 {
+    // An exception must not leave the thread (that would end the program): the mesh is dropped
+    // and the caller, which reads failed() after the join, reports the failure.
+    try {
+        generate();
+    } catch (...) {
+        m_bFailed = true;
+        m_oMesh.clear();
+    }
+}
+
+void CTSurfaceRecon::generate()
+{
     const std::clock_t t0 = std::clock();
     m_oMesh.set_color(double(float(139.0 / 255.0)), double(float(69.0 / 255.0)), double(float(19.0 / 255.0)), 1.0);
     {

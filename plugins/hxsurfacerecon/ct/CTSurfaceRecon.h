@@ -32,6 +32,12 @@ public:
     void requestStop() { m_bStop = true; }
     bool isStopRequested() const { return m_bStop.load(); }
 
+    /// True when the run ended on an exception (no memory, for example); the mesh is empty then.
+    bool failed() const { return m_bFailed.load(); }
+
 private:
+    void generate();
+
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bFailed{false};
 };

@@ -562,6 +562,8 @@ void CHXSMeshTPalette::onClickVolumeDataIsoMesh()
                 if (!bAborted)
                     hxtoolkit::finishWorker(oThread, QStringLiteral("Surface Generation: the iso surface"));
             }
+            if (!bAborted && oThread.failed())
+                throw std::runtime_error("iso surface generation failed");
             if (bAborted)
                 setStatusHint(QStringLiteral("Surface Generation: canceled during surface reconstruction."));
             else

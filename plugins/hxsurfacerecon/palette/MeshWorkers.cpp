@@ -17,6 +17,18 @@ MeshDecimate::MeshDecimate(C3DMesh* pMesh, int nCount)
 void MeshDecimate::run()
 {
     m_bResult = false;
+    // An exception must not leave the thread (that would end the program): the surface stays as
+    // it was and the failure is logged.
+    try {
+        decimate();
+    } catch (...) {
+        m_bResult = false;
+        postLogEntry(QStringLiteral("Surface element decimation failed."), 3);
+    }
+}
+
+void MeshDecimate::decimate()
+{
     if (m_nCount >= int(m_oSource.getNumOfVertices()))
         return;
     IA3D::mesh oMesh;

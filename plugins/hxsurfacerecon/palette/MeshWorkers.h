@@ -24,6 +24,7 @@ protected:
     void run() override;
 
 private:
+    void decimate();
     C3DMesh m_oSource;
     int m_nCount;
     C3DMesh m_oResult;
