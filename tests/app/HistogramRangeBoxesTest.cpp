@@ -9,6 +9,12 @@
 #include "hximage/CILHistogram.h"
 #include "hximage/CILImage.h"
 
+#include "ProgramWindowsTest.h"
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "workspace/HXSWorkSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -51,9 +57,26 @@ struct RangeWindow {
     CHXSHistogramWindow window{nullptr, "HistogramWindow", Qt::WindowFlags()};
 };
 
+/// Full mode needs an image window with a dataset as the active data window.
+class HistogramRangeBoxesInFullMode : public apptest::ProgramWindowsTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ProgramWindowsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CHXSImageWindow* pWindow =
+            apptest::openGeneratedAcquisition(m_oDir.path(), QStringLiteral("HSTR00000000000001"), 16, true);
+        ASSERT_NE(pWindow, nullptr);
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QApplication::processEvents();
+        ASSERT_EQ(getApp()->getActiveChildWindow(), pWindow);
+    }
+};
+
 } // namespace
 
-TEST(HistogramRangeBoxes, EditedInFullMode_EitherBoxReleasesFull)
+TEST_F(HistogramRangeBoxesInFullMode, EditedInFullMode_EitherBoxReleasesFull)
 {
     for (const bool bMinimum : {true, false}) {
         RangeWindow shown;
