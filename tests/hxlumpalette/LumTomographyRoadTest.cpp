@@ -1823,8 +1823,8 @@ TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
             EXPECT_EQ(lstKeys.last(), QStringLiteral("Version"));
         }
     }
-    // Without its data element the file names no solver and no parameters: the default method is
-    // chosen and the file is refused.
+    // Without its data element the file names no solver and no parameters: the file is refused,
+    // and a refused file changes nothing, so the method the user chose stays.
     palette.UpdateReconMethod(QStringLiteral("ART"));
     oDocument.documentElement().removeChild(child(oDocument.documentElement(), QStringLiteral("HX3.0.BTOM.Data")));
     hxtest::HostileResultEntries::write(strFile, oDocument.toByteArray());
@@ -1834,7 +1834,7 @@ TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
     palette.onClickResultsLoad();
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
     EXPECT_EQ(oLog.count(QStringLiteral("Unable to read analysis parameters."), 1), 1);
-    EXPECT_EQ(palette.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
+    EXPECT_EQ(palette.m_BTOMmethod->currentText(), QStringLiteral("ART"));
 }
 
 TEST_F(LumTomographyRoad, SwitchToAnotherSequence_TheResultsLabelNamesNoResultOverTheEmptyTable)
