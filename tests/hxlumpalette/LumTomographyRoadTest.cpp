@@ -76,6 +76,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1742,6 +1743,40 @@ TEST_F(LumTomographyRoad, SaveAndLoad_StatusBarShowsEachStepAndTheLoadNamesMissi
     for (const char* pszText : {"Unable to read optical properties.", "Unable to read BTOM results output."})
         EXPECT_TRUE(lstLogged.contains(QLatin1String(pszText))) << pszText << "\n" << lstLogged.join('\n').toStdString();
     EXPECT_EQ(column(m_pPalette->m_pBTOMResultsLV, 0), QStringList{QStringLiteral("Version")});
+
+    // A file that names another solver but cannot be loaded (saved for another sequence, or with
+    // maps that do not fit its mesh) changes nothing: the method the user had stays chosen.
+    QComboBox* pMethods = m_pPalette->m_BTOMmethod;
+    ASSERT_GT(pMethods->count(), 1);
+    const QString strMethod = pMethods->currentText();
+    const QString strOther = pMethods->itemText(pMethods->currentIndex() == 0 ? 1 : 0);
+    ASSERT_TRUE(strContent.contains(QStringLiteral("PluginName=\"") + strMethod + QLatin1Char('"')));
+    QString strNamed = strContent;
+    strNamed.replace(QStringLiteral("PluginName=\"") + strMethod + QLatin1Char('"'), QStringLiteral("PluginName=\"") + strOther + QLatin1Char('"'));
+    QString strForeign = strNamed;
+    strForeign.replace(QRegularExpression(QStringLiteral("SequenceID=\"[^\"]*\"")), QStringLiteral("SequenceID=\"Other\""));
+    QString strShortMaps = strNamed;
+    const QRegularExpressionMatch oVertices =
+        QRegularExpression(QStringLiteral("Measured\\.Photon\\.Density\\.Data[^>]*Total\\.Vertices=\"([0-9]+)\"")).match(strNamed);
+    ASSERT_TRUE(oVertices.hasMatch());
+    strShortMaps.replace(oVertices.capturedStart(1), oVertices.capturedLength(1), QStringLiteral("3"));
+    ASSERT_NE(strForeign, strNamed);
+    for (const QString& strBroken : {strForeign, strShortMaps}) {
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write(strBroken.toLatin1());
+        oFile.close();
+        hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+        m_pPalette->onClickResultsLoad();
+        EXPECT_NE(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully."));
+        EXPECT_EQ(pMethods->currentText(), strMethod);
+    }
+    // The same file, whole, takes its solver.
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oFile.write(strNamed.toLatin1());
+    oFile.close();
+    m_pPalette->onClickResultsLoad();
+    EXPECT_EQ(m_pPalette->statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    EXPECT_EQ(pMethods->currentText(), strOther);
 }
 
 // The result rows of a saved file are read as many as its results block names: a block naming
@@ -1788,8 +1823,8 @@ TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
             EXPECT_EQ(lstKeys.last(), QStringLiteral("Version"));
         }
     }
-    // Without its data element the file names no solver and no parameters: the default method is
-    // chosen and the file is refused.
+    // Without its data element the file names no solver and no parameters: the file is refused,
+    // and a refused file changes nothing, so the method the user chose stays.
     palette.UpdateReconMethod(QStringLiteral("ART"));
     oDocument.documentElement().removeChild(child(oDocument.documentElement(), QStringLiteral("HX3.0.BTOM.Data")));
     hxtest::HostileResultEntries::write(strFile, oDocument.toByteArray());
@@ -1799,7 +1834,7 @@ TEST_F(LumTomographyRoad, SavedResultRows_ReadAsManyAsTheFileNames)
     palette.onClickResultsLoad();
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loading failed."));
     EXPECT_EQ(oLog.count(QStringLiteral("Unable to read analysis parameters."), 1), 1);
-    EXPECT_EQ(palette.m_BTOMmethod->currentText(), QStringLiteral("NNLS"));
+    EXPECT_EQ(palette.m_BTOMmethod->currentText(), QStringLiteral("ART"));
 }
 
 TEST_F(LumTomographyRoad, SwitchToAnotherSequence_TheResultsLabelNamesNoResultOverTheEmptyTable)

@@ -326,11 +326,11 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         return false;
     }
     // Without its data element the file names no solver (the default is chosen) and no
-    // parameters: the parameter read below refuses it.
+    // parameters: the parameter read refuses it. The file's solver and its parameters are taken
+    // into the palette only once the whole file has been read and fits the sequence: a load that
+    // fails leaves the method and the solver's settings the user had.
     const QDomElement oData = childElement(oRoot, tag(".Data"));
-    selectStoredMethod(childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName")));
-    if (!oWrapper.getAnalysisParamsData(kType, &oRecord.m_oInputParams)
-        || !m_oBTOMAnalysis.readAnalysisParamsFromXML(&oWrapper.m_oReader, kType)) {
+    if (!oWrapper.getAnalysisParamsData(kType, &oRecord.m_oInputParams)) {
         postLogEntry(QStringLiteral("Unable to read analysis parameters."), 1);
         return false;
     }
@@ -515,6 +515,17 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     if (!oWrapper.getRegistrationMatrices(tag(".Data"), &oRecord.m_oRegMatrices) || oRecord.m_oRegMatrices.isEmpty())
         postLogEntry(QStringLiteral("Registration matrices are not present in the ") + kType + QStringLiteral(" result XML file."), 1);
     oRecord.m_nImageCount = int(nCount);
+    if (oRecord.m_strSequenceId.toLower() != m_strSequenceId.toLower()
+        || oRecord.m_nMeshVertices != int(oRecord.m_oMesh.getNumOfVertices()))
+        return false;
+    const QString strMethodBefore = m_BTOMmethod->currentText();
+    selectStoredMethod(childElement(oData, tag(".Parameters")).attribute(QStringLiteral("PluginName")));
+    if (!m_oBTOMAnalysis.readAnalysisParamsFromXML(&oWrapper.m_oReader, kType)) {
+        postLogEntry(QStringLiteral("Unable to read analysis parameters."), 1);
+        if (!strMethodBefore.isEmpty() && m_BTOMmethod->currentText() != strMethodBefore)
+            UpdateReconMethod(strMethodBefore);
+        return false;
+    }
     tomoProgressStep(QStringLiteral("Loading BTOM analysis: Displaying read data..."), 8, kLoadSteps);
     emit _Signal3DSceneChanged(kType);
     const bool bLoaded = loadBTOMAnalysis(&oRecord);

@@ -241,6 +241,52 @@ QString CHXSSpumVyre::getXMLForUnmixingResults()
 
 bool CHXSSpumVyre::loadResults(QString strText)
 {
+    // The readers fill the engine as they go. A document they refuse must leave the result that is
+    // still shown whole (its mask, ROI records, ranges, spectra, selection and note): otherwise its
+    // component images open empty and the next save writes a document that cannot be loaded.
+    SpumVyreConsoleWnd* pShownConsole = getConsoleWnd();
+    const QString strShownNote = pShownConsole ? pShownConsole->getNote() : QString();
+    const auto vMaskPixels = m_vMaskPixels;
+    const auto lstROIData = m_lstROIData;
+    const auto lstImageControls = m_lstImageControls;
+    const auto lstSpectra = m_lstSpectra;
+    const auto lstSelected = m_lstSelected;
+    const auto lstAxisLabels = m_lstAxisLabels;
+    const auto lstSeriesLabels = m_lstSeriesLabels;
+    const auto lstResultKeys = m_lstResultKeys;
+    const auto sMCRParams = m_sMCRParams;
+    const auto sResults = m_sResults;
+    const int nBinning = m_nBinning, nImageWidth = m_nImageWidth, nImageHeight = m_nImageHeight;
+    const int bUseMask = m_bUseMask, nColorTable = m_nColorTable;
+    const bool bReverse = m_bReverse, bLogScale = m_bLogScale;
+    const QString strRecordedIsotope = m_strRecordedIsotope;
+    const double dRecordedHalfLife = m_dRecordedHalfLife;
+    const bool bRecordedDecayApplied = m_bRecordedDecayApplied, bCherenkovRecorded = m_bCherenkovRecorded;
+    const auto restoreShownResult = [&] {
+        m_vMaskPixels = vMaskPixels;
+        m_lstROIData = lstROIData;
+        m_lstImageControls = lstImageControls;
+        m_lstSpectra = lstSpectra;
+        m_lstSelected = lstSelected;
+        m_lstAxisLabels = lstAxisLabels;
+        m_lstSeriesLabels = lstSeriesLabels;
+        m_lstResultKeys = lstResultKeys;
+        m_sMCRParams = sMCRParams;
+        m_sResults = sResults;
+        m_nBinning = nBinning;
+        m_nImageWidth = nImageWidth;
+        m_nImageHeight = nImageHeight;
+        m_bUseMask = bUseMask;
+        m_nColorTable = nColorTable;
+        m_bReverse = bReverse;
+        m_bLogScale = bLogScale;
+        m_strRecordedIsotope = strRecordedIsotope;
+        m_dRecordedHalfLife = dRecordedHalfLife;
+        m_bRecordedDecayApplied = bRecordedDecayApplied;
+        m_bCherenkovRecorded = bCherenkovRecorded;
+        if (pShownConsole)
+            pShownConsole->setNote(strShownNote);
+    };
     m_vMaskPixels.clear();
     QDomDocument oDoc;
     hxunmix::readXmlDocument(strText, oDoc);
@@ -263,6 +309,7 @@ bool CHXSSpumVyre::loadResults(QString strText)
         bRead = loadFromXML(oRoot);
     }
     if (!bRead) {
+        restoreShownResult();
         hxunmix::logEntry(QStringLiteral("SpumVyre: failed to load the result!"), hxunmix::LogError);
         return false;
     }

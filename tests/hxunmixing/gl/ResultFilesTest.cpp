@@ -409,6 +409,31 @@ TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)
         EXPECT_FALSE(oLoaded.loadResults(c.text)) << c.what;
         EXPECT_LE(oLoaded.m_vMaskPixels.size(), 3u) << c.what;
     }
+    // Refused by the engine that still shows its result (a listed result whose file is gone
+    // reaches the engine as an empty text): that result stays whole, so the next save writes the
+    // same document as before, and that document loads.
+    const QRegularExpression oStamp(QStringLiteral("Date.Time=\"[^\"]*\""));
+    const auto unstamped = [&oStamp](QString strText) { return strText.replace(oStamp, QString()); };
+    QString strNoted = strForeign;
+    strNoted.replace(QStringLiteral("<SpectralUnmixingResults "), QStringLiteral("<SpectralUnmixingResults Note=\"other\" "));
+    const int nROIs = pEngine->m_lstROIData.size();
+    const int nSpectra = pEngine->m_lstSpectra.size();
+    for (const Case& c : cases) {
+        EXPECT_FALSE(pEngine->loadResults(c.text)) << c.what;
+        EXPECT_EQ(pEngine->m_bUseMask, 1) << c.what;
+        EXPECT_EQ(pEngine->m_vMaskPixels, (std::vector<int>{1, 2, 3})) << c.what;
+        EXPECT_EQ(pEngine->m_lstROIData.size(), nROIs) << c.what;
+        EXPECT_EQ(pEngine->m_lstSpectra.size(), nSpectra) << c.what;
+        EXPECT_EQ(unstamped(pEngine->getXMLForUnmixingResults()), unstamped(strGood)) << c.what;
+    }
+    for (const QString& strText : {QString(), strNoted}) {
+        EXPECT_FALSE(pEngine->loadResults(strText));
+        EXPECT_EQ(unstamped(pEngine->getXMLForUnmixingResults()), unstamped(strGood));
+    }
+    CHXSSpumVyre oAgain(strSeq);
+    ASSERT_TRUE(oAgain.buildDatasetInfo());
+    EXPECT_TRUE(oAgain.loadResults(pEngine->getXMLForUnmixingResults()));
+    EXPECT_EQ(oAgain.m_vMaskPixels, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(UnmixingResults, ComponentDataset_WrittenWithRecordAndRead)
