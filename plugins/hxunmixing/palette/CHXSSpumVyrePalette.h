@@ -110,6 +110,7 @@ public slots:
     void onClickVHeader(int section);
     virtual void onChangeResultsName(QString str);
     void keyPressEvent(QKeyEvent* event) override;
+    QStringList savedResultItems() const;
     virtual void setBinningChanged(bool bValue);
     void setSequenceValidity(bool bValid);
     bool getSequenceValidity();
@@ -161,6 +162,8 @@ private:
     bool m_bBinningChanged = false;
     bool m_bNameEdit = false;
     int m_nEditStartIndex = -1;
+    /// The box's items when the name edit began; a refill (after a save, a load or a delete) ends the edit.
+    QStringList m_lstEditStartItems;
     CHXSSpumVyre* m_pSpumVyre = nullptr;
     QMap<QString, CHXSSpumVyre*> m_mapSpumVyre;
     bool m_bLoadedResult = false;
