@@ -110,7 +110,6 @@ public slots:
     void onClickVHeader(int section);
     virtual void onChangeResultsName(QString str);
     void keyPressEvent(QKeyEvent* event) override;
-    QStringList savedResultItems() const;
     virtual void setBinningChanged(bool bValue);
     void setSequenceValidity(bool bValid);
     bool getSequenceValidity();
@@ -143,6 +142,7 @@ protected slots:
     void onSignalprintPixmap(QPixmap oPixmap);
 
 private:
+    QStringList savedResultItems() const;
     CHXSSequenceDataset* currentSequence() const;
     CHXSSpumVyre* createEngine(CHXSSequenceDataset* pSequence);
     /// Stops, waits for and deletes \a pEngine; clears the current engine when it is the one.
