@@ -58,6 +58,11 @@ TEST(ReconGUIParameter, Validate_LineEditRangeAndNumberTable)
         {"x", ReconGUIParameter::IntegerValue, "[1, 10]", false},
         {"0.5", ReconGUIParameter::RealValue, "[0.1,1.0]", true},
         {"1.5", ReconGUIParameter::RealValue, "[0.1,1.0]", false},
+        // Texts the number reader takes that are no value in any range.
+        {"nan", ReconGUIParameter::RealValue, "[0.1,1.0]", false},
+        {"NaN", ReconGUIParameter::RealValue, "[0,10000]", false},
+        {"inf", ReconGUIParameter::RealValue, "[0,10000]", false},
+        {"-inf", ReconGUIParameter::RealValue, "[-1,1]", false},
         {"3", ReconGUIParameter::IntegerValue, "[3]", true},
         {"anything", ReconGUIParameter::TextValue, "[1, 10]", true},
     };

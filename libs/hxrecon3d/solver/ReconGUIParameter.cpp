@@ -67,8 +67,9 @@ bool ReconGUIParameter::validate()
     double value = 0.0;
     parse(minText, m_nValueType, minimum);
     parse(maxText, m_nValueType, maximum);
+    // "nan" reads as a number but lies in no range: written as "inside the range", it is refused.
     const bool isNumber = parse(m_strValue, m_nValueType, value);
-    if (!isNumber || value < minimum || value > maximum) {
+    if (!isNumber || !(value >= minimum && value <= maximum)) {
         markInvalid(m_pWidget);
         return false;
     }

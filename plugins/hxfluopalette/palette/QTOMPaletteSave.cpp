@@ -686,12 +686,14 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
     QString strFile;
     CTomoResultProgress oProgress(QStringLiteral("Saving QTOM Analysis..."), kSaveSteps, true);
     if (!oIndex.commitSave(oPlan, [this](const QString& strPath) { return writeResultFile(strPath); }, strFile, strError)) {
+        // The box names what failed: the index or the results folder ("Unable to save QTOM
+        // analysis data"), the index file once the result was written ("Unable to save analysis
+        // data"), else the writing of the result. The index logged its own line already.
         const QString strFailed = m_strAnalysisType + QStringLiteral(" Analysis saving failed.");
+        const QString strBox = strError.isEmpty() ? strFailed : strError;
         oProgress.finish(strFailed, 2000);
-        if (!strError.isEmpty())
-            postLogEntry(strError, 3);
         setStatusHint(strFailed);
-        CHXSMessageBox::information(nullptr, QString(), strFailed, QMessageBox::Ok);
+        CHXSMessageBox::information(nullptr, QString(), strBox, QMessageBox::Ok);
         return false;
     }
     oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saved successfully."), 1500);

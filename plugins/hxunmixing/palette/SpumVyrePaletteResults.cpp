@@ -553,12 +553,26 @@ void CHXSSpumVyrePalette::onChangeResultsName(QString)
     if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
         return;
     m_nEditStartIndex = m_pSavedResultsCB->currentIndex();
+    m_lstEditStartItems = savedResultItems();
     m_bNameEdit = true;
     m_bAutoSave = false;
 }
 
+QStringList CHXSSpumVyrePalette::savedResultItems() const
+{
+    QStringList lstItems;
+    for (int i = 0; i < m_pSavedResultsCB->count(); ++i)
+        lstItems << m_pSavedResultsCB->itemText(i);
+    return lstItems;
+}
+
 void CHXSSpumVyrePalette::keyPressEvent(QKeyEvent* event)
 {
+    // A name edit ends once the program has filled the box again (after a save, a load, a delete
+    // or a run): the item it began at may be another result then, and Return or Escape after it
+    // renames or restores nothing.
+    if (m_bNameEdit && savedResultItems() != m_lstEditStartItems)
+        m_bNameEdit = false;
     if (!event || !m_bNameEdit)
         return;
     if (event->key() == Qt::Key_Escape) {

@@ -23,6 +23,7 @@
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/ModalBoxCloser.h"
 
@@ -1152,6 +1153,53 @@ TEST_F(QTOMReconstruction, LoadOfAResultThatCannotBeFound_LogAndBoxSayWhy)
         EXPECT_EQ(pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
     }
     QDir(strIndex).removeRecursively();
+}
+
+// A save that fails says in its box what failed (the results folder that cannot be made, else the
+// writing of the result), the index logs its own line and nothing is listed; once the folder can
+// be used the same result saves.
+TEST_F(QTOMReconstruction, SaveFailures_TheBoxNamesWhatFailedNothingListed)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    const QString strResults = strXml + QStringLiteral("/QTOMResults");
+    ASSERT_TRUE(QDir().mkpath(strXml));
+    hxtest::ModalBoxCloser oCloser(QMessageBox::Ok, true);
+    {
+        SCOPED_TRACE("a file where the results folder should be");
+        {
+            QFile oFile(strResults);
+            ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        }
+        LogEntriesSeen oLog;
+        EXPECT_FALSE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false));
+        ASSERT_FALSE(oCloser.texts().isEmpty());
+        EXPECT_EQ(oCloser.texts().last(), QStringLiteral("Unable to save QTOM analysis data"));
+        const QStringList lstLogged = oLog.seen();
+        EXPECT_TRUE(lstLogged.contains(QStringLiteral("Unable to create separate folder to save results.")))
+            << lstLogged.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(lstLogged.contains(QStringLiteral("Unable to save QTOM analysis data")))
+            << "the box's text is not logged as an error besides";
+        EXPECT_TRUE(qtomIndex(strXml).menuNames().isEmpty());
+        ASSERT_TRUE(QFile::remove(strResults));
+    }
+    {
+        SCOPED_TRACE("a results folder that cannot be written");
+        ASSERT_TRUE(QDir().mkpath(strResults));
+        QFile::setPermissions(strResults, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        hxtest::EnforcedFileModes oModes;
+        const int nBoxes = oCloser.texts().size();
+        EXPECT_FALSE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false));
+        ASSERT_EQ(oCloser.texts().size(), nBoxes + 1);
+        EXPECT_EQ(oCloser.texts().last(), QStringLiteral("QTOM Analysis saving failed."));
+        EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM Analysis saving failed."));
+        EXPECT_TRUE(qtomIndex(strXml).menuNames().isEmpty());
+    }
+    QFile::setPermissions(strResults, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    EXPECT_EQ(qtomIndex(strXml).menuNames(), QStringList{QStringLiteral("QTOM_1")});
 }
 
 TEST_F(QTOMReconstruction, ManualRecon_PreviewFollowsTheListAndItsStartRunsWithItsMedianAndMask)

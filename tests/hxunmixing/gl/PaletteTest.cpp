@@ -403,6 +403,17 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
               (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
 
+    // The save ended that name edit: after the next run, and after choosing a saved result,
+    // Return with nothing typed renames nothing and asks nothing.
+    ASSERT_TRUE(run());
+    EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+    EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+              (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+
     // A name typed over a saved one and Return rename it.
     oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
     pNameEdit->selectAll();
