@@ -95,6 +95,42 @@ TEST(ImageListChecks, DoLoadTimeCheckings_FluorescentBackgroundChoice)
     EXPECT_EQ(unsigned(corrections->nFLBkgState) & 0xF0000001u, 0xF0000001u);
 }
 
+// The correction choices come from the graph controls that hold the last save: the analysed
+// record's when it has them (a save writes them there every time), else the acquisition record's.
+TEST(ImageListChecks, DoLoadTimeCheckings_CorrectionChoicesFromTheSavedGraphControls)
+{
+    struct Case {
+        const char* name;
+        QByteArray acquisition;
+        QByteArray analysed; ///< empty: no analysed record
+        bool background, cosmic, flatField;
+    } cases[] = {
+        {"acquisition record only", "*** Graph Controls:\t\nBackground:\t1\nCosmic:\t1\nFlat Field:\t1\n\n", "",
+         true, true, true},
+        {"choices saved on after the acquisition", "*** Graph Controls:\t\nBackground:\t0\nCosmic:\t0\nFlat Field:\t0\n\n",
+         "*** Graph Controls:\t\nBackground:\t1\nCosmic:\t1\nFlat Field:\t1\n\n", true, true, true},
+        {"choices saved off after the acquisition", "*** Graph Controls:\t\nBackground:\t1\nCosmic:\t1\nFlat Field:\t1\n\n",
+         "*** Graph Controls:\t\nBackground:\t0\nCosmic:\t0\nFlat Field:\t1\n\n", false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString record = writeClick(dir.filePath("click"), QStringLiteral("CORR%1").arg(n++),
+                                          {{HXS_IMAGE_PHOTOGRAPHIC, "photograph.TIF", 8, 6, 100},
+                                           {HXS_IMAGE_LUMINESCENT, "luminescent.TIF", 8, 6, 2000}},
+                                          c.acquisition);
+        if (!c.analysed.isEmpty())
+            hxtest::writeFile(QFileInfo(record).dir().filePath("AnalyzedClickInfo.txt"), c.analysed);
+        std::unique_ptr<CHXSDataset> dataset = loadDataset(record);
+        ASSERT_TRUE(dataset);
+        const SCorrections* corrections = dataset->getToolInfo()->getCorrection();
+        EXPECT_EQ(corrections->bBackground, c.background);
+        EXPECT_EQ(corrections->bCosmic, c.cosmic);
+        EXPECT_EQ(corrections->bFlatField, c.flatField);
+    }
+}
+
 TEST(ImageListChecks, DoLoadTimeCheckings_SaturatedImageIsRecordedOnce)
 {
     struct Case {

@@ -189,15 +189,18 @@ ESTATUS CHXSImageList::doLoadTimeCheckings(bool bReload)
                 delete copy;
         }
 
-        // Correction choices from the graph controls.
+        // Correction choices from the graph controls. Like the display unit below, they are read
+        // from the section that holds them: the analysed record's, which every save writes, else
+        // the acquisition record's (that file is rewritten only with a float-corrected copy, so
+        // reading it alone would lose a saved choice on reopen).
         if (graph) {
             int backgroundChoice = 0, cosmic = 0, flatField = 0;
             if (graph->isKeyPresent(QStringLiteral("Background")))
-                clickInfo->getValue(kGraphControls, QStringLiteral("Background"), &backgroundChoice);
+                graph->getValue(QStringLiteral("Background"), &backgroundChoice);
             if (graph->isKeyPresent(QStringLiteral("Cosmic")))
-                clickInfo->getValue(kGraphControls, QStringLiteral("Cosmic"), &cosmic);
+                graph->getValue(QStringLiteral("Cosmic"), &cosmic);
             if (backgroundChoice != 0 && graph->isKeyPresent(QStringLiteral("Flat Field")))
-                clickInfo->getValue(kGraphControls, QStringLiteral("Flat Field"), &flatField);
+                graph->getValue(QStringLiteral("Flat Field"), &flatField);
             CPLSection* analysedLumin = (*analysed)[HXSGlobalConstants::g_strImageSections[HXS_IMAGE_LUMINESCENT]];
             if (analysedLumin && analysedLumin->isKeyPresent(kLensKey)) {
                 int lens = 0;
