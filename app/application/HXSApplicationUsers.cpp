@@ -7,6 +7,7 @@
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/dialogs/CHXSPreference.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
 #include "hxtoolkit/dialogs/CHXSUsersettingsDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -42,7 +43,14 @@ void CHXSApplication::logOut()
     }
     pManager->setActiveUserToNone();
     m_oUserStatusLabel.clear();
+    // The log-on dialog holds every other window of the program, its File > Exit too: as at the
+    // start, the program's Quit key on the dialog sends the quit request, and once closing has
+    // started nothing of the log-out goes on.
+    CHXSUserIDDialog::registerAsUserSelectionPrompt([this]() { closeApp(); });
     pManager->selectUser(QString());
+    CHXSUserIDDialog::registerAsUserSelectionPrompt();
+    if (isAppClosingStarted())
+        return;
     CHXPreference::getSignalHandler()->signalUserChanged();
     if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser())
         pUser->restartSessionTime();

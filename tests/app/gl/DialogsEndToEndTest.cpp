@@ -266,6 +266,39 @@ TEST(DialogsEndToEndTest, Program_QuitWhileTheLogOnDialogIsUp_EndsQuietlyWithCod
     EXPECT_TRUE(log.contains("Found 0 errors")) << log.constData();
 }
 
+// File > Logout brings up the same log-on dialog, which holds the program as at the start: its
+// Quit, Ctrl+Q, ends the program quietly with exit code 0 after the user was logged out.
+TEST(DialogsEndToEndTest, Program_QuitWhileTheLogOnDialogOfALogoutIsUp_EndsQuietlyWithCodeZero)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    program.addUser(QStringLiteral("ABC"));
+    QProcess* pProcess = program.start();
+    const qint64 nPid = pProcess->processId();
+    const unsigned long nMain = logOn(program, nPid);
+    ASSERT_NE(nMain, 0u) << "the main window did not come up";
+    unsigned long nLogin = 0;
+    for (int i = 0; i < 3 && nLogin == 0; ++i) {
+        apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+f"));
+        program.rawKeys(QStringLiteral("l"));
+        nLogin = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, nPid);
+    }
+    ASSERT_NE(nLogin, 0u) << program.describeWindows(nPid).toStdString();
+    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("Escape")));
+    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("ctrl+q")));
+    const int nExit = ProgramProcess::waitForExit(pProcess, kStepLimitMs);
+    EXPECT_EQ(nExit, 0) << program.describeWindows(nPid).toStdString();
+    if (nExit == -1000) {
+        pProcess->kill();
+        ProgramProcess::waitForExit(pProcess, kStepLimitMs);
+        return;
+    }
+    EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
+    const QByteArray log = hxtest::readFile(program.activityLog());
+    EXPECT_TRUE(log.contains("Logged OUT")) << log.constData();
+    EXPECT_TRUE(log.contains("Found 0 errors")) << log.constData();
+}
+
 TEST(DialogsEndToEndTest, Program_ImageLabelsTypedOkAndSaved_RecordHoldsTheLabel)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
