@@ -28,6 +28,8 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
 #include "hxtest/MetaMethods.h"
@@ -444,6 +446,105 @@ TEST_F(SpectralPaletteTest, AnalyseROI_InvalidInput_BoxUnderTheArrowCursorAndNoR
     EXPECT_EQ(closable, QList<bool>({false}));
     EXPECT_FALSE(result());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+
+/// The program's status progress bar, through which a long process blocks the user's input,
+/// and the program's rule that drops the user's mouse and key input meanwhile: a box the user
+/// cannot reach stays open.
+class ProgramInputBlock : public QObject {
+public:
+    ProgramInputBlock()
+    {
+        CHXProcess::setProgressBar(new CHXSStatusProgressBar(&m_holder));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ProgramInputBlock() override { CHXProcess::setProgressBar(nullptr); }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return CHXProcess::getDisableUserInteraction();
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget m_holder;
+};
+
+} // namespace
+
+TEST_F(SpectralPaletteTest, AnalyseROI_LastImageNotMeasured_NoROIBoxAnsweredByTheUserAndRunGoesOn)
+{
+    // The last filter image has no measurement of the ROI: the run says so in a box, which the
+    // user closes by a click on its button or by Return while the run's long process goes on.
+    const struct {
+        const char* how;
+        bool bReturnKey;
+    } cases[] = {{"click", false}, {"Return", true}};
+    ProgramInputBlock block;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        m_palette->m_pSpectralResultsLV->clear();
+        m_palette->getSpectralResultsManager()->removeSpecInfoItem(m_opened.pSequence->getSequenceID(), QStringLiteral("ROI 1"));
+        if (member(0)->roiManager()->roiCount() == 0)
+            prepareRun();
+        else
+            chooseROI1();
+        QObject::disconnect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, nullptr, nullptr);
+        QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [this](bool bAll, bool) {
+            CRoiMeasurementManager::getRoiMeasurementManager()->startMeasurement();
+            const QList<CHXSDataset*> datasets = m_opened.pSequence->getDatasets();
+            for (int i = 0; i + 1 < datasets.size(); ++i)
+                datasets.at(i)->MeasureROIAndMakeMeasRecords(bAll);
+        });
+        QStringList texts;
+        QList<bool> blockedAtTheBox;
+        int nUnanswered = 0;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text();
+            blockedAtTheBox << CHXProcess::getDisableUserInteraction();
+            if (box->text() != QLatin1String("No ROI available")) {
+                box->reject();
+                return;
+            }
+            if (c.bReturnKey)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            // A box the user's input does not reach is closed here, so that the fault fails the
+            // test instead of holding it.
+            if (box->isVisible()) {
+                ++nUnanswered;
+                box->reject();
+            }
+        });
+        user.start();
+        m_palette->onClickAnalyseROI();
+        user.stop();
+        ASSERT_TRUE(texts.contains(QStringLiteral("No ROI available"))) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(blockedAtTheBox.value(texts.indexOf(QStringLiteral("No ROI available")), true), false);
+        EXPECT_EQ(nUnanswered, 0) << "the box did not take the user's answer";
+        // The run went on with the three measured images and ended with the input free again.
+        const CSPIResultsManager::Record record = result();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->m_nFitValues, 3);
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(SpectralPaletteTest, AnalyseROI_OneFilterChosen_RefusedWithTheMessage)
