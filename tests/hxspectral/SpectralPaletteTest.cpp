@@ -633,6 +633,79 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
 }
 
+// An empty Name box names no result the index could list again. The Save button is not offered
+// for it; a save that comes anyway (the Yes of the question a new run asks, the Yes of the close
+// question) is refused with the reason in a box and in the log, nothing is written and
+// the results stay marked unsaved; with a typed name they are saved and load back.
+TEST_F(SpectralPaletteTest, Save_EmptyName_RefusedWithTheReasonAndResultsKeptUnsaved)
+{
+    prepareRun();
+    analyse();
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    const QString shownDepth = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1);
+    const QString unsaved = QStringLiteral("Spectral Results: (Unsaved)");
+    ASSERT_EQ(m_palette->m_pSpectralResultsLbl->text(), unsaved);
+    const QString refusal = QStringLiteral("The results cannot be saved without a name. Please enter a name for the results.");
+    const QString question = QStringLiteral("Save  Spectral results  for sequence [%1]?").arg(m_opened.pSequence->getSequenceID());
+    const QString sequenceId = m_opened.pSequence->getSequenceID();
+    hxtest::PostedLogEntries log;
+    hxformats::setApplicationSupportRoot(m_root.path());
+    const struct {
+        const char* road;
+        bool bCloseQuestion;
+        QString name;
+    } cases[] = {
+        {"Yes to the question of a new run", false, QString()},
+        {"Yes to the question of a new run, blanks only", false, QStringLiteral("   ")},
+        {"Yes to the close question", true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        log.clear();
+        m_palette->m_pSPIResultsCB->setEditText(c.name);
+        EXPECT_FALSE(m_palette->m_pSaveResultsBtn->isEnabled());
+        if (c.bCloseQuestion) {
+            // Yes to the question; the refusal box has no Yes and is closed.
+            BoxAnswer answer(QMessageBox::Yes);
+            m_opened.pSequence->signalSaveExistingAnalysisReult();
+            EXPECT_EQ(answer.texts(), (QStringList{question, refusal}));
+        } else {
+            // The run asks first whether to save the unsaved results, then runs again.
+            chooseROI1();
+            BoxAnswer answer(QMessageBox::Yes);
+            m_palette->onClickAnalyseROI();
+            EXPECT_EQ(answer.texts(), (QStringList{QStringLiteral("Save spectral results for ROIs (ROI 1)?"), refusal}));
+        }
+        EXPECT_EQ(log.count(refusal, 3), 1);
+        EXPECT_FALSE(QFileInfo::exists(xml()));
+        EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), unsaved);
+        EXPECT_TRUE(m_palette->m_pResultsTabControl->getResultModifiedFlag());
+        EXPECT_TRUE(m_palette->getSpectralResultsManager()->getModifiedStatus(sequenceId));
+        EXPECT_FALSE(m_opened.pSequence->areSpectralResultFilesModified());
+    }
+
+    // The close question comes again for the results still unsaved; with a name its Yes saves.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Named"));
+    EXPECT_TRUE(m_palette->m_pSaveResultsBtn->isEnabled());
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        m_opened.pSequence->signalSaveExistingAnalysisReult();
+        EXPECT_EQ(answer.texts(), QStringList{question});
+    }
+    EXPECT_TRUE(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")).contains("MenuName:\tNamed\n"));
+    EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: "));
+    EXPECT_FALSE(m_palette->getSpectralResultsManager()->getModifiedStatus(sequenceId));
+    EXPECT_TRUE(m_opened.pSequence->areSpectralResultFilesModified());
+    m_palette->m_pSpectralResultsLV->clear();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Named"));
+    {
+        BoxAnswer answer(QMessageBox::No);
+        EXPECT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+    }
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1), shownDepth);
+}
+
 // A saved result whose file cannot be removed keeps its entry: the delete logs it, answers 37
 // and leaves the index as it was.
 TEST_F(SpectralPaletteTest, Delete_ResultFileCannotBeRemoved_EntryKept)

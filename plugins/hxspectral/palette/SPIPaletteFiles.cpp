@@ -198,6 +198,7 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
                  2);
         return HXS_INVALID_STATE;
     }
+    const QString strShownLabel = m_pSpectralResultsLbl->text();
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (m_pSpectralResultsLV->topLevelItemCount() == 0) {
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"), QMessageBox::Ok);
@@ -226,13 +227,15 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     // be read, and a name it would read as another is refused.
     const QString strName =
         hxspectral::savedMenuName(m_bLoadingResults ? oIndex.getNextAutoMenuName() : m_pSPIResultsCB->currentText()).trimmed();
-    if (strName.isEmpty())
-        return HXS_NO_PROBLEM;
-    const QString strRefusal = CHXResultIndex::nameRefusal(strName);
+    // An empty name could not be listed, loaded or deleted again: the save is refused and the
+    // results stay unsaved, as the label shows again.
+    const QString strRefusal = strName.isEmpty() ? QStringLiteral("The results cannot be saved without a name. Please enter a name for the results.")
+                                                 : CHXResultIndex::nameRefusal(strName);
     if (!strRefusal.isEmpty()) {
+        m_pSpectralResultsLbl->setText(strShownLabel);
         logEntry(strRefusal, 3);
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strRefusal, QMessageBox::Ok);
-        return HXS_INVALID_CHARACTERS;
+        return strName.isEmpty() ? HXS_INVALID_ARGUMENT : HXS_INVALID_CHARACTERS;
     }
     // The folder is made only for a name that is taken.
     if (!QDir(strXML).exists() && !QDir().mkpath(strXML))
@@ -483,7 +486,9 @@ void CHXSSPIPalette::askToSaveExistingResults()
                                     QMessageBox::No | QMessageBox::Default | QMessageBox::Escape));
     m_pResultsTabControl->setResultModifiedFlag(false);
     if (eAnswer == QMessageBox::Yes) {
-        onClickSaveResults();
+        // Results the save did not write stay marked unsaved.
+        if (onClickSaveResults() != HXS_NO_PROBLEM && m_oSpectralResultsManager.getModifiedStatus(m_strSequenceId))
+            m_pResultsTabControl->setResultModifiedFlag(true);
         return;
     }
     if (bCloseAll && eAnswer != QMessageBox::No && eAnswer != QMessageBox::NoToAll)
