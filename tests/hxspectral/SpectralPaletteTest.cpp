@@ -741,6 +741,91 @@ TEST_F(SpectralPaletteTest, Delete_ResultFileCannotBeRemoved_EntryKept)
     EXPECT_EQ(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")), index);
 }
 
+// A delete whose index cannot be saved afterwards (a read-only "SpIm.txt") has removed the file:
+// it says so in the log and answers 37, and the sequence's result files count as changed.
+TEST_F(SpectralPaletteTest, Delete_IndexCannotBeSaved_FileGoneAndResultFilesMarkedChanged)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Gone"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QString folder = xml() + QStringLiteral("/SpImResults");
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    const QString indexFile = xml() + QStringLiteral("/SpIm.txt");
+    const QByteArray index = hxtest::readFile(indexFile);
+    const QFileDevice::Permissions permissions = QFile::permissions(indexFile);
+    ASSERT_TRUE(QFile::setPermissions(indexFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    struct Restore {
+        QString file;
+        QFileDevice::Permissions permissions;
+        ~Restore() { QFile::setPermissions(file, permissions); }
+    } restore{indexFile, permissions};
+    hxtest::EnforcedFileModes modes;
+    ASSERT_FALSE(QFileInfo(indexFile).isWritable());
+
+    m_palette->updateSavedResultsForSelSeqId();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Gone"));
+    m_palette->m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: (Unsaved)"));
+    m_opened.pSequence->setSpectralResultFilesModified(false);
+    hxtest::PostedLogEntries log;
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        EXPECT_EQ(static_cast<int>(m_palette->onClickDeleteSavedResults()), 37);
+        EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("Are you sure you want to delete the results for Gone?")});
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Unable to save SpIm.txt file"), 1), 1);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(hxtest::readFile(indexFile), index);
+    EXPECT_TRUE(m_opened.pSequence->areSpectralResultFilesModified());
+    EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: "));
+}
+
+// The palette's single-button boxes offer "&OK" (Alt+O), and a click on it closes them.
+TEST_F(SpectralPaletteTest, SingleButtonBoxes_OfferOKWithItsMnemonic)
+{
+    QList<QStringList> buttons;
+    QStringList texts;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts << box->text();
+        QStringList shown;
+        for (QAbstractButton* b : box->buttons())
+            shown << b->text();
+        buttons << shown;
+        if (box->buttons().size() == 1)
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        if (box->isVisible())
+            box->reject();
+    });
+    user.start();
+    // Save with nothing in the table.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Empty"));
+    EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    // A plot with no row selected.
+    user.stop();
+    prepareRun();
+    analyse();
+    user.start();
+    m_palette->m_pSpectralResultsLV->clearSelection();
+    m_palette->onClickPlotLinearFit();
+    // Save of a loaded result, which keeps no per-click filter data.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    m_palette->m_pSpectralResultsLV->clear();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Second"));
+    EXPECT_EQ(static_cast<int>(m_palette->onClickSaveResults()), 16);
+    user.stop();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("No data is present in the table. \n"), QStringLiteral("Please select an ROI to continue."),
+                                  QStringLiteral(" The results cannot be saved. ")}));
+    EXPECT_EQ(buttons, (QList<QStringList>{{QStringLiteral("&OK")}, {QStringLiteral("&OK")}, {QStringLiteral("&OK")}}));
+}
+
 // Loading a result whose tissue and source are in the databases selects them; a result naming
 // ones the databases lack says so for each, keeps the current selection and shows "N/A" in the
 // labels; a saved tissue name that only holds a listed one is offered under that name.

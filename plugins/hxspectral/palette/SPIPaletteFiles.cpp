@@ -4,8 +4,9 @@
 //
 // Every change keeps the folder consistent when a step fails: a save writes its new file
 // completely first, then replaces the index, and only then removes an overwritten entry's old
-// file; a delete saves the index without the entry before it removes the file. File names read
-// from the index are used only when they stay inside the "XML" folder.
+// file; a delete removes the file first and keeps the entry when the file stays, then saves the
+// index without the entry. File names read from the index are used only when they stay inside
+// the "XML" folder.
 
 #include "palette/CHXSSPIPalette.h"
 
@@ -201,7 +202,8 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     const QString strShownLabel = m_pSpectralResultsLbl->text();
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (m_pSpectralResultsLV->topLevelItemCount() == 0) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"), QMessageBox::Ok);
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"),
+                                     QStringLiteral("&OK"), QString(), QString(), 0, -1);
         return HXS_NO_PROBLEM;
     }
     QString strData = currentSequenceFolder();
@@ -272,7 +274,8 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         if (!bKeep)
             continue;
         if (!recordComplete(*pRecord)) {
-            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "), QMessageBox::Ok);
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "),
+                                         QStringLiteral("&OK"));
             return HXS_INVALID_POINTER;
         }
         lstRecords.append(pRecord);
@@ -410,13 +413,16 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
     pSection->getSectionKey(&strKey);
     if (!strKey.isEmpty())
         oIndex.removeSection(strKey);
-    if (oIndex.save() != HXS_NO_PROBLEM) {
+    // The file is gone either way: the sequence's result files changed even when the index
+    // keeps the entry.
+    const bool bIndexSaved = oIndex.save() == HXS_NO_PROBLEM;
+    pSequence->setSpectralResultFilesModified(true);
+    m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
+    if (!bIndexSaved) {
         logEntry(QStringLiteral("Unable to save SpIm.txt file"), 1);
         return HXS_REMOVE_FAILED;
     }
     updateSavedResultsForSelSeqId();
-    pSequence->setSpectralResultFilesModified(true);
-    m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     return HXS_NO_PROBLEM;
 }
 
