@@ -9,6 +9,7 @@
 #include "analysis/LongStudyResults.h"
 #include "rules/LongStudyRules.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/PostedLogEntries.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -362,6 +363,75 @@ TEST_F(StudyFixture, Window_PickVoxelsPlotAndExport_SelectionReachesPlotsAndTheF
     pSelect->click();
     EXPECT_EQ(lst.at(0).m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
     EXPECT_EQ(lst.at(1).m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
+}
+
+// The Export button: a name in a folder the user cannot write, or an existing file he cannot
+// write, is refused with the write-permission message and nothing is written; a name in a
+// writable folder is written with the chosen filter's extension.
+TEST_F(StudyFixture, Window_ExportButton_UnwritableFolderOrFileRefusedWritableFolderWritten)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    oWindow.selectSequence(0);
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults()) << oWindow.statusText().toStdString();
+
+    const QString strOpen = oDir.filePath(QStringLiteral("Écrit 書く"));
+    const QString strLocked = oDir.filePath(QStringLiteral("Fermé 閉"));
+    ASSERT_TRUE(QDir().mkpath(strOpen) && QDir().mkpath(strLocked));
+    const QString strKept = strOpen + QStringLiteral("/kept.png");
+    {
+        QFile oFile(strKept);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly) && oFile.write("old") == 3);
+    }
+    const QFileDevice::Permissions eReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions eFolder = QFile::permissions(strLocked);
+    ASSERT_TRUE(QFile::setPermissions(strKept, eReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(strLocked, eReadOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    struct Restore {
+        QString strFolder;
+        QFileDevice::Permissions eFolder;
+        ~Restore() { QFile::setPermissions(strFolder, eFolder); }
+    } oRestore{strLocked, eFolder};
+    hxtest::EnforcedFileModes oModes;
+    ASSERT_FALSE(QFileInfo(strLocked).isWritable());
+    ASSERT_FALSE(QFileInfo(strKept).isWritable());
+
+    const QString strRefusal = QStringLiteral(" Write permissions not enabled for the specified Folder or File.");
+    const struct {
+        const char* pszWhat;
+        QString strAnswer;
+        QString strWritten;
+    } cases[] = {
+        {"folder not writable", strLocked + QStringLiteral("/view"), QString()},
+        {"existing file not writable", strKept, QString()},
+        {"writable folder", strOpen + QStringLiteral("/view"), strOpen + QStringLiteral("/view.png")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        oBoxes.lstTexts.clear();
+        CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString* pSelected) {
+            if (pSelected)
+                *pSelected = QStringLiteral("PNG Image (*.png)");
+            return c.strAnswer;
+        });
+        oWindow.form().m_pExportButton->click();
+        CHXSFileDialog::setSaveFileAnswer({});
+        if (c.strWritten.isEmpty()) {
+            EXPECT_EQ(oBoxes.lstTexts, QStringList{strRefusal});
+            EXPECT_TRUE(QDir(strLocked).entryList(QDir::Files).isEmpty());
+            QFile oKept(strKept);
+            ASSERT_TRUE(oKept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(oKept.readAll(), QByteArray("old"));
+        } else {
+            EXPECT_TRUE(oBoxes.lstTexts.isEmpty()) << oBoxes.lstTexts.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(QImage(c.strWritten).isNull());
+        }
+    }
 }
 
 TEST_F(StudyFixture, Window_KindListItemsAndSelectionChange_ListTheResultsAndEnableLoad)
