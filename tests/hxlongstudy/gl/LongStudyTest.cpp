@@ -434,6 +434,52 @@ TEST_F(StudyFixture, Window_ExportButton_UnwritableFolderOrFileRefusedWritableFo
     }
 }
 
+// A result whose file was removed after it was loaded is refused as already loaded; one whose
+// file was removed before is read, and its reader says that it cannot read it.
+TEST_F(StudyFixture, Window_LoadWithTheResultFileGone_AlreadyLoadedOrUnreadable)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    oWindow.selectSequence(0);
+    ASSERT_EQ(oWindow.resultList()->count(), 2);
+    oWindow.resultList()->item(0)->setSelected(true);
+    ASSERT_TRUE(oWindow.loadSelectedResults()) << oWindow.statusText().toStdString();
+    const QList<sAnalysisBase>& lst = oWindow.view()->getAnalysisParams();
+    ASSERT_EQ(lst.size(), 1);
+    const CHXResultIndex oIndex(sequence("MOUSE1") + QStringLiteral("/XML"), CHXResultIndex::tomographyKind(QStringLiteral("BTOM")));
+    QString strError;
+    for (const char* pszName : {"Day 1", "Day 2"})
+        ASSERT_TRUE(QFile::remove(oIndex.resultPath(QString::fromLatin1(pszName), strError))) << pszName;
+
+    hxtest::PostedLogEntries oLog;
+    const struct {
+        int nRow;
+        QString strBox;
+        long nLevel;
+        QString strLogged;
+    } cases[] = {
+        {0, QStringLiteral("Day 1  is already loaded"), 2, QStringLiteral("Day 1  is already loaded")},
+        {1, QStringLiteral("Unable to load analysis data"), 1, QStringLiteral("Unable to read analysis data.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nRow);
+        oBoxes.lstTexts.clear();
+        oLog.clear();
+        oWindow.resultList()->clearSelection();
+        oWindow.resultList()->item(c.nRow)->setSelected(true);
+        EXPECT_FALSE(oWindow.loadSelectedResults());
+        EXPECT_EQ(oBoxes.lstTexts, QStringList{c.strBox});
+        EXPECT_EQ(oLog.count(c.strLogged, c.nLevel), 1);
+        EXPECT_EQ(oLog.count(QStringLiteral("No result file exist for this result: Day %1").arg(c.nRow + 1), 3), 0);
+        EXPECT_EQ(lst.size(), 1);
+    }
+}
+
 TEST_F(StudyFixture, Window_KindListItemsAndSelectionChange_ListTheResultsAndEnableLoad)
 {
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
