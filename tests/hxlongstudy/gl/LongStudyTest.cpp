@@ -608,13 +608,19 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
         EXPECT_EQ(pForm->m_pLoadButton, pShown->findChild<QPushButton*>(QStringLiteral("m_pLoadButton")));
     }
 
-    // The host's copy request reaches the window by its name in any letter case, nothing else.
+    // The host's copy request reaches the shown window by its name in any letter case, nothing
+    // else; a hidden window copies nothing.
+    ASSERT_TRUE(lstAdded.first()->isVisible());
     QApplication::clipboard()->clear();
     QMetaObject::invokeMethod(pRoot, "onSignalCopyToClipboard", Q_ARG(QString, QStringLiteral("LONGITUDINAL STUDY")));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     QApplication::clipboard()->clear();
     QMetaObject::invokeMethod(pRoot, "onSignalCopyToClipboard", Q_ARG(QString, QStringLiteral("Image Overlay")));
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+    lstAdded.first()->hide();
+    QMetaObject::invokeMethod(pRoot, "onSignalCopyToClipboard", Q_ARG(QString, QStringLiteral("Longitudinal Study")));
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+    lstAdded.first()->show();
     // Unknown sequences are not collected.
     QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, nullptr));
     QWidget* pWindow = lstAdded.first();
