@@ -328,9 +328,25 @@ TEST_F(ResultReadFixture, ResultFilePath_IndexNameAndFile_EachFailureLogged)
 {
     ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "Day 1", CResultWriter::layer(2, 1.0f, 1.0f), 1.0f));
     ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "Gone", CResultWriter::layer(2, 1.0f, 1.0f), 1.0f));
+    ASSERT_TRUE(oWriter.save(sequence("SEQ1"), "BTOM", "Unnamed", CResultWriter::layer(2, 1.0f, 1.0f), 1.0f));
     const CHXResultIndex oIndex(sequence("SEQ1") + "/XML", CHXResultIndex::tomographyKind("BTOM"));
     QString strError;
-    ASSERT_TRUE(QFile::remove(oIndex.resultPath("Gone", strError)));
+    const QString strGone = oIndex.resultPath("Gone", strError);
+    ASSERT_TRUE(QFile::remove(strGone));
+    // The entry "Unnamed" keeps its menu name but names no file.
+    {
+        const QString strStored = oIndex.storedFileName("Unnamed");
+        ASSERT_FALSE(strStored.isEmpty());
+        QFile oFile(oIndex.indexPath());
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        QByteArray oBytes = oFile.readAll();
+        oFile.close();
+        const QByteArray oLine = "FileName:\t" + strStored.toLatin1() + "\n";
+        ASSERT_TRUE(oBytes.contains(oLine)) << oBytes.toStdString();
+        oBytes.replace(oLine, "FileName:\t\n");
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(oFile.write(oBytes), oBytes.size());
+    }
     ASSERT_TRUE(QDir().mkpath(sequence("SEQ2")));
     struct Row {
         QString strFolder;
@@ -343,12 +359,13 @@ TEST_F(ResultReadFixture, ResultFilePath_IndexNameAndFile_EachFailureLogged)
         {sequence("SEQ2"), "Day 1", 1, "Unable to load " + sequence("SEQ2") + "/XML/BTOM.txtfile"},
         {QString(), "Day 1", 1, QStringLiteral("Unable to load XML/BTOM.txtfile")},
         {sequence("SEQ1"), "Day 2", 3, QStringLiteral("No results exist with this name.")},
-        {sequence("SEQ1"), "Gone", 3, QStringLiteral("No result file exist for this result: Gone")},
+        {sequence("SEQ1"), "Unnamed", 3, QStringLiteral("No result file exist for this result: Unnamed")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.pszName);
         CRecordingReport oReport;
         const QString strPath = HXLongStudy::resultFilePath(r.strFolder, "BTOM", r.pszName, strError, &oReport);
+        EXPECT_EQ(HXLongStudy::isSavedResult(r.strFolder, "BTOM", r.pszName), r.nLevel == 0 || r.strLogged.startsWith("No result file"));
         if (r.nLevel == 0) {
             EXPECT_TRUE(QFileInfo(strPath).isFile()) << strPath.toStdString();
             EXPECT_TRUE(oReport.lstLog.isEmpty());
@@ -359,4 +376,12 @@ TEST_F(ResultReadFixture, ResultFilePath_IndexNameAndFile_EachFailureLogged)
         EXPECT_EQ(oReport.logTexts(), QStringList({QString::number(r.nLevel) + ' ' + r.strLogged}))
             << oReport.logTexts().join('|').toStdString();
     }
+
+    // A result whose file is gone is named by the index: its reader says it cannot read it.
+    CRecordingReport oReport;
+    EXPECT_EQ(HXLongStudy::resultFilePath(sequence("SEQ1"), "BTOM", "gone", strError, &oReport), strGone);
+    EXPECT_TRUE(oReport.lstLog.isEmpty()) << oReport.logTexts().join('|').toStdString();
+    HXLongStudy::SLoadedResult oResult;
+    EXPECT_FALSE(HXLongStudy::loadResult(sequence("SEQ1"), "BTOM", "Gone", oResult, strError, &oReport));
+    EXPECT_EQ(oReport.logTexts(), QStringList{QStringLiteral("1 Unable to read analysis data.")});
 }

@@ -28,6 +28,8 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
 #include "hxtest/MetaMethods.h"
@@ -446,6 +448,105 @@ TEST_F(SpectralPaletteTest, AnalyseROI_InvalidInput_BoxUnderTheArrowCursorAndNoR
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+namespace {
+
+/// The program's status progress bar, through which a long process blocks the user's input,
+/// and the program's rule that drops the user's mouse and key input meanwhile: a box the user
+/// cannot reach stays open.
+class ProgramInputBlock : public QObject {
+public:
+    ProgramInputBlock()
+    {
+        CHXProcess::setProgressBar(new CHXSStatusProgressBar(&m_holder));
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ProgramInputBlock() override { CHXProcess::setProgressBar(nullptr); }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return CHXProcess::getDisableUserInteraction();
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget m_holder;
+};
+
+} // namespace
+
+TEST_F(SpectralPaletteTest, AnalyseROI_LastImageNotMeasured_NoROIBoxAnsweredByTheUserAndRunGoesOn)
+{
+    // The last filter image has no measurement of the ROI: the run says so in a box, which the
+    // user closes by a click on its button or by Return while the run's long process goes on.
+    const struct {
+        const char* how;
+        bool bReturnKey;
+    } cases[] = {{"click", false}, {"Return", true}};
+    ProgramInputBlock block;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        m_palette->m_pSpectralResultsLV->clear();
+        m_palette->getSpectralResultsManager()->removeSpecInfoItem(m_opened.pSequence->getSequenceID(), QStringLiteral("ROI 1"));
+        if (member(0)->roiManager()->roiCount() == 0)
+            prepareRun();
+        else
+            chooseROI1();
+        QObject::disconnect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, nullptr, nullptr);
+        QObject::connect(m_palette.get(), &CHXSSPIPalette::updateROIMeasurements, [this](bool bAll, bool) {
+            CRoiMeasurementManager::getRoiMeasurementManager()->startMeasurement();
+            const QList<CHXSDataset*> datasets = m_opened.pSequence->getDatasets();
+            for (int i = 0; i + 1 < datasets.size(); ++i)
+                datasets.at(i)->MeasureROIAndMakeMeasRecords(bAll);
+        });
+        QStringList texts;
+        QList<bool> blockedAtTheBox;
+        int nUnanswered = 0;
+        QTimer user;
+        user.setInterval(0);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text();
+            blockedAtTheBox << CHXProcess::getDisableUserInteraction();
+            if (box->text() != QLatin1String("No ROI available")) {
+                box->reject();
+                return;
+            }
+            if (c.bReturnKey)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            // A box the user's input does not reach is closed here, so that the fault fails the
+            // test instead of holding it.
+            if (box->isVisible()) {
+                ++nUnanswered;
+                box->reject();
+            }
+        });
+        user.start();
+        m_palette->onClickAnalyseROI();
+        user.stop();
+        ASSERT_TRUE(texts.contains(QStringLiteral("No ROI available"))) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(blockedAtTheBox.value(texts.indexOf(QStringLiteral("No ROI available")), true), false);
+        EXPECT_EQ(nUnanswered, 0) << "the box did not take the user's answer";
+        // The run went on with the three measured images and ended with the input free again.
+        const CSPIResultsManager::Record record = result();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->m_nFitValues, 3);
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
 TEST_F(SpectralPaletteTest, AnalyseROI_OneFilterChosen_RefusedWithTheMessage)
 {
     prepareRun();
@@ -532,6 +633,79 @@ TEST_F(SpectralPaletteTest, SaveLoadDelete_Result_IndexAndFileRoundTrip)
     EXPECT_EQ(QDir(xml() + QStringLiteral("/SpImResults")).entryList(QDir::Files).size(), 1);
 }
 
+// An empty Name box names no result the index could list again. The Save button is not offered
+// for it; a save that comes anyway (the Yes of the question a new run asks, the Yes of the close
+// question) is refused with the reason in a box and in the log, nothing is written and
+// the results stay marked unsaved; with a typed name they are saved and load back.
+TEST_F(SpectralPaletteTest, Save_EmptyName_RefusedWithTheReasonAndResultsKeptUnsaved)
+{
+    prepareRun();
+    analyse();
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    const QString shownDepth = m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1);
+    const QString unsaved = QStringLiteral("Spectral Results: (Unsaved)");
+    ASSERT_EQ(m_palette->m_pSpectralResultsLbl->text(), unsaved);
+    const QString refusal = QStringLiteral("The results cannot be saved without a name. Please enter a name for the results.");
+    const QString question = QStringLiteral("Save  Spectral results  for sequence [%1]?").arg(m_opened.pSequence->getSequenceID());
+    const QString sequenceId = m_opened.pSequence->getSequenceID();
+    hxtest::PostedLogEntries log;
+    hxformats::setApplicationSupportRoot(m_root.path());
+    const struct {
+        const char* road;
+        bool bCloseQuestion;
+        QString name;
+    } cases[] = {
+        {"Yes to the question of a new run", false, QString()},
+        {"Yes to the question of a new run, blanks only", false, QStringLiteral("   ")},
+        {"Yes to the close question", true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        log.clear();
+        m_palette->m_pSPIResultsCB->setEditText(c.name);
+        EXPECT_FALSE(m_palette->m_pSaveResultsBtn->isEnabled());
+        if (c.bCloseQuestion) {
+            // Yes to the question; the refusal box has no Yes and is closed.
+            BoxAnswer answer(QMessageBox::Yes);
+            m_opened.pSequence->signalSaveExistingAnalysisReult();
+            EXPECT_EQ(answer.texts(), (QStringList{question, refusal}));
+        } else {
+            // The run asks first whether to save the unsaved results, then runs again.
+            chooseROI1();
+            BoxAnswer answer(QMessageBox::Yes);
+            m_palette->onClickAnalyseROI();
+            EXPECT_EQ(answer.texts(), (QStringList{QStringLiteral("Save spectral results for ROIs (ROI 1)?"), refusal}));
+        }
+        EXPECT_EQ(log.count(refusal, 3), 1);
+        EXPECT_FALSE(QFileInfo::exists(xml()));
+        EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), unsaved);
+        EXPECT_TRUE(m_palette->m_pResultsTabControl->getResultModifiedFlag());
+        EXPECT_TRUE(m_palette->getSpectralResultsManager()->getModifiedStatus(sequenceId));
+        EXPECT_FALSE(m_opened.pSequence->areSpectralResultFilesModified());
+    }
+
+    // The close question comes again for the results still unsaved; with a name its Yes saves.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Named"));
+    EXPECT_TRUE(m_palette->m_pSaveResultsBtn->isEnabled());
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        m_opened.pSequence->signalSaveExistingAnalysisReult();
+        EXPECT_EQ(answer.texts(), QStringList{question});
+    }
+    EXPECT_TRUE(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")).contains("MenuName:\tNamed\n"));
+    EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: "));
+    EXPECT_FALSE(m_palette->getSpectralResultsManager()->getModifiedStatus(sequenceId));
+    EXPECT_TRUE(m_opened.pSequence->areSpectralResultFilesModified());
+    m_palette->m_pSpectralResultsLV->clear();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Named"));
+    {
+        BoxAnswer answer(QMessageBox::No);
+        EXPECT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+    }
+    ASSERT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+    EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItem(0)->text(1), shownDepth);
+}
+
 // A saved result whose file cannot be removed keeps its entry: the delete logs it, answers 37
 // and leaves the index as it was.
 TEST_F(SpectralPaletteTest, Delete_ResultFileCannotBeRemoved_EntryKept)
@@ -565,6 +739,91 @@ TEST_F(SpectralPaletteTest, Delete_ResultFileCannotBeRemoved_EntryKept)
     EXPECT_EQ(log.count(QStringLiteral("File could not be removed."), 3), 1);
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(hxtest::readFile(xml() + QStringLiteral("/SpIm.txt")), index);
+}
+
+// A delete whose index cannot be saved afterwards (a read-only "SpIm.txt") has removed the file:
+// it says so in the log and answers 37, and the sequence's result files count as changed.
+TEST_F(SpectralPaletteTest, Delete_IndexCannotBeSaved_FileGoneAndResultFilesMarkedChanged)
+{
+    prepareRun();
+    analyse();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Gone"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    const QString folder = xml() + QStringLiteral("/SpImResults");
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+    const QString indexFile = xml() + QStringLiteral("/SpIm.txt");
+    const QByteArray index = hxtest::readFile(indexFile);
+    const QFileDevice::Permissions permissions = QFile::permissions(indexFile);
+    ASSERT_TRUE(QFile::setPermissions(indexFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    struct Restore {
+        QString file;
+        QFileDevice::Permissions permissions;
+        ~Restore() { QFile::setPermissions(file, permissions); }
+    } restore{indexFile, permissions};
+    hxtest::EnforcedFileModes modes;
+    ASSERT_FALSE(QFileInfo(indexFile).isWritable());
+
+    m_palette->updateSavedResultsForSelSeqId();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Gone"));
+    m_palette->m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: (Unsaved)"));
+    m_opened.pSequence->setSpectralResultFilesModified(false);
+    hxtest::PostedLogEntries log;
+    {
+        BoxAnswer answer(QMessageBox::Yes);
+        EXPECT_EQ(static_cast<int>(m_palette->onClickDeleteSavedResults()), 37);
+        EXPECT_EQ(answer.texts(), QStringList{QStringLiteral("Are you sure you want to delete the results for Gone?")});
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Unable to save SpIm.txt file"), 1), 1);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(hxtest::readFile(indexFile), index);
+    EXPECT_TRUE(m_opened.pSequence->areSpectralResultFilesModified());
+    EXPECT_EQ(m_palette->m_pSpectralResultsLbl->text(), QStringLiteral("Spectral Results: "));
+}
+
+// The palette's single-button boxes offer "&OK" (Alt+O), and a click on it closes them.
+TEST_F(SpectralPaletteTest, SingleButtonBoxes_OfferOKWithItsMnemonic)
+{
+    QList<QStringList> buttons;
+    QStringList texts;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        texts << box->text();
+        QStringList shown;
+        for (QAbstractButton* b : box->buttons())
+            shown << b->text();
+        buttons << shown;
+        if (box->buttons().size() == 1)
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        if (box->isVisible())
+            box->reject();
+    });
+    user.start();
+    // Save with nothing in the table.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Empty"));
+    EXPECT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    // A plot with no row selected.
+    user.stop();
+    prepareRun();
+    analyse();
+    user.start();
+    m_palette->m_pSpectralResultsLV->clearSelection();
+    m_palette->onClickPlotLinearFit();
+    // Save of a loaded result, which keeps no per-click filter data.
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    m_palette->m_pSpectralResultsLV->clear();
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_EQ(m_palette->onClickLoadResults(), HXS_NO_PROBLEM);
+    m_palette->m_pSPIResultsCB->setEditText(QStringLiteral("Second"));
+    EXPECT_EQ(static_cast<int>(m_palette->onClickSaveResults()), 16);
+    user.stop();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("No data is present in the table. \n"), QStringLiteral("Please select an ROI to continue."),
+                                  QStringLiteral(" The results cannot be saved. ")}));
+    EXPECT_EQ(buttons, (QList<QStringList>{{QStringLiteral("&OK")}, {QStringLiteral("&OK")}, {QStringLiteral("&OK")}}));
 }
 
 // Loading a result whose tissue and source are in the databases selects them; a result naming

@@ -482,12 +482,13 @@ QStringList savedResultNames(const QString& strXml, const QString& strKind)
     return oSettings.getMenuNames(strKind);
 }
 
-QString resultFilePath(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
-                       QString& strError, CResultReadReport* pReport)
+namespace {
+
+/// The index of the sequence folder and the menu name under which it lists the result, or an
+/// empty name with the reason logged.
+QString findSavedResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
+                        CResultReadReport& oReport, QString* pXml)
 {
-    CResultReadReport oSilent;
-    CResultReadReport& oReport = pReport ? *pReport : oSilent;
-    strError = QStringLiteral("Unable to load analysis data");
     if (!resultKinds().contains(strKind))
         return QString();
     // Without a known folder the index is looked for in a bare "XML" folder: nothing is read
@@ -504,19 +505,40 @@ QString resultFilePath(const QString& strSequenceFolder, const QString& strKind,
         return QString();
     }
     // Only the sections of the kind name its results.
-    QString strMenu;
     for (const QString& strListed : oSettings.getMenuNames(strKind))
         if (strListed.compare(strName, Qt::CaseInsensitive) == 0) {
-            strMenu = strListed;
-            break;
+            if (pXml)
+                *pXml = strXml;
+            return strListed;
         }
-    if (strMenu.isEmpty()) {
-        oReport.log(QStringLiteral("No results exist with this name."), 3);
+    oReport.log(QStringLiteral("No results exist with this name."), 3);
+    return QString();
+}
+
+} // namespace
+
+bool isSavedResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
+                   CResultReadReport* pReport)
+{
+    CResultReadReport oSilent;
+    return !findSavedResult(strSequenceFolder, strKind, strName, pReport ? *pReport : oSilent, nullptr).isEmpty();
+}
+
+QString resultFilePath(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
+                       QString& strError, CResultReadReport* pReport)
+{
+    CResultReadReport oSilent;
+    CResultReadReport& oReport = pReport ? *pReport : oSilent;
+    strError = QStringLiteral("Unable to load analysis data");
+    QString strXml;
+    const QString strMenu = findSavedResult(strSequenceFolder, strKind, strName, oReport, &strXml);
+    if (strMenu.isEmpty())
         return QString();
-    }
-    // A stored name that leads out of the results folder names no file of this result.
+    // A stored name that leads out of the results folder names no file of this result. A file
+    // that is named but gone is left to the reader, which says it cannot read it.
+    const CHXResultIndex oIndex(strXml, CHXResultIndex::tomographyKind(strKind));
     const QString strPath = oIndex.confinedPath(oIndex.storedFileName(strMenu));
-    if (strPath.isEmpty() || !QFileInfo(strPath).isFile()) {
+    if (strPath.isEmpty()) {
         oReport.log(QStringLiteral("No result file exist for this result: %1").arg(QString::fromLatin1(strName.toLatin1())), 3);
         return QString();
     }

@@ -77,11 +77,17 @@ bool loadResult(const QString& strSequenceFolder, const QString& strKind, const 
 /// the sections whose name holds the kind text, in index order; empty without a readable index.
 QStringList savedResultNames(const QString& strXml, const QString& strKind);
 
+/// Whether the index in the sequence folder \a strSequenceFolder lists the result \a strName of
+/// kind \a strKind (without regard to case); when it cannot be read or does not, the reason is
+/// logged through \a pReport.
+bool isSavedResult(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
+                   CResultReadReport* pReport = nullptr);
 /// The file of the result \a strName of kind \a strKind in the sequence folder
 /// \a strSequenceFolder (an empty folder names the bare "XML" folder), found in the index without
 /// regard to case; empty, with the reason logged through \a pReport and the failure in
 /// \a strError, when the index cannot be read, has no such result or names no file inside the
-/// results folder.
+/// results folder. A file the index names but that is gone is still returned: its reader says
+/// that it cannot read it.
 QString resultFilePath(const QString& strSequenceFolder, const QString& strKind, const QString& strName,
                        QString& strError, CResultReadReport* pReport = nullptr);
 /// Reads the result file \a strPath of kind \a strKind (the index is not consulted), telling its

@@ -162,8 +162,9 @@ void CHXLongitudinalStudyBrowserPlugin::signalAddWidgetToWorkspace(QWidget* pWid
 void CHXLongitudinalStudyBrowserPlugin::onSignalCopyToClipboard(QString strObjectName)
 {
     CLongitudinalStudyBrowserWnd* pWindow = window();
+    // The window copies only while it is shown.
     if (pWindow && pWindow->objectName().toLower() == strObjectName.toLower())
-        pWindow->copyToClipboard();
+        pWindow->onClickCopyToClipboard();
 }
 
 void CHXLongitudinalStudyBrowserPlugin::onSignalToolsMenuLongiStudyUpdate()

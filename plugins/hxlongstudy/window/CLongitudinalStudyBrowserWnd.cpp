@@ -733,14 +733,19 @@ bool CLongitudinalStudyBrowserWnd::loadAnalysisResult()
     };
     const QString strFolder = sequenceFolder(m_strSequenceID);
     CBrowserReadReport oReport(*this);
-    QString strError;
-    const QString strPath = HXLongStudy::resultFilePath(strFolder, strKind, strName, strError, &oReport);
+    // A result the index lists and the view shows is not read again, whatever became of its file.
     const QString strKey = m_strSequenceID + strName;
-    if (!strPath.isEmpty() && m_pView->getLoadedResult().contains(strKey)) {
+    if (m_pView->getLoadedResult().contains(strKey)) {
+        if (!HXLongStudy::isSavedResult(strFolder, strKind, strName, &oReport)) {
+            m_strLastError = strFailure;
+            return fail(strFailure);
+        }
         m_strLastError = strName + QStringLiteral("  is already loaded");
         postLogEntry(m_strLastError, 2);
         return fail(m_strLastError);
     }
+    QString strError;
+    const QString strPath = HXLongStudy::resultFilePath(strFolder, strKind, strName, strError, &oReport);
     if (strPath.isEmpty()) {
         m_strLastError = strFailure;
         return fail(strFailure);

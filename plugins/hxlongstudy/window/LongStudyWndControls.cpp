@@ -540,6 +540,12 @@ void CLongitudinalStudyBrowserWnd::onClickExportButton()
         return;
     }
     const QFileInfo oInfo(strPath);
+    // A folder the user cannot write is refused as a read-only file is, before anything is
+    // written.
+    if (!QFileInfo(oInfo.absolutePath()).isWritable()) {
+        CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());
+        return;
+    }
     if (oInfo.exists()) {
         if (!oInfo.isWritable()) {
             CHXSErrorHandler::errorMessage(this, tag_estatus(64), QString());

@@ -15,6 +15,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/CHXProcess.h"
 
 #include <QMessageBox>
 #include <QSet>
@@ -379,8 +380,13 @@ ESTATUS CSPISpectralAnalysis::getMeasurementValue(const QStringList& lstClickNum
             if (CHXSDataset* pDataset = pSequence->getDataset(strClick))
                 r.m_lstFilterLabels[i] = pDataset->getEmissionFilter();
     }
-    if (bMissing)
+    if (bMissing) {
+        // The run's long process blocks the user's input; the box takes it meanwhile.
+        const bool bBlocked = CHXProcess::getDisableUserInteraction();
+        CHXProcess::disableUserInteraction(false);
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No ROI available"), QMessageBox::Ok);
+        CHXProcess::disableUserInteraction(bBlocked);
+    }
     if (!lstNegativeRadiance.isEmpty())
         logError(QStringLiteral("Average Radiance for the selected ROI is negative in ") + lstNegativeRadiance.join(QStringLiteral(", "))
                      + QStringLiteral(". So they are not considered for calculation."),

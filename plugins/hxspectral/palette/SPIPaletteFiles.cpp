@@ -4,8 +4,9 @@
 //
 // Every change keeps the folder consistent when a step fails: a save writes its new file
 // completely first, then replaces the index, and only then removes an overwritten entry's old
-// file; a delete saves the index without the entry before it removes the file. File names read
-// from the index are used only when they stay inside the "XML" folder.
+// file; a delete removes the file first and keeps the entry when the file stays, then saves the
+// index without the entry. File names read from the index are used only when they stay inside
+// the "XML" folder.
 
 #include "palette/CHXSSPIPalette.h"
 
@@ -198,9 +199,11 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
                  2);
         return HXS_INVALID_STATE;
     }
+    const QString strShownLabel = m_pSpectralResultsLbl->text();
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (m_pSpectralResultsLV->topLevelItemCount() == 0) {
-        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"), QMessageBox::Ok);
+        CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("No data is present in the table. \n"),
+                                     QStringLiteral("&OK"), QString(), QString(), 0, -1);
         return HXS_NO_PROBLEM;
     }
     QString strData = currentSequenceFolder();
@@ -226,13 +229,15 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
     // be read, and a name it would read as another is refused.
     const QString strName =
         hxspectral::savedMenuName(m_bLoadingResults ? oIndex.getNextAutoMenuName() : m_pSPIResultsCB->currentText()).trimmed();
-    if (strName.isEmpty())
-        return HXS_NO_PROBLEM;
-    const QString strRefusal = CHXResultIndex::nameRefusal(strName);
+    // An empty name could not be listed, loaded or deleted again: the save is refused and the
+    // results stay unsaved, as the label shows again.
+    const QString strRefusal = strName.isEmpty() ? QStringLiteral("The results cannot be saved without a name. Please enter a name for the results.")
+                                                 : CHXResultIndex::nameRefusal(strName);
     if (!strRefusal.isEmpty()) {
+        m_pSpectralResultsLbl->setText(strShownLabel);
         logEntry(strRefusal, 3);
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strRefusal, QMessageBox::Ok);
-        return HXS_INVALID_CHARACTERS;
+        return strName.isEmpty() ? HXS_INVALID_ARGUMENT : HXS_INVALID_CHARACTERS;
     }
     // The folder is made only for a name that is taken.
     if (!QDir(strXML).exists() && !QDir().mkpath(strXML))
@@ -269,7 +274,8 @@ ESTATUS CHXSSPIPalette::onClickSaveResults()
         if (!bKeep)
             continue;
         if (!recordComplete(*pRecord)) {
-            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "), QMessageBox::Ok);
+            CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), QStringLiteral(" The results cannot be saved. "),
+                                         QStringLiteral("&OK"));
             return HXS_INVALID_POINTER;
         }
         lstRecords.append(pRecord);
@@ -407,13 +413,16 @@ ESTATUS CHXSSPIPalette::onClickDeleteSavedResults()
     pSection->getSectionKey(&strKey);
     if (!strKey.isEmpty())
         oIndex.removeSection(strKey);
-    if (oIndex.save() != HXS_NO_PROBLEM) {
+    // The file is gone either way: the sequence's result files changed even when the index
+    // keeps the entry.
+    const bool bIndexSaved = oIndex.save() == HXS_NO_PROBLEM;
+    pSequence->setSpectralResultFilesModified(true);
+    m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
+    if (!bIndexSaved) {
         logEntry(QStringLiteral("Unable to save SpIm.txt file"), 1);
         return HXS_REMOVE_FAILED;
     }
     updateSavedResultsForSelSeqId();
-    pSequence->setSpectralResultFilesModified(true);
-    m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     return HXS_NO_PROBLEM;
 }
 
@@ -483,7 +492,9 @@ void CHXSSPIPalette::askToSaveExistingResults()
                                     QMessageBox::No | QMessageBox::Default | QMessageBox::Escape));
     m_pResultsTabControl->setResultModifiedFlag(false);
     if (eAnswer == QMessageBox::Yes) {
-        onClickSaveResults();
+        // Results the save did not write stay marked unsaved.
+        if (onClickSaveResults() != HXS_NO_PROBLEM && m_oSpectralResultsManager.getModifiedStatus(m_strSequenceId))
+            m_pResultsTabControl->setResultModifiedFlag(true);
         return;
     }
     if (bCloseAll && eAnswer != QMessageBox::No && eAnswer != QMessageBox::NoToAll)

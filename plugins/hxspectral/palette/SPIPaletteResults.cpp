@@ -182,7 +182,8 @@ QString CHXSSPIPalette::selectedResultLabel()
         if ((*it)->isSelected())
             pSelected = *it;
     if (!pSelected) {
-        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Please select an ROI to continue."), QMessageBox::Ok);
+        CHXSMessageBox::warning(nullptr, CHXUtilityFns::getAppName(), QStringLiteral("Please select an ROI to continue."),
+                                QStringLiteral("&OK"));
         return QString();
     }
     const QString strLabel = pSelected->data(0, Qt::DisplayRole).toString();

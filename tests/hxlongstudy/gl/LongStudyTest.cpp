@@ -9,6 +9,7 @@
 #include "analysis/LongStudyResults.h"
 #include "rules/LongStudyRules.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/PostedLogEntries.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
@@ -364,6 +365,121 @@ TEST_F(StudyFixture, Window_PickVoxelsPlotAndExport_SelectionReachesPlotsAndTheF
     EXPECT_EQ(lst.at(1).m_oSourceVolume.getNumberOfSelectedVoxels(), 0);
 }
 
+// The Export button: a name in a folder the user cannot write, or an existing file he cannot
+// write, is refused with the write-permission message and nothing is written; a name in a
+// writable folder is written with the chosen filter's extension.
+TEST_F(StudyFixture, Window_ExportButton_UnwritableFolderOrFileRefusedWritableFolderWritten)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    oWindow.selectSequence(0);
+    oWindow.resultList()->selectAll();
+    ASSERT_TRUE(oWindow.loadSelectedResults()) << oWindow.statusText().toStdString();
+
+    const QString strOpen = oDir.filePath(QStringLiteral("Écrit 書く"));
+    const QString strLocked = oDir.filePath(QStringLiteral("Fermé 閉"));
+    ASSERT_TRUE(QDir().mkpath(strOpen) && QDir().mkpath(strLocked));
+    const QString strKept = strOpen + QStringLiteral("/kept.png");
+    {
+        QFile oFile(strKept);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly) && oFile.write("old") == 3);
+    }
+    const QFileDevice::Permissions eReadOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions eFolder = QFile::permissions(strLocked);
+    ASSERT_TRUE(QFile::setPermissions(strKept, eReadOnly));
+    ASSERT_TRUE(QFile::setPermissions(strLocked, eReadOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    struct Restore {
+        QString strFolder;
+        QFileDevice::Permissions eFolder;
+        ~Restore() { QFile::setPermissions(strFolder, eFolder); }
+    } oRestore{strLocked, eFolder};
+    hxtest::EnforcedFileModes oModes;
+    ASSERT_FALSE(QFileInfo(strLocked).isWritable());
+    ASSERT_FALSE(QFileInfo(strKept).isWritable());
+
+    const QString strRefusal = QStringLiteral(" Write permissions not enabled for the specified Folder or File.");
+    const struct {
+        const char* pszWhat;
+        QString strAnswer;
+        QString strWritten;
+    } cases[] = {
+        {"folder not writable", strLocked + QStringLiteral("/view"), QString()},
+        {"existing file not writable", strKept, QString()},
+        {"writable folder", strOpen + QStringLiteral("/view"), strOpen + QStringLiteral("/view.png")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        oBoxes.lstTexts.clear();
+        CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString* pSelected) {
+            if (pSelected)
+                *pSelected = QStringLiteral("PNG Image (*.png)");
+            return c.strAnswer;
+        });
+        oWindow.form().m_pExportButton->click();
+        CHXSFileDialog::setSaveFileAnswer({});
+        if (c.strWritten.isEmpty()) {
+            EXPECT_EQ(oBoxes.lstTexts, QStringList{strRefusal});
+            EXPECT_TRUE(QDir(strLocked).entryList(QDir::Files).isEmpty());
+            QFile oKept(strKept);
+            ASSERT_TRUE(oKept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(oKept.readAll(), QByteArray("old"));
+        } else {
+            EXPECT_TRUE(oBoxes.lstTexts.isEmpty()) << oBoxes.lstTexts.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_FALSE(QImage(c.strWritten).isNull());
+        }
+    }
+}
+
+// A result whose file was removed after it was loaded is refused as already loaded; one whose
+// file was removed before is read, and its reader says that it cannot read it.
+TEST_F(StudyFixture, Window_LoadWithTheResultFileGone_AlreadyLoadedOrUnreadable)
+{
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
+    ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 2", CResultWriter::layer(4, 1.0f, 30.0f, 0.0f), 0.4f));
+    CLongitudinalStudyBrowserWnd oWindow;
+    oWindow.resize(1011, 719);
+    oWindow.show();
+    ASSERT_TRUE(waitExposed(&oWindow));
+    oWindow.openFolder(root());
+    oWindow.selectSequence(0);
+    ASSERT_EQ(oWindow.resultList()->count(), 2);
+    oWindow.resultList()->item(0)->setSelected(true);
+    ASSERT_TRUE(oWindow.loadSelectedResults()) << oWindow.statusText().toStdString();
+    const QList<sAnalysisBase>& lst = oWindow.view()->getAnalysisParams();
+    ASSERT_EQ(lst.size(), 1);
+    const CHXResultIndex oIndex(sequence("MOUSE1") + QStringLiteral("/XML"), CHXResultIndex::tomographyKind(QStringLiteral("BTOM")));
+    QString strError;
+    for (const char* pszName : {"Day 1", "Day 2"})
+        ASSERT_TRUE(QFile::remove(oIndex.resultPath(QString::fromLatin1(pszName), strError))) << pszName;
+
+    hxtest::PostedLogEntries oLog;
+    const struct {
+        int nRow;
+        QString strBox;
+        long nLevel;
+        QString strLogged;
+    } cases[] = {
+        {0, QStringLiteral("Day 1  is already loaded"), 2, QStringLiteral("Day 1  is already loaded")},
+        {1, QStringLiteral("Unable to load analysis data"), 1, QStringLiteral("Unable to read analysis data.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nRow);
+        oBoxes.lstTexts.clear();
+        oLog.clear();
+        oWindow.resultList()->clearSelection();
+        oWindow.resultList()->item(c.nRow)->setSelected(true);
+        EXPECT_FALSE(oWindow.loadSelectedResults());
+        EXPECT_EQ(oBoxes.lstTexts, QStringList{c.strBox});
+        EXPECT_EQ(oLog.count(c.strLogged, c.nLevel), 1);
+        EXPECT_EQ(oLog.count(QStringLiteral("No result file exist for this result: Day %1").arg(c.nRow + 1), 3), 0);
+        EXPECT_EQ(lst.size(), 1);
+    }
+}
+
 TEST_F(StudyFixture, Window_KindListItemsAndSelectionChange_ListTheResultsAndEnableLoad)
 {
     ASSERT_TRUE(oWriter.save(sequence("MOUSE1"), "BTOM", "Day 1", CResultWriter::layer(4, 1.0f, 10.0f, 0.0f), 0.4f));
@@ -492,13 +608,19 @@ TEST(LongStudyPlugin, PluginFile_LoadedAsTheProgramDoes_OpensOneWindow)
         EXPECT_EQ(pForm->m_pLoadButton, pShown->findChild<QPushButton*>(QStringLiteral("m_pLoadButton")));
     }
 
-    // The host's copy request reaches the window by its name in any letter case, nothing else.
+    // The host's copy request reaches the shown window by its name in any letter case, nothing
+    // else; a hidden window copies nothing.
+    ASSERT_TRUE(lstAdded.first()->isVisible());
     QApplication::clipboard()->clear();
     QMetaObject::invokeMethod(pRoot, "onSignalCopyToClipboard", Q_ARG(QString, QStringLiteral("LONGITUDINAL STUDY")));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     QApplication::clipboard()->clear();
     QMetaObject::invokeMethod(pRoot, "onSignalCopyToClipboard", Q_ARG(QString, QStringLiteral("Image Overlay")));
     EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+    lstAdded.first()->hide();
+    QMetaObject::invokeMethod(pRoot, "onSignalCopyToClipboard", Q_ARG(QString, QStringLiteral("Longitudinal Study")));
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+    lstAdded.first()->show();
     // Unknown sequences are not collected.
     QMetaObject::invokeMethod(pRoot, "onSignalSequenceAdded", Q_ARG(CHXSSequenceDataset*, nullptr));
     QWidget* pWindow = lstAdded.first();
