@@ -10,6 +10,8 @@
 #include "readers/CVolumeTiff.h"
 #include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
+#include "palette/CHXVolumeVizPalette.h"
+#include "rendering/CGLVolume.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxdicom/writer/CDcmtkWriter.h"
@@ -39,6 +41,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 #include <cmath>
 
@@ -526,6 +529,126 @@ TEST_F(Readers, LoadImages_FirstImageWithoutColumnsOrRows_FailsSayingWhich)
         CVolumeDicom later(nullptr);
         EXPECT_TRUE(later.loadImages({files[1], files[0]}, -1, -1, false));
         EXPECT_EQ(later.m_lstLoadedFiles, QStringList{files[1]});
+    }
+}
+
+TEST_F(Readers, LoadImages_SlicesOfOtherBitsStored_EachReadAtItsOwnDepthInItsPlace)
+{
+    // Series of five axial slices 2 mm apart, unsigned, whose slices differ in their bits stored:
+    // 12 among 16 (two bytes a sample either way), 8 among 16 (one byte against two), a narrow
+    // first slice, and a series shown inverted (MONOCHROME1). Every slice keeps its place, so
+    // the spacing stays even and nothing is missing between the slices; each is quantised over the
+    // range measured on the values it shows at its own depth.
+    struct Case {
+        const char* name;
+        std::vector<int> stored; ///< bits stored of each slice (16 allocated)
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"12 bits stored inside a 16-bit series", {16, 16, 12, 16, 16}, false},
+        {"8 bits stored inside a 16-bit series", {16, 16, 8, 16, 16}, false},
+        {"8 bits stored in the first slice", {8, 16, 16, 16, 16}, false},
+        {"8 bits stored inside an inverted series", {16, 16, 8, 16, 16}, true},
+    };
+    // Pixel i of slice k: 100 + 10·k + column (below 256, so every depth holds it), and the
+    // 16-bit slices add 1000.
+    const auto stored = [](const Case& c, int k, int i) { return (c.stored[size_t(k)] > 8 ? 1000 : 0) + 100 + 10 * k + i % 40; };
+    const auto shown = [&](const Case& c, int k, int i) {
+        const int v = stored(c, k, i);
+        if (!c.inverted)
+            return v;
+        return (c.stored[size_t(k)] > 8 ? 65535 : 255) - v;
+    };
+    int nCase = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        int nMin = std::numeric_limits<int>::max(), nMax = 0;
+        for (int k = 0; k < 5; ++k) {
+            CtSlice s = sized();
+            s.isSigned = false;
+            s.intercept = 0;
+            s.bitsStored = c.stored[size_t(k)];
+            s.photometric = c.inverted ? "MONOCHROME1" : "MONOCHROME2";
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            s.position = position.constData();
+            for (int i = 0; i < s.rows * s.columns; ++i) {
+                s.values.push_back(stored(c, k, i));
+                nMin = std::min(nMin, shown(c, k, i));
+                nMax = std::max(nMax, shown(c, k, i));
+            }
+            files << path(QString("bits%1_%2.dcm").arg(nCase).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++nCase;
+        // Listed out of order: the positions order them.
+        const QStringList listed{files[3], files[0], files[4], files[2], files[1]};
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(listed, -1, -1, false)) << messages.all().toStdString();
+        EXPECT_FALSE(messages.all().contains("skipped")) << messages.all().toStdString();
+        EXPECT_EQ(reader.m_lstLoadedFiles, files);
+        ASSERT_EQ(reader.m_nWidth, 40u);
+        ASSERT_EQ(reader.m_nHeight, 5u);
+        ASSERT_EQ(reader.m_nDepth, 20u);
+        EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, 2.0f);
+        EXPECT_EQ(reader.m_nMinValue, quint64(nMin));
+        EXPECT_EQ(reader.m_nMaxValue, quint64(nMax));
+        int nWrong = 0;
+        for (int k = 0; k < 5; ++k)
+            for (int row = 0; row < 20; ++row)
+                for (int column = 0; column < 40; ++column) {
+                    const int expected = quantizeValue(shown(c, k, row * 40 + column), nMin, nMax);
+                    if (axialVoxel(reader, k, row, column) != expected && ++nWrong <= 3)
+                        ADD_FAILURE() << "slice " << k << " row " << row << " column " << column << ": "
+                                      << axialVoxel(reader, k, row, column) << " instead of " << expected;
+                }
+        EXPECT_EQ(nWrong, 0);
+
+        // Dropped on the palette, the series loads whole into the sequence's volume.
+        PaletteSequence sequence(QStringLiteral("BITS%1_SEQ").arg(nCase));
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(sequence.get());
+        palette.onSequenceChanged(sequence.get());
+        ASSERT_TRUE(palette.onLoadVolumeData(listed, -1, -1)) << messages.all().toStdString();
+        CGLVolume* pNode = CHXVolumeVizPalette::volumeNode(sequence.get());
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getHeight(), 5);
+        EXPECT_EQ(palette.controls()->m_oFileList, files);
+    }
+}
+
+TEST_F(Readers, LoadImages_SamplesOfMoreThan32Bits_FailTheLoadAsNotCompatible)
+{
+    // A file of 64-bit samples ends the load wherever it stands in the series, with the text for
+    // a file that is not compatible; alone it ends the load with the same text.
+    QStringList files;
+    for (int k = 0; k < 3; ++k) {
+        CtSlice s = flat(100 * (k + 1), "0\\0\\0");
+        s.isSigned = false;
+        s.intercept = 0;
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        s.position = position.constData();
+        s.bits = k == 1 ? 64 : 16;
+        files << path(QString("deep64_%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(files.last(), s));
+    }
+    const struct {
+        const char* name;
+        QStringList files;
+    } cases[] = {
+        {"inside the series", files},
+        {"first in the list", {files[1], files[0], files[2]}},
+        {"alone", {files[1]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        EXPECT_FALSE(reader.loadImages(c.files, -1, -1, false));
+        EXPECT_TRUE(messages.all().contains("Unable to load volume. DICOM file not compatible."))
+            << messages.all().toStdString();
+        EXPECT_EQ(reader.m_pVolumeBuffer, nullptr);
     }
 }
 
