@@ -4,6 +4,7 @@
 #include "readers/RawVolumeHeader.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 
@@ -34,6 +35,26 @@ struct ProgressDialog {
     }
 };
 
+/// The normal cursor while the user is asked about the volume: the caller's wait cursor goes for
+/// the volume information dialog and comes back once the questions are over, on every way out.
+struct NormalCursorWhileAsking {
+    NormalCursorWhileAsking() : bWaitTaken(QApplication::overrideCursor() != nullptr)
+    {
+        if (bWaitTaken)
+            CHXUtilityFns::restoreCursor();
+    }
+    ~NormalCursorWhileAsking() { end(); }
+    NormalCursorWhileAsking(const NormalCursorWhileAsking&) = delete;
+    NormalCursorWhileAsking& operator=(const NormalCursorWhileAsking&) = delete;
+    void end()
+    {
+        if (bWaitTaken)
+            CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+        bWaitTaken = false;
+    }
+    bool bWaitTaken;
+};
+
 } // namespace
 
 CVolumeRaw::CVolumeRaw(QWidget* pParent) : m_pParentWidget(pParent) {}
@@ -54,6 +75,7 @@ void CVolumeRaw::addGroupElementValue(const QString& strName, const QString& str
 bool CVolumeRaw::loadImages(const char* pszPath)
 {
     const QString strPath = QFile::decodeName(pszPath ? pszPath : "");
+    NormalCursorWhileAsking oCursor;
     CVolumeInfoDialog dialog(m_pParentWidget, "Volume File Information", true, Qt::WindowFlags());
 
     // The header, read as bytes: its length is the bytes the file holds before the voxels.
@@ -123,6 +145,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
             return false;
         }
     }
+    oCursor.end();
 
     const float fSliceSpacing = dialog.sliceSpacing(), fRowSpacing = dialog.rowPixelSpacing(),
                 fColumnSpacing = dialog.colmPixelSpacing();
