@@ -400,10 +400,61 @@ TEST(RawVolume, Palette_InformationDialogUnderTheNormalCursorAndTheWaitCursorFor
         answer.stop();
         ASSERT_TRUE(answer.shown);
         EXPECT_FALSE(bCursorAtDialog) << "the wait cursor stayed over the dialog";
-        if (c.loads)
+        if (c.loads) {
             EXPECT_EQ(nPassCursor, int(Qt::WaitCursor));
+        }
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "a cursor was left behind";
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
+    }
+}
+
+// A header of any length past 65535 bytes is known by its true length and refused with that
+// reason before anything is asked or read as voxels; one of exactly 65535 bytes still loads.
+TEST(RawVolume, HeaderLongerThanTheLimit_RefusedWhateverItsLength)
+{
+    QTemporaryDir dir;
+    const QByteArray keys = "VolumeSize 20 20 2\nVoxelSize 8\nField Format u\n";
+    const QByteArray marker = "##\f\n";
+    const QByteArray voxels = QByteArray(400, '\x01') + QByteArray(400, '\x08');
+    /// A header of \a nLength bytes: the keys, comment lines and the marker.
+    const auto header = [&](int nLength) {
+        QByteArray h = keys;
+        const int nPad = nLength - keys.size() - marker.size();
+        for (int n = nPad; n > 0;) {
+            const int nLine = std::min(n, 100);
+            h += QByteArray(nLine - 1, 'c') + '\n';
+            n -= nLine;
+        }
+        return h + marker;
+    };
+    const struct {
+        int length;
+        bool loads;
+    } cases[] = {{65535, true}, {65536, false}, {65600, false}, {70000, false}, {1000000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const QByteArray h = header(c.length);
+        ASSERT_EQ(h.size(), c.length);
+        const SRawVolumeHeader read = headerOf(h + voxels);
+        EXPECT_TRUE(read.bMarker);
+        EXPECT_EQ(read.nOffset, c.length);
+        const QString path = dir.filePath(QStringLiteral("long%1.raw").arg(c.length));
+        ASSERT_TRUE(writeFile(path, h + voxels));
+        DialogAnswer answer;
+        answer.answer = [](CVolumeInfoDialog* d) { cancel(d); };
+        answer.arm();
+        volumefixtures::MessageCapture messages;
+        CVolumeRaw reader(nullptr);
+        EXPECT_EQ(reader.loadImages(QFile::encodeName(path).constData()), c.loads) << messages.all().toStdString();
+        answer.stop();
+        EXPECT_FALSE(answer.shown);
+        if (c.loads) {
+            EXPECT_EQ(reader.m_nMinValue, 1u);
+            EXPECT_EQ(reader.m_nMaxValue, 8u);
+        } else {
+            EXPECT_TRUE(messages.all().contains("Unable to load volume. The header is longer than 65535 bytes."))
+                << messages.all().toStdString();
+        }
     }
 }
