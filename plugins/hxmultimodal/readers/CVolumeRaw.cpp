@@ -201,14 +201,18 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     const qint64 nImageBytes = qint64(nPixels) * (b16 ? 2 : 1);
     std::vector<char> raw(static_cast<size_t>(nImageBytes));
     CILImage image;
+    // An image read whole, one the file ends inside, or one the image object cannot be set up for
+    // (no memory left).
+    enum class Read { Whole, Short, NoImage };
+    const QString strLowMemory = QStringLiteral("Very low memory encountered - unable to load volume data.");
     const auto readImage = [&](bool bCheck) {
         const qint64 n = oData.read(raw.data(), nImageBytes);
         if (bCheck && n != nImageBytes)
-            return false;
+            return Read::Short;
         if (n < nImageBytes)
             std::memset(raw.data() + std::max<qint64>(n, 0), 0, size_t(nImageBytes - std::max<qint64>(n, 0)));
         if (!image.InitWithType(b16 ? HXS_DT_UINT16 : HXS_DT_UINT8, long(m_nColumns), long(m_nRows)))
-            return false;
+            return Read::NoImage;
         if (b16) {
             auto* out = static_cast<quint16*>(image.get_data());
             for (quint64 i = 0; i < nPixels; ++i) {
@@ -221,7 +225,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
             for (quint64 i = 0; i < nPixels; ++i)
                 out[i] = bSigned ? quint8(int(qint8(raw[i])) + 128) : quint8(raw[i]);
         }
-        return true;
+        return Read::Whole;
     };
     const auto step = [&](quint32 n) {
         if (!progress.p->isVisible()) {
@@ -240,8 +244,9 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     for (quint32 n = 0; n < m_nDepth; ++n) {
         if (!step(n))
             return false;
-        if (!readImage(true)) {
-            logText(QStringLiteral("Unable to load volume. Insufficient volume data."), 3);
+        const Read eRead = readImage(true);
+        if (eRead != Read::Whole) {
+            logText(eRead == Read::Short ? QStringLiteral("Unable to load volume. Insufficient volume data.") : strLowMemory, 3);
             return false;
         }
         image.RefreshImageStats();
@@ -253,7 +258,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     const quint64 nSlice = m_nWidth * m_nHeight;
     m_pVolumeBuffer = new (std::nothrow) unsigned char[size_t(nSlice * m_nDepth)];
     if (!m_pVolumeBuffer) {
-        logText(QStringLiteral("Very low memory encountered - unable to load volume data."), 3);
+        logText(strLowMemory, 3);
         return false;
     }
     std::memset(m_pVolumeBuffer, 0, size_t(nSlice * m_nDepth));
@@ -274,8 +279,10 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     for (quint32 n = 0; n < m_nDepth; ++n) {
         if (!step(n))
             return false;
-        if (!readImage(false))
+        if (readImage(false) != Read::Whole) {
+            logText(strLowMemory, 3);
             return false;
+        }
         if (m_fResolutionFactor != 1.0f) {
             image.downSample(nScaledW, nScaledH, IL_RESAMPLE_BILINEAR);
             if (quint64(nScaledW) != m_nWidth || quint64(nScaledH) != m_nHeight)
