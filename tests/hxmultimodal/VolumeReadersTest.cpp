@@ -409,6 +409,74 @@ TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
     EXPECT_EQ(nothing.m_pVolumeBuffer, nullptr);
 }
 
+TEST_F(Readers, TiffPages_UnreadableOrOtherSize_KeepTheirPlaceAsBlankSlices)
+{
+    // A multi-page file of five pages: page 1 is bilevel (one bit a sample, which the image
+    // library does not read) and page 3 is of another size. Both keep their place in the range
+    // as blank slices, so the volume has a slice for every page; they play no part in the range.
+    struct Page {
+        int width, height, bits, value;
+    };
+    const Page pages[] = {{40, 20, 16, 100}, {40, 20, 1, 0}, {40, 20, 16, 300}, {30, 10, 16, 9000}, {40, 20, 16, 500}};
+    const QString file = path("pages.tif");
+    {
+        TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+        ASSERT_NE(t, nullptr);
+        for (const Page& p : pages) {
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(p.width));
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(p.height));
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(p.bits));
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+            for (int r = 0; r < p.height; ++r) {
+                std::vector<quint16> row(size_t(p.width), quint16(p.value));
+                std::vector<unsigned char> bits(size_t((p.width + 7) / 8), 0xAA);
+                void* pRow = p.bits == 16 ? static_cast<void*>(row.data()) : static_cast<void*>(bits.data());
+                ASSERT_EQ(TIFFWriteScanline(t, pRow, uint32_t(r), 0), 1);
+            }
+            ASSERT_EQ(TIFFWriteDirectory(t), 1);
+        }
+        TIFFClose(t);
+    }
+    const struct {
+        const char* name;
+        int first, last;
+        std::vector<int> values; ///< of each slice; 0: blank
+        quint64 min, max;
+    } cases[] = {
+        {"every page", -1, -1, {100, 0, 300, 0, 500}, 100, 500},
+        {"pages 1 to 4", 1, 4, {0, 300, 0, 500}, 300, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVolumeTiff reader(nullptr);
+        ASSERT_TRUE(reader.loadImages({file}, c.first, c.last));
+        const int nSlices = int(c.values.size());
+        ASSERT_EQ(reader.m_nWidth, 40u);
+        ASSERT_EQ(reader.m_nHeight, quint64(nSlices));
+        ASSERT_EQ(reader.m_nDepth, 20u);
+        EXPECT_EQ(reader.m_nMinValue, c.min);
+        EXPECT_EQ(reader.m_nMaxValue, c.max);
+        EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{file});
+        EXPECT_EQ(reader.getDataInfo().value("NumberOfFrames").strValue, QString::number(nSlices));
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], float(nSlices) * 0.1f);
+        for (int k = 0; k < nSlices; ++k)
+            for (int row : {0, 9, 19})
+                for (int column : {0, 29, 39}) {
+                    const int expected = c.values[size_t(k)] ? quantizeValue(c.values[size_t(k)], double(c.min), double(c.max)) : 0;
+                    EXPECT_EQ(axialVoxel(reader, k, row, column), expected) << "slice " << k << " row " << row << " column " << column;
+                }
+    }
+    // A range holding only the unreadable page has nothing to load.
+    MessageCapture messages;
+    CVolumeTiff nothing(nullptr);
+    EXPECT_FALSE(nothing.loadImages({file}, 1, 1));
+    EXPECT_TRUE(messages.all().contains("Unable to load volume. TIFF file not compatible.")) << messages.all().toStdString();
+}
+
 TEST_F(Readers, TiffStack_FileChangedAfterTheScan_StaysInTheListAsAnEmptySlice)
 {
     // The second file is replaced by an image of another size once the scan is over: its slice
