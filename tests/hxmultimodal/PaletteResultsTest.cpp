@@ -339,6 +339,65 @@ TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
     EXPECT_TRUE(f.palette->statusHint().isEmpty());
 }
 
+// Renaming when the index is gone or cannot be read: the log says the result database could not
+// be loaded, the box and the hint that the result could not be renamed; the index stays as it was.
+TEST(PaletteResults, Rename_IndexMissingOrUnreadable_ReportedAsARenameThatFailed)
+{
+    const struct {
+        const char* name;
+        bool remove; ///< the index is removed; otherwise its head line loses its colon
+    } cases[] = {{"index missing", true}, {"index that cannot be read", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+        BoxAnswerer yes(true);
+        ASSERT_TRUE(f.saveAs("First"));
+        f.palette->resultsTabControl()->setResultModifiedFlag(false);
+        f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+        const int nFirst = f.palette->m_pSavedResultsCB->findText("First");
+        ASSERT_GE(nFirst, 0);
+        const QString strIndex = f.xml() + "/MULTIMODALITY.txt";
+        QByteArray oBroken;
+        if (c.remove) {
+            ASSERT_TRUE(QFile::remove(strIndex));
+        } else {
+            QFile index(strIndex);
+            ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = index.readAll().split('\n');
+            index.close();
+            bool bHead = false;
+            for (QByteArray& line : lines)
+                if (!bHead && line.startsWith("***")) {
+                    line.replace(':', "");
+                    bHead = true;
+                }
+            ASSERT_TRUE(bHead);
+            oBroken = lines.join('\n');
+            ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(index.write(oBroken), oBroken.size());
+            index.close();
+            ASSERT_TRUE(f.index().isEmpty()) << "the index still loads";
+        }
+        yes.texts.clear();
+        hxtest::PostedLogEntries oLog;
+        f.palette->m_pSavedResultsCB->setCurrentIndex(nFirst);
+        typeResultName(*f.palette, "Renamed");
+        EXPECT_EQ(yes.texts, QStringList{QStringLiteral("Unable to rename 3D Multi-Modality result.")});
+        EXPECT_TRUE(oLog.contains(QStringLiteral("Unable to load result database file"), 1));
+        for (const auto& e : oLog.entries())
+            EXPECT_FALSE(e.second.contains("MULTIMODALITY.txt") || e.second.contains("analysis data")) << e.second.toStdString();
+        EXPECT_EQ(f.palette->statusHint(), "Unable to rename 3D Multi-Modality result.");
+        if (c.remove) {
+            EXPECT_FALSE(QFileInfo::exists(strIndex));
+        } else {
+            QFile index(strIndex);
+            ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+            EXPECT_EQ(index.readAll(), oBroken);
+        }
+    }
+}
+
 // A name the index would read back as another one is refused at saving and at renaming, with the
 // character named; the index and the results folder stay as they were.
 TEST(PaletteResults, RefusedNames_SaveAndRenameRefusedWithTheCharacterNamed)

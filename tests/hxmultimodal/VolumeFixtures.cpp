@@ -92,18 +92,27 @@ bool writeCt(const QString& path, const CtSlice& s)
     ds->putAndInsertString(DCM_PhotometricInterpretation, s.photometric);
     ds->putAndInsertUint16(DCM_Rows, Uint16(s.rows));
     ds->putAndInsertUint16(DCM_Columns, Uint16(s.columns));
-    if (s.bits != 16 && s.bits != 32)
+    if (s.bits != 16 && s.bits != 32 && s.bits != 64)
         return false;
+    const int nStored = s.bitsStored > 0 ? s.bitsStored : s.bits;
     ds->putAndInsertUint16(DCM_BitsAllocated, Uint16(s.bits));
-    ds->putAndInsertUint16(DCM_BitsStored, Uint16(s.bits));
-    ds->putAndInsertUint16(DCM_HighBit, Uint16(s.bits - 1));
+    ds->putAndInsertUint16(DCM_BitsStored, Uint16(nStored));
+    ds->putAndInsertUint16(DCM_HighBit, Uint16(nStored - 1));
     ds->putAndInsertUint16(DCM_PixelRepresentation, s.isSigned ? 1 : 0);
     if (s.frames > 1)
         ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(s.frames).constData());
     const size_t count = size_t(s.rows) * size_t(s.columns) * size_t(s.frames);
     if (s.values.size() != count)
         return false;
-    if (s.bits == 32) {
+    if (s.bits == 64) {
+        // 64-bit samples go in as bytes of the host's (little-endian) order, as OW data.
+        std::vector<Uint64> words(count);
+        for (size_t i = 0; i < count; ++i)
+            words[i] = Uint64(s.values[i]);
+        if (ds->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(words.data()),
+                                       static_cast<unsigned long>(count * 8)).bad())
+            return false;
+    } else if (s.bits == 32) {
         // 32-bit samples go in as bytes of the host's (little-endian) order, as OW data.
         std::vector<Uint32> words(count);
         for (size_t i = 0; i < count; ++i)

@@ -36,7 +36,8 @@ struct CtSlice {
     const char* imageType = nullptr;       ///< Image Type, e.g. "ORIGINAL\\PRIMARY\\SAGITTAL"
     const char* sliceLocation = nullptr;   ///< Slice Location
     const char* patientPosition = nullptr; ///< Patient Position, e.g. "FFS"
-    int bits = 16;           ///< bits allocated and stored per sample: 16 or 32
+    int bits = 16;           ///< bits allocated per sample: 16, 32 or 64
+    int bitsStored = 0;      ///< bits stored per sample; 0: all the bits allocated
     /// Implementation Version Name of the meta header (e.g. "HXS3D_2.0" for a file of this
     /// system's own export); null: the one DCMTK writes.
     const char* implementationVersion = nullptr;

@@ -10,6 +10,8 @@
 #include "readers/CVolumeTiff.h"
 #include "readers/VolumeAutoHist.h"
 #include "readers/VolumeQuantize.h"
+#include "palette/CHXVolumeVizPalette.h"
+#include "rendering/CGLVolume.h"
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxdicom/writer/CDcmtkWriter.h"
@@ -39,6 +41,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <limits>
 #include <tuple>
 #include <cmath>
 
@@ -406,6 +409,74 @@ TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
     EXPECT_EQ(nothing.m_pVolumeBuffer, nullptr);
 }
 
+TEST_F(Readers, TiffPages_UnreadableOrOtherSize_KeepTheirPlaceAsBlankSlices)
+{
+    // A multi-page file of five pages: page 1 is bilevel (one bit a sample, which the image
+    // library does not read) and page 3 is of another size. Both keep their place in the range
+    // as blank slices, so the volume has a slice for every page; they play no part in the range.
+    struct Page {
+        int width, height, bits, value;
+    };
+    const Page pages[] = {{40, 20, 16, 100}, {40, 20, 1, 0}, {40, 20, 16, 300}, {30, 10, 16, 9000}, {40, 20, 16, 500}};
+    const QString file = path("pages.tif");
+    {
+        TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+        ASSERT_NE(t, nullptr);
+        for (const Page& p : pages) {
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(p.width));
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(p.height));
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(p.bits));
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+            for (int r = 0; r < p.height; ++r) {
+                std::vector<quint16> row(size_t(p.width), quint16(p.value));
+                std::vector<unsigned char> bits(size_t((p.width + 7) / 8), 0xAA);
+                void* pRow = p.bits == 16 ? static_cast<void*>(row.data()) : static_cast<void*>(bits.data());
+                ASSERT_EQ(TIFFWriteScanline(t, pRow, uint32_t(r), 0), 1);
+            }
+            ASSERT_EQ(TIFFWriteDirectory(t), 1);
+        }
+        TIFFClose(t);
+    }
+    const struct {
+        const char* name;
+        int first, last;
+        std::vector<int> values; ///< of each slice; 0: blank
+        quint64 min, max;
+    } cases[] = {
+        {"every page", -1, -1, {100, 0, 300, 0, 500}, 100, 500},
+        {"pages 1 to 4", 1, 4, {0, 300, 0, 500}, 300, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVolumeTiff reader(nullptr);
+        ASSERT_TRUE(reader.loadImages({file}, c.first, c.last));
+        const int nSlices = int(c.values.size());
+        ASSERT_EQ(reader.m_nWidth, 40u);
+        ASSERT_EQ(reader.m_nHeight, quint64(nSlices));
+        ASSERT_EQ(reader.m_nDepth, 20u);
+        EXPECT_EQ(reader.m_nMinValue, c.min);
+        EXPECT_EQ(reader.m_nMaxValue, c.max);
+        EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{file});
+        EXPECT_EQ(reader.getDataInfo().value("NumberOfFrames").strValue, QString::number(nSlices));
+        EXPECT_FLOAT_EQ(reader.m_fVolumeSize[2], float(nSlices) * 0.1f);
+        for (int k = 0; k < nSlices; ++k)
+            for (int row : {0, 9, 19})
+                for (int column : {0, 29, 39}) {
+                    const int expected = c.values[size_t(k)] ? quantizeValue(c.values[size_t(k)], double(c.min), double(c.max)) : 0;
+                    EXPECT_EQ(axialVoxel(reader, k, row, column), expected) << "slice " << k << " row " << row << " column " << column;
+                }
+    }
+    // A range holding only the unreadable page has nothing to load.
+    MessageCapture messages;
+    CVolumeTiff nothing(nullptr);
+    EXPECT_FALSE(nothing.loadImages({file}, 1, 1));
+    EXPECT_TRUE(messages.all().contains("Unable to load volume. TIFF file not compatible.")) << messages.all().toStdString();
+}
+
 TEST_F(Readers, TiffStack_FileChangedAfterTheScan_StaysInTheListAsAnEmptySlice)
 {
     // The second file is replaced by an image of another size once the scan is over: its slice
@@ -526,6 +597,126 @@ TEST_F(Readers, LoadImages_FirstImageWithoutColumnsOrRows_FailsSayingWhich)
         CVolumeDicom later(nullptr);
         EXPECT_TRUE(later.loadImages({files[1], files[0]}, -1, -1, false));
         EXPECT_EQ(later.m_lstLoadedFiles, QStringList{files[1]});
+    }
+}
+
+TEST_F(Readers, LoadImages_SlicesOfOtherBitsStored_EachReadAtItsOwnDepthInItsPlace)
+{
+    // Series of five axial slices 2 mm apart, unsigned, whose slices differ in their bits stored:
+    // 12 among 16 (two bytes a sample either way), 8 among 16 (one byte against two), a narrow
+    // first slice, and a series shown inverted (MONOCHROME1). Every slice keeps its place, so
+    // the spacing stays even and nothing is missing between the slices; each is quantised over the
+    // range measured on the values it shows at its own depth.
+    struct Case {
+        const char* name;
+        std::vector<int> stored; ///< bits stored of each slice (16 allocated)
+        bool inverted;
+    };
+    const Case cases[] = {
+        {"12 bits stored inside a 16-bit series", {16, 16, 12, 16, 16}, false},
+        {"8 bits stored inside a 16-bit series", {16, 16, 8, 16, 16}, false},
+        {"8 bits stored in the first slice", {8, 16, 16, 16, 16}, false},
+        {"8 bits stored inside an inverted series", {16, 16, 8, 16, 16}, true},
+    };
+    // Pixel i of slice k: 100 + 10·k + column (below 256, so every depth holds it), and the
+    // 16-bit slices add 1000.
+    const auto stored = [](const Case& c, int k, int i) { return (c.stored[size_t(k)] > 8 ? 1000 : 0) + 100 + 10 * k + i % 40; };
+    const auto shown = [&](const Case& c, int k, int i) {
+        const int v = stored(c, k, i);
+        if (!c.inverted)
+            return v;
+        return (c.stored[size_t(k)] > 8 ? 65535 : 255) - v;
+    };
+    int nCase = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        int nMin = std::numeric_limits<int>::max(), nMax = 0;
+        for (int k = 0; k < 5; ++k) {
+            CtSlice s = sized();
+            s.isSigned = false;
+            s.intercept = 0;
+            s.bitsStored = c.stored[size_t(k)];
+            s.photometric = c.inverted ? "MONOCHROME1" : "MONOCHROME2";
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            s.position = position.constData();
+            for (int i = 0; i < s.rows * s.columns; ++i) {
+                s.values.push_back(stored(c, k, i));
+                nMin = std::min(nMin, shown(c, k, i));
+                nMax = std::max(nMax, shown(c, k, i));
+            }
+            files << path(QString("bits%1_%2.dcm").arg(nCase).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++nCase;
+        // Listed out of order: the positions order them.
+        const QStringList listed{files[3], files[0], files[4], files[2], files[1]};
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(listed, -1, -1, false)) << messages.all().toStdString();
+        EXPECT_FALSE(messages.all().contains("skipped")) << messages.all().toStdString();
+        EXPECT_EQ(reader.m_lstLoadedFiles, files);
+        ASSERT_EQ(reader.m_nWidth, 40u);
+        ASSERT_EQ(reader.m_nHeight, 5u);
+        ASSERT_EQ(reader.m_nDepth, 20u);
+        EXPECT_FLOAT_EQ(reader.m_fSliceSpacing, 2.0f);
+        EXPECT_EQ(reader.m_nMinValue, quint64(nMin));
+        EXPECT_EQ(reader.m_nMaxValue, quint64(nMax));
+        int nWrong = 0;
+        for (int k = 0; k < 5; ++k)
+            for (int row = 0; row < 20; ++row)
+                for (int column = 0; column < 40; ++column) {
+                    const int expected = quantizeValue(shown(c, k, row * 40 + column), nMin, nMax);
+                    if (axialVoxel(reader, k, row, column) != expected && ++nWrong <= 3)
+                        ADD_FAILURE() << "slice " << k << " row " << row << " column " << column << ": "
+                                      << axialVoxel(reader, k, row, column) << " instead of " << expected;
+                }
+        EXPECT_EQ(nWrong, 0);
+
+        // Dropped on the palette, the series loads whole into the sequence's volume.
+        PaletteSequence sequence(QStringLiteral("BITS%1_SEQ").arg(nCase));
+        CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.onSequenceAdded(sequence.get());
+        palette.onSequenceChanged(sequence.get());
+        ASSERT_TRUE(palette.onLoadVolumeData(listed, -1, -1)) << messages.all().toStdString();
+        CGLVolume* pNode = CHXVolumeVizPalette::volumeNode(sequence.get());
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getHeight(), 5);
+        EXPECT_EQ(palette.controls()->m_oFileList, files);
+    }
+}
+
+TEST_F(Readers, LoadImages_SamplesOfMoreThan32Bits_FailTheLoadAsNotCompatible)
+{
+    // A file of 64-bit samples ends the load wherever it stands in the series, with the text for
+    // a file that is not compatible; alone it ends the load with the same text.
+    QStringList files;
+    for (int k = 0; k < 3; ++k) {
+        CtSlice s = flat(100 * (k + 1), "0\\0\\0");
+        s.isSigned = false;
+        s.intercept = 0;
+        const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+        s.position = position.constData();
+        s.bits = k == 1 ? 64 : 16;
+        files << path(QString("deep64_%1.dcm").arg(k));
+        ASSERT_TRUE(writeCt(files.last(), s));
+    }
+    const struct {
+        const char* name;
+        QStringList files;
+    } cases[] = {
+        {"inside the series", files},
+        {"first in the list", {files[1], files[0], files[2]}},
+        {"alone", {files[1]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageCapture messages;
+        CVolumeDicom reader(nullptr);
+        EXPECT_FALSE(reader.loadImages(c.files, -1, -1, false));
+        EXPECT_TRUE(messages.all().contains("Unable to load volume. DICOM file not compatible."))
+            << messages.all().toStdString();
+        EXPECT_EQ(reader.m_pVolumeBuffer, nullptr);
     }
 }
 

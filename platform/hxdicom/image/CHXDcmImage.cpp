@@ -210,7 +210,7 @@ bool CHXDcmImage::isDICOM(const QString& path)
     return ds && ds->tagExistsWithValue(DCM_Rows) && ds->tagExistsWithValue(DCM_Columns);
 }
 
-bool CHXDcmImage::readSizeTags(const QString& path, bool* pHasColumns, bool* pHasRows)
+bool CHXDcmImage::readSizeTags(const QString& path, bool* pHasColumns, bool* pHasRows, int* pBits)
 {
     hxdicom_p::ensureDcmtk();
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -225,6 +225,12 @@ bool CHXDcmImage::readSizeTags(const QString& path, bool* pHasColumns, bool* pHa
         *pHasColumns = ds->tagExists(DCM_Columns);
     if (pHasRows)
         *pHasRows = ds->tagExists(DCM_Rows);
+    if (pBits) {
+        Uint16 nStored = 0, nAllocated = 0;
+        ds->findAndGetUint16(DCM_BitsStored, nStored);
+        ds->findAndGetUint16(DCM_BitsAllocated, nAllocated);
+        *pBits = nStored > 0 ? int(nStored) : int(nAllocated);
+    }
     return true;
 }
 

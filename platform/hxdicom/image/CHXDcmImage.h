@@ -43,9 +43,10 @@ public:
     /// A byte path would be taken for a text in the local encoding: paths are QString.
     static bool isDICOM(const char* path) = delete;
     /// Reads the header of the file at \a path (up to the pixel data, with the size checks every
-    /// load here makes, also for a deflated data set) and tells whether it holds Columns and Rows.
-    /// False when the file is not DICOM or cannot be read within those checks.
-    static bool readSizeTags(const QString& path, bool* pHasColumns, bool* pHasRows);
+    /// load here makes, also for a deflated data set) and tells whether it holds Columns and Rows,
+    /// and, when \a pBits is given, the bits a sample holds: Bits Stored, else Bits Allocated (0
+    /// without either). False when the file is not DICOM or cannot be read within those checks.
+    static bool readSizeTags(const QString& path, bool* pHasColumns, bool* pHasRows, int* pBits = nullptr);
 
     /// Loads one file; true when it holds at least one readable grey frame description. A failed
     /// load leaves the object empty.

@@ -110,7 +110,8 @@ QString CHXVolumeVizPalette::getSearchPath(QString path)
 
 QString CHXVolumeVizPalette::SearchFolder(QString path, QString searchFolder)
 {
-    // Links are not followed, every folder is looked at once and the depth is bounded.
+    // Links to folders are followed like folders; every folder, reached directly or through a
+    // link, is looked at once, which ends link loops. The depth is that of the tree.
     QSet<QString> visited;
     return searchBelow(path, searchFolder, visited);
 }

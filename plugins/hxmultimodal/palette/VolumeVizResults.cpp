@@ -924,7 +924,8 @@ bool CHXVolumeVizPalette::renameSelectedResult()
     CHXSSequenceDataset* pSequence = m_pSeqDataset.data();
     const QString strXml = xmlFolderOf(pSequence);
     const CHXResultIndex oResults = resultIndex(strXml);
-    if (!pSequence || strXml.isEmpty() || !QFileInfo(oResults.indexPath()).isFile()) {
+    // An index that is missing or cannot be read is reported alike, before anything is renamed.
+    if (!pSequence || strXml.isEmpty() || !oResults.indexReadable()) {
         logEntry(QStringLiteral("Unable to load result database file"), 1);
         infoBox(this, QStringLiteral("Unable to rename 3D Multi-Modality result."));
         return false;

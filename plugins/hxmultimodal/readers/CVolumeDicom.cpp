@@ -103,21 +103,29 @@ struct Slice {
     double point[3] = {0, 0, 0}; ///< Image Position (Patient)
     double position = 0;         ///< along the slice direction
     bool hasPosition = false;
+    int bytes = 0;               ///< of one sample as the image class gives it
 };
 
-/// For a file the DICOM image class refuses: when it is DICOM but lacks the image's Columns or
-/// Rows, the text that ends the load; empty otherwise (not DICOM, or refused for another reason).
-QString missingSizeText(const QString& path)
+/// For a file the DICOM image class refuses, the text that ends the load; empty when the file is
+/// only skipped (not DICOM, or refused for another reason). A DICOM image without its Columns or
+/// Rows ends the load when it would be the first slice (\a bFirst); one whose samples hold more
+/// than 32 bits ends it wherever it stands, as no slice of it can be read.
+QString refusalText(const QString& path, bool bFirst)
 {
     // The header only, read with the DICOM layer's size checks: a deflated data set can declare
     // values far longer than the file, which a plain read would allocate.
     bool bColumns = false, bRows = false;
-    if (!CHXDcmImage::readSizeTags(path, &bColumns, &bRows))
+    int nBits = 0;
+    if (!CHXDcmImage::readSizeTags(path, &bColumns, &bRows, &nBits))
         return QString();
-    if (!bColumns)
-        return QStringLiteral("Loading aborted. Unable to find Column information.");
-    if (!bRows)
-        return QStringLiteral("Loading aborted. Unable to find Row information.");
+    if (!bColumns || !bRows) {
+        if (!bFirst)
+            return QString();
+        return !bColumns ? QStringLiteral("Loading aborted. Unable to find Column information.")
+                         : QStringLiteral("Loading aborted. Unable to find Row information.");
+    }
+    if (nBits > 32)
+        return QStringLiteral("Unable to load volume. DICOM file not compatible.");
     return QString();
 }
 
@@ -307,11 +315,10 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         const bool bFirst = slices.empty();
         auto image = std::make_unique<CHXDcmImage>();
         if (!image->LoadFromDICOMFile(path)) {
-            // A DICOM image without its size fails the load when it would be the first slice.
-            const QString strMissing = bFirst ? missingSizeText(path) : QString();
-            if (!strMissing.isEmpty()) {
+            const QString strRefusal = refusalText(path, bFirst);
+            if (!strRefusal.isEmpty()) {
                 progress.close();
-                logError(strMissing);
+                logError(strRefusal);
                 return false;
             }
             logWarning(QStringLiteral("DICOM volume: %1 is not a readable DICOM image - skipped.").arg(path));
@@ -327,9 +334,10 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
             logWarning(QStringLiteral("DICOM volume: %1 is not a grey-scale image - skipped.").arg(path));
             continue;
         }
-        if (!bFirst && (quint64(image->getHeight()) != m_nRows || quint64(image->getWidth()) != m_nColumns ||
-                        image->getActualDepth() != nBits)) {
-            logWarning(QStringLiteral("DICOM volume: %1 differs in size or depth from the first image - skipped.").arg(path));
+        // Slices of one series may differ in their bits stored (12 and 16, say) and in the bytes
+        // a sample takes: each is read at its own depth and the block is written from the widest.
+        if (!bFirst && (quint64(image->getHeight()) != m_nRows || quint64(image->getWidth()) != m_nColumns)) {
+            logWarning(QStringLiteral("DICOM volume: %1 differs in size from the first image - skipped.").arg(path));
             continue;
         }
         // The range of the values as shown, unless the whole bit range is asked for; the file's
@@ -357,8 +365,6 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
             m_nColumns = quint64(image->getWidth());
             m_nWidth = m_nColumns;
             m_nHeight = m_nRows;
-            nBits = image->getActualDepth();
-            nBytes = image->getBytesPerSample();
             m_strSliceOrientation = image->getTagValue("0008", "0008").split(QLatin1Char('\\')).value(2).trimmed();
             orientation = numbers(image->getTagValue("0020", "0037"));
             if (orientation.size() != 6)
@@ -378,7 +384,10 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         }
         nMin = nSliceMin;
         nMax = nSliceMax;
+        nBits = std::max(nBits, image->getActualDepth());
+        nBytes = std::max(nBytes, image->getBytesPerSample());
         Slice slice;
+        slice.bytes = image->getBytesPerSample();
         const QVector<double> position = numbers(image->getTagValue("0020", "0032"));
         if (position.size() == 3) {
             std::copy(position.begin(), position.end(), slice.point);
@@ -493,15 +502,36 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
 
     progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
     // One frame is held at a time: the previous file's buffers go back before the next is read.
+    // A slice of narrower samples than the block's is widened; shown inverted, it keeps the
+    // values it shows at its own depth, which its range was measured on.
     size_t nHeld = nDepth;
+    std::vector<quint16> wide16;
+    std::vector<quint32> wide32;
+    const size_t nPlane = size_t(m_nColumns) * size_t(m_nRows);
+    const quint64 nBlockTop = (quint64(1) << (8 * nBytes)) - 1;
     auto frame = [&](size_t z) -> const void* {
         if (nHeld < nDepth && nHeld != z)
             slices[nHeld].image->releaseFrameBuffers();
         nHeld = z;
         const void* data = slices[z].image->get_data(1);
-        if (!data)
+        if (!data) {
             logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(slices[z].path));
-        return data;
+            return nullptr;
+        }
+        const int nSliceBytes = slices[z].bytes;
+        if (nSliceBytes >= nBytes)
+            return data;
+        const quint64 nShift = m_bInverted ? nBlockTop - ((quint64(1) << (8 * nSliceBytes)) - 1) : 0;
+        if (nBytes == 2) {
+            wide16.resize(nPlane);
+            for (size_t i = 0; i < nPlane; ++i)
+                wide16[i] = quint16(valueAt(data, nSliceBytes, i) + nShift);
+            return wide16.data();
+        }
+        wide32.resize(nPlane);
+        for (size_t i = 0; i < nPlane; ++i)
+            wide32[i] = quint32(valueAt(data, nSliceBytes, i) + nShift);
+        return wide32.data();
     };
     const auto activity = [&](size_t z) { return shortened(slices[z].path); };
     if (!writeVolume(frame, nDepth, nBytes, nAxis, progress, activity, QLatin1String(kLoadAborted)))
@@ -520,8 +550,8 @@ bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int
         return false;
     CHXDcmImage image;
     if (!image.LoadFromDICOMFile(file)) {
-        const QString strMissing = missingSizeText(file);
-        logError(strMissing.isEmpty() ? QStringLiteral("Unable to load volume. DICOM file not compatible.") : strMissing);
+        const QString strRefusal = refusalText(file, true);
+        logError(strRefusal.isEmpty() ? QStringLiteral("Unable to load volume. DICOM file not compatible.") : strRefusal);
         return false;
     }
     if (!isMonochrome(image.getPhotometricInterpretation())) {

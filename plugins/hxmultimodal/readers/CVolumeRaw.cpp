@@ -4,6 +4,7 @@
 #include "readers/RawVolumeHeader.h"
 
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 
@@ -34,6 +35,26 @@ struct ProgressDialog {
     }
 };
 
+/// The normal cursor while the user is asked about the volume: the caller's wait cursor goes for
+/// the volume information dialog and comes back once the questions are over, on every way out.
+struct NormalCursorWhileAsking {
+    NormalCursorWhileAsking() : bWaitTaken(QApplication::overrideCursor() != nullptr)
+    {
+        if (bWaitTaken)
+            CHXUtilityFns::restoreCursor();
+    }
+    ~NormalCursorWhileAsking() { end(); }
+    NormalCursorWhileAsking(const NormalCursorWhileAsking&) = delete;
+    NormalCursorWhileAsking& operator=(const NormalCursorWhileAsking&) = delete;
+    void end()
+    {
+        if (bWaitTaken)
+            CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+        bWaitTaken = false;
+    }
+    bool bWaitTaken;
+};
+
 } // namespace
 
 CVolumeRaw::CVolumeRaw(QWidget* pParent) : m_pParentWidget(pParent) {}
@@ -54,6 +75,7 @@ void CVolumeRaw::addGroupElementValue(const QString& strName, const QString& str
 bool CVolumeRaw::loadImages(const char* pszPath)
 {
     const QString strPath = QFile::decodeName(pszPath ? pszPath : "");
+    NormalCursorWhileAsking oCursor;
     CVolumeInfoDialog dialog(m_pParentWidget, "Volume File Information", true, Qt::WindowFlags());
 
     // The header, read as bytes: its length is the bytes the file holds before the voxels.
@@ -123,6 +145,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
             return false;
         }
     }
+    oCursor.end();
 
     const float fSliceSpacing = dialog.sliceSpacing(), fRowSpacing = dialog.rowPixelSpacing(),
                 fColumnSpacing = dialog.colmPixelSpacing();
@@ -178,14 +201,18 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     const qint64 nImageBytes = qint64(nPixels) * (b16 ? 2 : 1);
     std::vector<char> raw(static_cast<size_t>(nImageBytes));
     CILImage image;
+    // An image read whole, one the file ends inside, or one the image object cannot be set up for
+    // (no memory left).
+    enum class Read { Whole, Short, NoImage };
+    const QString strLowMemory = QStringLiteral("Very low memory encountered - unable to load volume data.");
     const auto readImage = [&](bool bCheck) {
         const qint64 n = oData.read(raw.data(), nImageBytes);
         if (bCheck && n != nImageBytes)
-            return false;
+            return Read::Short;
         if (n < nImageBytes)
             std::memset(raw.data() + std::max<qint64>(n, 0), 0, size_t(nImageBytes - std::max<qint64>(n, 0)));
         if (!image.InitWithType(b16 ? HXS_DT_UINT16 : HXS_DT_UINT8, long(m_nColumns), long(m_nRows)))
-            return false;
+            return Read::NoImage;
         if (b16) {
             auto* out = static_cast<quint16*>(image.get_data());
             for (quint64 i = 0; i < nPixels; ++i) {
@@ -198,7 +225,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
             for (quint64 i = 0; i < nPixels; ++i)
                 out[i] = bSigned ? quint8(int(qint8(raw[i])) + 128) : quint8(raw[i]);
         }
-        return true;
+        return Read::Whole;
     };
     const auto step = [&](quint32 n) {
         if (!progress.p->isVisible()) {
@@ -217,8 +244,9 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     for (quint32 n = 0; n < m_nDepth; ++n) {
         if (!step(n))
             return false;
-        if (!readImage(true)) {
-            logText(QStringLiteral("Unable to load volume. Insufficient volume data."), 3);
+        const Read eRead = readImage(true);
+        if (eRead != Read::Whole) {
+            logText(eRead == Read::Short ? QStringLiteral("Unable to load volume. Insufficient volume data.") : strLowMemory, 3);
             return false;
         }
         image.RefreshImageStats();
@@ -230,7 +258,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     const quint64 nSlice = m_nWidth * m_nHeight;
     m_pVolumeBuffer = new (std::nothrow) unsigned char[size_t(nSlice * m_nDepth)];
     if (!m_pVolumeBuffer) {
-        logText(QStringLiteral("Very low memory encountered - unable to load volume data."), 3);
+        logText(strLowMemory, 3);
         return false;
     }
     std::memset(m_pVolumeBuffer, 0, size_t(nSlice * m_nDepth));
@@ -251,8 +279,10 @@ bool CVolumeRaw::loadImages(const char* pszPath)
     for (quint32 n = 0; n < m_nDepth; ++n) {
         if (!step(n))
             return false;
-        if (!readImage(false))
+        if (readImage(false) != Read::Whole) {
+            logText(strLowMemory, 3);
             return false;
+        }
         if (m_fResolutionFactor != 1.0f) {
             image.downSample(nScaledW, nScaledH, IL_RESAMPLE_BILINEAR);
             if (quint64(nScaledW) != m_nWidth || quint64(nScaledH) != m_nHeight)

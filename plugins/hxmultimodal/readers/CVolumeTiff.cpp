@@ -102,23 +102,33 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
         shortenFolderNameForDisplay(strShown);
         return strShown;
     };
-    // Scanning pass: the first readable image sets the size and the pixel size; images that
-    // cannot be read or have another size are left out. Pixels of every slice as doubles would
-    // double the memory: the slices are read twice, once for the range and once for the voxels.
+    // Scanning pass: the first readable image sets the size and the pixel size. Files of a list
+    // that cannot be read or have another size are left out; such a page of a multi-page file
+    // keeps its place in the range as a blank slice, so the volume keeps its depth. Pixels of
+    // every slice as doubles would double the memory: the slices are read twice, once for the
+    // range and once for the voxels.
     std::vector<std::pair<QString, int>> accepted;
+    std::vector<bool> blank; ///< per accepted slice: a page kept in its place without its pixels
+    bool bSized = false;
     double dMin = std::numeric_limits<double>::max(), dMax = std::numeric_limits<double>::lowest();
     for (size_t i = 0; i < slices.size(); ++i) {
         if (!progress.step(int(i), int(slices.size()), activity(slices[i]), strAborted))
             return false;
         CILImage image;
-        if (!image.LoadFromTIFFFile(slices[i].first, slices[i].second))
+        if (!image.LoadFromTIFFFile(slices[i].first, slices[i].second)) {
+            if (bPages) {
+                accepted.push_back(slices[i]);
+                blank.push_back(true);
+            }
             continue;
+        }
         if (image.isColorImage()) {
             progress.close();
             logError(strIncompatible);
             return false;
         }
-        if (accepted.empty()) {
+        if (!bSized) {
+            bSized = true;
             m_nColumns = quint64(image.getWidth());
             m_nRows = quint64(image.getHeight());
             // The pixel size from the first image's resolution tags, 0.1 mm without them.
@@ -127,14 +137,19 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
             m_fColumnPixelSpacing = fY > 0 ? fY : 0.1f;
             m_fSliceSpacing = m_fRowPixelSpacing;
         } else if (quint64(image.getWidth()) != m_nColumns || quint64(image.getHeight()) != m_nRows) {
+            if (bPages) {
+                accepted.push_back(slices[i]);
+                blank.push_back(true);
+            }
             continue;
         }
         image.RefreshImageStats();
         dMin = std::min(dMin, double(image.getMin()));
         dMax = std::max(dMax, double(image.getMax()));
         accepted.push_back(slices[i]);
+        blank.push_back(false);
     }
-    if (accepted.empty()) {
+    if (!bSized) {
         progress.close();
         logError(strIncompatible);
         return false;
@@ -195,6 +210,8 @@ bool CVolumeTiff::loadImages(const QStringList& files, int nFirst, int nLast)
             m_pVolumeBuffer = nullptr;
             return false;
         }
+        if (blank[y])
+            continue;
         CILImage image;
         // A file that changed since the scan leaves its slice at zero; it still holds its place
         // in the stack and in the list of files.

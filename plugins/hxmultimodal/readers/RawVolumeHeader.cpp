@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QStringList>
 
+#include <vector>
+
 namespace {
 
 const QByteArray kMarker = QByteArrayLiteral("##\f\n");
@@ -61,28 +63,37 @@ void readKey(const QString& strLine, SRawVolumeHeader& h)
 SRawVolumeHeader readRawVolumeHeader(QIODevice& device)
 {
     SRawVolumeHeader h;
+    // Lines longer than the buffer come in pieces; only a piece that begins a line can be the
+    // marker or a key line.
+    std::vector<char> buffer(size_t(kMaxRawHeader) + 2);
     qint64 nRead = 0;
-    bool bMarkerSeen = false;
-    while (nRead <= kMaxRawHeader + kMarker.size()) {
-        const QByteArray line = device.readLine(kMaxRawHeader + 2);
-        if (line.isEmpty())
+    bool bMarkerSeen = false, bLineStart = true;
+    for (;;) {
+        const qint64 n = device.readLine(buffer.data(), qint64(buffer.size()));
+        if (n <= 0)
             break;
-        nRead += line.size();
+        const QByteArray line = QByteArray::fromRawData(buffer.data(), int(n));
+        const bool bWhole = bLineStart;
+        bLineStart = line.endsWith('\n');
+        nRead += n;
         if (bMarkerSeen) {
             // A line "##" right after the marker keeps the header going.
-            if (isLine(line, kContinue)) {
+            if (bWhole && isLine(line, kContinue)) {
                 bMarkerSeen = false;
                 continue;
             }
             h.bMarker = true;
-            h.nOffset = nRead - line.size();
+            h.nOffset = nRead - n;
             return h;
         }
-        if (isLine(line, kMarker)) {
+        if (bWhole && isLine(line, kMarker)) {
             bMarkerSeen = true;
             continue;
         }
-        readKey(textOf(line), h);
+        // Keys are read within the longest header there may be; past it the search only looks for
+        // a marker, so that a longer header is known by its true length.
+        if (bWhole && nRead <= kMaxRawHeader + kMarker.size())
+            readKey(textOf(line), h);
     }
     if (bMarkerSeen) {
         // The marker was the last line: the voxels follow it.

@@ -24,8 +24,9 @@ struct SRawVolumeHeader {
 constexpr qint64 kMaxRawHeader = 65535;
 
 /// Reads the header from the start of \a device (opened for reading, binary): byte counts are
-/// the bytes in the file, carriage returns included. Only the first kMaxRawHeader bytes and the
-/// marker line are searched; a marker further on is not found.
+/// the bytes in the file, carriage returns included. Keys are read from the first kMaxRawHeader
+/// bytes; the marker is looked for up to the end of the file, so a longer header comes back with
+/// its true length (which a loader refuses) and a file without a marker with offset 0.
 SRawVolumeHeader readRawVolumeHeader(QIODevice& device);
 
 /// The largest width, height and slice count of a raw volume, as the volume information dialog

@@ -451,6 +451,7 @@ bool CVolumeSliceLayout::exportMovie(const QString& strFile, const QString& strS
     const bool bEncode = strLower == QLatin1String("mpg") || strLower == QLatin1String("mp4") ||
                          strLower == QLatin1String("mov");
     bool bAborted = false;
+    int nEncoded = 0;
     QSize oFrameSize, oMovieSize;
     for (int i = 0; i < n; ++i) {
         oProgress.setProgress(i * 100 / n);
@@ -470,6 +471,7 @@ bool CVolumeSliceLayout::exportMovie(const QString& strFile, const QString& strS
             oMovieSize = QSize(oFrameSize.width() + (oFrameSize.width() % 2), oFrameSize.height() +
                                                                                   (oFrameSize.height() % 2));
         } else if (oImage.size() != oFrameSize) {
+            // At the last frame the movie is complete without it.
             postLogEntry(QStringLiteral("Exported Frame dimension changed..."), 3);
             bAborted = i != n - 1;
             break;
@@ -484,11 +486,12 @@ bool CVolumeSliceLayout::exportMovie(const QString& strFile, const QString& strS
             break;
         }
         oEncoder.encodeImage(oImage.scaled(oMovieSize, Qt::KeepAspectRatioByExpanding, Qt::FastTransformation));
+        ++nEncoded;
     }
     const int nFrames = oEncoder.frameCount();
     const bool bClosed = oEncoder.close();
-    // Success only for a finished file that holds every frame.
-    if (!bAborted && bEncode && (!bClosed || nFrames != n || !oMovieFile.commit()))
+    // Success only for a finished file that holds every frame handed to the encoder.
+    if (!bAborted && bEncode && (!bClosed || nFrames != nEncoded || !oMovieFile.commit()))
         bAborted = true;
     if (bAborted) {
         postLogEntry(QStringLiteral("Exporting aborted..!"), 16);

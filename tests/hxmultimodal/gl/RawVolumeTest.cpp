@@ -345,3 +345,116 @@ TEST(RawVolume, Palette_ChoosesTheRawReaderByName)
     EXPECT_NEAR(tiffNode->getThickness().y, 0.1, 1e-6);
     EXPECT_NEAR(tiffNode->getThickness().z, 0.1, 1e-6);
 }
+
+// A raw file dropped on the palette, whose header leaves something to ask: the palette holds the
+// wait cursor for the load, the volume information dialog comes up under the normal cursor, and
+// the wait cursor is back for the passes and gone once the load is over, whatever the answer.
+TEST(RawVolume, Palette_InformationDialogUnderTheNormalCursorAndTheWaitCursorForThePasses)
+{
+    QTemporaryDir dir;
+    volumefixtures::PaletteSequence sequence(QStringLiteral("RAWCURSOR_SEQ"));
+    CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+    palette.onSequenceAdded(sequence.get());
+    palette.onSequenceChanged(sequence.get());
+    const QString partial = dir.filePath("partial.raw");
+    ASSERT_TRUE(writeFile(partial, "VolumeSize 20 20 2\nVoxelSize 8\n##\f\n" + QByteArray(400, '\x01') + QByteArray(400, '\x08')));
+    const QString bare = dir.filePath("bare.raw");
+    ASSERT_TRUE(writeFile(bare, QByteArray(20 * 40 * 2, '\x09')));
+    const struct {
+        const char* name;
+        QString file;
+        std::function<void(CVolumeInfoDialog*)> answer;
+        bool loads;
+    } cases[] = {
+        {"header without the Field line, OK", partial, ok, true},
+        {"no header, layout entered, OK", bare,
+         [](CVolumeInfoDialog* d) {
+             d->setVolumeWidth(20);
+             d->setVolumeHeight(40);
+             d->setNumberOfImages(2);
+             ok(d);
+         },
+         true},
+        {"header without the Field line, Cancel", partial, cancel, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool bCursorAtDialog = true;
+        DialogAnswer answer;
+        answer.answer = [&](CVolumeInfoDialog* d) {
+            bCursorAtDialog = QApplication::overrideCursor() != nullptr;
+            c.answer(d);
+        };
+        answer.arm();
+        // The cursor while the loading pass shows its progress.
+        int nPassCursor = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("CHXSProgressBar") && w->isVisible() && w->windowTitle() == "Loading volume data...")
+                    nPassCursor = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : 0;
+        });
+        watch.start(0);
+        EXPECT_EQ(palette.onLoadVolumeData({c.file}, -1, -1), c.loads);
+        watch.stop();
+        answer.stop();
+        ASSERT_TRUE(answer.shown);
+        EXPECT_FALSE(bCursorAtDialog) << "the wait cursor stayed over the dialog";
+        if (c.loads) {
+            EXPECT_EQ(nPassCursor, int(Qt::WaitCursor));
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "a cursor was left behind";
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+}
+
+// A header of any length past 65535 bytes is known by its true length and refused with that
+// reason before anything is asked or read as voxels; one of exactly 65535 bytes still loads.
+TEST(RawVolume, HeaderLongerThanTheLimit_RefusedWhateverItsLength)
+{
+    QTemporaryDir dir;
+    const QByteArray keys = "VolumeSize 20 20 2\nVoxelSize 8\nField Format u\n";
+    const QByteArray marker = "##\f\n";
+    const QByteArray voxels = QByteArray(400, '\x01') + QByteArray(400, '\x08');
+    /// A header of \a nLength bytes: the keys, comment lines and the marker.
+    const auto header = [&](int nLength) {
+        QByteArray h = keys;
+        const int nPad = nLength - keys.size() - marker.size();
+        for (int n = nPad; n > 0;) {
+            const int nLine = std::min(n, 100);
+            h += QByteArray(nLine - 1, 'c') + '\n';
+            n -= nLine;
+        }
+        return h + marker;
+    };
+    const struct {
+        int length;
+        bool loads;
+    } cases[] = {{65535, true}, {65536, false}, {65600, false}, {70000, false}, {1000000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const QByteArray h = header(c.length);
+        ASSERT_EQ(h.size(), c.length);
+        const SRawVolumeHeader read = headerOf(h + voxels);
+        EXPECT_TRUE(read.bMarker);
+        EXPECT_EQ(read.nOffset, c.length);
+        const QString path = dir.filePath(QStringLiteral("long%1.raw").arg(c.length));
+        ASSERT_TRUE(writeFile(path, h + voxels));
+        DialogAnswer answer;
+        answer.answer = [](CVolumeInfoDialog* d) { cancel(d); };
+        answer.arm();
+        volumefixtures::MessageCapture messages;
+        CVolumeRaw reader(nullptr);
+        EXPECT_EQ(reader.loadImages(QFile::encodeName(path).constData()), c.loads) << messages.all().toStdString();
+        answer.stop();
+        EXPECT_FALSE(answer.shown);
+        if (c.loads) {
+            EXPECT_EQ(reader.m_nMinValue, 1u);
+            EXPECT_EQ(reader.m_nMaxValue, 8u);
+        } else {
+            EXPECT_TRUE(messages.all().contains("Unable to load volume. The header is longer than 65535 bytes."))
+                << messages.all().toStdString();
+        }
+    }
+}

@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -416,4 +419,69 @@ TEST(SliceViewer, ExportMovie_Cancelled_EarlierFileKeptNoPartialFile)
     EXPECT_EQ(earlier.readAll(), QByteArray("an earlier movie"));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"earlier.mp4"});
     EXPECT_FALSE(pViewer->getMultiSliceview()->m_bSingleImageMode);
+}
+
+// The view changes size while a movie is exported: at the last frame the movie is complete
+// without that frame and replaces the earlier file; before it the export ends as aborted and the
+// earlier file stays as it was.
+TEST(SliceViewer, ExportMovie_FrameSizeChange_KeptAtTheLastFrameAbortedBefore)
+{
+    const int n = 30;
+    const struct {
+        const char* name;
+        int frame; ///< the frame captured at the new size
+        bool kept;
+    } cases[] = {{"at the last frame", n - 1, true}, {"at the frame before the last", n - 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerFixture f;
+        auto pViewer = openViewer(f);
+        ASSERT_TRUE(pViewer);
+        CHXMultiVolumeSliceView* pView = pViewer->getMultiSliceview();
+        // Range 0..1 at spacing 1: 2 positions, 30 frames.
+        pViewer->m_pMaxSpinBox->setValue(1.0);
+        pViewer->m_pSliceSpacingSpinBox->setValue(1.0);
+        QTemporaryDir out;
+        const QString strPath = out.filePath("slices.mp4");
+        {
+            QFile earlier(strPath);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier movie");
+        }
+        CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString*) { return strPath; });
+        const QSize oSize = pView->size();
+        // While the progress shows frame c.frame, the view is made narrower, and the window laid
+        // out at once: that frame is captured at the new size.
+        bool bResized = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (bResized)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* pBar = w->inherits("CHXSProgressBar") && w->isVisible()
+                                 ? w->findChild<QProgressBar*>(QStringLiteral("m_pProgBar"))
+                                 : nullptr;
+                if (pBar && pBar->value() == c.frame * 100 / n) {
+                    pView->setFixedWidth(oSize.width() - 8);
+                    pViewer->layout()->activate();
+                    bResized = true;
+                }
+            }
+        });
+        watch.start(0);
+        EXPECT_EQ(pViewer->exportGraphics(), c.kept);
+        watch.stop();
+        ASSERT_TRUE(bResized) << "the frame was never shown";
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"slices.mp4"});
+        if (c.kept) {
+            const movietest::DecodedMovie movie = movietest::decodeMovie(strPath);
+            ASSERT_TRUE(movie.opened);
+            EXPECT_EQ(movie.frames, n - 1);
+            EXPECT_EQ(movie.width, (oSize.width() + 1) / 2 * 2);
+        } else {
+            QFile earlier(strPath);
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), QByteArray("an earlier movie"));
+        }
+    }
 }
