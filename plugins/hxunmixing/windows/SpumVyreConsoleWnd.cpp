@@ -646,7 +646,8 @@ void SpumVyreConsoleWnd::onClickExportGraphics()
         CHXSImageExporter oExporter;
         nStatus = oExporter.saveImage(oImage, strName);
     }
-    // A failed write is reported, not passed over.
+    // A failed write is reported with its own cause (the dialog refused an unwritable folder
+    // already): a file that cannot be opened or written is not a missing write permission.
     if (nStatus != 0)
-        CHXSErrorHandler::errorMessage(nullptr, static_cast<tag_estatus>(64), QString());
+        CHXSErrorHandler::errorMessage(nullptr, static_cast<tag_estatus>(nStatus), QString());
 }

@@ -15,6 +15,7 @@
 #include "hxspinbox/QDoubleSpinBoxEx.h"
 #include "hxspinbox/QSpanSlider.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtest/ModalBoxCloser.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -28,6 +29,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -523,6 +527,33 @@ TEST(UnmixingConsole, RadionuclideHalfLife_UnderACommaLocaleTheBoxTakesThePointO
     QTest::keyClicks(pBox, QStringLiteral("109.7"));
     EXPECT_EQ(pBox->text(), QStringLiteral("109.7"));
     EXPECT_NEAR(o.oConsole.getHalfLifeSeconds(), 109.7 * 60.0, 1e-9);
+}
+
+// Export Graphics writes the console's picture; a file that cannot be written is reported with the
+// writer's own cause, not as a missing write permission.
+TEST(UnmixingConsole, ExportGraphics_WrittenOrRefusedWithItsOwnCause)
+{
+    ShownConsole o;
+    QTemporaryDir oDir;
+    ASSERT_TRUE(oDir.isValid());
+    QString strAnswer = oDir.filePath(QStringLiteral("console.png"));
+    CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString*) { return strAnswer; });
+    const auto oReset = qScopeGuard([] { CHXSFileDialog::setSaveFileAnswer(nullptr); });
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        o.oConsole.onClickExportGraphics();
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+    }
+    EXPECT_FALSE(QImage(strAnswer).isNull());
+    // A folder where the picture file should be: the folder is writable, the file cannot be made.
+    strAnswer = oDir.filePath(QStringLiteral("taken.png"));
+    ASSERT_TRUE(QDir().mkpath(strAnswer));
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+    o.oConsole.onClickExportGraphics();
+    ASSERT_EQ(oBoxes.texts().size(), 1);
+    EXPECT_FALSE(oBoxes.texts().first().contains(QStringLiteral("Write permission"), Qt::CaseInsensitive))
+        << oBoxes.texts().first().toStdString();
+    EXPECT_TRUE(oBoxes.texts().first().contains(QStringLiteral("Could not write file"))) << oBoxes.texts().first().toStdString();
 }
 
 TEST(UnmixingConsole, SavedSpectra_WrittenAndReadBack)
