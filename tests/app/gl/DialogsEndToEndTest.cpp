@@ -239,64 +239,52 @@ TEST(DialogsEndToEndTest, Program_PreferencesAndUserSettings_OpenAddUserAndLockW
     ProgramProcess::waitForExit(pProcess, kStepLimitMs);
 }
 
-// At a start without users the log-on dialog holds every other window of the program. Escape
-// leaves it up (only a log-on ends it), and the program's Quit, Ctrl+Q, ends the program quietly:
-// exit code 0, and no message box that would wait for an answer.
+// The log-on dialog holds every other window of the program, at a start without users and after
+// File > Logout. Escape leaves it up (only a log-on ends it), and the program's Quit, Ctrl+Q, ends
+// the program quietly: exit code 0, and no message box that would wait for an answer.
 TEST(DialogsEndToEndTest, Program_QuitWhileTheLogOnDialogIsUp_EndsQuietlyWithCodeZero)
 {
     ASSERT_FALSE(apptest::programPath().isEmpty());
-    ProgramProcess program;
-    QProcess* pProcess = program.start();
-    const qint64 nPid = pProcess->processId();
-    const unsigned long nLogin = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, nPid);
-    ASSERT_NE(nLogin, 0u) << program.describeWindows(nPid).toStdString();
-    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("Escape")));
-    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("ctrl+q")));
-    const int nExit = ProgramProcess::waitForExit(pProcess, kStepLimitMs);
-    EXPECT_EQ(nExit, 0) << program.describeWindows(nPid).toStdString();
-    if (nExit == -1000) {
-        pProcess->kill();
-        ProgramProcess::waitForExit(pProcess, kStepLimitMs);
-        return;
+    struct Case {
+        const char* what;
+        bool bLogOutFirst; ///< a user logs on, then File > Logout brings the dialog up
+    };
+    for (const Case& c : {Case{"at a start without users", false}, Case{"after File > Logout", true}}) {
+        SCOPED_TRACE(c.what);
+        ProgramProcess program;
+        if (c.bLogOutFirst)
+            program.addUser(QStringLiteral("ABC"));
+        QProcess* pProcess = program.start();
+        const qint64 nPid = pProcess->processId();
+        unsigned long nLogin = 0;
+        if (c.bLogOutFirst) {
+            const unsigned long nMain = logOn(program, nPid);
+            ASSERT_NE(nMain, 0u) << "the main window did not come up";
+            for (int i = 0; i < 3 && nLogin == 0; ++i) {
+                apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+f"));
+                program.rawKeys(QStringLiteral("l"));
+                nLogin = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, nPid);
+            }
+        } else {
+            nLogin = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kStartLimitMs, nPid);
+        }
+        ASSERT_NE(nLogin, 0u) << program.describeWindows(nPid).toStdString();
+        ASSERT_TRUE(program.keys(nLogin, QStringLiteral("Escape")));
+        ASSERT_TRUE(program.keys(nLogin, QStringLiteral("ctrl+q")));
+        const int nExit = ProgramProcess::waitForExit(pProcess, kStepLimitMs);
+        EXPECT_EQ(nExit, 0) << program.describeWindows(nPid).toStdString();
+        if (nExit == -1000) {
+            pProcess->kill();
+            ProgramProcess::waitForExit(pProcess, kStepLimitMs);
+            continue;
+        }
+        EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
+        // Logged on only on the log-out road, and the log was closed with no error counted.
+        const QByteArray log = hxtest::readFile(program.activityLog());
+        EXPECT_EQ(log.contains("Logged IN"), c.bLogOutFirst) << log.constData();
+        EXPECT_EQ(log.contains("Logged OUT"), c.bLogOutFirst) << log.constData();
+        EXPECT_TRUE(log.contains("Found 0 errors")) << log.constData();
     }
-    EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
-    // Nobody logged on, and the log was closed with no error counted.
-    const QByteArray log = hxtest::readFile(program.activityLog());
-    EXPECT_FALSE(log.contains("Logged IN")) << log.constData();
-    EXPECT_TRUE(log.contains("Found 0 errors")) << log.constData();
-}
-
-// File > Logout brings up the same log-on dialog, which holds the program as at the start: its
-// Quit, Ctrl+Q, ends the program quietly with exit code 0 after the user was logged out.
-TEST(DialogsEndToEndTest, Program_QuitWhileTheLogOnDialogOfALogoutIsUp_EndsQuietlyWithCodeZero)
-{
-    ASSERT_FALSE(apptest::programPath().isEmpty());
-    ProgramProcess program;
-    program.addUser(QStringLiteral("ABC"));
-    QProcess* pProcess = program.start();
-    const qint64 nPid = pProcess->processId();
-    const unsigned long nMain = logOn(program, nPid);
-    ASSERT_NE(nMain, 0u) << "the main window did not come up";
-    unsigned long nLogin = 0;
-    for (int i = 0; i < 3 && nLogin == 0; ++i) {
-        apptest::openMenu(program, nMain, nPid, QStringLiteral("alt+f"));
-        program.rawKeys(QStringLiteral("l"));
-        nLogin = program.waitForWindow(QStringLiteral("^Select/Add User ID$"), kRetryLimitMs, nPid);
-    }
-    ASSERT_NE(nLogin, 0u) << program.describeWindows(nPid).toStdString();
-    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("Escape")));
-    ASSERT_TRUE(program.keys(nLogin, QStringLiteral("ctrl+q")));
-    const int nExit = ProgramProcess::waitForExit(pProcess, kStepLimitMs);
-    EXPECT_EQ(nExit, 0) << program.describeWindows(nPid).toStdString();
-    if (nExit == -1000) {
-        pProcess->kill();
-        ProgramProcess::waitForExit(pProcess, kStepLimitMs);
-        return;
-    }
-    EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
-    const QByteArray log = hxtest::readFile(program.activityLog());
-    EXPECT_TRUE(log.contains("Logged OUT")) << log.constData();
-    EXPECT_TRUE(log.contains("Found 0 errors")) << log.constData();
 }
 
 TEST(DialogsEndToEndTest, Program_ImageLabelsTypedOkAndSaved_RecordHoldsTheLabel)
