@@ -127,10 +127,14 @@ void expectWholeAxisTexts(CHXSAnalyseView1* pView, const QString& strYTitle, con
         lstShown << t.first;
     const std::string strShown = lstShown.join(QStringLiteral(" | ")).toStdString();
     const double dPlotLeft = pView->chart()->plotArea().left();
+    // The part of the scene the window shows: a text reaching past it is cut at the window's edge.
+    const QRectF oShown = pView->mapToScene(pView->viewport()->rect()).boundingRect();
     int nNumbers = 0, nYNumbers = 0;
     for (const auto& t : lstTexts) {
         EXPECT_FALSE(t.first.contains(QLatin1String("...")) || t.first.contains(QChar(0x2026)))
             << "cut: \"" << t.first.toStdString() << "\" in " << strShown;
+        EXPECT_TRUE(t.second.left() >= oShown.left() - 0.5 && t.second.right() <= oShown.right() + 0.5)
+            << "past the window's edge: \"" << t.first.toStdString() << "\"";
         bool bNumber = false;
         t.first.toDouble(&bNumber);
         nNumbers += bNumber ? 1 : 0;
