@@ -135,7 +135,11 @@ private:
     bool switchUnits(CHXSDataset* pDataset, bool bSequence);
     bool measureGrid(CHXSDataset* pDataset);
     void information(const QString& strText, const QString& strTitle = QString());
-    void offerToSaveUnsaved(const QString& strTail);
+    /// What a No to the unsaved-results question does: a new quantification drops the mark at
+    /// once, while a load keeps it until the loaded result has replaced the shown one, so a load
+    /// that stops leaves the shown results still marked unsaved.
+    enum class DeclinedResults { Unmark, KeepMarked };
+    void offerToSaveUnsaved(const QString& strTail, DeclinedResults eOnNo);
     QString measurementType() const;
     // The folder of the bound data ("" when never saved), and whether the data is loaded.
     bool locateData(QString* pFolder, CHXSSequenceDataset** ppSequence, CHXSDataset** ppDataset);
