@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,8 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 ++m_count;
                 m_texts << box->text();
+                const QCursor* pCursor = QApplication::overrideCursor();
+                m_cursors << (pCursor ? int(pCursor->shape()) : -1);
                 if (QAbstractButton* b = box->button(button))
                     b->click();
                 else
@@ -75,11 +78,14 @@ public:
     }
     int count() const { return m_count; }
     QStringList texts() const { return m_texts; }
+    /// The application's override cursor shape while each box was up; -1 for none.
+    QList<int> cursors() const { return m_cursors; }
 
 private:
     QTimer m_timer;
     int m_count = 0;
     QStringList m_texts;
+    QList<int> m_cursors;
 };
 
 using hxtest::FileSizeLimit;
@@ -357,6 +363,44 @@ TEST_F(WellPlateWindowTest, Quantify_RefusedSeries_ShownResultsKept)
     quantify({QStringLiteral("1000"), QString(), QStringLiteral("4000")});
     EXPECT_EQ(m_window->quantResults().size(), 1);
     EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("well concentration value")));
+}
+
+// A refused quantification shows its reason under the normal cursor: the wait cursor of the run
+// is gone before the box comes up, and nothing of it is left once the run has ended.
+TEST_F(WellPlateWindowTest, Quantify_Refused_BoxShownWithoutTheWaitCursor)
+{
+    struct Case {
+        const char* what;
+        QString gridLabel;
+        QStringList amounts;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"two sample wells", QStringLiteral("ROI 1"), {QStringLiteral("1000"), QStringLiteral("2000")},
+         QStringLiteral("atleast 3 values")},
+        {"an empty sample cell", QStringLiteral("ROI 1"), {QStringLiteral("1000"), QString(), QStringLiteral("4000")},
+         QStringLiteral("well concentration value")},
+        {"no such grid", QStringLiteral("ROI 9"), {QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")},
+         QStringLiteral("Unable to find the required Grid ROI: ROI 9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WellPlateWindowAccess::setPlate(*m_window, c.gridLabel, QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+        BoxAnswer answer(QMessageBox::Ok);
+        quantify(c.amounts);
+        ASSERT_EQ(answer.texts().size(), 1) << answer.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(answer.texts().first().contains(c.reason)) << answer.texts().first().toStdString();
+        EXPECT_EQ(answer.cursors(), QList<int>{-1});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(m_window->quantResults().isEmpty());
+    }
+    // A run that goes through leaves no cursor behind either.
+    WellPlateWindowAccess::setPlate(*m_window, QStringLiteral("ROI 1"), QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+    BoxAnswer answer(QMessageBox::Ok);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    EXPECT_EQ(m_window->quantResults().size(), 1);
+    EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A plate acquisition whose camera record lacks the calibration coefficient cannot be shown in

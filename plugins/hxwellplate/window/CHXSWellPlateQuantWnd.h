@@ -27,6 +27,9 @@ class CHXSTableWidget;
 class CHXSXYPlot;
 class QAction;
 class QTableWidgetItem;
+namespace hxwellplate {
+class WaitCursor;
+}
 
 class CHXSWellPlateQuantWnd : public QWidget {
     Q_OBJECT
@@ -175,6 +178,8 @@ private:
     int m_iSeqIndexBeforeEdit = -1;
     int m_iDBIndexBeforeEdit = -1;
     bool m_bSaveWithDefaultName = false;
+    /// The wait cursor of a running quantification: a refusal box takes it back before it shows.
+    hxwellplate::WaitCursor* m_pRunCursor = nullptr;
     CHXSResultsTabControl* m_pResultsTabControl = nullptr;
     CHXSDBResultsTabControl* m_pDBResultsTabControl = nullptr;
     CHXSXYPlot* m_pQuantPlot = nullptr;

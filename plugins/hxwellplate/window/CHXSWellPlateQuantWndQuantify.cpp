@@ -92,7 +92,9 @@ void CHXSWellPlateQuantWnd::onClickQuantify()
     bool bDone = false;
     {
         WaitCursor cursor;
+        m_pRunCursor = &cursor;
         bDone = f.m_pApplyToSeqCB->isChecked() && m_pSequence ? quantifySequence() : quantifySingleImage();
+        m_pRunCursor = nullptr;
     }
     if (!bDone)
         return;
