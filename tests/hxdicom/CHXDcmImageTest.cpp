@@ -211,8 +211,13 @@ TEST_F(DcmImage, LoadFromDICOMFiles_SeriesOfThreeTwoAndFourFrames_NumbersFramesA
         const void* data = dcm.get_data(e.frame);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(valueAt(data, 2, 0), unsigned(quint16(e.seed + e.local * 4 * 7)));
+        // The file that holds the frame: the first, the second or the third kept file.
+        EXPECT_EQ(dcm.getFileOfFrame(e.frame), dcm.getLoadedFiles().value(e.seed / 1000 - 1));
     }
     EXPECT_EQ(dcm.get_data(10), nullptr);
+    EXPECT_EQ(dcm.getFileOfFrame(CHXDcmImage::kFirstFrame), files[0]);
+    EXPECT_TRUE(dcm.getFileOfFrame(0).isEmpty());
+    EXPECT_TRUE(dcm.getFileOfFrame(10).isEmpty());
 
     // A file removed after the load gives no frames, the others still do.
     ASSERT_TRUE(QFile::remove(files[3]));

@@ -10,6 +10,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/views/HXSTextTag.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +272,83 @@ TEST_F(ImageMathWindowTest, Combine_DifferentFieldOfView_RefusedWithTheMessages)
     EXPECT_FALSE(m_oWindow->m_pDisplayBtn->isEnabled());
     EXPECT_EQ(m_oWindow->images().at(2), nullptr);
     EXPECT_NE(m_oWindow->images().at(0), nullptr) << "A and B are still shown";
+}
+
+// A chosen click that is no longer part of the sequence (the list still shows it) leaves the
+// result cell empty and says why there: "Need two images." is shown centred in the result cell,
+// in place of the reasons of a pair refused before. The road is a row chosen in a list, an
+// operation chosen, or the display button, after a pair that combined or one that was refused.
+TEST_F(ImageMathWindowTest, ClickNotInTheSequence_NeedTwoImagesShownInTheResultCell)
+{
+    const QString strGone = QStringLiteral("ABC20250101129999");
+    enum class Road { ListRow, Operation, Display };
+    const struct {
+        const char* what;
+        Road road;
+        bool refusedBefore;
+    } cases[] = {
+        {"row chosen after a combined pair", Road::ListRow, false},
+        {"row chosen after a refused pair", Road::ListRow, true},
+        {"operation chosen", Road::Operation, false},
+        {"operation chosen after a refused pair", Road::Operation, true},
+        {"display pressed", Road::Display, false},
+    };
+    CHXSDataset* a = m_oSequence.pSequence->getDataset(kClickA);
+    CHXSDataset* b = m_oSequence.pSequence->getDataset(kClickB);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const QString strSameField = QString::number(a->getFOVForImage(HXS_IMAGE_LUMINESCENT), 'g', 17);
+    QListWidget* pListA = m_oWindow->m_pListBoxA;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A pair from the sequence first, combined or refused for its fields of view.
+        b->getClickInfo()->setValue(QStringLiteral("luminescent image"), QStringLiteral("Field of View"),
+                                    c.refusedBefore ? QStringLiteral("6.5") : strSameField);
+        {
+            const QSignalBlocker block(pListA);
+            for (QListWidgetItem* pItem : pListA->findItems(strGone, Qt::MatchExactly))
+                delete pItem;
+            pListA->setCurrentRow(0);
+        }
+        m_oWindow->onSelectClickNumberFromList();
+        ASSERT_EQ(m_oWindow->cannotCombine(), c.refusedBefore);
+        if (c.road == Road::Display) {
+            ASSERT_TRUE(m_oWindow->m_pDisplayBtn->isEnabled());
+        }
+
+        pListA->addItem(strGone);
+        if (c.road == Road::ListRow) {
+            pListA->setCurrentRow(pListA->count() - 1);
+        } else {
+            const QSignalBlocker block(pListA);
+            pListA->setCurrentRow(pListA->count() - 1);
+        }
+        if (c.road == Road::Operation) {
+            m_oWindow->onChangeMathOperation(m_oWindow->m_pOperationCB->currentIndex());
+        }
+        if (c.road == Road::Display) {
+            m_oWindow->m_pDisplayBtn->click();
+        }
+
+        EXPECT_FALSE(m_oWindow->m_pDisplayBtn->isEnabled());
+        EXPECT_EQ(m_oWindow->images(), (QList<CILImage*>{nullptr, nullptr, nullptr}));
+        EXPECT_TRUE(m_oLog.contains(QStringLiteral("One or more dataset(s) is/are invalid..."), 3));
+        CHXSTextTag* pTag = m_oWindow->resultTextTag();
+        ASSERT_NE(pTag, nullptr);
+        EXPECT_TRUE(pTag->m_bVisible);
+        EXPECT_EQ(pTag->m_lstLines, QStringList{QStringLiteral("Need two images.")});
+        // Centred in the result cell, the third of the view's cells.
+        CHXSImageMathView* pView = m_oWindow->imageView();
+        ASSERT_NE(pView, nullptr);
+        double dW = 0.0, dH = 0.0;
+        pView->convertWindowToObjectSize(pTag->m_nWidth, pTag->m_nHeight, dW, dH);
+        const int h = pView->thumbnailHeight();
+        const int m = static_cast<int>(0.1 * h);
+        EXPECT_NEAR(pTag->m_dY + dH / 2.0, pView->imageOriginY() + 2 * h + 5 * m + h / 2.0, 1.0);
+        EXPECT_GT(pTag->m_nWidth, 0);
+        m_oLog.clear();
+    }
+    b->getClickInfo()->setValue(QStringLiteral("luminescent image"), QStringLiteral("Field of View"), strSameField);
 }
 
 // The masked division keeps the photograph's mask from one recompute to the next only while the

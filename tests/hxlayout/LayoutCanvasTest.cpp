@@ -12,6 +12,10 @@
 
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtest/EnforcedFileModes.h"
+#include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -417,17 +422,76 @@ TEST_F(LayoutCanvas, Export_NamesRefusalsAndFileAtFourTimes)
         EXPECT_EQ(nAsked, 1);
         EXPECT_EQ(QFileInfo(oDir.path() + QStringLiteral("/layout.png")).size(), 10);
         ASSERT_EQ(closer.texts().size(), 1);
-        EXPECT_TRUE(closer.texts().at(0).startsWith(QStringLiteral("File: ")));
+        // The question names the file, not its folder.
+        EXPECT_EQ(closer.texts().at(0), QStringLiteral("File: layout.png exists in the specified path.\nOverwrite existing file?"));
     }
-    // A folder that does not exist: the exporter's status is shown, nothing is written.
+    // A folder that does not exist cannot be written: the permission message, nothing is written.
     {
         hxtest::ModalBoxCloser closer;
         lstNames = QStringList{oDir.path() + QStringLiteral("/missing/layout.png")};
         answer();
         window()->onClickExport();
-        EXPECT_EQ(closer.texts().size(), 1);
+        ASSERT_EQ(closer.texts().size(), 1);
+        EXPECT_TRUE(closer.texts().at(0).contains(QStringLiteral("Write permissions not enabled"))) << closer.texts().at(0).toStdString();
         EXPECT_FALSE(QFile::exists(lstNames.at(0)));
     }
+}
+
+// A folder or an existing file that cannot be written is refused with the permission message
+// before any question; nothing is written, the file keeps its bytes, and only a folder that can be
+// written is remembered for the next export.
+TEST_F(LayoutCanvas, Export_UnwritableFolderOrFile_RefusedBeforeAnyQuestion)
+{
+    QTemporaryDir oDir;
+    paste(filled(40, 40, QColor(200, 20, 20)));
+    const QString strLocked = oDir.path() + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(strLocked));
+    const QString strKept = oDir.path() + QStringLiteral("/kept.png");
+    {
+        QFile oFile(strKept);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        oFile.write("old bytes");
+    }
+    struct Case {
+        const char* what;
+        QString chosen;
+        QString recent;  ///< the start folder remembered afterwards
+    };
+    const QList<Case> cases{
+        {"a read-only folder", strLocked + QStringLiteral("/layout.png"), QStringLiteral("/start")},
+        {"a read-only file", strKept, oDir.path()},
+    };
+    QFile::setPermissions(strLocked, QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(strKept, QFile::ReadOwner);
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (pSettings)
+            pSettings->setRecentFilePath(QStringLiteral("/start"));
+        int nAsked = 0;
+        CHXSFileDialog::setSaveFileAnswer([&](const QString&, const QString&, QString* pSelected) {
+            *pSelected = QStringLiteral("PNG Image (*.png)");
+            return nAsked++ == 0 ? c.chosen : QString();
+        });
+        hxtest::ModalBoxCloser closer(QMessageBox::Yes);
+        {
+            hxtest::EnforcedFileModes modes;
+            ASSERT_TRUE(modes.isActive());
+            window()->onClickExport();
+        }
+        CHXSFileDialog::setSaveFileAnswer(nullptr);
+        EXPECT_EQ(nAsked, 1);
+        ASSERT_EQ(closer.texts().size(), 1) << closer.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(closer.texts().at(0).trimmed(), QStringLiteral("Write permissions not enabled for the specified Folder or File."));
+        if (pSettings) {
+            EXPECT_EQ(QDir::cleanPath(pSettings->getRecentFilePath()), QDir::cleanPath(c.recent));
+        }
+    }
+    QFile::setPermissions(strLocked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(strKept, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(QDir(strLocked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(hxtest::readFile(strKept), QByteArray("old bytes"));
+    EXPECT_EQ(QDir(oDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
 }
 
 // "Paste Active Dataset" on a sequence window showing another tab: the tab's owner is asked to

@@ -17,6 +17,7 @@
 
 #include "ToolkitTestSupport.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HxTest.h"
 #include "hxtest/ModalBoxCloser.h"
 
@@ -222,11 +223,17 @@ TEST_F(UserSettings, LegacyFiles_ReadAndRewrittenInSaltedForm)
     ASSERT_EQ(legacy.size(), 112);
     hxtest::writeFile(masterFile(), legacy);
     {
+        // Opening only reads the file; locking then writes it in the salted form.
         CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
         EXPECT_FALSE(oDialog.isLocked());
+        EXPECT_TRUE(oDialog.isEqualToMasterPassword(QString()));
+        EXPECT_EQ(hxtest::readFile(masterFile()), legacy) << "loading only reads";
+        lock(oDialog, QStringLiteral("secret"));
+        EXPECT_TRUE(oDialog.isLocked());
         QString strDigest;
         ASSERT_TRUE(hxtoolkit::readMasterPasswordFile(masterFile(), &strDigest, nullptr));
-        EXPECT_TRUE(strDigest.startsWith(QStringLiteral("pbkdf2-sha256$"))) << "rewritten at load";
+        EXPECT_TRUE(strDigest.startsWith(QStringLiteral("pbkdf2-sha256$"))) << "rewritten by the lock";
+        EXPECT_TRUE(hxtoolkit::verifyPassword(QStringLiteral("secret"), strDigest));
     }
     // A legacy locked file unlocks with its password, and that action rewrites it.
     hxtest::writeFile(masterFile(), legacyFile(getMD5String(QStringLiteral("opensesame"))));
@@ -242,6 +249,82 @@ TEST_F(UserSettings, LegacyFiles_ReadAndRewrittenInSaltedForm)
     u.m_pAddMasterPassBtn_3->click();
     EXPECT_FALSE(oDialog.isLocked());
     EXPECT_GT(hxtest::readFile(masterFile()).size(), 112);
+}
+
+// An old-format master password file that cannot be written (mode 0444, which counts also for
+// root) is read and used as it is: opening the dialog brings up no box and logs no write failure,
+// and a password change that the master password allows goes through without a box while the
+// file keeps its bytes.
+TEST_F(UserSettings, LegacyReadOnlyFiles_OpeningAndMasterActionsShowNoBoxFileKept)
+{
+    m_oRoot.activate(QStringLiteral("XY"));
+    CPLPreferenceManager* pManager = CHXPreference::getPreferenceManager();
+    pManager->setActiveUser(static_cast<unsigned int>(pManager->getUserIndex(QStringLiteral("ABC"))));
+    const struct {
+        const char* what;
+        QString master; ///< the old file's password; empty: unlocked
+    } cases[] = {{"unlocked", QString()}, {"locked", QStringLiteral("opensesame")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray legacy = legacyFile(getMD5String(c.master));
+        QFile::remove(masterFile());
+        hxtest::writeFile(masterFile(), legacy);
+        ASSERT_TRUE(hxtest::setFileMode(masterFile(), 0444));
+        LogMessages oLog;
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok);
+        {
+            CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+            EXPECT_EQ(oDialog.isLocked(), !c.master.isEmpty());
+            EXPECT_FALSE(oDialog.isMasterFileUnusable());
+            EXPECT_TRUE(oDialog.isEqualToMasterPassword(c.master));
+            if (!c.master.isEmpty()) {
+                // The other user's password, allowed by the master password.
+                Ui::CHXSUsersettingsDialog& u = *oDialog.form();
+                u.m_pTabWidget->setCurrentIndex(1);
+                u.m_pChangePassUserName_1->setCurrentIndex(u.m_pChangePassUserName_1->findText(QStringLiteral("XY")));
+                typeInto(u.m_pMasterPassLineEdit_1, c.master);
+                typeInto(u.m_pNewUserPassLineEdit_1, QStringLiteral("n3w"));
+                typeInto(u.m_pNewUserConfirmPassLineEdit_1, QStringLiteral("n3w"));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return u.m_pSubmitChangePassBtn->isEnabled(); }, 10000));
+                u.m_pSubmitChangePassBtn->click();
+                CPLPreferenceUser* pOther = (*pManager)[static_cast<unsigned int>(pManager->getUserIndex(QStringLiteral("XY")))];
+                ASSERT_NE(pOther, nullptr);
+                QString strDigest;
+                pOther->getUserPass(&strDigest);
+                EXPECT_TRUE(hxtoolkit::verifyPassword(QStringLiteral("n3w"), strDigest));
+                EXPECT_TRUE(oDialog.isLocked());
+            }
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(oLog.take().filter(QStringLiteral("Password.dat")).isEmpty()) << oLog.messages.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(hxtest::readFile(masterFile()), legacy);
+        EXPECT_EQ(hxtest::fileMode(masterFile()), 0444);
+        ASSERT_TRUE(hxtest::setFileMode(masterFile(), 0644));
+    }
+}
+
+// A master password file that exists but cannot be opened gives no magic number: it is logged as a
+// file of a bad format, the accounts stay locked and cannot be unlocked, and the file is left.
+TEST_F(UserSettings, UnopenableFile_LoggedAsBadFormatAndLocked)
+{
+    const QByteArray bytes = legacyFile(hxtoolkit::makePasswordDigest(QString()));
+    hxtest::writeFile(masterFile(), bytes);
+    ASSERT_TRUE(hxtest::setFileMode(masterFile(), 0));
+    LogMessages oLog;
+    {
+        hxtest::EnforcedFileModes oModes;
+        ASSERT_TRUE(oModes.isActive());
+        ASSERT_FALSE(QFileInfo(masterFile()).isReadable());
+        CHXSUsersettingsDialog oDialog(nullptr, true, Qt::WindowFlags());
+        EXPECT_TRUE(oDialog.isLocked());
+        EXPECT_TRUE(oDialog.isMasterFileUnusable());
+        EXPECT_FALSE(oDialog.isEqualToMasterPassword(QString()));
+    }
+    const QStringList logged = oLog.take();
+    EXPECT_TRUE(logged.contains(QStringLiteral("Password.dat: Bad file format"))) << logged.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(hxtest::setFileMode(masterFile(), 0644));
+    EXPECT_EQ(hxtest::readFile(masterFile()), bytes);
 }
 
 TEST_F(UserSettings, DamagedFiles_LockedUnusableAndLogged)

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -64,6 +66,8 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 ++m_count;
                 m_texts << box->text();
+                const QCursor* pCursor = QApplication::overrideCursor();
+                m_cursors << (pCursor ? int(pCursor->shape()) : -1);
                 if (QAbstractButton* b = box->button(button))
                     b->click();
                 else
@@ -74,11 +78,14 @@ public:
     }
     int count() const { return m_count; }
     QStringList texts() const { return m_texts; }
+    /// The application's override cursor shape while each box was up; -1 for none.
+    QList<int> cursors() const { return m_cursors; }
 
 private:
     QTimer m_timer;
     int m_count = 0;
     QStringList m_texts;
+    QList<int> m_cursors;
 };
 
 using hxtest::FileSizeLimit;
@@ -356,6 +363,44 @@ TEST_F(WellPlateWindowTest, Quantify_RefusedSeries_ShownResultsKept)
     quantify({QStringLiteral("1000"), QString(), QStringLiteral("4000")});
     EXPECT_EQ(m_window->quantResults().size(), 1);
     EXPECT_TRUE(answer.texts().join(QStringLiteral("|")).contains(QStringLiteral("well concentration value")));
+}
+
+// A refused quantification shows its reason under the normal cursor: the wait cursor of the run
+// is gone before the box comes up, and nothing of it is left once the run has ended.
+TEST_F(WellPlateWindowTest, Quantify_Refused_BoxShownWithoutTheWaitCursor)
+{
+    struct Case {
+        const char* what;
+        QString gridLabel;
+        QStringList amounts;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"two sample wells", QStringLiteral("ROI 1"), {QStringLiteral("1000"), QStringLiteral("2000")},
+         QStringLiteral("atleast 3 values")},
+        {"an empty sample cell", QStringLiteral("ROI 1"), {QStringLiteral("1000"), QString(), QStringLiteral("4000")},
+         QStringLiteral("well concentration value")},
+        {"no such grid", QStringLiteral("ROI 9"), {QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")},
+         QStringLiteral("Unable to find the required Grid ROI: ROI 9")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WellPlateWindowAccess::setPlate(*m_window, c.gridLabel, QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+        BoxAnswer answer(QMessageBox::Ok);
+        quantify(c.amounts);
+        ASSERT_EQ(answer.texts().size(), 1) << answer.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(answer.texts().first().contains(c.reason)) << answer.texts().first().toStdString();
+        EXPECT_EQ(answer.cursors(), QList<int>{-1});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(m_window->quantResults().isEmpty());
+    }
+    // A run that goes through leaves no cursor behind either.
+    WellPlateWindowAccess::setPlate(*m_window, QStringLiteral("ROI 1"), QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+    BoxAnswer answer(QMessageBox::Ok);
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    EXPECT_EQ(m_window->quantResults().size(), 1);
+    EXPECT_TRUE(answer.texts().isEmpty()) << answer.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // A plate acquisition whose camera record lacks the calibration coefficient cannot be shown in
@@ -674,4 +719,130 @@ TEST_F(WellPlateWindowTest, Archive_UnwritableArchive_LeftByteIdentical)
     ASSERT_FALSE(answer.texts().isEmpty());
     EXPECT_TRUE(answer.texts().last().contains(QStringLiteral("File open error"))) << answer.texts().last().toStdString();
     EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), QStringList({QStringLiteral("Kept")}));
+}
+
+// A load that stops after the user declined to save the shown results leaves them marked
+// unsaved: closing the window asks again, and Yes there saves them under the automatic name, which
+// a fresh window loads back. Each row prepares what makes the load stop before the results are
+// quantified, then loads a name and answers No to every question.
+struct FailedLoadCase {
+    const char* what;
+    bool archive;            ///< the load from the archive, else from the data's XML folder
+    const char* name;        ///< the name typed into the saved-results box
+    const char* message;     ///< the last box shown by the load; empty when it stops silently
+    std::function<void(const QString& strXml, const QString& strArchive)> prepare;
+};
+
+TEST_F(WellPlateWindowTest, FailedLoadAfterNo_ResultsStayUnsavedAndCloseOffersThem)
+{
+    const auto nothing = [](const QString&, const QString&) {};
+    const QList<FailedLoadCase> cases{
+        {"no XML folder", false, "Standards", "The XML folder does not exist", nothing},
+        {"no index", false, "Standards", "The Result file \"WpQuant.txt\" does not exist",
+         [](const QString& strXml, const QString&) { QDir().mkpath(strXml); }},
+        {"name not listed", false, "Other", "Unable to load the Well Plate Quantification result for: Other",
+         [](const QString& strXml, const QString&) {
+             QDir().mkpath(strXml);
+             hxtest::HostileResultEntries::write(strXml + QStringLiteral("/WpQuant.txt"),
+                                                 hxtest::HostileResultEntries::indexText(
+                                                     QStringLiteral("WPQUANT"), QStringLiteral("First"),
+                                                     QStringLiteral("WpQuantResults/first.xml")));
+         }},
+        {"listed file missing", false, "First", "The XML Result file :WpQuantResults/gone.xml, is not valid",
+         [](const QString& strXml, const QString&) {
+             QDir().mkpath(strXml + QStringLiteral("/WpQuantResults"));
+             hxtest::HostileResultEntries::write(strXml + QStringLiteral("/WpQuant.txt"),
+                                                 hxtest::HostileResultEntries::indexText(
+                                                     QStringLiteral("WPQUANT"), QStringLiteral("First"),
+                                                     QStringLiteral("WpQuantResults/gone.xml")));
+         }},
+        {"no archive", true, "Standards", "", nothing},
+        {"archive not readable", true, "Standards", "Archive file open error",
+         [](const QString&, const QString& strArchive) {
+             hxtest::HostileResultEntries::write(strArchive, QByteArray("not an archive"));
+         }},
+        {"name not in the archive", true, "Other", "Unable to load the Well plate Quantification result under /'Other/'",
+         [](const QString&, const QString& strArchive) {
+             QTemporaryDir entries;
+             const QString strEntry = entries.filePath(QStringLiteral("BL-First.txt"));
+             hxtest::HostileResultEntries::write(strEntry, QByteArray("@4.8.4\n#x\n$Cells\n600 5\n"));
+             CHXSDatabaseFileWriter writer;
+             writer.addFile(strEntry);
+             EXPECT_TRUE(writer.openFile(strArchive));
+             EXPECT_TRUE(writer.writeCompressedBuffers());
+             EXPECT_TRUE(writer.closeFile());
+         }},
+    };
+    const QString strXml = m_folder + QStringLiteral("/XML");
+    const QString strArchive = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("WPQuant.hxz");
+    const QString strAsked = QStringLiteral("There are unsaved Well Plate Quantification results available.");
+    for (const FailedLoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(strXml).removeRecursively();
+        QFile::remove(strArchive);
+        // A window of its own for each row, bound to the same click.
+        auto window = std::make_unique<CHXSWellPlateQuantWnd>(nullptr, "Well Plate Quantification Window", Qt::Window);
+        ASSERT_TRUE(window->initWindow(kClick));
+        window->show();
+        WellPlateWindowAccess::setPlate(*window, QStringLiteral("ROI 1"), QStringLiteral("6 x 4 Grid"), 0, 4, 6);
+        c.prepare(strXml, strArchive);
+        {
+            BoxAnswer answer(QMessageBox::Yes);
+            quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")}, window.get());
+        }
+        ASSERT_EQ(window->quantResults().size(), 1);
+        ASSERT_TRUE(window->resultsTabControl()->getResultModifiedFlag());
+        Ui_CHXSWellPlateQuantWnd& f = window->form();
+        QStringList texts;
+        {
+            BoxAnswer answer(QMessageBox::No);
+            if (c.archive) {
+                f.m_pSavedDBResultsCB->setEditText(QString::fromUtf8(c.name));
+                window->onClickLoadResultFromDatabase();
+            } else {
+                f.m_pSavedResultsCB->setEditText(QString::fromUtf8(c.name));
+                window->onClickLoadResultFromSequence();
+            }
+            texts = answer.texts();
+        }
+        // Both questions were put and declined; the load stopped at its own reason.
+        ASSERT_GE(texts.size(), 1);
+        EXPECT_TRUE(texts.filter(strAsked).size() == 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        if (*c.message) {
+            EXPECT_EQ(texts.last(), QString::fromUtf8(c.message));
+        } else {
+            EXPECT_TRUE(texts.last().startsWith(strAsked)) << texts.last().toStdString();
+        }
+        EXPECT_TRUE(window->resultsTabControl()->getResultModifiedFlag());
+        if (c.archive) {
+            EXPECT_TRUE(window->dbResultsTabControl()->getResultModifiedFlag());
+        }
+        EXPECT_EQ(f.m_pResultTableTitleLB->text(), QStringLiteral("Well Plate Quantification Results : (Unsaved)"));
+        EXPECT_EQ(f.m_pResultTW->rowCount(), 1);
+
+        // Closing asks again; Yes keeps the results under the automatic name.
+        {
+            BoxAnswer answer(QMessageBox::Yes);
+            window->close();
+            ASSERT_EQ(answer.count(), 1);
+            EXPECT_TRUE(answer.texts().first().startsWith(strAsked)) << answer.texts().first().toStdString();
+        }
+        EXPECT_FALSE(window->resultsTabControl()->getResultModifiedFlag());
+        const SQuantifyInfo shown = window->quantResults().first();
+        window.reset();
+
+        auto reloaded = std::make_unique<CHXSWellPlateQuantWnd>(nullptr, "reloaded", Qt::Window);
+        ASSERT_TRUE(reloaded->initWindow(kClick));
+        {
+            BoxAnswer answer(QMessageBox::Yes);
+            reloaded->form().m_pSavedResultsCB->setEditText(QStringLiteral("WPQUANT_1"));
+            reloaded->onClickLoadResultFromSequence();
+        }
+        ASSERT_EQ(reloaded->quantResults().size(), 1);
+        EXPECT_EQ(reloaded->quantResults().first().m_vecDilutionValues, shown.m_vecDilutionValues);
+        ASSERT_EQ(reloaded->quantResults().first().m_vecROIValues.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(reloaded->quantResults().first().m_vecROIValues[i], shown.m_vecROIValues[i],
+                        std::fabs(shown.m_vecROIValues[i]) * 1e-3 + 1e-6);
+    }
 }

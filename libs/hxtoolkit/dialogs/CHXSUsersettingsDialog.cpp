@@ -78,8 +78,9 @@ bool readMasterPasswordFile(const QString& strPath, QString* pstrDigest, QString
     QFile oFile(strPath);
     if (oFile.size() > kMaxFileSize)
         return fail(QStringLiteral("%1: corrupt password file."));
+    // A file that cannot be opened yields no magic number: it is reported as one whose magic is wrong.
     if (!oFile.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: could not be read"));
+        return fail(QStringLiteral("%1: Bad file format"));
     QDataStream oStream(&oFile);
     oStream.setByteOrder(QDataStream::BigEndian);
     quint32 nMagic = 0;
@@ -323,11 +324,9 @@ void CHXSUsersettingsDialog::loadPasswordData()
     m_bUnusable = false;
     if (QFileInfo::exists(strPath)) {
         QString strError;
-        if (hxtoolkit::readMasterPasswordFile(strPath, &m_strMasterDigest, &strError)) {
-            // An old unlocked file is rewritten in the salted form at once.
-            if (hxtoolkit::isLegacyPasswordDigest(m_strMasterDigest) && hxtoolkit::verifyPassword(QString(), m_strMasterDigest))
-                writeMaster(hxtoolkit::makePasswordDigest(QString()));
-        } else {
+        // Loading only reads: an old-format file keeps its form until the accounts are locked,
+        // unlocked or given a new master password, each of which writes the salted form.
+        if (!hxtoolkit::readMasterPasswordFile(strPath, &m_strMasterDigest, &strError)) {
             log(strError, 3);
             m_strMasterDigest.clear();
             m_bUnusable = true;
@@ -361,8 +360,15 @@ bool CHXSUsersettingsDialog::writeMaster(const QString& strDigest)
 
 void CHXSUsersettingsDialog::upgradeLegacyMaster(const QString& strTyped)
 {
-    if (!m_bUnusable && hxtoolkit::isLegacyPasswordDigest(m_strMasterDigest))
-        writeMaster(hxtoolkit::makePasswordDigest(strTyped));
+    // Done on the way of another action (a password change, a deletion): a file that cannot be
+    // written keeps its old form without a word, and that action goes on.
+    if (m_bUnusable || !hxtoolkit::isLegacyPasswordDigest(m_strMasterDigest) || !QFileInfo::exists(masterFilePath()))
+        return;
+    const QString strDigest = hxtoolkit::makePasswordDigest(strTyped);
+    if (hxtoolkit::writeMasterPasswordFile(masterFilePath(), strDigest) != HXS_NO_PROBLEM)
+        return;
+    m_strMasterDigest = strDigest;
+    m_bLocked = !verifyNow(QString(), m_strMasterDigest);
 }
 
 // ---- Tabs ------------------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ namespace hxtoolkit {
 HXTOOLKIT_EXPORT QString masterPasswordFileName();
 /// Reads the digest of "Password.dat" at \a strPath. False with \a pstrError set (the text to log,
 /// never holding the digest) for a file that is too large, damaged, of another version or holding
-/// a digest this program cannot verify.
+/// a digest this program cannot verify; a file that cannot be opened counts as one of a bad format.
 HXTOOLKIT_EXPORT bool readMasterPasswordFile(const QString& strPath, QString* pstrDigest, QString* pstrError);
 /// Writes "Password.dat" with \a strDigest in one piece (mode 0644); 0 when every byte arrived,
 /// else 64 and the old file stays as it was.
@@ -98,7 +98,8 @@ private:
     /// Writes \a strDigest as the new master digest; on success the state follows, else the
     /// standard message is shown and nothing changes.
     bool writeMaster(const QString& strDigest);
-    /// Rewrites a legacy master digest in the salted form once \a strTyped verified against it.
+    /// Rewrites a legacy master digest in the salted form once \a strTyped verified against it;
+    /// a file that cannot be written is left as it is, without a message.
     void upgradeLegacyMaster(const QString& strTyped);
     /// Verifies at once (memoised).
     bool verifyNow(const QString& strTyped, const QString& strDigest);

@@ -298,6 +298,21 @@ QStringList CHXDcmImage::getLoadedFiles() const
     return list;
 }
 
+QString CHXDcmImage::getFileOfFrame(unsigned int frame) const
+{
+    if (frame == kFirstFrame)
+        frame = 1;
+    if (frame < 1 || frame > unsigned(m_nFrameCount))
+        return QString();
+    unsigned int local = frame - 1;
+    for (const FileEntry& entry : m_files) {
+        if (local < unsigned(entry.frames))
+            return entry.path;
+        local -= unsigned(entry.frames);
+    }
+    return QString();
+}
+
 int CHXDcmImage::getFrameCount() const
 {
     return m_nFrameCount;

@@ -57,6 +57,9 @@ public:
     bool LoadFromDICOMFiles(const QStringList& paths);
     /// The files whose frames make up the image, in frame order.
     QStringList getLoadedFiles() const;
+    /// The file that holds frame \a frame (numbered as in `get_data`); empty for a frame outside
+    /// the image.
+    QString getFileOfFrame(unsigned int frame) const;
 
     int getFrameCount() const;
     int getWidth() const;

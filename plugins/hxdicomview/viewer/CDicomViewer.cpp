@@ -344,6 +344,10 @@ void CDicomViewer::stopPlayback()
     onPreviewClicked();
 }
 
+// A frame whose file has gone logs that and stops playback with the frame shown kept. A frame
+// that cannot be read while its file is still there (damaged, or replaced by another file) stops
+// playback as well and keeps the picture shown: drawing on would show the previous frame's picture
+// under the new frame's number, and a played volume would repeat frames without a word.
 void CDicomViewer::onFrameChanged(int nFrame)
 {
     if (m_bRAW || m_nFrameCount <= 0 || nFrame < 1)
@@ -356,14 +360,21 @@ void CDicomViewer::onFrameChanged(int nFrame)
                 stopPlayback();
                 return;
             }
-            m_pImage->LoadFromTIFFFile(strPath, 0);
+            // A file that no longer loads leaves the image as it was.
+            if (!m_pImage->LoadFromTIFFFile(strPath, 0)) {
+                stopPlayback();
+                return;
+            }
         } else {
             if (!firstFileExists()) {
                 logError(tr("Unable to locate TIFF file on disk."));
                 stopPlayback();
                 return;
             }
-            m_pImage->getFrameData(nFrame - 1);
+            if (!m_pImage->getFrameData(nFrame - 1)) {
+                stopPlayback();
+                return;
+            }
         }
         m_pImage->RefreshImageStats();
         showFrame();
@@ -371,7 +382,10 @@ void CDicomViewer::onFrameChanged(int nFrame)
     }
     if (m_bDcmImage) {
         if (!imageFromDcmImage(unsigned(nFrame))) {
-            if (!firstFileExists())
+            // A series reads each later file when one of its frames is asked for: the file of
+            // this frame is the one that may have gone.
+            const QString strFile = m_pDcmImage->getFileOfFrame(unsigned(nFrame));
+            if (!firstFileExists() || (!strFile.isEmpty() && !QFileInfo::exists(strFile)))
                 logError(tr("Unable to locate DICOM file on disk."));
             stopPlayback();
             return;

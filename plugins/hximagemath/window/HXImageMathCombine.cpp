@@ -41,7 +41,11 @@ void CHXSImageMathWnd::showInvalidPair()
     m_lstImages = {nullptr, nullptr, nullptr};
     m_pDisplayBtn->setEnabled(false);
     postLogEntry(QStringLiteral("One or more dataset(s) is/are invalid..."), kLogError);
-    m_pResultTextTag->m_lstLines = QStringList{tr("Need two images.")};
+    // The result cell says why it is empty, in place of any reasons left from an earlier pair:
+    // the cell set-up shows the reasons of a pair that cannot be combined.
+    m_bCannotCombine = true;
+    m_lstMessages = QStringList{tr("Need two images.")};
+    m_pResultTextTag->m_lstLines = m_lstMessages;
     m_pResultTextTag->calculateSize();
     doSettings();
     refreshImages();

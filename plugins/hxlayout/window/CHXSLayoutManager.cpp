@@ -393,9 +393,20 @@ void CHXSLayoutManager::exportImage()
         QString strExtension = strFilter.mid(strFilter.indexOf(QLatin1Char('.')) + 1);
         strExtension.remove(QLatin1Char(')'));
         CHXPreference::setUsersPreferredFormat(strExtension);
+        // A folder or a file that cannot be written is refused before any question, as the other
+        // picture exports do; an unwritable folder is not remembered as the next start folder.
+        if (!QFileInfo(CHXSFileDialog::getFolderPath(strChosen)).isWritable()) {
+            CHXSErrorHandler::errorMessage(m_pLayoutView, HXS_NO_WRITE_PERMISSION, QString());
+            return;
+        }
         if (pSettings)
             pSettings->setRecentFilePath(QFileInfo(strChosen).absolutePath());
         const QString strFile = hxlayout::exportFileName(strChosen, strFilter);
+        const QFileInfo oTarget(strFile);
+        if (oTarget.exists() && !oTarget.isWritable()) {
+            CHXSErrorHandler::errorMessage(m_pLayoutView, HXS_NO_WRITE_PERMISSION, QString());
+            return;
+        }
         if (hxlayout::isFileNameTooLong(strFile)) {
             const QString strName = QFileInfo(strFile).fileName();
             const int nHalf = strName.size() / 2;
@@ -409,7 +420,7 @@ void CHXSLayoutManager::exportImage()
             return;
         }
         if (QFileInfo::exists(strFile)) {
-            const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(m_pLayoutView, strFile);
+            const hxdialogs::EOverwriteAnswer eAnswer = hxdialogs::askOverwrite(m_pLayoutView, oTarget.fileName());
             if (eAnswer == hxdialogs::EOverwriteAnswer::Keep)
                 continue;
             if (eAnswer != hxdialogs::EOverwriteAnswer::Overwrite)

@@ -389,6 +389,9 @@ void CHXSWellPlateQuantWnd::closeEvent(QCloseEvent* pEvent)
 
 void CHXSWellPlateQuantWnd::information(const QString& strText, const QString& strTitle)
 {
+    // A refused run ends with its box: the user reads it under the normal cursor.
+    if (m_pRunCursor)
+        m_pRunCursor->release();
     QMessageBox::information(this, strTitle.isEmpty() ? m_strTitle : strTitle, strText);
 }
 

@@ -27,6 +27,9 @@ class CHXSTableWidget;
 class CHXSXYPlot;
 class QAction;
 class QTableWidgetItem;
+namespace hxwellplate {
+class WaitCursor;
+}
 
 class CHXSWellPlateQuantWnd : public QWidget {
     Q_OBJECT
@@ -135,7 +138,11 @@ private:
     bool switchUnits(CHXSDataset* pDataset, bool bSequence);
     bool measureGrid(CHXSDataset* pDataset);
     void information(const QString& strText, const QString& strTitle = QString());
-    void offerToSaveUnsaved(const QString& strTail);
+    /// What a No to the unsaved-results question does: a new quantification drops the mark at
+    /// once, while a load keeps it until the loaded result has replaced the shown one, so a load
+    /// that stops leaves the shown results still marked unsaved.
+    enum class DeclinedResults { Unmark, KeepMarked };
+    void offerToSaveUnsaved(const QString& strTail, DeclinedResults eOnNo);
     QString measurementType() const;
     // The folder of the bound data ("" when never saved), and whether the data is loaded.
     bool locateData(QString* pFolder, CHXSSequenceDataset** ppSequence, CHXSDataset** ppDataset);
@@ -171,6 +178,8 @@ private:
     int m_iSeqIndexBeforeEdit = -1;
     int m_iDBIndexBeforeEdit = -1;
     bool m_bSaveWithDefaultName = false;
+    /// The wait cursor of a running quantification: a refusal box takes it back before it shows.
+    hxwellplate::WaitCursor* m_pRunCursor = nullptr;
     CHXSResultsTabControl* m_pResultsTabControl = nullptr;
     CHXSDBResultsTabControl* m_pDBResultsTabControl = nullptr;
     CHXSXYPlot* m_pQuantPlot = nullptr;

@@ -200,7 +200,7 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromDatabase()
         m_bSaveWithDefaultName = false;
     }
     // The sequence side's unsaved results are offered as well, before the shown table goes.
-    offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"));
+    offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"), DeclinedResults::KeepMarked);
     const QString strFolder = archiveFolder();
     const QString strArchive = strFolder.isEmpty() ? QString() : strFolder + kArchiveName;
     if (strArchive.isEmpty() || !QFileInfo::exists(strArchive))

@@ -46,7 +46,7 @@ QString sectionValue(CPLSection* pSection, const QString& strKey)
 
 } // namespace
 
-void CHXSWellPlateQuantWnd::offerToSaveUnsaved(const QString& strTail)
+void CHXSWellPlateQuantWnd::offerToSaveUnsaved(const QString& strTail, DeclinedResults eOnNo)
 {
     if (!m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag())
         return;
@@ -57,7 +57,7 @@ void CHXSWellPlateQuantWnd::offerToSaveUnsaved(const QString& strTail)
         m_bSaveWithDefaultName = true;
         onClickSaveResultToSequence();
         m_bSaveWithDefaultName = false;
-    } else {
+    } else if (eOnNo == DeclinedResults::Unmark) {
         m_pResultsTabControl->setResultModifiedFlag(false);
     }
 }
@@ -87,12 +87,14 @@ void CHXSWellPlateQuantWnd::onClickQuantify()
         information(tr("An Active dataset is not available. \n\nPlease try again"));
         return;
     }
-    offerToSaveUnsaved(tr(" ? \n(The results will be saved to a file with a default name)"));
+    offerToSaveUnsaved(tr(" ? \n(The results will be saved to a file with a default name)"), DeclinedResults::Unmark);
 
     bool bDone = false;
     {
         WaitCursor cursor;
+        m_pRunCursor = &cursor;
         bDone = f.m_pApplyToSeqCB->isChecked() && m_pSequence ? quantifySequence() : quantifySingleImage();
+        m_pRunCursor = nullptr;
     }
     if (!bDone)
         return;

@@ -310,7 +310,7 @@ void CHXSWellPlateQuantWnd::onClickLoadResultFromSequence()
     const QString strName = chosenSequenceResult(strData);
     if (strName.isEmpty())
         return;
-    offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"));
+    offerToSaveUnsaved(tr(" ? \n(The results will be saved with a default name)"), DeclinedResults::KeepMarked);
     locateData(&strData, nullptr, nullptr);
     IndexLookup o;
     ListedResult r;

@@ -22,13 +22,22 @@ inline void logEntry(const QString& strMessage, long nType)
         pLog->log(strMessage, QString(), 0, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), nType, false);
 }
 
-/// The wait cursor for the scope.
+/// The wait cursor for the scope, or until `release`.
 class WaitCursor {
 public:
     WaitCursor() { CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { CHXUtilityFns::restoreCursor(); }
+    ~WaitCursor() { release(); }
+    void release()
+    {
+        if (!m_bReleased)
+            CHXUtilityFns::restoreCursor();
+        m_bReleased = true;
+    }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_bReleased = false;
 };
 
 /// Blocks closing the application for the scope.

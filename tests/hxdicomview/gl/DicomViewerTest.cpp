@@ -365,3 +365,85 @@ TEST_F(DicomViewer, CDicomView_DragEvents_FilesNotTakenAndOnlyColoursAccepted)
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 5), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     EXPECT_FALSE(view->pressStartsDrag(&right));
 }
+
+// Playback over a volume one of whose frames goes wrong while the viewer is open: its file is
+// deleted, or overwritten with bytes that are no image. Playback stops at that frame, the picture
+// of the last good frame stays in the image and on screen, and a deleted file is named in the log
+// with the text of its kind; a damaged one that is still there logs no "Unable to locate" line.
+TEST_F(DicomViewer, Playback_FrameFileGoneOrDamaged_StopsThereAndKeepsTheFrameShown)
+{
+    enum class Kind { TiffSet, TiffPages, OtherSeries, OwnSeries };
+    enum class Fault { Gone, Damaged };
+    struct Case {
+        const char* what;
+        Kind kind;
+        Fault fault;
+        int nStop;          ///< the frame at which playback stops
+        const char* logged; ///< the log line of a deleted file
+    };
+    const Case cases[] = {
+        {"TIFF set, file deleted", Kind::TiffSet, Fault::Gone, 3, "Unable to locate TIFF file on disk."},
+        {"TIFF set, file damaged", Kind::TiffSet, Fault::Damaged, 3, "Unable to locate TIFF file on disk."},
+        {"TIFF pages, file deleted", Kind::TiffPages, Fault::Gone, 2, "Unable to locate TIFF file on disk."},
+        {"TIFF pages, file damaged", Kind::TiffPages, Fault::Damaged, 2, "Unable to locate TIFF file on disk."},
+        {"outside series, later file deleted", Kind::OtherSeries, Fault::Gone, 3, "Unable to locate DICOM file on disk."},
+        {"outside series, later file damaged", Kind::OtherSeries, Fault::Damaged, 3, "Unable to locate DICOM file on disk."},
+        {"own series, later file deleted", Kind::OwnSeries, Fault::Gone, 3, "Unable to locate DICOM file on disk."},
+        {"own series, later file damaged", Kind::OwnSeries, Fault::Damaged, 3, "Unable to locate DICOM file on disk."},
+    };
+    int nRow = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = path(QStringLiteral("row%1").arg(nRow++));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList files;
+        switch (c.kind) {
+        case Kind::TiffSet:
+            for (int i = 0; i < 4; ++i) {
+                files << folder + QStringLiteral("/t_%1.tif").arg(i);
+                writeTiff(files.last(), 1, i);
+            }
+            break;
+        case Kind::TiffPages:
+            files << folder + QStringLiteral("/pages.tif");
+            writeTiff(files.last(), 3);
+            break;
+        case Kind::OtherSeries:
+        case Kind::OwnSeries:
+            files = writeSeries(folder, "s", {1, 1, 1, 1}, c.kind == Kind::OwnSeries);
+            break;
+        }
+        const auto viewer = load(files);
+        ASSERT_EQ(viewer->getFrameCount(), c.kind == Kind::TiffPages ? 3 : 4);
+        EXPECT_EQ(viewer->isImageRoad(), c.kind == Kind::OtherSeries);
+        viewer->resize(500, 400);
+        viewer->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(viewer.get()));
+        m_log.clear();
+
+        // The third frame's file; a later frame follows it, so playback would not end there by itself.
+        const QString target = files.value(2, files.first());
+        if (c.fault == Fault::Gone) {
+            ASSERT_TRUE(QFile::remove(target));
+        } else {
+            QFile damaged(target);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write(QByteArray(4096, 'x'));
+        }
+        viewer->m_pPreviewButton->click();
+        ASSERT_TRUE(viewer->isPlaying());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->isPlaying(); }, 10000));
+        EXPECT_FALSE(viewer->m_pPreviewButton->isChecked());
+        EXPECT_DOUBLE_EQ(viewer->getFrameSpinBox()->value(), double(c.nStop));
+        // The last good frame stays: frame g is bright on the right for even g, on the left for odd.
+        const int nKept = c.nStop - 2;
+        EXPECT_EQ(firstPixel(viewer->getCurrentImage()), firstValue(nKept));
+        const Halves shown = halvesOf(viewer->getDicomImageView());
+        if (nKept % 2 == 0) {
+            EXPECT_GT(shown.dRight, shown.dLeft + 40) << shown.dLeft << " " << shown.dRight;
+        } else {
+            EXPECT_GT(shown.dLeft, shown.dRight + 40) << shown.dLeft << " " << shown.dRight;
+        }
+        EXPECT_EQ(m_log.count(QString::fromUtf8(c.logged), 3), c.fault == Fault::Gone ? 1 : 0);
+    }
+}
