@@ -276,11 +276,13 @@ QStringList CHXSQTOMPalette::notSuggestedImagesFromDatasets(QString& strSequence
             continue;
         }
         CILImage oCounts;
-        if (d.m_pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), &oCounts, QStringLiteral("QTOM")) == 0) {
-            if (oCounts.getMax() < 500.0f)
-                lstNot << strText;
+        if (d.m_pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), &oCounts, QStringLiteral("QTOM")) == 0
+            && oCounts.getMax() < 500.0f) {
+            lstNot << strText;
             continue;
         }
+        // Efficiency divides by the reference: a dim reference is left out also when the counts
+        // are bright (or could not be had).
         if (m_pImageTypecbBox->currentIndex() == 1)
             if (CILImage* pReference = d.m_pDataset->getCoreImage(static_cast<tag_eimagetype>(9)))
                 if (int(pReference->Max()) <= 499)
