@@ -5,6 +5,7 @@
 #include "ParamFormChecks.h"
 #include "ParameterRecordFile.h"
 #include "SlabFixture.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include "widget/QTOMNNLS.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -219,6 +221,7 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
         // Texts the table refuses, as a damaged or foreign file may hold them.
         w.m_mapParameters[QStringLiteral("NRefine")].m_strValue = QStringLiteral("7");
         w.m_mapParameters[QStringLiteral("StartVsize")].m_strValue = QStringLiteral("abc");
+        w.m_mapParameters[QStringLiteral("DataRange")].m_strValue = QStringLiteral("9");
         ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
             strPath, QStringLiteral("HX3.0.Root"), QStringLiteral("QTOM"), AttrMap(),
             [&w](CPLXMLWriter* pWriter) { w.saveAnalysisParamsToXML(pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters")); }));
@@ -231,10 +234,86 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
     EXPECT_EQ(edit(r, "ExcSkip")->text(), QStringLiteral("3"));
     EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("ExcSkip")), QStringLiteral("3"));
     EXPECT_EQ(r.findChild<QComboBox*>(QStringLiteral("SamplingMethod"))->currentIndex(), 1);
-    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("3"));
-    EXPECT_EQ(edit(r, "NRefine")->text(), QStringLiteral("3"));
-    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("5"));
+    // A refused text is taken and shown as stored; the next validation, as before a run, turns
+    // its field light red and names its label and range, first the one earlier in key order.
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("7"));
+    EXPECT_EQ(edit(r, "NRefine")->text(), QStringLiteral("7"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("abc"));
+    EXPECT_EQ(edit(r, "StartVsize")->text(), QStringLiteral("abc"));
+    // A choice beyond the list's entries keeps the list's default ("Top view").
+    EXPECT_EQ(r.findChild<QComboBox*>(QStringLiteral("DataRange"))->currentText(), QStringLiteral("Top view"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("DataRange")), QStringLiteral("1"));
+    const QColor oRefused(255, 140, 140);
+    const auto background = [&r](const char* pszName) { return edit(r, pszName)->palette().color(edit(r, pszName)->backgroundRole()); };
+    EXPECT_NE(background("NRefine"), oRefused);
+    struct Step {
+        const char* field;  ///< corrected before this validation, none when null
+        const char* text;
+        const char* logged; ///< the error entry, none when the validation passes
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, "N Refinerange:  [1,3]"},
+        {"NRefine", "2", "Starting voxel size:range:  [1,10]"},
+        {"StartVsize", "4", nullptr},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.field ? c.field : "as read");
+        if (c.field)
+            edit(r, c.field)->setText(QLatin1String(c.text));
+        hxtest::PostedLogEntries oLog;
+        EXPECT_EQ(r.validateGUIParameters(), c.logged == nullptr);
+        EXPECT_EQ(r.setupGUIParamsters(), c.logged == nullptr);
+        if (c.logged) {
+            EXPECT_EQ(oLog.count(QLatin1String(c.logged), 3), 2) << oLog.entries().size();
+        } else {
+            EXPECT_TRUE(oLog.entries().isEmpty());
+        }
+    }
+    EXPECT_NE(background("NRefine"), oRefused);
+    EXPECT_NE(background("StartVsize"), oRefused);
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("2"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("4"));
     EXPECT_FALSE(r.readAnalysisParamsFromXML(&oReader, QStringLiteral("BTOM")));
+}
+
+TEST(QTOMNNLSWidget, StoredTextsOutsideTheirRanges_ShownAndTheFieldTurnsRedAtTheNextValidation)
+{
+    // Each refused text alone, as a result file may hold it: shown as stored, the field light red
+    // after the validation, which names the field's label and range.
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"NRefine", "7", "N Refinerange:  [1,3]"},
+        {"NRefine", "0", "N Refinerange:  [1,3]"},
+        {"NRefine", "two", "N Refinerange:  [1,3]"},
+        {"AngleLimit", "95", "Angle limit(deg):range:  [60,90]"},
+        {"StartVsize", "abc", "Starting voxel size:range:  [1,10]"},
+    };
+    QTemporaryDir oDir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+        const QString strPath = oDir.filePath(QStringLiteral("one.xml"));
+        {
+            QTOMNNLS w;
+            w.m_mapParameters[QLatin1String(c.key)].m_strValue = QLatin1String(c.stored);
+            ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
+                strPath, QStringLiteral("HX3.0.Root"), QStringLiteral("QTOM"), AttrMap(),
+                [&w](CPLXMLWriter* pWriter) { w.saveAnalysisParamsToXML(pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters")); }));
+        }
+        QTOMNNLS r;
+        CPLXMLReader oReader;
+        ASSERT_TRUE(oReader.createXMLDocumentFormFile(strPath));
+        oReader.setRootElement();
+        ASSERT_TRUE(r.readAnalysisParamsFromXML(&oReader, QStringLiteral("QTOM")));
+        EXPECT_EQ(edit(r, c.key)->text(), QLatin1String(c.stored));
+        hxtest::PostedLogEntries oLog;
+        EXPECT_FALSE(r.validateGUIParameters());
+        EXPECT_EQ(oLog.count(QLatin1String(c.logged), 3), 1);
+        EXPECT_EQ(edit(r, c.key)->palette().color(edit(r, c.key)->backgroundRole()), QColor(255, 140, 140));
+    }
 }
 
 TEST(QTOMNNLSPluginModule, LoadedFromTheSolverFolder_OneDefaultNNLSWithItsWidget)
