@@ -8,6 +8,8 @@
 #include "hxtest/PostedLogEntries.h"
 
 #include "widget/QTOMNNLS.h"
+#include "weights/QTOMMeasurementWeights.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
 
 #include "tomopalette/TomoSolverTable.h"
 
@@ -314,6 +316,57 @@ TEST(QTOMNNLSWidget, StoredTextsOutsideTheirRanges_ShownAndTheFieldTurnsRedAtThe
         EXPECT_EQ(oLog.count(QLatin1String(c.logged), 3), 1);
         EXPECT_EQ(edit(r, c.key)->palette().color(edit(r, c.key)->backgroundRole()), QColor(255, 140, 140));
     }
+}
+
+TEST(QTOMNNLSWidget, CountLowBoundTypedWithDecimals_TheWeightsUseItWhole)
+{
+    // "Weight_CountLowbound" is a real number of the table: 50.5 typed into its field gives the
+    // weights of the low bound 50.5, neither those of 50 nor those of 0.
+    const std::vector<std::vector<float>> fl{{0.0f, 20.25f, 50.25f, 51.0f, 400.0f, 2500.0f, 8510.0f}};
+    QTOMNNLS w;
+    setMeshOf(w, int(fl[0].size()));
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
+    ASSERT_NE(pInfo, nullptr);
+    QTOMImageInfo oImage;
+    TransilluminationPositionParams oSpot;
+    oSpot.m_dX = 3.0;
+    oSpot.m_dY = 0.0;
+    oImage.m_listSources << oSpot;
+    pInfo->m_vecImages = {oImage};
+    w.m_vLuminCount_Calibrated = fl;
+    w.m_vTransmissionCount_Calibrated = fl;
+    w.m_vMeasuredPhotonDensity = fl;
+    w.m_vWeightImages.assign(1, QTOMWeightImage{1e6f, false, false});
+    w.m_lstDynamicRanges.clear();
+
+    QTOMWeightInput in;
+    in.unit = 1;
+    in.fl = &fl;
+    in.tr = &fl;
+    in.ntf = &fl;
+    for (const auto& pt : w.m_oIAMesh.points) {
+        in.vertexX.push_back(pt.x);
+        in.vertexY.push_back(pt.y);
+    }
+    in.sourceX = {3.0};
+    in.sourceY = {0.0};
+    in.images = w.m_vWeightImages;
+    const auto direct = [&in](float fBound) {
+        QTOMWeightParameters p;
+        p.countLowBound = fBound;
+        std::vector<std::vector<float>> weights;
+        EXPECT_TRUE(qtomMeasurementWeights(in, p, weights));
+        return weights;
+    };
+    const std::vector<std::vector<float>> want = direct(50.5f);
+    ASSERT_NE(want, direct(50.0f)) << "the counts do not tell 50.5 from 50";
+    ASSERT_NE(want, direct(0.0f)) << "the counts do not tell 50.5 from 0";
+
+    edit(w, "Weight_CountLowbound")->setText(QStringLiteral("50.5"));
+    ASSERT_TRUE(w.validateGUIParameters());
+    ASSERT_EQ(w.getGUIParameterValue(QStringLiteral("Weight_CountLowbound")), QStringLiteral("50.5"));
+    ASSERT_TRUE(w.calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT(1)));
+    EXPECT_EQ(w.m_vMeasurementWeight, want);
 }
 
 TEST(QTOMNNLSPluginModule, LoadedFromTheSolverFolder_OneDefaultNNLSWithItsWidget)
