@@ -1816,6 +1816,9 @@ TEST_F(QTOMReconstruction, UserPreferences_AdvancedOptionAndPlotChoiceFollowTheA
     hxtoolkittest::PreferenceRoot oRoot;
     CPLPreferenceUser* pUser = oRoot.activate(QStringLiteral("QTP"));
     ASSERT_NE(pUser, nullptr);
+    // The program's optical data library in the preferences' program-data folder: the palette
+    // offers its sources, with "Unknown" besides.
+    ASSERT_TRUE(hxtest::installProgramData());
     const QString strOptics = PLConstants::USER_PREFERENCE_SETTINGS_OPT_PROPS_SECTIONS;
 
     struct Case {
