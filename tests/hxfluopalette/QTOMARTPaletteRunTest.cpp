@@ -172,7 +172,9 @@ TEST_F(QTOMARTPaletteRun, SequenceNeverSaved_SavedFirstWhereChosen_ResultsBeside
             lstCaptions << strCaption;
             return c.folder;
         });
+        // A result of a run to store (only a run's result is stored).
         pPalette->m_pShownRecord = std::make_unique<QTOMResultRecord>();
+        pPalette->m_oQTOMAnalysis.m_bResultsComputed = true;
         hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
         EXPECT_EQ(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false), c.saved) << pPalette->statusHint().toStdString();
         CHXSFileDialog::setExistingDirectoryAnswer(nullptr);

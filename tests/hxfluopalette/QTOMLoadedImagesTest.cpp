@@ -18,6 +18,7 @@
 #include "hxrecon3d/model/Recon3DInfo.h"
 #include "hxrecon3d/model/SelectedSeqInfo.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
+#include "hxtest/PostedLogEntries.h"
 #include "hximage/CILImage.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,69 @@ TEST_F(QTOMLoadedImages, WeightSwitch_PreviewRangesFollowIt_CountImagesAreMadeEi
             ASSERT_NE(pClick, nullptr);
             EXPECT_NE(pClick->m_pOwnedImage, nullptr);
             EXPECT_NE(pClick->m_pTransmissionImage, nullptr);
+        }
+    }
+}
+
+TEST_F(QTOMLoadedImages, LoadImages_AnAcquisitionThatCannotBeCalibrated_IsPassedOverAndTheInputGoesOn)
+{
+    // An acquisition whose fluorescence image cannot be calibrated (here its working image is
+    // empty, as after an unreadable file) has neither its image nor its count images: it keeps a
+    // record without pictures and the input of the other acquisitions is made, in every unit and
+    // with or without the count images; no memory failure is reported.
+    struct Case {
+        const char* name;
+        int unit;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"NTF efficiency with count images", 3, true},
+        {"radiance with count images", 1, true},
+        {"NTF efficiency", 3, false},
+    };
+    hxtest::PostedLogEntries oLog;
+    // The tissue tables are read from the log's program-data folder.
+    ASSERT_TRUE(hxtest::installProgramData());
+    CHXSDataset* pBroken = m_oSequence.pSequence->getDatasets().at(4);
+    CILImage* pWorking = pBroken->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+    ASSERT_NE(pWorking, nullptr);
+    *pWorking = CILImage();
+    CILImage oProbe;
+    ASSERT_NE(pBroken->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), &oProbe, QStringLiteral("QTOM")), 0);
+
+    ReconstructionBase* pSolver = m_pPalette->currentSolver();
+    auto* pInput = dynamic_cast<Recon3DInfoQTOM*>(pSolver->m_pReconInfo);
+    ASSERT_NE(pInput, nullptr);
+    CQTOMAnalysis& oAnalysis = m_pPalette->m_oQTOMAnalysis;
+    const QString strTissue = m_pPalette->m_pTissuePropsCB->currentText();
+    const QString strSpectrum = m_pPalette->m_pSourceModelCB->currentText() + QStringLiteral("Em");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        oLog.clear();
+        SelectedSeqInfo& oSeq = pSolver->m_oSelectedSeqInfo;
+        oSeq.m_iUnit = c.unit;
+        pSolver->m_bUseCountImages = c.counts;
+        DataPreviewToReconParams oParams;
+        oAnalysis.setParamsFromDatapreview(&oParams);
+        EXPECT_TRUE(oAnalysis.loadImages(*pInput, oSeq, m_pPalette->m_oRunMatrices, strTissue, strSpectrum));
+        EXPECT_FALSE(oLog.contains(QStringLiteral("Unable to do reonstruction - cannot allocate memory for images"), 3));
+        ASSERT_EQ(oSeq.m_mapClicks.size(), 9);
+        EXPECT_EQ(pInput->m_vecImages.size(), 9);
+        for (auto it = oSeq.m_mapClicks.cbegin(); it != oSeq.m_mapClicks.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            auto* pClick = dynamic_cast<DataClickInfoQTOM*>(it.value());
+            ASSERT_NE(pClick, nullptr);
+            const bool bBroken = it.key() == pBroken->getClickNumber();
+            // Every record has its values and view, pictures or not.
+            EXPECT_GT(pClick->m_fExposure, 0.0f);
+            EXPECT_TRUE(oSeq.m_mapViews.values(0).contains(it.key()));
+            EXPECT_EQ(pClick->m_pImage != nullptr, !bBroken);
+            EXPECT_EQ(pClick->m_pOwnedImage != nullptr, !bBroken && c.counts);
+            EXPECT_EQ(pClick->m_pTransmissionImage != nullptr, !bBroken && c.counts);
+            if (!bBroken) {
+                EXPECT_EQ(pClick->m_pImage->getDataType(), HXS_DT_FLOAT);
+                EXPECT_GT(pClick->m_pImage->getMax(), 0.0f);
+            }
         }
     }
 }

@@ -94,6 +94,8 @@ TEST(QTOMResultFiles, WriteReadWrite_SameMapsMeshAndBytes)
     QTemporaryDir oDir;
     ASSERT_TRUE(oDir.isValid());
     CHXSQTOMPalette oPalette(nullptr, nullptr, false, Qt::WindowFlags());
+    // The records written here stand for a run's result, the only one the palette stores.
+    oPalette.m_oQTOMAnalysis.m_bResultsComputed = true;
     struct Case {
         const char* pszName;
         int nx, ny, nImages;
@@ -178,6 +180,8 @@ TEST(QTOMResultFiles, OlderFileWithAHeightMap_PixelsKeptWithTheResult)
     QTemporaryDir oDir;
     ASSERT_TRUE(oDir.isValid());
     CHXSQTOMPalette oPalette(nullptr, nullptr, false, Qt::WindowFlags());
+    // The records written here stand for a run's result, the only one the palette stores.
+    oPalette.m_oQTOMAnalysis.m_bResultsComputed = true;
     oPalette.m_pShownRecord = gridResult(7, 5, 1);
     ASSERT_TRUE(oPalette.m_pShownRecord);
     const QString strWritten = oDir.filePath(QStringLiteral("written.xml"));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <QObject>
 
 #include <atomic>
 #include <limits>
@@ -160,6 +161,30 @@ TEST_F(SlabCase, RunReconstruction_WithoutEnsemblesOrOnePass_NoOutOfRangeCorrela
         EXPECT_LT(distance(o.centre, source), c.tolerance) << c.skip << "/" << c.refine;
         EXPECT_NEAR(o.sum, q, 0.3 * q) << c.skip << "/" << c.refine;
     }
+}
+
+TEST_F(SlabCase, RunReconstruction_ServesTheCallingThreadsEventsAtEachEnsembleRun)
+{
+    // A request queued to the calling thread before the run (here one that asks the run to stop)
+    // is served at the first ensemble run, so the run ends before its first solve.
+    std::atomic<bool> bStop{false};
+    QObject oContext;
+    int nServed = 0;
+    QMetaObject::invokeMethod(
+        &oContext,
+        [&]() {
+            ++nServed;
+            bStop = true;
+        },
+        Qt::QueuedConnection);
+    const Outcome o = run(info, data, parameters(), &bStop);
+    EXPECT_EQ(nServed, 1);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.solves, 0);
+    // Without a request the same run goes through all its solves.
+    const Outcome oFull = run(info, data, parameters());
+    EXPECT_TRUE(oFull.ok);
+    EXPECT_EQ(oFull.solves, 9 * 2 + 3);
 }
 
 TEST_F(SlabCase, RunReconstruction_RefusedInputs)

@@ -5,8 +5,11 @@
 #include "ParamFormChecks.h"
 #include "ParameterRecordFile.h"
 #include "SlabFixture.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include "widget/QTOMNNLS.h"
+#include "weights/QTOMMeasurementWeights.h"
+#include "hxrecon3d/model/Recon3DInfo.h"
 
 #include "tomopalette/TomoSolverTable.h"
 
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -219,6 +223,7 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
         // Texts the table refuses, as a damaged or foreign file may hold them.
         w.m_mapParameters[QStringLiteral("NRefine")].m_strValue = QStringLiteral("7");
         w.m_mapParameters[QStringLiteral("StartVsize")].m_strValue = QStringLiteral("abc");
+        w.m_mapParameters[QStringLiteral("DataRange")].m_strValue = QStringLiteral("9");
         ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
             strPath, QStringLiteral("HX3.0.Root"), QStringLiteral("QTOM"), AttrMap(),
             [&w](CPLXMLWriter* pWriter) { w.saveAnalysisParamsToXML(pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters")); }));
@@ -231,10 +236,137 @@ TEST(QTOMNNLSWidget, ParameterElement_RoundTripAndRefusals)
     EXPECT_EQ(edit(r, "ExcSkip")->text(), QStringLiteral("3"));
     EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("ExcSkip")), QStringLiteral("3"));
     EXPECT_EQ(r.findChild<QComboBox*>(QStringLiteral("SamplingMethod"))->currentIndex(), 1);
-    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("3"));
-    EXPECT_EQ(edit(r, "NRefine")->text(), QStringLiteral("3"));
-    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("5"));
+    // A refused text is taken and shown as stored; the next validation, as before a run, turns
+    // its field light red and names its label and range, first the one earlier in key order.
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("7"));
+    EXPECT_EQ(edit(r, "NRefine")->text(), QStringLiteral("7"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("abc"));
+    EXPECT_EQ(edit(r, "StartVsize")->text(), QStringLiteral("abc"));
+    // A choice beyond the list's entries keeps the list's default ("Top view").
+    EXPECT_EQ(r.findChild<QComboBox*>(QStringLiteral("DataRange"))->currentText(), QStringLiteral("Top view"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("DataRange")), QStringLiteral("1"));
+    const QColor oRefused(255, 140, 140);
+    const auto background = [&r](const char* pszName) { return edit(r, pszName)->palette().color(edit(r, pszName)->backgroundRole()); };
+    EXPECT_NE(background("NRefine"), oRefused);
+    struct Step {
+        const char* field;  ///< corrected before this validation, none when null
+        const char* text;
+        const char* logged; ///< the error entry, none when the validation passes
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, "N Refinerange:  [1,3]"},
+        {"NRefine", "2", "Starting voxel size:range:  [1,10]"},
+        {"StartVsize", "4", nullptr},
+    };
+    for (const Step& c : steps) {
+        SCOPED_TRACE(c.field ? c.field : "as read");
+        if (c.field)
+            edit(r, c.field)->setText(QLatin1String(c.text));
+        hxtest::PostedLogEntries oLog;
+        EXPECT_EQ(r.validateGUIParameters(), c.logged == nullptr);
+        EXPECT_EQ(r.setupGUIParamsters(), c.logged == nullptr);
+        if (c.logged) {
+            EXPECT_EQ(oLog.count(QLatin1String(c.logged), 3), 2) << oLog.entries().size();
+        } else {
+            EXPECT_TRUE(oLog.entries().isEmpty());
+        }
+    }
+    EXPECT_NE(background("NRefine"), oRefused);
+    EXPECT_NE(background("StartVsize"), oRefused);
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("NRefine")), QStringLiteral("2"));
+    EXPECT_EQ(r.getGUIParameterValue(QStringLiteral("StartVsize")), QStringLiteral("4"));
     EXPECT_FALSE(r.readAnalysisParamsFromXML(&oReader, QStringLiteral("BTOM")));
+}
+
+TEST(QTOMNNLSWidget, StoredTextsOutsideTheirRanges_ShownAndTheFieldTurnsRedAtTheNextValidation)
+{
+    // Each refused text alone, as a result file may hold it: shown as stored, the field light red
+    // after the validation, which names the field's label and range.
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"NRefine", "7", "N Refinerange:  [1,3]"},
+        {"NRefine", "0", "N Refinerange:  [1,3]"},
+        {"NRefine", "two", "N Refinerange:  [1,3]"},
+        {"AngleLimit", "95", "Angle limit(deg):range:  [60,90]"},
+        {"StartVsize", "abc", "Starting voxel size:range:  [1,10]"},
+    };
+    QTemporaryDir oDir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+        const QString strPath = oDir.filePath(QStringLiteral("one.xml"));
+        {
+            QTOMNNLS w;
+            w.m_mapParameters[QLatin1String(c.key)].m_strValue = QLatin1String(c.stored);
+            ASSERT_NO_FATAL_FAILURE(tomotest::writeParameterRecord(
+                strPath, QStringLiteral("HX3.0.Root"), QStringLiteral("QTOM"), AttrMap(),
+                [&w](CPLXMLWriter* pWriter) { w.saveAnalysisParamsToXML(pWriter, QStringLiteral("HX3.0.QTOM.Input.Parameters")); }));
+        }
+        QTOMNNLS r;
+        CPLXMLReader oReader;
+        ASSERT_TRUE(oReader.createXMLDocumentFormFile(strPath));
+        oReader.setRootElement();
+        ASSERT_TRUE(r.readAnalysisParamsFromXML(&oReader, QStringLiteral("QTOM")));
+        EXPECT_EQ(edit(r, c.key)->text(), QLatin1String(c.stored));
+        hxtest::PostedLogEntries oLog;
+        EXPECT_FALSE(r.validateGUIParameters());
+        EXPECT_EQ(oLog.count(QLatin1String(c.logged), 3), 1);
+        EXPECT_EQ(edit(r, c.key)->palette().color(edit(r, c.key)->backgroundRole()), QColor(255, 140, 140));
+    }
+}
+
+TEST(QTOMNNLSWidget, CountLowBoundTypedWithDecimals_TheWeightsUseItWhole)
+{
+    // "Weight_CountLowbound" is a real number of the table: 50.5 typed into its field gives the
+    // weights of the low bound 50.5, neither those of 50 nor those of 0.
+    const std::vector<std::vector<float>> fl{{0.0f, 20.25f, 50.25f, 51.0f, 400.0f, 2500.0f, 8510.0f}};
+    QTOMNNLS w;
+    setMeshOf(w, int(fl[0].size()));
+    auto* pInfo = dynamic_cast<Recon3DInfoQTOM*>(w.m_pReconInfo);
+    ASSERT_NE(pInfo, nullptr);
+    QTOMImageInfo oImage;
+    TransilluminationPositionParams oSpot;
+    oSpot.m_dX = 3.0;
+    oSpot.m_dY = 0.0;
+    oImage.m_listSources << oSpot;
+    pInfo->m_vecImages = {oImage};
+    w.m_vLuminCount_Calibrated = fl;
+    w.m_vTransmissionCount_Calibrated = fl;
+    w.m_vMeasuredPhotonDensity = fl;
+    w.m_vWeightImages.assign(1, QTOMWeightImage{1e6f, false, false});
+    w.m_lstDynamicRanges.clear();
+
+    QTOMWeightInput in;
+    in.unit = 1;
+    in.fl = &fl;
+    in.tr = &fl;
+    in.ntf = &fl;
+    for (const auto& pt : w.m_oIAMesh.points) {
+        in.vertexX.push_back(pt.x);
+        in.vertexY.push_back(pt.y);
+    }
+    in.sourceX = {3.0};
+    in.sourceY = {0.0};
+    in.images = w.m_vWeightImages;
+    const auto direct = [&in](float fBound) {
+        QTOMWeightParameters p;
+        p.countLowBound = fBound;
+        std::vector<std::vector<float>> weights;
+        EXPECT_TRUE(qtomMeasurementWeights(in, p, weights));
+        return weights;
+    };
+    const std::vector<std::vector<float>> want = direct(50.5f);
+    ASSERT_NE(want, direct(50.0f)) << "the counts do not tell 50.5 from 50";
+    ASSERT_NE(want, direct(0.0f)) << "the counts do not tell 50.5 from 0";
+
+    edit(w, "Weight_CountLowbound")->setText(QStringLiteral("50.5"));
+    ASSERT_TRUE(w.validateGUIParameters());
+    ASSERT_EQ(w.getGUIParameterValue(QStringLiteral("Weight_CountLowbound")), QStringLiteral("50.5"));
+    ASSERT_TRUE(w.calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT(1)));
+    EXPECT_EQ(w.m_vMeasurementWeight, want);
 }
 
 TEST(QTOMNNLSPluginModule, LoadedFromTheSolverFolder_OneDefaultNNLSWithItsWidget)

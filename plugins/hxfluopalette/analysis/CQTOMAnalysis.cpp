@@ -381,16 +381,24 @@ bool CQTOMAnalysis::loadImages(Recon3DInfoQTOM& oInput, SelectedSeqInfo& oSeq, Q
         // efficiency (the transmission counts) of each click; the solver widget says whether it
         // takes them, whether or not its measurement weights are on.
         m_bUseCountImages = m_p3DRecon && m_p3DRecon->m_bUseCountImages;
-        const bool bCounts = m_bUseCountImages;
+        // An acquisition whose counts cannot be calibrated gets no count images: like an image
+        // that cannot be calibrated it is complete without them, and the other images go on.
+        // Only an image obtained without pixels is the memory failure.
+        bool bCounts = m_bUseCountImages;
         std::unique_ptr<CILImage> pCounts, pTransmission;
         if (bCounts) {
-            // The counts are calibrated once and copied; in the efficiency unit the image above
-            // is already the efficiency.
             pCounts = std::make_unique<CILImage>();
             if (pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), pCounts.get(), QStringLiteral("QTOM")) != 0) {
+                pCounts.reset();
+                bCounts = false;
+            } else if (pCounts->getWidth() <= 0 || pCounts->getHeight() <= 0) {
                 logError(QStringLiteral("Unable to do reonstruction - cannot allocate memory for images"));
                 return false;
             }
+        }
+        if (bCounts) {
+            // The counts are calibrated once and copied; in the efficiency unit the image above
+            // is already the efficiency.
             pTransmission = std::make_unique<CILImage>(*pCounts);
             CILImage oEfficiency;
             bool bEfficiency = false;

@@ -116,7 +116,8 @@ public:
     bool saveResultsAs(const QString& strName, bool bOnRequest);
     /// Loads the saved result \a strName into the window; false when it cannot be read.
     bool loadResultsNamed(const QString& strName);
-    /// Fills \a pRecord with the shown result (a copy); false when no result is shown.
+    /// Fills \a pRecord with the shown result (a copy); false when no result is shown or the
+    /// shown one was restored from a file (only a run's result is stored).
     bool getQTOMAnalysis(SQTOMAnalysis* pRecord);
     /// Shows the result read into \a pRecord in the sequence, its window and the palette, which
     /// keeps the record; false (nothing changed) without the record or the sequence's window.

@@ -241,8 +241,9 @@ constexpr int kResultPermits = 5;
 
 bool CHXSQTOMPalette::getQTOMAnalysis(SQTOMAnalysis* pRecord)
 {
+    // Only the result of a run is stored: a result restored from a file is not written again.
     const QTOMResultRecord* r = m_pShownRecord.get();
-    if (!pRecord || !r)
+    if (!pRecord || !r || !m_oQTOMAnalysis.m_bResultsComputed)
         return false;
     pRecord->m_strSequenceId = r->m_strSequenceId;
     pRecord->m_nMeshVertices = r->m_nMeshVertices;
@@ -799,6 +800,9 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
     if (!pRecord || !pWindow || pRecord->m_strSequenceId.toLower() != m_strSequenceId.toLower()
         || pRecord->m_nMeshVertices != int(pRecord->m_oMesh.getNumOfVertices()))
         return false;
+    // The shown result is a restored one from here on, also when the record holds no images
+    // (the analysis then restores nothing): an earlier run's result is no longer the one shown.
+    m_oQTOMAnalysis.m_bResultsComputed = false;
     const auto step = [this](const char* pszSuffix, int nStep, const char* pszHint) {
         tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
         setStatusHint(QLatin1String(pszHint));

@@ -276,11 +276,13 @@ QStringList CHXSQTOMPalette::notSuggestedImagesFromDatasets(QString& strSequence
             continue;
         }
         CILImage oCounts;
-        if (d.m_pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), &oCounts, QStringLiteral("QTOM")) == 0) {
-            if (oCounts.getMax() < 500.0f)
-                lstNot << strText;
+        if (d.m_pDataset->getCalibratedLuminImage(static_cast<tag_edisplayunit>(0), &oCounts, QStringLiteral("QTOM")) == 0
+            && oCounts.getMax() < 500.0f) {
+            lstNot << strText;
             continue;
         }
+        // Efficiency divides by the reference: a dim reference is left out also when the counts
+        // are bright (or could not be had).
         if (m_pImageTypecbBox->currentIndex() == 1)
             if (CILImage* pReference = d.m_pDataset->getCoreImage(static_cast<tag_eimagetype>(9)))
                 if (int(pReference->Max()) <= 499)
@@ -352,13 +354,21 @@ void CHXSQTOMPalette::initOptProps()
     m_pTissuePropsCB->clear();
     m_pTissuePropsCB->addItems({QStringLiteral("Mouse Tissue"), QStringLiteral("DHK-2/DQW-2")});
     m_pTissuePropsCB->blockSignals(false);
-    // An unknown fluorophore weighs every band alike; the list offers it when the library lacks it.
-    if (m_pSourceModelCB->findText(QStringLiteral("Unknown")) < 0) {
-        if (m_pSourceModelCB->count() == 1 && m_pSourceModelCB->itemText(0).contains(QLatin1String("Database not found")))
-            m_pSourceModelCB->clear();
-        m_pSourceModelCB->insertItem(0, QStringLiteral("Unknown"));
+    // An unknown fluorophore weighs every band alike; the list offers it when the library lacks
+    // it. Without the library (no emission spectrum at all) no source is made up: the list shows
+    // "<< Database not found >>" first and the source label says N/A.
+    const QString strNotFound = QStringLiteral("<< Database not found >>");
+    if (CHXDatabase::getLIBEmissionSourceList().isEmpty()) {
+        m_pSourceModelCB->blockSignals(true);
+        if (m_pSourceModelCB->findText(strNotFound) < 0)
+            m_pSourceModelCB->insertItem(0, strNotFound);
+        m_pSourceModelCB->setCurrentIndex(m_pSourceModelCB->findText(strNotFound));
+        m_pSourceModelCB->blockSignals(false);
+    } else {
+        if (m_pSourceModelCB->findText(QStringLiteral("Unknown")) < 0)
+            m_pSourceModelCB->insertItem(0, QStringLiteral("Unknown"));
+        m_pSourceModelCB->setCurrentIndex(m_pSourceModelCB->findText(QStringLiteral("Unknown")));
     }
-    m_pSourceModelCB->setCurrentIndex(m_pSourceModelCB->findText(QStringLiteral("Unknown")));
     if (m_pRefractiveIndexTxt->text().isEmpty())
         m_pRefractiveIndexTxt->setText(QStringLiteral("1.4"));
     connect(m_pTissuePropsCB, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CHXSQTOMPalette::onSelChangeOptProps,

@@ -15,6 +15,7 @@
 #include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoParameters.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
@@ -146,6 +147,9 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
 
     for (uint64_t iEns = 0; iEns <= nInEnsemble; ++iEns) {
         logInfo(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
+        // What is pending on the calling thread is served once per ensemble run (a stop asked
+        // through it is then seen below, before the ensemble's solves).
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (stopRequested()) {
             disconnectScene();
             return false;

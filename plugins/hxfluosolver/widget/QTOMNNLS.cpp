@@ -300,18 +300,16 @@ bool QTOMNNLS::readAnalysisParamsFromXML(CPLXMLReader* pReader, const QString& s
         bRead = TomoSolver::readParameterElement(pReader, strType, m_mapParameters);
         if (!bRead)
             return;
-        // A stored text that this table would refuse (an "NRefine" beyond the three passes the
-        // core has tables for, a word where a number belongs) keeps the default instead.
+        // A stored line-edit text outside its range is taken and shown as it is: the next
+        // validation (before every run) marks it and names its range, and the user corrects it.
+        // A stored choice beyond a list's entries would leave the list without a choice, which no
+        // validation refuses: it keeps the default instead.
         for (auto it = m_mapParameters.begin(); it != m_mapParameters.end(); ++it) {
             ReconGUIParameter& p = it.value();
             const QTOMParameterRow* pRow = defaultRow(it.key());
-            if (!pRow)
+            if (!pRow || p.m_nWidgetKind != ReconGUIParameter::ComboBox)
                 continue;
-            bool bValid = true;
-            if (p.m_nWidgetKind == ReconGUIParameter::LineEdit)
-                bValid = qtomParameterTextValid(p.m_strValue, p.m_nValueType, p.m_strRange);
-            else if (p.m_nWidgetKind == ReconGUIParameter::ComboBox)
-                bValid = p.m_strValue.toInt() >= 0 && p.m_strValue.toInt() < TomoSolver::comboItems(p.m_strRange).size();
+            const bool bValid = p.m_strValue.toInt() >= 0 && p.m_strValue.toInt() < TomoSolver::comboItems(p.m_strRange).size();
             if (!bValid) {
                 p.m_strValue = QString::fromLatin1(pRow->value);
                 TomoSolver::showValue(p);

@@ -165,6 +165,7 @@ bool QTOMNNLS::calculateMeasurementWeightUsingRawPixelCount(EDISPLAYUNIT eUnit)
     if (!pInfo || m_vWeightImages.size() < m_vLuminCount_Calibrated.size())
         return false;
     QTOMWeightParameters p;
+    // Read with its decimals: the field takes a real number, and a typed 50.5 must not count as 0.
     p.countLowBound = getGUIParameterValue(QStringLiteral("Weight_CountLowbound")).toFloat();
     p.normalisedInput = getGUIParameterValue(QStringLiteral("WeightIsCalculatedByNormalizedFLTR")).toInt() == 1;
     p.scalePerImage = getGUIParameterValue(QStringLiteral("WeightIsNormalizedByEachImage")).toInt() == 1;

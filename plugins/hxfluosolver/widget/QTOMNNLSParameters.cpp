@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 const QTOMParameterRow kQTOMNNLSParameters[27] = {
     {"AngleLimit", "Int", "LineEdit", "70", "[60,90]", "Angle limit(deg):", "0"},
     {"AutoFluore", "Bool", "CheckBox", "0", "[0, 1]", "Background:", "0"},
@@ -33,28 +31,3 @@ const QTOMParameterRow kQTOMNNLSParameters[27] = {
     {"Weight_STOP_Percent", "Double", "LineEdit", "10", "[0.0,100]", "Weight End (%):", "0"},
     {"Weight_Value_Minimum", "Double", "LineEdit", "0.1", "[0.0,1]", "Minimum Weight Value:", "0"},
 };
-
-bool qtomParameterTextValid(const QString& strText, int nValueType, const QString& strRange)
-{
-    QString strBounds = strRange;
-    strBounds.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    const QStringList lstBounds = strBounds.split(QLatin1Char(','));
-    bool bOk = false;
-    double dValue = 0.0;
-    if (nValueType == 0)
-        dValue = double(strText.trimmed().toLongLong(&bOk));
-    else
-        dValue = strText.trimmed().toDouble(&bOk);
-    if (!bOk || !std::isfinite(dValue))
-        return false;
-    if (lstBounds.size() == 2) {
-        bool bLo = false, bHi = false;
-        const double dLo = lstBounds.at(0).trimmed().toDouble(&bLo);
-        const double dHi = lstBounds.at(1).trimmed().toDouble(&bHi);
-        if (bLo && dValue < dLo)
-            return false;
-        if (bHi && dValue > dHi)
-            return false;
-    }
-    return true;
-}

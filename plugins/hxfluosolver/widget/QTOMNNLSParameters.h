@@ -15,7 +15,3 @@ struct QTOMParameterRow {
 };
 
 extern const QTOMParameterRow kQTOMNNLSParameters[27];
-
-/// Whether \a strText is a valid value of a line-edit parameter of \a nValueType (0 integer,
-/// 1 real) in the range text "[min,max]".
-bool qtomParameterTextValid(const QString& strText, int nValueType, const QString& strRange);

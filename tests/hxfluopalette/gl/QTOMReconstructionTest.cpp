@@ -74,6 +74,7 @@
 #include <QScopeGuard>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QFile>
@@ -511,6 +512,90 @@ QByteArray fileContent(const QString& strPath)
     return oFile.open(QIODevice::ReadOnly) ? oFile.readAll() : QByteArray();
 }
 
+/// Every file below \a strFolder, by its path relative to the folder, with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString& strFolder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString strPath = it.next();
+        files.insert(QDir(strFolder).relativeFilePath(strPath), fileContent(strPath));
+    }
+    return files;
+}
+
+/// The save of the Results tab for the result \a oPalette shows after loading it from a file,
+/// with the name box on the entry of a new result, or with \a bOverItsOwn on the loaded result's
+/// own name (Yes to the overwrite question): only a run's result is stored, so the save is refused as
+/// one whose result cannot be had ("Unable to get analysis data." logged; "QTOM Analysis saving
+/// failed." in the box and the status hint). No file of the "XML" folder \a strXml is written,
+/// renamed or removed, and the loaded result stays shown, with its label, and counts as saved.
+void expectLoadedResultNotSavedAgain(CHXSQTOMPalette& oPalette, const QString& strXml, bool bOverItsOwn)
+{
+    SCOPED_TRACE(bOverItsOwn ? "Save over the loaded result's own name" : "Save as a new result");
+    ASSERT_NE(oPalette.m_pShownRecord, nullptr);
+    const auto rows = [&oPalette]() {
+        QStringList lst;
+        for (int i = 0; i < oPalette.m_pQTOMResultsLV->topLevelItemCount(); ++i)
+            lst << oPalette.m_pQTOMResultsLV->topLevelItem(i)->text(0) + QLatin1Char('=')
+                       + oPalette.m_pQTOMResultsLV->topLevelItem(i)->text(1);
+        return lst;
+    };
+    const QStringList lstRows = rows();
+    ASSERT_FALSE(lstRows.isEmpty());
+    const QString strLabel = oPalette.m_pBTOMResultsLbl->text();
+    ASSERT_TRUE(strLabel.endsWith(QStringLiteral(" (Loaded)"))) << strLabel.toStdString();
+    const QString strLoaded = strLabel.mid(QStringLiteral("QTOM Results: ").size()).chopped(QStringLiteral(" (Loaded)").size());
+    const QMap<QString, QByteArray> before = folderFiles(strXml);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList lstNames = qtomIndex(strXml).menuNames();
+    ASSERT_TRUE(lstNames.contains(strLoaded)) << strLoaded.toStdString();
+    int nEntry = -1;
+    for (int i = 0; i < oPalette.m_pSavedResultsCB->count() && nEntry < 0; ++i) {
+        const QString strItem = oPalette.m_pSavedResultsCB->itemText(i);
+        if (bOverItsOwn ? strItem == strLoaded : strItem.endsWith(QStringLiteral("(new)")))
+            nEntry = i;
+    }
+    ASSERT_GE(nEntry, 0);
+    oPalette.m_pSavedResultsCB->setCurrentIndex(nEntry);
+    const auto* pShown = oPalette.m_pShownRecord.get();
+    // A loaded result counts as saved: the save question, with or without Cancel, asks nothing.
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Yes, true);
+        EXPECT_TRUE(oPalette.askToSaveExistingResults(true));
+        EXPECT_TRUE(oPalette.askToSaveExistingResults());
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(folderFiles(strXml) == before);
+        EXPECT_EQ(oPalette.m_pShownRecord.get(), pShown);
+    }
+    QStringList lstBoxes;
+    {
+        LogEntriesSeen oLog;
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Yes, true);
+        // The Results tab offers no Save for a loaded result; the save slot, which the button
+        // and the save question call, refuses it as well.
+        EXPECT_FALSE(oPalette.m_pSaveResultsBtn->isEnabled());
+        oPalette.onClickResultsSave();
+        const QStringList lstLogged = oLog.seen();
+        EXPECT_TRUE(lstLogged.contains(QStringLiteral("Unable to get analysis data."))) << lstLogged.join(QLatin1Char('\n')).toStdString();
+        lstBoxes = oBoxes.texts();
+    }
+    // Over its own name the overwrite question comes first.
+    ASSERT_EQ(lstBoxes.size(), bOverItsOwn ? 2 : 1) << lstBoxes.join(QLatin1Char('|')).toStdString();
+    if (bOverItsOwn) {
+        EXPECT_TRUE(lstBoxes.first().contains(QStringLiteral("Do you want to overwrite?")));
+    }
+    EXPECT_EQ(lstBoxes.last(), QStringLiteral("QTOM Analysis saving failed."));
+    EXPECT_EQ(oPalette.statusHint(), QStringLiteral("QTOM Analysis saving failed."));
+    EXPECT_EQ(qtomIndex(strXml).menuNames(), lstNames);
+    EXPECT_TRUE(folderFiles(strXml) == before) << "files: " << folderFiles(strXml).keys().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(oPalette.m_pShownRecord.get(), pShown);
+    EXPECT_EQ(rows(), lstRows);
+    EXPECT_EQ(oPalette.m_pBTOMResultsLbl->text(), strLabel);
+    ASSERT_NE(oPalette.m_pResultsTabControl, nullptr);
+    EXPECT_FALSE(oPalette.m_pResultsTabControl->getResultModifiedFlag());
+}
+
 bool writeContent(const QString& strPath, const QByteArray& oContent)
 {
     QFile oFile(strPath);
@@ -580,7 +665,8 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
     EXPECT_TRUE(oSaved.contains("<Liver Text.Data=\""));
 
     // A fresh palette, the organ moved and the file's damping changed: the load puts the organ
-    // back, and a save of the loaded result writes the file's damping, so the solver took it.
+    // back and the solver takes the file's damping. The loaded result itself is not stored again
+    // (under a new name or over its own); the next run uses the damping, and its save writes it.
     pPalette.reset();
     std::vector<float> vecMoved = vecOrgan;
     for (float& f : vecMoved)
@@ -598,6 +684,12 @@ TEST_F(QTOMReconstruction, SaveLoad_SolverParametersOrganSurfacesAndEarlierFiles
         ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
         EXPECT_EQ(pOrgan->vertices(), vecOrgan);
         EXPECT_EQ(oMaps.m_nMapType, 1);
+        const QString strXml = m_strFolder + QStringLiteral("/XML");
+        expectLoadedResultNotSavedAgain(*pAgain, strXml, false);
+        expectLoadedResultNotSavedAgain(*pAgain, strXml, true);
+        EXPECT_EQ(fileContent(strFile), oChanged);
+        DataPreviewToReconParams oNext;
+        ASSERT_TRUE(pAgain->runReconstructionNow(oNext)) << pAgain->statusHint().toStdString();
         ASSERT_TRUE(pAgain->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pAgain->statusHint().toStdString();
         const QList<QDomElement> lstAgain = parameterElements(fileContent(oIndex.resultPath(QStringLiteral("QTOM_2"), strError)));
         ASSERT_EQ(lstAgain.size(), 1);
@@ -733,8 +825,8 @@ TEST_F(QTOMReconstruction, LoadSaved_NoImagesRefused_NoParametersIndexZero_Waits
 
 // Saved results with a block missing that the result can do without load with a log entry that
 // names it; a filter entry missing under its count, or a photon density block missing, stops
-// the load. The data-preview mask of the
-// saved result is written again when the loaded result is saved.
+// the load. The data-preview mask of the saved result comes back with the loaded result, which
+// is not stored again.
 TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterStops_MaskKept)
 {
     auto pPalette = openPalette();
@@ -830,7 +922,8 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
         }
     }
 
-    // The mask of the run goes into the file, and a loaded result saved again writes it again.
+    // The mask of the run goes into the file and comes back, pixel for pixel, with the loaded
+    // result; that result is not written again, and its file keeps the mask.
     ASSERT_TRUE(writeContent(strFile, oSaved));
     const auto maskText = [](const QByteArray& oContent) {
         const int nAt = oContent.indexOf("<HX3.0.Mask.Recon.Data ");
@@ -839,8 +932,63 @@ TEST_F(QTOMReconstruction, LoadSaved_MissingBlocksLoggedAndLoaded_MissingFilterS
     ASSERT_FALSE(maskText(oSaved).isEmpty()) << "the run wrote no mask";
     auto pAgain = openPalette();
     ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("QTOM_1"))) << pAgain->statusHint().toStdString();
-    ASSERT_TRUE(pAgain->saveResultsAs(QStringLiteral("QTOM_2"), false)) << pAgain->statusHint().toStdString();
-    EXPECT_EQ(maskText(fileContent(oIndex.resultPath(QStringLiteral("QTOM_2"), strError))), maskText(oSaved));
+    CILImage oLoadedMask = pAgain->m_pShownRecord->m_oPreviewParams.m_hashImages.value(0);
+    ASSERT_EQ(oLoadedMask.getWidth(), 4);
+    ASSERT_EQ(oLoadedMask.getHeight(), 3);
+    ASSERT_TRUE(oLoadedMask.ChangeType(HXS_DT_FLOAT));
+    const auto* pLoadedPixels = static_cast<const float*>(oLoadedMask.get_data());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(pLoadedPixels[i] != 0.0f, i == 5 || i == 6) << "pixel " << i;
+    expectLoadedResultNotSavedAgain(*pAgain, m_strFolder + QStringLiteral("/XML"), false);
+    EXPECT_EQ(maskText(fileContent(strFile)), maskText(oSaved));
+    EXPECT_TRUE(oIndex.resultPath(QStringLiteral("QTOM_2"), strError).isEmpty());
+}
+
+// Load while a run's result is unsaved: Yes to "Save existing analysis results?" stores the run's
+// result under the next automatic name before the saved one is shown; the loaded result is then
+// never asked for by the save question and is not stored again, and the next run's result saves.
+TEST_F(QTOMReconstruction, LoadOverAnUnsavedRun_YesStoresTheRunFirst_TheLoadedResultIsNotStoredAgain)
+{
+    auto pPalette = openPalette();
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_1"), false)) << pPalette->statusHint().toStdString();
+    const QString strXml = m_strFolder + QStringLiteral("/XML");
+    QString strError;
+    const QByteArray oFirst = fileContent(qtomIndex(strXml).resultPath(QStringLiteral("QTOM_1"), strError));
+    ASSERT_FALSE(oFirst.isEmpty()) << strError.toStdString();
+
+    // The second run, unsaved; the user picks "QTOM_1" and presses Load.
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    ASSERT_TRUE(pPalette->m_pResultsTabControl->getResultModifiedFlag());
+    pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("QTOM_1")));
+    ASSERT_TRUE(pPalette->m_pLoadResultsBtn->isEnabled());
+    QStringList lstBoxes;
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Yes, true);
+        pPalette->m_pLoadResultsBtn->click();
+        lstBoxes = oBoxes.texts();
+    }
+    EXPECT_EQ(lstBoxes, QStringList{QStringLiteral("Save existing analysis results?")});
+    EXPECT_EQ(qtomIndex(strXml).menuNames(), (QStringList{QStringLiteral("QTOM_1"), QStringLiteral("QTOM_2")}));
+    const QByteArray oSecond = fileContent(qtomIndex(strXml).resultPath(QStringLiteral("QTOM_2"), strError));
+    EXPECT_TRUE(oSecond.contains("<HX3.0.QTOM.Measured.Photon.Density.Data ")) << strError.toStdString();
+    EXPECT_EQ(fileContent(qtomIndex(strXml).resultPath(QStringLiteral("QTOM_1"), strError)), oFirst);
+    EXPECT_EQ(pPalette->m_pBTOMResultsLbl->text(), QStringLiteral("QTOM Results: QTOM_1 (Loaded)"));
+    EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM Analysis loaded successfully."));
+    EXPECT_FALSE(pPalette->m_pResultsTabControl->getResultModifiedFlag());
+
+    expectLoadedResultNotSavedAgain(*pPalette, strXml, false);
+    expectLoadedResultNotSavedAgain(*pPalette, strXml, true);
+
+    // A run after the load has a result of its own again, which saves.
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    EXPECT_TRUE(pPalette->m_pSaveResultsBtn->isEnabled());
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("QTOM_3"), false)) << pPalette->statusHint().toStdString();
+    EXPECT_TRUE(fileContent(qtomIndex(strXml).resultPath(QStringLiteral("QTOM_3"), strError))
+                    .contains("<HX3.0.QTOM.Measured.Photon.Density.Data "));
+    EXPECT_EQ(qtomIndex(strXml).menuNames(),
+              (QStringList{QStringLiteral("QTOM_1"), QStringLiteral("QTOM_2"), QStringLiteral("QTOM_3")}));
 }
 
 // A start with one image checked is refused and the tool palette brought up to date for the
@@ -1599,7 +1747,8 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
         EXPECT_EQ(pPalette->m_pRefractiveIndexTxt->text(), QStringLiteral("1.33")) << c.name;
     }
 
-    // Saved again, the result is written in the current format and reads back the same.
+    // A loaded result of the first format is not written again, neither under a new name nor
+    // over its own file, which keeps its first format; the result stays shown and loads again.
     {
         auto pPalette = openPalette();
         oContent = firstFormatResult(QString(), true, true, true);
@@ -1607,16 +1756,15 @@ TEST_F(QTOMReconstruction, FirstFormatResultFile_LoadedFromItsOwnElementFormsEls
         ASSERT_TRUE(pPalette->loadResultsNamed(QStringLiteral("Old result")));
         const QStringList lstNames = column(pPalette->m_pQTOMResultsLV, 0);
         const std::vector<std::vector<float>> maps = pPalette->m_pShownRecord->m_oMeasuredMaps;
-        ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("Rewritten"), false)) << pPalette->statusHint().toStdString();
-        QFile oRewritten(oIndex.resultPath(QStringLiteral("Rewritten"), strError));
-        ASSERT_TRUE(oRewritten.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(oRewritten.readAll().contains("Version=\"2.0\""));
+        expectLoadedResultNotSavedAgain(*pPalette, strXml, false);
+        expectLoadedResultNotSavedAgain(*pPalette, strXml, true);
+        EXPECT_EQ(qtomIndex(strXml).menuNames(), QStringList{QStringLiteral("Old result")});
+        EXPECT_EQ(fileContent(strPath), oContent);
+        EXPECT_FALSE(fileContent(strPath).contains("Version=\"2.0\""));
         auto pAgain = openPalette();
-        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("Rewritten"))) << pAgain->statusHint().toStdString();
-        // One "Version" row, now naming this program: the stored row of the first load gave way.
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("Old result"))) << pAgain->statusHint().toStdString();
         EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 0), lstNames);
-        EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 1).value(lstNames.size() - 1),
-                  CHXSBasePalette::versionRowText(CHXPreference::getVerString()));
+        EXPECT_EQ(column(pAgain->m_pQTOMResultsLV, 1).value(lstNames.size() - 1), QStringLiteral("N/A"));
         EXPECT_EQ(pAgain->m_pShownRecord->m_oMeasuredMaps, maps);
         EXPECT_EQ(m_oSequence.pSequence->get3DVolume()->voxels().size(), size_t(2));
     }
@@ -1668,6 +1816,9 @@ TEST_F(QTOMReconstruction, UserPreferences_AdvancedOptionAndPlotChoiceFollowTheA
     hxtoolkittest::PreferenceRoot oRoot;
     CPLPreferenceUser* pUser = oRoot.activate(QStringLiteral("QTP"));
     ASSERT_NE(pUser, nullptr);
+    // The program's optical data library in the preferences' program-data folder: the palette
+    // offers its sources, with "Unknown" besides.
+    ASSERT_TRUE(hxtest::installProgramData());
     const QString strOptics = PLConstants::USER_PREFERENCE_SETTINGS_OPT_PROPS_SECTIONS;
 
     struct Case {
