@@ -2392,7 +2392,11 @@ TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
     }
 }
 
-TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOneRunThrough)
+// A batch over a parent folder that holds, beside a sequence with a saved result, sequences that
+// were never reconstructed: each is loaded, recorded, reconstructed, saved and recorded again
+// without a question; one whose surface was never imported cannot be reconstructed and keeps its
+// first line only, with the reason in the log.
+TEST_F(LumTomographyRoad, Batch_SequencesWithoutASavedResult_ReconstructedSavedAndRecordedWithoutAQuestion)
 {
     analysistest::LogEntries& oLog = *m_pLog;
     // The sequence of the fixture gets a saved result, as the README's road makes one.
@@ -2405,12 +2409,14 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
     oOpened.close();
     pSequence = nullptr;
     pWindow = nullptr;
-    // Two fresh generator sequences beside it: no surface imported, no saved result.
+    // Two fresh generator sequences beside it, with no saved result: the first with its surface
+    // imported, the second without.
     for (const char* pszName : {"Fresh1_SEQ", "Fresh2_SEQ"}) {
         hxacqgen::TomographySpec oFresh;
         oFresh.strClickPrefix = QStringLiteral("TOM%1").arg(QLatin1String(pszName).left(6));
         ASSERT_FALSE(hxacqgen::writeTomographySequence(oDir.path(), QString::fromLatin1(pszName), oFresh).isEmpty());
     }
+    const auto withSurface = [](const QString& strName) { return strName != QLatin1String("Fresh2_SEQ"); };
 
     // The program opens each sequence the batch asks for, with the surface the sequence carries,
     // and makes it the palette's.
@@ -2418,57 +2424,101 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
     palette.m_eTestSaveAnswer = QMessageBox::NoButton;
     std::vector<std::unique_ptr<hxtest::OpenedSequence>> vecOpened;
     QStringList lstAsked;
-    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
-                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
-                         lstAsked << QFileInfo(strPath).fileName();
-                         vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
-                         hxtest::OpenedSequence& o = *vecOpened.back();
-                         *pStatus = o.open(strPath + QLatin1Char('/'));
-                         if (*pStatus != HXS_NO_PROBLEM)
-                             return;
-                         o.pSequence->setSequenceLoadSuccess(true);
-                         CHXSChildWindow::setActiveChildWnd(o.pWindow);
-                         if (QFileInfo(strPath).fileName() == QLatin1String("Mouse1_SEQ")) {
-                             o.pSequence->get3DMesh()->loadFromASCII(
-                                 QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
-                             o.pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
-                         }
-                         palette.onSequenceAdded(o.pSequence);
-                         palette.onSequenceChanged(o.pSequence);
-                     });
+    const auto open = [&](const QString& strPath) {
+        vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
+        hxtest::OpenedSequence& o = *vecOpened.back();
+        const ESTATUS eStatus = o.open(strPath + QLatin1Char('/'));
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+        o.pSequence->setSequenceLoadSuccess(true);
+        CHXSChildWindow::setActiveChildWnd(o.pWindow);
+        if (withSurface(QFileInfo(strPath).fileName())) {
+            o.pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
+            o.pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
+        }
+        palette.onSequenceAdded(o.pSequence);
+        palette.onSequenceChanged(o.pSequence);
+        return eStatus;
+    };
+    const QMetaObject::Connection oAnswer = QObject::connect(
+        &palette, &CHXSSLABTOMPalette::signalBTOMLoadFile, [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+            lstAsked << QFileInfo(strPath).fileName();
+            *pStatus = open(strPath);
+        });
     // Any box that would stop the batch is noted and closed.
     const QStringList lstBoxes = runBatch(palette, oDir.path(), oLog);
+    QObject::disconnect(oAnswer);
 
     EXPECT_EQ(lstAsked, (QStringList{QStringLiteral("Fresh1_SEQ"), QStringLiteral("Fresh2_SEQ"), QStringLiteral("Mouse1_SEQ")}));
     EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
-    // Each fresh sequence is named in the log with why it was skipped, and keeps no folder.
-    for (const char* pszName : {"Fresh1_SEQ", "Fresh2_SEQ"}) {
-        SCOPED_TRACE(pszName);
-        int nNamed = 0;
-        for (const auto& e : oLog.entries())
-            nNamed += e.second.startsWith(QStringLiteral("BTOM_BATCH: %1 skipped: it holds no saved BTOM result").arg(QLatin1String(pszName)));
-        EXPECT_EQ(nNamed, 1) << problems(oLog);
-        EXPECT_FALSE(QFileInfo::exists(oDir.path() + QLatin1Char('/') + QLatin1String(pszName) + QStringLiteral("/XML")));
-    }
-    // The summary: the header and the two lines of the saved sequence, with its source.
+    // The summary: the header, two lines for each sequence with a surface, the first line only
+    // for the one without.
     const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
     ASSERT_EQ(lstSummaries.size(), 1);
     const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lstLines.size(), 3) << lstLines.join(QLatin1Char('\n')).toStdString();
-    const QStringList lstLoaded = lstLines[1].split(QLatin1Char(','));
-    const QStringList lstNew = lstLines[2].split(QLatin1Char(','));
-    ASSERT_EQ(lstLoaded.size(), 10);
-    ASSERT_EQ(lstNew.size(), 12);
-    EXPECT_EQ(lstLoaded[0], QStringLiteral("Mouse1_SEQ"));
-    EXPECT_EQ(lstLoaded[1], QStringLiteral("BTOM_1"));
-    EXPECT_EQ(lstNew[1], QStringLiteral("BTOM_2"));
-    for (const QStringList& lstLine : {lstLoaded, lstNew}) {
-        EXPECT_NEAR(lstLine[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << lstLine.join(QLatin1Char(',')).toStdString();
-        EXPECT_NEAR(lstLine[8].toDouble(), oSpec.adSource[2], 1.0) << lstLine.join(QLatin1Char(',')).toStdString();
+    const std::string strSummary = lstLines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lstLines.size(), 6) << strSummary << problems(oLog);
+    struct Row {
+        const char* sequence;
+        const char* loaded;  ///< the Name box's text before the load; null: not checked
+        const char* saved;   ///< the new result's name; null: no second line
+        bool sourceBefore;   ///< line 1 holds the saved source
+    };
+    const Row aRows[] = {{"Fresh1_SEQ", nullptr, "BTOM_1", false}, {"Fresh2_SEQ", nullptr, nullptr, false}, {"Mouse1_SEQ", "BTOM_1", "BTOM_2", true}};
+    int nLine = 1;
+    for (const Row& r : aRows) {
+        SCOPED_TRACE(r.sequence);
+        const QStringList lstLoaded = lstLines.value(nLine++).split(QLatin1Char(','));
+        ASSERT_EQ(lstLoaded.size(), 10) << strSummary;
+        EXPECT_EQ(lstLoaded[0], QLatin1String(r.sequence));
+        if (r.loaded) {
+            EXPECT_EQ(lstLoaded[1], QLatin1String(r.loaded));
+        }
+        if (r.sourceBefore) {
+            EXPECT_NEAR(lstLoaded[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << strSummary;
+            EXPECT_NEAR(lstLoaded[8].toDouble(), oSpec.adSource[2], 1.0) << strSummary;
+        } else {
+            // Nothing loaded: no source, and no result values of the sequence run before it.
+            EXPECT_EQ(lstLoaded.mid(2, 7), (QStringList{QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("0"),
+                                                        QStringLiteral("0"), QStringLiteral("0")}))
+                << strSummary;
+        }
+        const QString strIndex = oDir.path() + QLatin1Char('/') + QLatin1String(r.sequence) + QStringLiteral("/XML/BTOM.txt");
+        if (!r.saved) {
+            int nNamed = 0;
+            for (const auto& e : oLog.entries())
+                nNamed += e.second.startsWith(QStringLiteral("BTOM_BATCH: %1 skipped: the reconstruction gave no result").arg(QLatin1String(r.sequence)));
+            EXPECT_EQ(nNamed, 1) << problems(oLog);
+            EXPECT_FALSE(QFileInfo::exists(strIndex));
+            continue;
+        }
+        const QStringList lstNew = lstLines.value(nLine++).split(QLatin1Char(','));
+        ASSERT_EQ(lstNew.size(), 12) << strSummary;
+        EXPECT_EQ(lstNew[0], QLatin1String(r.sequence));
+        EXPECT_EQ(lstNew[1], QLatin1String(r.saved));
+        EXPECT_NEAR(lstNew[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << strSummary;
+        EXPECT_EQ(lstNew[3], QStringLiteral("1.25")) << strSummary;
+        EXPECT_NEAR(lstNew[8].toDouble(), oSpec.adSource[2], 1.0) << strSummary;
+        if (r.sourceBefore) {
+            // The same settings give the same source again.
+            EXPECT_GE(lstNew[10].toDouble(), 0.0);
+            EXPECT_LT(lstNew[10].toDouble(), 5.0) << strSummary;
+        } else {
+            EXPECT_EQ(lstNew[10], QStringLiteral("-1")) << strSummary;
+        }
+        EXPECT_TRUE(fileText(strIndex).contains(QLatin1String(r.saved))) << fileText(strIndex).toStdString();
     }
-    // The same settings give the same source again.
-    EXPECT_GE(lstNew[10].toDouble(), 0.0);
-    EXPECT_LT(lstNew[10].toDouble(), 5.0) << lstLines[2].toStdString();
+    // The result the batch saved for the fresh sequence loads again, with the source it recorded.
+    const double dSavedFlux = lstLines.value(2).section(QLatin1Char(','), 2, 2).toDouble();
+    ASSERT_EQ(open(oDir.path() + QStringLiteral("/Fresh1_SEQ")), HXS_NO_PROBLEM);
+    hxtest::OpenedSequence& oAgain = *vecOpened.back();
+    const int nRow = palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1"));
+    ASSERT_GE(nRow, 0);
+    palette.m_pSavedResultsCB->setCurrentIndex(nRow);
+    palette.onClickResultsLoad();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    const Centre oReloaded = centreOf(oAgain.pWindow->get3DVolume());
+    EXPECT_NEAR(oReloaded.sum, dSavedFlux, 1e-4 * dSavedFlux);
     for (auto& o : vecOpened) {
         if (o->pWindow && !o->pWindow->getSequenceDataset())
             o->pSequence = nullptr;
