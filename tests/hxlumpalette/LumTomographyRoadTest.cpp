@@ -637,6 +637,13 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     EXPECT_EQ(palette.getBTOMModule()->m_oMeasuredMaps, vecMeasured);
     EXPECT_EQ(palette.getBTOMModule()->m_oSimulatedMaps, vecSimulated);
     EXPECT_EQ(pSequence->get3DMesh()->getNumOfVertices(), vecMeasured[0].size());
+    // The older file's height map is kept with the loaded result.
+    ASSERT_EQ(palette.m_oLoadedHeightMap.getWidth(), 2);
+    ASSERT_EQ(palette.m_oLoadedHeightMap.getHeight(), 1);
+    ASSERT_EQ(palette.m_oLoadedHeightMap.getDataType(), HXS_DT_FLOAT);
+    const auto* pHeights = static_cast<const float*>(palette.m_oLoadedHeightMap.get_data());
+    EXPECT_EQ(pHeights[0], 1.0f);
+    EXPECT_EQ(pHeights[1], -2.0f);
 
     // Damaged older files and an unknown version are refused; the shown rows stay.
     struct Damaged {
@@ -654,7 +661,33 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     oBadMesh.replace("No.of.Triangles=", "Other=");
     QByteArray oShortHeight = oOld;
     oShortHeight.replace("Width=\"2\"", "Width=\"3\"");
+    // A count of a photon-density block, one more than written.
+    const auto withCountOff = [&](const QByteArray& oText, const QStringList& lstBlocks, const QString& strCount) {
+        QDomDocument oDocument;
+        if (!oDocument.setContent(oText))
+            return QByteArray();
+        QDomElement oData = oDocument.documentElement().firstChildElement(QStringLiteral("HX3.0.BTOM.Data"));
+        for (const QString& strBlock : lstBlocks) {
+            QDomElement oBlock = oData.firstChildElement(QStringLiteral("HX3.0.BTOM.%1.Photon.Density.Data").arg(strBlock));
+            if (oBlock.isNull() || !oBlock.hasAttribute(strCount))
+                return QByteArray();
+            oBlock.setAttribute(strCount, QString::number(oBlock.attribute(strCount).toULongLong() + 1));
+        }
+        return oDocument.toByteArray();
+    };
+    const QStringList lstSimulated{QStringLiteral("Simulated")};
+    const QStringList lstBoth{QStringLiteral("Simulated"), QStringLiteral("Measured")};
     const Damaged cases[] = {
+        // The simulated maps give the vertex count; the measured ones must agree with it, and
+        // the maps must hold as many values.
+        {"simulated wavelength count off", withCountOff(oBytes, lstSimulated, QStringLiteral("Total.WaveLengths")),
+         QStringLiteral("Data mismatch in # of wavelengths")},
+        {"simulated vertex count off", withCountOff(oBytes, lstSimulated, QStringLiteral("Total.Vertices")),
+         QStringLiteral("Unable to read simulated photon density information.")},
+        {"measured vertex count off", withCountOff(oBytes, QStringList{QStringLiteral("Measured")}, QStringLiteral("Total.Vertices")),
+         QStringLiteral("Data mismatch in number of wave lengths or number of vertices.")},
+        {"both vertex counts off, older file", withCountOff(oOld, lstBoth, QStringLiteral("Total.Vertices")),
+         QStringLiteral("Unable to read simulated photon density information.")},
         {"version 3.0", withVersion(oBytes, "3.0"), QStringLiteral("Unable to read analysis data.")},
         {"a map value missing", oShortMap, QStringLiteral("Unable to read measured photon density information.")},
         {"no dynamic range", oNoRanges, QStringLiteral("Unable to read dynamic range information.")},
@@ -723,6 +756,38 @@ TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
     EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(pSequence->getOriginalVoxels() == nullptr || pSequence->getOriginalVoxels()->voxels().empty());
+}
+
+// A solver parameter the solver refuses stops the run before it starts, named as an error in the
+// activity log; a run that goes through ends the long-process kinds of a reconstruction, so none
+// is left set for the next long process.
+TEST_F(LumTomographyRoad, Run_RefusedSolverParameterIsAnErrorAndARunLeavesNoProcessKindSet)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    analysistest::LogEntries& oLog = *m_pLog;
+    tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    auto* pStart = palette.getBTOMModule()->m_p3DRecon->findChild<QLineEdit*>(QStringLiteral("StartVsize"));
+    ASSERT_NE(pStart, nullptr);
+    const QString strStart = pStart->text();
+    pStart->setText(QStringLiteral("nan"));
+    oLog.clear();
+    palette.onClickRun();
+    const QString strInvalid = QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab.");
+    EXPECT_EQ(palette.statusHint(), strInvalid);
+    EXPECT_EQ(oLog.count(strInvalid, 3), 1) << problems(oLog);
+    EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(palette.getBTOMModule()->m_bResultsComputed);
+
+    pStart->setText(strStart);
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_SPECTRAL_ROI, true, QString()));
+    palette.cleanupStatusHint();
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    CHXProcess::startLongProcess(0, HXS_LONGPROCESS_NONE, true, QString());
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_SPECTRAL_ROI));
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_NONE);
+    CHXProcess::setLongProcessIds(0);
 }
 
 // A start with no filter checked is refused and the tool palette is brought up to date for the
@@ -2525,6 +2590,69 @@ TEST_F(LumTomographyRoad, Batch_SequencesWithoutASavedResult_ReconstructedSavedA
         if (o->pSequence)
             palette.onSequenceRemoved(o->pSequence);
     }
+}
+
+// A save name typed for the batch that the sequence already uses: the saved result of that name
+// stays as it is, the log says so, and the sequence keeps its first line only.
+TEST_F(LumTomographyRoad, Batch_SaveNameInUse_SavedResultKeptAndNamedInTheLog)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    const QString strIndex = fileText(strFolder + QStringLiteral("/XML/BTOM.txt"));
+    ASSERT_TRUE(strIndex.contains(QStringLiteral("BTOM_1")));
+    const QStringList lstFiles = QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    const QString strResult = strFolder + QStringLiteral("/XML/BTOMResults/") + lstFiles.first();
+    const QString strSaved = fileText(strResult);
+    palette.onSequenceRemoved(pSequence);
+    oOpened.close();
+    pSequence = nullptr;
+    pWindow = nullptr;
+
+    std::unique_ptr<hxtest::OpenedSequence> pOpened;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         pOpened = std::make_unique<hxtest::OpenedSequence>();
+                         *pStatus = pOpened->open(strPath + QLatin1Char('/'));
+                         if (*pStatus != HXS_NO_PROBLEM)
+                             return;
+                         pOpened->pSequence->setSequenceLoadSuccess(true);
+                         CHXSChildWindow::setActiveChildWnd(pOpened->pWindow);
+                         pOpened->pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
+                         pOpened->pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
+                         palette.onSequenceAdded(pOpened->pSequence);
+                         palette.onSequenceChanged(pOpened->pSequence);
+                     });
+    palette.m_lstTestBatchNames = QStringList{QString(), QStringLiteral("BTOM_1")};
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return oDir.path(); });
+    oLog.clear();
+    QStringList lstBoxes;
+    {
+        ModalBoxes oBoxes;
+        palette.m_pBatchProcessBtn->click();
+        lstBoxes = oBoxes.seen();
+    }
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(oLog.count(QStringLiteral("BTOM results are present under \"BTOM_1\"; the batch does not overwrite them."), 2), 1)
+        << problems(oLog);
+    EXPECT_EQ(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")), strIndex);
+    EXPECT_EQ(QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files), lstFiles);
+    EXPECT_EQ(fileText(strResult), strSaved);
+    const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
+    ASSERT_EQ(lstSummaries.size(), 1);
+    const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lstLines.size(), 2) << lstLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lstLines[1].startsWith(QStringLiteral("Mouse1_SEQ,BTOM_1,"))) << lstLines[1].toStdString();
+    if (pOpened && pOpened->pWindow && !pOpened->pWindow->getSequenceDataset())
+        pOpened->pSequence = nullptr;
+    if (pOpened && pOpened->pSequence)
+        palette.onSequenceRemoved(pOpened->pSequence);
 }
 
 TEST_F(LumTomographyRoad, Batch_SequenceOpenInTheProgram_SkippedAndLeftOpenTheOthersAskedFor)

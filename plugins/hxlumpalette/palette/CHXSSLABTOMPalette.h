@@ -112,6 +112,8 @@ public:
     bool m_bManualRecon = false;
     QMenu* m_pStartMenu = nullptr;
     int m_nResultState = 0;
+    /// The height map of the result loaded last (only older files hold one; nothing shows it).
+    CILImage m_oLoadedHeightMap;
     CHXSWPQuantResultWindow* m_pWPQuantResultWnd = nullptr;
     /// The archive the calibration list reads; empty for the program data's.
     QString m_strWPQuantArchive;
