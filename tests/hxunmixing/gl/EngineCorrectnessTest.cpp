@@ -82,6 +82,40 @@ TEST(EngineOnGeneratedSequence, LibraryWithGivenSpectra_RecoversEveryMapWithinQu
     EXPECT_EQ(pEngine->m_lstImageControls.size(), 3);
 }
 
+// The Library method with one library dye picked twice, over as many images as dyes: the system
+// has no unique solution, and the run says so instead of unmixing with a pseudo-inverse.
+TEST(EngineOnGeneratedSequence, LibraryWithOneDyeTwiceOnAsManyImages_NoSolution)
+{
+    hxacqgen::SpectralSpec oSpec = spec3();
+    oSpec.nChannels = 2;
+    oSpec.nComponents = 2;
+    oSpec.nSize = 32;
+    OpenedSpectral oData(oSpec);
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    const QList<SpectrumPlotParams> lstTrue = oData.trueSpectra();
+    ASSERT_EQ(lstTrue.size(), 2);
+    struct Case {
+        const char* what;
+        QList<SpectrumPlotParams> spectra;
+        int error;
+    };
+    const Case cases[] = {{"two dyes", lstTrue, 0}, {"one dye twice", {lstTrue.at(0), lstTrue.at(0)}, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pEngine->setSpectrumList(c.spectra);
+        pEngine->setMethod(SD_METHOD_LIBRARY, true);
+        ASSERT_EQ(pEngine->m_lstSpectra.size(), 2);
+        runThread(pEngine);
+        EXPECT_EQ(pEngine->m_nError, c.error) << pEngine->getErrorMsg().toStdString();
+        if (c.error == 6)
+            EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("No solution! Please adjust the setup!"));
+        else
+            EXPECT_TRUE(pEngine->m_bHasResults);
+    }
+}
+
 TEST(EngineOnGeneratedSequence, LibraryOnPoissonNoise_RmsErrorWithinTwoPercentAndNoNegatives)
 {
     hxacqgen::SpectralSpec oSpec = spec3();
