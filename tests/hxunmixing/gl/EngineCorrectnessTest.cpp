@@ -229,6 +229,52 @@ TEST(EngineOnGeneratedSequence, PcaRun_ThreeComponentsExplainTheData)
     EXPECT_EQ(oPCA.var2ncomp(0.99), 3);
 }
 
+// A wizard mask of fewer pixels than there are selected images (9 against 20) cannot be
+// decomposed: the PCA run and the Automatic run refuse the mask, and no memory is blamed.
+TEST(EngineOnGeneratedSequence, MaskOfFewerPixelsThanImages_PcaAndAutomaticRefuseTheMask)
+{
+    OpenedSpectral oData(spec3());
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
+    const CILImage oSubject = oData.subjectMask();
+    CILImage oSmall;
+    oSmall.InitWithType(HXS_DT_UINT8, oSubject.getWidth(), oSubject.getHeight());
+    auto* p = static_cast<uint8_t*>(oSmall.get_data());
+    const long w = oSubject.getWidth(), h = oSubject.getHeight();
+    std::fill(p, p + w * h, uint8_t(0));
+    int nSet = 0;
+    const auto* pSubject = static_cast<const uint8_t*>(oSubject.get_data());
+    for (long i = 0; i < w * h && nSet < 9; ++i)
+        if (pSubject[i] != 0) {
+            p[i] = 1;
+            ++nSet;
+        }
+    ASSERT_EQ(nSet, 9);
+    oSmall.RefreshImageStats();
+    pWizard->setMask(oSmall);
+    for (const char* pszRun : {"PCA", "Automatic"}) {
+        SCOPED_TRACE(pszRun);
+        if (QLatin1String(pszRun) == QLatin1String("PCA")) {
+            emit pWizard->runPCA();
+        } else {
+            pWizard->m_pTissueAFCB->setChecked(false);
+            pWizard->m_pAddProbeTB->click();
+            QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+            emit pWizard->finished(1);
+            ASSERT_EQ(oReady.count(), 1);
+            ASSERT_TRUE(pEngine->m_bUseMask);
+        }
+        runThread(pEngine);
+        ASSERT_EQ(pEngine->m_oImageCube.m_oData.num_cols(), 20);
+        EXPECT_LT(pEngine->m_oImageCube.m_oData.num_rows(), 20);
+        EXPECT_EQ(pEngine->m_nError, 5);
+        EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("Invalid data mask or matrix!"));
+    }
+}
+
 TEST(EngineOnGeneratedSequence, SimplexUnmixingOfFloatCube_RecoversTheMixing)
 {
     OpenedSpectral oData(spec3());
