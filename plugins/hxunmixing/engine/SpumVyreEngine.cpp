@@ -298,9 +298,7 @@ void CHXSSpumVyre::unmixingMCR()
 void CHXSSpumVyre::unmixingDirect()
 {
     m_nError = 0;
-    // A mask of fewer pixels than there are images cannot be decomposed: the mask is refused.
-    if (!buildImageCube() || m_oImageCube.m_oData.num_rows() == 0 || m_oImageCube.m_oData.num_cols() == 0
-        || m_oImageCube.m_oData.num_rows() < m_oImageCube.m_oData.num_cols()) {
+    if (!buildImageCube() || m_oImageCube.m_oData.num_rows() == 0 || m_oImageCube.m_oData.num_cols() == 0) {
         m_nError = 5;
         return;
     }
