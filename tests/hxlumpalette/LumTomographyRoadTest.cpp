@@ -637,6 +637,13 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     EXPECT_EQ(palette.getBTOMModule()->m_oMeasuredMaps, vecMeasured);
     EXPECT_EQ(palette.getBTOMModule()->m_oSimulatedMaps, vecSimulated);
     EXPECT_EQ(pSequence->get3DMesh()->getNumOfVertices(), vecMeasured[0].size());
+    // The older file's height map is kept with the loaded result.
+    ASSERT_EQ(palette.m_oLoadedHeightMap.getWidth(), 2);
+    ASSERT_EQ(palette.m_oLoadedHeightMap.getHeight(), 1);
+    ASSERT_EQ(palette.m_oLoadedHeightMap.getDataType(), HXS_DT_FLOAT);
+    const auto* pHeights = static_cast<const float*>(palette.m_oLoadedHeightMap.get_data());
+    EXPECT_EQ(pHeights[0], 1.0f);
+    EXPECT_EQ(pHeights[1], -2.0f);
 
     // Damaged older files and an unknown version are refused; the shown rows stay.
     struct Damaged {
@@ -654,7 +661,33 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     oBadMesh.replace("No.of.Triangles=", "Other=");
     QByteArray oShortHeight = oOld;
     oShortHeight.replace("Width=\"2\"", "Width=\"3\"");
+    // A count of a photon-density block, one more than written.
+    const auto withCountOff = [&](const QByteArray& oText, const QStringList& lstBlocks, const QString& strCount) {
+        QDomDocument oDocument;
+        if (!oDocument.setContent(oText))
+            return QByteArray();
+        QDomElement oData = oDocument.documentElement().firstChildElement(QStringLiteral("HX3.0.BTOM.Data"));
+        for (const QString& strBlock : lstBlocks) {
+            QDomElement oBlock = oData.firstChildElement(QStringLiteral("HX3.0.BTOM.%1.Photon.Density.Data").arg(strBlock));
+            if (oBlock.isNull() || !oBlock.hasAttribute(strCount))
+                return QByteArray();
+            oBlock.setAttribute(strCount, QString::number(oBlock.attribute(strCount).toULongLong() + 1));
+        }
+        return oDocument.toByteArray();
+    };
+    const QStringList lstSimulated{QStringLiteral("Simulated")};
+    const QStringList lstBoth{QStringLiteral("Simulated"), QStringLiteral("Measured")};
     const Damaged cases[] = {
+        // The simulated maps give the vertex count; the measured ones must agree with it, and
+        // the maps must hold as many values.
+        {"simulated wavelength count off", withCountOff(oBytes, lstSimulated, QStringLiteral("Total.WaveLengths")),
+         QStringLiteral("Data mismatch in # of wavelengths")},
+        {"simulated vertex count off", withCountOff(oBytes, lstSimulated, QStringLiteral("Total.Vertices")),
+         QStringLiteral("Unable to read simulated photon density information.")},
+        {"measured vertex count off", withCountOff(oBytes, QStringList{QStringLiteral("Measured")}, QStringLiteral("Total.Vertices")),
+         QStringLiteral("Data mismatch in number of wave lengths or number of vertices.")},
+        {"both vertex counts off, older file", withCountOff(oOld, lstBoth, QStringLiteral("Total.Vertices")),
+         QStringLiteral("Unable to read simulated photon density information.")},
         {"version 3.0", withVersion(oBytes, "3.0"), QStringLiteral("Unable to read analysis data.")},
         {"a map value missing", oShortMap, QStringLiteral("Unable to read measured photon density information.")},
         {"no dynamic range", oNoRanges, QStringLiteral("Unable to read dynamic range information.")},
@@ -723,6 +756,38 @@ TEST_F(LumTomographyRoad, CancelDuringTheRun_StopsNothingSavedPaletteUsableAgain
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
     EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(pSequence->getOriginalVoxels() == nullptr || pSequence->getOriginalVoxels()->voxels().empty());
+}
+
+// A solver parameter the solver refuses stops the run before it starts, named as an error in the
+// activity log; a run that goes through ends the long-process kinds of a reconstruction, so none
+// is left set for the next long process.
+TEST_F(LumTomographyRoad, Run_RefusedSolverParameterIsAnErrorAndARunLeavesNoProcessKindSet)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    analysistest::LogEntries& oLog = *m_pLog;
+    tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
+    palette.UpdateReconMethod(QStringLiteral("NNLS"));
+    auto* pStart = palette.getBTOMModule()->m_p3DRecon->findChild<QLineEdit*>(QStringLiteral("StartVsize"));
+    ASSERT_NE(pStart, nullptr);
+    const QString strStart = pStart->text();
+    pStart->setText(QStringLiteral("nan"));
+    oLog.clear();
+    palette.onClickRun();
+    const QString strInvalid = QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab.");
+    EXPECT_EQ(palette.statusHint(), strInvalid);
+    EXPECT_EQ(oLog.count(strInvalid, 3), 1) << problems(oLog);
+    EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(palette.getBTOMModule()->m_bResultsComputed);
+
+    pStart->setText(strStart);
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_SPECTRAL_ROI, true, QString()));
+    palette.cleanupStatusHint();
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    CHXProcess::startLongProcess(0, HXS_LONGPROCESS_NONE, true, QString());
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_SPECTRAL_ROI));
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_NONE);
+    CHXProcess::setLongProcessIds(0);
 }
 
 // A start with no filter checked is refused and the tool palette is brought up to date for the
@@ -2392,7 +2457,11 @@ TEST_F(LumTomographyRoad, Preview_EveryThumbnailDrawsItsLightOnly)
     }
 }
 
-TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOneRunThrough)
+// A batch over a parent folder that holds, beside a sequence with a saved result, sequences that
+// were never reconstructed: each is loaded, recorded, reconstructed, saved and recorded again
+// without a question; one whose surface was never imported cannot be reconstructed and keeps its
+// first line only, with the reason in the log.
+TEST_F(LumTomographyRoad, Batch_SequencesWithoutASavedResult_ReconstructedSavedAndRecordedWithoutAQuestion)
 {
     analysistest::LogEntries& oLog = *m_pLog;
     // The sequence of the fixture gets a saved result, as the README's road makes one.
@@ -2405,12 +2474,14 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
     oOpened.close();
     pSequence = nullptr;
     pWindow = nullptr;
-    // Two fresh generator sequences beside it: no surface imported, no saved result.
+    // Two fresh generator sequences beside it, with no saved result: the first with its surface
+    // imported, the second without.
     for (const char* pszName : {"Fresh1_SEQ", "Fresh2_SEQ"}) {
         hxacqgen::TomographySpec oFresh;
         oFresh.strClickPrefix = QStringLiteral("TOM%1").arg(QLatin1String(pszName).left(6));
         ASSERT_FALSE(hxacqgen::writeTomographySequence(oDir.path(), QString::fromLatin1(pszName), oFresh).isEmpty());
     }
+    const auto withSurface = [](const QString& strName) { return strName != QLatin1String("Fresh2_SEQ"); };
 
     // The program opens each sequence the batch asks for, with the surface the sequence carries,
     // and makes it the palette's.
@@ -2418,63 +2489,170 @@ TEST_F(LumTomographyRoad, Batch_FreshSequencesSkippedWithoutAQuestionTheSavedOne
     palette.m_eTestSaveAnswer = QMessageBox::NoButton;
     std::vector<std::unique_ptr<hxtest::OpenedSequence>> vecOpened;
     QStringList lstAsked;
-    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
-                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
-                         lstAsked << QFileInfo(strPath).fileName();
-                         vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
-                         hxtest::OpenedSequence& o = *vecOpened.back();
-                         *pStatus = o.open(strPath + QLatin1Char('/'));
-                         if (*pStatus != HXS_NO_PROBLEM)
-                             return;
-                         o.pSequence->setSequenceLoadSuccess(true);
-                         CHXSChildWindow::setActiveChildWnd(o.pWindow);
-                         if (QFileInfo(strPath).fileName() == QLatin1String("Mouse1_SEQ")) {
-                             o.pSequence->get3DMesh()->loadFromASCII(
-                                 QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
-                             o.pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
-                         }
-                         palette.onSequenceAdded(o.pSequence);
-                         palette.onSequenceChanged(o.pSequence);
-                     });
+    const auto open = [&](const QString& strPath) {
+        vecOpened.push_back(std::make_unique<hxtest::OpenedSequence>());
+        hxtest::OpenedSequence& o = *vecOpened.back();
+        const ESTATUS eStatus = o.open(strPath + QLatin1Char('/'));
+        if (eStatus != HXS_NO_PROBLEM)
+            return eStatus;
+        o.pSequence->setSequenceLoadSuccess(true);
+        CHXSChildWindow::setActiveChildWnd(o.pWindow);
+        if (withSurface(QFileInfo(strPath).fileName())) {
+            o.pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
+            o.pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
+        }
+        palette.onSequenceAdded(o.pSequence);
+        palette.onSequenceChanged(o.pSequence);
+        return eStatus;
+    };
+    const QMetaObject::Connection oAnswer = QObject::connect(
+        &palette, &CHXSSLABTOMPalette::signalBTOMLoadFile, [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+            lstAsked << QFileInfo(strPath).fileName();
+            *pStatus = open(strPath);
+        });
     // Any box that would stop the batch is noted and closed.
     const QStringList lstBoxes = runBatch(palette, oDir.path(), oLog);
+    QObject::disconnect(oAnswer);
 
     EXPECT_EQ(lstAsked, (QStringList{QStringLiteral("Fresh1_SEQ"), QStringLiteral("Fresh2_SEQ"), QStringLiteral("Mouse1_SEQ")}));
     EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
-    // Each fresh sequence is named in the log with why it was skipped, and keeps no folder.
-    for (const char* pszName : {"Fresh1_SEQ", "Fresh2_SEQ"}) {
-        SCOPED_TRACE(pszName);
-        int nNamed = 0;
-        for (const auto& e : oLog.entries())
-            nNamed += e.second.startsWith(QStringLiteral("BTOM_BATCH: %1 skipped: it holds no saved BTOM result").arg(QLatin1String(pszName)));
-        EXPECT_EQ(nNamed, 1) << problems(oLog);
-        EXPECT_FALSE(QFileInfo::exists(oDir.path() + QLatin1Char('/') + QLatin1String(pszName) + QStringLiteral("/XML")));
-    }
-    // The summary: the header and the two lines of the saved sequence, with its source.
+    // The summary: the header, two lines for each sequence with a surface, the first line only
+    // for the one without.
     const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
     ASSERT_EQ(lstSummaries.size(), 1);
     const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lstLines.size(), 3) << lstLines.join(QLatin1Char('\n')).toStdString();
-    const QStringList lstLoaded = lstLines[1].split(QLatin1Char(','));
-    const QStringList lstNew = lstLines[2].split(QLatin1Char(','));
-    ASSERT_EQ(lstLoaded.size(), 10);
-    ASSERT_EQ(lstNew.size(), 12);
-    EXPECT_EQ(lstLoaded[0], QStringLiteral("Mouse1_SEQ"));
-    EXPECT_EQ(lstLoaded[1], QStringLiteral("BTOM_1"));
-    EXPECT_EQ(lstNew[1], QStringLiteral("BTOM_2"));
-    for (const QStringList& lstLine : {lstLoaded, lstNew}) {
-        EXPECT_NEAR(lstLine[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << lstLine.join(QLatin1Char(',')).toStdString();
-        EXPECT_NEAR(lstLine[8].toDouble(), oSpec.adSource[2], 1.0) << lstLine.join(QLatin1Char(',')).toStdString();
+    const std::string strSummary = lstLines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(lstLines.size(), 6) << strSummary << problems(oLog);
+    struct Row {
+        const char* sequence;
+        const char* loaded;  ///< the Name box's text before the load; null: not checked
+        const char* saved;   ///< the new result's name; null: no second line
+        bool sourceBefore;   ///< line 1 holds the saved source
+    };
+    const Row aRows[] = {{"Fresh1_SEQ", nullptr, "BTOM_1", false}, {"Fresh2_SEQ", nullptr, nullptr, false}, {"Mouse1_SEQ", "BTOM_1", "BTOM_2", true}};
+    int nLine = 1;
+    for (const Row& r : aRows) {
+        SCOPED_TRACE(r.sequence);
+        const QStringList lstLoaded = lstLines.value(nLine++).split(QLatin1Char(','));
+        ASSERT_EQ(lstLoaded.size(), 10) << strSummary;
+        EXPECT_EQ(lstLoaded[0], QLatin1String(r.sequence));
+        if (r.loaded) {
+            EXPECT_EQ(lstLoaded[1], QLatin1String(r.loaded));
+        }
+        if (r.sourceBefore) {
+            EXPECT_NEAR(lstLoaded[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << strSummary;
+            EXPECT_NEAR(lstLoaded[8].toDouble(), oSpec.adSource[2], 1.0) << strSummary;
+        } else {
+            // Nothing loaded: no source, and no result values of the sequence run before it.
+            EXPECT_EQ(lstLoaded.mid(2, 7), (QStringList{QStringLiteral("0"), QString(), QString(), QString(), QStringLiteral("0"),
+                                                        QStringLiteral("0"), QStringLiteral("0")}))
+                << strSummary;
+        }
+        const QString strIndex = oDir.path() + QLatin1Char('/') + QLatin1String(r.sequence) + QStringLiteral("/XML/BTOM.txt");
+        if (!r.saved) {
+            int nNamed = 0;
+            for (const auto& e : oLog.entries())
+                nNamed += e.second.startsWith(QStringLiteral("BTOM_BATCH: %1 skipped: the reconstruction gave no result").arg(QLatin1String(r.sequence)));
+            EXPECT_EQ(nNamed, 1) << problems(oLog);
+            EXPECT_FALSE(QFileInfo::exists(strIndex));
+            continue;
+        }
+        const QStringList lstNew = lstLines.value(nLine++).split(QLatin1Char(','));
+        ASSERT_EQ(lstNew.size(), 12) << strSummary;
+        EXPECT_EQ(lstNew[0], QLatin1String(r.sequence));
+        EXPECT_EQ(lstNew[1], QLatin1String(r.saved));
+        EXPECT_NEAR(lstNew[2].toDouble(), oSpec.dStrength, 0.2 * oSpec.dStrength) << strSummary;
+        EXPECT_EQ(lstNew[3], QStringLiteral("1.25")) << strSummary;
+        EXPECT_NEAR(lstNew[8].toDouble(), oSpec.adSource[2], 1.0) << strSummary;
+        if (r.sourceBefore) {
+            // The same settings give the same source again.
+            EXPECT_GE(lstNew[10].toDouble(), 0.0);
+            EXPECT_LT(lstNew[10].toDouble(), 5.0) << strSummary;
+        } else {
+            EXPECT_EQ(lstNew[10], QStringLiteral("-1")) << strSummary;
+        }
+        EXPECT_TRUE(fileText(strIndex).contains(QLatin1String(r.saved))) << fileText(strIndex).toStdString();
     }
-    // The same settings give the same source again.
-    EXPECT_GE(lstNew[10].toDouble(), 0.0);
-    EXPECT_LT(lstNew[10].toDouble(), 5.0) << lstLines[2].toStdString();
+    // The result the batch saved for the fresh sequence loads again, with the source it recorded.
+    const double dSavedFlux = lstLines.value(2).section(QLatin1Char(','), 2, 2).toDouble();
+    ASSERT_EQ(open(oDir.path() + QStringLiteral("/Fresh1_SEQ")), HXS_NO_PROBLEM);
+    hxtest::OpenedSequence& oAgain = *vecOpened.back();
+    const int nRow = palette.m_pSavedResultsCB->findText(QStringLiteral("BTOM_1"));
+    ASSERT_GE(nRow, 0);
+    palette.m_pSavedResultsCB->setCurrentIndex(nRow);
+    palette.onClickResultsLoad();
+    EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM Analysis loaded successfully.")) << problems(oLog);
+    const Centre oReloaded = centreOf(oAgain.pWindow->get3DVolume());
+    EXPECT_NEAR(oReloaded.sum, dSavedFlux, 1e-4 * dSavedFlux);
     for (auto& o : vecOpened) {
         if (o->pWindow && !o->pWindow->getSequenceDataset())
             o->pSequence = nullptr;
         if (o->pSequence)
             palette.onSequenceRemoved(o->pSequence);
     }
+}
+
+// A save name typed for the batch that the sequence already uses: the saved result of that name
+// stays as it is, the log says so, and the sequence keeps its first line only.
+TEST_F(LumTomographyRoad, Batch_SaveNameInUse_SavedResultKeptAndNamedInTheLog)
+{
+    analysistest::LogEntries& oLog = *m_pLog;
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.onClickRun();
+    ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(oLog);
+    palette.m_pSavedResultsCB->setEditText(QStringLiteral("BTOM_1"));
+    palette.onClickResultsSave();
+    const QString strIndex = fileText(strFolder + QStringLiteral("/XML/BTOM.txt"));
+    ASSERT_TRUE(strIndex.contains(QStringLiteral("BTOM_1")));
+    const QStringList lstFiles = QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    const QString strResult = strFolder + QStringLiteral("/XML/BTOMResults/") + lstFiles.first();
+    const QString strSaved = fileText(strResult);
+    palette.onSequenceRemoved(pSequence);
+    oOpened.close();
+    pSequence = nullptr;
+    pWindow = nullptr;
+
+    std::unique_ptr<hxtest::OpenedSequence> pOpened;
+    QObject::connect(&palette, &CHXSSLABTOMPalette::signalBTOMLoadFile,
+                     [&](QString strPath, bool, ESTATUS* pStatus, downloaded_save_data*) {
+                         pOpened = std::make_unique<hxtest::OpenedSequence>();
+                         *pStatus = pOpened->open(strPath + QLatin1Char('/'));
+                         if (*pStatus != HXS_NO_PROBLEM)
+                             return;
+                         pOpened->pSequence->setSequenceLoadSuccess(true);
+                         CHXSChildWindow::setActiveChildWnd(pOpened->pWindow);
+                         pOpened->pSequence->get3DMesh()->loadFromASCII(QFile::encodeName(strPath + QStringLiteral("/surface.xmh")).constData());
+                         pOpened->pSequence->loadRegistrationMatrices(strPath + QStringLiteral("/surface.xmh"));
+                         palette.onSequenceAdded(pOpened->pSequence);
+                         palette.onSequenceChanged(pOpened->pSequence);
+                     });
+    palette.m_lstTestBatchNames = QStringList{QString(), QStringLiteral("BTOM_1")};
+    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return oDir.path(); });
+    oLog.clear();
+    QStringList lstBoxes;
+    {
+        ModalBoxes oBoxes;
+        palette.m_pBatchProcessBtn->click();
+        lstBoxes = oBoxes.seen();
+    }
+    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(oLog.count(QStringLiteral("BTOM results are present under \"BTOM_1\"; the batch does not overwrite them."), 2), 1)
+        << problems(oLog);
+    EXPECT_EQ(fileText(strFolder + QStringLiteral("/XML/BTOM.txt")), strIndex);
+    EXPECT_EQ(QDir(strFolder + QStringLiteral("/XML/BTOMResults")).entryList(QDir::Files), lstFiles);
+    EXPECT_EQ(fileText(strResult), strSaved);
+    const QStringList lstSummaries = QDir(oDir.path()).entryList({QStringLiteral("BTOM_BatchRun_*.csv")}, QDir::Files);
+    ASSERT_EQ(lstSummaries.size(), 1);
+    const QStringList lstLines = fileText(oDir.path() + QLatin1Char('/') + lstSummaries.first()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lstLines.size(), 2) << lstLines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lstLines[1].startsWith(QStringLiteral("Mouse1_SEQ,BTOM_1,"))) << lstLines[1].toStdString();
+    if (pOpened && pOpened->pWindow && !pOpened->pWindow->getSequenceDataset())
+        pOpened->pSequence = nullptr;
+    if (pOpened && pOpened->pSequence)
+        palette.onSequenceRemoved(pOpened->pSequence);
 }
 
 TEST_F(LumTomographyRoad, Batch_SequenceOpenInTheProgram_SkippedAndLeftOpenTheOthersAskedFor)

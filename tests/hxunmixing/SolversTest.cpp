@@ -282,6 +282,65 @@ TEST(DirectUnmixing, SizesThrow_NonNegativeRowsKept_NegativeRowsByNnls)
     EXPECT_NEAR(C[1][0], 2.5, 1e-12) << "and fits the other alone: (3 + 2) / 2";
 }
 
+// As many channels as spectra: one exact solution, or none when the spectra are dependent to
+// machine precision (no pseudo-inverse's answer in its place).
+TEST(DirectUnmixing, SquareSystems_ExactSolutionOrNoSolution)
+{
+    const Mixture m = mixture(40, 3, 3);
+    struct Case {
+        const char* what;
+        int nCopyOf;    ///< row 2 of R becomes row nCopyOf times dScale; -1: R as generated
+        double dScale;
+        bool solvable;
+    };
+    const Case cases[] = {
+        {"independent spectra", -1, 1.0, true},
+        {"one spectrum twice", 0, 1.0, false},
+        {"one spectrum twice, scaled", 1, 3.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTNT::Matrix<double> R = m.S.copy();
+        if (c.nCopyOf >= 0)
+            for (long j = 0; j < 3; ++j)
+                R[2][j] = c.dScale * R[c.nCopyOf][j];
+        VTNT::Matrix<double> D = VTNT::mult(m.C, R);
+        const VTNT::Matrix<double> X = hxunmix::rightDivide(D, R);
+        VTNT::Matrix<double> C;
+        if (!c.solvable) {
+            EXPECT_EQ(X.num_rows(), 0);
+            int nThrown = 0;
+            try {
+                DirectUnmixing(D, R, C);
+            } catch (int n) {
+                nThrown = n;
+            }
+            EXPECT_EQ(nThrown, -2);
+            continue;
+        }
+        ASSERT_EQ(X.num_rows(), 40);
+        EXPECT_LT(largestDifference(X, VTNT::mrdivide(D, R)), 1e-9);
+        ASSERT_EQ(DirectUnmixing(D, R, C), 0);
+        EXPECT_LT(largestDifference(C, m.C), 1e-9);
+    }
+}
+
+// An ALS step whose spectra form a singular square system ends the run with 3.
+TEST(Mcr, SquareSingularSpectra_RunEndsWithThree)
+{
+    const Mixture m = mixture(60, 3, 3);
+    VTNT::Matrix<double> D = m.D;
+    MCR mcr;
+    ASSERT_TRUE(mcr.Initialize(D));
+    ASSERT_EQ(mcr.SetNumberComponents(3), 0);
+    ASSERT_TRUE(mcr.SetSpectralInitialGuess(0, m.S.row(0)));
+    ASSERT_TRUE(mcr.SetSpectralInitialGuess(1, m.S.row(0)));
+    ASSERT_TRUE(mcr.SetSpectralInitialGuess(2, m.S.row(2)));
+    std::ostringstream os;
+    EXPECT_EQ(mcr.Run(os), 3) << os.str();
+    EXPECT_EQ(mcr.errorCode, 3);
+}
+
 TEST(Simplex, NegativeSpectrumGivesZero_EqualSpectrumGivesOne)
 {
     VTNT::Matrix<double> R(1, 4);

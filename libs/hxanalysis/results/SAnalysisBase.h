@@ -12,6 +12,7 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxrecon3d/preview/DataPreviewToReconParams.h"
+#include "hximage/CILImage.h"
 
 #include <QList>
 #include <QMap>
@@ -56,6 +57,8 @@ public:
 
     QStringList m_oWaveFilterNames;
     ParamsTabData m_oInputParams;
+    /// The surface's height map that older result files hold; empty for every other file.
+    CILImage m_oHeightMap;
 };
 
 /// Fluorescence tomography; begins with the same members as the luminescence record.
@@ -66,6 +69,8 @@ public:
 
     QStringList m_oWaveFilterNames;
     ParamsTabData m_oInputParams;
+    /// The surface's height map that older result files hold; empty for every other file.
+    CILImage m_oHeightMap;
 };
 
 /// Luminescence tomography with reconstructed sources; the record does not own them (the palette

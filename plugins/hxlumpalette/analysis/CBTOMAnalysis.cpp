@@ -295,9 +295,11 @@ bool CBTOMAnalysis::loadWavelengths(Recon3DInfo& oInput, SelectedSeqInfo& oSeq, 
     // First pass: a record per image, the common size of the smallest binning.
     float fMinBinning = FLT_MAX;
     long nWidth = 0, nHeight = 0;
+    int nEligible = 0;
     for (const BTOMImageEntry& e : m_mapImages) {
         if (!eligible(e))
             continue;
+        ++nEligible;
         const QString strClick = e.dataset->getClickNumber();
         delete oSeq.m_mapClicks.value(strClick);
         oSeq.m_mapClicks.insert(strClick, new DataClickInfo);
@@ -316,9 +318,13 @@ bool CBTOMAnalysis::loadWavelengths(Recon3DInfo& oInput, SelectedSeqInfo& oSeq, 
             fMinBinning = float(nBinning);
         }
     }
+    if (nEligible == 0) {
+        logError(QStringLiteral("Unable to do reconstruction as there are no images selected."));
+        return false;
+    }
     if (fMinBinning == FLT_MAX) {
         // Without a readable binning the images cannot be brought to one grid.
-        logError(QStringLiteral("Unable to do reonstruction - selected luminescent images are of mixed binning."));
+        logError(QStringLiteral("Unable to do reconstruction - the binning of the selected luminescent images cannot be read."));
         return false;
     }
     oSeq.m_nMinBinning = static_cast<int>(fMinBinning);

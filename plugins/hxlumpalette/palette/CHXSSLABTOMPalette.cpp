@@ -874,7 +874,9 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     }
     // Validation of the solver's own parameters happens here, before the worker starts.
     if (pSolver && !pSolver->setupGUIParamsters()) {
-        setStatusHint(QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab."));
+        const QString strInvalid = QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab.");
+        postLogEntry(strInvalid, 3);
+        setStatusHint(strInvalid);
         return;
     }
     pWindow->setActiveTab(QStringLiteral("3D View"));
@@ -950,7 +952,7 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     m_bRunning = false;
     oProgress.stop();
     emit restoreWindows(true);
-    CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(0));
+    CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(8));
     if (bAborted) {
         setStatusHint(QStringLiteral("BTOM reconstruction canceled."));
         clear_BTOM_AnalysisResults();

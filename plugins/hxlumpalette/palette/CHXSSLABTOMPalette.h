@@ -112,6 +112,8 @@ public:
     bool m_bManualRecon = false;
     QMenu* m_pStartMenu = nullptr;
     int m_nResultState = 0;
+    /// The height map of the result loaded last (only older files hold one; nothing shows it).
+    CILImage m_oLoadedHeightMap;
     CHXSWPQuantResultWindow* m_pWPQuantResultWnd = nullptr;
     /// The archive the calibration list reads; empty for the program data's.
     QString m_strWPQuantArchive;
@@ -227,10 +229,12 @@ private:
     static QMutex& processWindowMutex();
     /// The value of the result row \a strName; empty without one.
     QString resultValue(const QString& strName);
-    /// The three result values and the centre columns of a batch line.
-    QString batchRowValues(const float (&afCentre)[3]);
-    /// One batch sequence whose saved result the box shows: load, record, run, save, record. Its
-    /// two lines go into \a strLines; false (the reason logged) when it could not be run through.
+    /// The three result values (left empty without \a bResultValues) and the centre columns of a
+    /// batch line.
+    QString batchRowValues(const float (&afCentre)[3], bool bResultValues);
+    /// One batch sequence: load the saved result the box shows, record it, run, save, record. Its
+    /// lines go into \a strLines: line 1 always, line 2 only once the new result is saved; false
+    /// (the reason logged) when the run gave no result or the save failed.
     bool processBatchSequence(const QString& strName, CHXSSequenceWindow* pWindow, const QString& strSaveName,
                               QString& strLines);
     void refillSavedResults();

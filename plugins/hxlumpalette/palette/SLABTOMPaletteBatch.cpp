@@ -15,7 +15,6 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
-#include "hxtoolkit/results/CHXResultIndex.h"
 
 #include "rules/LumPaletteRules.h"
 
@@ -75,11 +74,11 @@ QString CHXSSLABTOMPalette::resultValue(const QString& strName)
     return i >= 0 ? lstValues.value(i) : QString();
 }
 
-QString CHXSSLABTOMPalette::batchRowValues(const float (&afCentre)[3])
+QString CHXSSLABTOMPalette::batchRowValues(const float (&afCentre)[3], bool bResultValues)
 {
     QString s;
     for (const char* pszName : {"Final voxel size (mm)", "Number of voxels", "Reduced Chi2"})
-        s += resultValue(QString::fromLatin1(pszName)) + QLatin1Char(',');
+        s += (bResultValues ? resultValue(QString::fromLatin1(pszName)) : QString()) + QLatin1Char(',');
     for (float c : afCentre)
         s += number(double(c));
     return s;
@@ -92,13 +91,17 @@ bool CHXSSLABTOMPalette::processBatchSequence(const QString& strName, CHXSSequen
         postLogEntry(QStringLiteral("BTOM_BATCH: %1 skipped: %2").arg(strName, strWhy), 2);
         return false;
     };
+    // Line 1 records what the sequence held before the batch: the saved result the Name box
+    // names, loaded. A sequence without one (never reconstructed, or its result unreadable) is
+    // recorded as it is, with no source (the comparison then gives -1) and no result values (the
+    // analysis still holds those of the sequence run before), and reconstructed all the same;
+    // why the load failed is in the activity log.
     strLines += strName + QLatin1Char(',') + m_pSavedResultsCB->currentText() + QLatin1Char(',');
     m_nResultState = 0;
     onClickResultsLoad();
-    if (m_nResultState != 1)
-        return skip(QStringLiteral("its saved result \"%1\" could not be loaded (%2)").arg(m_pSavedResultsCB->currentText(), statusHint()));
+    const bool bLoaded = m_nResultState == 1;
     const VolumeRecord oLoaded = recordOf(pWindow->get3DVolume());
-    strLines += number(double(oLoaded.total)) + batchRowValues(oLoaded.centre) + QLatin1Char('\n');
+    strLines += number(double(oLoaded.total)) + batchRowValues(oLoaded.centre, bLoaded) + QLatin1Char('\n');
 
     m_oBTOMAnalysis.m_bResultsComputed = false;
     onClickRun();
@@ -130,7 +133,7 @@ bool CHXSSLABTOMPalette::processBatchSequence(const QString& strName, CHXSSequen
                            std::max(oLoaded.boxMax.z, oNew.boxMax.z)};
         compareVoxelSolutions(oLoaded.voxels, oNew.voxels, oMin, oMax, std::min(oLoaded.voxelSize, oNew.voxelSize), oCompare);
     }
-    strLines += batchRowValues(oNew.centre) + number(oCompare.dAbsoluteDifference) + number(oCompare.dRelativeDifference)
+    strLines += batchRowValues(oNew.centre, true) + number(oCompare.dAbsoluteDifference) + number(oCompare.dRelativeDifference)
                 + QLatin1Char('\n');
     return true;
 }
@@ -229,16 +232,8 @@ void CHXSSLABTOMPalette::onClickBatchMode()
                     if (nRow >= 0)
                         m_pSavedResultsCB->setCurrentIndex(nRow);
                 }
-                const QString strLoaded = m_pSavedResultsCB->currentText();
-                bool bSaved = false;
-                for (const QString& strListed : CHXResultIndex(xmlFolder(), CHXResultIndex::tomographyKind(QStringLiteral("BTOM"))).menuNames())
-                    bSaved = bSaved || (!strLoaded.isEmpty() && strListed.compare(strLoaded, Qt::CaseInsensitive) == 0);
-                if (!bSaved) {
-                    skip(strName, QStringLiteral("it holds no saved BTOM result to load; a batch run needs one, made by "
-                                                 "Reconstruct and Save on the sequence with its surface."));
-                } else if (processBatchSequence(strName, pWindow, strSaveName, strLines)) {
-                    strText += strLines;
-                }
+                processBatchSequence(strName, pWindow, strSaveName, strLines);
+                strText += strLines;
             }
             if (pWindow)
                 pWindow->close();

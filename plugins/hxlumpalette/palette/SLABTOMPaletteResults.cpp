@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -418,8 +419,8 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     readWellPlateQuantification(oWrapper, &oRecord);
     tomoProgressStep(QStringLiteral("Loading well plate quantification parameters..."), 3, kLoadSteps);
 
-    // Older files may hold the height map of the surface; nothing shows it any more, so it is
-    // only checked to be complete.
+    // Older files may hold the height map of the surface; nothing shows it any more, it is only
+    // kept with the read result.
     setStatusHint(QStringLiteral("Reading height map image..."));
     const QDomElement oHeightMap = childElement(oData, tag(".HeightMap.Data"));
     if (oHeightMap.isNull()) {
@@ -434,6 +435,10 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
             if (oPixels.isNull() || nWidth * nHeight > kMaxVertices
                 || !HXHexText::decode(oWrapper.m_oReader.getAttributeText(oPixels, QStringLiteral("Text.Data")),
                                       nWidth * nHeight, vecPixels)) {
+                setStatusHint(QStringLiteral("Unable to read height map image."));
+                return false;
+            }
+            if (!oRecord.m_oHeightMap.initWithData(HXS_DT_FLOAT, long(nWidth), long(nHeight), vecPixels.data())) {
                 setStatusHint(QStringLiteral("Unable to read height map image."));
                 return false;
             }
@@ -454,9 +459,17 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
         qulonglong nMaps = 0, nVertices = 0;
         readCount(oBlock, QStringLiteral("Total.WaveLengths"), 1024, nMaps);
         readCount(oBlock, QStringLiteral("Total.Vertices"), kMaxVertices, nVertices);
-        if (nMaps != nCount || nVertices != qulonglong(oRecord.m_nMeshVertices)) {
-            setStatusHint(nSet == 0 ? QStringLiteral("Data mismatch in # of wavelengths")
-                                    : QStringLiteral("Data mismatch in number of wave lengths or number of vertices."));
+        if (nSet == 0) {
+            // The simulated maps give the vertex count of both sets of maps; whether it fits the
+            // mesh is checked once the whole record is read.
+            if (nMaps != nCount) {
+                setStatusHint(QStringLiteral("Data mismatch in # of wavelengths"));
+                return false;
+            }
+            if (nMaps > 0 && nVertices > 0)
+                oRecord.m_nMeshVertices = int(nVertices);
+        } else if (nMaps != nCount || nVertices != qulonglong(oRecord.m_nMeshVertices)) {
+            setStatusHint(QStringLiteral("Data mismatch in number of wave lengths or number of vertices."));
             return false;
         }
         if (!(bOldForm ? readValueMaps(oBlock, strBlock + QStringLiteral(".Value"), nMaps, nVertices,
@@ -529,6 +542,8 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysisDataFromXML(const QString& strPath)
     tomoProgressStep(QStringLiteral("Loading BTOM analysis: Displaying read data..."), 8, kLoadSteps);
     emit _Signal3DSceneChanged(kType);
     const bool bLoaded = loadBTOMAnalysis(&oRecord);
+    if (bLoaded)
+        m_oLoadedHeightMap = std::move(oRecord.m_oHeightMap);
     ReadRegisteredSurface(oWrapper);
     return bLoaded;
 }
@@ -870,7 +885,7 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
         if (m_bBatchRunning) {
             // Nobody is there to answer: the saved result of that name stays.
             postLogEntry(kType + QStringLiteral(" results are present under \"") + strName
-                             + QStringLiteral("\"); the batch does not overwrite them."),
+                             + QStringLiteral("\"; the batch does not overwrite them."),
                          2);
             return false;
         }

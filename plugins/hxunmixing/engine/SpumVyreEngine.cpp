@@ -181,7 +181,9 @@ void CHXSSpumVyre::runPCA()
         hxunmix::logEntry(QStringLiteral("SpumVyre: unable to get a valid photo mask!"), hxunmix::LogWarning);
         return;
     }
-    if (!buildImageCube() || m_oImageCube.m_oData.num_rows() == 0 || m_oImageCube.m_oData.num_cols() == 0) {
+    // A mask of fewer pixels than there are images cannot be decomposed: the mask is refused.
+    if (!buildImageCube() || m_oImageCube.m_oData.num_rows() == 0 || m_oImageCube.m_oData.num_cols() == 0
+        || m_oImageCube.m_oData.num_rows() < m_oImageCube.m_oData.num_cols()) {
         m_nError = 5;
         return;
     }
@@ -205,7 +207,8 @@ void CHXSSpumVyre::unmixingMCR()
     oMCR.pStop = &m_bStop;
     if (isRunning())
         setStatus(QStringLiteral("Initializing MCR with data..."), hxunmix::LogStatus);
-    if (m_oImageCube.m_oData.num_rows() == 0 || m_oImageCube.m_oData.num_cols() == 0) {
+    if (m_oImageCube.m_oData.num_rows() == 0 || m_oImageCube.m_oData.num_cols() == 0
+        || m_oImageCube.m_oData.num_rows() < m_oImageCube.m_oData.num_cols()) {
         m_nError = 5;
         return;
     }

@@ -523,27 +523,39 @@ VTNT::Matrix<double> rightDivide(const VTNT::Matrix<double>& A, const VTNT::Matr
     const VTNT::Subscript m = A.num_rows(), n = A.num_cols(), k = B.num_rows();
     if (n != B.num_cols() || m == 0 || n == 0 || k == 0)
         return VTNT::Matrix<double>();
-    // pinv(B) = V · diag(1/s) · Uᵀ (n by k), singular values at or below the machine precision
-    // times the largest one taken as 0.
-    VTNT::Linear_Algebra::SVD<double> oSvd(B);
-    if (!oSvd.ok())
-        return VTNT::Matrix<double>();
-    VTNT::Matrix<double> U, V;
-    VTNT::Vector<double> s;
-    oSvd.getU(U);
-    oSvd.getV(V);
-    oSvd.getSingularValues(s);
-    const VTNT::Subscript r = s.dim();
-    const double dTol = std::numeric_limits<double>::epsilon() * (r > 0 ? s[0] : 0.0);
-    VTNT::Matrix<double> P(n, k, 0.0);
-    for (VTNT::Subscript q = 0; q < r; ++q) {
-        if (!(s[q] > dTol))
-            continue;
-        const double dInverse = 1.0 / s[q];
-        for (VTNT::Subscript i = 0; i < n; ++i) {
-            const double v = V[i][q] * dInverse;
-            for (VTNT::Subscript j = 0; j < k; ++j)
-                P[i][j] += v * U[j][q];
+    VTNT::Matrix<double> P;
+    if (k == n) {
+        // A square B has one solution or none: its inverse from the LU solve, which refuses a B
+        // singular to machine precision (no solution then, rather than a pseudo-inverse's).
+        VTNT::Matrix<double> I(n, n, 0.0);
+        for (VTNT::Subscript i = 0; i < n; ++i)
+            I[i][i] = 1.0;
+        P = VTNT::solve(B, I);
+        if (P.num_rows() != n || P.num_cols() != n)
+            return VTNT::Matrix<double>();
+    } else {
+        // pinv(B) = V · diag(1/s) · Uᵀ (n by k), singular values at or below the machine
+        // precision times the largest one taken as 0.
+        VTNT::Linear_Algebra::SVD<double> oSvd(B);
+        if (!oSvd.ok())
+            return VTNT::Matrix<double>();
+        VTNT::Matrix<double> U, V;
+        VTNT::Vector<double> s;
+        oSvd.getU(U);
+        oSvd.getV(V);
+        oSvd.getSingularValues(s);
+        const VTNT::Subscript r = s.dim();
+        const double dTol = std::numeric_limits<double>::epsilon() * (r > 0 ? s[0] : 0.0);
+        P = VTNT::Matrix<double>(n, k, 0.0);
+        for (VTNT::Subscript q = 0; q < r; ++q) {
+            if (!(s[q] > dTol))
+                continue;
+            const double dInverse = 1.0 / s[q];
+            for (VTNT::Subscript i = 0; i < n; ++i) {
+                const double v = V[i][q] * dInverse;
+                for (VTNT::Subscript j = 0; j < k; ++j)
+                    P[i][j] += v * U[j][q];
+            }
         }
     }
     // Every element of X is written by its band (first touched there, on the band's thread).

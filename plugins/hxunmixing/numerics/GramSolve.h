@@ -63,7 +63,8 @@ bool nnlsRowsFromGram(const VTNT::Matrix<double>& R, const VTNT::Matrix<double>&
 /// A / B (X with X·B = A in the least-squares sense, of minimum norm) as VTNT::mrdivide computes
 /// it (B's pseudo-inverse from its singular value decomposition), with the product by the
 /// pseudo-inverse over fixed blocks of A's rows on the worker threads; 0 by 0 on a size mismatch or
-/// a failed decomposition.
+/// a failed decomposition. A square B is inverted by the LU solve instead, and gives 0 by 0 when
+/// it is singular to machine precision (the system has no unique solution).
 VTNT::Matrix<double> rightDivide(const VTNT::Matrix<double>& A, const VTNT::Matrix<double>& B);
 
 /// The residual R − C·S and the residual of the raw data (R − C·S − R) + D, element by element as

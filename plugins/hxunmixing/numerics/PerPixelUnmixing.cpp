@@ -1,4 +1,5 @@
 #include "numerics/PerPixelUnmixing.h"
+#include "numerics/GramSolve.h"
 
 #include "hxreconmath/nnls/nnls.h"
 #include "hxreconmath/nr/simplx.h"
@@ -135,7 +136,7 @@ int DirectUnmixing(VTNT::Matrix<double>& D, VTNT::Matrix<double>& R, VTNT::Matri
 {
     if (D.num_cols() != R.num_cols() || D.num_rows() < R.num_rows())
         throw -1;
-    C = VTNT::mrdivide(D, R);
+    C = hxunmix::rightDivide(D, R);
     if (C.num_rows() == 0 || C.num_cols() == 0)
         throw -2;
     hxunmix::nnlsRows(R, D, C, pStop);

@@ -39,6 +39,31 @@
 namespace {
 
 const QString kIndexName = QStringLiteral("SPUM.txt");
+
+/// Escape closes the watched box with the answer given: a box of Yes, No and No to All has no
+/// button that Escape would press, and Escape would otherwise do nothing.
+class EscapeAnswer : public QObject {
+public:
+    EscapeAnswer(QDialog* pBox, int nAnswer) : QObject(pBox), m_pBox(pBox), m_nAnswer(nAnswer)
+    {
+        pBox->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pWatched == m_pBox && pEvent->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(pEvent)->matches(QKeySequence::Cancel)) {
+            m_pBox->done(m_nAnswer);
+            return true;
+        }
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+
+private:
+    QDialog* m_pBox;
+    int m_nAnswer;
+};
 const QString kFilesFolder = QStringLiteral("SpecUnmix");
 
 void setUpIndex(CPLSettingsFileWrapper& oIndex, const QString& strPath)
@@ -335,10 +360,17 @@ bool CHXSSpumVyrePalette::askToSaveResults(bool bAllowCancel)
                 nThird = QMessageBox::Cancel;
             else if (CHXUtilityFns::getCloseAllClicked())
                 nThird = QMessageBox::NoToAll;
-            const int nAnswer = CHXSMessageBox::warning(
-                CHXSChildWindow::getActiveChildWnd(), CHXUtilityFns::getAppName(),
-                tr("Save %1 results for sequence [%2]?").arg(m_pSpumVyre->getUnmixingTypeStr(), pSequence->getSequenceName()),
-                QMessageBox::Yes, QMessageBox::No | QMessageBox::Default, nThird);
+            CHXSMessageBox oBox(QMessageBox::Warning, CHXUtilityFns::getAppName(),
+                                tr("Save %1 results for sequence [%2]?").arg(m_pSpumVyre->getUnmixingTypeStr(), pSequence->getSequenceName()),
+                                QMessageBox::NoButton, CHXSChildWindow::getActiveChildWnd());
+            oBox.addButton(QMessageBox::Yes);
+            oBox.setDefaultButton(oBox.addButton(QMessageBox::No));
+            if (nThird != QMessageBox::NoButton)
+                oBox.addButton(static_cast<QMessageBox::StandardButton>(nThird));
+            // Escape on the Close All question stops the closing, as Cancel would.
+            if (nThird == QMessageBox::NoToAll)
+                new EscapeAnswer(&oBox, QMessageBox::Cancel);
+            const int nAnswer = oBox.exec();
             if (nAnswer == QMessageBox::Yes) {
                 setResultModified(false);
                 m_bAutoSave = true;

@@ -130,7 +130,11 @@ QImage renderComposite(const CompositeInput& oInput)
     const double M = P > 0 ? *std::max_element(vBandMax.begin(), vBandMax.end()) : 0.0;
     const double dScale = M > 0.0 ? 255.0 / M : 0.0;
 
+    // A picture that cannot be allocated is null: it is refused as lack of memory rather than
+    // written into.
     QImage oPainted(oInput.nWidth, oInput.nHeight, QImage::Format_RGB32);
+    if (oPainted.isNull())
+        throw std::bad_alloc();
     oPainted.fill(Qt::black);
     uchar* pBits = oPainted.bits();
     const qsizetype nLine = oPainted.bytesPerLine();
@@ -151,6 +155,8 @@ QImage renderComposite(const CompositeInput& oInput)
                                              bBackground ? oInput.pBackground->getHeight() : 0);
     QImage oComposite = oPainted.scaled(oSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_RGB32);
+    if (oComposite.isNull())
+        throw std::bad_alloc();
     if (!bBackground || !oInput.lstChecked.value(oInput.lstControls.size() - 1, false))
         return oComposite;
 

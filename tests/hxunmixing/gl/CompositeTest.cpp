@@ -3,6 +3,8 @@
 
 #include "windows/SpUnmixCompositeWnd.h"
 
+#include "hxtest/PostedLogEntries.h"
+
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -185,6 +188,34 @@ TEST(CompositeWindow, SetupImageList_LayersRangesAndBadSizes)
     VTNT::Matrix<double> oShort(2, 10);
     oWnd.SetupImageList(&oPhoto, oShort, 0, {}, 4, 4, {control("a", Qt::red), control("b", Qt::red)}, 1);
     EXPECT_EQ(oWnd.getDataRanges().at(0), qMakePair(0.0, 200.0));
+}
+
+// A picture too large to allocate (a masked result of few pixels, 2^30 pixels wide): the
+// rendering refuses it as lack of memory instead of writing into a null picture, and the window
+// logs it and keeps the picture it shows.
+TEST(CompositeWindow, PictureThatCannotBeAllocated_LoggedAsLowMemoryOldPictureKept)
+{
+    VTNT::Matrix<double> C = twoHalves(200.0);
+    std::vector<int> vMask(16);
+    for (int i = 0; i < 16; ++i)
+        vMask[static_cast<std::size_t>(i)] = i;
+    hxunmix::CompositeInput oHuge = input(C, {control("R", Qt::red), control("G", Qt::green)});
+    oHuge.pMask = &vMask;
+    oHuge.nWidth = 1 << 30;
+    oHuge.nHeight = 1;
+    EXPECT_THROW(hxunmix::renderComposite(oHuge), std::bad_alloc);
+
+    SpUnmixCompositeWnd oWnd(nullptr, nullptr, false, Qt::WindowFlags());
+    oWnd.resize(700, 600);
+    oWnd.show();
+    CILImage oPhoto = grey(4, 100.0);
+    oWnd.SetupImageList(&oPhoto, C, 0, {}, 4, 4, {control("R", Qt::red), control("G", Qt::green)}, 1);
+    const QImage oShown = oWnd.getRGBImage();
+    ASSERT_EQ(oShown.size(), QSize(480, 480));
+    hxtest::PostedLogEntries oLog;
+    oWnd.SetupImageList(&oPhoto, C, 0, vMask, 1 << 30, 1, {control("R", Qt::red), control("G", Qt::green)}, 1);
+    EXPECT_EQ(oLog.count(QStringLiteral("SpUnmixCompositeWnd: low memory"), 2), 1);
+    EXPECT_EQ(oWnd.getRGBImage(), oShown);
 }
 
 TEST(CompositeWindow, XrayBackground_DrawnFromItsOwnCopy_WithdrawnByANewResult)

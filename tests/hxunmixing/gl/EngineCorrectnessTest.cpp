@@ -82,6 +82,40 @@ TEST(EngineOnGeneratedSequence, LibraryWithGivenSpectra_RecoversEveryMapWithinQu
     EXPECT_EQ(pEngine->m_lstImageControls.size(), 3);
 }
 
+// The Library method with one library dye picked twice, over as many images as dyes: the system
+// has no unique solution, and the run says so instead of unmixing with a pseudo-inverse.
+TEST(EngineOnGeneratedSequence, LibraryWithOneDyeTwiceOnAsManyImages_NoSolution)
+{
+    hxacqgen::SpectralSpec oSpec = spec3();
+    oSpec.nChannels = 2;
+    oSpec.nComponents = 2;
+    oSpec.nSize = 32;
+    OpenedSpectral oData(oSpec);
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    const QList<SpectrumPlotParams> lstTrue = oData.trueSpectra();
+    ASSERT_EQ(lstTrue.size(), 2);
+    struct Case {
+        const char* what;
+        QList<SpectrumPlotParams> spectra;
+        int error;
+    };
+    const Case cases[] = {{"two dyes", lstTrue, 0}, {"one dye twice", {lstTrue.at(0), lstTrue.at(0)}, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pEngine->setSpectrumList(c.spectra);
+        pEngine->setMethod(SD_METHOD_LIBRARY, true);
+        ASSERT_EQ(pEngine->m_lstSpectra.size(), 2);
+        runThread(pEngine);
+        EXPECT_EQ(pEngine->m_nError, c.error) << pEngine->getErrorMsg().toStdString();
+        if (c.error == 6)
+            EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("No solution! Please adjust the setup!"));
+        else
+            EXPECT_TRUE(pEngine->m_bHasResults);
+    }
+}
+
 TEST(EngineOnGeneratedSequence, LibraryOnPoissonNoise_RmsErrorWithinTwoPercentAndNoNegatives)
 {
     hxacqgen::SpectralSpec oSpec = spec3();
@@ -193,6 +227,52 @@ TEST(EngineOnGeneratedSequence, PcaRun_ThreeComponentsExplainTheData)
     PCA oPCA;
     ASSERT_TRUE(oPCA.Initialize(pEngine->m_oImageCube.m_oData, 1));
     EXPECT_EQ(oPCA.var2ncomp(0.99), 3);
+}
+
+// A wizard mask of fewer pixels than there are selected images (9 against 20) cannot be
+// decomposed: the PCA run and the Automatic run refuse the mask, and no memory is blamed.
+TEST(EngineOnGeneratedSequence, MaskOfFewerPixelsThanImages_PcaAndAutomaticRefuseTheMask)
+{
+    OpenedSpectral oData(spec3());
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyre* pEngine = oData.engine();
+    ASSERT_TRUE(pEngine->buildDatasetInfo());
+    pEngine->setMethod(SD_METHOD_AUTOMATIC, false);
+    auto* pWizard = static_cast<SpUnmixWizardWnd*>(pEngine->getUnmixWizardWnd());
+    const CILImage oSubject = oData.subjectMask();
+    CILImage oSmall;
+    oSmall.InitWithType(HXS_DT_UINT8, oSubject.getWidth(), oSubject.getHeight());
+    auto* p = static_cast<uint8_t*>(oSmall.get_data());
+    const long w = oSubject.getWidth(), h = oSubject.getHeight();
+    std::fill(p, p + w * h, uint8_t(0));
+    int nSet = 0;
+    const auto* pSubject = static_cast<const uint8_t*>(oSubject.get_data());
+    for (long i = 0; i < w * h && nSet < 9; ++i)
+        if (pSubject[i] != 0) {
+            p[i] = 1;
+            ++nSet;
+        }
+    ASSERT_EQ(nSet, 9);
+    oSmall.RefreshImageStats();
+    pWizard->setMask(oSmall);
+    for (const char* pszRun : {"PCA", "Automatic"}) {
+        SCOPED_TRACE(pszRun);
+        if (QLatin1String(pszRun) == QLatin1String("PCA")) {
+            emit pWizard->runPCA();
+        } else {
+            pWizard->m_pTissueAFCB->setChecked(false);
+            pWizard->m_pAddProbeTB->click();
+            QSignalSpy oReady(pEngine, &CHXSSpumVyre::readyToRun);
+            emit pWizard->finished(1);
+            ASSERT_EQ(oReady.count(), 1);
+            ASSERT_TRUE(pEngine->m_bUseMask);
+        }
+        runThread(pEngine);
+        ASSERT_EQ(pEngine->m_oImageCube.m_oData.num_cols(), 20);
+        EXPECT_LT(pEngine->m_oImageCube.m_oData.num_rows(), 20);
+        EXPECT_EQ(pEngine->m_nError, 5);
+        EXPECT_EQ(pEngine->getErrorMsg(), QStringLiteral("Invalid data mask or matrix!"));
+    }
 }
 
 TEST(EngineOnGeneratedSequence, SimplexUnmixingOfFloatCube_RecoversTheMixing)

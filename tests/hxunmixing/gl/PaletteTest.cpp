@@ -15,6 +15,7 @@
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
+#include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/ModalBoxCloser.h"
@@ -30,6 +31,7 @@
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,6 +308,82 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
         oPalette.onClickDeleteResults();
     }
     EXPECT_TRUE(oPalette.resultsTabControl()->getMenuNames().isEmpty());
+}
+
+// The save question of File > Close All (Yes, No, No to All): Escape stops the closing as Cancel
+// would, with the result kept unsaved; No and No to All let it go on.
+TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyrePalette oPalette;
+    oPalette.onSequenceChanged(oData.sequence());
+    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
+    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
+    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
+    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
+    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
+                                               QStringLiteral("truth")));
+    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    const QString strIndex = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML/SPUM.txt");
+    struct Case {
+        const char* what;
+        QMessageBox::StandardButton answer; ///< NoButton: Escape pressed
+        bool goesOn;
+    };
+    // Escape comes last: the result it leaves unsaved would make the next run ask first.
+    const Case cases[] = {{"No", QMessageBox::No, true}, {"No to All", QMessageBox::NoToAll, true}, {"Escape", QMessageBox::NoButton, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerLibraryWindow(QStringLiteral("Truth"));
+        oPalette.onClickUnmixSpectra();
+        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+        ASSERT_TRUE(oPalette.isResultModified());
+        const int nRows = oPalette.m_pSPUnResultsLV->topLevelItemCount();
+        ASSERT_GT(nRows, 0);
+        CHXUtilityFns::setCloseAllClicked(true);
+        CHXUtilityFns::setNoToAllClicked(false);
+        CHXSMessageBox::setCancelClicked(false);
+        // The box is answered; a box that Escape left open is noted and answered No.
+        QStringList lstButtons;
+        bool bStayed = false;
+        QPointer<QMessageBox> pEscaped;
+        QTimer oAnswer;
+        QObject::connect(&oAnswer, &QTimer::timeout, [&] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox)
+                return;
+            if (lstButtons.isEmpty())
+                for (QAbstractButton* pButton : pBox->buttons())
+                    lstButtons << pButton->text();
+            if (c.answer != QMessageBox::NoButton) {
+                pBox->button(c.answer)->click();
+            } else if (pEscaped == pBox) {
+                bStayed = true;
+                pBox->button(QMessageBox::No)->click();
+            } else {
+                pEscaped = pBox;
+                QTest::keyClick(pBox, Qt::Key_Escape);
+            }
+        });
+        oAnswer.start(0);
+        const bool bGoesOn = oPalette.askToSaveResults(false);
+        oAnswer.stop();
+        EXPECT_EQ(lstButtons.size(), 3) << lstButtons.join('|').toStdString();
+        EXPECT_FALSE(bStayed) << "Escape left the question open";
+        EXPECT_EQ(bGoesOn, c.goesOn);
+        EXPECT_EQ(CHXSMessageBox::isCancelClicked(), !c.goesOn);
+        EXPECT_EQ(CHXUtilityFns::getNoToAllClicked(), c.answer == QMessageBox::NoToAll);
+        EXPECT_EQ(oPalette.isResultModified(), !c.goesOn);
+        EXPECT_EQ(oPalette.m_pSPUnResultsLV->topLevelItemCount(), c.goesOn ? 0 : nRows);
+        EXPECT_FALSE(QFileInfo::exists(strIndex)) << "nothing is saved";
+    }
+    CHXUtilityFns::setCloseAllClicked(false);
+    CHXUtilityFns::setNoToAllClicked(false);
+    CHXSMessageBox::setCancelClicked(false);
 }
 
 // The Name box is refilled by the palette after every run and save: only what the user types

@@ -317,6 +317,23 @@ TEST(PureSpectrum, ConsoleCompute_WindowResultBecomesANewRowAndTheCloseBlockIsRe
     EXPECT_NEAR(v[2], 2.0, 1e-9);
     EXPECT_NEAR(v[3], 3.0, 1e-9);
 
+    // A close block that another part of the program holds while the window runs stays after it,
+    // and is released by its holder.
+    CHXUtilityFns::setCanClose(false);
+    bSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* pWnd = qobject_cast<SpumVyreCPSWnd*>(QApplication::activeModalWidget());
+        if (!pWnd)
+            return;
+        bSeen = true;
+        pWnd->m_pButtonBox->button(QDialogButtonBox::Close)->click();
+    });
+    pCompute->click();
+    ASSERT_TRUE(bSeen);
+    EXPECT_FALSE(CHXUtilityFns::canClose()) << "the window released a block it did not take";
+    CHXUtilityFns::setCanClose(true);
+    EXPECT_EQ(CHXUtilityFns::canClose(), bCanClose) << "the window left a block of its own";
+
     // A spectrum without a name: a warning and no window.
     oConsole.getRows().at(0)->m_pNameEdit->setText(QString());
     hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
