@@ -496,6 +496,9 @@ void CHXSSpumVyrePalette::onClickLoadResults()
     } else {
         setStatusHint(tr("Loading Failed!"));
         CHXProcess::endLongProcess(QStringLiteral("Loading Failed!"), 1000, HXS_LONGPROCESS_GENERAL);
+        // The engine kept the result it showed: its rows come back, so it can still be saved.
+        updateResults();
+        refillSavedResults(pSequence->getSequenceName());
         CHXUtilityFns::restoreCursor();
     }
 }

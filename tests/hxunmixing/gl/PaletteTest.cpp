@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QDomDocument>
 #include <QFile>
@@ -312,6 +313,46 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
 
 // The save question of File > Close All (Yes, No, No to All): Escape stops the closing as Cancel
 // would, with the result kept unsaved; No and No to All let it go on.
+// A listed result whose file is gone does not load; the result shown before stays whole: its rows
+// are listed again and the engine would write the same document as the one saved.
+TEST(UnmixingPalette, LoadOfAResultWhoseFileIsGone_ShownResultKeptWithItsRows)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    ASSERT_TRUE(oData.ok());
+    CHXSSpumVyrePalette oPalette;
+    oPalette.onSequenceChanged(oData.sequence());
+    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
+    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
+    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
+    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
+    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
+                                               QStringLiteral("truth")));
+    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    answerLibraryWindow(QStringLiteral("Truth"));
+    oPalette.onClickUnmixSpectra();
+    ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+    oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("First"));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    const int nRows = oPalette.m_pSPUnResultsLV->topLevelItemCount();
+    ASSERT_GT(nRows, 0);
+    const QRegularExpression oStamp(QStringLiteral("Date.Time=\"[^\"]*\""));
+    const QString strShown = oPalette.getSpumVyre()->getXMLForUnmixingResults().replace(oStamp, QString());
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const QStringList lstFiles = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList(QDir::Files);
+    ASSERT_EQ(lstFiles.size(), 1);
+    ASSERT_TRUE(QFile::remove(strXML + QStringLiteral("/SpecUnmix/") + lstFiles.first()));
+    hxtest::PostedLogEntries oLog;
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("First")));
+    oPalette.onClickLoadResults();
+    EXPECT_TRUE(oLog.contains(QStringLiteral("SpumVyre: failed to load the result!"), 3));
+    EXPECT_EQ(oPalette.m_pSPUnResultsLV->topLevelItemCount(), nRows);
+    EXPECT_EQ(oPalette.getSpumVyre()->getXMLForUnmixingResults().replace(oStamp, QString()), strShown);
+}
+
 TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
 {
     hxacqgen::SpectralSpec oSpec;
