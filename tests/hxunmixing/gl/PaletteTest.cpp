@@ -78,6 +78,25 @@ void answerLibraryWindow(const QString& strLibrary)
     pTimer->start(0);
 }
 
+/// The palette made the sequence's, with the Library method over a library of the sequence's
+/// true spectra.
+testing::AssertionResult libraryMethodOnTheTruth(OpenedSpectral& oData, CHXSSpumVyrePalette& oPalette)
+{
+    if (!oData.ok())
+        return testing::AssertionFailure() << "the sequence did not open";
+    oPalette.onSequenceChanged(oData.sequence());
+    if (!oPalette.getSpumVyre() || !oData.engine()->buildDatasetInfo())
+        return testing::AssertionFailure() << "the palette has no engine for the sequence";
+    if (!QDir().mkpath(SpumVyreDatabase::libraryFolder()))
+        return testing::AssertionFailure() << "no library folder";
+    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
+    if (!SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
+                                        QStringLiteral("truth")))
+        return testing::AssertionFailure() << "the library was not written";
+    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(UnmixingPalette, SpectralSequence_EmissionTableMethodsAndHeaderToggles)
@@ -321,16 +340,8 @@ TEST(UnmixingPalette, LoadOfAResultWhoseFileIsGone_ShownResultKeptWithItsRows)
     oSpec.nSize = 32;
     oSpec.nChannels = 8;
     OpenedSpectral oData{oSpec};
-    ASSERT_TRUE(oData.ok());
     CHXSSpumVyrePalette oPalette;
-    oPalette.onSequenceChanged(oData.sequence());
-    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
-    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
-    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
-    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
-    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
-                                               QStringLiteral("truth")));
-    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
     answerLibraryWindow(QStringLiteral("Truth"));
     oPalette.onClickUnmixSpectra();
     ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
@@ -359,16 +370,8 @@ TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
     oSpec.nSize = 32;
     oSpec.nChannels = 8;
     OpenedSpectral oData{oSpec};
-    ASSERT_TRUE(oData.ok());
     CHXSSpumVyrePalette oPalette;
-    oPalette.onSequenceChanged(oData.sequence());
-    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
-    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
-    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
-    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
-    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
-                                               QStringLiteral("truth")));
-    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
     const QString strIndex = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML/SPUM.txt");
     struct Case {
         const char* what;
@@ -437,16 +440,8 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
     oSpec.nSize = 32;
     oSpec.nChannels = 8;
     OpenedSpectral oData{oSpec};
-    ASSERT_TRUE(oData.ok());
     CHXSSpumVyrePalette oPalette;
-    oPalette.onSequenceChanged(oData.sequence());
-    ASSERT_NE(oPalette.getSpumVyre(), nullptr);
-    ASSERT_TRUE(oData.engine()->buildDatasetInfo());
-    ASSERT_TRUE(QDir().mkpath(SpumVyreDatabase::libraryFolder()));
-    QList<SpectrumPlotParams> lstTruth = oData.trueSpectra();
-    ASSERT_TRUE(SpumVyreDatabase().addDatabase(SpumVyreDatabase::libraryFolder() + QStringLiteral("Truth.csv"), lstTruth,
-                                               QStringLiteral("truth")));
-    oPalette.m_pUnmixingMethodsCMB->setCurrentText(QStringLiteral("Library"));
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
     const auto run = [&] {
         answerLibraryWindow(QStringLiteral("Truth"));
         oPalette.onClickUnmixSpectra();
