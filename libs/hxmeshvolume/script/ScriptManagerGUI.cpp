@@ -95,12 +95,7 @@ bool ScriptManagerGUI::getVolumeData(VTNT::volume<unsigned char>& out, bool crop
         // The stored voxels are read aside first: a file that is gone or cut short leaves the
         // node as it is, rather than zeros or the processed voxels taken for the stored ones.
         VTNT::volume<unsigned char> raw;
-        try {
-            raw = VTNT::volume<unsigned char>(uint64_t(w), uint64_t(h), uint64_t(d));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        if (!node->getRAWVoxelData(raw.ptr(), qint64(raw.size())))
+        if (!readStoredVoxels(node, w, h, d, raw))
             return false;
         if (node->getWidth() != w || node->getHeight() != h || node->getDepth() != d || !node->getVolumeData()) {
             // Back to the full extents, with the node's value range and box.

@@ -133,6 +133,16 @@ bool ScriptManagerKernel::applyCrop(VTNT::volume<unsigned char>& v)
     return true;
 }
 
+bool ScriptManagerKernel::readStoredVoxels(C3DVolumeData* node, int w, int h, int d, VTNT::volume<unsigned char>& raw)
+{
+    try {
+        raw = VTNT::volume<unsigned char>(uint64_t(w), uint64_t(h), uint64_t(d));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return node->getRAWVoxelData(raw.ptr(), qint64(raw.size()));
+}
+
 bool ScriptManagerKernel::getVolumeData(bool crop)
 {
     C3DVolumeData* node = volumeNode();
@@ -143,12 +153,7 @@ bool ScriptManagerKernel::getVolumeData(bool crop)
     if (w <= 0 || h <= 0 || d <= 0)
         return false;
     VTNT::volume<unsigned char> raw;
-    try {
-        raw = VTNT::volume<unsigned char>(uint64_t(w), uint64_t(h), uint64_t(d));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (!node->getRAWVoxelData(raw.ptr(), qint64(raw.size())))
+    if (!readStoredVoxels(node, w, h, d, raw))
         return false;
     m_oVolume = raw;
     m_nSourceSize[0] = uint64_t(w);

@@ -82,6 +82,9 @@ public:
     C3DScene* m_p3DScene = nullptr;
 
 protected:
+    /// Reads the stored voxels of \a node (its raw extents \a w × \a h × \a d) into \a raw, a block of
+    /// its own: false, with the node unchanged, when memory or the voxel file falls short.
+    static bool readStoredVoxels(C3DVolumeData* node, int w, int h, int d, VTNT::volume<unsigned char>& raw);
     /// The node "GLVolume" of the sequence's scene when it is valid, else null.
     C3DVolumeData* volumeNode() const;
     /// What both volume updates hand to \a node: the extents of its box, \a v stretched to 255
