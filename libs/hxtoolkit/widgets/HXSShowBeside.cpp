@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -15,8 +16,12 @@ void showBeside(QWidget* pWindow, const QWidget* pAnchor)
         pWindow->show();
         return;
     }
-    const QRect anchor = pAnchor->isWindow() ? pAnchor->frameGeometry()
-                                             : QRect(pAnchor->mapToGlobal(QPoint(0, 0)), pAnchor->size());
+    // A window's frame as the window manager has it now: the widget keeps the frame it had at its
+    // last move, which misses a frame the window manager put round it after that.
+    const QWindow* pHandle = pAnchor->isWindow() ? pAnchor->windowHandle() : nullptr;
+    const QRect anchor = pHandle ? pHandle->frameGeometry()
+                         : pAnchor->isWindow() ? pAnchor->frameGeometry()
+                                               : QRect(pAnchor->mapToGlobal(QPoint(0, 0)), pAnchor->size());
     QScreen* pScreen = QGuiApplication::screenAt(anchor.center());
     if (!pScreen)
         pScreen = QGuiApplication::primaryScreen();

@@ -687,14 +687,16 @@ public:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
         // The show event comes before the window is mapped.
-        if (pEvent->type() == QEvent::Show && pWatched == m_pWindow && m_oAtShow.isNull())
-            m_oAtShow = m_pWindow->frameGeometry();
+        // The frame as the X server has it: the widget's own frame lags a frame the window
+        // manager put round the window after its last move.
         QWindow* pHandle = m_pWindow->windowHandle();
+        if (pEvent->type() == QEvent::Show && pWatched == m_pWindow && m_oAtShow.isNull())
+            m_oAtShow = pHandle ? pHandle->frameGeometry() : m_pWindow->frameGeometry();
         if (pHandle && pHandle->isExposed()
             && ((pEvent->type() == QEvent::Expose && pWatched == pHandle)
                 || (pEvent->type() == QEvent::Move && pWatched == m_pWindow))) {
-            // A move event comes with the widget's new position already set.
-            const QRect oFrame = m_pWindow->frameGeometry();
+            // A move event comes with the window's new position already set.
+            const QRect oFrame = pHandle->frameGeometry();
             if (m_lstSeen.isEmpty() || m_lstSeen.last() != oFrame)
                 m_lstSeen << oFrame;
         }
@@ -732,9 +734,13 @@ TEST(SurfaceCTPage, AdvancedDock_FirstAltUnderAWindowManager_OpensBesideThePalet
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette.get(), 5000));
     pPalette->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPalette->isActiveWindow(); }, 5000));
-    // Framed by the window manager: its frame is larger than the window.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pPalette->frameGeometry().height() > pPalette->height(); }, 5000));
-    const QRect palette = pPalette->frameGeometry();
+    // Framed by the window manager: its frame, as the X server has it, is larger than the window.
+    // On a busy machine the window manager may frame it well after it was first shown.
+    QWindow* pPaletteHandle = pPalette->windowHandle();
+    ASSERT_NE(pPaletteHandle, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPaletteHandle->frameMargins().top() > 0; }, 30000))
+        << "the window manager did not frame the palette";
+    const QRect palette = pPaletteHandle->frameGeometry();
     QDockWidget* pDock = pPalette->m_pAdvancedParamDock;
     ASSERT_FALSE(pDock->isVisible());
 
@@ -742,9 +748,23 @@ TEST(SurfaceCTPage, AdvancedDock_FirstAltUnderAWindowManager_OpensBesideThePalet
     ASSERT_TRUE(hxtest::typeKeys(QStringLiteral("alt")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pDock->isVisible(); }, 5000)) << "Alt did not open the dock";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pDock, 5000));
-    // Until the window manager has framed it and has nothing more to say.
-    (void)QTest::qWaitFor([&] { return pDock->frameGeometry().height() > pDock->height(); }, 3000);
-    QTest::qWait(500);
+    const auto besideThePalette = [&](const QRect& dock) {
+        return std::abs(dock.left() - (palette.right() + 1)) <= 2 && std::abs(dock.top() - palette.top()) <= 2;
+    };
+    // Until the window manager has placed it beside the palette (the dock draws its own title, so
+    // the window manager may give it no frame); every place it was seen at on the way is checked
+    // below.
+    QWindow* pDockHandle = pDock->windowHandle();
+    ASSERT_NE(pDockHandle, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return besideThePalette(pDockHandle->frameGeometry()); }, 30000));
+    // The window manager places a window before it shows it: once it says the dock is shown, a
+    // round trip to the X server (the pointer's place) brings whatever it did to the dock before
+    // that, and the events go through the loop.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return hxtest::WindowManager::isShownNormally(hxtest::managedWindowOf(pDock)); }, 30000))
+        << "the window manager did not show the dock";
+    (void)QCursor::pos();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(pDock->isFloating());
     // Beside the palette's right edge, level with its top: when it is handed to the window manager
     // and wherever it is seen after that.
@@ -760,7 +780,6 @@ TEST(SurfaceCTPage, AdvancedDock_FirstAltUnderAWindowManager_OpensBesideThePalet
                      + std::to_string(palette.right()));
         EXPECT_TRUE(available.contains(dock));
         EXPECT_FALSE(dock.intersects(palette));
-        EXPECT_LE(std::abs(dock.left() - (palette.right() + 1)), 2);
-        EXPECT_LE(std::abs(dock.top() - palette.top()), 2);
+        EXPECT_TRUE(besideThePalette(dock));
     }
 }
