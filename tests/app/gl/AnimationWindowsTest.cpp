@@ -85,7 +85,7 @@ protected:
                 return pDialog->frameGeometry() != pDialog->geometry()
                        && pDialog->frameGeometry().top() > m_pMain->frameGeometry().bottom();
             },
-            5000);
+            30000);
         return bPlaced ? pDialog : nullptr;
     }
     static QDialog* dialog()

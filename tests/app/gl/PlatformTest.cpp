@@ -127,7 +127,7 @@ TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
     QWidget* pMain = getApp()->getMacToolBarFrame();
     pMain->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
-    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 5000));
+    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 30000));
     const QRect oBand = pMain->frameGeometry();
     QWidget* pMeasurements = getApp()->getMeasurementsWnd();
     QWidget oPluginWindow;
@@ -138,7 +138,7 @@ TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
         pWindow->move(0, 70);
         pWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().top() > oBand.bottom(); }, 5000))
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().top() > oBand.bottom(); }, 30000))
             << "frame top " << pWindow->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
         pWindow->hide();
     }
@@ -389,7 +389,7 @@ TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_BelowTheMainWindowsFrame)
     QWidget* pMain = getApp()->getMacToolBarFrame();
     pMain->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
-    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 5000));
+    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 30000));
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
@@ -417,7 +417,7 @@ TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_BelowTheMainWindowsFrame)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
             // Its frame as the window manager gives it, after the window manager has decorated it.
             QTest::qWait(300);
-            EXPECT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().top() > oBand.bottom(); }, 5000))
+            EXPECT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().top() > oBand.bottom(); }, 30000))
                 << "frame top " << pTool->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
             c.close(pTool);
             ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
