@@ -23,14 +23,18 @@ namespace {
 constexpr int kMenuLimitMs = 5000;
 constexpr int kMenuAttempts = 5;
 
-/// Waits at most kMenuLimitMs for a visible window of \a pid that \a before does not list.
+/// The activity log, which comes up by itself when the program logs an error: no answer to a key.
+const QString kActivityLog = QStringLiteral("^HXS Activity Log$");
+
+/// Waits at most kMenuLimitMs for a visible window of \a pid that \a before does not list (the
+/// activity log aside).
 bool waitForNewWindow(const ProgramProcess& program, qint64 pid, const QStringList& before)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < kMenuLimitMs) {
         for (const QString& id : program.visibleWindows(pid))
-            if (!before.contains(id))
+            if (!before.contains(id) && !program.visibleWindows(pid, kActivityLog).contains(id))
                 return true;
         QThread::msleep(100);
     }
@@ -343,6 +347,10 @@ OpenedSequence startWithSequence(ProgramProcess& program, const QString& name,
     }
     static_cast<OpenedRecord&>(run) = startAndOpen(program, run.folder + QStringLiteral("/SequenceInfo.txt"),
                                                    QLatin1Char('^') + name + QLatin1Char('$'), nLimitMs);
+    // The window comes up while its members still load; the program takes the next step's keys
+    // once the load's progress is gone.
+    if (run.window != 0 && !program.waitForWindowGone(QStringLiteral("^Loading Sequence\\.\\.\\.$"), nLimitMs, run.pid))
+        ADD_FAILURE() << "the sequence " << name.toStdString() << " was still loading";
     return run;
 }
 
