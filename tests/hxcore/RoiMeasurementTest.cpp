@@ -14,8 +14,11 @@
 #include "CorrectionDatasetFixture.h"
 #include "RoiTestSupport.h"
 
+#include "hxtest/HxTest.h"
+
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QTimer>
 
 #include <cmath>
@@ -558,4 +561,65 @@ TEST(RoiMeasurement, MeasuredText_TheUsersChosenStatistic)
     EXPECT_TRUE(d->getROIMeasData(QStringLiteral("NO SUCH CLICK"), HXS_COLUMN_MULTIVIEW_ANGLE).isEmpty());
 
     CHXSDataset::removeDataset(d.get());
+}
+
+// The acquisition attributes that Measure takes into the click record, from a record whose every
+// row ends in a '#' comment: the user's own texts (display, series, experiment, label, comment and
+// the analysis comment) keep their comment, every other value is read without it, and the date
+// comes from the seconds before the comment.
+TEST(RoiMeasurement, ClickRecord_CommentedRows_Table_CommentsKeptOnlyOnTheUsersTexts)
+{
+    const QString strClick = QStringLiteral("MEAS10");
+    corrtest::AcquisitionFolder folder(strClick);
+    folder.section(QStringLiteral("ClickNumber"), QString(), {QStringLiteral("Sequence ID=SEQ7 # the series")});
+    folder.image(HXS_IMAGE_LUMINESCENT, corrtest::filledImage(HXS_DT_UINT16, 16, 16, 1000),
+                 {"Binning Factor=1 # none", "Field of View=12.5 # cm", "f Number=2 # open",
+                  "Luminescent Exposure (Seconds)=2 # s", "Emission filter=600 # nm",
+                  "Excitation filter=GFP # blue", "Fluorescence level string=High # lamp",
+                  "Acquisition Seconds=3786825600 # noon"});
+    folder.section(PLConstants::USERINPUT_SECTION_KEY, QString(),
+                   {"User ID=ABC # the operator", "Display=Phantom # view", "Series=S1 # first",
+                    "Experiment=E2 # pilot", "Label=Mouse 3 # left ear", "Comment=dorsal # shaved"});
+    folder.section(PLConstants::ANALYSISUSERINPUT_SECTION_KEY, QString(), {"Analysis Comment=checked # twice"});
+    hxtest::writeFile(folder.folder() + QStringLiteral("/AnalyzedClickInfo.txt"),
+                      "*** User Label Name Set:\tHelvix Universal # set\n"
+                      "Experiment:\tEXP1 # the study\nAnimal Number:\t7 # cage\n\n");
+    auto d = folder.load();
+    CHXSDataset::addDataset(d.get());
+    pixelSquare(d->roiManager(), kMeasRect, 6, 6, 4);
+    ASSERT_EQ(d->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
+    CClickInfoRecForMeasurement* c = store()->getClickRecordForClickNo(strClick, false, nullptr);
+    ASSERT_NE(c, nullptr);
+
+    const QString strDate = QDateTime::fromSecsSinceEpoch(3786825600LL - 2082844800LL, Qt::LocalTime)
+                                .toString(QStringLiteral("MM/dd/yyyy hh:mm:ss"));
+    const struct {
+        const char* row;
+        QString value;
+        QString expected;
+    } rows[] = {
+        {"User ID", c->m_strUserID, QStringLiteral("ABC")},
+        {"Sequence ID", c->m_strSequence, QStringLiteral("SEQ7")},
+        {"Excitation filter", c->m_strExcitationFilter, QStringLiteral("GFP")},
+        {"Fluorescence level string", c->m_strFluorescenceLevel, QStringLiteral("High")},
+        {"Emission filter", c->m_strFilter, QStringLiteral("600")},
+        {"Acquisition Seconds", c->m_strDateTime, strDate},
+        {"label set name", c->m_strLabelSet, QStringLiteral("Helvix Universal")},
+        {"label Experiment", c->m_mapLabels.value(QStringLiteral("experiment")), QStringLiteral("EXP1")},
+        {"label Animal Number", c->m_mapLabels.value(QStringLiteral("animal number")), QStringLiteral("7")},
+        {"Display", c->m_strDisplay, QStringLiteral("Phantom # view")},
+        {"Series", c->m_strSeries, QStringLiteral("S1 # first")},
+        {"Experiment", c->m_strExperiment, QStringLiteral("E2 # pilot")},
+        {"Label", c->m_strLabel, QStringLiteral("Mouse 3 # left ear")},
+        {"Comment", c->m_strComment, QStringLiteral("dorsal # shaved")},
+        {"Analysis Comment", c->m_strAnalysisComment, QStringLiteral("checked # twice")},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.value.toStdString(), r.expected.toStdString()) << r.row;
+    EXPECT_EQ(c->m_mapLabels.size(), 2);
+    EXPECT_DOUBLE_EQ(c->m_dAcquisitionSeconds, 3786825600.0);
+    EXPECT_DOUBLE_EQ(c->m_dExposure, 2.0);
+    EXPECT_DOUBLE_EQ(c->m_dFieldOfView, 12.5);
+    CHXSDataset::removeDataset(d.get());
+    store()->onDatasetClose(strClick);
 }

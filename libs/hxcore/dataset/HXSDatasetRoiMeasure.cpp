@@ -59,7 +59,18 @@ tag_eimagetype measuredRecordType(CHXSDataset* d)
     }
 }
 
+// A value of the record without the '#' comment that may follow it.
 QString sectionText(CPLSection* pSection, const QString& strKey)
+{
+    QString s;
+    if (pSection)
+        pSection->getValue(strKey, &s);
+    return s;
+}
+
+// A value of the record as stored, its '#' comment included: the user's own texts (display,
+// series, experiment, label, comment) keep what the user wrote after a '#'.
+QString sectionRawText(CPLSection* pSection, const QString& strKey)
 {
     QString s;
     if (pSection)
@@ -195,16 +206,16 @@ int CHXSDataset::makeClickinfoRecordForMeasurement(int* pnIndex)
     }
     if (CPLSection* pInput = m_oClickInfo[PLConstants::USERINPUT_SECTION_KEY]) {
         r->m_strUserID = sectionText(pInput, QStringLiteral("User ID"));
-        r->m_strDisplay = sectionText(pInput, QStringLiteral("Display"));
-        r->m_strSeries = sectionText(pInput, QStringLiteral("Series"));
-        r->m_strExperiment = sectionText(pInput, QStringLiteral("Experiment"));
-        r->m_strLabel = sectionText(pInput, QStringLiteral("Label"));
-        r->m_strComment = sectionText(pInput, QStringLiteral("Comment"));
+        r->m_strDisplay = sectionRawText(pInput, QStringLiteral("Display"));
+        r->m_strSeries = sectionRawText(pInput, QStringLiteral("Series"));
+        r->m_strExperiment = sectionRawText(pInput, QStringLiteral("Experiment"));
+        r->m_strLabel = sectionRawText(pInput, QStringLiteral("Label"));
+        r->m_strComment = sectionRawText(pInput, QStringLiteral("Comment"));
     }
     if (CPLSection* pClick = m_oClickInfo[QStringLiteral("ClickNumber")])
         r->m_strSequence = sectionText(pClick, QStringLiteral("Sequence ID"));
     if (CPLSection* pAnalysis = m_oClickInfo[QStringLiteral("Analysis User Input")])
-        r->m_strAnalysisComment = sectionText(pAnalysis, QStringLiteral("Analysis Comment"));
+        r->m_strAnalysisComment = sectionRawText(pAnalysis, QStringLiteral("Analysis Comment"));
     return HXS_NO_PROBLEM;
 }
 
