@@ -73,7 +73,10 @@ int CHXSDataset::doCorrections(const SCorrections* pCorrections, bool bAutoRange
         if (pWorking && pWorking->getPalette())
             pPalette = std::make_unique<CILPalette>(*pWorking->getPalette());
         nStatus = doLuminImgCorrections(&C, true, bFromRaw, bAskForMask);
-        if (nStatus != HXS_NO_PROBLEM && nStatus != HXS_INVALID_POINTER)
+        // Without the raw luminescent image nothing was corrected and the chain ends here. A step
+        // that failed leaves the working image as the steps before it made it: that picture is
+        // still turned upright and its range fitted below, and the failure stays the result.
+        if (nStatus != HXS_NO_PROBLEM && !getCoreImage(HXS_IMAGE_LUMINESCENT))
             return nStatus;
         pWorking = getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
         if (pWorking && pPalette)
