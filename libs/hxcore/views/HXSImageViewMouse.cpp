@@ -250,13 +250,15 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
                 }
             }
         }
-    }
-    if (bLeft && m_bOverEditorBorder) {
-        m_bEditorResizing = true;
-        m_nEditorLastX = int(std::lround(pEvent->localPos().x()));
-        m_nEditorLastY = int(std::lround(pEvent->localPos().y()));
-        emit updateCropButtonState(false);
-        emit ClickZoomByRect(false);
+        // The editor's border resizes only when the press picked no handle: a crop, distance or
+        // tag handle lying on the border is moved, and the window's tools stay as they were.
+        if (bLeft && m_bOverEditorBorder) {
+            m_bEditorResizing = true;
+            m_nEditorLastX = int(std::lround(pEvent->localPos().x()));
+            m_nEditorLastY = int(std::lround(pEvent->localPos().y()));
+            emit updateCropButtonState(false);
+            emit ClickZoomByRect(false);
+        }
     }
     if (!bROIHit && !bSkipPanAndZoom && toolZoomByRect() && bLeft)
         startZoomAreaAt(wx, wy);

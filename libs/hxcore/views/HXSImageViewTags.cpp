@@ -1,10 +1,9 @@
 // Dataset image view: tags (pixel column, row and value) and comments (free text) placed on the
 // image, their editor, and their storage in the dataset's "Tags" and "Comments" maps.
 //
-// Stored entries are "key=value;" fields. A comment's text is kept whole across a save and a load:
-// "%" is written as "%25" and ";" as "%3B" before line breaks become "++", and a literal "++"
-// typed in a comment is written "%2B%2B"; the reader undoes this in the reverse order. Entries
-// without these characters keep their original form.
+// Stored entries are "key=value;" fields. A comment's text is kept whole across a save and a load;
+// a text that its plain form (line breaks as "++") carries whole is written in that form, any
+// other escaped behind a mark (below).
 
 #include "hxcore/views/HXSImageView.h"
 
@@ -25,24 +24,36 @@ using namespace hxviews;
 namespace {
 constexpr int kDefaultTagWidth = 46;
 
-// How a comment is stored. A text is written as it reads back: its line breaks as "++" and
-// nothing else changed. Only a text that would not read back the same (a ";" ends the field, a
-// "+" next to another "+" or a line break would be read as a line break) is written escaped:
-// "%%" first, then "%" as "%25", ";" as "%3B", "+" as "%2B" and line breaks as "++". A plain text
-// that happens to begin with "%%" is escaped too, so it is not taken for an escaped one.
-const QString kEscapedMark = QStringLiteral("%%");
+// How a comment's text is stored.
+//
+// A text that its plain form reads back as (line breaks as "++", nothing else changed) is written
+// in that form, as entries without ";" or "++" always were. Any other text is written escaped:
+// "%" as "%25", ";" as "%3B", "+" as "%2B" and line breaks as "++", with the field "Escaped=1"
+// just before its "Text" field. The mark counts only before "Text": a plain entry holds nothing
+// there but the writer's own position and size fields, so no plain text, whatever it begins with
+// or holds, can carry the mark.
+//
+// Entries written before the mark existed carried an escaped text as "%%" followed by the escaped
+// form, and only for a text whose plain form would not read back. An unmarked text beginning with
+// "%%" is read that way only when it is exactly what that writer stored for the text it decodes
+// to (every "%" one of its escapes, and a decoded text that writer would have escaped); any other
+// one is a plain text and reads back unchanged.
+const QString kEscapedField = QStringLiteral("Escaped=1;");
+const QString kOldEscapedMark = QStringLiteral("%%");
 
-QString plainComment(const QString& stored)
+QString plainForm(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('\n'), QLatin1String("++"));
+}
+
+QString readPlain(const QString& stored)
 {
     return QString(stored).replace(QLatin1String("++"), QLatin1String("\n"));
 }
 
-QString escapeComment(const QString& text)
+QString escapedForm(const QString& text)
 {
-    const QString plain = QString(text).replace(QLatin1Char('\n'), QLatin1String("++"));
-    if (!plain.contains(QLatin1Char(';')) && !plain.startsWith(kEscapedMark) && plainComment(plain) == text)
-        return plain;
-    QString stored = kEscapedMark;
+    QString stored;
     for (const QChar c : text) {
         if (c == QLatin1Char('%'))
             stored += QLatin1String("%25");
@@ -58,12 +69,10 @@ QString escapeComment(const QString& text)
     return stored;
 }
 
-QString unescapeComment(const QString& stored)
+QString readEscaped(const QString& stored)
 {
-    if (!stored.startsWith(kEscapedMark))
-        return plainComment(stored);
     QString text;
-    for (int i = kEscapedMark.size(); i < stored.size(); ++i) {
+    for (int i = 0; i < stored.size(); ++i) {
         const QStringRef rest = stored.midRef(i);
         if (rest.startsWith(QLatin1String("++"))) {
             text += QLatin1Char('\n');
@@ -82,6 +91,38 @@ QString unescapeComment(const QString& stored)
         }
     }
     return text;
+}
+
+// What the writer before the mark stored for \a text.
+QString oldStoredForm(const QString& text)
+{
+    const QString plain = plainForm(text);
+    if (!plain.contains(QLatin1Char(';')) && !plain.startsWith(kOldEscapedMark) && readPlain(plain) == text)
+        return plain;
+    return kOldEscapedMark + escapedForm(text);
+}
+
+// The text of a stored "Text" field; \a bMarked: "Escaped=1" stood before it.
+QString readStoredText(const QString& stored, bool bMarked)
+{
+    if (bMarked)
+        return readEscaped(stored);
+    if (stored.startsWith(kOldEscapedMark)) {
+        const QString text = readEscaped(stored.mid(kOldEscapedMark.size()));
+        if (oldStoredForm(text) == stored)
+            return text;
+    }
+    return readPlain(stored);
+}
+
+// The stored fields of a comment's text: "Text=" and its plain form when that reads back as the
+// text, else the mark and "Text=" with the escaped form.
+QString storedTextFields(const QString& text)
+{
+    const QString plain = plainForm(text);
+    if (!plain.contains(QLatin1Char(';')) && readStoredText(plain, false) == text)
+        return QStringLiteral("Text=") + plain;
+    return kEscapedField + QStringLiteral("Text=") + escapedForm(text);
 }
 
 // Usable editor text: not empty and not only line breaks.
@@ -306,13 +347,19 @@ void CHXSImageView::getSavedTagInfo()
     CILImage* R = referenceImage();
     const double s = R && R->binningFactor() != 0.0f ? double(R->binningFactor()) : 1.0;
     const double E = m_fObjectExtent;
+    // The fields of an entry by lower-case key. A key's first field counts: the writer's own
+    // fields come before anything a plain comment text can hold, which begins at its "Text" field
+    // and is read up to its first ";". "escaped" holds "1" when the mark stood before "Text".
     auto fields = [](const QString& strValue) {
         QMap<QString, QString> out;
         for (const QString& field : strValue.split(QLatin1Char(';'))) {
             const int nEq = field.indexOf(QLatin1Char('='));
             if (nEq < 0)
                 continue;
-            out.insert(field.left(nEq).trimmed().toLower(), field.mid(nEq + 1));
+            const QString strKey = field.left(nEq).trimmed().toLower();
+            if (out.contains(strKey) || (strKey == QLatin1String("escaped") && out.contains(QStringLiteral("text"))))
+                continue;
+            out.insert(strKey, field.mid(nEq + 1));
         }
         return out;
     };
@@ -340,7 +387,8 @@ void CHXSImageView::getSavedTagInfo()
         const QMap<QString, QString> f = fields(it.value());
         auto* pTag = new CHXSTag;
         place(pTag, f.value(QStringLiteral("startx")).toFloat(), f.value(QStringLiteral("starty")).toFloat());
-        QString strText = unescapeComment(f.value(QStringLiteral("text")));
+        QString strText = readStoredText(f.value(QStringLiteral("text")),
+                                         f.value(QStringLiteral("escaped")).trimmed() == QLatin1String("1"));
         int tw = 0, th = 0;
         calculateTagWidthAndHeight(tw, th, strText);
         pTag->setWidth(std::max(f.value(QStringLiteral("width")).toInt(), tw));
@@ -373,7 +421,7 @@ void CHXSImageView::saveTagInfoToDataset()
             comments.insert(QStringLiteral("Comment%1").arg(i),
                             strPosition
                                 + QString::asprintf("width=%d;height=%d;", pTag->getWidth(), pTag->getHeight())
-                                + QStringLiteral("Text=") + escapeComment(pTag->getPixel()));
+                                + storedTextFields(pTag->getPixel()));
         else
             tags.insert(QStringLiteral("Tag%1").arg(i), strPosition);
     }

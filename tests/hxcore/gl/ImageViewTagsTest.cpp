@@ -175,7 +175,7 @@ TEST(ImageViewTags, CommentTexts_StoredFormAndReadBackAfterASaveAndALoad)
                           {"dose; 50%", nullptr},
                           {"c++", nullptr},
                           {"a+\nb", nullptr},
-                          {"%%start", nullptr}};
+                          {"%%start", "%%start"}};
     {
         auto view = shownView(pDataset);
         ASSERT_TRUE(view);
@@ -214,4 +214,88 @@ TEST(ImageViewTags, CommentTexts_StoredFormAndReadBackAfterASaveAndALoad)
         lstExpected << QString::fromUtf8(c.text);
     lstExpected.sort();
     EXPECT_EQ(tagTexts(*view).comments, lstExpected);
+}
+
+// Each text of the table stored three ways, then read back by a new view of the acquisition
+// reloaded from its record: as the view writes it; in the plain form (its line breaks as "++",
+// nothing else changed), which a plain entry has and which reads as the record's reader gives it,
+// up to its first ";" and with "++" as a line break; and, for a text the earlier writer escaped,
+// in that writer's form ("%%" and the escapes), which the users' records hold. A plain entry
+// beginning with "%%" is a plain text, whatever follows.
+TEST(ImageViewTags, CommentTexts_AsWrittenInThePlainFormAndAsWrittenEarlier_ReadBackAfterALoad)
+{
+    struct Row {
+        const char* text;
+        const char* stored;      // the stored text fields the view writes
+        const char* plainReads;  // the text that the plain-form entry reads as
+        const char* earlierForm; // the earlier writer's entry text; nullptr: it wrote the plain form
+    };
+    const Row rows[] = {
+        {"plain note", "Text=plain note", "plain note", nullptr},
+        {"two\nlines", "Text=two++lines", "two\nlines", nullptr},
+        {"dose; 50%", "Escaped=1;Text=dose%3B 50%25", "dose", "%%dose%3B 50%25"},
+        {"c++ code", "Escaped=1;Text=c%2B%2B code", "c\n code", "%%c%2B%2B code"},
+        {"%%start", "Text=%%start", "%%start", "%%%25%25start"},
+        {"%%50%25 off", "Text=%%50%25 off", "%%50%25 off", "%%%25%2550%2525 off"},
+        {"%%a;b", "Escaped=1;Text=%25%25a%3Bb", "%%a", "%%%25%25a%3Bb"},
+        {"a;b", "Escaped=1;Text=a%3Bb", "a", "%%a%3Bb"},
+        // The one kind of plain text read otherwise: one that is exactly what the earlier writer
+        // stored for another text (here for "a;b") reads as that text, as the records it wrote
+        // need. The view writes such a text escaped.
+        {"%%a%3Bb", "Escaped=1;Text=%25%25a%253Bb", "a;b", "%%%25%25a%253Bb"},
+    };
+    TaggedAcquisition tagged;
+    ASSERT_EQ(tagged.acquisition.status(), HXS_NO_PROBLEM);
+    CHXSDataset* pDataset = tagged.dataset();
+    {
+        auto view = shownView(pDataset);
+        ASSERT_TRUE(view);
+        const float w = view->getViewWidth(), h = view->getViewHeight();
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            view->setRightClick(w * (0.1f + 0.1f * i), h * (0.2f + 0.07f * i));
+            view->insertComment(QString::fromUtf8(rows[i].text));
+        }
+        ASSERT_EQ(view->getTagList().count(), int(std::size(rows)));
+        view->saveTagInfoToDataset();
+    }
+    QMap<QString, QString>& comments = *pDataset->getComments();
+    QMap<QString, QString> expected; // entry key -> the text it reads back as
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        const Row& row = rows[i];
+        const QString strKey = QStringLiteral("Comment%1").arg(i);
+        ASSERT_TRUE(comments.contains(strKey));
+        const QString strEntry = comments.value(strKey);
+        const QString strStored = QLatin1Char(';') + QString::fromUtf8(row.stored);
+        EXPECT_TRUE(strEntry.endsWith(strStored)) << row.text << " stored as " << strEntry.toStdString();
+        expected.insert(strKey, QString::fromUtf8(row.text));
+        const QString strPlain = QString::fromUtf8(row.text).replace(QLatin1Char('\n'), QLatin1String("++"));
+        const QString strPlainKey = QStringLiteral("Comment%1").arg(100 + i);
+        comments.insert(strPlainKey, QStringLiteral("startX=5;startY=5;width=20;height=20;Text=") + strPlain);
+        expected.insert(strPlainKey, QString::fromUtf8(row.plainReads));
+        if (row.earlierForm) {
+            const QString strEarlierKey = QStringLiteral("Comment%1").arg(200 + i);
+            comments.insert(strEarlierKey, QStringLiteral("startX=5;startY=5;width=20;height=20;Text=")
+                                               + QString::fromUtf8(row.earlierForm));
+            expected.insert(strEarlierKey, QString::fromUtf8(row.text));
+        }
+    }
+    ASSERT_EQ(pDataset->saveDataset(), HXS_NO_PROBLEM);
+
+    CHXSDataset reloaded;
+    ASSERT_EQ(reloaded.loadDataset(tagged.acquisition.folder() + QStringLiteral("ClickInfo.txt"), nullptr, false, false),
+              HXS_NO_PROBLEM);
+    ASSERT_EQ(reloaded.getComments()->keys(), expected.keys());
+    reloaded.setActiveImage(HXS_IMAGE_LUMINESCENT);
+    auto view = shownView(&reloaded);
+    ASSERT_TRUE(view);
+    // The comments are read in the order of their keys.
+    QStringList lstRead;
+    for (CHXSTag* pTag : view->getTagList())
+        if (pTag && pTag->getModifyFlag())
+            lstRead << pTag->getPixel();
+    ASSERT_EQ(lstRead.count(), expected.count());
+    int n = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it, ++n)
+        EXPECT_EQ(lstRead[n], it.value()) << it.key().toStdString() << ": "
+                                          << reloaded.getComments()->value(it.key()).toStdString();
 }
