@@ -2,7 +2,8 @@
 // own multimodality and surface plug-ins: No to All answered at the surface palette's question
 // about a CT sequence keeps every file of every sequence folder as it was, also the
 // multimodality state the sequence shows, which is stored without a question only once every
-// question of its close has been answered.
+// question of its close has been answered; and a Close All that stopped at a window that refused
+// leaves no No to All behind, so that the next close of a window asks about its unsaved result.
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -18,6 +19,9 @@
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/dataset/HXSDataset.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtest/ModalBoxCloser.h"
@@ -316,4 +320,102 @@ TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoTo
             EXPECT_TRUE(fileText(strFolder + QStringLiteral("/SequenceInfo.txt")).contains(QStringLiteral("MULTIMODALITY_1")));
         }
     }
+}
+
+// Window > Close All over three structured-light sequences and an acquisition: the first sequence
+// to close has unsaved sequence data and is answered No to All, the second plays a key-frame
+// animation and refuses, and the close stops with the third open, whose multimodality result (a
+// CT series loaded into it) is unsaved, and the acquisition, whose data is unsaved. Each made
+// active and closed with Window > Close afterwards asks whether to save what it holds, as it does
+// when no Close All came before.
+TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTheUnsavedResult)
+{
+    ASSERT_NE(multimodality(), nullptr);
+    QTemporaryDir dir;
+    hxacqgen::CTSeriesSpec ct;
+    ct.nSize = 40;
+    ct.nSlices = 40;
+    const QString strSeries = dir.filePath(QStringLiteral("ct"));
+    ASSERT_EQ(hxacqgen::writeCTSeries(strSeries, ct), ct.nSize);
+    QStringList lstSeries;
+    for (const QString& strName : QDir(strSeries).entryList(QDir::Files, QDir::Name))
+        lstSeries << strSeries + QLatin1Char('/') + strName;
+    for (const QString& strName : {QStringLiteral("DOME1"), QStringLiteral("DOME2"), QStringLiteral("DOME3")}) {
+        hxacqgen::StructuredLightSpec dome;
+        dome.nSize = 64;
+        ASSERT_NE(open(hxacqgen::writeStructuredLightSequence(dir.path(), strName, dome)), nullptr);
+    }
+    // Close All closes the sequence windows from the last of the registry to the first.
+    CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+    ASSERT_EQ(pWorkSpace->getSequenceWindowCount(), 3);
+    QPointer<CHXSSequenceWindow> pFirst = pWorkSpace->getSequenceWindow(2);
+    QPointer<CHXSSequenceWindow> pAnimating = pWorkSpace->getSequenceWindow(1);
+    QPointer<CHXSSequenceWindow> pLast = pWorkSpace->getSequenceWindow(0);
+    ASSERT_TRUE(pFirst && pAnimating && pLast);
+    const QString strLast = pLast->getSequenceDataset()->getSequenceID();
+
+    // The last one shows a CT series loaded in the multimodality palette, not saved.
+    activate(pLast);
+    ASSERT_EQ(multimodalSequence(), strLast);
+    bool bLoaded = false;
+    QMetaObject::invokeMethod(multimodality(), "onLoadVolumeData", Q_RETURN_ARG(bool, bLoaded),
+                              Q_ARG(QStringList, lstSeries), Q_ARG(int, -1), Q_ARG(int, -1));
+    ASSERT_TRUE(bLoaded);
+    ASSERT_TRUE(multimodalityModified());
+    pFirst->getSequenceDataset()->setModified(true);
+    const QString strFirstQuestion =
+        QStringLiteral("Save sequence dataset \"") + pFirst->getSequenceDataset()->getSequenceName() + QStringLiteral("\" ?");
+    // The acquisition's window: image windows close after every sequence window.
+    QPointer<CHXSImageWindow> pImage =
+        apptest::openGeneratedAcquisition(dir.path(), QStringLiteral("NTACLOSE0000000001"), 16, true);
+    ASSERT_FALSE(pImage.isNull());
+    pImage->getDataset()->setModified(true);
+    pAnimating->show3DView();
+    C3DScene* pScene = pAnimating->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    pScene->setKFAnimating(true);
+
+    QStringList lstAsked;
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(QMessageBox::NoToAll, true);
+        chooseWindowItem("Close All");
+        lstAsked = answer.texts();
+        m_bAnswering = true;
+    }
+    EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), strFirstQuestion.toStdString());
+    EXPECT_TRUE(pFirst.isNull());
+    ASSERT_FALSE(pAnimating.isNull()) << "the animating window closed";
+    ASSERT_FALSE(pLast.isNull()) << "the close went on past the window that refused";
+
+    // The animation ends; the user makes the last window active and closes it.
+    pScene->setKFAnimating(false);
+    activate(pLast);
+    ASSERT_EQ(multimodalSequence(), strLast);
+    ASSERT_TRUE(multimodalityModified());
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(QMessageBox::No, true);
+        chooseWindowItem("Close");
+        lstAsked = answer.texts();
+        m_bAnswering = true;
+    }
+    EXPECT_TRUE(pLast.isNull());
+    EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("Save 3D Multi-Modality result for sequence [%1]?").arg(strLast).toStdString());
+
+    // The acquisition's window, made active and closed: its unsaved data is asked about.
+    ASSERT_FALSE(pImage.isNull()) << "the close went on to the acquisition";
+    pImage->raise();
+    QApplication::setActiveWindow(pImage);
+    ASSERT_TRUE(apptest::waitFor([&pImage] { return getApp()->getActiveChildWindow() == pImage.data(); }, 3000));
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(QMessageBox::No, true);
+        chooseWindowItem("Close");
+        lstAsked = answer.texts();
+        m_bAnswering = true;
+    }
+    EXPECT_TRUE(pImage.isNull());
+    EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), "Save Dataset NTACLOSE0000000001 ?");
 }
