@@ -11,6 +11,7 @@
 #include "workspace/HXSWorkSpace.h"
 
 #include "AppTestSupport.h"
+#include "EndToEndSteps.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXStructuredLightGenerator.h"
@@ -24,6 +25,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtest/FolderDigests.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/ProgramData.h"
 
@@ -35,11 +37,8 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QMap>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPointer>
@@ -49,39 +48,9 @@
 
 namespace {
 
-/// SHA-256 of every file below \a strFolder, by its path below it.
-QMap<QString, QByteArray> folderDigests(const QString& strFolder)
-{
-    QMap<QString, QByteArray> digests;
-    QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString strPath = it.next();
-        QFile file(strPath);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        digests.insert(QDir(strFolder).relativeFilePath(strPath),
-                       file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray("unreadable"));
-    }
-    return digests;
-}
-
-/// The files that differ between two digests of a folder, one name a line.
-std::string changedFiles(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
-{
-    QStringList names;
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        if (before.value(it.key()) != it.value())
-            names << (before.contains(it.key()) ? QStringLiteral("changed: ") : QStringLiteral("new: ")) + it.key();
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!after.contains(it.key()))
-            names << QStringLiteral("gone: ") + it.key();
-    return names.join(QLatin1Char('\n')).toStdString();
-}
-
-QString fileText(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
+using hxtest::changedFiles;
+using hxtest::folderDigests;
+using apptest::fileText;
 
 class CloseWithPaletteWork : public apptest::ProgramWindowsTest {
 protected:
