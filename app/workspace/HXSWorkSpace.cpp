@@ -40,6 +40,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
 QObject* hxapp::programObject(int nRole)
@@ -556,6 +557,10 @@ ESTATUS CHXSWorkSpace::remove(CHXSChildWindow* pWindow)
 
 bool CHXSWorkSpace::closeChildWindows()
 {
+    // No to All answers the questions of this close only: once it returns, also after a window
+    // refused and the rest stayed open, the next close of a window asks again and sends its
+    // request to the palettes, whose unsaved results are otherwise dropped without a question.
+    const auto oNoToAllEnds = qScopeGuard([] { CHXUtilityFns::setNoToAllClicked(false); });
     if (CHXProcess::getDisableUserInteraction())
         return false;
     if (count(false) == 0)

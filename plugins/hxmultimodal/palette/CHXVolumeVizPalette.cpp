@@ -347,7 +347,9 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     } else if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl
                && m_pResultsTabControl->getResultModifiedFlag()) {
         // A 3D scene keeps its shown result without a question when it has a folder, unless No
-        // to All was answered while the windows close.
+        // to All was answered while the windows close. This is also where a closing window's
+        // result is saved: its request left the save until every question of the close was
+        // answered (askToSaveExistingResults).
         if (!pSequence->getSequenceInfoPath().isEmpty() && !noToAllAnswered()) {
             m_bAutoResultName = true;
             onClickResultsSave();

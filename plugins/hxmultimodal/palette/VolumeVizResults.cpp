@@ -1037,13 +1037,21 @@ void CHXVolumeVizPalette::askToSaveExistingResults()
     CPLSection* pRestore = pInfo ? (*pInfo)[PLConstants::RESTORE_RESULTS_SECTION_KEY] : nullptr;
     if (pRestore && pRestore->getValue(kSectionTag, &strRestore) == 0)
         askToSaveExistingResults(false);
-    if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl->getResultModifiedFlag()) {
-        if (noToAllAnswered())
-            setResultsModifiedForSequence(false);
-        else
-            saveWithAutomaticName();
+    if (m_pMultiModalityLV->topLevelItemCount() == 0 || !m_pResultsTabControl->getResultModifiedFlag())
+        return;
+    if (noToAllAnswered()) {
+        setResultsModifiedForSequence(false);
         clearResultsView();
+        return;
     }
+    // A closing window's request reaches the palettes one after another, and the palettes after
+    // this one may still ask about the same sequence (its surface, for example), where No to All
+    // can be answered. The silent save is left to the sequence's removal, which comes once every
+    // question of the close has been answered and skips it after No to All (onSequenceRemoved).
+    if (pWindow->isClosing())
+        return;
+    saveWithAutomaticName();
+    clearResultsView();
 }
 
 bool CHXVolumeVizPalette::noToAllAnswered()

@@ -17,6 +17,7 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtest/FolderDigests.h"
 #include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QMap>
@@ -123,33 +122,8 @@ QStringList rampSeries(const QString& strFolder, int nSlices)
     return writeRampSeries(strFolder, nSlices);
 }
 
-/// SHA-256 of every file below \a strFolder, by its path below it.
-QMap<QString, QByteArray> folderDigests(const QString& strFolder)
-{
-    QMap<QString, QByteArray> digests;
-    QDirIterator it(strFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString strPath = it.next();
-        QFile file(strPath);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        digests.insert(QDir(strFolder).relativeFilePath(strPath),
-                       file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray("unreadable"));
-    }
-    return digests;
-}
-
-/// The files that differ between two digests of a folder, one name a line.
-std::string changedFiles(const QMap<QString, QByteArray>& before, const QMap<QString, QByteArray>& after)
-{
-    QStringList names;
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        if (before.value(it.key()) != it.value())
-            names << (before.contains(it.key()) ? QStringLiteral("changed: ") : QStringLiteral("new: ")) + it.key();
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!after.contains(it.key()))
-            names << QStringLiteral("gone: ") + it.key();
-    return names.join(QLatin1Char('\n')).toStdString();
-}
+using hxtest::changedFiles;
+using hxtest::folderDigests;
 
 /// Opens the sequence in \a strFolder (ending in "/") as File > Open does, for the plug-in too:
 /// the record and the window, the sequence announced as added and current, then its CT data and

@@ -1,0 +1,390 @@
+// Window > Close All over sequences whose 3D palettes hold unsaved work, in the program with its
+// own multimodality and surface plug-ins: No to All answered at the surface palette's question
+// about a CT sequence keeps every file of every sequence folder as it was, also the
+// multimodality state the sequence shows, which is stored without a question only once every
+// question of its close has been answered; and a Close All that stopped at a window that refused
+// leaves no No to All behind, so that the next close of a window asks about its unsaved result.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "EndToEndSteps.h"
+#include "HXAcquisitionGenerator.h"
+#include "HXCTSeriesGenerator.h"
+#include "HXStructuredLightGenerator.h"
+#include "ProgramWindowsTest.h"
+
+#include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtest/FolderDigests.h"
+#include "hxtest/ModalBoxCloser.h"
+#include "hxtest/ProgramData.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QAbstractSlider>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using hxtest::changedFiles;
+using hxtest::folderDigests;
+using apptest::fileText;
+
+class CloseWithPaletteWork : public apptest::ProgramWindowsTest {
+protected:
+    void SetUp() override
+    {
+        apptest::ProgramWindowsTest::SetUp();
+        // The program has started: windows that become active set the palettes.
+        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+        // The program data as the first start fills it, with the subject scripts that the surface
+        // palette lists when it is made.
+        ASSERT_TRUE(hxtest::installProgramData());
+        // The two 3D palettes come from the program's own plug-in files, in the program's order.
+        for (const char* pszFile : {"libhxmultimodal.so", "libhxsurfacerecon.so"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile),
+                                    m_oPlugins.filePath(QLatin1String(pszFile))));
+        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
+        getApp()->getMainMenu()->loadPlugins();
+        // Loading a volume may ask how to render it on a slow GPU: the quality stays. Any other
+        // box outside the closes is a fault of the step that brought it.
+        m_oAnswer.setInterval(20);
+        QObject::connect(&m_oAnswer, &QTimer::timeout, [this] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox || !m_bAnswering)
+                return;
+            if (pBox->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode"))) {
+                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
+                    pYes->click();
+                return;
+            }
+            m_lstUnexpected << pBox->text();
+            pBox->close();
+        });
+        m_oAnswer.start();
+    }
+    void TearDown() override
+    {
+        m_oAnswer.stop();
+        EXPECT_TRUE(m_lstUnexpected.isEmpty()) << m_lstUnexpected.join(QLatin1Char('\n')).toStdString();
+        apptest::ProgramWindowsTest::TearDown();
+        CHXSMainMenu::setPluginFolder(QString());
+        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
+    }
+
+    /// The palette of the loaded plug-in named \a strName.
+    static QWidget* paletteNamed(const QString& strName)
+    {
+        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
+            if (auto* pPlugin = qobject_cast<CHXToolPalettePluginBase*>(pLoader->instance()))
+                if (pPlugin->getPaletteName() == strName)
+                    return pPlugin->getPalette();
+        return nullptr;
+    }
+    static QWidget* multimodality() { return paletteNamed(QStringLiteral("3D Multi-Modality Tools")); }
+    static QWidget* surface() { return paletteNamed(QStringLiteral("Surface Topography")); }
+    /// The sequence the multimodality palette works on.
+    static QString multimodalSequence()
+    {
+        QString strID;
+        if (QWidget* pPalette = multimodality())
+            QMetaObject::invokeMethod(pPalette, "getCurrentSeqID", Q_RETURN_ARG(QString, strID));
+        return strID;
+    }
+    /// Opens the sequence record of \a strFolder as File > Open does and shows its window.
+    static CHXSSequenceWindow* open(const QString& strFolder)
+    {
+        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
+        if (strFolder.isEmpty()
+            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
+                   != HXS_NO_PROBLEM)
+            return nullptr;
+        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+            if (!lstBefore.contains(pSequence)) {
+                CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+                if (pWindow) {
+                    getApp()->getWorkSpace()->showWindow(pWindow, false);
+                    if (!QTest::qWaitForWindowExposed(pWindow, 5000))
+                        return nullptr;
+                }
+                return pWindow;
+            }
+        return nullptr;
+    }
+    /// Activates \a pWindow as the window manager does when the user clicks its title bar.
+    static void activate(CHXSSequenceWindow* pWindow)
+    {
+        pWindow->raise();
+        QApplication::setActiveWindow(pWindow);
+        EXPECT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 3000));
+        QCoreApplication::processEvents();
+    }
+    /// The Window menu's item \a pszName as the user chooses it.
+    static void chooseWindowItem(const char* pszName)
+    {
+        QAction* pAction = CHXUtilityFns::getAction(QString::fromLatin1(pszName));
+        ASSERT_NE(pAction, nullptr) << pszName;
+        ASSERT_TRUE(pAction->isEnabled()) << pszName;
+        pAction->trigger();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    /// Ticks (or unticks) the multimodality palette's "Maximum Intensity Projection (MIP)".
+    static void toggleMIP()
+    {
+        auto* pMIP = multimodality()->findChild<QCheckBox*>(QStringLiteral("m_pMIPCheckBox"));
+        ASSERT_NE(pMIP, nullptr);
+        ASSERT_TRUE(pMIP->isEnabled());
+        pMIP->click();
+    }
+    /// Whether the multimodality palette offers to save the result it shows.
+    static bool multimodalityModified()
+    {
+        auto* pSave = multimodality()->findChild<QAbstractButton*>(QStringLiteral("m_pSaveResultsBtn"));
+        return pSave && pSave->isEnabled();
+    }
+    /// Generate Surface on the surface palette's CT page, subject "Phantom", the threshold between
+    /// air and water; true when the palette then offers to save a surface.
+    static bool generateSurface()
+    {
+        QWidget* pPalette = surface();
+        auto* pSubjects = pPalette->findChild<QComboBox*>(QStringLiteral("m_pSciptNameCbx"));
+        auto* pThreshold = pPalette->findChild<QAbstractSlider*>(QStringLiteral("m_pVolumeThresholdBar"));
+        auto* pGenerate = pPalette->findChild<QAbstractButton*>(QStringLiteral("p_VolumedataSurfaceGen"));
+        if (!pSubjects || !pThreshold || !pGenerate || pSubjects->findText(QStringLiteral("Phantom")) < 0) {
+            ADD_FAILURE() << "no CT page with the subject Phantom";
+            return false;
+        }
+        pSubjects->setCurrentIndex(pSubjects->findText(QStringLiteral("Phantom")));
+        pThreshold->setValue(60);
+        QTest::mouseClick(pGenerate, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto* pSave = pPalette->findChild<QAbstractButton*>(QStringLiteral("m_pSaveResultsBtn"));
+        return pSave && pSave->isEnabled();
+    }
+
+    QTemporaryDir m_oPlugins;
+    QTimer m_oAnswer;
+    /// While set, the timer answers the rendering question and closes any other box as a fault.
+    bool m_bAnswering = true;
+    QStringList m_lstUnexpected;
+    bool m_bWasLoaded = false;
+};
+
+} // namespace
+
+// The CT sequence of `hxacqgen --ctsequence CTExit3`, opened with File > Open (its own CT data the
+// volume shown), a surface generated on the surface palette's CT page and MIP ticked on the
+// multimodality palette, then Window > Close All, which File > Exit runs before the program ends.
+// No to All at the sequence's own surface question keeps every file of every sequence folder as
+// it was, whether the CT sequence is the only one or two other sequences close with it; No to that
+// question drops the surface and keeps the shown state; without any question the shown state is
+// kept without one, named in the record for the next open.
+TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoToAllKeepsEveryFile)
+{
+    ASSERT_NE(multimodality(), nullptr);
+    ASSERT_NE(surface(), nullptr);
+    const QString strSurfaceQuestion = QStringLiteral("Save the Surface for sequence [CTExit3]?");
+    const struct {
+        const char* pszName;
+        bool bSurface;
+        bool bOthers;
+        QMessageBox::StandardButton eAnswer;
+        bool bStateKept;
+    } rows[] = {
+        {"surface question, No to All", true, false, QMessageBox::NoToAll, false},
+        {"surface question, No to All, two other sequences", true, true, QMessageBox::NoToAll, false},
+        {"surface question, No", true, false, QMessageBox::No, true},
+        {"no question", false, false, QMessageBox::NoButton, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        QTemporaryDir dir;
+        hxacqgen::CTSeriesSpec spec;
+        spec.nSize = 40;
+        spec.nSlices = 40;
+        const QString strCT = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTExit3"), spec);
+        ASSERT_FALSE(strCT.isEmpty());
+        QStringList lstFolders{strCT};
+        QList<QPointer<CHXSSequenceWindow>> lstWindows;
+        if (row.bOthers) {
+            for (const QString& strName : {QStringLiteral("OTHER1"), QStringLiteral("OTHER2")}) {
+                hxacqgen::StructuredLightSpec dome;
+                dome.nSize = 64;
+                const QString strFolder = hxacqgen::writeStructuredLightSequence(dir.path(), strName, dome);
+                ASSERT_FALSE(strFolder.isEmpty());
+                lstFolders << strFolder;
+            }
+        }
+        QMap<QString, QMap<QString, QByteArray>> before;
+        for (const QString& strFolder : lstFolders)
+            before.insert(strFolder, folderDigests(strFolder));
+
+        CHXSSequenceWindow* pCT = open(strCT);
+        ASSERT_NE(pCT, nullptr);
+        ASSERT_TRUE(pCT->is3DSceneOnlySequence());
+        lstWindows << pCT;
+        for (int i = 1; i < lstFolders.size(); ++i) {
+            CHXSSequenceWindow* pOther = open(lstFolders[i]);
+            ASSERT_NE(pOther, nullptr);
+            lstWindows << pOther;
+        }
+        activate(pCT);
+        ASSERT_EQ(multimodalSequence(), pCT->getSequenceDataset()->getSequenceID());
+        ASSERT_FALSE(multimodalityModified());
+        if (row.bSurface) {
+            ASSERT_TRUE(generateSurface()) << "Generate Surface left nothing to save";
+        }
+        toggleMIP();
+        ASSERT_TRUE(multimodalityModified());
+
+        // Window > Close All, each question answered as the row says.
+        QStringList lstAsked;
+        {
+            m_bAnswering = false;
+            hxtest::ModalBoxCloser answer(row.eAnswer, true);
+            chooseWindowItem("Close All");
+            lstAsked = answer.texts();
+            m_bAnswering = true;
+        }
+        for (const QPointer<CHXSSequenceWindow>& pWindow : lstWindows)
+            EXPECT_TRUE(pWindow.isNull()) << "a window stayed open";
+        EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
+                  (row.bSurface ? strSurfaceQuestion : QString()).toStdString());
+
+        for (const QString& strFolder : lstFolders) {
+            SCOPED_TRACE(strFolder.toStdString());
+            const QMap<QString, QByteArray> after = folderDigests(strFolder);
+            if (strFolder != strCT || !row.bStateKept) {
+                EXPECT_TRUE(after == before.value(strFolder)) << changedFiles(before.value(strFolder), after);
+                continue;
+            }
+            // The shown state is a new result that the record names for the next open; the
+            // surface is not stored.
+            EXPECT_TRUE(after.contains(QStringLiteral("XML/MULTIMODALITY.txt"))) << changedFiles(before.value(strFolder), after);
+            EXPECT_FALSE(after.contains(QStringLiteral("XML/SURFACE.txt"))) << changedFiles(before.value(strFolder), after);
+            EXPECT_TRUE(fileText(strFolder + QStringLiteral("/SequenceInfo.txt")).contains(QStringLiteral("MULTIMODALITY_1")));
+        }
+    }
+}
+
+// Window > Close All over three structured-light sequences and an acquisition: the first sequence
+// to close has unsaved sequence data and is answered No to All, the second plays a key-frame
+// animation and refuses, and the close stops with the third open, whose multimodality result (a
+// CT series loaded into it) is unsaved, and the acquisition, whose data is unsaved. Each made
+// active and closed with Window > Close afterwards asks whether to save what it holds, as it does
+// when no Close All came before.
+TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTheUnsavedResult)
+{
+    ASSERT_NE(multimodality(), nullptr);
+    QTemporaryDir dir;
+    hxacqgen::CTSeriesSpec ct;
+    ct.nSize = 40;
+    ct.nSlices = 40;
+    const QString strSeries = dir.filePath(QStringLiteral("ct"));
+    ASSERT_EQ(hxacqgen::writeCTSeries(strSeries, ct), ct.nSize);
+    QStringList lstSeries;
+    for (const QString& strName : QDir(strSeries).entryList(QDir::Files, QDir::Name))
+        lstSeries << strSeries + QLatin1Char('/') + strName;
+    for (const QString& strName : {QStringLiteral("DOME1"), QStringLiteral("DOME2"), QStringLiteral("DOME3")}) {
+        hxacqgen::StructuredLightSpec dome;
+        dome.nSize = 64;
+        ASSERT_NE(open(hxacqgen::writeStructuredLightSequence(dir.path(), strName, dome)), nullptr);
+    }
+    // Close All closes the sequence windows from the last of the registry to the first.
+    CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+    ASSERT_EQ(pWorkSpace->getSequenceWindowCount(), 3);
+    QPointer<CHXSSequenceWindow> pFirst = pWorkSpace->getSequenceWindow(2);
+    QPointer<CHXSSequenceWindow> pAnimating = pWorkSpace->getSequenceWindow(1);
+    QPointer<CHXSSequenceWindow> pLast = pWorkSpace->getSequenceWindow(0);
+    ASSERT_TRUE(pFirst && pAnimating && pLast);
+    const QString strLast = pLast->getSequenceDataset()->getSequenceID();
+
+    // The last one shows a CT series loaded in the multimodality palette, not saved.
+    activate(pLast);
+    ASSERT_EQ(multimodalSequence(), strLast);
+    bool bLoaded = false;
+    QMetaObject::invokeMethod(multimodality(), "onLoadVolumeData", Q_RETURN_ARG(bool, bLoaded),
+                              Q_ARG(QStringList, lstSeries), Q_ARG(int, -1), Q_ARG(int, -1));
+    ASSERT_TRUE(bLoaded);
+    ASSERT_TRUE(multimodalityModified());
+    pFirst->getSequenceDataset()->setModified(true);
+    const QString strFirstQuestion =
+        QStringLiteral("Save sequence dataset \"") + pFirst->getSequenceDataset()->getSequenceName() + QStringLiteral("\" ?");
+    // The acquisition's window: image windows close after every sequence window.
+    QPointer<CHXSImageWindow> pImage =
+        apptest::openGeneratedAcquisition(dir.path(), QStringLiteral("NTACLOSE0000000001"), 16, true);
+    ASSERT_FALSE(pImage.isNull());
+    pImage->getDataset()->setModified(true);
+    pAnimating->show3DView();
+    C3DScene* pScene = pAnimating->get3DScene();
+    ASSERT_NE(pScene, nullptr);
+    pScene->setKFAnimating(true);
+
+    QStringList lstAsked;
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(QMessageBox::NoToAll, true);
+        chooseWindowItem("Close All");
+        lstAsked = answer.texts();
+        m_bAnswering = true;
+    }
+    EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), strFirstQuestion.toStdString());
+    EXPECT_TRUE(pFirst.isNull());
+    ASSERT_FALSE(pAnimating.isNull()) << "the animating window closed";
+    ASSERT_FALSE(pLast.isNull()) << "the close went on past the window that refused";
+
+    // The animation ends; the user makes the last window active and closes it.
+    pScene->setKFAnimating(false);
+    activate(pLast);
+    ASSERT_EQ(multimodalSequence(), strLast);
+    ASSERT_TRUE(multimodalityModified());
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(QMessageBox::No, true);
+        chooseWindowItem("Close");
+        lstAsked = answer.texts();
+        m_bAnswering = true;
+    }
+    EXPECT_TRUE(pLast.isNull());
+    EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
+              QStringLiteral("Save 3D Multi-Modality result for sequence [%1]?").arg(strLast).toStdString());
+
+    // The acquisition's window, made active and closed: its unsaved data is asked about.
+    ASSERT_FALSE(pImage.isNull()) << "the close went on to the acquisition";
+    pImage->raise();
+    QApplication::setActiveWindow(pImage);
+    ASSERT_TRUE(apptest::waitFor([&pImage] { return getApp()->getActiveChildWindow() == pImage.data(); }, 3000));
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(QMessageBox::No, true);
+        chooseWindowItem("Close");
+        lstAsked = answer.texts();
+        m_bAnswering = true;
+    }
+    EXPECT_TRUE(pImage.isNull());
+    EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), "Save Dataset NTACLOSE0000000001 ?");
+}
