@@ -26,38 +26,61 @@ using namespace volumefixtures;
 
 namespace {
 
-QStringList writeSeries(const QTemporaryDir& dir, int slices)
+/// \a slices axial slices "ct<k>.dcm" of 20 rows and 40 columns in \a folder, slice k holding
+/// 100·k, made by \a manufacturer.
+QStringList writeSeries(const QString& folder, int slices, const char* manufacturer = "Test Maker")
 {
+    if (!QDir().mkpath(folder))
+        return {};
     QStringList files;
     for (int z = 0; z < slices; ++z) {
         CtSlice s;
         s.rows = 20;
         s.columns = 40;
+        s.manufacturer = manufacturer;
         const QByteArray position = "0\\0\\" + QByteArray::number(2 * z);
         s.position = position.constData();
         s.values.assign(size_t(s.rows * s.columns), 100 * z);
-        files << dir.filePath(QString("ct%1.dcm").arg(z));
+        files << folder + QString("/ct%1.dcm").arg(z);
         if (!writeCt(files.last(), s))
             return {};
     }
     return files;
 }
 
+QStringList writeSeries(const QTemporaryDir& dir, int slices)
+{
+    return writeSeries(dir.path(), slices);
+}
+
 /// The palette whose voxel file of a load can be refused at the moment it is put in place, as a
-/// full disk refuses it: the real file is written, then its commit is made to fail.
+/// full disk refuses it: the real file is written, then its commit is made to fail. With
+/// \a bBlockPutBack a folder then stands in the voxel file's place, so that the file of the volume
+/// shown, set aside meanwhile, cannot be renamed back either.
 class RefusingCommitPalette : public CHXVolumeVizPalette {
 public:
     RefusingCommitPalette() : CHXVolumeVizPalette(nullptr, "palette", false, Qt::WindowFlags()) {}
     bool bRefuse = false;
+    bool bBlockPutBack = false;
 
 protected:
     bool commitVoxelFile(QSaveFile& oFile) override
     {
         if (bRefuse)
             oFile.cancelWriting();
+        if (bBlockPutBack) {
+            QDir().mkpath(oFile.fileName() + "/in-the-way");
+        }
         return CHXVolumeVizPalette::commitVoxelFile(oFile);
     }
 };
+
+/// The "CT Acquisition Parameters" section of a CT sequence whose CT data is \a strFile of its
+/// "CT Data" folder.
+void nameCTData(CHXSSequenceDataset& sequence, const QString& strFile)
+{
+    sequence.getSequenceInfo()->addSection(new CPLSection(QStringLiteral("CT Acquisition Parameters"), strFile));
+}
 
 QByteArray fileBytes(const QString& strPath)
 {
@@ -318,14 +341,18 @@ TEST(PaletteSequence, Extract2DButton_OnWithTheVolumeOfEveryCTSequence)
 
 // A voxel file that cannot be put in place refuses the load: the node, the sequence's record and
 // the file keep the volume shown before (none for a first load), and the processing steps read
-// back from the file what the node shows. The next load that can write its file goes through.
+// back from the file what the node shows. The sequence keeps the files of the volume shown, so it
+// still counts as showing its own CT data, and the palette keeps the volume's maker and files.
+// The next load that can write its file goes through.
 TEST(PaletteSequence, OnLoadVolumeData_VoxelFileCannotBePutInPlace_NodeRecordAndFileKeepTheVolumeBefore)
 {
-    QTemporaryDir dir;
-    const QStringList three = writeSeries(dir, 3);
+    QTemporaryDir seqFolder;
+    // The sequence's own CT data, a series of a maker whose CT the palette knows.
+    const QStringList three = writeSeries(seqFolder.filePath("CT Data"), 3, "Brennock");
     ASSERT_EQ(three.size(), 3);
     const QStringList two = three.mid(0, 2);
-    PaletteSequence sequence("COMMIT_SEQ");
+    PaletteSequence sequence("COMMIT_SEQ", seqFolder.path() + '/',
+                             [](CHXSSequenceDataset& s) { nameCTData(s, QStringLiteral("ct0.dcm")); });
     RefusingCommitPalette palette;
     palette.onSequenceAdded(sequence.get());
     palette.onSequenceChanged(sequence.get());
@@ -342,6 +369,9 @@ TEST(PaletteSequence, OnLoadVolumeData_VoxelFileCannotBePutInPlace_NodeRecordAnd
     ASSERT_NE(palette.controls(), nullptr);
     EXPECT_FALSE(palette.controls()->m_bVolumeLoaded);
     EXPECT_TRUE(palette.controls()->m_oFileList.isEmpty());
+    EXPECT_TRUE(sequence.get()->getLoadedVolumetricData().isEmpty());
+    EXPECT_TRUE(palette.volumeFileList().isEmpty());
+    EXPECT_FALSE(sequence.get()->isCTSequence(true));
     EXPECT_FALSE(QFileInfo::exists(voxels));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
@@ -350,6 +380,10 @@ TEST(PaletteSequence, OnLoadVolumeData_VoxelFileCannotBePutInPlace_NodeRecordAnd
     node = CHXVolumeVizPalette::volumeNode(sequence.get());
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->getHeight(), 3);
+    ASSERT_EQ(sequence.get()->getLoadedVolumetricData(), three);
+    ASSERT_TRUE(sequence.get()->isCTSequence(true));
+    ASSERT_EQ(palette.volumeManufacturer(), 2);
+    ASSERT_EQ(palette.volumeFileList(), three);
     const QByteArray shown = fileBytes(voxels);
     ASSERT_EQ(shown.size(), 40 * 3 * 20);
     const QMap<QString, QString> info = palette.controls()->m_oVolumeInfo;
@@ -377,11 +411,68 @@ TEST(PaletteSequence, OnLoadVolumeData_VoxelFileCannotBePutInPlace_NodeRecordAnd
     EXPECT_TRUE(palette.controls()->m_bVolumeLoaded);
     EXPECT_EQ(palette.controls()->m_oFileList, three);
     EXPECT_EQ(palette.controls()->m_oVolumeInfo, info);
+    EXPECT_EQ(sequence.get()->getLoadedVolumetricData(), three);
+    EXPECT_TRUE(sequence.get()->isCTSequence(true)) << "the volume shown is no longer the sequence's CT data";
+    EXPECT_EQ(palette.volumeManufacturer(), 2);
+    EXPECT_EQ(palette.volumeFileList(), three);
 
     palette.bRefuse = false;
     ASSERT_TRUE(palette.onLoadVolumeData(two, -1, -1));
     EXPECT_EQ(node->getHeight(), 2);
     EXPECT_EQ(fileBytes(voxels).size(), 40 * 2 * 20);
     EXPECT_EQ(palette.controls()->m_oFileList, two);
+    EXPECT_EQ(sequence.get()->getLoadedVolumetricData(), two);
+    EXPECT_EQ(palette.volumeFileList(), two);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"VolumeData.dat"}) << "no copy is left over";
+}
+
+// A load refused when its voxel file cannot be put in place, and whose copy of the volume shown
+// cannot be renamed back either: the copy stays where it was set aside and the node reads the
+// volume shown from it, not from whatever stands in the voxel file's place. The next load that
+// can write its file goes through and leaves no copy behind.
+TEST(PaletteSequence, OnLoadVolumeData_ShownVoxelFileCannotBePutBack_TheNodeReadsItFromTheCopyKept)
+{
+    QTemporaryDir dir;
+    const QStringList three = writeSeries(dir, 3);
+    ASSERT_EQ(three.size(), 3);
+    PaletteSequence sequence("PUTBACK_SEQ");
+    RefusingCommitPalette palette;
+    palette.onSequenceAdded(sequence.get());
+    palette.onSequenceChanged(sequence.get());
+    const QString folder = CHXVolumeVizPalette::tempFolderFor("PUTBACK_SEQ");
+    const QString voxels = folder + "/VolumeData.dat";
+    ASSERT_TRUE(palette.onLoadVolumeData(three, -1, -1));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence.get());
+    ASSERT_NE(node, nullptr);
+    const QByteArray shown = fileBytes(voxels);
+    ASSERT_EQ(shown.size(), 40 * 3 * 20);
+    palette.setResultsModifiedForSequence(false);
+
+    palette.bRefuse = true;
+    palette.bBlockPutBack = true;
+    {
+        MessageCapture log;
+        EXPECT_FALSE(palette.onLoadVolumeData(three.mid(0, 2), -1, -1));
+        EXPECT_FALSE(log.startingWith("Unable to put the voxel file " + voxels + " back in place").isNull()) << log.all().toStdString();
+    }
+    ASSERT_EQ(node->getHeight(), 3);
+    EXPECT_EQ(palette.controls()->m_oFileList, three);
+    EXPECT_EQ(sequence.get()->getLoadedVolumetricData(), three);
+    const QString kept = node->getRAWVoxelFile();
+    EXPECT_NE(kept, voxels);
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(voxels).absolutePath());
+    EXPECT_EQ(fileBytes(kept), shown) << "the copy of the volume shown is gone";
+    QByteArray readBack(shown.size(), '\0');
+    EXPECT_TRUE(node->getRAWVoxelData(reinterpret_cast<unsigned char*>(readBack.data()), readBack.size()));
+    EXPECT_EQ(readBack, shown);
+
+    // Once the way is free, the next load puts its file in place and the copy goes.
+    palette.bRefuse = false;
+    palette.bBlockPutBack = false;
+    ASSERT_TRUE(QDir(voxels).removeRecursively());
+    ASSERT_TRUE(palette.onLoadVolumeData(three.mid(0, 2), -1, -1));
+    EXPECT_EQ(node->getHeight(), 2);
+    EXPECT_EQ(node->getRAWVoxelFile(), voxels);
+    EXPECT_EQ(fileBytes(voxels).size(), 40 * 2 * 20);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"VolumeData.dat"}) << "no copy is left over";
 }

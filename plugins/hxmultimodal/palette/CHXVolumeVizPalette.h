@@ -232,6 +232,8 @@ public:
     /// 3 Morvane (a later name wins).
     static int manufacturerCode(const QString& strManufacturer);
     int volumeManufacturer() const { return m_nVolumeManufacturer; }
+    /// The files of the volume shown, or of the load or result being read while it runs.
+    QStringList volumeFileList() const { return m_oVolumeFileList; }
 
     /// Raised while a saved result, or a volume the host asks for, loads: such a load is not the
     /// user's own and leaves the results unmodified.

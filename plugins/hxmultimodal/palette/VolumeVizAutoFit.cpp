@@ -83,26 +83,19 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
     const auto range = std::minmax_element(pNode->getVolumeData(), pNode->getVolumeData() + nVoxels);
     const int nLevelMin = *range.first, nLevelMax = *range.second;
     const auto levelOfBin = [&](double dBin) { return nLevelMin + dBin * double(nLevelMax - nLevelMin) / 255.0; };
-    const int nWidth = m_pTransferFunctionWidget->getWidth();
     // The slices' colour scale: a valley of several equal bins (the empty levels between the air
     // and the tissue of a phantom) is crossed where the count stopped falling, so the scale starts
-    // just above the air, at the first of its bins that stands on an editor column of its own.
-    // Started at the valley's last bin, just below the tissue, the scale would be so narrow that
-    // (the slices index their table by the level over the scale's width) all the tissue would
-    // show at the top of the table. The volume's step stays at the valley's last bin, below the
-    // tissue, so the rendering keeps the tissue as before and a surface made inside it shows.
+    // just above the air, at the first of those bins. Each voxel level falls into one bin, so every
+    // bin after the peak's stands for levels above the peak's own. The histogram alone gives it:
+    // the same volume gets the same scale whatever the size of the widgets that show it. Started at
+    // the valley's last bin, just below the tissue, the scale would be so narrow that (the slices
+    // index their table by the level over the scale's width) all the tissue would show at the top
+    // of the table. The volume's step stays at the valley's last bin, below the tissue, so the
+    // rendering keeps the tissue as before and a surface made inside it shows.
     int nSliceBin = b;
     if (bValley) {
-        int nStart = b;
-        while (nStart - 1 > p && h[nStart - 1] == h[b])
-            --nStart;
-        const double dPeakColumn = std::floor(columnOfLevel(levelOfBin(p), nWidth));
-        for (int c = nStart; c < b; ++c) {
-            if (std::floor(columnOfLevel(levelOfBin(c), nWidth)) > dPeakColumn) {
-                nSliceBin = c;
-                break;
-            }
-        }
+        while (nSliceBin - 1 > p && h[nSliceBin - 1] == h[b])
+            --nSliceBin;
     }
 
     // The slices' colour scale starts at the boundary.
@@ -114,8 +107,9 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
     }
     onChangeSliceMinIntensitySliderValue(nSliceMin);
 
-    // The step: bottom at level u, top at level v; the two points stand one column apart, the
-    // editor's step pair, when the valley was found.
+    // The step: bottom at level u, top at level v, in the editor's columns; the two points stand
+    // one column apart, the editor's step pair, when the valley was found.
+    const int nWidth = m_pTransferFunctionWidget->getWidth();
     const double dHeight = double(m_pTransferFunctionWidget->getHeight());
     const double u = std::floor(columnOfLevel(levelOfBin(bValley ? b : p + 10), nWidth));
     const double v = bValley ? u + 1.0 : std::round(columnOfLevel(levelOfBin(p + 20), nWidth));

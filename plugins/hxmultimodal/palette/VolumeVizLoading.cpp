@@ -37,6 +37,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -64,8 +65,8 @@ QMap<QString, QString> volumeInformation(const SGroupElemInfoMap& info, const QS
 }
 
 /// The voxel file of the volume shown, set aside while a load puts its own in that place, so that
-/// a load refused afterwards can give it back. A copy set aside and not given back goes with the
-/// object.
+/// a load refused afterwards can give it back. A copy set aside goes with the object unless it was
+/// kept: one that could not be put back still holds the voxels of the volume shown.
 class ShownVoxelFile {
 public:
     explicit ShownVoxelFile(const QString& strPath) : m_strPath(strPath) {}
@@ -84,16 +85,24 @@ public:
         m_bAside = moveOver(m_strPath, m_oAside.fileName());
         return m_bAside;
     }
-    /// The file set aside takes its place again; without one, a file put there since goes.
-    void putBack()
+    /// The file set aside takes its place again; without one, a file put there since goes. False
+    /// when the file set aside could not take its place: it is still where it was set aside.
+    bool putBack()
     {
         if (!m_bAside) {
             QFile::remove(m_strPath);
-        } else if (moveOver(m_oAside.fileName(), m_strPath)) {
-            m_bAside = false;
-        } else {
-            logError(QStringLiteral("Unable to put the voxel file %1 back in place.").arg(m_strPath));
+            return true;
         }
+        m_bAside = !moveOver(m_oAside.fileName(), m_strPath);
+        return !m_bAside;
+    }
+    /// The copy set aside stays after the object (none when nothing is set aside); its path.
+    QString keep()
+    {
+        if (!m_bAside)
+            return QString();
+        m_oAside.setAutoRemove(false);
+        return m_oAside.fileName();
     }
 
 private:
@@ -211,6 +220,13 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     }
     m_strLastVolumePath = files.first();
     m_oVolumeFileList = files;
+    // A refused load leaves the palette's file list to the volume shown, as the sequence's record
+    // gives it (none when the sequence shows none).
+    auto oShownFiles = qScopeGuard([this] {
+        const auto it = m_pSeqDataset ? m_mapVolVizControls.constFind(m_strCurrentSeqID) : m_mapVolVizControls.constEnd();
+        const bool bShown = it != m_mapVolVizControls.constEnd() && it->m_bVolumeLoaded;
+        m_oVolumeFileList = bShown ? it->m_oFileList : QStringList();
+    });
     const QString strID = pSequence->getSequenceID();
     const QString folder = tempFolderFor(strID);
     if (folder.isEmpty()) {
@@ -254,10 +270,10 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     }
 
     const LoadCursor oCursor;
-    pSequence->setLoadedVolumetricData(QStringList());
+    // The sequence's file list of the volume shown and the maker code stay as they are until the
+    // node took the new volume; they are set with it below.
     const int nLower = eRoad == VolumeLoadRoad::Import ? nMin : -1;
     const int nUpper = eRoad == VolumeLoadRoad::Import ? nMax : -1;
-    m_nVolumeManufacturer = 0;
     const unsigned char* pVoxels = nullptr;
     quint64 nWidth = 0, nHeight = 0;
     quint32 nDepth = 0;
@@ -311,7 +327,6 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
             pWindow->onSignal3DViewChanged(false);
         return false;
     }
-    m_oVolumeFileList = loaded;
 
     // The voxel copy for the processing steps, written completely or not at all. It is put in
     // place before anything of the scene changes, the copy of the volume shown set aside
@@ -332,8 +347,20 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         logError(strNotWritten);
         return false;
     }
+    // The copy of the volume shown goes back in its place. When it cannot, it stays where it was
+    // set aside and the node reads its voxels from there: the file in its place is not the node's.
+    const auto giveBackShownVoxels = [&] {
+        if (oShown.putBack())
+            return;
+        const QString strKept = oShown.keep();
+        CGLVolume* pShown = volumeNode(pSequence);
+        if (pShown && pShown->getRAWVoxelFile() == strVoxelFile)
+            pShown->setRAWVoxelFile(strKept);
+        logError(QStringLiteral("Unable to put the voxel file %1 back in place; the volume shown keeps its voxels in %2.")
+                     .arg(strVoxelFile, strKept));
+    };
     if (!commitVoxelFile(oFile)) {
-        oShown.putBack();
+        giveBackShownVoxels();
         logError(strNotWritten);
         return false;
     }
@@ -343,7 +370,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
                   SLOT(onSignalUpdate3DToolButtons(S3DControls*)));
     CGLVolume* pNode = volumeNode(pSequence);
     if (!pNode) {
-        oShown.putBack();
+        giveBackShownVoxels();
         logError(QStringLiteral("Failed to create a volume rendering object instance - unable to continue"));
         return false;
     }
@@ -354,7 +381,7 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     const bool bByUser = !m_bLoadingResults || m_bDropInProgress;
     if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
                            static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
-        oShown.putBack();
+        giveBackShownVoxels();
         pNode->setRAWDimensions(nOldWidth, nOldHeight, nOldDepth);
         CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());
         // The user's own load (or a drop) marks the results modified even when it fails; restoring
@@ -366,6 +393,14 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         }
         return false;
     }
+    // The node took the volume: from here on the load changes the sequence and the palette.
+    oShownFiles.dismiss();
+    m_oVolumeFileList = loaded;
+    // A copy of an earlier volume that could not be put back goes with that volume.
+    const QString strFormerVoxels = pNode->getRAWVoxelFile();
+    if (!strFormerVoxels.isEmpty() && strFormerVoxels != strVoxelFile
+        && QFileInfo(strFormerVoxels).absolutePath() == QFileInfo(strVoxelFile).absolutePath())
+        QFile::remove(strFormerVoxels);
     pNode->setRAWVoxelFile(strVoxelFile);
     pNode->setRAWDimensions(int(nWidth), int(nHeight), int(nDepth));
     m_nVolumeManufacturer = eKind == Dicom ? manufacturerCode(strManufacturer) : 0;

@@ -161,6 +161,40 @@ bool clickIn(ProgramProcess& program, unsigned long window, int x, int y)
                             QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool openPaletteByCaption(ProgramProcess& program, unsigned long palette, int x, int y,
+                          const std::function<bool()>& opened, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        // A busy program lays its captions out late and takes a click only once it waits for
+        // input; one still opening its palette is let finish before anything is judged.
+        waitUntilSettled(program, palette, kRetryLimitMs);
+        if (opened())
+            return true;
+        if (!clickIn(program, palette, x, y))
+            return false;
+        if (waitUntil(opened, kRetryLimitMs))
+            return true;
+    } while (clock.elapsed() < nLimitMs);
+    return opened();
+}
+
+bool clickUntilChanged(ProgramProcess& program, unsigned long window, int x, int y, int nLimitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitUntilSettled(program, window, kRetryLimitMs);
+    const QImage before = program.grab(window);
+    do {
+        if (!clickIn(program, window, x, y))
+            return false;
+        if (waitUntilChangedAndSettled(program, window, before, kRetryLimitMs))
+            return true;
+    } while (clock.elapsed() < nLimitMs && program.grab(window) == before);
+    return waitUntilSettled(program, window, kRetryLimitMs) && program.grab(window) != before;
+}
+
 bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey)
 {
     for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
@@ -373,11 +407,8 @@ TomographyPaletteRun openTomographyPalette(ProgramProcess& program, const QStrin
     }
     waitUntilSettled(program, palette);
     const int nClosed = program.grab(palette).height();
-    if (!clickIn(program, palette, caption.x(), caption.y())) {
-        ADD_FAILURE() << "no click on the " << name.toStdString() << " caption";
-        return run;
-    }
-    if (!waitUntil([&] { return program.grab(palette).height() > nClosed + 200; }, nLimitMs)) {
+    if (!openPaletteByCaption(program, palette, caption.x(), caption.y(),
+                              [&] { return program.grab(palette).height() > nClosed + 200; }, std::max(nLimitMs, 2 * kStepLimitMs))) {
         ADD_FAILURE() << "the " << name.toStdString() << " palette did not open";
         return run;
     }

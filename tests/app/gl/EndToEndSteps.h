@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
 namespace hxacqgen {
 struct AcquisitionSpec;
 }
@@ -116,6 +118,19 @@ bool importSurface(ProgramProcess& program, unsigned long main, qint64 pid, cons
 
 /// A left click at (\a x, \a y) of \a window.
 bool clickIn(ProgramProcess& program, unsigned long window, int x, int y);
+
+/// Opens a palette of the tool palette \a palette by a click on its caption at (\a x, \a y): the
+/// click goes once the tool palette is still (its captions laid out); while \a opened does not
+/// hold, the tool palette is let come to rest again and, still not opened, clicked once more, so
+/// that a click the program was not ready to take is made again. A caption toggles its palette:
+/// no click goes while the palette shows opened. True once \a opened holds, within \a nLimitMs.
+bool openPaletteByCaption(ProgramProcess& program, unsigned long palette, int x, int y,
+                          const std::function<bool()>& opened, int nLimitMs = 2 * kStepLimitMs);
+
+/// Clicks at (\a x, \a y) of \a window, once it is still, for a step that changes its picture and
+/// that a second click leaves as the first left it (a tab of a palette): again while the picture
+/// stays as it was. True once the picture changed and settled within \a nLimitMs.
+bool clickUntilChanged(ProgramProcess& program, unsigned long window, int x, int y, int nLimitMs = kStepLimitMs);
 
 /// Opens a menu of \a window's menu bar by its key (for example "alt+t") and true once its popup
 /// shows. A key that reached another window (one that took the focus back just then) opens

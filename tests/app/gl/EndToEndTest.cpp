@@ -816,12 +816,12 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         return program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(palette),
                                 QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     };
-    ASSERT_TRUE(click(100, 57));
-    clock.restart();
-    while (program.grab(palette).height() < 250 && clock.elapsed() < kStepLimitMs)
-        QThread::msleep(200);
-    ASSERT_GE(program.grab(palette).height(), 250) << "the multimodality palette did not open";
-    QThread::msleep(500);
+    // Its caption is the tool palette's first; the click goes once the tool palette can take it.
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 100, 57,
+                                              [&] { return program.grab(palette).height() >= 250; }))
+        << "the multimodality palette did not open; the tool palette is " << program.grab(palette).height()
+        << " pixels high";
+    waitUntilSettled(program, palette);
 
     // The Volume tab's transfer-function editor (its light grey area): a point added to the curve
     // changes the volume in the 3D view.
@@ -840,8 +840,8 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         edited = program.grab(opened.window);
     } while (changedPixels(unedited, edited, edited.rect()) < 200 && clock.elapsed() < kStepLimitMs);
     EXPECT_GE(changedPixels(unedited, edited, edited.rect()), 200) << "editing the transfer function left the 3D view";
-    ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
-    waitUntilSettled(program, palette);
+    // The Results tab, after "Volume", "Process" and "Slice".
+    ASSERT_TRUE(apptest::clickUntilChanged(program, palette, 215, 93)) << "the Results tab did not come up";
     // Save, the last button of the "Save Results" group at the tab's foot, above the collapsed
     // "3D Optical Tools" header: a fixed distance from the palette's lower edge.
     ASSERT_TRUE(click(246, program.grab(palette).height() - 72));
@@ -865,8 +865,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     // view shows the saved picture.
     waitUntilSettled(program, opened.window);
     const QImage saved = program.grab(opened.window);
-    ASSERT_TRUE(click(47, 93));
-    QThread::msleep(700);
+    ASSERT_TRUE(apptest::clickUntilChanged(program, palette, 47, 93)) << "the Volume tab did not come up";
     ASSERT_TRUE(click(41, 544)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
     QImage mip;
     clock.restart();
@@ -877,8 +876,7 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     ASSERT_GE(changedPixels(saved, mip, mip.rect()), 200) << "MIP did not change the 3D view";
     // The change proposes a new name; the saved one is picked from the list, and Load first
     // asks whether the change is to be saved (Yes, the default).
-    ASSERT_TRUE(click(215, 93)); // the Results tab, after "Volume", "Process" and "Slice"
-    QThread::msleep(700);
+    ASSERT_TRUE(apptest::clickUntilChanged(program, palette, 215, 93)) << "the Results tab did not come up";
     int windows = program.visibleWindows(pid).size();
     // The arrow of the results list: the right end of the "Name:" row of the "Save Results" group.
     const int nFoot = program.grab(palette).height();

@@ -105,8 +105,8 @@ TEST(FluorescenceUnsavedResultEndToEndTest, Program_RunCloseAskedOpenAgainRunExi
     waitUntilSettled(program, palette);
     const int nShown = program.grab(palette).height();
     if (nShown < 490) {
-        ASSERT_TRUE(apptest::clickIn(program, palette, 100, 129));
-        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() > nShown + 200; }, kStepLimitMs))
+        ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 100, 129,
+                                                  [&] { return program.grab(palette).height() > nShown + 200; }))
             << "the palette did not open again";
         waitUntilSettled(program, palette);
     }

@@ -207,22 +207,22 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
     // The palette "3D Multi-Modality Tools" from the tool palette, then its Slice tab.
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
-    ASSERT_TRUE(apptest::clickIn(program, palette, 100, 57));
-    QElapsedTimer clock;
-    clock.start();
-    while (program.grab(palette).height() < 250 && clock.elapsed() < kStepLimitMs)
-        QThread::msleep(200);
-    ASSERT_GE(program.grab(palette).height(), 250) << "the multimodality palette did not open";
-    QThread::msleep(500);
+    // Its caption is the tool palette's first; the click goes once the tool palette can take it.
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 100, 57,
+                                              [&] { return program.grab(palette).height() >= 250; }))
+        << "the multimodality palette did not open; the tool palette is " << program.grab(palette).height()
+        << " pixels high";
+    waitUntilSettled(program, palette);
     const QImage volumeTab = program.grab(palette);
     if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
         volumeTab.save(qEnvironmentVariable("HX_KEEP_FRAMES") + QStringLiteral("/mm_volume_tab.png"));
-    ASSERT_TRUE(apptest::clickIn(program, palette, kSliceTabX, kTabY));
+    ASSERT_TRUE(apptest::clickUntilChanged(program, palette, kSliceTabX, kTabY)) << "the Slice tab did not come up";
 
     // The preview: a slice of the volume on its black window.
     QImage sliceTab;
     BlackArea preview;
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     do {
         QThread::msleep(300);
         sliceTab = program.grab(palette);
@@ -238,12 +238,18 @@ TEST(MultimodalEndToEndTest, Program_LoadedCTVolume_SlicePreviewAndSliceViewerSh
 
     // The Process tab: "Mean" smoothing (the box's next item) reaches the volume node.
     const QImage unsmoothed = program.grab(sequence);
-    ASSERT_TRUE(apptest::clickIn(program, palette, kProcessTabX, kTabY));
-    QThread::msleep(500);
+    ASSERT_TRUE(apptest::clickUntilChanged(program, palette, kProcessTabX, kTabY)) << "the Process tab did not come up";
     if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
         program.grab(palette).save(qEnvironmentVariable("HX_KEEP_FRAMES") + QStringLiteral("/mm_process_tab.png"));
-    ASSERT_TRUE(apptest::clickIn(program, palette, kSmoothingX, kSmoothingY));
-    QThread::msleep(500);
+    // The smoothing box's list comes up as a window of its own; the keys go once it shows.
+    const int nWindows = int(program.visibleWindows(pid).size());
+    bool listed = false;
+    for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+        waitUntilSettled(program, palette, kRetryLimitMs);
+        ASSERT_TRUE(apptest::clickIn(program, palette, kSmoothingX, kSmoothingY));
+        listed = program.waitForMoreWindows(pid, nWindows, kRetryLimitMs);
+    }
+    ASSERT_TRUE(listed) << "the smoothing box did not show its list\n" << program.describeWindows(pid).toStdString();
     program.rawKeys(QStringLiteral("Down"));
     program.rawKeys(QStringLiteral("Return"));
     bool smoothed = false;
@@ -355,8 +361,8 @@ TEST(MultimodalEndToEndTest, Program_BrowsedRawVolumeAndCTSeries_OnlyTheSeriesLi
     apptest::waitUntilSettled(program, palette);
     keepFrame(program.grab(palette), "mm_sla_palette.png");
     constexpr int kHeader = 24;
-    ASSERT_TRUE(apptest::clickIn(program, palette, 100, 57 + kHeader));
-    ASSERT_TRUE(apptest::waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 100, 57 + kHeader,
+                                              [&] { return program.grab(palette).height() >= 250; }))
         << "the multimodality palette did not open";
     apptest::waitUntilSettled(program, palette);
     keepFrame(program.grab(palette), "mm_sla_volume_tab.png");

@@ -92,8 +92,8 @@ TEST(SpectralEndToEndTest, AnalyzeAndSave_GeneratedFourFilterSequence_SavedDepth
     ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 129; }, kStepLimitMs));
     waitUntilSettled(program, palette);
     const int closedHeight = program.grab(palette).height();
-    ASSERT_TRUE(clickIn(program, palette, 105, 81));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= closedHeight + 300; }, kStepLimitMs))
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 105, 81,
+                                              [&] { return program.grab(palette).height() >= closedHeight + 300; }))
         << "the spectral palette did not open";
     // The first image of the sequence becomes the active one.
     const QImage inactive = program.grab(window);

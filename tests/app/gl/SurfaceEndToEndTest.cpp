@@ -195,8 +195,8 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
         << "the surface palette did not come up in the tool palette";
     waitUntilSettled(program, palette);
     shot(program, palette, "palette0");
-    ASSERT_TRUE(clickIn(program, palette, 90, 81));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 252; }, kStepLimitMs))
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 90, 81,
+                                              [&] { return program.grab(palette).height() >= 252; }))
         << "the surface palette did not open";
     waitUntilSettled(program, palette);
     shot(program, palette, "palette1");
@@ -286,8 +286,9 @@ TEST(SurfaceEndToEndTest, Program_GenerateSaveRestartLoad_DomeSurfaceStoredAndSh
     ASSERT_NE(secondPalette, 0u);
     ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 129; }, kStepLimitMs));
     waitUntilSettled(program, secondPalette);
-    ASSERT_TRUE(clickIn(program, secondPalette, 90, 81));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(secondPalette).height() >= 252; }, kStepLimitMs));
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, secondPalette, 90, 81,
+                                              [&] { return program.grab(secondPalette).height() >= 252; }))
+        << "the surface palette did not open in the second run";
     waitUntilSettled(program, secondPalette);
     // The name field takes the saved result's name; Load reads it into the 3D view.
     ASSERT_TRUE(clickIn(program, secondPalette, 150, 296));
@@ -369,12 +370,8 @@ TEST(SurfaceEndToEndTest, Program_CTSequenceGenerateAndSave_SurfaceOfThePhantomS
     shot(program, window, "ct_window0");
     // "Surface Topography" opens on its CT page.
     // A click that came while the palette still laid its captions out is lost: it is made again.
-    bool bOpened = false;
-    for (int attempt = 0; attempt < 3 && !bOpened; ++attempt) {
-        ASSERT_TRUE(clickIn(program, palette, 90, 57));
-        bOpened = waitUntil([&] { return program.grab(palette).height() >= 250; }, kRetryLimitMs);
-    }
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 250; }, kStepLimitMs))
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 90, 57,
+                                              [&] { return program.grab(palette).height() >= 250; }))
         << "the surface palette did not open";
     waitUntilSettled(program, palette);
     shot(program, palette, "ct_palette1");

@@ -182,8 +182,8 @@ struct OpenedProgram {
         ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 105; }, kStepLimitMs))
             << "the unmixing palette did not come up in the tool palette";
         waitUntilSettled(program, palette);
-        ASSERT_TRUE(clickIn(program, palette, 119, 81));
-        ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 352; }, kStepLimitMs))
+        ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 119, 81,
+                                                  [&] { return program.grab(palette).height() >= 352; }))
             << "the unmixing palette did not open";
     }
 

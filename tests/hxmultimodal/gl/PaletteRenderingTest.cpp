@@ -331,18 +331,18 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     const int W = editor->getWidth(), H = editor->getHeight();
     // Eight slices of 100·k: the histogram's first peak is bin 0 (air); the empty bins up to the
     // next slice's level 36 are the valley after it. The volume's step stands at the valley's last
-    // bin; the slices' colour scale starts where the valley is crossed, at its first bin on an
-    // editor column right of the air's.
+    // bin; the slices' colour scale starts where the valley is crossed, at its first bin, the
+    // level right above the air's.
     const QVector<double>& h = f.palette->controls()->m_dHistogram;
     ASSERT_GT(h[0], 0.0);
     int end = 1;
     while (h[end + 1] <= h[end])
         ++end;
     EXPECT_EQ(end, 35);
-    int valley = 1;
-    while (std::floor(valley * (W - 1) / 255.0) < 1.0)
-        ++valley;
-    ASSERT_LT(valley, end);
+    int valley = end;
+    while (valley - 1 > 0 && h[valley - 1] == h[end])
+        --valley;
+    EXPECT_EQ(valley, 1);
     // The volume fills the byte range, so a bin is a level; the step's foot stands on the column
     // at or below the valley's last level, so that its top stays at or below the next slice's.
     const double u = std::floor(end * (W - 1) / 255.0);
@@ -385,6 +385,17 @@ TEST(PaletteAutoFit, RampVolume_StepAtTheValleyAfterThePeakAndTheSliceMinimum)
     EXPECT_EQ(f.palette->getAirTissueThreshold(), -1);
     f.palette->m_pAutoFitToolButton->click();
     EXPECT_EQ(pointsOf(editor), fitted);
+
+    // The slices' scale comes from the volume alone: an editor of another width, down to one
+    // pixel, moves the step with its columns and leaves the scale where it was.
+    for (const int nEditorWidth : {560, 1}) {
+        SCOPED_TRACE(nEditorWidth);
+        editor->setFixedWidth(nEditorWidth);
+        QApplication::processEvents();
+        f.palette->m_pAutoFitToolButton->click();
+        EXPECT_EQ(f.palette->controls()->m_nSliceMinIntensity, nSliceMin);
+        EXPECT_EQ(f.palette->m_pSliceMinIntensitySlider->value(), nSliceMin);
+    }
 }
 
 TEST(PaletteAutoFit, AirTissueThreshold_FirstSteepStepOfThePoints)

@@ -6,6 +6,7 @@
 
 #include "process/CHXVolumeProcess.h"
 #include "rendering/CGLVolume.h"
+#include "widgets/CTransferFunction1DWidget.h"
 
 #include "HXCTSeriesGenerator.h"
 
@@ -34,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace volumefixtures;
 
@@ -317,7 +319,9 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSample_StepBelowTheWaterSoThePhantomIsTheTi
 // loaded into a 3D-scene sequence: the auto-fit starts the slices' colour scale just above the
 // air, so that the slice views leave the air out and show the water grey, the carrier a lighter
 // grey and the bone white (a scale starting just below the water showed all three at the top of
-// the table).
+// the table). The scale comes from the volume alone: Auto Fit in a wider palette, and with a
+// transfer-function editor of another width, down to one pixel, gives the same scale and the
+// same slice pictures.
 TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
 {
     struct Case {
@@ -334,6 +338,7 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
         PaletteSequence scene(QStringLiteral("CT1_3DS"), QString(),
                               [](CHXSSequenceDataset& s) { s.set3DSceneOnlySequence(true); });
         CHXVolumeVizPalette palette(nullptr, "palette", false, Qt::WindowFlags());
+        palette.resize(315, 700);
         palette.onSequenceAdded(scene.get());
         palette.onSequenceChanged(scene.get());
         hxacqgen::CTSeriesSpec spec;
@@ -347,9 +352,12 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(int(node->getValueMin()), c.air);
         // The scale starts above the air and nearer to it than to the water.
-        EXPECT_LT(palette.controls()->m_nSliceMinIntensity, (c.air + c.water) / 2);
-        EXPECT_GT(palette.controls()->m_nSliceMinIntensity, c.air);
-        EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), palette.controls()->m_nSliceMinIntensity);
+        const int nSliceMin = palette.controls()->m_nSliceMinIntensity;
+        EXPECT_LT(nSliceMin, (c.air + c.water) / 2);
+        EXPECT_GT(nSliceMin, c.air);
+        EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), nSliceMin);
+        palette.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette, 5000));
 
         scene.window->resize(900, 700);
         scene.window->show();
@@ -362,11 +370,20 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
             C3DScene::slice_view view;
             bool carrier;
         } panes[] = {{C3DScene::CORONAL_VIEW, false}, {C3DScene::SAGITTAL_VIEW, false}, {C3DScene::TRANSAXIAL_VIEW, true}};
-        for (const auto& pane : panes) {
-            SCOPED_TRACE(int(pane.view));
-            C3DSlice* pSlice = scene.window->get3DScene()->get3DSliceView(pane.view);
-            ASSERT_NE(pSlice, nullptr);
-            const QImage image = pSlice->getImage();
+        const auto paneImages = [&] {
+            QApplication::processEvents();
+            std::vector<QImage> images;
+            for (const auto& pane : panes) {
+                C3DSlice* pSlice = scene.window->get3DScene()->get3DSliceView(pane.view);
+                images.push_back(pSlice ? pSlice->getImage() : QImage());
+            }
+            return images;
+        };
+        const std::vector<QImage> fitted = paneImages();
+        for (size_t k = 0; k < fitted.size(); ++k) {
+            SCOPED_TRACE(int(panes[k].view));
+            const QImage& image = fitted[k];
+            ASSERT_FALSE(image.isNull());
             std::map<int, int> greys;
             int nEmpty = 0, nGrey = 0, nLighter = 0, nWhite = 0;
             for (int y = 0; y < image.height(); ++y)
@@ -385,9 +402,30 @@ TEST(PaletteUserRoads, AutoFitOnTheCTSeries_SliceViewsShowWaterGreyAndBoneWhite)
             EXPECT_GT(nGrey, 1000) << "the water is not grey; greys " << strGreys;
             EXPECT_GT(nWhite, 100) << "the bone is not white; greys " << strGreys;
             EXPECT_LT(nWhite, nGrey) << strGreys;
-            if (pane.carrier) {
+            if (panes[k].carrier) {
                 EXPECT_GT(nLighter, 1000) << "the carrier is not a lighter grey; greys " << strGreys;
             }
+        }
+
+        // Auto Fit again in a palette of another width, and with an editor of another width:
+        // the same scale, the same slice pictures.
+        CTransferFunction1DWidget* editor = palette.transferFunctionWidget();
+        const struct {
+            int palette;
+            int editor; ///< 0: the editor's own width
+        } widths[] = {{600, 0}, {600, 560}, {315, 120}, {315, 1}};
+        for (const auto& w : widths) {
+            SCOPED_TRACE("palette " + std::to_string(w.palette) + ", editor " + std::to_string(w.editor));
+            palette.resize(w.palette, 700);
+            if (w.editor > 0)
+                editor->setFixedWidth(w.editor);
+            QApplication::processEvents();
+            palette.m_pAutoFitToolButton->click();
+            EXPECT_EQ(palette.controls()->m_nSliceMinIntensity, nSliceMin);
+            EXPECT_EQ(palette.m_pSliceMinIntensitySpinBox->value(), nSliceMin);
+            const std::vector<QImage> again = paneImages();
+            for (size_t k = 0; k < fitted.size(); ++k)
+                EXPECT_TRUE(again[k] == fitted[k]) << "pane " << int(panes[k].view) << " changed";
         }
     }
 }
