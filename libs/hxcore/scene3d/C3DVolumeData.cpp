@@ -81,6 +81,17 @@ bool C3DVolumeData::loadVolumeNotUpdate3DView(unsigned char* pData, unsigned int
     const unsigned long long nBytes = static_cast<unsigned long long>(nWidth) * nHeight * nDepth;
     if (nBytes / nWidth / nHeight != nDepth || nBytes > SIZE_MAX)
         return false;
+    auto* pBlock = static_cast<unsigned char*>(std::realloc(m_pData, static_cast<size_t>(nBytes)));
+    if (!pBlock) {
+        // A failed realloc leaves the old block as it was: the node keeps the volume it showed,
+        // with its dimensions, so a refused load leaves the scene and the sequence's record in
+        // agreement.
+        const QString strText = QStringLiteral("Very low memory encountered - unable to load volume data.");
+        CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
+        postLogEntry(strText, 3);
+        return false;
+    }
+    m_pData = pBlock;
     if (m_nRawWidth == 0 || m_nRawHeight == 0 || m_nRawDepth == 0) {
         m_nRawWidth = static_cast<int>(nWidth);
         m_nRawHeight = static_cast<int>(nHeight);
@@ -90,18 +101,6 @@ bool C3DVolumeData::loadVolumeNotUpdate3DView(unsigned char* pData, unsigned int
     m_nHeight = static_cast<int>(nHeight);
     m_nDepth = static_cast<int>(nDepth);
     m_aAxis[0] = m_aAxis[1] = m_aAxis[2] = 1;
-
-    auto* pBlock = static_cast<unsigned char*>(std::realloc(m_pData, static_cast<size_t>(nBytes)));
-    if (!pBlock) {
-        // The old block is of no use at the new size: the node holds none afterwards.
-        std::free(m_pData);
-        m_pData = nullptr;
-        const QString strText = QStringLiteral("Very low memory encountered - unable to load volume data.");
-        CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
-        postLogEntry(strText, 3);
-        return false;
-    }
-    m_pData = pBlock;
     std::memcpy(m_pData, pData, static_cast<size_t>(nBytes));
 
     Coord3d oSize;

@@ -54,7 +54,7 @@ public:
     /// Copies the block. \a pExtents, when given, are the physical sizes along x, z and y (in that
     /// order); without them the spacing is 0.1. The box is centred on the origin and stored only
     /// when \a bUpdateBBox is set. False for a null block and when memory runs out (then the
-    /// node holds no block and the user is told).
+    /// node keeps the block and dimensions it had and the user is told).
     bool loadVolumeNotUpdate3DView(unsigned char* pData, unsigned int nWidth, unsigned int nHeight,
                                    unsigned int nDepth, unsigned long nMaximum, unsigned long nMinimum,
                                    float* pExtents, bool bUpdateBBox);
