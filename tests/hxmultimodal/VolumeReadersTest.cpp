@@ -20,6 +20,7 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include "HXCTSeriesGenerator.h"
 
@@ -892,6 +893,82 @@ TEST_F(Readers, LoadImages_OwnExportOfMixedSampleWidths_EverySliceInItsPlaceAndT
                             << "slice " << k << " row " << row << " column " << column;
             EXPECT_EQ(shares, c.shares);
         }();
+    }
+}
+
+TEST_F(Readers, LoadImages_OwnExportSliceThatCannotBeReadAfterTheScan_BlankInItsPlaceAndNamedInTheLog)
+{
+    // Three slices of this system's own export; once the scan is over the middle file is replaced
+    // by text, or by an image of another size, or of 32-bit samples. Its slice stays blank in its
+    // place, the others keep their greys, and a warning of the activity log names the file.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+        const char* says;
+    } cases[] = {
+        {"text", [](const QString& file) {
+             QFile f(file);
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write("not a DICOM file") > 0;
+         }, "cannot be read"},
+        {"another size", [](const QString& file) {
+             CtSlice s = flat(7, "0\\0\\2");
+             s.rows = 10;
+             s.values.assign(size_t(s.rows * s.columns), 7);
+             s.implementationVersion = "HXS3D_2.0";
+             return writeCt(file, s);
+         }, "changed since it was scanned"},
+        {"32-bit samples", [](const QString& file) {
+             CtSlice s = flat(7, "0\\0\\2");
+             s.bits = 32;
+             s.implementationVersion = "HXS3D_2.0";
+             return writeCt(file, s);
+         }, "more than 16 bits"},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (int k = 0; k < 3; ++k) {
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            CtSlice s = flat(1000 + 100 * k, position.constData());
+            s.implementationVersion = "HXS3D_2.0";
+            files << path(QString("later%1_%2.dcm").arg(nCase).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++nCase;
+        bool bChanged = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (bChanged)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("CHXSProgressBar") && w->isVisible() && w->windowTitle() == "Loading DICOM frame data...") {
+                    bChanged = c.change(files[1]);
+                    return;
+                }
+        });
+        watcher.start(0);
+        hxtest::PostedLogEntries log;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        ASSERT_TRUE(bChanged) << "the loading pass was never seen";
+        EXPECT_EQ(reader.m_lstLoadedFiles, files);
+        ASSERT_EQ(reader.m_nHeight, 3u);
+        EXPECT_EQ(reader.m_nMinValue, 1000u + 32768u);
+        EXPECT_EQ(reader.m_nMaxValue, 1200u + 32768u);
+        for (int row : {0, 19})
+            for (int column : {0, 39}) {
+                EXPECT_EQ(axialVoxel(reader, 0, row, column), 0);
+                EXPECT_EQ(axialVoxel(reader, 1, row, column), 0);
+                EXPECT_EQ(axialVoxel(reader, 2, row, column), 255);
+            }
+        QStringList named;
+        for (const auto& entry : log.entries())
+            if (entry.second.contains(files[1]))
+                named << QString::number(entry.first) + " " + entry.second;
+        EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+        EXPECT_TRUE(!named.isEmpty() && named.first().startsWith("2 ") && named.first().contains(c.says))
+            << named.join('\n').toStdString();
     }
 }
 
