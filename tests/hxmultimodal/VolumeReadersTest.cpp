@@ -1360,6 +1360,117 @@ TEST_F(Readers, LoadImages_GeneratedSeriesOfEveryOrientation_PlacedByTheSliceAxi
     EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[2], 40.0f);
 }
 
+TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheirGreysOnBothRoads)
+{
+    // The generated CT series (signed 16-bit samples), one of its files (picture 10) rewritten at
+    // another depth through DCMTK, read on both DICOM roads: as another maker's series, and with
+    // every file marked as this system's own export. Each volume is compared with the one the same
+    // road gives of the series as the generator wrote it.
+    // - 16 bits: the file as written.
+    // - 32 bits, the same stored values: another maker's series puts the slice on the scale of its
+    //   16-bit slices (the same offset, so equal stored values look alike), and the volume is the
+    //   one without it; the own export's reader reads no slice of more than 16 bits, which stays
+    //   blank in its place with a warning that names the file.
+    // - 32 bits, values the 16-bit scale cannot hold: blank in its place, with the warning, on both.
+    // - 8 bits (the stored value / 32): read as 8-bit and quantised over the common range, which its
+    //   values widen downwards; every slice is quantised over that range.
+    enum class Odd { AsWritten, Blank, EightBit };
+    const struct {
+        const char* name;
+        int bits;
+        std::function<qint64(qint64)> value;
+        Odd series; ///< the odd slice in another maker's series
+        Odd own;    ///< the odd slice in the own export's series
+    } rows[] = {
+        {"16 bits", 16, [](qint64 v) { return v; }, Odd::AsWritten, Odd::AsWritten},
+        {"32 bits of the same values", 32, [](qint64 v) { return v; }, Odd::AsWritten, Odd::Blank},
+        {"32 bits beyond the 16-bit scale", 32, [](qint64 v) { return v * 100; }, Odd::Blank, Odd::Blank},
+        {"8 bits", 8, [](qint64 v) { return v / 32; }, Odd::EightBit, Odd::EightBit},
+    };
+    const hxacqgen::CTSeriesSpec spec = subjectSpec();
+    const int nOdd = 10;
+    const QString oddName = QStringLiteral("CT%1.dcm").arg(nOdd + 1, 4, 10, QLatin1Char('0'));
+    int nFolder = 0;
+    for (const bool bOwn : {false, true}) {
+        const auto write = [&](const QString& dir) {
+            if (hxacqgen::writeCTSeries(dir, spec) != hxacqgen::ctPictures(spec).nPictures)
+                return QStringList();
+            const QStringList files = filesOf(dir);
+            for (const QString& file : files)
+                if (bOwn && !markImplementation(file, "HXS3D_2.0"))
+                    return QStringList();
+            return files;
+        };
+        const QStringList plainFiles = write(path(QString("plain%1").arg(nFolder++)));
+        ASSERT_EQ(plainFiles.size(), 40);
+        CVolumeDicom plain(nullptr);
+        ASSERT_TRUE(plain.loadImages(plainFiles, -1, -1, false));
+        ASSERT_EQ(plain.m_nWidth, 40u);
+        ASSERT_EQ(plain.m_nHeight, 40u);
+        ASSERT_EQ(plain.m_nDepth, 20u);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(bOwn ? "own export, " : "another maker's series, ") + row.name);
+            const QString dir = path(QString("odd%1").arg(nFolder++));
+            QStringList files = write(dir);
+            ASSERT_EQ(files.size(), 40);
+            const QString odd = dir + QLatin1Char('/') + oddName;
+            ASSERT_TRUE(rewriteSamples(odd, row.bits, row.value));
+            if (bOwn) {
+                ASSERT_TRUE(markImplementation(odd, "HXS3D_2.0"));
+            }
+            hxtest::PostedLogEntries log;
+            CVolumeDicom reader(nullptr);
+            ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+            EXPECT_EQ(reader.m_lstLoadedFiles, files);
+            ASSERT_EQ(reader.m_nWidth, 40u);
+            ASSERT_EQ(reader.m_nHeight, 40u);
+            ASSERT_EQ(reader.m_nDepth, 20u);
+            const Odd expected = bOwn ? row.own : row.series;
+            QStringList named;
+            for (const auto& entry : log.entries())
+                if (entry.second.contains(odd))
+                    named << QString::number(entry.first) + " " + entry.second;
+            if (expected == Odd::Blank) {
+                EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+                EXPECT_TRUE(!named.isEmpty() && named.first().startsWith("2 ")) << named.join('\n').toStdString();
+            } else {
+                EXPECT_TRUE(named.isEmpty()) << named.join('\n').toStdString();
+            }
+            // The stored values of the generated pictures, as the readers give them (signed,
+            // moved up by half the 16-bit range), and those of the 8-bit picture (moved up by 128).
+            const auto stored16 = [&](int k, int r, int c) { return hxacqgen::pictureValue(spec, k, r, c) + 1024 + 32768; };
+            const auto stored8 = [&](int r, int c) { return (hxacqgen::pictureValue(spec, nOdd, r, c) + 1024) / 32 + 128; };
+            if (expected == Odd::EightBit) {
+                int nLowest = std::numeric_limits<int>::max();
+                for (int r = 0; r < 20; ++r)
+                    for (int c = 0; c < 40; ++c)
+                        nLowest = std::min(nLowest, stored8(r, c));
+                EXPECT_EQ(reader.m_nMinValue, quint64(nLowest));
+                EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
+            } else {
+                EXPECT_EQ(reader.m_nMinValue, plain.m_nMinValue);
+                EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
+            }
+            int nOthers = 0, nOddWrong = 0;
+            for (int k = 0; k < 40; ++k)
+                for (int r = 0; r < 20; ++r)
+                    for (int c = 0; c < 40; ++c) {
+                        const int got = axialVoxel(reader, k, r, c);
+                        int want = axialVoxel(plain, k, r, c);
+                        if (expected == Odd::EightBit)
+                            want = quantizeValue(k == nOdd ? stored8(r, c) : stored16(k, r, c), double(reader.m_nMinValue),
+                                                 double(reader.m_nMaxValue));
+                        else if (k == nOdd && expected == Odd::Blank)
+                            want = 0;
+                        if (got != want)
+                            ++(k == nOdd ? nOddWrong : nOthers);
+                    }
+            EXPECT_EQ(nOthers, 0) << "voxels of the other slices that differ";
+            EXPECT_EQ(nOddWrong, 0) << "voxels of the odd slice that differ";
+        }
+    }
+}
+
 TEST_F(Readers, LoadImages_FeetFirst_LogsTheTurnWithTheDirectionAndAxis)
 {
     QStringList files;
