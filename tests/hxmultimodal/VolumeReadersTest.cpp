@@ -142,6 +142,59 @@ TEST_F(Readers, LoadImages_ShuffledSignedCTSeries_SortsByPositionAndFillsTheRang
     EXPECT_EQ(reader.getDataInfo()["0008, 0060"].strValue, "CT");
 }
 
+TEST_F(Readers, LoadImages_SeriesWithSmallestAndLargestPixelValueTags_RangeMeasuredFromThePixels)
+{
+    // Smallest and Largest Image Pixel Value in every file of another maker's series do not give
+    // the range: signed ones are the file's signed values, while the voxels are the stored values
+    // moved up by half the range, and a pair the writer did not keep up to date would cut the
+    // picture. The range is measured from the pixels the voxels are quantised from.
+    const struct {
+        const char* name;
+        bool isSigned;
+        int smallest, largest; ///< the tags' values
+        int values[3];         ///< of the three slices
+        quint64 min, max;      ///< the range as measured
+    } cases[] = {
+        {"signed tags of a signed series", true, -1024, 3071, {-24, 0, 1000}, 32744, 33768},
+        {"tags of a wider range", false, 0, 4095, {100, 200, 300}, 100, 300},
+        {"tags of a narrower range", false, 150, 250, {100, 200, 300}, 100, 300},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (int k = 0; k < 3; ++k) {
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            CtSlice s = flat(c.values[k], position.constData());
+            s.isSigned = c.isSigned;
+            s.intercept = 0;
+            files << path(QString("tags%1_%2.dcm").arg(nCase).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+            DcmFileFormat dicom;
+            ASSERT_TRUE(dicom.loadFile(QFile::encodeName(files.last()).constData()).good());
+            DcmDataset* ds = dicom.getDataset();
+            ds->loadAllDataIntoMemory();
+            for (const auto& tag : {std::make_pair(DCM_SmallestImagePixelValue, c.smallest),
+                                    std::make_pair(DCM_LargestImagePixelValue, c.largest)}) {
+                DcmElement* e = c.isSigned ? static_cast<DcmElement*>(new DcmSignedShort(DcmTag(tag.first, EVR_SS)))
+                                           : static_cast<DcmElement*>(new DcmUnsignedShort(DcmTag(tag.first, EVR_US)));
+                ASSERT_TRUE((c.isSigned ? e->putSint16(Sint16(tag.second)) : e->putUint16(Uint16(tag.second))).good());
+                ASSERT_TRUE(ds->insert(e, true).good());
+            }
+            ASSERT_TRUE(dicom.saveFile(QFile::encodeName(files.last()).constData(), EXS_LittleEndianExplicit).good());
+        }
+        ++nCase;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        EXPECT_EQ(reader.m_nMinValue, c.min);
+        EXPECT_EQ(reader.m_nMaxValue, c.max);
+        EXPECT_EQ(axialVoxel(reader, 0, 0, 0), 0);
+        EXPECT_EQ(axialVoxel(reader, 2, 0, 0), 255);
+        EXPECT_EQ(axialVoxel(reader, 1, 0, 0), quantizeValue(double(c.values[1] + (c.isSigned ? 32768 : 0)),
+                                                              double(c.min), double(c.max)));
+    }
+}
+
 TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue)
 {
     // Two slices of 7 x 3 pixels (not a multiple of eight), each pixel its own value, signed and
