@@ -135,8 +135,9 @@ void rawVolumeSeeds()
     }
 }
 
-/// One slice of a series as DCMTK writes it, at \a z along the normal of its orientation.
-QByteArray slice(const QString& scratch, int n, double z, int instance)
+/// One slice of a series as DCMTK writes it, at \a z along the normal of its orientation: 12 bits
+/// stored in 16, or with \a nBits 32 the same values in 32-bit samples, each plus \a nAdd.
+QByteArray slice(const QString& scratch, int n, double z, int instance, int nBits = 16, quint32 nAdd = 0)
 {
     DcmFileFormat file;
     DcmDataset* ds = file.getDataset();
@@ -154,14 +155,20 @@ QByteArray slice(const QString& scratch, int n, double z, int instance)
     ds->putAndInsertUint16(DCM_SamplesPerPixel, 1);
     ds->putAndInsertUint16(DCM_Rows, Uint16(n));
     ds->putAndInsertUint16(DCM_Columns, Uint16(n));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 16);
-    ds->putAndInsertUint16(DCM_BitsStored, 12);
-    ds->putAndInsertUint16(DCM_HighBit, 11);
+    ds->putAndInsertUint16(DCM_BitsAllocated, Uint16(nBits));
+    ds->putAndInsertUint16(DCM_BitsStored, Uint16(nBits == 32 ? 32 : 12));
+    ds->putAndInsertUint16(DCM_HighBit, Uint16(nBits == 32 ? 31 : 11));
     ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    std::vector<Uint16> pixels(size_t(n * n));
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = Uint16((i * 37 + size_t(instance) * 101) & 0xFFF);
-    ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
+    std::vector<Uint32> values(size_t(n * n));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = Uint32((i * 37 + size_t(instance) * 101) & 0xFFF) + nAdd;
+    if (nBits == 32) {
+        ds->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(values.data()),
+                                   unsigned(values.size() * 4));
+    } else {
+        std::vector<Uint16> pixels(values.begin(), values.end());
+        ds->putAndInsertUint16Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
+    }
     const QString path = scratch + QStringLiteral("/slice%1.dcm").arg(instance);
     file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit);
     return seeds::readFile(path);
@@ -172,6 +179,10 @@ void dicomSeriesSeeds(const QString& scratch)
     QDir().mkpath(scratch);
     // Out of order on purpose: the reader sorts them.
     seeds::writeJoined("dicomseries", "three-slices", {slice(scratch, 4, 2.0, 3), slice(scratch, 4, 0.0, 1), slice(scratch, 4, 1.0, 2)});
+    // A slice of 32-bit samples among 16-bit ones: on their scale, and beyond it.
+    seeds::writeJoined("dicomseries", "deeper-slice", {slice(scratch, 4, 0.0, 1), slice(scratch, 4, 1.0, 2, 32), slice(scratch, 4, 2.0, 3)});
+    seeds::writeJoined("dicomseries", "deeper-slice-beyond",
+                       {slice(scratch, 4, 0.0, 1), slice(scratch, 4, 1.0, 2, 32, 100000), slice(scratch, 4, 2.0, 3)});
     // The generator's CT series, a small one.
     hxacqgen::CTSeriesSpec spec;
     spec.nSize = 6;

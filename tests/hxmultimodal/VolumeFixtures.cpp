@@ -63,6 +63,30 @@ void PaletteSequence::reset()
     sequence.reset();
 }
 
+namespace {
+
+/// Saves \a file at \a path, explicit little endian, with \a implementationVersion as the
+/// Implementation Version Name of its meta header (null: the one DCMTK writes).
+bool saveDicom(DcmFileFormat& file, const QString& path, const char* implementationVersion)
+{
+    if (!implementationVersion)
+        return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
+    // DCMTK puts its own version name into the meta header on save: the header is completed
+    // first, the name replaced and the save told to leave the header alone.
+    if (file.validateMetaInfo(EXS_LittleEndianExplicit, EWM_updateMeta).bad() ||
+        file.getMetaInfo()->putAndInsertString(DCM_ImplementationVersionName, implementationVersion).bad() ||
+        file.getMetaInfo()
+            ->computeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength)
+            .bad())
+        return false;
+    return file
+        .saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL,
+                  EPD_noChange, 0, 0, EWM_dontUpdateMeta)
+        .good();
+}
+
+} // namespace
+
 bool writeCt(const QString& path, const CtSlice& s)
 {
     DcmFileFormat file;
@@ -127,20 +151,57 @@ bool writeCt(const QString& path, const CtSlice& s)
         if (ds->putAndInsertUint16Array(DCM_PixelData, words.data(), static_cast<unsigned long>(count)).bad())
             return false;
     }
-    if (!s.implementationVersion)
-        return file.saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit).good();
-    // DCMTK puts its own version name into the meta header on save: the header is completed
-    // first, the name replaced and the save told to leave the header alone.
-    if (file.validateMetaInfo(EXS_LittleEndianExplicit, EWM_updateMeta).bad() ||
-        file.getMetaInfo()->putAndInsertString(DCM_ImplementationVersionName, s.implementationVersion).bad() ||
-        file.getMetaInfo()
-            ->computeGroupLengthAndPadding(EGL_recalcGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength)
-            .bad())
+    return saveDicom(file, path, s.implementationVersion);
+}
+
+bool rewriteSamples(const QString& path, int nBits, const std::function<qint64(qint64)>& value)
+{
+    if (nBits != 8 && nBits != 16 && nBits != 32)
         return false;
-    return file
-        .saveFile(QFile::encodeName(path).constData(), EXS_LittleEndianExplicit, EET_ExplicitLength, EGL_recalcGL,
-                  EPD_noChange, 0, 0, EWM_dontUpdateMeta)
-        .good();
+    DcmFileFormat file;
+    if (file.loadFile(QFile::encodeName(path).constData()).bad())
+        return false;
+    DcmDataset* ds = file.getDataset();
+    ds->loadAllDataIntoMemory();
+    Uint16 nAllocated = 0, nRepresentation = 0, nRows = 0, nColumns = 0;
+    const Uint16* pWords = nullptr;
+    unsigned long nCount = 0;
+    if (ds->findAndGetUint16(DCM_BitsAllocated, nAllocated).bad() || nAllocated != 16 ||
+        ds->findAndGetUint16(DCM_Rows, nRows).bad() || ds->findAndGetUint16(DCM_Columns, nColumns).bad() ||
+        ds->findAndGetUint16Array(DCM_PixelData, pWords, &nCount).bad() || !pWords ||
+        nCount < static_cast<unsigned long>(nRows) * nColumns)
+        return false;
+    ds->findAndGetUint16(DCM_PixelRepresentation, nRepresentation);
+    const bool bSigned = nRepresentation == 1;
+    // The new samples in two's complement within their bits allocated, little-endian as the file
+    // keeps them; 8- and 32-bit samples go in as bytes, as writeCt puts its 32-bit ones.
+    const size_t nBytes = size_t(nBits / 8);
+    std::vector<Uint8> bytes(size_t(nCount) * nBytes);
+    std::vector<Uint16> words(nCount);
+    for (unsigned long i = 0; i < nCount; ++i) {
+        const quint64 v = quint64(value(bSigned ? qint64(Sint16(pWords[i])) : qint64(pWords[i])));
+        words[i] = Uint16(v);
+        for (size_t b = 0; b < nBytes; ++b)
+            bytes[i * nBytes + b] = Uint8(v >> (8 * b));
+    }
+    if (ds->findAndDeleteElement(DCM_PixelData).bad() ||
+        ds->putAndInsertUint16(DCM_BitsAllocated, Uint16(nBits)).bad() ||
+        ds->putAndInsertUint16(DCM_BitsStored, Uint16(nBits)).bad() ||
+        ds->putAndInsertUint16(DCM_HighBit, Uint16(nBits - 1)).bad())
+        return false;
+    const OFCondition put = nBits == 16 ? ds->putAndInsertUint16Array(DCM_PixelData, words.data(), nCount)
+                                        : ds->putAndInsertUint8Array(DCM_PixelData, bytes.data(),
+                                                                     static_cast<unsigned long>(bytes.size()));
+    return put.good() && saveDicom(file, path, nullptr);
+}
+
+bool markImplementation(const QString& path, const char* implementationVersion)
+{
+    DcmFileFormat file;
+    if (file.loadFile(QFile::encodeName(path).constData()).bad())
+        return false;
+    file.getDataset()->loadAllDataIntoMemory();
+    return saveDicom(file, path, implementationVersion);
 }
 
 QStringList writeDeepSeries(const QString& folder)

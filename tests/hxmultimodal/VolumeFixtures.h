@@ -65,6 +65,16 @@ struct PaletteSequence {
 /// Writes \a slice as a DICOM file; false on any failure.
 bool writeCt(const QString& path, const CtSlice& slice);
 
+/// Rewrites the 16-bit DICOM file \a path in place: its samples become \a nBits bits allocated
+/// and stored (8, 16 or 32, the high bit the one below), each stored value v (signed when its
+/// Pixel Representation says so) becoming \a value(v); every other element stays. False on any
+/// failure.
+bool rewriteSamples(const QString& path, int nBits, const std::function<qint64(qint64)>& value);
+
+/// Rewrites the DICOM file \a path in place with \a implementationVersion as the Implementation
+/// Version Name of its meta header, as this system's own export marks its files ("HXS3D_2.0").
+bool markImplementation(const QString& path, const char* implementationVersion);
+
 /// Writes \a nSlices coronal CT slices of 20 × 20 one-millimetre pixels, 2 mm apart, as
 /// "ct<k>.dcm" in \a folder: they load as a 20 × 20 × nSlices block whose plane z holds 100·z
 /// (file k lies at z = nSlices − 1 − k). The files, empty when one could not be written.

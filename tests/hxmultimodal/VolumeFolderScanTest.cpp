@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -262,6 +263,40 @@ TEST(VolumeFolderScan, LinkedFolders_ListedUnderTheirLinkAndALinkLoopEnds)
     EXPECT_EQ(scan(through, chosen),
               (QStringList{"start Searching...", "progress " + chosen + " 1/1", "progress " + chosen + "/CTlink 1/1",
                            "row " + chosen + "/CTlink", "progress " + chosen + "/loop 1/1", "end (null)"}));
+
+    // A series reached both as a folder of the tree and through a link inside the tree is listed
+    // once, under the path by which the walk (depth first, sub-folders in name order) reaches it
+    // first: the link's when the link comes first, the folder's own when it does. The other path
+    // is not walked again.
+    const struct {
+        const char* name;
+        const char* folder; ///< the series' own folder, below the root
+        const char* link;   ///< the link to it, below the root
+        const char* listed; ///< the path listed
+    } both[] = {
+        {"the link first", "series", "a/series link", "a/series link"},
+        {"the folder first", "a/series", "b/series link", "a/series"},
+        {"the link beside its folder, first by name", "ser", "SER link", "SER link"},
+    };
+    for (const auto& c : both) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tree;
+        const QString top = tree.path();
+        ASSERT_TRUE(QDir(top).mkpath(c.folder));
+        ASSERT_TRUE(QDir(top).mkpath(QFileInfo(top + '/' + c.link).path()));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(writeCt(top + '/' + c.folder + QString("/s%1.dcm").arg(i), slice(1, 100 * i)));
+        ASSERT_TRUE(QFile::link(top + '/' + c.folder, top + '/' + c.link));
+        Receiver twice;
+        const QStringList events = scan(twice, top);
+        EXPECT_EQ(events.filter(QRegularExpression("^row ")), QStringList{"row " + top + '/' + c.listed})
+            << events.join('\n').toStdString();
+        const QString other = top + '/' + (QLatin1String(c.listed) == QLatin1String(c.folder) ? c.link : c.folder);
+        EXPECT_FALSE(events.contains("progress " + other + " 1/1")) << events.join('\n').toStdString();
+        ASSERT_EQ(twice.rows.size(), 1u);
+        EXPECT_EQ(twice.rows.front()->m_strName, QFileInfo(c.listed).fileName());
+        EXPECT_EQ(twice.rows.front()->m_strSlices, "3");
+    }
 }
 
 TEST(VolumeFolderScan, RawFilesNotListedAndSeriesOrder)

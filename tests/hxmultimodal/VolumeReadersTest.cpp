@@ -20,6 +20,7 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include "HXCTSeriesGenerator.h"
 
@@ -139,6 +140,59 @@ TEST_F(Readers, LoadImages_ShuffledSignedCTSeries_SortsByPositionAndFillsTheRang
     EXPECT_EQ(reader.getManufacturerName(), "Test Maker");
     EXPECT_EQ(reader.getDataInfo()["0028, 0008"].strValue, "4");
     EXPECT_EQ(reader.getDataInfo()["0008, 0060"].strValue, "CT");
+}
+
+TEST_F(Readers, LoadImages_SeriesWithSmallestAndLargestPixelValueTags_RangeMeasuredFromThePixels)
+{
+    // Smallest and Largest Image Pixel Value in every file of another maker's series do not give
+    // the range: signed ones are the file's signed values, while the voxels are the stored values
+    // moved up by half the range, and a pair the writer did not keep up to date would cut the
+    // picture. The range is measured from the pixels the voxels are quantised from.
+    const struct {
+        const char* name;
+        bool isSigned;
+        int smallest, largest; ///< the tags' values
+        int values[3];         ///< of the three slices
+        quint64 min, max;      ///< the range as measured
+    } cases[] = {
+        {"signed tags of a signed series", true, -1024, 3071, {-24, 0, 1000}, 32744, 33768},
+        {"tags of a wider range", false, 0, 4095, {100, 200, 300}, 100, 300},
+        {"tags of a narrower range", false, 150, 250, {100, 200, 300}, 100, 300},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (int k = 0; k < 3; ++k) {
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            CtSlice s = flat(c.values[k], position.constData());
+            s.isSigned = c.isSigned;
+            s.intercept = 0;
+            files << path(QString("tags%1_%2.dcm").arg(nCase).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+            DcmFileFormat dicom;
+            ASSERT_TRUE(dicom.loadFile(QFile::encodeName(files.last()).constData()).good());
+            DcmDataset* ds = dicom.getDataset();
+            ds->loadAllDataIntoMemory();
+            for (const auto& tag : {std::make_pair(DCM_SmallestImagePixelValue, c.smallest),
+                                    std::make_pair(DCM_LargestImagePixelValue, c.largest)}) {
+                DcmElement* e = c.isSigned ? static_cast<DcmElement*>(new DcmSignedShort(DcmTag(tag.first, EVR_SS)))
+                                           : static_cast<DcmElement*>(new DcmUnsignedShort(DcmTag(tag.first, EVR_US)));
+                ASSERT_TRUE((c.isSigned ? e->putSint16(Sint16(tag.second)) : e->putUint16(Uint16(tag.second))).good());
+                ASSERT_TRUE(ds->insert(e, true).good());
+            }
+            ASSERT_TRUE(dicom.saveFile(QFile::encodeName(files.last()).constData(), EXS_LittleEndianExplicit).good());
+        }
+        ++nCase;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        EXPECT_EQ(reader.m_nMinValue, c.min);
+        EXPECT_EQ(reader.m_nMaxValue, c.max);
+        EXPECT_EQ(axialVoxel(reader, 0, 0, 0), 0);
+        EXPECT_EQ(axialVoxel(reader, 2, 0, 0), 255);
+        EXPECT_EQ(axialVoxel(reader, 1, 0, 0), quantizeValue(double(c.values[1] + (c.isSigned ? 32768 : 0)),
+                                                              double(c.min), double(c.max)));
+    }
 }
 
 TEST_F(Readers, LoadImages_EveryPixelDifferent_EachVoxelQuantisedFromItsOwnValue)
@@ -895,6 +949,82 @@ TEST_F(Readers, LoadImages_OwnExportOfMixedSampleWidths_EverySliceInItsPlaceAndT
     }
 }
 
+TEST_F(Readers, LoadImages_OwnExportSliceThatCannotBeReadAfterTheScan_BlankInItsPlaceAndNamedInTheLog)
+{
+    // Three slices of this system's own export; once the scan is over the middle file is replaced
+    // by text, or by an image of another size, or of 32-bit samples. Its slice stays blank in its
+    // place, the others keep their greys, and a warning of the activity log names the file.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> change;
+        const char* says;
+    } cases[] = {
+        {"text", [](const QString& file) {
+             QFile f(file);
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write("not a DICOM file") > 0;
+         }, "cannot be read"},
+        {"another size", [](const QString& file) {
+             CtSlice s = flat(7, "0\\0\\2");
+             s.rows = 10;
+             s.values.assign(size_t(s.rows * s.columns), 7);
+             s.implementationVersion = "HXS3D_2.0";
+             return writeCt(file, s);
+         }, "changed since it was scanned"},
+        {"32-bit samples", [](const QString& file) {
+             CtSlice s = flat(7, "0\\0\\2");
+             s.bits = 32;
+             s.implementationVersion = "HXS3D_2.0";
+             return writeCt(file, s);
+         }, "more than 16 bits"},
+    };
+    int nCase = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList files;
+        for (int k = 0; k < 3; ++k) {
+            const QByteArray position = "0\\0\\" + QByteArray::number(2 * k);
+            CtSlice s = flat(1000 + 100 * k, position.constData());
+            s.implementationVersion = "HXS3D_2.0";
+            files << path(QString("later%1_%2.dcm").arg(nCase).arg(k));
+            ASSERT_TRUE(writeCt(files.last(), s));
+        }
+        ++nCase;
+        bool bChanged = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (bChanged)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("CHXSProgressBar") && w->isVisible() && w->windowTitle() == "Loading DICOM frame data...") {
+                    bChanged = c.change(files[1]);
+                    return;
+                }
+        });
+        watcher.start(0);
+        hxtest::PostedLogEntries log;
+        CVolumeDicom reader(nullptr);
+        ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+        ASSERT_TRUE(bChanged) << "the loading pass was never seen";
+        EXPECT_EQ(reader.m_lstLoadedFiles, files);
+        ASSERT_EQ(reader.m_nHeight, 3u);
+        EXPECT_EQ(reader.m_nMinValue, 1000u + 32768u);
+        EXPECT_EQ(reader.m_nMaxValue, 1200u + 32768u);
+        for (int row : {0, 19})
+            for (int column : {0, 39}) {
+                EXPECT_EQ(axialVoxel(reader, 0, row, column), 0);
+                EXPECT_EQ(axialVoxel(reader, 1, row, column), 0);
+                EXPECT_EQ(axialVoxel(reader, 2, row, column), 255);
+            }
+        QStringList named;
+        for (const auto& entry : log.entries())
+            if (entry.second.contains(files[1]))
+                named << QString::number(entry.first) + " " + entry.second;
+        EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+        EXPECT_TRUE(!named.isEmpty() && named.first().startsWith("2 ") && named.first().contains(c.says))
+            << named.join('\n').toStdString();
+    }
+}
+
 TEST_F(Readers, TiffStack_NonCubic_ImagesStandUprightStackedAlongY)
 {
     // 40 columns, 20 rows, 4 slices; pixel (c, r) of slice k holds 100·k + 10·r + c. The X
@@ -1281,6 +1411,117 @@ TEST_F(Readers, LoadImages_GeneratedSeriesOfEveryOrientation_PlacedByTheSliceAxi
     EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[0], 40.0f);
     EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[1], 20.0f);
     EXPECT_FLOAT_EQ(tiff.m_fVolumeSize[2], 40.0f);
+}
+
+TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheirGreysOnBothRoads)
+{
+    // The generated CT series (signed 16-bit samples), one of its files (picture 10) rewritten at
+    // another depth through DCMTK, read on both DICOM roads: as another maker's series, and with
+    // every file marked as this system's own export. Each volume is compared with the one the same
+    // road gives of the series as the generator wrote it.
+    // - 16 bits: the file as written.
+    // - 32 bits, the same stored values: another maker's series puts the slice on the scale of its
+    //   16-bit slices (the same offset, so equal stored values look alike), and the volume is the
+    //   one without it; the own export's reader reads no slice of more than 16 bits, which stays
+    //   blank in its place with a warning that names the file.
+    // - 32 bits, values the 16-bit scale cannot hold: blank in its place, with the warning, on both.
+    // - 8 bits (the stored value / 32): read as 8-bit and quantised over the common range, which its
+    //   values widen downwards; every slice is quantised over that range.
+    enum class Odd { AsWritten, Blank, EightBit };
+    const struct {
+        const char* name;
+        int bits;
+        std::function<qint64(qint64)> value;
+        Odd series; ///< the odd slice in another maker's series
+        Odd own;    ///< the odd slice in the own export's series
+    } rows[] = {
+        {"16 bits", 16, [](qint64 v) { return v; }, Odd::AsWritten, Odd::AsWritten},
+        {"32 bits of the same values", 32, [](qint64 v) { return v; }, Odd::AsWritten, Odd::Blank},
+        {"32 bits beyond the 16-bit scale", 32, [](qint64 v) { return v * 100; }, Odd::Blank, Odd::Blank},
+        {"8 bits", 8, [](qint64 v) { return v / 32; }, Odd::EightBit, Odd::EightBit},
+    };
+    const hxacqgen::CTSeriesSpec spec = subjectSpec();
+    const int nOdd = 10;
+    const QString oddName = QStringLiteral("CT%1.dcm").arg(nOdd + 1, 4, 10, QLatin1Char('0'));
+    int nFolder = 0;
+    for (const bool bOwn : {false, true}) {
+        const auto write = [&](const QString& dir) {
+            if (hxacqgen::writeCTSeries(dir, spec) != hxacqgen::ctPictures(spec).nPictures)
+                return QStringList();
+            const QStringList files = filesOf(dir);
+            for (const QString& file : files)
+                if (bOwn && !markImplementation(file, "HXS3D_2.0"))
+                    return QStringList();
+            return files;
+        };
+        const QStringList plainFiles = write(path(QString("plain%1").arg(nFolder++)));
+        ASSERT_EQ(plainFiles.size(), 40);
+        CVolumeDicom plain(nullptr);
+        ASSERT_TRUE(plain.loadImages(plainFiles, -1, -1, false));
+        ASSERT_EQ(plain.m_nWidth, 40u);
+        ASSERT_EQ(plain.m_nHeight, 40u);
+        ASSERT_EQ(plain.m_nDepth, 20u);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(bOwn ? "own export, " : "another maker's series, ") + row.name);
+            const QString dir = path(QString("odd%1").arg(nFolder++));
+            QStringList files = write(dir);
+            ASSERT_EQ(files.size(), 40);
+            const QString odd = dir + QLatin1Char('/') + oddName;
+            ASSERT_TRUE(rewriteSamples(odd, row.bits, row.value));
+            if (bOwn) {
+                ASSERT_TRUE(markImplementation(odd, "HXS3D_2.0"));
+            }
+            hxtest::PostedLogEntries log;
+            CVolumeDicom reader(nullptr);
+            ASSERT_TRUE(reader.loadImages(files, -1, -1, false));
+            EXPECT_EQ(reader.m_lstLoadedFiles, files);
+            ASSERT_EQ(reader.m_nWidth, 40u);
+            ASSERT_EQ(reader.m_nHeight, 40u);
+            ASSERT_EQ(reader.m_nDepth, 20u);
+            const Odd expected = bOwn ? row.own : row.series;
+            QStringList named;
+            for (const auto& entry : log.entries())
+                if (entry.second.contains(odd))
+                    named << QString::number(entry.first) + " " + entry.second;
+            if (expected == Odd::Blank) {
+                EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+                EXPECT_TRUE(!named.isEmpty() && named.first().startsWith("2 ")) << named.join('\n').toStdString();
+            } else {
+                EXPECT_TRUE(named.isEmpty()) << named.join('\n').toStdString();
+            }
+            // The stored values of the generated pictures, as the readers give them (signed,
+            // moved up by half the 16-bit range), and those of the 8-bit picture (moved up by 128).
+            const auto stored16 = [&](int k, int r, int c) { return hxacqgen::pictureValue(spec, k, r, c) + 1024 + 32768; };
+            const auto stored8 = [&](int r, int c) { return (hxacqgen::pictureValue(spec, nOdd, r, c) + 1024) / 32 + 128; };
+            if (expected == Odd::EightBit) {
+                int nLowest = std::numeric_limits<int>::max();
+                for (int r = 0; r < 20; ++r)
+                    for (int c = 0; c < 40; ++c)
+                        nLowest = std::min(nLowest, stored8(r, c));
+                EXPECT_EQ(reader.m_nMinValue, quint64(nLowest));
+                EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
+            } else {
+                EXPECT_EQ(reader.m_nMinValue, plain.m_nMinValue);
+                EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
+            }
+            int nOthers = 0, nOddWrong = 0;
+            for (int k = 0; k < 40; ++k)
+                for (int r = 0; r < 20; ++r)
+                    for (int c = 0; c < 40; ++c) {
+                        const int got = axialVoxel(reader, k, r, c);
+                        int want = axialVoxel(plain, k, r, c);
+                        if (expected == Odd::EightBit)
+                            want = quantizeValue(k == nOdd ? stored8(r, c) : stored16(k, r, c), double(reader.m_nMinValue),
+                                                 double(reader.m_nMaxValue));
+                        else if (k == nOdd && expected == Odd::Blank)
+                            want = 0;
+                        if (got != want)
+                            ++(k == nOdd ? nOddWrong : nOthers);
+                    }
+            EXPECT_EQ(nOthers, 0) << "voxels of the other slices that differ";
+            EXPECT_EQ(nOddWrong, 0) << "voxels of the odd slice that differ";
+        }
+    }
 }
 
 TEST_F(Readers, LoadImages_FeetFirst_LogsTheTurnWithTheDirectionAndAxis)

@@ -104,7 +104,62 @@ struct Slice {
     double position = 0;         ///< along the slice direction
     bool hasPosition = false;
     int bytes = 0;               ///< of one sample as the image class gives it
+    /// A slice deeper than 16 bits among narrower ones, written on their scale (see ontoScale).
+    bool rescaled = false;
+    /// Its values do not fit that scale: the slice is written as zeros.
+    bool blank = false;
 };
+
+/// The offset the image class adds to the stored values of \a image: half the range of its bits
+/// stored for signed data (the smallest value becomes 0), 0 for unsigned data.
+qint64 offsetOf(const CHXDcmImage& image)
+{
+    return image.isSigned() ? qint64(1) << (qBound(1, image.getActualDepth(), 32) - 1) : 0;
+}
+
+/// The \a n 32-bit samples at \a in, given with the offset \a nFrom, as samples of type T with
+/// the offset \a nTo into \a out: each stored value keeps its value, and so looks as the same
+/// stored value of a slice of that type does. False when one of them falls outside the type.
+template <typename T>
+bool ontoScale(const quint32* in, size_t n, qint64 nFrom, qint64 nTo, std::vector<T>& out)
+{
+    const qint64 nTop = std::numeric_limits<T>::max();
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const qint64 v = qint64(in[i]) - nFrom + nTo;
+        if (v < 0 || v > nTop)
+            return false;
+        out[i] = T(v);
+    }
+    return true;
+}
+
+/// The samples of \a slice, deeper than 16 bits, on the scale of the series' slices of \a nBytes
+/// bytes (1 or 2), whose offset is \a nOffset: in \a narrow8 or \a narrow16 by \a nBytes. Null,
+/// with a warning that names the file, when the scale cannot hold them; null without one when
+/// its pixels cannot be read (*\a pUnreadable is then set).
+const void* onScaleOfSeries(Slice& slice, int nBytes, qint64 nOffset, std::vector<quint8>& narrow8,
+                            std::vector<quint16>& narrow16, bool* pUnreadable)
+{
+    *pUnreadable = false;
+    const auto* in = static_cast<const quint32*>(slice.image->get_data(1));
+    if (!in) {
+        *pUnreadable = true;
+        return nullptr;
+    }
+    const size_t n = size_t(slice.image->getWidth()) * size_t(slice.image->getHeight());
+    const qint64 nFrom = offsetOf(*slice.image);
+    const bool bFits = nBytes == 1 ? ontoScale(in, n, nFrom, nOffset, narrow8) : ontoScale(in, n, nFrom, nOffset, narrow16);
+    if (!bFits) {
+        postLogEntry(QStringLiteral("DICOM volume: the values of %1 do not fit the scale of the series' %2-bit slices - "
+                                    "its slice is left blank.")
+                         .arg(slice.path)
+                         .arg(8 * nBytes),
+                     2, LogFallback::MessageHandler);
+        return nullptr;
+    }
+    return nBytes == 1 ? static_cast<const void*>(narrow8.data()) : static_cast<const void*>(narrow16.data());
+}
 
 /// For a file the DICOM image class refuses, the text that ends the load; empty when the file is
 /// only skipped (not DICOM, or refused for another reason). A DICOM image without its Columns or
@@ -307,6 +362,10 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
     int nBits = 0, nBytes = 0, nAxis = 2;
     QVector<double> orientation;
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
+    // Slices deeper than 16 bits are measured apart: among narrower slices they are put on those
+    // slices' scale once the scan is over (below), alone they make the volume at their own depth.
+    int nDeepBits = 0;
+    quint64 nDeepMin = std::numeric_limits<quint64>::max(), nDeepMax = 0;
     const int n = files.size();
     for (int i = 0; i < n; ++i) {
         const QString& path = files[i];
@@ -335,14 +394,16 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
             continue;
         }
         // Slices of one series may differ in their bits stored (12 and 16, say) and in the bytes
-        // a sample takes: each is read at its own depth and the block is written from the widest.
+        // a sample takes: each is read at its own depth and the block is written from the widest
+        // of up to 16 bits (deeper slices among them are put on its scale after the scan).
         if (!bFirst && (quint64(image->getHeight()) != m_nRows || quint64(image->getWidth()) != m_nColumns)) {
             logWarning(QStringLiteral("DICOM volume: %1 differs in size from the first image - skipped.").arg(path));
             continue;
         }
         // The range of the values as shown, unless the whole bit range is asked for; the file's
         // pixels go back at once so that a long series does not hold them all.
-        quint64 nSliceMin = nMin, nSliceMax = nMax;
+        const bool bDeep = image->getBytesPerSample() > 2;
+        quint64 nSliceMin = bDeep ? nDeepMin : nMin, nSliceMax = bDeep ? nDeepMax : nMax;
         if (!m_bFullBitRange) {
             try {
                 const void* data = image->get_data(1);
@@ -382,10 +443,14 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
             if (m_bFullBitRange)
                 m_bInverted = showsInverted(*image);
         }
-        nMin = nSliceMin;
-        nMax = nSliceMax;
-        nBits = std::max(nBits, image->getActualDepth());
-        nBytes = std::max(nBytes, image->getBytesPerSample());
+        (bDeep ? nDeepMin : nMin) = nSliceMin;
+        (bDeep ? nDeepMax : nMax) = nSliceMax;
+        if (bDeep) {
+            nDeepBits = std::max(nDeepBits, image->getActualDepth());
+        } else {
+            nBits = std::max(nBits, image->getActualDepth());
+            nBytes = std::max(nBytes, image->getBytesPerSample());
+        }
         Slice slice;
         slice.bytes = image->getBytesPerSample();
         const QVector<double> position = numbers(image->getTagValue("0020", "0032"));
@@ -411,6 +476,41 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         slices.clear();
         progress.close();
         return multiframeDicomDCMTKLoad(strFile, nFirst, nLast);
+    }
+    if (nBytes == 0) {
+        // Every slice is deeper than 16 bits: the volume is made at their depth.
+        nMin = nDeepMin;
+        nMax = nDeepMax;
+        nBits = nDeepBits;
+        nBytes = 4;
+    }
+    // A slice deeper than 16 bits among narrower ones (a 32-bit slice in a 16-bit series, say)
+    // is put on the scale of the widest of them: each stored value keeps its value and their
+    // offset, so that it looks as the same value does in the other slices, and the range is
+    // measured on it there. Measured at its own depth it would stretch the range over billions
+    // and leave the rest of the series black. A slice that scale cannot hold stays blank in its
+    // place.
+    const auto reference = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.bytes == nBytes; });
+    const qint64 nOffset = reference != slices.end() ? offsetOf(*reference->image) : 0;
+    std::vector<quint8> narrow8;
+    std::vector<quint16> narrow16;
+    if (nBytes <= 2) {
+        for (Slice& s : slices) {
+            if (s.bytes <= 2)
+                continue;
+            bool bUnreadable = false;
+            const void* data = onScaleOfSeries(s, nBytes, nOffset, narrow8, narrow16, &bUnreadable);
+            if (bUnreadable) {
+                progress.close();
+                logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(s.path));
+                return false;
+            }
+            s.rescaled = true;
+            s.blank = !data;
+            if (data && !m_bFullBitRange)
+                measure(data, quint64(m_nColumns) * quint64(m_nRows), nBytes, nMin, nMax, nullptr);
+            s.image->releaseFrameBuffers();
+        }
     }
 
     // The slices are ordered by ascending position along the axis they lie across (the plane's
@@ -503,22 +603,43 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
     progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
     // One frame is held at a time: the previous file's buffers go back before the next is read.
     // A slice of narrower samples than the block's is widened; shown inverted, it keeps the
-    // values it shows at its own depth, which its range was measured on.
+    // values it shows at its own depth, which its range was measured on. A deeper slice among
+    // narrower ones is put on their scale again; one that scale cannot hold is written as a
+    // plane that shows 0.
     size_t nHeld = nDepth;
     std::vector<quint16> wide16;
     std::vector<quint32> wide32;
     const size_t nPlane = size_t(m_nColumns) * size_t(m_nRows);
     const quint64 nBlockTop = (quint64(1) << (8 * nBytes)) - 1;
+    std::vector<quint8> blank8;
+    std::vector<quint16> blank16;
+    const auto blank = [&]() -> const void* {
+        if (nBytes == 1) {
+            blank8.assign(nPlane, m_bInverted ? quint8(nBlockTop) : 0);
+            return blank8.data();
+        }
+        blank16.assign(nPlane, m_bInverted ? quint16(nBlockTop) : 0);
+        return blank16.data();
+    };
     auto frame = [&](size_t z) -> const void* {
         if (nHeld < nDepth && nHeld != z)
             slices[nHeld].image->releaseFrameBuffers();
         nHeld = z;
-        const void* data = slices[z].image->get_data(1);
+        Slice& slice = slices[z];
+        if (slice.blank)
+            return blank();
+        bool bUnreadable = false;
+        const void* data = slice.rescaled ? onScaleOfSeries(slice, nBytes, nOffset, narrow8, narrow16, &bUnreadable)
+                                          : slice.image->get_data(1);
+        if (slice.rescaled && !data && !bUnreadable)
+            return blank();
         if (!data) {
-            logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(slices[z].path));
+            logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(slice.path));
             return nullptr;
         }
-        const int nSliceBytes = slices[z].bytes;
+        if (slice.rescaled)
+            return data;
+        const int nSliceBytes = slice.bytes;
         if (nSliceBytes >= nBytes)
             return data;
         const quint64 nShift = m_bInverted ? nBlockTop - ((quint64(1) << (8 * nSliceBytes)) - 1) : 0;

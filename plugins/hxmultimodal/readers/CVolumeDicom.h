@@ -12,7 +12,12 @@
 /// lowest value white) or a negative rescale slope turns the stored values round, each is taken
 /// as its complement within the sample's bits, the range with them. Samples of up to 32 bits are
 /// read; above 16 bits they are quantised one by one and counted into the 65536 counters of the
-/// multi-frame histogram by their top 16 bits.
+/// multi-frame histogram by their top 16 bits. A slice deeper than 16 bits in a series of narrower
+/// slices is put on their scale (each stored value keeps its value and takes their offset, so it
+/// looks as the same value does in them), and one whose values that scale cannot hold stays blank
+/// in its place with a warning that names the file. In a series of the own export a slice the
+/// DICOM layer's reader cannot read (more than 16 bits, or a file changed since the scan) stays
+/// blank in its place with such a warning.
 ///
 /// Series slices are ordered by ascending position up the axis they lie across (+x sagittal, +y
 /// coronal, +z axial; the plane's normal turned that way), whatever the order of the files and

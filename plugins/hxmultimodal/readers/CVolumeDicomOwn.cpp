@@ -29,6 +29,11 @@ void logError(const QString& text)
     postLogEntry(text, 3, LogFallback::MessageHandler);
 }
 
+void logWarning(const QString& text)
+{
+    postLogEntry(text, 2, LogFallback::MessageHandler);
+}
+
 QString shortened(QString path)
 {
     shortenFolderNameForDisplay(path);
@@ -154,26 +159,35 @@ bool CVolumeDicom::dicomHXLoad(const QStringList& files, int nFirst, int nLast)
     progress.setTitle(QStringLiteral("Loading DICOM frame data..."));
     // The slices in the order of the list, each read when it is written: an 8-bit slice of a
     // 16-bit series is widened to 16 bits (the values stay, so it is quantised as it was
-    // measured); a slice whose pixels cannot be read (more than 16 bits a sample, or a file
-    // changed since the scan to another size or a wider sample) is written from zeros and stays
-    // blank.
+    // measured). A slice whose pixels cannot be read (more than 16 bits a sample, a file that
+    // cannot be read any more, or one changed since the scan to another size or a wider sample)
+    // is written from zeros and stays blank in its place, with a warning that names the file: the
+    // load goes on, and the log does not report a whole volume where a file was not read.
     const size_t nPlane = size_t(m_nColumns) * size_t(m_nRows);
     CILImage image;
     std::vector<quint16> wide;
     std::vector<unsigned char> blank;
     auto frame = [&](size_t k) -> const void* {
+        const QString& path = accepted[int(k)];
         CDicomReader reader;
-        if (openOwn(reader, accepted[int(k)]) && reader.getBitsPerPixel() <= 16 && reader.readPixelInfo(&image, 0) &&
-            quint64(image.getWidth()) == m_nColumns && quint64(image.getHeight()) == m_nRows) {
-            const int nSliceBytes = bytesOf(image);
-            if (nSliceBytes == nBytes)
-                return image.get_data();
-            if (nSliceBytes < nBytes) {
-                const auto* in = static_cast<const quint8*>(image.get_data());
-                wide.assign(in, in + nPlane);
-                return wide.data();
-            }
+        QString strWhy;
+        if (!openOwn(reader, path)) {
+            strWhy = QStringLiteral("%1 cannot be read");
+        } else if (reader.getBitsPerPixel() > 16) {
+            strWhy = QStringLiteral("%1 holds samples of more than 16 bits, which this reader does not read");
+        } else if (!reader.readPixelInfo(&image, 0)) {
+            strWhy = QStringLiteral("the pixels of %1 cannot be read");
+        } else if (quint64(image.getWidth()) != m_nColumns || quint64(image.getHeight()) != m_nRows ||
+                   bytesOf(image) > nBytes) {
+            strWhy = QStringLiteral("%1 changed since it was scanned");
+        } else if (bytesOf(image) == nBytes) {
+            return image.get_data();
+        } else {
+            const auto* in = static_cast<const quint8*>(image.get_data());
+            wide.assign(in, in + nPlane);
+            return wide.data();
         }
+        logWarning(QStringLiteral("DICOM volume: %1 - its slice is left blank.").arg(strWhy.arg(path)));
         blank.assign(nPlane * size_t(nBytes), 0);
         return blank.data();
     };

@@ -4,6 +4,8 @@
 
 #include "VolumeFixtures.h"
 
+#include "HXCTSeriesGenerator.h"
+
 #include "readers/VolumeQuantize.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
@@ -13,6 +15,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +29,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace volumefixtures;
 
@@ -45,9 +50,78 @@ int rowNamed(QTreeView* list, const QString& strName)
     return -1;
 }
 
+/// The plug-in module loaded from the plug-in folder with its palette made, as the program loads
+/// it, and a sequence of its own as the active window; `open` shows the import dialog of the
+/// plug-in's menu item on a folder, `loadRow` chooses a row and clicks Load.
+class ImportDialogLoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_loader.load()) << m_loader.errorString().toStdString();
+        m_plugin = qobject_cast<CHXToolPalettePluginBase*>(m_loader.instance());
+        ASSERT_NE(m_plugin, nullptr);
+        ASSERT_NE(m_plugin->getPalette(), nullptr);
+        m_sequence = std::make_unique<PaletteSequence>(QStringLiteral("CT20250303_SEQ"), m_folder.path() + QLatin1Char('/'));
+        ASSERT_NE(m_sequence->window, nullptr);
+        CHXSChildWindow::setActiveChildWnd(m_sequence->window);
+    }
+    void TearDown() override
+    {
+        CHXSChildWindow::setActiveChildWnd(nullptr);
+        if (m_dialog)
+            m_dialog->close();
+        m_sequence.reset();
+        // The plug-in goes before the application does, whatever the outcome.
+        delete m_loader.instance();
+    }
+    /// Opens the import dialog on \a strFolder and waits until its scan listed \a nRows rows.
+    void open(const QString& strFolder, int nRows)
+    {
+        CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return strFolder; });
+        m_plugin->executePlugin();
+        CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "Multi Modality Browser")
+                m_dialog = w;
+        ASSERT_NE(m_dialog, nullptr);
+        m_list = m_dialog->findChild<QTreeView*>("m_pCompatibleDataList");
+        m_load = m_dialog->findChild<QPushButton*>("m_LoadVolume");
+        ASSERT_NE(m_list, nullptr);
+        ASSERT_NE(m_load, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        while ((!m_list->model() || m_list->model()->rowCount() < nRows) && timer.elapsed() < 20000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(m_list->model()->rowCount(), nRows);
+    }
+    /// Chooses the row named \a strRow and clicks Load.
+    void loadRow(const QString& strRow)
+    {
+        const int nRow = rowNamed(m_list, strRow);
+        ASSERT_GE(nRow, 0);
+        const QRect rect = m_list->visualRect(m_list->model()->index(nRow, 0));
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        ASSERT_TRUE(m_load->isEnabled());
+        m_load->click();
+    }
+    /// The sequence's volume node; null when none was loaded.
+    C3DVolumeData* node() const
+    {
+        return qobject_cast<C3DVolumeData*>(m_sequence->get()->get3DSGManager()->getNode(QStringLiteral("GLVolume")));
+    }
+
+    QPluginLoader m_loader{modulePath()};
+    CHXToolPalettePluginBase* m_plugin = nullptr;
+    QTemporaryDir m_folder;
+    std::unique_ptr<PaletteSequence> m_sequence;
+    QWidget* m_dialog = nullptr;
+    QTreeView* m_list = nullptr;
+    QPushButton* m_load = nullptr;
+};
+
 } // namespace
 
-TEST(ImportDialogLoad, ThirtyTwoBitSeriesAndMultiFrameFile_LoadIntoTheActiveSequencesView)
+TEST_F(ImportDialogLoad, ThirtyTwoBitSeriesAndMultiFrameFile_LoadIntoTheActiveSequencesView)
 {
     // A series of three files and a multi-frame file of 20 frames, both of 32-bit samples far
     // above the 16-bit range.
@@ -57,41 +131,8 @@ TEST(ImportDialogLoad, ThirtyTwoBitSeriesAndMultiFrameFile_LoadIntoTheActiveSequ
     ASSERT_EQ(writeDeepSeries(data.filePath("series32")).size(), 3);
     const CtSlice frames = tissueFrames(1000, 32);
     ASSERT_TRUE(writeCt(data.filePath("frames32/volume.dcm"), frames));
-
-    QPluginLoader loader(modulePath());
-    ASSERT_TRUE(loader.load()) << loader.errorString().toStdString();
-    auto* plugin = qobject_cast<CHXToolPalettePluginBase*>(loader.instance());
-    ASSERT_NE(plugin, nullptr);
-    // The plug-in goes before the application does, whatever the outcome.
-    struct Unload {
-        QPluginLoader& loader;
-        ~Unload() { delete loader.instance(); }
-    } unload{loader};
-    // As the program does when it loads the plug-in: the palette first.
-    ASSERT_NE(plugin->getPalette(), nullptr);
-    QTemporaryDir folder;
-    PaletteSequence sequence(QStringLiteral("CT20250303_SEQ"), folder.path() + QLatin1Char('/'));
-    ASSERT_NE(sequence.window, nullptr);
-    CHXSChildWindow::setActiveChildWnd(sequence.window);
     BoxAnswerer answers;
-
-    CHXSFileDialog::setExistingDirectoryAnswer([&](const QString&) { return data.path(); });
-    plugin->executePlugin();
-    CHXSFileDialog::setExistingDirectoryAnswer(nullptr);
-    QWidget* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "Multi Modality Browser")
-            dialog = w;
-    ASSERT_NE(dialog, nullptr);
-    auto* list = dialog->findChild<QTreeView*>("m_pCompatibleDataList");
-    auto* load = dialog->findChild<QPushButton*>("m_LoadVolume");
-    ASSERT_NE(list, nullptr);
-    ASSERT_NE(load, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    while ((!list->model() || list->model()->rowCount() < 2) && timer.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(list->model()->rowCount(), 2);
+    open(data.path(), 2);
 
     const struct {
         const char* row;
@@ -107,14 +148,9 @@ TEST(ImportDialogLoad, ThirtyTwoBitSeriesAndMultiFrameFile_LoadIntoTheActiveSequ
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        const int nRow = rowNamed(list, QLatin1String(c.row));
-        ASSERT_GE(nRow, 0);
-        const QRect rect = list->visualRect(list->model()->index(nRow, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-        ASSERT_TRUE(load->isEnabled());
         MessageCapture messages;
-        load->click();
-        auto* node = qobject_cast<C3DVolumeData*>(sequence.get()->get3DSGManager()->getNode(QStringLiteral("GLVolume")));
+        loadRow(QLatin1String(c.row));
+        C3DVolumeData* node = this->node();
         ASSERT_NE(node, nullptr) << messages.all().toStdString();
         EXPECT_EQ(node->getWidth(), c.width);
         EXPECT_EQ(node->getHeight(), c.height);
@@ -130,6 +166,91 @@ TEST(ImportDialogLoad, ThirtyTwoBitSeriesAndMultiFrameFile_LoadIntoTheActiveSequ
         EXPECT_EQ(*std::max_element(voxels, voxels + n),
                   quantizeValue(c.largest, double(node->getValueMin()), double(node->getValueMax())));
     }
-    CHXSChildWindow::setActiveChildWnd(nullptr);
-    dialog->close();
+}
+
+TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepTheirGreysOnBothRoads)
+{
+    // The generated CT series, and the same with one file (CT0011.dcm, the slice at y = 10) of
+    // 32-bit samples holding the same values, each as another maker's series and with every file
+    // marked as this system's own export, browsed and loaded with the dialog. The volume of the
+    // series with the deeper slice is the one without it on the first road; on the own export's
+    // road, which reads no slice of more than 16 bits, that slice is blank, the others are as
+    // without it, and the log names the file in a warning before it reports the load.
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 40;
+    spec.nSlices = 20;
+    spec.dPixel = 1.0;
+    spec.dSpacing = 1.0;
+    QTemporaryDir data;
+    for (const char* name : {"CT1", "CT1deep", "OWN1", "OWN1deep"}) {
+        const QString dir = data.filePath(QLatin1String(name));
+        ASSERT_EQ(hxacqgen::writeCTSeries(dir, spec), hxacqgen::ctPictures(spec).nPictures);
+        const QString odd = dir + QStringLiteral("/CT0011.dcm");
+        if (QByteArray(name).endsWith("deep")) {
+            ASSERT_TRUE(rewriteSamples(odd, 32, [](qint64 v) { return v; }));
+        }
+        if (QByteArray(name).startsWith("OWN")) {
+            for (const QString& file : QDir(dir).entryList(QDir::Files))
+                ASSERT_TRUE(markImplementation(dir + QLatin1Char('/') + file, "HXS3D_2.0"));
+        }
+    }
+    hxtest::PostedLogEntries log;
+    BoxAnswerer answers;
+    open(data.path(), 4);
+
+    std::map<QString, std::vector<unsigned char>> voxels;
+    for (const char* name : {"CT1", "CT1deep", "OWN1", "OWN1deep"}) {
+        SCOPED_TRACE(name);
+        log.clear();
+        loadRow(QLatin1String(name));
+        C3DVolumeData* node = this->node();
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->getWidth(), 40);
+        ASSERT_EQ(node->getHeight(), 40);
+        ASSERT_EQ(node->getDepth(), 20);
+        voxels[QLatin1String(name)].assign(node->getVolumeData(), node->getVolumeData() + 40 * 40 * 20);
+        const QString odd = data.filePath(QLatin1String(name)) + QStringLiteral("/CT0011.dcm");
+        QStringList texts;
+        int nWarning = -1, nLoaded = -1;
+        for (const auto& entry : log.entries()) {
+            texts << entry.second;
+            if (entry.first == 2 && entry.second.contains(odd) && nWarning < 0)
+                nWarning = texts.size() - 1;
+            if (entry.second.startsWith("Volume data loaded: 40 x 40 x 20 voxels from 40 file(s)."))
+                nLoaded = texts.size() - 1;
+        }
+        EXPECT_GE(nLoaded, 0) << texts.join('\n').toStdString();
+        if (QLatin1String(name) == QLatin1String("OWN1deep")) {
+            EXPECT_GE(nWarning, 0) << texts.join('\n').toStdString();
+            EXPECT_LT(nWarning, nLoaded) << texts.join('\n').toStdString();
+        } else {
+            EXPECT_LT(nWarning, 0) << texts.join('\n').toStdString();
+        }
+    }
+    // Axial slices stand along y: slice k is the plane y = k of the block.
+    const auto differing = [&](const char* a, const char* b, bool bOddSlice) {
+        int n = 0;
+        for (int z = 0; z < 20; ++z)
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const size_t i = size_t(x + 40 * y + 1600 * z);
+                    if ((y == 10) == bOddSlice)
+                        n += voxels[QLatin1String(a)][i] != voxels[QLatin1String(b)][i];
+                }
+        return n;
+    };
+    EXPECT_EQ(differing("CT1deep", "CT1", false), 0);
+    EXPECT_EQ(differing("CT1deep", "CT1", true), 0);
+    EXPECT_EQ(differing("OWN1deep", "OWN1", false), 0);
+    const std::vector<unsigned char>& own = voxels[QStringLiteral("OWN1deep")];
+    int nLit = 0;
+    for (int z = 0; z < 20; ++z)
+        for (int x = 0; x < 40; ++x)
+            nLit += own[size_t(x + 40 * 10 + 1600 * z)] != 0;
+    EXPECT_EQ(nLit, 0) << "voxels of the blank slice that are not 0";
+    // The series' slices show the subject: bone white, air black.
+    EXPECT_EQ(*std::max_element(voxels["CT1"].begin(), voxels["CT1"].end()), 255);
+    EXPECT_EQ(*std::min_element(voxels["CT1"].begin(), voxels["CT1"].end()), 0);
+    for (const QString& text : answers.texts)
+        EXPECT_TRUE(text.startsWith("Save 3D Multi-Modality result for sequence")) << text.toStdString();
 }
