@@ -3,7 +3,7 @@
 /// in the target's place in one step when it is complete.
 ///
 /// Writers whose library writes to a path of its own (TIFF, DICOM, movies, meshes, volumes) use it
-/// as the conventions ask for every rewritten file: an existing target the user may not write is
+/// for the steps every rewritten file goes through: an existing target the user may not write is
 /// refused before anything is written, as an open for writing would refuse it; the bytes go into
 /// a fresh file of a unique name in the target's folder (never a fixed name a user's own file may
 /// carry); the finished file takes the target's mode (0644 for a new one) and is renamed over the
