@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QFile>
 
 #include <cmath>
+#include <limits>
 
 using namespace HXAnimationRules;
 
@@ -416,5 +418,121 @@ TEST(AnimationRules, KeyFrameFile_BrokenOrForeign_RefusedAndNothingRead)
         EXPECT_FALSE(why.isEmpty()) << c.what;
         ASSERT_EQ(keys.size(), 1) << c.what;
         EXPECT_EQ(keys[0].m_dTimeStamp, 7.0) << c.what;
+    }
+}
+
+// A time stamp is a position on the time scale, 0 to its maximum. A key-frame file whose stamp is
+// not finite or lies outside the scale is refused in either layout, with nothing read, so that no
+// frame count derived from it can overflow; the scale's ends and a stamp that is no number (read
+// as 0) are taken.
+TEST(AnimationRules, KeyFrameFile_TimeStampOffTheScale_Refused)
+{
+    const struct {
+        const char* stamp;
+        bool ok;
+        double read;
+    } rows[] = {
+        {"nan", false, 0},   {"inf", false, 0},    {"-inf", false, 0},  {"1e400", false, 0}, {"-1", false, 0},
+        {"-0.001", false, 0}, {"100.5", false, 0}, {"4.4e114", false, 0}, {"100", true, 100}, {"0", true, 0},
+        {"37.25", true, 37.25}, {"abc", true, 0},
+    };
+    const struct {
+        const char* what;
+        QByteArray doctype;
+    } layouts[] = {{"current", "HX42.KeyFrameAnimation.Data"}, {"earlier", "HX3D.KeyFrameAnimation.Data"}};
+    for (const auto& layout : layouts) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(layout.what) + " " + row.stamp);
+            const QByteArray text = "<!DOCTYPE " + layout.doctype + "><KeyFrameAnimation><KeyFrame time_stamp=\"0\"/>"
+                                    + "<KeyFrame time_stamp=\"" + row.stamp + "\"/></KeyFrameAnimation>";
+            QList<SSpKeyFrameAttributes> keys{key(7)};
+            QString why;
+            ASSERT_EQ(readKeyFrameFile(text, SSpKeyFrameAttributes(), &keys, &why), row.ok) << why.toStdString();
+            if (row.ok) {
+                ASSERT_EQ(keys.size(), 2);
+                EXPECT_EQ(keys[1].m_dTimeStamp, row.read);
+            } else {
+                EXPECT_TRUE(why.contains(QStringLiteral("time stamp"))) << why.toStdString();
+                ASSERT_EQ(keys.size(), 1);
+                EXPECT_EQ(keys[0].m_dTimeStamp, 7.0);
+            }
+        }
+    }
+}
+
+// The fuzzer's input with a key frame at 8.9e114 percent, whose frame count from the first key
+// frame lies past every int: refused, nothing read.
+TEST(AnimationRules, KeyFrameFile_FuzzInputStampPastEveryInt_Refused)
+{
+    QFile input(QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/keyframes/time-stamp-past-every-int.xkf"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    QList<SSpKeyFrameAttributes> keys{key(7)};
+    QString why;
+    EXPECT_FALSE(readKeyFrameFile(input.readAll(), SSpKeyFrameAttributes(), &keys, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("time stamp"))) << why.toStdString();
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_EQ(keys[0].m_dTimeStamp, 7.0);
+}
+
+// The fuzzer's input with a photon-density threshold of 2.2e92, which single precision cannot
+// hold: it reads as 0, as a number that is not finite does, and the frames between the key frames
+// keep the threshold at the start of the image's range.
+TEST(AnimationRules, KeyFrameFile_FuzzInputThresholdPastSinglePrecision_ReadAsZero)
+{
+    QFile input(QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/keyframes/pd-map-threshold-past-single-precision.xkf"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    QList<SSpKeyFrameAttributes> keys;
+    QString why;
+    ASSERT_TRUE(readKeyFrameFile(input.readAll(), SSpKeyFrameAttributes(), &keys, &why)) << why.toStdString();
+    ASSERT_EQ(keys.size(), 5);
+    EXPECT_EQ(keys[0].m_s3DControls.m_sPDMapData.m_fValue, 0.0f);
+    const QList<SSpKeyFrameAttributes> frames = generateFrames(keys, 50, kTimeScaleMax, 0.0, 100.0);
+    ASSERT_FALSE(frames.isEmpty());
+    for (const SSpKeyFrameAttributes& f : frames) {
+        EXPECT_EQ(f.m_s3DControls.m_sPDMapData.m_nSliderValue, 0);
+        EXPECT_EQ(f.m_s3DControls.m_sPDMapData.m_fValue, 0.0f);
+    }
+
+    // In either layout a short number beyond single precision reads as 0, one within it as itself.
+    const struct {
+        const char* text;
+        float read;
+    } rows[] = {{"3.4e38", 3.4e38f}, {"-3.4e38", -3.4e38f}, {"3.5e38", 0.0f}, {"-1e300", 0.0f}, {"12.5", 12.5f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QByteArray text = QByteArray("<KeyFrameAnimation><KeyFrame time_stamp=\"0\" pd_map_spinbox=\"") + row.text
+                                + "\" pd_map_spinbox_max=\"" + row.text + "\"/></KeyFrameAnimation>";
+        ASSERT_TRUE(readKeyFrameFile(text, SSpKeyFrameAttributes(), &keys));
+        EXPECT_EQ(keys[0].m_s3DControls.m_sPDMapData.m_fValue, row.read);
+        EXPECT_EQ(keys[0].m_s3DControls.m_sPDMapData.m_fMax, row.read);
+    }
+}
+
+// Frames between key frames whose values a file may hold but no dialog makes: colour spans at the
+// ends of the int range, which single precision rounds past them, and a photon-density threshold
+// far beyond the image's range. Each frame's values stay at the nearest end of the int range,
+// with their sign, where a plain conversion is undefined.
+TEST(AnimationRules, GenerateFrames_ValuesPastTheIntRange_StopAtTheNearestEnd)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    SSpKeyFrameAttributes a = key(0), b = key(100);
+    for (SSpKeyFrameAttributes* k : {&a, &b}) {
+        S3DToolsPDMapData& m = k->m_s3DControls.m_sPDMapData;
+        m.m_nSpanLower = kMax;
+        m.m_nSpanUpper = kMin;
+        m.m_fValue = 3e38f;
+        m.m_fMin = 0.0f;
+        m.m_fMax = 1.0f;
+    }
+    const QList<SSpKeyFrameAttributes> frames = generateFrames({a, b}, 10, kTimeScaleMax, 0.0, 1e-3);
+    ASSERT_GE(frames.size(), 10);
+    for (const SSpKeyFrameAttributes& f : frames) {
+        const S3DToolsPDMapData& m = f.m_s3DControls.m_sPDMapData;
+        EXPECT_EQ(m.m_nSpanLower, kMax);
+        EXPECT_EQ(m.m_nSpanUpper, kMin);
+        EXPECT_EQ(m.m_nSliderValue, kMax);
+        EXPECT_TRUE(std::isfinite(m.m_fValue));
+        EXPECT_GT(m.m_fValue, 1e7f);
     }
 }

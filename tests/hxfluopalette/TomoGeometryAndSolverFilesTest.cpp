@@ -225,22 +225,32 @@ TEST(TomoSolverTable, NoPlugin_NoDefaultAndWarning)
 
 // The surface mesh of a result written where a file of its name is already: a read-only one (mode
 // 0444, which counts also for root) is not replaced and stays byte for byte with its mode; a
-// writable one is replaced by the mesh, which keeps its mode. Nothing is left beside it.
+// writable one is replaced by the mesh, which keeps its mode. The user's own file named after the
+// target with ".part" stays as it was, and nothing else is left beside them.
 TEST(TomoResultFiles, SurfaceMeshOverAnEarlierFile_ReadOnlyKeptWritableKeepsItsMode)
 {
     const float afVertices[] = {0.5f, -1.25f, 2.0f, 3.75f, -1.25f, 2.0f, 0.5f, 2.5f, 2.0f, 0.5f, -1.25f, 6.5f};
     const unsigned int anTriangles[] = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
     C3DMesh mesh(QStringLiteral("Surface"));
     ASSERT_TRUE(mesh.loadData(afVertices, 4, anTriangles, 4, DiffColor{1.0f, 0.0f, 0.0f}));
-    for (const int nMode : {0444, 0600, 0664}) {
+    // Mode 0: no earlier file; the new one gets 0644.
+    for (const int nMode : {0, 0444, 0600, 0664}) {
         SCOPED_TRACE(nMode);
         QTemporaryDir dir;
         const QString strFile = dir.filePath(QStringLiteral("qtom-surfacemesh.xmh"));
-        hxtest::writeFile(strFile, "earlier mesh");
-        ASSERT_TRUE(hxtest::setFileMode(strFile, nMode));
+        if (nMode != 0) {
+            hxtest::writeFile(strFile, "earlier mesh");
+            ASSERT_TRUE(hxtest::setFileMode(strFile, nMode));
+        }
+        const QString strOwn = strFile + QStringLiteral(".part");
+        hxtest::writeFile(strOwn, "the user's own notes");
+        ASSERT_TRUE(hxtest::setFileMode(strOwn, 0640));
         EXPECT_EQ(exportTomoSurfaceMesh(&mesh, strFile), nMode != 0444);
-        EXPECT_EQ(hxtest::fileMode(strFile), nMode);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("qtom-surfacemesh.xmh")});
+        EXPECT_EQ(hxtest::fileMode(strFile), nMode != 0 ? nMode : 0644);
+        EXPECT_EQ(hxtest::readFile(strOwn), QByteArray("the user's own notes"));
+        EXPECT_EQ(hxtest::fileMode(strOwn), 0640);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{QStringLiteral("qtom-surfacemesh.xmh"), QStringLiteral("qtom-surfacemesh.xmh.part")}));
         if (nMode == 0444) {
             EXPECT_EQ(hxtest::readFile(strFile), QByteArray("earlier mesh"));
         } else {

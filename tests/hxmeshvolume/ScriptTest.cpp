@@ -218,11 +218,31 @@ TEST(ScriptKernel, ThreadRun_DownSampleMaskAndFailures)
     EXPECT_EQ(kernel.m_oVolume.at(3, 3, 1), 66);      // raw grey value at (6, 6, 2), above t
     EXPECT_EQ(scene.node->getWidth(), 16); // the thread run leaves the node as it was
 
-    // A failing line, an unknown name and a wrong binning end the run as failed.
-    for (const QStringList& script : {QStringList{"erode:W4,disk"}, QStringList{"erode :W3,disk"},
-                                      QStringList{"threshold:>,50", "downsample:x2,Y2,Z2"}}) {
-        kernel.setScript(script);
-        EXPECT_FALSE(kernel.onClickRun()) << script.join('|').toStdString();
+    // A line whose operation refuses its parameter text, between two good lines, is reported and
+    // changes nothing: the run goes on and gives what the two good lines give alone. A refused
+    // down-sampling is not applied to the result either. A name that no operation carries still
+    // ends the run as failed.
+    const std::vector<unsigned char> good = bytes(kernel.m_oVolume);
+    const struct {
+        const char* bad;
+        bool ok;
+    } rows[] = {{"erode:W4,disk", true},       {"erode:W3", true},        {"threshold:>,abc", true},
+                {"downsample:x2,Y2,Z2", true}, {"invert:x", true},        {"erode :W3,disk", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bad);
+        hxtest::PostedLogEntries log;
+        const QString bad = QString::fromLatin1(row.bad);
+        kernel.setScript({"threshold:>,50", bad, "downsample:X2,Y2,Z2"});
+        ASSERT_EQ(kernel.onClickRun(), row.ok);
+        EXPECT_TRUE(log.contains(QStringLiteral("Volume Operations: %1 execution failed").arg(bad), 3));
+        if (!row.ok)
+            continue;
+        EXPECT_EQ(kernel.m_oVolume.nx, 8u);
+        EXPECT_EQ(kernel.m_oVolume.nz, 4u);
+        EXPECT_TRUE(kernel.m_bVolumeResampled);
+        EXPECT_DOUBLE_EQ(kernel.m_dVoxelSize[0], 2.0);
+        EXPECT_EQ(bytes(kernel.m_oVolume), good);
+        EXPECT_FALSE(log.contains(QStringLiteral("Volume processing failed!"), 3));
     }
 
     // An empty script reloads the raw volume and keeps it where it is set.
@@ -411,6 +431,44 @@ TEST(ScriptWidget, RowsClicksRunSaveLoadAndReset)
     EXPECT_TRUE(gui.script().isEmpty());
     EXPECT_EQ(gui.m_pScriptList->count(), 0);
     EXPECT_FALSE(gui.getVolumeDataCopy());
+}
+
+// A script run of the widget with a line whose operation refuses its parameter text: the line is
+// reported and kept in the list, and the lines around it take effect as they do without it.
+TEST(ScriptWidget, RunWithARefusedLine_TheOtherLinesTakeEffect)
+{
+    QTemporaryDir folder;
+    VTNT::volume<unsigned char> raw(8, 8, 8);
+    for (uint64_t z = 2; z < 6; ++z)
+        for (uint64_t y = 2; y < 6; ++y)
+            for (uint64_t x = 2; x < 6; ++x)
+                raw.at(x, y, z) = 100;
+    VolumeScene scene(raw, folder.path());
+    QWidget palette;
+    ScriptManagerGUI gui(&palette);
+    gui.m_pSequenceDataset = &scene.sequence;
+    const auto shown = [&] {
+        return std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size());
+    };
+    gui.setScript({"threshold:>,50", "erode:W3,disk"});
+    ASSERT_TRUE(gui.onClickRun());
+    const std::vector<unsigned char> good = shown();
+    ASSERT_EQ(good[3 + 8 * (3 + 8 * 3)], 255);
+    ASSERT_EQ(good[2 + 8 * (2 + 8 * 2)], 0);
+
+    for (const char* bad : {"erode:W4,disk", "threshold:>,abc", "invert:x"}) {
+        SCOPED_TRACE(bad);
+        gui.onClickReset();
+        ASSERT_NE(shown(), good);
+        hxtest::PostedLogEntries log;
+        gui.setScript({"threshold:>,50", QString::fromLatin1(bad), "erode:W3,disk"});
+        EXPECT_TRUE(gui.onClickRun());
+        EXPECT_TRUE(log.contains(QStringLiteral("Volume Operations: %1 execution failed").arg(QString::fromLatin1(bad)), 3));
+        EXPECT_EQ(shown(), good);
+        ASSERT_EQ(gui.m_pScriptList->count(), 3);
+        EXPECT_EQ(gui.m_pScriptList->item(1)->text(), QString::fromLatin1(bad));
+        EXPECT_EQ(gui.script().size(), 3);
+    }
 }
 
 // Run and Reset read the stored voxels again. When that file is gone or cut short the node keeps

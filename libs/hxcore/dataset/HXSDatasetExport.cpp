@@ -6,6 +6,7 @@
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxcore/dataset/HXSImageList.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxformats/common/FileBeside.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
@@ -18,8 +19,6 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QTemporaryDir>
-
-#include <cstdio>
 
 #include <memory>
 
@@ -148,9 +147,7 @@ ESTATUS CHXSDataset::exportDICOM(QString strFolder)
         eStatus = oWritten.updateAnalyzeClickInfo(&m_oClickInfo, &oRecords);
     }
     // The exported file has the mode of the one it replaces (0644 when there was none).
-    if (eStatus == HXS_NO_PROBLEM
-        && (!hxformats::takeTargetMode(strWork, strTarget)
-            || std::rename(QFile::encodeName(strWork).constData(), QFile::encodeName(strTarget).constData()) != 0))
+    if (eStatus == HXS_NO_PROBLEM && !hxformats::replaceTarget(strWork, strTarget))
         eStatus = HXS_WRITE_FAILED;
     if (eStatus != HXS_NO_PROBLEM && m_eDatasetType == HXS_DATASET_DICOM) {
         // A kinetic copy that failed or was cancelled leaves no folder made for it: the folder

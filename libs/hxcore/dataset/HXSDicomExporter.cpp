@@ -6,16 +6,13 @@
 #include "dataset/HXSImageList.h"
 #include "dataset/HXSOverlayImage.h"
 
-#include "hxformats/common/PLPlatform.h"
+#include "hxformats/common/FileBeside.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -205,16 +202,13 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
     // The picture is written under a temporary name beside the target and renamed over it only
     // when complete, so a failed write never leaves a damaged file or loses an earlier one.
     const QString target = m_strFileName;
-    const QFileInfo targetInfo(target);
-    QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral(".") + targetInfo.fileName() +
-                                                       QStringLiteral(".XXXXXX")));
     // A read-only file is refused as an open for writing would refuse it, and left as it is.
-    if (target.isEmpty() || hxformats::isReadOnlyFile(target) || !temporary.open()) {
+    hxformats::CFileBeside temporary(target);
+    if (!temporary.isReady()) {
         postLogEntry(strOpenError.arg(target), hxdataset::kLogError);
         return HXS_OPEN_FAILED;
     }
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    const QString temporaryPath = temporary.path();
     m_strFileName = temporaryPath;
     int status = openDicomFile(0);
     if (status == 0) {
@@ -232,12 +226,10 @@ ESTATUS CDicomExporter::writeRgbFile(const unsigned char* pRgb, int nRows, int n
     }
     m_strFileName = target;
     // The new file has the mode of the one it replaces (0644 when there was none).
-    if (status == 0 &&
-        (!hxformats::takeTargetMode(temporaryPath, target) ||
-         std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0))
+    if (status == 0 && !temporary.commit())
         status = HXS_WRITE_FAILED;
     if (status != 0)
-        QFile::remove(temporaryPath);
+        temporary.discard();
     return ESTATUS(status);
 }
 

@@ -7,6 +7,7 @@
 #include "dataset/HXSDicomExporter.h"
 #include "dataset/HXSImageDetails.h"
 
+#include "hxformats/common/FileBeside.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLPaths.h"
@@ -15,9 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -120,13 +119,10 @@ ESTATUS CHXSImageList::saveDcmList()
 
     // The file is written under a temporary name in the same folder and renamed when complete. A
     // read-only file of that name is not replaced: it cannot be opened for writing.
-    if (hxformats::isReadOnlyFile(target))
+    hxformats::CFileBeside temporary(target);
+    if (!temporary.isReady())
         return HXS_OPEN_FAILED;
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".") + clickNumber + QStringLiteral(".XXXXXX.dcm")));
-    if (!temporary.open())
-        return HXS_OPEN_FAILED;
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    const QString temporaryPath = temporary.path();
 
     ESTATUS status = HXS_NO_PROBLEM;
     qint64 frameRows = 0, frameColumns = 0, frameSize = 0;
@@ -168,10 +164,9 @@ ESTATUS CHXSImageList::saveDcmList()
         }
     }
     // The new file has the mode of the one it replaces (0644 when there was none).
-    if (status != HXS_NO_PROBLEM || !hxformats::takeTargetMode(temporaryPath, target) ||
-        std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporaryPath);
-        return status != HXS_NO_PROBLEM ? status : HXS_WRITE_FAILED;
+    if (status != HXS_NO_PROBLEM) {
+        temporary.discard();
+        return status;
     }
-    return HXS_NO_PROBLEM;
+    return temporary.commit() ? HXS_NO_PROBLEM : HXS_WRITE_FAILED;
 }

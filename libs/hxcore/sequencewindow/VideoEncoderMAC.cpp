@@ -1,5 +1,7 @@
 #include "hxcore/sequencewindow/VideoEncoderMAC.h"
 
+#include "hxformats/common/FileBeside.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -7,12 +9,6 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
-
-#include "hxformats/common/PLPlatform.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <climits>
 #include <cstdio>
@@ -264,45 +260,23 @@ void VideoEncoderMAC::free()
 }
 
 CMovieFileBeside::CMovieFileBeside(const QString& strTarget)
-    : m_strTarget(strTarget)
+    : m_pFile(std::make_unique<hxformats::CFileBeside>(strTarget))
 {
-    // A read-only file of the target's name is not replaced, as an open for writing would refuse
-    // it: no file to encode into is made.
-    if (hxformats::isReadOnlyFile(strTarget))
-        return;
-    const QFileInfo oTarget(strTarget);
-    const QString strSuffix = oTarget.suffix();
-    QTemporaryFile oWork(oTarget.absolutePath() + QStringLiteral("/.") + oTarget.completeBaseName()
-                         + QStringLiteral(".XXXXXX") + (strSuffix.isEmpty() ? QString() : QLatin1Char('.') + strSuffix));
-    oWork.setAutoRemove(false);
-    if (oWork.open()) {
-        m_strWork = oWork.fileName();
-        oWork.close();
-    }
 }
 
-CMovieFileBeside::~CMovieFileBeside()
+CMovieFileBeside::~CMovieFileBeside() = default;
+
+QString CMovieFileBeside::workPath() const
 {
-    discard();
+    return m_pFile->path();
 }
 
 bool CMovieFileBeside::commit()
 {
-    if (m_strWork.isEmpty())
-        return false;
-    // The movie has the mode of the file it replaces (0644 when there was none).
-    if (!hxformats::takeTargetMode(m_strWork, m_strTarget)
-        || std::rename(QFile::encodeName(m_strWork).constData(), QFile::encodeName(m_strTarget).constData()) != 0) {
-        discard();
-        return false;
-    }
-    m_strWork.clear();
-    return true;
+    return m_pFile->commit();
 }
 
 void CMovieFileBeside::discard()
 {
-    if (!m_strWork.isEmpty())
-        QFile::remove(m_strWork);
-    m_strWork.clear();
+    m_pFile->discard();
 }

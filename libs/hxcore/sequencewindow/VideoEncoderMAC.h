@@ -16,6 +16,12 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
+namespace hxformats {
+class CFileBeside;
+}
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -90,7 +96,7 @@ public:
     CMovieFileBeside& operator=(const CMovieFileBeside&) = delete;
 
     /// The path to encode into; empty when no file could be made beside the target.
-    QString workPath() const { return m_strWork; }
+    QString workPath() const;
     /// Puts the finished movie in the target's place in one step (an earlier file of that name is
     /// replaced and its mode kept); false, with the temporary file removed and the target
     /// untouched, when it fails.
@@ -99,6 +105,5 @@ public:
     void discard();
 
 private:
-    QString m_strTarget;
-    QString m_strWork;
+    std::unique_ptr<hxformats::CFileBeside> m_pFile;
 };

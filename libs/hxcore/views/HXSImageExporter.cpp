@@ -1,6 +1,7 @@
 #include "hxcore/views/HXSImageExporter.h"
 
 #include "hxcore/dataset/HXSDicomExporter.h"
+#include "hxformats/common/FileBeside.h"
 #include "hxformats/common/PLPlatform.h"
 
 #include <QDate>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <tiffio.h>
 
@@ -148,16 +148,15 @@ ESTATUS CHXSImageExporter::saveImageAsTIFF(QImage& image, QString& strFileName)
     if (image.isNull())
         return HXS_INVALID_POINTER;
     const QImage pixels = writableImage(image);
-    const QFileInfo target(strFileName);
     // A read-only file is not replaced: it cannot be opened for writing.
     if (hxformats::isReadOnlyFile(strFileName) || !folderWritable(strFileName))
         return HXS_OPEN_FAILED;
-    // Written beside the target under a temporary name and renamed over it when complete.
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.hxexport_XXXXXX.tif"));
-    if (!temporary.open())
+    // Written beside the target under a unique temporary name and renamed over it when complete;
+    // the temporary file goes on every road that does not put it in place.
+    hxformats::CFileBeside temporary(strFileName);
+    if (!temporary.isReady())
         return HXS_OPEN_FAILED;
-    const QString strTemporary = temporary.fileName();
-    temporary.close();
+    const QString strTemporary = temporary.path();
     TIFF* pTiff = TIFFOpen(QFile::encodeName(strTemporary).constData(), "w");
     if (!pTiff)
         return HXS_OPEN_FAILED;
@@ -180,7 +179,6 @@ ESTATUS CHXSImageExporter::saveImageAsTIFF(QImage& image, QString& strFileName)
         row.resize(size_t(w) * 3);
     } catch (const std::bad_alloc&) {
         TIFFClose(pTiff);
-        QFile::remove(strTemporary);
         return HXS_OUT_OF_MEMORY;
     }
     const bool bIndexed = pixels.depth() == 8;
@@ -194,25 +192,17 @@ ESTATUS CHXSImageExporter::saveImageAsTIFF(QImage& image, QString& strFileName)
         }
         if (TIFFWriteScanline(pTiff, row.data(), y, 0) == -1) {
             TIFFClose(pTiff);
-            QFile::remove(strTemporary);
             return HXS_WRITE_FAILED;
         }
     }
     // Strips are written when flushed: a failure there is a failed write too.
     const bool bFlushed = TIFFFlush(pTiff) == 1;
     TIFFClose(pTiff);
-    if (!bFlushed) {
-        QFile::remove(strTemporary);
+    if (!bFlushed)
         return HXS_WRITE_FAILED;
-    }
-    // rename() replaces an existing file in one step; the new file has the mode of the one it
+    // The rename replaces an existing file in one step; the new file has the mode of the one it
     // replaces (0644 when there was none).
-    if (!hxformats::takeTargetMode(strTemporary, strFileName)
-        || std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strFileName).constData()) != 0) {
-        QFile::remove(strTemporary);
-        return HXS_WRITE_FAILED;
-    }
-    return HXS_NO_PROBLEM;
+    return temporary.commit() ? HXS_NO_PROBLEM : HXS_WRITE_FAILED;
 }
 
 void CHXSImageExporter::ascii_hex(char* pOut, unsigned char byte)

@@ -10,7 +10,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/windows/HXSWindowRules.h"
-#include "hxformats/common/PLPlatform.h"
+#include "hxformats/common/FileBeside.h"
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
@@ -25,10 +25,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace Window3D;
 
@@ -40,34 +38,6 @@ constexpr int kDefault = 0x100;
 QString folderOf(const QString& strPath)
 {
     return strPath.left(strPath.lastIndexOf(QLatin1Char('/')));
-}
-
-// A path in the target's folder to write into first; empty when none can be made, and for a
-// read-only target, which is not replaced (an open for writing would refuse it).
-QString temporaryPathBeside(const QString& strTarget)
-{
-    if (hxformats::isReadOnlyFile(strTarget))
-        return QString();
-    QTemporaryFile oTemporary(folderOf(strTarget) + QStringLiteral("/.XXXXXX.") + QFileInfo(strTarget).suffix());
-    oTemporary.setAutoRemove(false);
-    if (!oTemporary.open())
-        return QString();
-    const QString strPath = oTemporary.fileName();
-    oTemporary.close();
-    return strPath;
-}
-
-// Moves the finished temporary file over the target in one step: the target is replaced by the
-// new file, which keeps the target's mode (0644 for a new one), or, when that fails, stays as it
-// was.
-bool commitTemporary(const QString& strTemporary, const QString& strTarget)
-{
-    if (!hxformats::takeTargetMode(strTemporary, strTarget)
-        || std::rename(QFile::encodeName(strTemporary).constData(), QFile::encodeName(strTarget).constData()) != 0) {
-        QFile::remove(strTemporary);
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -150,10 +120,13 @@ bool CHXSChildWindow::writeMeshFile(int eFormat, C3DObject* pObject, const QStri
     Q_UNUSED(bSourceSave)
     auto* pMesh = qobject_cast<C3DMesh*>(pObject);
     C3DSGManager* pManager = get3DSGManager();
-    const QString strTemporary = temporaryPathBeside(strPath);
-    if (strTemporary.isEmpty())
+    // Written beside the target under a unique temporary name and put in its place in one step,
+    // with the mode of a file it replaces (0644 for a new one); a read-only target is not
+    // replaced, as an open for writing would refuse it.
+    hxformats::CFileBeside oFile(strPath);
+    if (!oFile.isReady())
         return false;
-    const QByteArray oName = QFile::encodeName(strTemporary);
+    const QByteArray oName = QFile::encodeName(oFile.path());
     bool bWritten = false;
     switch (static_cast<HXSWindowRules::MeshFormat>(eFormat)) {
     case HXSWindowRules::MeshFormat::Xmh:
@@ -176,11 +149,7 @@ bool CHXSChildWindow::writeMeshFile(int eFormat, C3DObject* pObject, const QStri
     case HXSWindowRules::MeshFormat::None:
         break;
     }
-    if (!bWritten) {
-        QFile::remove(strTemporary);
-        return false;
-    }
-    return commitTemporary(strTemporary, strPath);
+    return bWritten && oFile.commit();
 }
 
 void CHXSChildWindow::onClickLoadButton()
@@ -416,12 +385,11 @@ bool CHXSChildWindow::onClickSaveVolumeAsButton()
     C3DVolume* pVolume = get3DVolume();
     if (!pVolume)
         return true;
-    const QString strTemporary = temporaryPathBeside(strPath);
-    const bool bSaved = !strTemporary.isEmpty() && pVolume->saveData(QFile::encodeName(strTemporary).constData())
-                        && commitTemporary(strTemporary, strPath);
+    hxformats::CFileBeside oFile(strPath);
+    const bool bSaved =
+        oFile.isReady() && pVolume->saveData(QFile::encodeName(oFile.path()).constData()) && oFile.commit();
     if (!bSaved) {
-        if (!strTemporary.isEmpty())
-            QFile::remove(strTemporary);
+        oFile.discard();
         postLogEntry(QStringLiteral("Saving the volume file failed: ") + strPath, 3);
         CHXSErrorHandler::errorMessage(this, HXS_WRITE_FAILED, QString());
         return false;

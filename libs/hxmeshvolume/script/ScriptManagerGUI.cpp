@@ -180,22 +180,23 @@ void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
         m_pProcessTab->setEnabled(true);
 }
 
-bool ScriptManagerGUI::execute(volume_operation* op, VTNT::volume<unsigned char>& work, const QString& parameters,
-                               const QString& line)
+ScriptManagerGUI::Outcome ScriptManagerGUI::execute(volume_operation* op, VTNT::volume<unsigned char>& work,
+                                                    const QString& parameters, const QString& line)
 {
     if (work.size() == 0)
-        return true;
+        return Outcome::Done;
     try {
         if (op->Execute(work, parameters))
-            return true;
+            return Outcome::Done;
         report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, false);
+        return Outcome::Refused;
     } catch (const std::exception& e) {
         report(QStringLiteral("Low memory to process volume data..."), 3, false);
         report(QString::fromLocal8Bit(e.what()), 3, false);
     } catch (...) {
         report(QStringLiteral("Low memory to process volume data..."), 3, false);
     }
-    return false;
+    return Outcome::Threw;
 }
 
 bool ScriptManagerGUI::runLines(const QStringList& lines, bool stretch, bool& noVolume)
@@ -221,7 +222,9 @@ bool ScriptManagerGUI::runLines(const QStringList& lines, bool stretch, bool& no
         if (!op) {
             report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, false);
         }
-        if (!op || !execute(op, work, parameters, line)) {
+        // A line whose operation refuses its parameter text leaves the work as it was: it is
+        // reported, stays in the list beside the others, and the run goes on with the next line.
+        if (!op || execute(op, work, parameters, line) == Outcome::Threw) {
             CHXProcess::disableUserInteraction(false);
             CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
             return false;
@@ -271,7 +274,7 @@ void ScriptManagerGUI::onClickOperation()
             const QString parameters = op->GetCurGUIScript();
             const QString line = op->getOpName() + QLatin1Char(':') + parameters;
             const double started = double(std::clock()) / 1000000.0;
-            ok = execute(op, work, parameters, line);
+            ok = execute(op, work, parameters, line) == Outcome::Done;
             if (ok) {
                 const double elapsed = double(std::clock()) / 1000000.0 - started;
                 report(QStringLiteral("Execution time %1 : %2").arg(op->getOpName(), QString::asprintf("%g", elapsed)),

@@ -46,11 +46,15 @@ public slots:
     void onClickSave();
 
 private:
-    /// Runs \a lines on the displayed volume; false when the volume could not be taken or an
-    /// operation failed (then \a reason tells which).
+    /// Runs \a lines on the displayed volume; false when the volume could not be taken (then
+    /// \a noVolume is set), a line names no operation, or an operation threw. A line whose
+    /// operation refuses its parameters is reported and changes nothing.
     bool runLines(const QStringList& lines, bool stretch, bool& noVolume);
-    bool execute(volume_operation* op, VTNT::volume<unsigned char>& work, const QString& parameters,
-                 const QString& line);
+    /// How one operation ran: done (or nothing to do on an empty volume), its parameters refused
+    /// with the volume unchanged, or thrown; refusals and throws are reported.
+    enum class Outcome { Done, Refused, Threw };
+    Outcome execute(volume_operation* op, VTNT::volume<unsigned char>& work, const QString& parameters,
+                    const QString& line);
 
     QHash<QPushButton*, volume_operation*> m_oButtons;
 };

@@ -291,28 +291,32 @@ bool ScriptManagerKernel::runScript()
             report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
             return false;
         }
-        if (line.contains(QLatin1String("downsample"))) {
-            downsample = op;
-            downsampleParameters = parts.parameters;
-        }
-        if (line.contains(QLatin1String("threshold"))) {
-            const QStringList items = parts.parameters.split(QLatin1Char(','));
-            if (items.size() >= 2)
-                t = items[1].toInt();
-        }
+        bool accepted = true;
         if (work.size() > 0) {
             if (aborted())
                 return false;
-            bool executed = false;
             try {
-                executed = op->Execute(work, parts.parameters);
+                accepted = op->Execute(work, parts.parameters);
             } catch (...) {
-                executed = false;
-            }
-            if (!executed) {
                 report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
                 return false;
             }
+            // An operation that refuses its parameter text leaves the work as it was: the line is
+            // reported and the run goes on with the next one, so one bad line does not drop the
+            // effect of the others.
+            if (!accepted)
+                report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
+        }
+        // A refused line sets neither the run's threshold value nor its down-sampling step, since
+        // nothing of it took effect.
+        if (accepted && line.contains(QLatin1String("downsample"))) {
+            downsample = op;
+            downsampleParameters = parts.parameters;
+        }
+        if (accepted && line.contains(QLatin1String("threshold"))) {
+            const QStringList items = parts.parameters.split(QLatin1Char(','));
+            if (items.size() >= 2)
+                t = items[1].toInt();
         }
         const double elapsed = double(std::clock()) / 1000000.0 - started;
         report(QStringLiteral("Execution time %1 : %2").arg(parts.name, QString::asprintf("%g", elapsed)), 1, true);

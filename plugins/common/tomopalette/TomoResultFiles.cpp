@@ -1,7 +1,7 @@
 #include "TomoResultFiles.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
-#include "hxformats/common/PLPlatform.h"
+#include "hxformats/common/FileBeside.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <cstdio>
 
 void saveTomoResultFolder(QWidget* pParent, const QString& strType, const QString& strStart,
                           const std::function<void(const QString&)>& write)
@@ -60,18 +58,18 @@ bool writeTomoLatin1File(const QString& strPath, const QString& strText)
 
 bool exportTomoSurfaceMesh(C3DMesh* pMesh, const QString& strPath)
 {
-    // A read-only file is not replaced, as an open for writing would refuse it.
-    if (!pMesh || hxformats::isReadOnlyFile(strPath))
+    if (!pMesh)
         return false;
-    const QString strTemp = strPath + QStringLiteral(".part");
-    bool bSaved = pMesh->export2ASCII(QFile::encodeName(strTemp).constData());
-    // The finished file takes the target's place in one step, with the mode of a file it
-    // replaces (0644 for a new one).
-    if (bSaved)
-        bSaved = hxformats::takeTargetMode(strTemp, strPath)
-                 && std::rename(QFile::encodeName(strTemp).constData(), QFile::encodeName(strPath).constData()) == 0;
-    QFile::remove(strTemp);
-    return bSaved;
+    // A read-only file is not replaced, as an open for writing would refuse it. The mesh is
+    // written under a unique temporary name beside the target, so that no file of the user's is
+    // in the way, and takes the target's place in one step with the mode of a file it replaces
+    // (0644 for a new one).
+    hxformats::CFileBeside oFile(strPath);
+    if (!oFile.isReady())
+        return false;
+    if (!pMesh->export2ASCII(QFile::encodeName(oFile.path()).constData()))
+        return false;
+    return oFile.commit();
 }
 
 void tomoSolverResultRows(ReconstructionBase* pSolver, bool bMedianFilter, QStringList& lstNames, QStringList& lstValues,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace HXAnimationRules {
 
@@ -18,10 +19,31 @@ constexpr double kRadToDeg = 57.29577951308;
 const QString kCurrentDocType = QStringLiteral("HX42.KeyFrameAnimation.Data");
 const QString kEarlierDocType = QStringLiteral("HX3D.KeyFrameAnimation.Data");
 
+/// \a d cut toward zero to an int, as a plain conversion does, for values computed from a file's
+/// numbers: beyond the int range the nearest end, NaN 0 (where a plain conversion is undefined).
+int truncatedInt(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (d <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(d);
+}
+
+/// \a d in single precision; a finite value beyond its range becomes the largest single-precision
+/// value of its sign (where a plain conversion is undefined).
+float singleNumber(double d)
+{
+    constexpr double dMax = double(std::numeric_limits<float>::max());
+    return float(std::isfinite(d) ? std::clamp(d, -dMax, dMax) : d);
+}
+
 /// (int)(100 * LERP(a / 100, b / 100, t)): percentages interpolated as single-precision fractions.
 int lerpPercent(int a, int b, float t)
 {
-    return static_cast<int>(100.0 * static_cast<double>(LERP(float(a) / 100.0f, float(b) / 100.0f, t)));
+    return truncatedInt(100.0 * static_cast<double>(LERP(float(a) / 100.0f, float(b) / 100.0f, t)));
 }
 
 // ---- The key-frame file's attribute tables ------------------------------------------------------
@@ -144,6 +166,36 @@ double readNumber(const QDomElement& e, const char* pszName)
     return bOk && std::isfinite(d) ? d : 0.0;
 }
 
+/// A short number: a number kept in single precision. One that single precision cannot hold
+/// reads as 0, as a number that is not finite does.
+float readShortNumber(const QDomElement& e, const char* pszName)
+{
+    const double d = readNumber(e, pszName);
+    return std::fabs(d) <= double(std::numeric_limits<float>::max()) ? float(d) : 0.0f;
+}
+
+/// The key frame's "time_stamp": a position on the time scale in percent, 0 to kTimeScaleMax. A
+/// missing attribute or a text that is no number reads as 0, as for every number of the file; a
+/// number that is not finite (also one too large for a double) or lies outside the scale is
+/// refused, so that no frame count derived from the stamps can overflow or run into millions.
+bool readTimeStamp(const QDomElement& e, double* pStamp, QString* pWhy)
+{
+    const QString strText = e.attribute(QStringLiteral("time_stamp"));
+    bool bOk = false;
+    const double d = strText.toDouble(&bOk);
+    if (!bOk && !std::isinf(d)) {
+        *pStamp = 0.0;
+        return true;
+    }
+    if (!std::isfinite(d) || d < 0.0 || d > double(kTimeScaleMax)) {
+        if (pWhy)
+            *pWhy = QStringLiteral("time stamp %1 outside 0 to %2").arg(strText.left(40)).arg(kTimeScaleMax);
+        return false;
+    }
+    *pStamp = d;
+    return true;
+}
+
 void writeColour(QDomDocument& doc, QDomElement& parent, const char* pszName, const QColor& oColour, bool bMeshDefault)
 {
     int r = oColour.red(), g = oColour.green(), b = oColour.blue();
@@ -196,7 +248,8 @@ void readOrgans(const QDomNode& list, QMap<QString, bool>* pOrgans)
 bool readCurrent(const QDomElement& e, SSpKeyFrameAttributes* pRecord, QString* pWhy)
 {
     S3DControls& c = pRecord->m_s3DControls;
-    pRecord->m_dTimeStamp = readNumber(e, "time_stamp");
+    if (!readTimeStamp(e, &pRecord->m_dTimeStamp, pWhy))
+        return false;
     for (const SFlagField& f : kFrameFlags)
         c.*f.pField = readFlag(e, f.pszName);
     for (const SIntField& f : kFrameInts)
@@ -206,7 +259,7 @@ bool readCurrent(const QDomElement& e, SSpKeyFrameAttributes* pRecord, QString* 
     for (const SMapInt& f : kMapInts)
         c.m_sPDMapData.*f.pField = readInt(e, f.pszName);
     for (const SMapFloat& f : kMapFloats)
-        c.m_sPDMapData.*f.pField = float(readNumber(e, f.pszName));
+        c.m_sPDMapData.*f.pField = readShortNumber(e, f.pszName);
     pRecord->m_sAddnAttributes.m_bVolumeShown = readFlag(e, "mulitmodality_volume");
 
     readColour(e.firstChildElement(QStringLiteral("mesh_color")), &c.m_oMeshColor);
@@ -238,30 +291,32 @@ bool readCurrent(const QDomElement& e, SSpKeyFrameAttributes* pRecord, QString* 
     return true;
 }
 
-void readEarlier(const QDomElement& e, SSpKeyFrameAttributes* pRecord)
+bool readEarlier(const QDomElement& e, SSpKeyFrameAttributes* pRecord, QString* pWhy)
 {
     S3DControls& c = pRecord->m_s3DControls;
-    pRecord->m_dTimeStamp = readNumber(e, "time_stamp");
+    if (!readTimeStamp(e, &pRecord->m_dTimeStamp, pWhy))
+        return false;
     c.m_bMeshVisible = readFlag(e, "mesh_visibility");
     c.m_bOrgansVisible = readFlag(e, "organs_visibility");
     c.m_sPDMapData.m_bShown = readFlag(e, "pd_map_visibility");
-    c.m_nMeshOpacity = static_cast<int>(readNumber(e, "mesh_opacity") * 100.0);
-    c.m_nOrganOpacity = static_cast<int>(readNumber(e, "organ_opacity") * 100.0);
+    c.m_nMeshOpacity = truncatedInt(readNumber(e, "mesh_opacity") * 100.0);
+    c.m_nOrganOpacity = truncatedInt(readNumber(e, "organ_opacity") * 100.0);
     tag_s3DSourceControls& S = c.m_oSourceControls[QStringLiteral("Original")];
     S.bVolumeShown = readFlag(e, "volume_visibility");
     S.bSurfaceShown = readFlag(e, "sourcesurf_visibility");
-    S.nSurfaceOpacity = static_cast<int>(readNumber(e, "sourcesurf_opacity"));
+    S.nSurfaceOpacity = truncatedInt(readNumber(e, "sourcesurf_opacity"));
     const QDomNode rotation = e.firstChild();
     if (rotation.isNull())
-        return;
+        return true;
     pRecord->m_oRotation = readRotation(rotation.toElement());
     const QDomNode translation = rotation.nextSibling();
     if (translation.isNull())
-        return;
+        return true;
     pRecord->m_oTranslation = readTranslation(translation.toElement());
     const QDomNode organs = translation.nextSibling();
     if (!organs.isNull())
         readOrgans(organs, &pRecord->m_oOrgansVisibility);
+    return true;
 }
 
 } // namespace
@@ -393,8 +448,8 @@ QList<SSpKeyFrameAttributes> generateFrames(const QList<SSpKeyFrameAttributes>& 
         const S3DToolsPDMapData& mA = A.m_s3DControls.m_sPDMapData;
         const S3DToolsPDMapData& mB = B.m_s3DControls.m_sPDMapData;
         // A map image with equal minimum and maximum has no position to move along.
-        const float nA = dSpan > 0.0 ? float((mA.m_fValue - dPDMin) / dSpan) : 0.0f;
-        const float nB = dSpan > 0.0 ? float((mB.m_fValue - dPDMin) / dSpan) : 0.0f;
+        const float nA = dSpan > 0.0 ? singleNumber((mA.m_fValue - dPDMin) / dSpan) : 0.0f;
+        const float nB = dSpan > 0.0 ? singleNumber((mB.m_fValue - dPDMin) / dSpan) : 0.0f;
         const int n = static_cast<int>(double(nTotal) * (B.m_dTimeStamp - A.m_dTimeStamp) / double(nMax));
         if (n < 0 || (n == 0 && k > 0))
             continue;
@@ -408,11 +463,13 @@ QList<SSpKeyFrameAttributes> generateFrames(const QList<SSpKeyFrameAttributes>& 
             const S3DControls& cB = B.m_s3DControls;
             c.m_nMeshOpacity = lerpPercent(A.m_s3DControls.m_nMeshOpacity, cB.m_nMeshOpacity, t);
             c.m_nOrganOpacity = lerpPercent(A.m_s3DControls.m_nOrganOpacity, cB.m_nOrganOpacity, t);
-            c.m_sPDMapData.m_nSpanLower = static_cast<int>(LERP(float(mA.m_nSpanLower), float(mB.m_nSpanLower), t));
-            c.m_sPDMapData.m_nSpanUpper = static_cast<int>(LERP(float(mA.m_nSpanUpper), float(mB.m_nSpanUpper), t));
-            c.m_sPDMapData.m_nSliderValue = static_cast<int>(100.0 * double(LERP(nA, nB, t)));
+            c.m_sPDMapData.m_nSpanLower = truncatedInt(LERP(float(mA.m_nSpanLower), float(mB.m_nSpanLower), t));
+            c.m_sPDMapData.m_nSpanUpper = truncatedInt(LERP(float(mA.m_nSpanUpper), float(mB.m_nSpanUpper), t));
+            // A threshold far outside the image's range (a file may hold any) lies at a position
+            // beyond every int: it stops at the nearest end.
+            c.m_sPDMapData.m_nSliderValue = truncatedInt(100.0 * double(LERP(nA, nB, t)));
             c.m_sPDMapData.m_fValue =
-                float(mA.m_fMin + c.m_sPDMapData.m_nSliderValue * (mA.m_fMax - mA.m_fMin) / 100.0);
+                singleNumber(mA.m_fMin + c.m_sPDMapData.m_nSliderValue * (mA.m_fMax - mA.m_fMin) / 100.0);
             c.m_oSourceControls.clear();
             for (auto it = A.m_s3DControls.m_oSourceControls.cbegin(); it != A.m_s3DControls.m_oSourceControls.cend();
                  ++it) {
@@ -554,9 +611,7 @@ bool readKeyFrameFile(const QByteArray& text, const SSpKeyFrameAttributes& oStar
         if (e.isNull())
             continue;
         SSpKeyFrameAttributes R = oStart;
-        if (bEarlier)
-            readEarlier(e, &R);
-        else if (!readCurrent(e, &R, pWhy))
+        if (!(bEarlier ? readEarlier(e, &R, pWhy) : readCurrent(e, &R, pWhy)))
             return false;
         R.m_bKeyFrame = true;
         lstRead << R;

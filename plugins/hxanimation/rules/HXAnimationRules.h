@@ -85,8 +85,8 @@ int movieRepeat(int i, int nFrames, int nMovieFrames);
 /// \a lstSourceNames (ascending), as written to disk (UTF-8, declaration first).
 QByteArray writeKeyFrameFile(const QList<SSpKeyFrameAttributes>& lstKeys, QStringList lstSourceNames);
 /// Reads a key-frame file. Each key frame starts from \a oStart. False, with \a pKeys untouched,
-/// for text that is not XML, a document type other than the current or the earlier layout, no
-/// key frame, or a source count beyond the key frame's children; the reason in \a pWhy.
+/// for text that is not XML, no key frame, a time stamp that is not finite or lies outside 0 to
+/// kTimeScaleMax, or a source count beyond the key frame's children; the reason in \a pWhy.
 bool readKeyFrameFile(const QByteArray& text, const SSpKeyFrameAttributes& oStart,
                       QList<SSpKeyFrameAttributes>* pKeys, QString* pWhy = nullptr);
 

@@ -601,6 +601,21 @@ TEST_F(AnimationDialog, KeyFrameFile_SavedAndLoaded_ReplacesTheListOrKeepsItOnAF
     }
     EXPECT_EQ(m_pDialog->getKeyFrameCount(), 5);
 
+    // A key frame past the end of the time scale (the fuzzer's input, 8.9e114 percent): the
+    // message, and the animation stays as it was, its frames still those of its key frames.
+    openPath = QStringLiteral(HX_TEST_SOURCE_DIR "/../../../fuzz/corpus/keyframes/time-stamp-past-every-int.xkf");
+    ASSERT_TRUE(QFileInfo::exists(openPath));
+    {
+        ModalBoxCloser closer;
+        m_pDialog->onClickLoadAnimationButton();
+        EXPECT_EQ(closer.texts(), QStringList({QStringLiteral("Error. Couldn't load file.")}));
+    }
+    ASSERT_EQ(m_pDialog->getKeyFrameCount(), 5);
+    const QList<SSpKeyFrameAttributes> kept = m_pDialog->orderedKeyFrames();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(kept[i].m_dTimeStamp, saved[i].m_dTimeStamp);
+    EXPECT_EQ(m_pDialog->sequenceStates().value(QStringLiteral("ANIMA")).m_oKeyFrames.size(), 5);
+
     // A file of another document type is read as the current layout, with no message.
     openPath = folder + QStringLiteral("/foreign.xkf");
     QFile foreign(openPath);

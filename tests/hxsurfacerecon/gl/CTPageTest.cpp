@@ -585,6 +585,52 @@ TEST(SurfaceCTPage, SubjectScript_RunFailsAfterTheCrop_TheVolumeAsItIsServesInIt
     EXPECT_LT(oDistances.second, (kRadius + 1.0) * 0.5);
 }
 
+// A subject script with a line whose parameters do not parse between two good lines: the line is
+// reported and the run goes on, so the surface is made from the processed volume, here cut by the
+// 3D view's box, and not from the unprocessed ball.
+TEST(SurfaceCTPage, SubjectScript_ARefusedLineBetweenTwoGoodOnes_TheRunShapesTheSurface)
+{
+    corrtest::LogCapture oLog;
+    OpenedCTSequence oData(100, {QStringLiteral("Refused")});
+    ASSERT_TRUE(oData.ok());
+    {
+        QFile oScript(CHXPreference::getProgramDataPath() + QStringLiteral("/script/SurfaceGeneration_Refused.srt"));
+        ASSERT_TRUE(oScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oScript.write("threshold:>,50\nerode:W4,disk\nclose hole:\n");
+    }
+    QTemporaryDir oVoxels;
+    ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
+    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
+    ASSERT_NE(pWindow, nullptr);
+    C3DScene* pScene = pWindow->create3DScene();
+    ASSERT_NE(pScene, nullptr);
+    // The box's low x face moved in by 0.9 of the half width: 9 mm, 18 voxels, 16 after the
+    // rounding to multiples of 4; the ball reaches down to x = 7.5.
+    SCroppingBoxOffset oOffsets;
+    for (Vec3f& o : oOffsets.aOffsets)
+        o = Vec3f{0, 0, 0};
+    oOffsets.aOffsets[0].x = 0.9f;
+    pScene->setCroppingBoxOffset(oOffsets.aOffsets);
+    auto pPalette = paletteFor(oData.sequence());
+    ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Refused"));
+    pPalette->m_pVolumeThresholdBar->setValue(110);
+    hxtest::ModalBoxCloser oCloser;
+    testing::internal::CaptureStdout();
+    pPalette->onClickVolumeDataIsoMesh();
+    const std::string strOut = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Crop = [16,40,0,40,0,40]"), 1));
+    EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Operations: erode:W4,disk execution failed"), 3));
+    // The run went on to its last line.
+    EXPECT_NE(strOut.find("Volume Operations: close hole:"), std::string::npos) << strOut;
+    C3DMesh* pMesh = oData.sequence()->get3DMesh();
+    ASSERT_TRUE(pMesh && pMesh->isValid());
+    // The ball cut at x = 16: its flat face lies about 2 mm from the centre, where the whole
+    // ball's surface lies 6 mm from it.
+    const auto oDistances = ballDistances(pMesh, oData.node());
+    EXPECT_LT(oDistances.first, 3.0);
+    EXPECT_LT(oDistances.second, (kRadius + 1.0) * 0.5);
+}
+
 TEST(SurfaceCTPage, ShippedScripts_EverySubjectListedAndRunToTheBallSurface)
 {
     OpenedCTSequence oData(100);
