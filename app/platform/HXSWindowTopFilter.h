@@ -1,28 +1,34 @@
 #pragma once
-/// \brief Keeps windows out of the band at the top of the screen that the main window holds.
+/// \brief Keeps the top edge of a window that the user moves at 85 pixels from the top of the
+/// screen or lower.
 ///
-/// While a mouse button is down, a top-level window that moves so that its top edge lies above
-/// 85 pixels from the top of the screen is put back at 85, its height and horizontal position
-/// kept. Here the menu bar and the tool bars are a window of their own (the exempt main window),
-/// whose frame with the window manager's title bar may reach lower: a window that the program
-/// shows or moves, or the user drags, over that frame is put just below it. Maximised and full
-/// screen windows, pop-ups, the data windows (which the workspace places) and the main window
-/// itself are left alone. Installed as an event
-/// filter on the application.
+/// A top-level window that the user drags so that its top edge lies above 85 pixels from the top
+/// of the screen is put back at 85, its height and horizontal position kept. Windows that the
+/// program places or moves stay where it puts them, wherever that is; so do windows that the user
+/// resizes (also by the top edge, which moves them), maximised and full screen windows, pop-ups
+/// (which Qt places beside the widget that opens them) and the exempt main window. Installed as an
+/// event filter on the application.
+///
+/// A window manager moves a window dragged by its title bar without telling the program that a
+/// mouse button is down, and reports the new place only as a move of the window. So a move is
+/// taken as the user's when the window system reports a window that is on the screen at a place
+/// the program did not give it. The place the program gave is the one of its own moves (and of the
+/// show of a window it placed). A window that the program moved before the window manager had put
+/// its frame round it lies there by its inside, its frame reaching above the place; once the frame
+/// is known, the frame is put at the program's place, where the move meant it to be.
 
+#include <QHash>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 
 #include <QWidget>
 
 /// The frame rectangle \a oFrame with its top edge at \a nLimit when it lies above it; the height
 /// and horizontal position are kept.
 QRect clampWindowTop(const QRect& oFrame, int nLimit = 85);
-
-/// The place of the window frame \a oFrame that the program put there, with the main window's
-/// frame \a oBand at the top of the screen: below the band when it overlaps it, else unchanged.
-QRect placeBelowBand(const QRect& oFrame, const QRect& oBand);
 
 class CHXSWindowTopFilter : public QObject {
     Q_OBJECT
@@ -36,8 +42,20 @@ public:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    /// Puts the window \a pWidget where the rules above want it (\a bDragged: moved by the user).
-    void place(QWidget* pWidget, bool bDragged);
+    /// The window system reported \a pWidget moved: puts it back below the band when the user
+    /// moved it there.
+    void windowSystemMoved(QWidget* pWidget);
+    /// Puts the frame of \a pWidget at the place the program gave the window when its inside lies
+    /// there instead.
+    void frameAtProgramsPlace(QWidget* pWidget);
+    /// Records \a oPlace as the place the program (or, for a window it did not place, the window
+    /// manager) gave \a pWidget.
+    void keepPlace(QWidget* pWidget, const QPoint& oPlace);
 
     QPointer<QWidget> m_pExempt;
+    /// Top-left corner of each window's frame where it was last put.
+    QHash<const QObject*, QPoint> m_oPlaces;
+    /// The windows that the window system reported resized since the program last moved them or
+    /// the pointer last reached them.
+    QSet<const QObject*> m_oResized;
 };

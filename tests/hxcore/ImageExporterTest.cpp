@@ -212,17 +212,34 @@ TEST(ImageExporter, SaveImageAsEPS_Ghostscript_RendersThePixels)
     EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), image);
 }
 
+// A 1-, 16- or 24-bit picture given to the EPS writer itself is refused with 19 before anything is
+// written: no file is made, and an existing file of that name keeps its bytes (a file holding the
+// header without a picture would replace it). The names lie in a folder with accented and CJK
+// letters, which the writers hand to the system as its own file-name bytes.
 TEST(ImageExporter, SaveImageAsEPS_UnusableDepth_Status19NoFile)
 {
     QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Données 实验"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString kept = folder + QStringLiteral("/kept.eps");
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("%!PS kept") == 9);
+    }
     CHXSImageExporter exporter;
     for (QImage::Format format : {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_Mono}) {
+        SCOPED_TRACE(int(format));
         QImage image = pattern(4, 4, format);
-        QString path = dir.filePath(QStringLiteral("direct.eps"));
+        QString path = folder + QStringLiteral("/direct.eps");
         EXPECT_EQ(exporter.saveImageAsEPS(image, path, HXS_EPS_COLOR, HXS_EPS_PAGE_DEFAULT), HXS_INVALID_ARGUMENT);
         EXPECT_FALSE(QFile::exists(path));
+        QString existing = kept;
+        EXPECT_EQ(exporter.saveImageAsEPS(image, existing, HXS_EPS_COLOR, HXS_EPS_PAGE_DEFAULT), HXS_INVALID_ARGUMENT);
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("%!PS kept"));
         // Through saveImage the picture is converted first and keeps its pixels.
-        QString tif = dir.filePath(QStringLiteral("converted.tif"));
+        QString tif = folder + QStringLiteral("/converted.tif");
         ASSERT_EQ(exporter.saveImage(image, tif), HXS_NO_PROBLEM);
         EXPECT_EQ(readTiff(tif).image, image.convertToFormat(QImage::Format_RGB32)) << int(format);
     }

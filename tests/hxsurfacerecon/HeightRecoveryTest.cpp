@@ -14,6 +14,7 @@
 
 #include "hximage/CILImage.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -344,5 +347,59 @@ TEST(StructuredLightAnalysis, FlatHeightTest_LooksAtTheWholeMapBeforeTheMask)
         const auto* pHeights = static_cast<const double*>(oAnalysis.heightMap()->get_data());
         for (int i = 0; i < W * H; ++i)
             ASSERT_NEAR(pHeights[i], 0.0, 1e-9) << c.pszName << " at " << i;
+    }
+}
+
+// The fringe frequency of every view, single or multi-view, must be a number above 0: with 0 the
+// profilometry finds no fringes, and a frequency that could not be measured (not a number) gives
+// heights that are all not a number, which pass the flat-map test and make an empty surface. Such
+// a view is refused at validation with the frequency's message and status 19, nothing computed.
+TEST(StructuredLightAnalysis, Validation_FringeFrequencyZeroOrNotANumber_RefusedOnEveryView)
+{
+    const int W = 32, H = 16;
+    CILImage oImage, oMask;
+    ASSERT_TRUE(oImage.InitWithType(HXS_DT_DOUBLE, W, H));
+    ASSERT_TRUE(oMask.InitWithType(HXS_DT_DOUBLE, W, H));
+    auto* pImage = static_cast<double*>(oImage.get_data());
+    auto* pMask = static_cast<double*>(oMask.get_data());
+    for (int i = 0; i < W * H; ++i) {
+        pImage[i] = 1000.0 + 500.0 * std::cos(0.7 * (i % W));
+        pMask[i] = 1.0;
+    }
+    oImage.RefreshImageStats();
+    oMask.RefreshImageStats();
+    const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    const QString strRefused = QStringLiteral("The known Central frequency is not valid.");
+    const struct {
+        bool bMultiView;
+        double dFrequency;
+        int nStatus;
+    } aCases[] = {
+        {false, 0.4, 0}, {false, 0.0, 19}, {false, dNaN, 19}, {false, -0.4, 19},
+        {true, 0.4, 0},  {true, 0.0, 19},  {true, dNaN, 19},  {true, std::numeric_limits<double>::infinity(), 19},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(std::string(c.bMultiView ? "multi-view" : "single view") + ", frequency " + std::to_string(c.dFrequency));
+        hxtest::PostedLogEntries oLog;
+        CILImage oComposite(oImage), oReference(oImage);
+        CSLAnalysis oAnalysis(&oComposite, &oReference, &oMask, QStringLiteral("B"));
+        oAnalysis.m_bMultiView = c.bMultiView;
+        oAnalysis.m_dCentreX = W / 2;
+        oAnalysis.m_dCentreY = H / 2;
+        oAnalysis.m_dFov = 125.0;
+        oAnalysis.m_dSeparation = 90.8;
+        oAnalysis.m_dBinning = 8;
+        oAnalysis.m_dCcdPixels = 2048;
+        oAnalysis.m_dSubjectHeight = 5.0;
+        oAnalysis.m_dStage = 300.0;
+        oAnalysis.m_dFrequency = c.dFrequency;
+        oAnalysis.m_dFocusLength = 400.0;
+        oAnalysis.m_dReferenceHeight = 0.0;
+        oAnalysis.m_dReferenceX = W / 2;
+        oAnalysis.m_dReferenceY = H / 2;
+        EXPECT_EQ(oAnalysis.validateInputData(), c.nStatus);
+        EXPECT_EQ(oLog.count(strRefused, 3), c.nStatus == 0 ? 0 : 1);
+        if (c.nStatus != 0)
+            EXPECT_NE(oAnalysis.generatePhaseImages(), 0) << "nothing is computed from a refused view";
     }
 }

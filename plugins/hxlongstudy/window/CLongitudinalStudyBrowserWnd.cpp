@@ -701,7 +701,9 @@ bool CLongitudinalStudyBrowserWnd::loadSelectedResults()
         m_pView->setColorPaletteModified(true);
     }
     m_pView->update();
-    showStatus(lstFailed.join(QStringLiteral("; ")));
+    // Each failed load has told its reason as its own step gives it (a log entry, a box or both);
+    // the status line only names them, without a second log entry.
+    m_pStatusLabel->setText(lstFailed.join(QStringLiteral("; ")));
     updateUIControls();
     return bAny && lstFailed.isEmpty();
 }

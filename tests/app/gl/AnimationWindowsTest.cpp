@@ -79,14 +79,9 @@ protected:
         QDialog* pDialog = dialog();
         if (!pDialog || !QTest::qWaitForWindowExposed(pDialog, 5000))
             return nullptr;
-        // Framed by the window manager and put below the main window's frame: where it stays.
-        const bool bPlaced = apptest::waitFor(
-            [&] {
-                return pDialog->frameGeometry() != pDialog->geometry()
-                       && pDialog->frameGeometry().top() > m_pMain->frameGeometry().bottom();
-            },
-            30000);
-        return bPlaced ? pDialog : nullptr;
+        // Framed by the window manager where the plug-in put it: where it stays.
+        const bool bFramed = apptest::waitFor([&] { return pDialog->frameGeometry() != pDialog->geometry(); }, 30000);
+        return bFramed ? pDialog : nullptr;
     }
     static QDialog* dialog()
     {
@@ -182,8 +177,7 @@ TEST_F(AnimationWindows, SwitchByAClickIntoAView_ListDrawnWithTheWindowsKeyFrame
 }
 
 // Play without key frames: "Animation requires two or more keyframes." opens over the program's
-// window (centred on it, below its menu and tool bars), not in the screen's corner where the
-// dialog sits.
+// window (centred on it), not in the screen's corner where the dialog sits.
 TEST_F(AnimationWindows, PlayWithoutKeyFrames_BoxOpensOverTheProgramsWindow)
 {
     CHXSSequenceWindow* pA = open(QStringLiteral("ABC20250709_SEQ"), QRect(300, 120, 620, 420));
@@ -224,6 +218,5 @@ TEST_F(AnimationWindows, PlayWithoutKeyFrames_BoxOpensOverTheProgramsWindow)
     EXPECT_LE(std::abs(oBox.center().x() - oMain.center().x()), oMain.width() / 8)
         << "box at " << oBox.x() << ", " << oBox.y() << " (" << oBox.width() << " wide), the program's window spans "
         << oMain.left() << " to " << oMain.right();
-    EXPECT_GT(oBox.top(), oMain.bottom()) << "the box lies over the menu and tool bars";
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(oBox));
 }

@@ -97,28 +97,13 @@ TEST(PlatformTest, OpenDocument_InjectedOpener_SeesExistingFilesOnly)
     EXPECT_EQ(opened, QStringList {file});
 }
 
-TEST(PlatformTest, PlaceBelowBand_FramesOverTheMainWindow_MovedBelowItsFrame)
-{
-    const QRect band(0, 0, 1280, 90); // the main window with its title bar, menu bar and tool bars
-    const struct {
-        QRect frame;
-        QRect expected;
-    } cases[] = {
-        {QRect(0, 70, 300, 200), QRect(0, 90, 300, 200)},     // placed at (0, 70): its title bar on the tool bars
-        {QRect(500, -20, 300, 200), QRect(500, 90, 300, 200)}, // above the screen
-        {QRect(0, 90, 300, 200), QRect(0, 90, 300, 200)},     // just below: kept
-        {QRect(0, 400, 300, 200), QRect(0, 400, 300, 200)},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(placeBelowBand(c.frame, band), c.expected);
-    const QRect narrow(0, 0, 400, 90);
-    EXPECT_EQ(placeBelowBand(QRect(600, 70, 300, 200), narrow), QRect(600, 70, 300, 200)) << "beside the main window";
-}
-
-// Under a window manager the tool windows that the program places at the top of the work area
-// (ROI Properties, the measurements window, the plug-ins' windows) open with their title bar
-// below the main window's frame, not over its tool bars; the main window itself stays.
-TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
+// Under a window manager: a window that the program places over the main window's frame (a
+// plug-in's window, the ROI measurements window) stays where the program put it, shown there or
+// moved there once shown; a window that the user drags by its title bar so that its top would lie
+// above 85 pixels is put back with its top at 85, its height and horizontal position kept; one
+// dragged to a place lower than that stays there, and one the user resizes by its top edge to
+// above 85 pixels is not corrected. The main window itself never moves.
+TEST(PlatformTest, WindowTop_ProgramPlacesOverTheMainWindowsFrame_StaysThere_UserDragAbove85EndsAt85)
 {
     hxtest::WindowManager oManager;
     if (!oManager.isRunning())
@@ -129,17 +114,66 @@ TEST(PlatformTest, ToolWindows_PlacedAtTheTop_OpenBelowTheMainWindowsFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
     ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 30000));
     const QRect oBand = pMain->frameGeometry();
+    // A place whose frame lies over the main window's frame: right of its left edge and below its
+    // top edge.
+    const QPoint oPlace(oBand.left() + 20, qMin(70, oBand.bottom() - 10));
+    ASSERT_GE(oPlace.y(), 0) << "main window frame " << oBand.top() << ".." << oBand.bottom();
     QWidget* pMeasurements = getApp()->getMeasurementsWnd();
     QWidget oPluginWindow;
     oPluginWindow.setWindowTitle(QStringLiteral("A plug-in window"));
     oPluginWindow.resize(300, 200);
+    const auto framed = [](QWidget* pWindow) {
+        return QTest::qWaitForWindowExposed(pWindow, 5000)
+               && apptest::waitFor([&] { return pWindow->frameGeometry() != pWindow->geometry(); }, 30000);
+    };
+    const auto frameText = [](QWidget* pWindow) {
+        return std::to_string(pWindow->frameGeometry().left()) + ", " + std::to_string(pWindow->frameGeometry().top());
+    };
     for (QWidget* pWindow : {pMeasurements, static_cast<QWidget*>(&oPluginWindow)}) {
         SCOPED_TRACE(pWindow->windowTitle().toStdString());
-        pWindow->move(0, 70);
+        // Placed, then shown.
+        pWindow->move(oPlace);
         pWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().top() > oBand.bottom(); }, 30000))
-            << "frame top " << pWindow->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
+        ASSERT_TRUE(framed(pWindow));
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oPlace; }, 30000))
+            << "frame at " << frameText(pWindow);
+        // Moved while shown, from a place away from the band to the place over it.
+        const QPoint oAway = oPlace + QPoint(0, 300);
+        pWindow->move(oAway);
+        ASSERT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oAway; }, 30000))
+            << "frame at " << frameText(pWindow);
+        pWindow->move(oPlace);
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oPlace; }, 30000))
+            << "frame at " << frameText(pWindow);
+
+        // Dragged by its title bar, as the user drags it: up so that its top would be at 40, then
+        // down so that it is at 300.
+        const QRect oFrame = pWindow->frameGeometry();
+        const int nTitle = (pWindow->geometry().top() - oFrame.top()) / 2;
+        ASSERT_GT(nTitle, 0) << "no title bar";
+        const QPoint oGrip(oFrame.left() + oFrame.width() / 2, oFrame.top() + nTitle);
+        ASSERT_TRUE(hxtest::dragFromTo(oGrip, oGrip + QPoint(30, 40 - oFrame.top())));
+        const QPoint oClamped(oFrame.left() + 30, 85);
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oClamped; }, 30000))
+            << "frame at " << frameText(pWindow);
+        EXPECT_EQ(pWindow->frameGeometry().size(), oFrame.size());
+        const QPoint oLowGrip = oClamped + QPoint(oFrame.width() / 2, nTitle);
+        ASSERT_TRUE(hxtest::dragFromTo(oLowGrip, oLowGrip + QPoint(0, 300 - 85)));
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == QPoint(oClamped.x(), 300); }, 30000))
+            << "frame at " << frameText(pWindow);
+        // Resized by its top edge, as the user resizes it, up to 60: not corrected. The edge is one
+        // pixel high; a press the window manager did not take on it is tried again.
+        const QRect oLow = pWindow->frameGeometry();
+        const QPoint oEdge(oLow.left() + oLow.width() / 2, oLow.top());
+        bool bResized = false;
+        // (The window manager may hold the edge at the main window's frame on its way up.)
+        for (int nTry = 0; nTry < 3 && !bResized; ++nTry) {
+            ASSERT_TRUE(hxtest::dragFromTo(oEdge, QPoint(oEdge.x(), 60)));
+            bResized = apptest::waitFor([&] { return pWindow->frameGeometry().top() < 85; }, 10000);
+        }
+        ASSERT_TRUE(bResized) << "not resized: frame at " << frameText(pWindow);
+        EXPECT_EQ(pWindow->frameGeometry().bottom(), oLow.bottom()) << "frame at " << frameText(pWindow);
+        EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
         pWindow->hide();
     }
     EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
@@ -376,10 +410,10 @@ TEST(PlatformTest, ProcessorCheck_UnfitProcessor_RefusedWithTheLevelNamed)
     EXPECT_TRUE(strRefusal.endsWith(QLatin1Char('\n')));
 }
 
-// Under a window manager the tool windows that the program shows at the top left of the screen
-// (Line Profile, the histogram, the ROI measurements) open with their title bar below the main
-// window's frame, as the other tool windows do; opened a second time they are placed so again.
-TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_BelowTheMainWindowsFrame)
+// Under a window manager the tool windows that the program shows at (0, 70) (Line Profile, the
+// histogram, the ROI measurements) open with their frame there, also where that lies over the main
+// window's frame: the program's place is not corrected. Opened a second time they open there again.
+TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_FrameWhereTheProgramPutsIt)
 {
     hxtest::WindowManager oManager;
     if (!oManager.isRunning())
@@ -415,10 +449,12 @@ TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_BelowTheMainWindowsFrame)
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
-            // Its frame as the window manager gives it, after the window manager has decorated it.
-            QTest::qWait(300);
-            EXPECT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().top() > oBand.bottom(); }, 30000))
-                << "frame top " << pTool->frameGeometry().top() << ", main window frame bottom " << oBand.bottom();
+            // Its frame as the window manager gives it, once the window manager has decorated it.
+            EXPECT_TRUE(apptest::waitFor(
+                [&] { return pTool->frameGeometry() != pTool->geometry() && pTool->frameGeometry().topLeft() == QPoint(0, 70); },
+                30000))
+                << "frame at " << pTool->frameGeometry().left() << ", " << pTool->frameGeometry().top()
+                << "; main window frame bottom " << oBand.bottom();
             c.close(pTool);
             ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
         }

@@ -152,6 +152,25 @@ bool clickAt(const QPoint& oAt)
     return xdotool(lstArguments);
 }
 
+bool dragFromTo(const QPoint& oFrom, const QPoint& oTo)
+{
+    QStringList lstArguments{QStringLiteral("mousemove")};
+    if (QCursor::pos() != oFrom)
+        lstArguments << QStringLiteral("--sync");
+    lstArguments << QString::number(oFrom.x()) << QString::number(oFrom.y()) << QStringLiteral("mousedown")
+                 << QStringLiteral("1");
+    // The window manager starts a move once the pressed pointer has moved a little; each step
+    // waits until the pointer is there.
+    const int nSteps = 4;
+    for (int i = 1; i <= nSteps; ++i) {
+        const QPoint oAt = oFrom + (oTo - oFrom) * i / nSteps;
+        lstArguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(oAt.x())
+                     << QString::number(oAt.y());
+    }
+    lstArguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(lstArguments);
+}
+
 bool typeKeys(const QString& strKeys)
 {
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});

@@ -64,6 +64,10 @@ unsigned long managedWindowOf(const class QWidget* pWidget);
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
 /// gives it (xdotool); whether it was sent.
 bool clickAt(const QPoint& oAt);
+/// A drag with the left button from the screen point \a oFrom to \a oTo, through the X server as
+/// a user's mouse gives it (xdotool): pressed at \a oFrom, moved there in a few steps, released;
+/// whether it was sent.
+bool dragFromTo(const QPoint& oFrom, const QPoint& oTo);
 /// Key strokes ("Tab", "alt+Down", "Return") through the X server to the window with the keyboard
 /// focus, held modifiers cleared (xdotool); whether they were sent.
 bool typeKeys(const QString& strKeys);

@@ -203,6 +203,38 @@ TEST_F(DicomExportDialog, CreateObject_SurfaceStates_AcceptsOrWarnsWithTheRightT
     EXPECT_FALSE(pTool->createObject());
 }
 
+// An active window with no sequence behind it (an acquisition opened on its own) is not offered the
+// dialog last prepared for another sequence: the export would write that other sequence's scene
+// under a name the window never shows. No box is shown and the dialog stays hidden.
+TEST_F(DicomExportDialog, CreateObject_ActiveWindowWithoutSequence_AnswersFalseDialogKeptHidden)
+{
+    CHXToolPluginBase* pTool = tool();
+    ASSERT_NE(pTool, nullptr);
+    ASSERT_TRUE(pTool->createObject()) << "prepared for the sequence SLA01";
+    ASSERT_EQ(pluginDialogs().size(), 1);
+    QWidget* pDialog = pluginDialogs().first();
+    pDialog->hide();
+
+    ClickSpec click;
+    click.strClickNumber = QStringLiteral("ALONE0001");
+    click.lstImages = {simpleImage(HXS_IMAGE_PHOTOGRAPHIC, QStringLiteral("photograph.TIF"), 32, 2000)};
+    std::unique_ptr<CHXSDataset> pAlone = loadClick(writeClickFolder(m_dir.path(), click));
+    ASSERT_NE(pAlone, nullptr);
+    ASSERT_EQ(pAlone->getSequenceDataset(), nullptr);
+    auto pImage = std::make_unique<CHXSImageWindow>(pAlone.get(), nullptr, "ImageWindow", Qt::Window);
+    ASSERT_EQ(pImage->initInstance(), HXS_NO_PROBLEM);
+    CHXSChildWindow::setActiveChildWnd(pImage.get());
+    {
+        ModalBoxCloser closer;
+        EXPECT_FALSE(pTool->createObject());
+        QTest::qWait(20);
+        EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_EQ(pluginDialogs(), QList<QWidget*>{pDialog}) << "the dialog is kept, not made again";
+    CHXSChildWindow::setActiveChildWnd(nullptr);
+}
+
 TEST_F(DicomExportDialog, MenuItem_FollowsTheSequenceAndItsSurface)
 {
     CHXToolPluginBase* pTool = tool();

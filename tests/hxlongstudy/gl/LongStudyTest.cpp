@@ -12,6 +12,7 @@
 #include "hxtest/EnforcedFileModes.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/PostedLogEntries.h"
+#include "hxtest/ActivityLogFile.h"
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
 #include "hxanalysis/results/HexText.h"
@@ -68,6 +69,7 @@
 #include <QGroupBox>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "LongStudyFixture.h"
@@ -1242,6 +1244,166 @@ TEST_F(StudyFixture, Window_LoadBatch_ProgressBusyCursorAndABoxForEachFailure)
     EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
     EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+
+/// Replaces every \a from in the file \a strPath by \a to; how many it replaced.
+int replaceInFile(const QString& strPath, const QByteArray& from, const QByteArray& to)
+{
+    QFile oFile(strPath);
+    if (!oFile.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray text = oFile.readAll();
+    oFile.close();
+    const int n = text.count(from);
+    text.replace(from, to);
+    if (!oFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || oFile.write(text) != text.size())
+        return 0;
+    return n;
+}
+
+} // namespace
+
+// Each failure of a Load batch is told as its own step gives it, in the activity log as the user
+// reads it: one entry of the step's level and text where the step logs, none where it gives none,
+// and the box the step shows. The batch itself adds no entry, so "already loaded" is not logged
+// twice and a result of another sequence leaves no entry. One sequence per row, listed and then
+// changed as the row says before Load.
+TEST_F(StudyFixture, Window_LoadBatchFailures_EachLoggedOnceAsItsStepGives)
+{
+    const QString strNoData = QStringLiteral("Unable to load analysis data");
+    using Edit = std::function<bool(const QString& strSequence, const CHXResultIndex& oIndex)>;
+    const struct Row {
+        const char* pszSituation;
+        const char* pszResult;
+        Edit before;
+        QStringList lstWarningsAndErrors;
+        QString strInformation;
+        QStringList lstBoxes;
+    } rows[] = {
+        {"an acquisition is running", "Day 1", nullptr,
+         {QStringLiteral("Warning > Unable to proceed with loading Analysis results - acquisition in progress. Try again later.")},
+         QString(),
+         {}},
+        {"the index file is gone", "Day 1",
+         [](const QString&, const CHXResultIndex& oIndex) { return QFile::remove(oIndex.indexPath()); },
+         {},
+         QStringLiteral("Unable to load %1file"),
+         {strNoData}},
+        {"no saved result of that name", "Day 1",
+         [](const QString&, const CHXResultIndex& oIndex) {
+             return replaceInFile(oIndex.indexPath(), "MenuName:\tDay 1", "MenuName:\tDay 9") == 1;
+         },
+         {QStringLiteral("Error > No results exist with this name.")},
+         QString(),
+         {strNoData}},
+        {"the result is already loaded", "Day 2", nullptr,
+         {QStringLiteral("Warning > Day 2  is already loaded")},
+         QString(),
+         {QStringLiteral("Day 2  is already loaded")}},
+        {"the index gives no file name", "Day 1",
+         [](const QString&, const CHXResultIndex& oIndex) {
+             const QByteArray stored = oIndex.storedFileName(QStringLiteral("Day 1")).toUtf8();
+             return !stored.isEmpty() && replaceInFile(oIndex.indexPath(), "FileName:\t" + stored, "FileName:\t") == 1;
+         },
+         {QStringLiteral("Error > No result file exist for this result: Day 1")},
+         QString(),
+         {strNoData}},
+        {"the result file cannot be read", "Broken", nullptr, {}, QStringLiteral("Unable to read analysis data."), {strNoData}},
+        {"the result's unit differs from the selected one", "Cells", nullptr,
+         {QStringLiteral(
+             "Warning > The BTOM result Measurement Type 'cells' is not compatible with the Selected Unit 'photons/sec'.")},
+         QString(),
+         {strNoData}},
+        {"the result belongs to another sequence", "Stranger",
+         [](const QString&, const CHXResultIndex& oIndex) {
+             QString strError;
+             return replaceInFile(oIndex.resultPath(QStringLiteral("Stranger"), strError), "SequenceID=\"MOUSE1\"",
+                                  "SequenceID=\"MOUSE7\"")
+                    == 1;
+         },
+         {},
+         QString(),
+         {strNoData}},
+        {"the photon density maps do not match the surface", "Uneven",
+         [](const QString&, const CHXResultIndex& oIndex) {
+             QString strError;
+             return replaceInFile(oIndex.resultPath(QStringLiteral("Uneven"), strError),
+                                  "Photon.Density.Data Total.Vertices=\"4\"", "Photon.Density.Data Total.Vertices=\"3\"")
+                    == 2;
+         },
+         {},
+         QString(),
+         {strNoData}},
+    };
+    // The program's status progress bar, which the long processes of loading and acquiring use.
+    QWidget oStatus;
+    CHXProcess::setProgressBar(new CHXSStatusProgressBar(&oStatus));
+    struct SUnset {
+        ~SUnset() { CHXProcess::setProgressBar(nullptr); }
+    } oUnset;
+    int nRow = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszSituation);
+        const QString strRoot = root() + QStringLiteral("/Row %1").arg(++nRow);
+        const QString strSequence = strRoot + QStringLiteral("/MOUSE1");
+        const auto layer = CResultWriter::layer(4, 1.0f, 10.0f, 0.0f);
+        for (const char* pszName : {"Day 1", "Day 2", "Stranger", "Uneven"})
+            ASSERT_TRUE(oWriter.save(strSequence, "BTOM", QString::fromLatin1(pszName), layer, 0.4f));
+        ASSERT_TRUE(oWriter.save(strSequence, "BTOM", QStringLiteral("Broken"), layer, 0.4f, "2.0", "<broken"));
+        ASSERT_TRUE(oWriter.save(strSequence, "BTOM", QStringLiteral("Cells"), layer, 0.4f, "2.0", QByteArray(),
+                                 QStringLiteral("Cells"), QStringLiteral("2")));
+        const CHXResultIndex oIndex(strSequence + QStringLiteral("/XML"), CHXResultIndex::tomographyKind(QStringLiteral("BTOM")));
+
+        hxtest::ActivityLogFile oLog;
+        CLongitudinalStudyBrowserWnd oWindow;
+        oWindow.resize(1011, 719);
+        oWindow.show();
+        ASSERT_TRUE(waitExposed(&oWindow));
+        oWindow.openFolder(strRoot);
+        ASSERT_EQ(oWindow.sequenceList()->count(), 1);
+        oWindow.selectSequence(0);
+        QListWidget* pList = oWindow.resultList();
+        const auto select = [pList](const QString& strName) {
+            pList->clearSelection();
+            const QList<QListWidgetItem*> lst = pList->findItems(strName, Qt::MatchExactly);
+            for (QListWidgetItem* pItem : lst)
+                pItem->setSelected(true);
+            return lst.size() == 1;
+        };
+        // A result shown already, loaded as the user loads one.
+        ASSERT_TRUE(select(QStringLiteral("Day 2")));
+        oWindow.loadButton()->click();
+        ASSERT_EQ(oWindow.view()->getAnalysisParams().size(), 1) << oWindow.statusText().toStdString();
+        if (row.before) {
+            ASSERT_TRUE(row.before(strSequence, oIndex));
+        }
+        const bool bAcquisition = row.lstBoxes.isEmpty();
+        if (bAcquisition) {
+            ASSERT_TRUE(CHXProcess::startLongProcess(1, HXS_LONGPROCESS_BATCH, false, QString()));
+        }
+        ASSERT_TRUE(select(QString::fromLatin1(row.pszResult)));
+        oLog.clear();
+        oBoxes.lstTexts.clear();
+        oWindow.loadButton()->click();
+        if (bAcquisition)
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_BATCH);
+
+        EXPECT_EQ(oLog.warningsAndErrors().join(QLatin1Char('|')).toStdString(),
+                  row.lstWarningsAndErrors.join(QLatin1Char('|')).toStdString());
+        if (!row.strInformation.isEmpty()) {
+            const QString strText = row.strInformation.contains(QLatin1String("%1")) ? row.strInformation.arg(oIndex.indexPath())
+                                                                                      : row.strInformation;
+            EXPECT_EQ(oLog.count(strText, QStringLiteral("Information")), 1)
+                << strText.toStdString() << " in " << oLog.messages(QStringLiteral("Information")).join('|').toStdString();
+        }
+        EXPECT_EQ(oBoxes.lstTexts.join(QLatin1Char('|')).toStdString(), row.lstBoxes.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(oWindow.view()->getAnalysisParams().size(), 1) << "nothing is added to the view";
+        // The status line still names the failed result.
+        EXPECT_TRUE(oWindow.statusText().startsWith(QString::fromLatin1(row.pszResult) + QStringLiteral(": ")))
+            << oWindow.statusText().toStdString();
+    }
 }
 
 TEST_F(StudyFixture, Window_SeveralMaps_EachShownOnTheSurfaceByTheWavelengthChoice)
