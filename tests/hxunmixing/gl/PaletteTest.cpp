@@ -22,6 +22,8 @@
 #include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QRegularExpression>
@@ -525,6 +527,61 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
     oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
     EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
     EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+              (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+
+    // A name typed over SPUM_2 without Return, then something else before the Return: a saved
+    // result chosen from the list, one chosen and loaded, a run (whose refill lists the same
+    // names again). The typed name is no longer in the box: a click in the box and Return rename
+    // nothing and show no box, and SPUM_2 keeps its name (so no later save takes it).
+    {
+        // The result of that run is let go (No to the save question), so nothing below asks.
+        hxtest::ModalBoxCloser oNo(QMessageBox::No, true);
+        ASSERT_TRUE(oPalette.askToSaveResults(true));
+        ASSERT_EQ(oNo.texts().size(), 1);
+    }
+    const struct {
+        const char* what;
+        std::function<void()> between;
+        const char* shown; ///< the box's text before the Return
+    } betweens[] = {
+        {"a saved result chosen", [&] { QTest::keyClick(oPalette.m_pSavedResultsCB, Qt::Key_Up); }, "SPUM_1"},
+        {"a saved result chosen and loaded",
+         [&] {
+             QTest::keyClick(oPalette.m_pSavedResultsCB, Qt::Key_Up);
+             oPalette.m_pLoadButton->click();
+         },
+         "SPUM_1"},
+        {"a run", [&] { ASSERT_TRUE(run()); }, "SPUM_3"},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_2")));
+        pNameEdit->selectAll();
+        QTest::keyClicks(pNameEdit, QStringLiteral("Typed1"));
+        {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+            b.between();
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        }
+        ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QString::fromLatin1(b.shown));
+        QTest::mouseClick(pNameEdit, Qt::LeftButton);
+        EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
+        EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+        EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+                  (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+    }
+
+    // A saved name typed over another one, in another case, and Return: the box selects that
+    // entry, and the rename is refused with the message.
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("spum_2"));
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        QTest::keyClick(pNameEdit, Qt::Key_Return);
+        EXPECT_EQ(oBoxes.texts(), QStringList{QStringLiteral("Result \"SPUM_2\" already exist. Please choose a different name.")});
+    }
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
               (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
 
