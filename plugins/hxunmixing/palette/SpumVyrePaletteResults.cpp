@@ -389,11 +389,12 @@ bool CHXSSpumVyrePalette::askToSaveResults(bool bAllowCancel)
                 return false;
             }
         }
-        m_pSPUnResultsLV->clear();
         refillSavedResults(pSequence->getSequenceName());
     }
+    // The rows stay: the question alone does not take the result away, and the console and the
+    // component pictures still show it (opening a component picture, for one, asks first). The
+    // rows go with the result itself: a new run, another sequence, or its engine deleted.
     m_bLoadedResult = false;
-    m_pSPUnResultsLV->clear();
     return true;
 }
 
