@@ -19,6 +19,7 @@
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/PostedLogEntries.h"
@@ -773,6 +774,98 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
         else
             oPalette.onCloseSequenceDataset(oData.sequence());
         EXPECT_EQ(resultRows(oPalette), "");
+    }
+}
+
+// Yes to the save question, and the save fails (the result folder or the index cannot be
+// written): the question answers false, so what it came before does not go on (Start Unmixing
+// starts no run), and the result is still shown and unsaved: once the folder can be written
+// again, Save stores it.
+TEST(UnmixingPalette, SaveQuestionYesWhoseSaveFails_ResultKeptUnsavedAndNoRunStarted)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    CHXSSpumVyrePalette oPalette;
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const QString strIndex = strXML + QStringLiteral("/SPUM.txt");
+    ASSERT_TRUE(QDir().mkpath(strXML));
+    const QString strType = oPalette.getSpumVyre()->getUnmixingTypeStr();
+    const QString strQuestion = QStringLiteral("Save %1 results for sequence [%2]?").arg(strType, oData.sequence()->getSequenceName());
+    const QString strFailed =
+        QStringLiteral("Unable to save %1 analysis data for sequence [%2].").arg(strType, oData.sequence()->getSequenceID());
+    const QFile::Permissions eReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions eFolder = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions eOwnerWrites = QFile::WriteOwner;
+    const struct {
+        const char* what;
+        QString target;
+        QFile::Permissions readOnly;
+        QStringList boxes; ///< after the question
+        QStringList saved; ///< the names saved after the save that succeeds
+    } cases[] = {
+        {"the result folder read-only", strXML, eReadOnly | eFolder, {}, {QStringLiteral("SPUM_1")}},
+        {"the index read-only", strIndex, eReadOnly, {strFailed}, {QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerLibraryWindow(QStringLiteral("Truth"));
+        oPalette.onClickUnmixSpectra();
+        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+        ASSERT_TRUE(oPalette.isResultModified());
+        const std::string strRows = resultRows(oPalette);
+        const QStringList lstPictures = oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames();
+        ASSERT_EQ(lstPictures.size(), 4);
+        const QByteArray baIndex = hxtest::HostileResultEntries::read(strIndex);
+        ASSERT_TRUE(QFile::setPermissions(c.target, c.readOnly));
+        {
+            hxtest::EnforcedFileModes oModes;
+            ASSERT_TRUE(oModes.isActive());
+            // The question alone, then Start Unmixing; a library window that comes up is noted
+            // and cancelled.
+            bool bLibraryWindow = false;
+            QTimer oLibrary;
+            QObject::connect(&oLibrary, &QTimer::timeout, [&] {
+                if (auto* pWindow = qobject_cast<SpUnmixSpectrumLibraryWnd*>(QApplication::activeModalWidget())) {
+                    bLibraryWindow = true;
+                    pWindow->onClickCancel();
+                }
+            });
+            oLibrary.start(0);
+            for (const char* pszRoad : {"the question", "Start Unmixing"}) {
+                SCOPED_TRACE(pszRoad);
+                hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+                if (std::strcmp(pszRoad, "the question") == 0) {
+                    EXPECT_FALSE(oPalette.askToSaveResults(true));
+                } else {
+                    oPalette.onClickUnmixSpectra();
+                }
+                EXPECT_EQ(oYes.texts(), QStringList{strQuestion} + c.boxes);
+                EXPECT_FALSE(bLibraryWindow) << "a run started";
+                EXPECT_TRUE(oPalette.isResultModified());
+                EXPECT_EQ(resultRows(oPalette), strRows);
+                EXPECT_EQ(oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames(), lstPictures);
+                EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+                EXPECT_EQ(oPalette.getSpumVyre()->getComponentCount(), 3);
+            }
+        }
+        ASSERT_TRUE(QFile::setPermissions(c.target, c.readOnly | eOwnerWrites));
+        ASSERT_TRUE(oPalette.onClickSaveResults());
+        EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), c.saved);
+        EXPECT_FALSE(oPalette.isResultModified());
+        // The entry saved last names a document of the result's three components.
+        const QString strText = QString::fromUtf8(hxtest::HostileResultEntries::read(strIndex));
+        const QRegularExpression oEntry(QStringLiteral("FileName:\\t(\\S+)"));
+        QString strLast;
+        for (QRegularExpressionMatchIterator it = oEntry.globalMatch(strText); it.hasNext();)
+            strLast = it.next().captured(1);
+        QDomDocument oDoc;
+        QFile oFile(strXML + QLatin1Char('/') + strLast);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly)) << strText.toStdString();
+        ASSERT_TRUE(oDoc.setContent(oFile.readAll()));
+        EXPECT_EQ(oDoc.documentElement().firstChildElement(QStringLiteral("SpectrumList")).childNodes().size(), 3);
     }
 }
 
