@@ -10,6 +10,8 @@
 
 #include "hxtest/ModalBoxCloser.h"
 
+#include <functional>
+
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -112,6 +114,32 @@ TEST_F(LumTomographyRoad, NameBoxRefilled_ReturnRenamesNothingATypedNameRenames)
     ASSERT_NO_FATAL_FAILURE(renameInTheNameBox(palette, QStringLiteral("Kidneys")));
     EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM analysis results renamed..."));
     EXPECT_EQ(palette.m_pResultsTabControl->getMenuNames(), QStringList{QStringLiteral("Kidneys")});
+
+    // A name typed over a saved one without Return, then something else before the Return:
+    // another saved result chosen from the list, or a run whose refill proposes a new name. The
+    // typed name is no longer in the box: Return renames nothing and shows no box.
+    palette.onClickRun();
+    palette.m_pSaveResultsBtn->click();
+    const QStringList lstSaved = palette.m_pResultsTabControl->getMenuNames();
+    ASSERT_EQ(lstSaved.size(), 2);
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } betweens[] = {
+        {"another saved result chosen",
+         [&] { palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(lstSaved.at(1))); }},
+        {"a run", [&] { palette.onClickRun(); }},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        palette.m_pSavedResultsCB->setCurrentIndex(palette.m_pSavedResultsCB->findText(QStringLiteral("Kidneys")));
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QStringLiteral("Typed1"));
+        b.between();
+        ASSERT_NE(palette.m_pSavedResultsCB->currentText(), QStringLiteral("Typed1"));
+        returnWithNothingTyped();
+        EXPECT_EQ(palette.m_pResultsTabControl->getMenuNames(), lstSaved);
+    }
 }
 
 #endif

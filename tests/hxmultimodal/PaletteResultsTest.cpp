@@ -339,6 +339,40 @@ TEST(PaletteResults, DeleteAndRename_IndexAndFilesFollow)
     EXPECT_TRUE(f.palette->statusHint().isEmpty());
 }
 
+// A name typed over a saved one without Return, then another saved result chosen from the list,
+// or chosen and loaded (which fills the box again with the same names): the typed name is no
+// longer in the box, and Return renames nothing and shows no box.
+TEST(PaletteResults, NameTypedThenAnotherResultChosenOrLoaded_ReturnRenamesNothing)
+{
+    Fixture f;
+    ASSERT_TRUE(f.palette->onLoadVolumeData(f.files, -1, -1));
+    BoxAnswerer yes(true);
+    ASSERT_TRUE(f.saveAs("First"));
+    ASSERT_TRUE(f.saveAs("Second"));
+    f.palette->resultsTabControl()->setResultModifiedFlag(false);
+    f.palette->resultsTabControl()->updateSavedResultsForSelSeqId(f.sequence->getSequenceID());
+    QLineEdit* pEdit = f.palette->m_pSavedResultsCB->lineEdit();
+    ASSERT_NE(pEdit, nullptr);
+    for (const bool bLoad : {false, true}) {
+        SCOPED_TRACE(bLoad ? "chosen and loaded" : "chosen");
+        f.palette->m_pSavedResultsCB->setCurrentIndex(f.palette->m_pSavedResultsCB->findText("Second"));
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QStringLiteral("Typed1"));
+        QTest::keyClick(pEdit, Qt::Key_End);
+        QTest::keyClick(f.palette->m_pSavedResultsCB, Qt::Key_Up);
+        ASSERT_EQ(f.palette->m_pSavedResultsCB->currentText(), QStringLiteral("First"));
+        if (bLoad)
+            f.palette->onClickResultsLoad();
+        yes.texts.clear();
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        EXPECT_TRUE(yes.texts.isEmpty()) << yes.texts.join('\n').toStdString();
+        const auto entries = f.index();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries[0].first, "First");
+        EXPECT_EQ(entries[1].first, "Second");
+    }
+}
+
 // Renaming when the index is gone or cannot be read: the log says the result database could not
 // be loaded, the box and the hint that the result could not be renamed; the index stays as it was.
 TEST(PaletteResults, Rename_IndexMissingOrUnreadable_ReportedAsARenameThatFailed)

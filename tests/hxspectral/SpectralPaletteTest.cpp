@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
@@ -1265,6 +1267,33 @@ TEST_F(SpectralPaletteTest, NameBoxRefilled_ReturnRenamesNothingATypedNameRename
     EXPECT_EQ(m_palette->statusHint(), QStringLiteral("Spectral imaging results renamed..."));
     EXPECT_TRUE(hxtest::readFile(index).contains("MenuName:\tTumour\n")) << hxtest::readFile(index).toStdString();
     EXPECT_FALSE(hxtest::readFile(index).contains("MenuName:\t" + proposed.toLatin1() + "\n"));
+
+    // A name typed over a saved one without Return, then something else before the Return:
+    // another saved result chosen from the list, or an analysis whose refill proposes a new name.
+    // The typed name is no longer in the box: Return renames nothing and shows no box.
+    analyse();
+    names->setEditText(QStringLiteral("Second"));
+    ASSERT_EQ(m_palette->onClickSaveResults(), HXS_NO_PROBLEM);
+    m_palette->updateSavedResultsForSelSeqId();
+    const QByteArray baTwo = hxtest::readFile(index);
+    ASSERT_TRUE(baTwo.contains("MenuName:\tSecond\n")) << baTwo.toStdString();
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } betweens[] = {
+        {"another saved result chosen", [&] { names->setCurrentIndex(names->findText(QStringLiteral("Second"))); }},
+        {"an analysis", [&] { analyse(); }},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        names->setCurrentIndex(names->findText(QStringLiteral("Tumour")));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Typed1"));
+        b.between();
+        ASSERT_NE(names->currentText(), QStringLiteral("Typed1"));
+        returnWithNothingTyped();
+        EXPECT_EQ(hxtest::readFile(index), baTwo);
+    }
 }
 
 // The ROI tools numbering ROIs on across the sequence, as the program's sequence windows do: the

@@ -663,6 +663,48 @@ TEST_F(WellPlateWindowTest, NameBoxesRefilled_ReturnRenamesNothingATypedNameRena
     const QByteArray baRenamed = hxtest::readFile(strIndex);
     EXPECT_TRUE(baRenamed.contains("MenuName:\tStandards")) << baRenamed.toStdString();
     EXPECT_FALSE(baRenamed.contains("MenuName:\t" + strProposed.toLatin1()));
+
+    // A name typed over a saved one without Return, then something else before the Return:
+    // another saved result chosen from the list (in either box), or a new quantification whose
+    // refill proposes a new name. The typed name is no longer in the box: Return renames nothing
+    // and shows no box.
+    quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")});
+    f.m_pSavedResultsCB->setEditText(QStringLiteral("Dilutions"));
+    m_window->onClickSaveResultToSequence();
+    for (const char* pszName : {"ArchiveA", "ArchiveB"}) {
+        f.m_pSavedDBResultsCB->setEditText(QString::fromLatin1(pszName));
+        m_window->onClickSaveResultToDatabase();
+    }
+    const QByteArray baTwo = hxtest::readFile(strIndex);
+    ASSERT_TRUE(baTwo.contains("MenuName:\tDilutions")) << baTwo.toStdString();
+    const QStringList lstArchived = m_window->dbResultsTabControl()->getSavedMenuNames();
+    ASSERT_EQ(lstArchived, (QStringList{QStringLiteral("ArchiveA"), QStringLiteral("ArchiveB")}));
+    const struct {
+        const char* what;
+        QComboBox* names;
+        const char* typedOver;
+        std::function<void()> between;
+    } betweens[] = {
+        {"another saved result chosen", f.m_pSavedResultsCB, "Standards",
+         [&] { f.m_pSavedResultsCB->setCurrentIndex(f.m_pSavedResultsCB->findText(QStringLiteral("Dilutions"))); }},
+        {"another archived result chosen", f.m_pSavedDBResultsCB, "ArchiveA",
+         [&] { f.m_pSavedDBResultsCB->setCurrentIndex(f.m_pSavedDBResultsCB->findText(QStringLiteral("ArchiveB"))); }},
+        {"a quantification", f.m_pSavedResultsCB, "Standards",
+         [&] { quantify({QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("4000")}); }},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        b.names->setCurrentIndex(b.names->findText(QString::fromLatin1(b.typedOver)));
+        b.names->lineEdit()->selectAll();
+        QTest::keyClicks(b.names->lineEdit(), QStringLiteral("Typed1"));
+        b.between();
+        ASSERT_NE(b.names->currentText(), QStringLiteral("Typed1"));
+        const int nBefore = answer.texts().size();
+        QTest::keyClick(b.names->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(answer.texts().mid(nBefore).isEmpty()) << answer.texts().mid(nBefore).join('|').toStdString();
+        EXPECT_EQ(hxtest::readFile(strIndex), baTwo);
+        EXPECT_EQ(m_window->dbResultsTabControl()->getSavedMenuNames(), lstArchived);
+    }
 }
 
 // A name the index would read back as another one is refused at saving and at renaming, with the

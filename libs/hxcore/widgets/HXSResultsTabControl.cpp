@@ -68,6 +68,8 @@ void CHXSResultsTabControl::updateSavedResultsForSelSeqId(QString strID)
         strFolder += QLatin1Char('/');
 
     m_pComboBox->clear();
+    m_bTypedName = false;
+    m_strTypedName.clear();
     CPLSettingsFileWrapper oIndex;
     oIndex.setAutoMenuNameTag(m_strAutoNameTag);
     oIndex.setMenuNameTag(QStringLiteral("MenuName"));
@@ -109,6 +111,11 @@ bool CHXSResultsTabControl::isTypedName(const QComboBox* pComboBox)
     return pEdit && pEdit->isModified();
 }
 
+bool CHXSResultsTabControl::showsTypedName() const
+{
+    return m_pComboBox && m_bTypedName && m_pComboBox->currentText().compare(m_strTypedName, Qt::CaseInsensitive) == 0;
+}
+
 void CHXSResultsTabControl::updateStatusOfButtons()
 {
     if (m_pComboBox)
@@ -119,6 +126,10 @@ void CHXSResultsTabControl::onChangeMenuName(const QString& strText)
 {
     if (!m_pComboBox)
         return;
+    if (isTypedName(m_pComboBox)) {
+        m_strTypedName = strText;
+        m_bTypedName = true;
+    }
     if (strText.trimmed().isEmpty()) {
         setStatusOfButtons(false, false, false);
         return;

@@ -47,6 +47,11 @@ public:
     /// a name edit (and the rename that Return commits) begins with the first typed character
     /// only.
     static bool isTypedName(const QComboBox* pComboBox);
+    /// True while the box shows the text the user last typed into it since the list was last
+    /// filled. A refill, or a name chosen from the list, ends that; Return on a typed saved name
+    /// (in any case) selects that entry and still counts. An owner's name edit is live only while
+    /// this holds: a Return after a run or a load refilled the box commits no rename.
+    bool showsTypedName() const;
 
 public slots:
     void onChangeMenuName(const QString& strText);
@@ -63,4 +68,7 @@ private:
     QString m_strAutoNameTag;
     QString m_strListTag;
     bool m_bButtonTextLocked = false;
+    /// The text the user last typed into the box, and whether there is one since the last fill.
+    QString m_strTypedName;
+    bool m_bTypedName = false;
 };

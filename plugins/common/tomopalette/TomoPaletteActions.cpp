@@ -168,6 +168,11 @@ bool handleTomoPaletteKey(CHXSBasePalette& oPalette, const QString& strType, int
                           QDockWidget* pParamsDock, bool& bNameEdited, int nEditedIndex,
                           const std::function<bool()>& rename)
 {
+    // A name edit lives only while the box shows the text the user typed: a refill of the box (a
+    // run, a save, a load) or a name chosen from the list ends it, and the key after that renames
+    // or restores nothing.
+    if (bNameEdited && !(oPalette.m_pResultsTabControl && oPalette.m_pResultsTabControl->showsTypedName()))
+        bNameEdited = false;
     switch (nKey) {
     case Qt::Key_Escape:
         if (bNameEdited) {

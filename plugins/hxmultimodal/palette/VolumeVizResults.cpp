@@ -889,8 +889,10 @@ void CHXVolumeVizPalette::onClickResultsDelete()
 void CHXVolumeVizPalette::onChangeResultsName(const QString&)
 {
     // Only the user's typing starts a rename: the box's own refills and selections set the text
-    // too, and a Return meant for another control must not rename anything then.
-    if (m_bRenamePending || !CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
+    // too, and a Return meant for another control must not rename anything then. Each typed edit
+    // takes the entry it is typed over, so an edit begun before a refill does not hold on to the
+    // entry it began at.
+    if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
         return;
     m_nEditedResultIndex = m_pSavedResultsCB->currentIndex();
     m_bRenamePending = true;
@@ -898,6 +900,10 @@ void CHXVolumeVizPalette::onChangeResultsName(const QString&)
 
 void CHXVolumeVizPalette::keyPressEvent(QKeyEvent* pEvent)
 {
+    // A rename is pending only while the box shows the text the user typed: a refill of the box
+    // (a save, a load, a new volume) or a name chosen from the list ends it.
+    if (m_bRenamePending && !(m_pResultsTabControl && m_pResultsTabControl->showsTypedName()))
+        m_bRenamePending = false;
     if (pEvent->key() == Qt::Key_Escape && m_bRenamePending) {
         m_pSavedResultsCB->setCurrentIndex(m_nEditedResultIndex);
         m_pSavedResultsCB->setEditText(m_pSavedResultsCB->itemText(m_nEditedResultIndex));

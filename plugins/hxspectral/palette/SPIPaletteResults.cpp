@@ -493,7 +493,11 @@ void CHXSSPIPalette::onSelectROIListPopupMenu()
 void CHXSSPIPalette::keyPressEvent(QKeyEvent* pEvent)
 {
     // Only the main Return key commits a rename; the keypad's Enter is left alone. Refreshing the
-    // list edits the combo box's text again, so the pending rename is cleared last.
+    // list edits the combo box's text again, so the pending rename is cleared last. A rename is
+    // pending only while the box shows the text the user typed: a refill of the box (a save, a
+    // load, an analysis) or a name chosen from the list ends it.
+    if (m_bRenamePending && !(m_pResultsTabControl && m_pResultsTabControl->showsTypedName()))
+        m_bRenamePending = false;
     if (pEvent->key() == Qt::Key_Return) {
         if (!m_bRenamePending)
             return;

@@ -565,6 +565,10 @@ void CHXSMeshTPalette::onRemoveInValid3DMesh(QString)
 void CHXSMeshTPalette::keyPressEvent(QKeyEvent* event)
 {
     const int nKey = event->key();
+    // A name edit lives only while the box shows the text the user typed: a refill of the box (a
+    // save, a load, a smoothing step) or a name chosen from the list ends it.
+    if (m_bResultNameEdited && !(m_pResultsTabControl && m_pResultsTabControl->showsTypedName()))
+        m_bResultNameEdited = false;
     if (nKey == Qt::Key_Escape && m_bResultNameEdited) {
         m_pSavedResultsCB->setCurrentIndex(m_iEditedResultIndex);
         m_bResultNameEdited = false;

@@ -222,8 +222,11 @@ void CHXSSpumVyrePalette::deleteEngine(CHXSSpumVyre* pEngine)
         else
             ++it;
     }
-    if (m_pSpumVyre == pEngine)
+    if (m_pSpumVyre == pEngine) {
+        // The rows listed the result of the engine that goes.
         m_pSpumVyre = nullptr;
+        m_pSPUnResultsLV->clear();
+    }
     pEngine->onCloseSequence();
     if (pEngine->isRunning()) {
         pEngine->requestStop();
@@ -271,8 +274,8 @@ void CHXSSpumVyrePalette::updateProperties(CHXSSequenceDataset* pSeqDataset)
         emit pSeqDataset->sequencePropertyChanged(pSeqDataset);
         m_bSequenceValid = false;
         m_bValidityKnown = false;
-        m_pSpumVyre = nullptr;
         deleteEngine(m_mapSpumVyre.value(strID));
+        m_pSpumVyre = nullptr;
         return;
     }
     m_lstSelected = m_pSpumVyre->getSelectedList();
@@ -518,6 +521,8 @@ void CHXSSpumVyrePalette::onClickUnmixSpectra()
         CHXSMessageBox::setCancelClicked(false);
         return;
     }
+    // The engine drops the result it shows as the new unmixing starts.
+    m_pSPUnResultsLV->clear();
     if (!m_pSpumVyre->setSelectedList(m_lstSelected))
         hxunmix::logEntry(QStringLiteral("SpumVyre: image selection got adjusted"), hxunmix::LogWarning);
     const QString strMethod = m_pUnmixingMethodsCMB->currentText();

@@ -142,7 +142,6 @@ protected slots:
     void onSignalprintPixmap(QPixmap oPixmap);
 
 private:
-    QStringList savedResultItems() const;
     CHXSSequenceDataset* currentSequence() const;
     CHXSSpumVyre* createEngine(CHXSSequenceDataset* pSequence);
     /// Stops, waits for and deletes \a pEngine; clears the current engine when it is the one.
@@ -162,8 +161,6 @@ private:
     bool m_bBinningChanged = false;
     bool m_bNameEdit = false;
     int m_nEditStartIndex = -1;
-    /// The box's items when the name edit began; a refill (after a save, a load or a delete) ends the edit.
-    QStringList m_lstEditStartItems;
     CHXSSpumVyre* m_pSpumVyre = nullptr;
     QMap<QString, CHXSSpumVyre*> m_mapSpumVyre;
     bool m_bLoadedResult = false;

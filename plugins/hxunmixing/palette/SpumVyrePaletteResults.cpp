@@ -389,11 +389,12 @@ bool CHXSSpumVyrePalette::askToSaveResults(bool bAllowCancel)
                 return false;
             }
         }
-        m_pSPUnResultsLV->clear();
         refillSavedResults(pSequence->getSequenceName());
     }
+    // The rows stay: the question alone does not take the result away, and the console and the
+    // component pictures still show it (opening a component picture, for one, asks first). The
+    // rows go with the result itself: a new run, another sequence, or its engine deleted.
     m_bLoadedResult = false;
-    m_pSPUnResultsLV->clear();
     return true;
 }
 
@@ -588,25 +589,17 @@ void CHXSSpumVyrePalette::onChangeResultsName(QString)
     if (!CHXSResultsTabControl::isTypedName(m_pSavedResultsCB))
         return;
     m_nEditStartIndex = m_pSavedResultsCB->currentIndex();
-    m_lstEditStartItems = savedResultItems();
     m_bNameEdit = true;
     m_bAutoSave = false;
 }
 
-QStringList CHXSSpumVyrePalette::savedResultItems() const
-{
-    QStringList lstItems;
-    for (int i = 0; i < m_pSavedResultsCB->count(); ++i)
-        lstItems << m_pSavedResultsCB->itemText(i);
-    return lstItems;
-}
-
 void CHXSSpumVyrePalette::keyPressEvent(QKeyEvent* event)
 {
-    // A name edit ends once the program has filled the box again (after a save, a load, a delete
-    // or a run): the item it began at may be another result then, and Return or Escape after it
-    // renames or restores nothing.
-    if (m_bNameEdit && savedResultItems() != m_lstEditStartItems)
+    // A name edit lives only while the text the user typed is in the box: a refill (after a save,
+    // a load, a delete or a run, even one that lists the same items again) or a name chosen from
+    // the list ends it, since the item it began at may be another result by then and the box no
+    // longer holds a name the user gave. Return or Escape after that renames or restores nothing.
+    if (m_bNameEdit && !m_pResultsTabControl->showsTypedName())
         m_bNameEdit = false;
     if (!event || !m_bNameEdit)
         return;

@@ -92,6 +92,8 @@ void CHXSSpumVyrePalette::onRunUnmixing()
         CHXSMessageBox::setCancelClicked(false);
         return;
     }
+    // The run replaces the result the rows describe.
+    m_pSPUnResultsLV->clear();
     CHXSSpumVyre* pEngine = m_pSpumVyre;
     m_bRunning = true;
     setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
@@ -53,6 +54,10 @@ void CHXSDBResultsTabControl::onChangeMenuName(const QString& strMenu)
 {
     if (!m_pComboBox)
         return;
+    if (CHXSResultsTabControl::isTypedName(m_pComboBox)) {
+        m_strTypedName = strMenu;
+        m_bTypedName = true;
+    }
     if (strMenu.isEmpty()) {
         setStatusOfButtons(false, false, false);
         return;
@@ -74,6 +79,11 @@ void CHXSDBResultsTabControl::onChangeMenuName(const QString& strMenu)
         const QSignalBlocker blocker(m_pComboBox);
         m_pComboBox->setEditText(strMenu.left(at));
     }
+}
+
+bool CHXSDBResultsTabControl::showsTypedName() const
+{
+    return m_pComboBox && m_bTypedName && m_pComboBox->currentText().compare(m_strTypedName, Qt::CaseInsensitive) == 0;
 }
 
 void CHXSDBResultsTabControl::updateStatusOfButtons()
@@ -98,6 +108,8 @@ void CHXSDBResultsTabControl::updateDBResultCB(QString strID)
     }
     const QString strRemembered = m_pComboBox->currentText();
     m_pComboBox->clear();
+    m_bTypedName = false;
+    m_strTypedName.clear();
     m_lstSavedNames.clear();
     const QString strFolder = getHXPath(HX_DATABASE_PATH, true);
     if (strFolder.isEmpty()) {

@@ -29,6 +29,9 @@ public:
     void setResultModifiedFlag(bool bModified) { m_bResultModified = bModified; }
     bool getResultModifiedFlag() const { return m_bResultModified; }
     QStringList getSavedMenuNames() const { return m_lstSavedNames; }
+    /// True while the box shows the text the user last typed into it since the list was last
+    /// filled (as `CHXSResultsTabControl::showsTypedName` has it for the sequence box).
+    bool showsTypedName() const;
 
 public slots:
     void onChangeMenuName(const QString& strMenu);
@@ -44,4 +47,7 @@ private:
     bool m_bResultModified = false;
     QString m_strNameTag;
     QString m_strSecondTag;
+    /// The text the user last typed into the box, and whether there is one since the last fill.
+    QString m_strTypedName;
+    bool m_bTypedName = false;
 };

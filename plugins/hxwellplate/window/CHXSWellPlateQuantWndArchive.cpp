@@ -350,6 +350,12 @@ void CHXSWellPlateQuantWnd::onChangeDBResultsName(const QString&)
 void CHXSWellPlateQuantWnd::keyPressEvent(QKeyEvent* pEvent)
 {
     Ui_CHXSWellPlateQuantWnd& f = m_oForm;
+    // A name edit lives only while its box shows the text the user typed: a refill of the box (a
+    // save, a load, a delete) or a name chosen from the list ends it.
+    if (m_bSeqNameEdited && !(m_pResultsTabControl && m_pResultsTabControl->showsTypedName()))
+        m_bSeqNameEdited = false;
+    if (m_bDBNameEdited && !(m_pDBResultsTabControl && m_pDBResultsTabControl->showsTypedName()))
+        m_bDBNameEdited = false;
     if (pEvent->key() == Qt::Key_Escape) {
         if (m_bSeqNameEdited) {
             f.m_pSavedResultsCB->setCurrentIndex(m_iSeqIndexBeforeEdit);

@@ -271,6 +271,67 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     EXPECT_EQ(opened.exit(), 0);
 }
 
+/// The dark (text) pixels of the unmixing palette's "Spectral Unmixing Results" table in a grab
+/// of the tool palette: none while the table is empty.
+long resultsTableText(const QImage& palette)
+{
+    const QImage rgb = palette.convertToFormat(QImage::Format_RGB32);
+    long n = 0;
+    for (int y = 122; y < std::min(rgb.height(), 310); ++y)
+        for (int x = 26; x < std::min(rgb.width(), 284); ++x)
+            if (qGray(rgb.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+// The Dye560 picture of the Unmixing tab opened with a double click and its window closed with
+// Ctrl+W: the palette's results table still lists the result, which the Unmixing tab still shows.
+TEST(UnmixingEndToEndTest, Program_ComponentPictureOpenedAndClosed_TheResultsTableKeepsItsRows)
+{
+    OpenedProgram opened;
+    opened.open();
+    if (HasFatalFailure())
+        return;
+    ProgramProcess& program = opened.program;
+    const qint64 pid = opened.pid;
+    const unsigned long window = opened.window;
+    const unsigned long palette = opened.palette;
+
+    ASSERT_TRUE(clickIn(program, palette, 265, 431));
+    const unsigned long libraryWindow = program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);
+    ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
+    QThread::msleep(500);
+    ASSERT_TRUE(clickIn(program, libraryWindow, 49, 49));
+    waitUntilSettled(program, libraryWindow);
+    ASSERT_TRUE(clickIn(program, libraryWindow, 576, 471));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid));
+    QList<BrightSpot> spots;
+    ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots)) << "no component pictures";
+    ASSERT_TRUE(saveResult(program, palette, opened.folder)) << "Save wrote no index entry";
+    ASSERT_TRUE(waitUntil([&] { return resultsTableText(program.grab(palette)) > 200; }, kStepLimitMs))
+        << "the results table lists nothing after the run";
+
+    // A double click on the Dye560 picture opens it in a window of its own; Ctrl+W closes it.
+    const QRect dye560 = unmixedPictures().at(0);
+    ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                                 QString::number(dye560.center().x()), QString::number(dye560.center().y()),
+                                 QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                                 QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}));
+    const unsigned long component = program.waitForWindow(QStringLiteral("^SpUMX"), kStepLimitMs, pid);
+    ASSERT_NE(component, 0u) << "no component window: " << program.describeWindows(pid).toStdString();
+    waitUntilSettled(program, component);
+    ASSERT_TRUE(program.keys(component, QStringLiteral("ctrl+w")));
+    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^SpUMX"), kStepLimitMs, pid))
+        << "Ctrl+W left the component window: " << program.describeWindows(pid).toStdString();
+
+    // The unmixing palette comes back with the sequence window: its table lists the result, and
+    // the Unmixing tab still shows the component pictures.
+    EXPECT_TRUE(waitUntil([&] { return resultsTableText(program.grab(palette)) > 200; }, kStepLimitMs))
+        << "the results table is empty beside the result it describes";
+    EXPECT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots));
+    EXPECT_EQ(opened.exit(), 0);
+}
+
 /// Drags the mouse with the left button held from (x1, y) to (x2, y) in \a window.
 static bool dragIn(ProgramProcess& program, unsigned long window, int x1, int x2, int y)
 {

@@ -53,6 +53,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -1226,6 +1228,31 @@ TEST_F(QTOMReconstruction, NameBoxRefilled_ReturnRenamesNothingATypedNameRenames
     QTest::keyClick(pEdit, Qt::Key_Return);
     EXPECT_EQ(pPalette->statusHint(), QStringLiteral("QTOM analysis results renamed..."));
     EXPECT_EQ(oIndex.menuNames(), QStringList{QStringLiteral("Right flank")});
+
+    // A name typed over a saved one without Return, then something else before the Return:
+    // another saved result chosen from the list, or a run whose refill proposes a new name. The
+    // typed name is no longer in the box: Return renames nothing and shows no box.
+    pPalette->onClickRun();
+    pPalette->m_pSaveResultsBtn->click();
+    const QStringList lstSaved = oIndex.menuNames();
+    ASSERT_EQ(lstSaved.size(), 2);
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } betweens[] = {
+        {"another saved result chosen", [&] { pNames->setCurrentIndex(pNames->findText(lstSaved.at(1))); }},
+        {"a run", [&] { pPalette->onClickRun(); }},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        pNames->setCurrentIndex(pNames->findText(QStringLiteral("Right flank")));
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, QStringLiteral("Typed1"));
+        b.between();
+        ASSERT_NE(pNames->currentText(), QStringLiteral("Typed1"));
+        returnWithNothingTyped();
+        EXPECT_EQ(oIndex.menuNames(), lstSaved);
+    }
 }
 
 TEST_F(QTOMReconstruction, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)

@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -1377,6 +1379,46 @@ TEST(SurfacePaletteRoad, ReturnAfterSmoothing_RenamesNothingAndATypedNameStillRe
     EXPECT_EQ(indexEntries(oData.xml()), (QList<QPair<QString, QString>>{qMakePair(QStringLiteral("Renamed"), lstSaved[0].second)}));
     EXPECT_EQ(fileText(strSavedFile), strSavedText);
     EXPECT_FALSE(oLog.contains(strFailed, 16));
+
+    // A name typed over a saved one without Return, then something else before the Return:
+    // another saved result chosen from the list, or a smoothing step whose refill proposes a new
+    // name. The typed name is no longer in the box: Return renames nothing and shows no box.
+    ASSERT_TRUE(showOneTriangle(oData.sequence()));
+    pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("Second"));
+    pPalette->onClickResultsSave();
+    const auto lstTwo = indexEntries(oData.xml());
+    ASSERT_EQ(lstTwo.size(), 2);
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } betweens[] = {
+        {"another saved result chosen",
+         [&] {
+             pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("Second")));
+         }},
+        {"a smoothing step",
+         [&] {
+             pCount->selectAll();
+             QTest::keyClicks(pCount, QStringLiteral("3"));
+             ASSERT_TRUE(pPalette->m_bResultModified);
+         }},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("Renamed")));
+        pNameEdit->selectAll();
+        QTest::keyClicks(pNameEdit, QStringLiteral("Typed1"));
+        b.between();
+        ASSERT_NE(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("Typed1"));
+        oLog.clear();
+        {
+            WizardAnswer oAnswer(true, QMessageBox::Ok);
+            QTest::keyClick(pNameEdit, Qt::Key_Return);
+            EXPECT_TRUE(oAnswer.m_lstBoxes.isEmpty()) << oAnswer.m_lstBoxes.join('|').toStdString();
+        }
+        EXPECT_FALSE(oLog.contains(strFailed, 16));
+        EXPECT_EQ(indexEntries(oData.xml()), lstTwo);
+    }
 }
 
 TEST(SurfacePaletteRoad, StitchingInput_AFinishedViewGivesItsDomeGridWithItsRowBandAndAngle)

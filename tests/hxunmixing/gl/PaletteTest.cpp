@@ -10,17 +10,23 @@
 #include "palette/CHXSSpumVyrePalette.h"
 #include "windows/SpUnmixSpectrumLibraryWnd.h"
 #include "windows/SpumVyrePCAWnd.h"
+#include "windows/CHXSDistributionView.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HostileResultEntries.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
+
+#include <cstring>
+#include <functional>
 
 #include <QCheckBox>
 #include <QDir>
@@ -422,7 +428,17 @@ TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
         EXPECT_EQ(CHXSMessageBox::isCancelClicked(), !c.goesOn);
         EXPECT_EQ(CHXUtilityFns::getNoToAllClicked(), c.answer == QMessageBox::NoToAll);
         EXPECT_EQ(oPalette.isResultModified(), !c.goesOn);
-        EXPECT_EQ(oPalette.m_pSPUnResultsLV->topLevelItemCount(), c.goesOn ? 0 : nRows);
+        // The answer alone leaves the result shown and its rows listed; when the closing goes
+        // on, the sequence's close takes both away, asking nothing more.
+        EXPECT_EQ(oPalette.m_pSPUnResultsLV->topLevelItemCount(), nRows);
+        if (c.goesOn) {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Yes, true);
+            oPalette.onCloseSequenceDataset(oData.sequence());
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+            EXPECT_EQ(oPalette.m_pSPUnResultsLV->topLevelItemCount(), 0);
+            EXPECT_EQ(oPalette.getSpumVyre(), nullptr);
+            ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+        }
         EXPECT_FALSE(QFileInfo::exists(strIndex)) << "nothing is saved";
     }
     CHXUtilityFns::setCloseAllClicked(false);
@@ -528,6 +544,61 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
               (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
 
+    // A name typed over SPUM_2 without Return, then something else before the Return: a saved
+    // result chosen from the list, one chosen and loaded, a run (whose refill lists the same
+    // names again). The typed name is no longer in the box: a click in the box and Return rename
+    // nothing and show no box, and SPUM_2 keeps its name (so no later save takes it).
+    {
+        // The result of that run is let go (No to the save question), so nothing below asks.
+        hxtest::ModalBoxCloser oNo(QMessageBox::No, true);
+        ASSERT_TRUE(oPalette.askToSaveResults(true));
+        ASSERT_EQ(oNo.texts().size(), 1);
+    }
+    const struct {
+        const char* what;
+        std::function<void()> between;
+        const char* shown; ///< the box's text before the Return
+    } betweens[] = {
+        {"a saved result chosen", [&] { QTest::keyClick(oPalette.m_pSavedResultsCB, Qt::Key_Up); }, "SPUM_1"},
+        {"a saved result chosen and loaded",
+         [&] {
+             QTest::keyClick(oPalette.m_pSavedResultsCB, Qt::Key_Up);
+             oPalette.m_pLoadButton->click();
+         },
+         "SPUM_1"},
+        {"a run", [&] { ASSERT_TRUE(run()); }, "SPUM_3"},
+    };
+    for (const auto& b : betweens) {
+        SCOPED_TRACE(b.what);
+        oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_2")));
+        pNameEdit->selectAll();
+        QTest::keyClicks(pNameEdit, QStringLiteral("Typed1"));
+        {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+            b.between();
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        }
+        ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QString::fromLatin1(b.shown));
+        QTest::mouseClick(pNameEdit, Qt::LeftButton);
+        EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
+        EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+        EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+                  (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+    }
+
+    // A saved name typed over another one, in another case, and Return: the box selects that
+    // entry, and the rename is refused with the message.
+    oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+    pNameEdit->selectAll();
+    QTest::keyClicks(pNameEdit, QStringLiteral("spum_2"));
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        QTest::keyClick(pNameEdit, Qt::Key_Return);
+        EXPECT_EQ(oBoxes.texts(), QStringList{QStringLiteral("Result \"SPUM_2\" already exist. Please choose a different name.")});
+    }
+    EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
+              (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+
     // A name typed over a saved one and Return rename it.
     oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
     pNameEdit->selectAll();
@@ -535,6 +606,267 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
     QTest::keyClick(pNameEdit, Qt::Key_Return);
     EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(),
               (QStringList{QStringLiteral("Kidneys"), QStringLiteral("SPUM_2"), QStringLiteral("Liver")}));
+}
+
+namespace {
+
+/// The rows of the palette's results table, "item=value" each, joined by '|'.
+std::string resultRows(const CHXSSpumVyrePalette& oPalette)
+{
+    QStringList lstRows;
+    for (int i = 0; i < oPalette.m_pSPUnResultsLV->topLevelItemCount(); ++i)
+        lstRows << oPalette.m_pSPUnResultsLV->topLevelItem(i)->text(0) + QLatin1Char('=')
+                       + oPalette.m_pSPUnResultsLV->topLevelItem(i)->text(1);
+    return lstRows.join(QLatin1Char('|')).toStdString();
+}
+
+/// A point of \a pView on the picture \a nIndex; (-1, -1) when there is none.
+QPoint pointOnPicture(CHXSDistributionView* pView, int nIndex)
+{
+    for (int y = 4; y < pView->height(); y += 4)
+        for (int x = 4; x < pView->width(); x += 4)
+            if (pView->imageIndexAtPosition(x, y) == nIndex)
+                return QPoint(x + 8, y + 8);
+    return QPoint(-1, -1);
+}
+
+/// Plays the program's side of a component picture opened from the console: as the main menu
+/// loads any acquisition, it lets the open palettes ask to save their results first (the plug-in
+/// relays that to the palette's question with Cancel), then loads the picture's dataset into an
+/// image window of its own, which becomes the active data window; the window's close reaches the
+/// palette as the application and the plug-in relay it. The window deletes itself when it closes.
+class ComponentWindows {
+public:
+    explicit ComponentWindows(CHXSSpumVyrePalette& oPalette)
+    {
+        QObject::connect(&oPalette, &CHXSSpumVyrePalette::loadSpumResult, &oPalette,
+                         [this, &oPalette](QString strPath, bool bShow, ESTATUS* pStatus, downloaded_save_data*) {
+                             oPalette.askToSaveResults(true);
+                             if (CHXSMessageBox::isCancelClicked()) {
+                                 CHXSMessageBox::setCancelClicked(false);
+                                 return;
+                             }
+                             auto* pDataset = new CHXSDataset;
+                             *pStatus = pDataset->loadDataset(strPath, nullptr, false, false);
+                             if (*pStatus != HXS_NO_PROBLEM) {
+                                 delete pDataset;
+                                 return;
+                             }
+                             pDataset->setDatasetType(HXS_DATASET_CLICKINFO);
+                             pDataset->setBelongsToSequence(nullptr);
+                             auto* pWindow = new CHXSImageWindow(pDataset, nullptr, "ImageWindow", Qt::Window);
+                             pWindow->setAttribute(Qt::WA_DeleteOnClose, true);
+                             pWindow->initInstance();
+                             CHXSImageWindow::m_oDatasetWindowMap.insert(pDataset, pWindow);
+                             CHXSDataset::addDataset(pDataset);
+                             QObject::connect(pWindow, &CHXSImageWindow::signalImgWndDatasetRemoved, &oPalette,
+                                              &CHXSSpumVyrePalette::saveROIsFromClosingResultDataset);
+                             if (bShow)
+                                 pWindow->show();
+                             m_pWindow = pWindow;
+                             oPalette.onDatasetChanged(pDataset);
+                         });
+    }
+    ~ComponentWindows()
+    {
+        if (m_pWindow)
+            m_pWindow->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CHXSImageWindow* window() const { return m_pWindow.data(); }
+
+private:
+    QPointer<CHXSImageWindow> m_pWindow;
+};
+
+} // namespace
+
+// The results table lists the result the console shows. Opening the Dye560 picture from the
+// Unmixing tab (the program asks the palettes to save before it loads the picture's dataset) and
+// closing its window with File > Close leave the table as it was, whether the result was saved
+// first or is answered at that question; the rows go with the result: a new run, another
+// sequence, the sequence's close.
+TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    CHXSSpumVyrePalette oPalette;
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+    oData.window()->resize(900, 700);
+    oData.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(oData.window()));
+    ComponentWindows oComponents(oPalette);
+    const QString strQuestion = QStringLiteral("Save %1 results for sequence [%2]?")
+                                    .arg(oPalette.getSpumVyre()->getUnmixingTypeStr(), oData.sequence()->getSequenceName());
+    const struct {
+        const char* what;
+        bool saved;                          ///< Save before the picture is opened
+        QMessageBox::StandardButton answer;  ///< the answer to the save question, if one comes
+    } cases[] = {
+        {"saved", true, QMessageBox::NoButton},
+        {"unsaved, No", false, QMessageBox::No},
+        {"unsaved, Yes", false, QMessageBox::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerLibraryWindow(QStringLiteral("Truth"));
+        oPalette.onClickUnmixSpectra();
+        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+        if (c.saved) {
+            ASSERT_TRUE(oPalette.onClickSaveResults());
+        }
+        const std::string strRows = resultRows(oPalette);
+        ASSERT_FALSE(strRows.empty());
+        SpumVyreConsoleWnd* pConsole = oPalette.getSpumVyre()->getConsoleWnd();
+        ASSERT_EQ(pConsole->getMultiImageNames().value(0), QStringLiteral("Dye560"));
+        CHXSDistributionView* pView = pConsole->getMultiImageView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isVisible() && pointOnPicture(pView, 0).x() >= 0; }))
+            << "no Dye560 picture on the Unmixing tab";
+        const QPoint oAt = pointOnPicture(pView, 0);
+        {
+            hxtest::ModalBoxCloser oBoxes(c.answer, true);
+            QTest::mouseDClick(pView, Qt::LeftButton, Qt::NoModifier, oAt);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return oComponents.window() != nullptr; }));
+            EXPECT_EQ(oBoxes.texts(), c.saved ? QStringList() : QStringList{strQuestion});
+        }
+        EXPECT_EQ(resultRows(oPalette), strRows) << "opening the component picture";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(oComponents.window()));
+        // File > Close (Ctrl+W) closes the active data window.
+        oComponents.window()->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return oComponents.window() == nullptr;
+        }));
+        // The sequence window is the active data window again: the application tells the palette.
+        oPalette.onSequenceChanged(oData.sequence());
+        EXPECT_EQ(resultRows(oPalette), strRows) << "after the component window closed";
+        EXPECT_EQ(pConsole->getMultiImageNames().value(0), QStringLiteral("Dye560"));
+        EXPECT_FALSE(oPalette.isResultModified());
+    }
+
+    // A new run: the console drops the result as the run starts; with the library window
+    // cancelled there is no result and no row.
+    answerLibraryWindow(QStringLiteral("No such library"));
+    oPalette.onClickUnmixSpectra();
+    EXPECT_TRUE(oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames().isEmpty());
+    EXPECT_EQ(resultRows(oPalette), "");
+
+    // Another sequence, and the sequence's close.
+    hxacqgen::SpectralSpec oOtherSpec = oSpec;
+    oOtherSpec.strName = QStringLiteral("SpecB");
+    oOtherSpec.nSize = 16;
+    OpenedSpectral oOther{oOtherSpec};
+    ASSERT_TRUE(oOther.ok());
+    // The library of the true spectra lies under the first sequence's support root.
+    hxformats::setApplicationSupportRoot(oData.root() + QStringLiteral("/support"));
+    for (const char* pszWhat : {"another sequence", "the sequence closed"}) {
+        SCOPED_TRACE(pszWhat);
+        oPalette.onSequenceChanged(oData.sequence());
+        answerLibraryWindow(QStringLiteral("Truth"));
+        oPalette.onClickUnmixSpectra();
+        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+        ASSERT_TRUE(oPalette.onClickSaveResults());
+        ASSERT_NE(resultRows(oPalette), "");
+        if (std::strcmp(pszWhat, "another sequence") == 0)
+            oPalette.onSequenceChanged(oOther.sequence());
+        else
+            oPalette.onCloseSequenceDataset(oData.sequence());
+        EXPECT_EQ(resultRows(oPalette), "");
+    }
+}
+
+// Yes to the save question, and the save fails (the result folder or the index cannot be
+// written): the question answers false, so what it came before does not go on (Start Unmixing
+// starts no run), and the result is still shown and unsaved: once the folder can be written
+// again, Save stores it.
+TEST(UnmixingPalette, SaveQuestionYesWhoseSaveFails_ResultKeptUnsavedAndNoRunStarted)
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    OpenedSpectral oData{oSpec};
+    CHXSSpumVyrePalette oPalette;
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const QString strIndex = strXML + QStringLiteral("/SPUM.txt");
+    ASSERT_TRUE(QDir().mkpath(strXML));
+    const QString strType = oPalette.getSpumVyre()->getUnmixingTypeStr();
+    const QString strQuestion = QStringLiteral("Save %1 results for sequence [%2]?").arg(strType, oData.sequence()->getSequenceName());
+    const QString strFailed =
+        QStringLiteral("Unable to save %1 analysis data for sequence [%2].").arg(strType, oData.sequence()->getSequenceID());
+    const QFile::Permissions eReadOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions eFolder = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const QFile::Permissions eOwnerWrites = QFile::WriteOwner;
+    const struct {
+        const char* what;
+        QString target;
+        QFile::Permissions readOnly;
+        QStringList boxes; ///< after the question
+        QStringList saved; ///< the names saved after the save that succeeds
+    } cases[] = {
+        {"the result folder read-only", strXML, eReadOnly | eFolder, {}, {QStringLiteral("SPUM_1")}},
+        {"the index read-only", strIndex, eReadOnly, {strFailed}, {QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerLibraryWindow(QStringLiteral("Truth"));
+        oPalette.onClickUnmixSpectra();
+        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+        ASSERT_TRUE(oPalette.isResultModified());
+        const std::string strRows = resultRows(oPalette);
+        const QStringList lstPictures = oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames();
+        ASSERT_EQ(lstPictures.size(), 4);
+        const QByteArray baIndex = hxtest::HostileResultEntries::read(strIndex);
+        ASSERT_TRUE(QFile::setPermissions(c.target, c.readOnly));
+        {
+            hxtest::EnforcedFileModes oModes;
+            ASSERT_TRUE(oModes.isActive());
+            // The question alone, then Start Unmixing; a library window that comes up is noted
+            // and cancelled.
+            bool bLibraryWindow = false;
+            QTimer oLibrary;
+            QObject::connect(&oLibrary, &QTimer::timeout, [&] {
+                if (auto* pWindow = qobject_cast<SpUnmixSpectrumLibraryWnd*>(QApplication::activeModalWidget())) {
+                    bLibraryWindow = true;
+                    pWindow->onClickCancel();
+                }
+            });
+            oLibrary.start(0);
+            for (const char* pszRoad : {"the question", "Start Unmixing"}) {
+                SCOPED_TRACE(pszRoad);
+                hxtest::ModalBoxCloser oYes(QMessageBox::Yes, true);
+                if (std::strcmp(pszRoad, "the question") == 0) {
+                    EXPECT_FALSE(oPalette.askToSaveResults(true));
+                } else {
+                    oPalette.onClickUnmixSpectra();
+                }
+                EXPECT_EQ(oYes.texts(), QStringList{strQuestion} + c.boxes);
+                EXPECT_FALSE(bLibraryWindow) << "a run started";
+                EXPECT_TRUE(oPalette.isResultModified());
+                EXPECT_EQ(resultRows(oPalette), strRows);
+                EXPECT_EQ(oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames(), lstPictures);
+                EXPECT_EQ(hxtest::HostileResultEntries::read(strIndex), baIndex);
+                EXPECT_EQ(oPalette.getSpumVyre()->getComponentCount(), 3);
+            }
+        }
+        ASSERT_TRUE(QFile::setPermissions(c.target, c.readOnly | eOwnerWrites));
+        ASSERT_TRUE(oPalette.onClickSaveResults());
+        EXPECT_EQ(oPalette.resultsTabControl()->getMenuNames(), c.saved);
+        EXPECT_FALSE(oPalette.isResultModified());
+        // The entry saved last names a document of the result's three components.
+        const QString strText = QString::fromUtf8(hxtest::HostileResultEntries::read(strIndex));
+        const QRegularExpression oEntry(QStringLiteral("FileName:\\t(\\S+)"));
+        QString strLast;
+        for (QRegularExpressionMatchIterator it = oEntry.globalMatch(strText); it.hasNext();)
+            strLast = it.next().captured(1);
+        QDomDocument oDoc;
+        QFile oFile(strXML + QLatin1Char('/') + strLast);
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly)) << strText.toStdString();
+        ASSERT_TRUE(oDoc.setContent(oFile.readAll()));
+        EXPECT_EQ(oDoc.documentElement().firstChildElement(QStringLiteral("SpectrumList")).childNodes().size(), 3);
+    }
 }
 
 TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
