@@ -136,8 +136,10 @@ void rawVolumeSeeds()
 }
 
 /// One slice of a series as DCMTK writes it, at \a z along the normal of its orientation: 12 bits
-/// stored in 16, or with \a nBits 32 the same values in 32-bit samples, each plus \a nAdd.
-QByteArray slice(const QString& scratch, int n, double z, int instance, int nBits = 16, quint32 nAdd = 0)
+/// stored in 16, or with \a nBits 32 the same values in 32-bit samples, each plus \a nAdd; with
+/// \a bSigned signed samples, the values 2048 lower.
+QByteArray slice(const QString& scratch, int n, double z, int instance, int nBits = 16, quint32 nAdd = 0,
+                 bool bSigned = false)
 {
     DcmFileFormat file;
     DcmDataset* ds = file.getDataset();
@@ -158,10 +160,10 @@ QByteArray slice(const QString& scratch, int n, double z, int instance, int nBit
     ds->putAndInsertUint16(DCM_BitsAllocated, Uint16(nBits));
     ds->putAndInsertUint16(DCM_BitsStored, Uint16(nBits == 32 ? 32 : 12));
     ds->putAndInsertUint16(DCM_HighBit, Uint16(nBits == 32 ? 31 : 11));
-    ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
+    ds->putAndInsertUint16(DCM_PixelRepresentation, bSigned ? 1 : 0);
     std::vector<Uint32> values(size_t(n * n));
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = Uint32((i * 37 + size_t(instance) * 101) & 0xFFF) + nAdd;
+        values[i] = Uint32((i * 37 + size_t(instance) * 101) & 0xFFF) + nAdd - (bSigned ? 2048u : 0u);
     if (nBits == 32) {
         ds->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8*>(values.data()),
                                    unsigned(values.size() * 4));
@@ -183,6 +185,13 @@ void dicomSeriesSeeds(const QString& scratch)
     seeds::writeJoined("dicomseries", "deeper-slice", {slice(scratch, 4, 0.0, 1), slice(scratch, 4, 1.0, 2, 32), slice(scratch, 4, 2.0, 3)});
     seeds::writeJoined("dicomseries", "deeper-slice-beyond",
                        {slice(scratch, 4, 0.0, 1), slice(scratch, 4, 1.0, 2, 32, 100000), slice(scratch, 4, 2.0, 3)});
+    // Every slice of signed 32-bit samples: values a 16-bit scale holds, and values beyond it.
+    seeds::writeJoined("dicomseries", "deep-signed-series",
+                       {slice(scratch, 4, 0.0, 1, 32, 0, true), slice(scratch, 4, 1.0, 2, 32, 0, true),
+                        slice(scratch, 4, 2.0, 3, 32, 0, true)});
+    seeds::writeJoined("dicomseries", "deep-signed-series-beyond",
+                       {slice(scratch, 4, 0.0, 1, 32, 100000, true), slice(scratch, 4, 1.0, 2, 32, 100000, true),
+                        slice(scratch, 4, 2.0, 3, 32, 100000, true)});
     // The generator's CT series, a small one.
     hxacqgen::CTSeriesSpec spec;
     spec.nSize = 6;

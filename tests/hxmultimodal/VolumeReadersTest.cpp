@@ -1415,10 +1415,10 @@ TEST_F(Readers, LoadImages_GeneratedSeriesOfEveryOrientation_PlacedByTheSliceAxi
 
 TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheirGreysOnBothRoads)
 {
-    // The generated CT series (signed 16-bit samples), one of its files (picture 10) rewritten at
-    // another depth through DCMTK, read on both DICOM roads: as another maker's series, and with
-    // every file marked as this system's own export. Each volume is compared with the one the same
-    // road gives of the series as the generator wrote it.
+    // The generated CT series (signed 16-bit samples), one of its files (picture 10), or every one,
+    // rewritten at another depth through DCMTK, read on both DICOM roads: as another maker's
+    // series, and with every file marked as this system's own export. Each volume is compared with
+    // the one the same road gives of the series as the generator wrote it.
     // - 16 bits: the file as written.
     // - 32 bits, the same stored values: another maker's series puts the slice on the scale of its
     //   16-bit slices (the same offset, so equal stored values look alike), and the volume is the
@@ -1427,18 +1427,29 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
     // - 32 bits, values the 16-bit scale cannot hold: blank in its place, with the warning, on both.
     // - 8 bits (the stored value / 32): read as 8-bit and quantised over the common range, which its
     //   values widen downwards; every slice is quantised over that range.
-    enum class Odd { AsWritten, Blank, EightBit };
+    // - Every slice 32 bits, the same stored values: another maker's series is read on the scale
+    //   the series has in 16 bits, so its range and volume are that series' (at their own depth
+    //   the values, moved up by 2^31, give a range beyond what an int holds).
+    // - Every slice 32 bits, values the 16-bit scale cannot hold: read at their own depth (moved
+    //   up by 2^31), no slice left out and no warning.
+    // The own export's reader reads no slice of more than 16 bits (every one of them stays blank),
+    // so the rows in which every slice is deeper are read as another maker's series only.
+    enum class Odd { AsWritten, Blank, EightBit, OwnDepth };
     const struct {
         const char* name;
         int bits;
         std::function<qint64(qint64)> value;
+        bool every; ///< every file rewritten, not only picture 10
         Odd series; ///< the odd slice in another maker's series
         Odd own;    ///< the odd slice in the own export's series
     } rows[] = {
-        {"16 bits", 16, [](qint64 v) { return v; }, Odd::AsWritten, Odd::AsWritten},
-        {"32 bits of the same values", 32, [](qint64 v) { return v; }, Odd::AsWritten, Odd::Blank},
-        {"32 bits beyond the 16-bit scale", 32, [](qint64 v) { return v * 100; }, Odd::Blank, Odd::Blank},
-        {"8 bits", 8, [](qint64 v) { return v / 32; }, Odd::EightBit, Odd::EightBit},
+        {"16 bits", 16, [](qint64 v) { return v; }, false, Odd::AsWritten, Odd::AsWritten},
+        {"32 bits of the same values", 32, [](qint64 v) { return v; }, false, Odd::AsWritten, Odd::Blank},
+        {"32 bits beyond the 16-bit scale", 32, [](qint64 v) { return v * 100; }, false, Odd::Blank, Odd::Blank},
+        {"8 bits", 8, [](qint64 v) { return v / 32; }, false, Odd::EightBit, Odd::EightBit},
+        {"every slice 32 bits of the same values", 32, [](qint64 v) { return v; }, true, Odd::AsWritten, Odd::Blank},
+        {"every slice 32 bits beyond the 16-bit scale", 32, [](qint64 v) { return v * 100; }, true, Odd::OwnDepth,
+         Odd::Blank},
     };
     const hxacqgen::CTSeriesSpec spec = subjectSpec();
     const int nOdd = 10;
@@ -1462,14 +1473,18 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
         ASSERT_EQ(plain.m_nHeight, 40u);
         ASSERT_EQ(plain.m_nDepth, 20u);
         for (const auto& row : rows) {
+            if (bOwn && row.every)
+                continue;
             SCOPED_TRACE(std::string(bOwn ? "own export, " : "another maker's series, ") + row.name);
             const QString dir = path(QString("odd%1").arg(nFolder++));
             QStringList files = write(dir);
             ASSERT_EQ(files.size(), 40);
             const QString odd = dir + QLatin1Char('/') + oddName;
-            ASSERT_TRUE(rewriteSamples(odd, row.bits, row.value));
-            if (bOwn) {
-                ASSERT_TRUE(markImplementation(odd, "HXS3D_2.0"));
+            for (const QString& file : row.every ? files : QStringList{odd}) {
+                ASSERT_TRUE(rewriteSamples(file, row.bits, row.value));
+                if (bOwn) {
+                    ASSERT_TRUE(markImplementation(file, "HXS3D_2.0"));
+                }
             }
             hxtest::PostedLogEntries log;
             CVolumeDicom reader(nullptr);
@@ -1479,9 +1494,10 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
             ASSERT_EQ(reader.m_nHeight, 40u);
             ASSERT_EQ(reader.m_nDepth, 20u);
             const Odd expected = bOwn ? row.own : row.series;
+            // The log entries that name a rewritten file.
             QStringList named;
             for (const auto& entry : log.entries())
-                if (entry.second.contains(odd))
+                if (entry.second.contains(row.every ? dir + QLatin1Char('/') : odd))
                     named << QString::number(entry.first) + " " + entry.second;
             if (expected == Odd::Blank) {
                 EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
@@ -1490,9 +1506,13 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
                 EXPECT_TRUE(named.isEmpty()) << named.join('\n').toStdString();
             }
             // The stored values of the generated pictures, as the readers give them (signed,
-            // moved up by half the 16-bit range), and those of the 8-bit picture (moved up by 128).
+            // moved up by half the 16-bit range), those of the 8-bit picture (moved up by 128), and
+            // those of the rewritten 32-bit pictures (moved up by half the 32-bit range).
             const auto stored16 = [&](int k, int r, int c) { return hxacqgen::pictureValue(spec, k, r, c) + 1024 + 32768; };
             const auto stored8 = [&](int r, int c) { return (hxacqgen::pictureValue(spec, nOdd, r, c) + 1024) / 32 + 128; };
+            const auto stored32 = [&](int k, int r, int c) {
+                return double(row.value(hxacqgen::pictureValue(spec, k, r, c) + 1024)) + 2147483648.0;
+            };
             if (expected == Odd::EightBit) {
                 int nLowest = std::numeric_limits<int>::max();
                 for (int r = 0; r < 20; ++r)
@@ -1500,6 +1520,16 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
                         nLowest = std::min(nLowest, stored8(r, c));
                 EXPECT_EQ(reader.m_nMinValue, quint64(nLowest));
                 EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
+            } else if (expected == Odd::OwnDepth) {
+                double dLowest = std::numeric_limits<double>::max(), dHighest = 0;
+                for (int k = 0; k < 40; ++k)
+                    for (int r = 0; r < 20; ++r)
+                        for (int c = 0; c < 40; ++c) {
+                            dLowest = std::min(dLowest, stored32(k, r, c));
+                            dHighest = std::max(dHighest, stored32(k, r, c));
+                        }
+                EXPECT_EQ(reader.m_nMinValue, quint64(dLowest));
+                EXPECT_EQ(reader.m_nMaxValue, quint64(dHighest));
             } else {
                 EXPECT_EQ(reader.m_nMinValue, plain.m_nMinValue);
                 EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
@@ -1513,6 +1543,8 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
                         if (expected == Odd::EightBit)
                             want = quantizeValue(k == nOdd ? stored8(r, c) : stored16(k, r, c), double(reader.m_nMinValue),
                                                  double(reader.m_nMaxValue));
+                        else if (expected == Odd::OwnDepth)
+                            want = quantizeValue(stored32(k, r, c), double(reader.m_nMinValue), double(reader.m_nMaxValue));
                         else if (k == nOdd && expected == Odd::Blank)
                             want = 0;
                         if (got != want)

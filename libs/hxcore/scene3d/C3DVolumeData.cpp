@@ -122,6 +122,18 @@ bool C3DVolumeData::loadVolumeNotUpdate3DView(unsigned char* pData, unsigned int
     return true;
 }
 
+int C3DVolumeData::wholeCounts(float fValue)
+{
+    constexpr float fLimit = 2147483648.0f; // 2^31: an int holds [-2^31, 2^31)
+    if (std::isnan(fValue))
+        return 0;
+    if (fValue >= fLimit)
+        return std::numeric_limits<int>::max();
+    if (fValue <= -fLimit)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(fValue);
+}
+
 void C3DVolumeData::setBBox(Coord3d& oMin, Coord3d& oMax)
 {
     m_oMin = oMin;

@@ -113,6 +113,11 @@ public:
     unsigned char* getVolumeData() { return m_pData; }
     float getValueMin() const { return m_fValueMin; }
     float getValueMax() const { return m_fValueMax; }
+    /// \a fValue, an end of the data range, as the whole counts of the controls that work in ints
+    /// (the slice colour scale and its sliders, the CT conversion): truncated, and held at the
+    /// nearest bound of int when it lies beyond (0 for a value that is not a number). The range of
+    /// a volume of 32-bit data lies near 2^31 and above, where a plain conversion is undefined.
+    static int wholeCounts(float fValue);
     unsigned char getVolumeMeasureThreshold() const { return m_nMeasureThreshold; }
     void setVolumeMeasureThreshold(unsigned char nThreshold) { m_nMeasureThreshold = nThreshold; }
     bool getApplyThresholdToVolumeMeasureFlag() const { return m_bApplyMeasureThreshold; }

@@ -205,8 +205,8 @@ CTConversion::SCalibration ctCalibration(CHXSSequenceDataset* pSequence)
     if (C3DSGManager* pManager = pSequence->get3DSGManager())
         if (auto* pVolume = qobject_cast<C3DVolumeData*>(pManager->getNode(QStringLiteral("GLVolume")))) {
             c.bVolume = true;
-            c.nLow = int(pVolume->getValueMin());
-            c.nHigh = int(pVolume->getValueMax());
+            c.nLow = C3DVolumeData::wholeCounts(pVolume->getValueMin());
+            c.nHigh = C3DVolumeData::wholeCounts(pVolume->getValueMax());
         }
     CPLSequenceInfo* pRecord = pSequence->getSequenceInfo();
     const QString strSection = QStringLiteral("CT Acquisition Parameters");

@@ -98,9 +98,13 @@ void CHXVolumeVizPalette::onClickAutoFitTB()
             --nSliceBin;
     }
 
-    // The slices' colour scale starts at the boundary.
-    const int nMin = int(pNode->getValueMin()), nMax = int(pNode->getValueMax());
-    const int nSliceMin = nMin + qRound(float(nMax - nMin) * float(levelOfBin(nSliceBin)) / 255.0f);
+    // The slices' colour scale starts at the boundary, within the range as far as an int holds it
+    // (its width in 64 bits: the ends of a 32-bit volume's range may lie more than 2^31 apart).
+    const int nMin = C3DVolumeData::wholeCounts(pNode->getValueMin());
+    const int nMax = C3DVolumeData::wholeCounts(pNode->getValueMax());
+    const qint64 nRange = std::max<qint64>(0, qint64(nMax) - qint64(nMin));
+    const qint64 nAbove = qRound64(float(nRange) * float(levelOfBin(nSliceBin)) / 255.0f);
+    const int nSliceMin = int(nMin + std::min(nRange, nAbove));
     {
         const QSignalBlocker block(m_pSliceMinIntensitySlider);
         m_pSliceMinIntensitySlider->setValue(nSliceMin);

@@ -420,8 +420,9 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     c.m_strManufacturer = strManufacturer;
     c.m_nLowerLimit = files.size() == 1 ? nLower : -1;
     c.m_nUpperLimit = files.size() == 1 ? nUpper : -1;
-    // The colour scale of the slices and its bounds span the raw range.
-    const int nRawMin = int(pNode->getValueMin()), nRawMax = int(pNode->getValueMax());
+    // The colour scale of the slices and its bounds span the raw range, as far as an int holds it.
+    const int nRawMin = C3DVolumeData::wholeCounts(pNode->getValueMin());
+    const int nRawMax = C3DVolumeData::wholeCounts(pNode->getValueMax());
     pNode->m_fSliceMinIntensity = float(nRawMin);
     pNode->m_fSliceMaxIntensity = float(nRawMax);
     c.m_nSliceMinIntensity = nRawMin;

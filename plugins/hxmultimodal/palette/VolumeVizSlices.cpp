@@ -165,9 +165,9 @@ void CHXVolumeVizPalette::onSliceVolumeLoaded()
     CGLVolume* pNode = volumeNode(m_pSeqDataset.data());
     if (!pControls || !pNode)
         return;
-    // The colour scale spans the loaded volume's range.
-    const int nMin = int(pNode->getValueMin());
-    const int nMax = int(pNode->getValueMax());
+    // The colour scale spans the loaded volume's range, as far as an int holds it.
+    const int nMin = C3DVolumeData::wholeCounts(pNode->getValueMin());
+    const int nMax = C3DVolumeData::wholeCounts(pNode->getValueMax());
     pNode->m_fSliceMinIntensity = float(nMin);
     pNode->m_fSliceMaxIntensity = float(nMax);
     pControls->m_nSliceMinIntensity = nMin;

@@ -134,12 +134,18 @@ bool ontoScale(const quint32* in, size_t n, qint64 nFrom, qint64 nTo, std::vecto
     return true;
 }
 
+/// What becomes of a slice deeper than 16 bits whose values the scale of its series cannot hold.
+enum class Misfit {
+    Blank, ///< among narrower slices: it stays blank in its place, with a warning that names the file
+    Quiet, ///< in a series of deeper slices only: the series is read at their own depth instead
+};
+
 /// The samples of \a slice, deeper than 16 bits, on the scale of the series' slices of \a nBytes
-/// bytes (1 or 2), whose offset is \a nOffset: in \a narrow8 or \a narrow16 by \a nBytes. Null,
-/// with a warning that names the file, when the scale cannot hold them; null without one when
-/// its pixels cannot be read (*\a pUnreadable is then set).
+/// bytes (1 or 2), whose offset is \a nOffset: in \a narrow8 or \a narrow16 by \a nBytes. Null
+/// when the scale cannot hold them, with a warning that names the file for Misfit::Blank; null
+/// without one when its pixels cannot be read (*\a pUnreadable is then set).
 const void* onScaleOfSeries(Slice& slice, int nBytes, qint64 nOffset, std::vector<quint8>& narrow8,
-                            std::vector<quint16>& narrow16, bool* pUnreadable)
+                            std::vector<quint16>& narrow16, bool* pUnreadable, Misfit eMisfit = Misfit::Blank)
 {
     *pUnreadable = false;
     const auto* in = static_cast<const quint32*>(slice.image->get_data(1));
@@ -151,6 +157,8 @@ const void* onScaleOfSeries(Slice& slice, int nBytes, qint64 nOffset, std::vecto
     const qint64 nFrom = offsetOf(*slice.image);
     const bool bFits = nBytes == 1 ? ontoScale(in, n, nFrom, nOffset, narrow8) : ontoScale(in, n, nFrom, nOffset, narrow16);
     if (!bFits) {
+        if (eMisfit == Misfit::Quiet)
+            return nullptr;
         postLogEntry(QStringLiteral("DICOM volume: the values of %1 do not fit the scale of the series' %2-bit slices - "
                                     "its slice is left blank.")
                          .arg(slice.path)
@@ -362,8 +370,9 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
     int nBits = 0, nBytes = 0, nAxis = 2;
     QVector<double> orientation;
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
-    // Slices deeper than 16 bits are measured apart: among narrower slices they are put on those
-    // slices' scale once the scan is over (below), alone they make the volume at their own depth.
+    // Slices deeper than 16 bits are measured apart: they are put on a scale of at most 16 bits
+    // once the scan is over (below); a series of them whose values that scale cannot hold makes
+    // the volume at their own depth.
     int nDeepBits = 0;
     quint64 nDeepMin = std::numeric_limits<quint64>::max(), nDeepMax = 0;
     const int n = files.size();
@@ -477,40 +486,60 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         progress.close();
         return multiframeDicomDCMTKLoad(strFile, nFirst, nLast);
     }
-    if (nBytes == 0) {
-        // Every slice is deeper than 16 bits: the volume is made at their depth.
-        nMin = nDeepMin;
-        nMax = nDeepMax;
-        nBits = nDeepBits;
-        nBytes = 4;
-    }
     // A slice deeper than 16 bits among narrower ones (a 32-bit slice in a 16-bit series, say)
     // is put on the scale of the widest of them: each stored value keeps its value and their
     // offset, so that it looks as the same value does in the other slices, and the range is
     // measured on it there. Measured at its own depth it would stretch the range over billions
     // and leave the rest of the series black. A slice that scale cannot hold stays blank in its
     // place.
-    const auto reference = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.bytes == nBytes; });
-    const qint64 nOffset = reference != slices.end() ? offsetOf(*reference->image) : 0;
+    // A series of deeper slices only is put the same way on the 16-bit scale that a slice of its
+    // signedness has (the offset 2^15 for signed values, 0 for unsigned ones), when every one of
+    // its slices fits it: it is then read as the same series stored in 16 bits is, with its
+    // volume, range and greys. At their own depth signed values come moved up by 2^31, a range
+    // that the int controls of the palette cannot hold. When one slice does not fit, the series
+    // is read at their depth.
+    const bool bDeepOnly = nBytes == 0;
+    qint64 nOffset = 0;
+    if (bDeepOnly) {
+        nBytes = 2;
+        nBits = 16;
+        nOffset = slices.front().image->isSigned() ? qint64(1) << 15 : 0;
+    } else {
+        const auto reference = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.bytes == nBytes; });
+        nOffset = reference != slices.end() ? offsetOf(*reference->image) : 0;
+    }
     std::vector<quint8> narrow8;
     std::vector<quint16> narrow16;
-    if (nBytes <= 2) {
-        for (Slice& s : slices) {
-            if (s.bytes <= 2)
-                continue;
-            bool bUnreadable = false;
-            const void* data = onScaleOfSeries(s, nBytes, nOffset, narrow8, narrow16, &bUnreadable);
-            if (bUnreadable) {
-                progress.close();
-                logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(s.path));
-                return false;
-            }
-            s.rescaled = true;
-            s.blank = !data;
-            if (data && !m_bFullBitRange)
-                measure(data, quint64(m_nColumns) * quint64(m_nRows), nBytes, nMin, nMax, nullptr);
-            s.image->releaseFrameBuffers();
+    bool bOnScale = true;
+    for (Slice& s : slices) {
+        if (s.bytes <= 2)
+            continue;
+        bool bUnreadable = false;
+        const void* data = onScaleOfSeries(s, nBytes, nOffset, narrow8, narrow16, &bUnreadable,
+                                           bDeepOnly ? Misfit::Quiet : Misfit::Blank);
+        if (bUnreadable) {
+            progress.close();
+            logError(QStringLiteral("Unable to load volume data - the pixels of %1 cannot be read.").arg(s.path));
+            return false;
         }
+        s.image->releaseFrameBuffers();
+        if (!data && bDeepOnly) {
+            bOnScale = false;
+            break;
+        }
+        s.rescaled = true;
+        s.blank = !data;
+        if (data && !m_bFullBitRange)
+            measure(data, quint64(m_nColumns) * quint64(m_nRows), nBytes, nMin, nMax, nullptr);
+    }
+    if (!bOnScale) {
+        // The volume is made at the depth of its slices, with the range measured there.
+        for (Slice& s : slices)
+            s.rescaled = false;
+        nMin = nDeepMin;
+        nMax = nDeepMax;
+        nBits = nDeepBits;
+        nBytes = 4;
     }
 
     // The slices are ordered by ascending position along the axis they lie across (the plane's

@@ -15,7 +15,10 @@
 /// multi-frame histogram by their top 16 bits. A slice deeper than 16 bits in a series of narrower
 /// slices is put on their scale (each stored value keeps its value and takes their offset, so it
 /// looks as the same value does in them), and one whose values that scale cannot hold stays blank
-/// in its place with a warning that names the file. In a series of the own export a slice the
+/// in its place with a warning that names the file. A series of slices deeper than 16 bits only
+/// is read on the 16-bit scale a slice of its signedness has (offset 2^15 signed, 0 unsigned), as
+/// the same series stored in 16 bits, when all its values fit that scale; otherwise at their own
+/// depth. In a series of the own export a slice the
 /// DICOM layer's reader cannot read (more than 16 bits, or a file changed since the scan) stays
 /// blank in its place with such a warning.
 ///

@@ -1,6 +1,7 @@
 #include "rendering/VolumeSliceGeometry.h"
 
 #include "hxcore/scene3d/3DMath.h"
+#include "hxcore/scene3d/C3DVolumeData.h"
 #include "hximage/CILPalette.h"
 
 #include <algorithm>
@@ -151,9 +152,10 @@ bool sliceTableFromPalette(const CILPalette& palette, unsigned char table[1024])
 
 float colorBarFraction(float fValue, float fDataMin, float fDataMax)
 {
-    const int m = int(fDataMin);
-    const int M = int(fDataMax);
-    const float fWidth = M == m ? 1.0f : float(M - m);
+    // The data range as the palette's slice scale holds it: in whole counts, as far as an int does.
+    const int m = C3DVolumeData::wholeCounts(fDataMin);
+    const int M = C3DVolumeData::wholeCounts(fDataMax);
+    const float fWidth = M == m ? 1.0f : float(double(M) - double(m));
     return (fValue - float(m)) / fWidth;
 }
 

@@ -57,7 +57,8 @@ void slabClipPlanes(int nIndex, double dLow, double dHigh, double planes[2][4]);
 bool sliceTableFromPalette(const CILPalette& palette, unsigned char table[1024]);
 
 /// The slice range in the shader's units: (value − m) / (M − m) with m and M the data range
-/// truncated to integers; a range without extent counts as 1.
+/// truncated to integers and held within int, as the palette's slice scale holds them
+/// (`C3DVolumeData::wholeCounts`); a range without extent counts as 1.
 float colorBarFraction(float fValue, float fDataMin, float fDataMax);
 
 } // namespace volumeslice

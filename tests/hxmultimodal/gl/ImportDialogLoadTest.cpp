@@ -21,14 +21,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -176,40 +182,111 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
     // series with the deeper slice is the one without it on the first road; on the own export's
     // road, which reads no slice of more than 16 bits, that slice is blank, the others are as
     // without it, and the log names the file in a warning before it reports the load.
+    // Then another maker's series with every file in 32-bit samples: holding the same values it
+    // loads as the 16-bit series does (volume, range, and the slice scale that Auto Fit sets);
+    // holding values the 16-bit scale cannot hold (the stored values × 100, all above 2^31 once
+    // moved up by half the 32-bit range, and the Hounsfield values × 100, on both sides of it) it
+    // loads at its own depth, and the palette's slice scale holds a range that starts at 0 or
+    // above and does not end below its start.
     hxacqgen::CTSeriesSpec spec;
     spec.nSize = 40;
     spec.nSlices = 20;
     spec.dPixel = 1.0;
     spec.dSpacing = 1.0;
+    enum class Rewritten { None, One, Every };
+    const auto same = [](qint64 v) { return v; };
+    const struct {
+        const char* name;
+        bool own; ///< every file marked as the own export
+        Rewritten rewritten;
+        std::function<qint64(qint64)> value; ///< the new 32-bit value of stored value v
+    } folders[] = {
+        {"CT1", false, Rewritten::None, same},
+        {"CT1deep", false, Rewritten::One, same},
+        {"OWN1", true, Rewritten::None, same},
+        {"OWN1deep", true, Rewritten::One, same},
+        {"CT1all32", false, Rewritten::Every, same},
+        {"CT1beyond32", false, Rewritten::Every, [](qint64 v) { return v * 100; }},
+        {"CT1across32", false, Rewritten::Every, [](qint64 v) { return (v - 1024) * 100; }},
+    };
     QTemporaryDir data;
-    for (const char* name : {"CT1", "CT1deep", "OWN1", "OWN1deep"}) {
-        const QString dir = data.filePath(QLatin1String(name));
+    for (const auto& folder : folders) {
+        const QString dir = data.filePath(QLatin1String(folder.name));
         ASSERT_EQ(hxacqgen::writeCTSeries(dir, spec), hxacqgen::ctPictures(spec).nPictures);
-        const QString odd = dir + QStringLiteral("/CT0011.dcm");
-        if (QByteArray(name).endsWith("deep")) {
-            ASSERT_TRUE(rewriteSamples(odd, 32, [](qint64 v) { return v; }));
-        }
-        if (QByteArray(name).startsWith("OWN")) {
-            for (const QString& file : QDir(dir).entryList(QDir::Files))
-                ASSERT_TRUE(markImplementation(dir + QLatin1Char('/') + file, "HXS3D_2.0"));
+        const QStringList names = QDir(dir).entryList(QDir::Files);
+        for (const QString& name : names) {
+            if (folder.rewritten == Rewritten::Every || (folder.rewritten == Rewritten::One && name == "CT0011.dcm")) {
+                ASSERT_TRUE(rewriteSamples(dir + QLatin1Char('/') + name, 32, folder.value));
+            }
+            if (folder.own) {
+                ASSERT_TRUE(markImplementation(dir + QLatin1Char('/') + name, "HXS3D_2.0"));
+            }
         }
     }
     hxtest::PostedLogEntries log;
     BoxAnswerer answers;
-    open(data.path(), 4);
+    open(data.path(), int(std::size(folders)));
+
+    // The slice scale of the palette's Slices page: the two spin boxes and the two sliders (their
+    // bounds and values), and the Volume page's range texts.
+    QWidget* palette = m_plugin->getPalette();
+    const auto spin = [&](const char* name) { return palette->findChild<QDoubleSpinBox*>(QLatin1String(name)); };
+    const auto slider = [&](const char* name) { return palette->findChild<QSlider*>(QLatin1String(name)); };
+    const auto label = [&](const char* name) { return palette->findChild<QLabel*>(QLatin1String(name)); };
+    QDoubleSpinBox* const lowSpin = spin("m_pSliceMinIntensitySpinBox");
+    QDoubleSpinBox* const highSpin = spin("m_pSliceMaxIntensitySpinBox");
+    QSlider* const lowSlider = slider("m_pSliceMinIntensitySlider");
+    QSlider* const highSlider = slider("m_pSliceMaxIntensitySlider");
+    QLabel* const lowText = label("m_pMinIntensityLabel");
+    QLabel* const highText = label("m_pMaxIntensityLabel");
+    auto* autoFit = palette->findChild<QToolButton*>(QStringLiteral("m_pAutoFitToolButton"));
+    ASSERT_TRUE(lowSpin && highSpin && lowSlider && highSlider && lowText && highText && autoFit);
+    struct Scale {
+        double lowest, highest, low, high; ///< the spin boxes' data range and values
+        int sliderLowest, sliderHighest, sliderLow, sliderHigh;
+        QString lowText, highText;
+        bool operator==(const Scale& o) const
+        {
+            return lowest == o.lowest && highest == o.highest && low == o.low && high == o.high &&
+                   sliderLowest == o.sliderLowest && sliderHighest == o.sliderHighest && sliderLow == o.sliderLow &&
+                   sliderHigh == o.sliderHigh && lowText == o.lowText && highText == o.highText;
+        }
+    };
+    const auto scale = [&] {
+        return Scale{lowSpin->minimum(),   highSpin->maximum(),   lowSpin->value(),    highSpin->value(),
+                     lowSlider->minimum(), highSlider->maximum(), lowSlider->value(), highSlider->value(),
+                     lowText->text(),      highText->text()};
+    };
+    const auto describe = [](const Scale& s) {
+        return QString("spin boxes %1 .. %2 at %3, %4; sliders %5 .. %6 at %7, %8; range texts %9 .. %10")
+            .arg(s.lowest, 0, 'f', 0)
+            .arg(s.highest, 0, 'f', 0)
+            .arg(s.low, 0, 'f', 0)
+            .arg(s.high, 0, 'f', 0)
+            .arg(s.sliderLowest)
+            .arg(s.sliderHighest)
+            .arg(s.sliderLow)
+            .arg(s.sliderHigh)
+            .arg(s.lowText, s.highText)
+            .toStdString();
+    };
 
     std::map<QString, std::vector<unsigned char>> voxels;
-    for (const char* name : {"CT1", "CT1deep", "OWN1", "OWN1deep"}) {
-        SCOPED_TRACE(name);
+    std::map<QString, std::pair<float, float>> ranges;
+    std::map<QString, Scale> scales;
+    for (const auto& folder : folders) {
+        const QString name = QLatin1String(folder.name);
+        SCOPED_TRACE(folder.name);
         log.clear();
-        loadRow(QLatin1String(name));
+        loadRow(name);
         C3DVolumeData* node = this->node();
         ASSERT_NE(node, nullptr);
         ASSERT_EQ(node->getWidth(), 40);
         ASSERT_EQ(node->getHeight(), 40);
         ASSERT_EQ(node->getDepth(), 20);
-        voxels[QLatin1String(name)].assign(node->getVolumeData(), node->getVolumeData() + 40 * 40 * 20);
-        const QString odd = data.filePath(QLatin1String(name)) + QStringLiteral("/CT0011.dcm");
+        voxels[name].assign(node->getVolumeData(), node->getVolumeData() + 40 * 40 * 20);
+        ranges[name] = {node->getValueMin(), node->getValueMax()};
+        const QString odd = data.filePath(name) + QStringLiteral("/CT0011.dcm");
         QStringList texts;
         int nWarning = -1, nLoaded = -1;
         for (const auto& entry : log.entries()) {
@@ -220,12 +297,24 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
                 nLoaded = texts.size() - 1;
         }
         EXPECT_GE(nLoaded, 0) << texts.join('\n').toStdString();
-        if (QLatin1String(name) == QLatin1String("OWN1deep")) {
+        if (name == QLatin1String("OWN1deep")) {
             EXPECT_GE(nWarning, 0) << texts.join('\n').toStdString();
             EXPECT_LT(nWarning, nLoaded) << texts.join('\n').toStdString();
         } else {
             EXPECT_LT(nWarning, 0) << texts.join('\n').toStdString();
         }
+        // The load fitted the slice scale; Auto Fit again gives the same.
+        scales[name] = scale();
+        autoFit->click();
+        const Scale& s = scales[name];
+        EXPECT_TRUE(scale() == s) << describe(scale()) << "\nafter the load: " << describe(s);
+        // A sane range: from 0 or above, not ending below its start, each value within it.
+        EXPECT_GE(s.lowest, 0.0) << describe(s);
+        EXPECT_LE(s.lowest, s.highest) << describe(s);
+        EXPECT_TRUE(s.lowest <= s.low && s.low <= s.high && s.high <= s.highest) << describe(s);
+        EXPECT_EQ(double(s.sliderLowest), s.lowest) << describe(s);
+        EXPECT_EQ(double(s.sliderHighest), s.highest) << describe(s);
+        EXPECT_FALSE(s.lowText.startsWith('-') || s.highText.startsWith('-')) << describe(s);
     }
     // Axial slices stand along y: slice k is the plane y = k of the block.
     const auto differing = [&](const char* a, const char* b, bool bOddSlice) {
@@ -251,6 +340,26 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
     // The series' slices show the subject: bone white, air black.
     EXPECT_EQ(*std::max_element(voxels["CT1"].begin(), voxels["CT1"].end()), 255);
     EXPECT_EQ(*std::min_element(voxels["CT1"].begin(), voxels["CT1"].end()), 0);
+    // Every slice in 32 bits with the same values: the 16-bit series' volume, range and scale.
+    EXPECT_EQ(differing("CT1all32", "CT1", false) + differing("CT1all32", "CT1", true), 0);
+    EXPECT_EQ(ranges["CT1all32"], ranges["CT1"]);
+    EXPECT_TRUE(scales["CT1all32"] == scales["CT1"]) << describe(scales["CT1all32"]) << "\nthe 16-bit series: "
+                                                     << describe(scales["CT1"]);
+    // Beyond the 16-bit scale: at their own depth (the stored values moved up by 2^31), the
+    // volume's air black and its bone white; the slice scale holds as much of the range as an
+    // int can, from its start when that lies below 2^31.
+    for (const char* name : {"CT1beyond32", "CT1across32"}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char>& v = voxels[QLatin1String(name)];
+        EXPECT_EQ(*std::max_element(v.begin(), v.end()), 255);
+        EXPECT_EQ(*std::min_element(v.begin(), v.end()), 0);
+        EXPECT_GT(ranges[QLatin1String(name)].first, 2147483648.0f - 110000.0f);
+    }
+    EXPECT_EQ(ranges["CT1beyond32"].first, float(2147483648.0 + 2400));
+    EXPECT_EQ(scales["CT1beyond32"].lowest, 2147483647.0) << describe(scales["CT1beyond32"]);
+    EXPECT_EQ(ranges["CT1across32"].first, float(2147483648.0 - 100000));
+    EXPECT_EQ(scales["CT1across32"].lowest, double(float(2147483648.0 - 100000))) << describe(scales["CT1across32"]);
+    EXPECT_EQ(scales["CT1across32"].highest, 2147483647.0) << describe(scales["CT1across32"]);
     for (const QString& text : answers.texts)
         EXPECT_TRUE(text.startsWith("Save 3D Multi-Modality result for sequence")) << text.toStdString();
 }
