@@ -20,6 +20,7 @@
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtest/PostedLogEntries.h"
 
 #include "HXCTSeriesGenerator.h"
@@ -35,6 +36,7 @@
 #include <QWidget>
 #include <QFile>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -42,7 +44,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <map>
 #include <tuple>
 #include <cmath>
 
@@ -1554,6 +1558,186 @@ TEST_F(Readers, LoadImages_SeriesWithOneSliceOfAnotherDepth_OtherSlicesKeepTheir
             EXPECT_EQ(nOddWrong, 0) << "voxels of the odd slice that differ";
         }
     }
+}
+
+TEST_F(Readers, LoadImages_MultiFrameFileOfThirtyTwoBitSamples_OnTheSixteenBitScaleWhenItsValuesFitIt)
+{
+    // One multi-frame file of another maker: the generated CT subject's axial pictures as its
+    // frames (signed, Hounsfield units + 1024), or the same values unsigned, with its samples in
+    // 32 bits, read under the histogram's upper limit, a calibrated CT sequence's bone level, the
+    // "Metal" target type, the whole bit range and a frame range.
+    // - Stored values that the 16-bit scale of their signedness holds (offset 2^15 signed, 0
+    //   unsigned; also feet first, 24 of the 32 bits stored, MONOCHROME1, and values at both ends
+    //   of that scale): the volume, its range and its voxels are those of the same file in 16 bits.
+    // - Values beyond that scale (one value one above it, the values × 100, and on both sides of
+    //   0): read at their own depth (signed ones moved up by half the 32-bit range), the range and
+    //   every voxel from those values.
+    // No row logs a warning or an error.
+    using Value = std::function<qint64(qint64)>;
+    const Value same = [](qint64 v) { return v; };
+    const hxacqgen::CTSeriesSpec spec = subjectSpec();
+    const auto stored = [&](int k, int r, int c) { return qint64(hxacqgen::pictureValue(spec, k, r, c) + 1024); };
+    // The generator's file, its samples rewritten as value(v) in 16 or 32 bits.
+    const auto generated = [&](const char* position, Value value) {
+        return [&spec, position, value](const QString& file, bool bDeep) {
+            hxacqgen::CTSeriesSpec s = spec;
+            s.strPatientPosition = QLatin1String(position);
+            return hxacqgen::writeCTMultiFrame(file, s) && rewriteSamples(file, bDeep ? 32 : 16, value);
+        };
+    };
+    // The same pictures written frame by frame, value(v) in 16 bits or in 32 with nStored stored.
+    const auto written = [&](bool bSigned, int nStored, const char* photometric, Value value) {
+        return [&stored, bSigned, nStored, photometric, value](const QString& file, bool bDeep) {
+            CtSlice s;
+            s.rows = 20;
+            s.columns = 40;
+            s.frames = 40;
+            s.spacing = "1\\1";
+            s.isSigned = bSigned;
+            s.intercept = bSigned ? -1024 : 0;
+            s.photometric = photometric;
+            s.bits = bDeep ? 32 : 16;
+            s.bitsStored = bDeep ? nStored : 0;
+            for (int k = 0; k < s.frames; ++k)
+                for (int r = 0; r < s.rows; ++r)
+                    for (int c = 0; c < s.columns; ++c)
+                        s.values.push_back(int(value(stored(k, r, c))));
+            return writeCt(file, s);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&, bool)> write; ///< the file in 16 bits, or in 32
+        bool ownDepth;   ///< read at the samples' own depth, not on the 16-bit scale
+        Value value;     ///< own depth: the stored value of HU + 1024 in the 32-bit file
+        qint64 nOffset;  ///< own depth: what the image class adds to it
+    } rows[] = {
+        {"signed, the same values", generated("HFS", same), false, nullptr, 0},
+        {"signed, feet first, the same values", generated("FFS", same), false, nullptr, 0},
+        {"signed, 24 of 32 bits stored, the same values", written(true, 24, "MONOCHROME2", same), false, nullptr, 0},
+        {"signed, air and bone at the ends of the 16-bit scale",
+         generated("HFS", [](qint64 v) { return v == 24 ? -32768 : v == 2024 ? 32767 : v; }), false, nullptr, 0},
+        {"unsigned, the same values", written(false, 32, "MONOCHROME2", same), false, nullptr, 0},
+        {"unsigned, MONOCHROME1, the same values", written(false, 32, "MONOCHROME1", same), false, nullptr, 0},
+        {"unsigned, air and bone at the ends of the 16-bit scale",
+         written(false, 32, "MONOCHROME2", [](qint64 v) { return v == 24 ? 0 : v == 2024 ? 65535 : v; }), false, nullptr,
+         0},
+        {"signed, the bone one above the 16-bit scale", generated("HFS", [](qint64 v) { return v == 2024 ? 32768 : v; }),
+         true, [](qint64 v) { return v == 2024 ? 32768 : v; }, qint64(1) << 31},
+        {"signed, the values x 100", generated("HFS", [](qint64 v) { return v * 100; }), true,
+         [](qint64 v) { return v * 100; }, qint64(1) << 31},
+        {"signed, (v - 1024) x 100, on both sides of 0", generated("HFS", [](qint64 v) { return (v - 1024) * 100; }),
+         true, [](qint64 v) { return (v - 1024) * 100; }, qint64(1) << 31},
+        {"unsigned, the bone one above the 16-bit scale",
+         written(false, 32, "MONOCHROME2", [](qint64 v) { return v == 2024 ? 65536 : v; }),
+         true, [](qint64 v) { return v == 2024 ? 65536 : v; }, 0},
+        {"unsigned, the values x 100", written(false, 32, "MONOCHROME2", [](qint64 v) { return v * 100; }),
+         true, [](qint64 v) { return v * 100; }, 0},
+    };
+    const struct {
+        const char* name;
+        bool full;
+        const char* target; ///< "CT Target Type"
+        bool calibrated;    ///< under an active CT sequence whose calibration puts 3001 HU at 36793
+        int first, last;
+    } settings[] = {
+        {"measured", false, "Animal", false, -1, -1},
+        {"Metal target type", false, "Metal", false, -1, -1},
+        {"under a calibrated CT sequence", false, "Animal", true, -1, -1},
+        {"whole bit range", true, "Animal", false, -1, -1},
+        {"frames 5 to 24", false, "Animal", false, 5, 24},
+    };
+    const S3DViewSettings before = CHXPreference::getDefault3DViewSettings();
+    const auto restore = qScopeGuard([&] { CHXPreference::setDefault3DViewSettings(before); });
+    std::map<std::string, quint64> referenceTop; // the 16-bit file's upper limit by setting, first row
+    int nFile = 0;
+    for (const auto& setting : settings) {
+        S3DViewSettings target = before;
+        target.m_strCTTargetType = QLatin1String(setting.target);
+        CHXPreference::setDefault3DViewSettings(target);
+        PaletteSequence sequence(QStringLiteral("CT20250101_SEQ"), QString(), [](CHXSSequenceDataset& seq) {
+            auto* pSection = new CPLSection(QStringLiteral("CT Acquisition Parameters"), QStringLiteral("CT.dcm"));
+            pSection->addKeyValue(QStringLiteral("Reconstructed Volume Min"), QStringLiteral("0"));
+            pSection->addKeyValue(QStringLiteral("Reconstructed Volume Max"), QStringLiteral("65535"));
+            // Air (-1000 HU) at 32792 and water at 33792: 3001 HU at 36793.
+            pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Air"), QStringLiteral("32792"));
+            pSection->addKeyValue(QStringLiteral("Hounsfield Calibration Water"), QStringLiteral("33792"));
+            seq.getSequenceInfo()->addSection(pSection);
+        });
+        CHXSChildWindow::setActiveChildWnd(setting.calibrated ? sequence.window : nullptr);
+        const auto activeWindow = qScopeGuard([] { CHXSChildWindow::setActiveChildWnd(nullptr); });
+        const int nFirst = setting.first < 0 ? 0 : setting.first;
+        const int nFrames = setting.first < 0 ? 40 : setting.last - setting.first + 1;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(setting.name) + ", " + row.name);
+            hxtest::PostedLogEntries log;
+            const QString deep = path(QString("deep%1.dcm").arg(nFile++));
+            ASSERT_TRUE(row.write(deep, true));
+            CVolumeDicom reader(nullptr);
+            ASSERT_TRUE(reader.loadImages({deep}, setting.first, setting.last, setting.full));
+            EXPECT_EQ(reader.m_lstLoadedFiles, QStringList{deep});
+            ASSERT_EQ(reader.m_nWidth, 40u);
+            ASSERT_EQ(reader.m_nHeight, quint64(nFrames));
+            ASSERT_EQ(reader.m_nDepth, 20u);
+            const size_t nVoxels = size_t(40 * 20 * nFrames);
+            if (!row.ownDepth) {
+                const QString plainFile = path(QString("plain%1.dcm").arg(nFile++));
+                ASSERT_TRUE(row.write(plainFile, false));
+                CVolumeDicom plain(nullptr);
+                ASSERT_TRUE(plain.loadImages({plainFile}, setting.first, setting.last, setting.full));
+                ASSERT_EQ(plain.m_nHeight, quint64(nFrames));
+                if (&row == &rows[0])
+                    referenceTop[setting.name] = plain.m_nMaxValue;
+                EXPECT_EQ(reader.m_nMinValue, plain.m_nMinValue);
+                EXPECT_EQ(reader.m_nMaxValue, plain.m_nMaxValue);
+                EXPECT_EQ(reader.m_bInverted, plain.m_bInverted);
+                EXPECT_EQ(reader.m_bFeetFirstFlipped, plain.m_bFeetFirstFlipped);
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_FLOAT_EQ(reader.m_fVolumeSize[i], plain.m_fVolumeSize[i]);
+                int nDiffering = 0;
+                for (size_t i = 0; i < nVoxels; ++i)
+                    nDiffering += reader.m_pVolumeBuffer[i] != plain.m_pVolumeBuffer[i];
+                EXPECT_EQ(nDiffering, 0) << "voxels that differ from the 16-bit file's";
+            } else {
+                // The values as the image class gives them at their own depth, over the chosen frames.
+                const auto own = [&](int k, int r, int c) { return double(row.value(stored(nFirst + k, r, c)) + row.nOffset); };
+                double dLowest = std::numeric_limits<double>::max(), dHighest = 0;
+                for (int k = 0; k < nFrames; ++k)
+                    for (int r = 0; r < 20; ++r)
+                        for (int c = 0; c < 40; ++c) {
+                            dLowest = std::min(dLowest, own(k, r, c));
+                            dHighest = std::max(dHighest, own(k, r, c));
+                        }
+                if (setting.full) {
+                    EXPECT_EQ(reader.m_nMinValue, 0u);
+                    EXPECT_EQ(reader.m_nMaxValue, 0xFFFFFFFFu);
+                } else {
+                    EXPECT_EQ(reader.m_nMinValue, quint64(dLowest));
+                    if (QLatin1String(setting.target) == QLatin1String("Metal")) {
+                        EXPECT_EQ(reader.m_nMaxValue, quint64(dHighest));
+                    } else {
+                        EXPECT_GE(reader.m_nMaxValue, quint64(dHighest));
+                    }
+                }
+                int nWrong = 0;
+                for (int k = 0; k < nFrames; ++k)
+                    for (int r = 0; r < 20; ++r)
+                        for (int c = 0; c < 40; ++c)
+                            nWrong += axialVoxel(reader, k, r, c) !=
+                                      quantizeValue(own(k, r, c), double(reader.m_nMinValue), double(reader.m_nMaxValue));
+                EXPECT_EQ(nWrong, 0) << "voxels that differ from their values at their own depth";
+            }
+            QStringList reported;
+            for (const auto& entry : log.entries())
+                if (entry.first >= 2)
+                    reported << QString::number(entry.first) + " " + entry.second;
+            EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+        }
+    }
+    // The calibrated sequence's bone level and the "Metal" target type each move the 16-bit file's
+    // upper limit, so their rows read the file on those roads.
+    EXPECT_NE(referenceTop["under a calibrated CT sequence"], referenceTop["measured"]);
+    EXPECT_NE(referenceTop["Metal target type"], referenceTop["measured"]);
 }
 
 TEST_F(Readers, LoadImages_FeetFirst_LogsTheTurnWithTheDirectionAndAxis)

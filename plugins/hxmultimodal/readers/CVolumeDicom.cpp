@@ -117,6 +117,15 @@ qint64 offsetOf(const CHXDcmImage& image)
     return image.isSigned() ? qint64(1) << (qBound(1, image.getActualDepth(), 32) - 1) : 0;
 }
 
+/// The offset of the 16-bit scale that samples of the signedness of \a image have: 2^15 for
+/// signed values (as the image class gives a signed 16-bit slice), 0 for unsigned ones. Deeper
+/// samples whose stored values that scale holds are read on it, as the same file stored in 16
+/// bits is read.
+qint64 sixteenBitOffset(const CHXDcmImage& image)
+{
+    return image.isSigned() ? qint64(1) << 15 : 0;
+}
+
 /// The \a n 32-bit samples at \a in, given with the offset \a nFrom, as samples of type T with
 /// the offset \a nTo into \a out: each stored value keeps its value, and so looks as the same
 /// stored value of a slice of that type does. False when one of them falls outside the type.
@@ -134,34 +143,36 @@ bool ontoScale(const quint32* in, size_t n, qint64 nFrom, qint64 nTo, std::vecto
     return true;
 }
 
-/// What becomes of a slice deeper than 16 bits whose values the scale of its series cannot hold.
+/// What becomes of samples deeper than 16 bits whose values the narrower scale cannot hold.
 enum class Misfit {
-    Blank, ///< among narrower slices: it stays blank in its place, with a warning that names the file
-    Quiet, ///< in a series of deeper slices only: the series is read at their own depth instead
+    Blank, ///< a slice among narrower slices: it stays blank in its place, with a warning that names the file
+    Quiet, ///< a series of deeper slices only, or a multi-frame file: it is read at their own depth instead
 };
 
-/// The samples of \a slice, deeper than 16 bits, on the scale of the series' slices of \a nBytes
-/// bytes (1 or 2), whose offset is \a nOffset: in \a narrow8 or \a narrow16 by \a nBytes. Null
-/// when the scale cannot hold them, with a warning that names the file for Misfit::Blank; null
-/// without one when its pixels cannot be read (*\a pUnreadable is then set).
-const void* onScaleOfSeries(Slice& slice, int nBytes, qint64 nOffset, std::vector<quint8>& narrow8,
-                            std::vector<quint16>& narrow16, bool* pUnreadable, Misfit eMisfit = Misfit::Blank)
+/// The samples of frame \a nFrame (from 1) of \a image, the file \a strFile, deeper than 16 bits,
+/// on the scale of \a nBytes bytes (1 or 2) whose offset is \a nOffset: in \a narrow8 or
+/// \a narrow16 by \a nBytes. Null when the scale cannot hold them, with a warning that names the
+/// file for Misfit::Blank; null without one when the frame cannot be read (*\a pUnreadable is then
+/// set).
+const void* onNarrowerScale(CHXDcmImage& image, unsigned nFrame, const QString& strFile, int nBytes, qint64 nOffset,
+                            std::vector<quint8>& narrow8, std::vector<quint16>& narrow16, bool* pUnreadable,
+                            Misfit eMisfit = Misfit::Blank)
 {
     *pUnreadable = false;
-    const auto* in = static_cast<const quint32*>(slice.image->get_data(1));
+    const auto* in = static_cast<const quint32*>(image.get_data(nFrame));
     if (!in) {
         *pUnreadable = true;
         return nullptr;
     }
-    const size_t n = size_t(slice.image->getWidth()) * size_t(slice.image->getHeight());
-    const qint64 nFrom = offsetOf(*slice.image);
+    const size_t n = size_t(image.getWidth()) * size_t(image.getHeight());
+    const qint64 nFrom = offsetOf(image);
     const bool bFits = nBytes == 1 ? ontoScale(in, n, nFrom, nOffset, narrow8) : ontoScale(in, n, nFrom, nOffset, narrow16);
     if (!bFits) {
         if (eMisfit == Misfit::Quiet)
             return nullptr;
         postLogEntry(QStringLiteral("DICOM volume: the values of %1 do not fit the scale of the series' %2-bit slices - "
                                     "its slice is left blank.")
-                         .arg(slice.path)
+                         .arg(strFile)
                          .arg(8 * nBytes),
                      2, LogFallback::MessageHandler);
         return nullptr;
@@ -503,7 +514,7 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
     if (bDeepOnly) {
         nBytes = 2;
         nBits = 16;
-        nOffset = slices.front().image->isSigned() ? qint64(1) << 15 : 0;
+        nOffset = sixteenBitOffset(*slices.front().image);
     } else {
         const auto reference = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.bytes == nBytes; });
         nOffset = reference != slices.end() ? offsetOf(*reference->image) : 0;
@@ -515,7 +526,7 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         if (s.bytes <= 2)
             continue;
         bool bUnreadable = false;
-        const void* data = onScaleOfSeries(s, nBytes, nOffset, narrow8, narrow16, &bUnreadable,
+        const void* data = onNarrowerScale(*s.image, 1, s.path, nBytes, nOffset, narrow8, narrow16, &bUnreadable,
                                            bDeepOnly ? Misfit::Quiet : Misfit::Blank);
         if (bUnreadable) {
             progress.close();
@@ -658,8 +669,9 @@ bool CVolumeDicom::dicomDCMTKLoad(const QStringList& files, int nFirst, int nLas
         if (slice.blank)
             return blank();
         bool bUnreadable = false;
-        const void* data = slice.rescaled ? onScaleOfSeries(slice, nBytes, nOffset, narrow8, narrow16, &bUnreadable)
-                                          : slice.image->get_data(1);
+        const void* data = slice.rescaled
+                               ? onNarrowerScale(*slice.image, 1, slice.path, nBytes, nOffset, narrow8, narrow16, &bUnreadable)
+                               : slice.image->get_data(1);
         if (slice.rescaled && !data && !bUnreadable)
             return blank();
         if (!data) {
@@ -758,34 +770,72 @@ bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int
         return false;
 
     volumesteps::LoadProgress progress(QStringLiteral("Scanning through DICOM data..."));
-    const int nBytes = image.getBytesPerSample();
+    // Samples deeper than 16 bits are taken on the 16-bit scale of their signedness (the offset
+    // 2^15 for signed values, 0 for unsigned ones) when every stored value of the chosen frames
+    // fits it, as a series of such slices is: the file is then read as the same file stored in
+    // 16 bits, with its range, its histogram, its upper limit and its greys. At their own depth
+    // signed values come moved up by 2^31, a range that the int controls of the palette cannot
+    // hold. When a frame does not fit, the file is read at its own depth.
+    bool bOnScale = image.getBytesPerSample() > 2;
+    const qint64 nOffset = sixteenBitOffset(image);
+    std::vector<quint8> narrow8;
+    std::vector<quint16> narrow16;
+    const auto bytes = [&] { return bOnScale ? 2 : image.getBytesPerSample(); };
+    const auto depth = [&] { return bOnScale ? 16 : image.getActualDepth(); };
     // Feet first, the frames are written from the last, as a series' slices are taken along the
     // turned direction: with the mirrored frames the subject is turned round, not reflected.
+    // While the frames are validated a frame off the 16-bit scale only sets bMisfit.
+    bool bValidating = true, bMisfit = false;
     auto frame = [&](size_t k) -> const void* {
         const size_t z = m_bFeetFirstFlipped ? nDepth - 1 - k : k;
-        const void* data = image.get_data(unsigned(nFirst) + unsigned(z) + 1);
-        if (!data)
-            logError(QStringLiteral("Unable to load volume data - frame %1 cannot be read.").arg(nFirst + int(z) + 1));
+        const unsigned nFrame = unsigned(nFirst) + unsigned(z) + 1;
+        bool bUnreadable = false;
+        const void* data = bOnScale ? onNarrowerScale(image, nFrame, file, 2, nOffset, narrow8, narrow16, &bUnreadable,
+                                                      Misfit::Quiet)
+                                    : image.get_data(nFrame);
+        bMisfit = bOnScale && !data && !bUnreadable;
+        if (!data && !(bMisfit && bValidating))
+            logError(QStringLiteral("Unable to load volume data - frame %1 cannot be read.").arg(nFrame));
         return data;
     };
     // The range over the chosen frames, and their histogram for the automatic upper limit: one
-    // counter per 16-bit level; deeper samples are counted by their top 16 bits.
+    // counter per 16-bit level; deeper samples are counted by their top 16 bits. Samples taken on
+    // the 16-bit scale are validated with the whole bit range too, to know that they fit it; a
+    // frame that does not starts the pass again at their own depth.
     quint64 nMin = std::numeric_limits<quint64>::max(), nMax = 0;
-    if (m_bFullBitRange) {
-        nMin = 0;
-        nMax = (quint64(1) << qBound(1, image.getActualDepth(), 32)) - 1;
-    } else {
-        const int nShift = std::max(0, image.getActualDepth() - 16);
-        std::vector<quint32> histogram(size_t(1) << 16, 0u);
+    std::vector<quint32> histogram(m_bFullBitRange ? 0 : size_t(1) << 16, 0u);
+    enum class Pass { Done, OffScale, Failed };
+    const auto validate = [&]() {
+        nMin = std::numeric_limits<quint64>::max();
+        nMax = 0;
+        std::fill(histogram.begin(), histogram.end(), 0u);
+        if (m_bFullBitRange && !bOnScale)
+            return Pass::Done;
         for (quint32 k = 0; k < nDepth; ++k) {
             if (!progress.step(int(k), int(nDepth), QStringLiteral("Validating Frame %1").arg(k + 1),
                                QLatin1String(kScanAborted)))
-                return false;
+                return Pass::Failed;
             const void* data = frame(k);
             if (!data)
-                return false;
-            measure(data, m_nColumns * m_nRows, nBytes, nMin, nMax, &histogram, nShift);
+                return bMisfit ? Pass::OffScale : Pass::Failed;
+            if (!m_bFullBitRange)
+                measure(data, m_nColumns * m_nRows, bytes(), nMin, nMax, &histogram, std::max(0, depth() - 16));
         }
+        return Pass::Done;
+    };
+    Pass pass = validate();
+    if (pass == Pass::OffScale) {
+        bOnScale = false;
+        pass = validate();
+    }
+    if (pass != Pass::Done)
+        return false;
+    bValidating = false;
+    const int nShift = std::max(0, depth() - 16);
+    if (m_bFullBitRange) {
+        nMin = 0;
+        nMax = (quint64(1) << qBound(1, depth(), 32)) - 1;
+    } else {
         // The upper limit leaves out the brightest 0.15 % (metal, say) with a margin, unless the
         // active sequence's CT calibration puts 3001 HU (the densest bone) higher: then the range
         // reaches up to that level. A preferred "Metal" target keeps the measured range.
@@ -806,6 +856,8 @@ bool CVolumeDicom::multiframeDicomDCMTKLoad(const QString& file, int nFirst, int
             }
         }
     }
+    histogram = std::vector<quint32>();
+    const int nBytes = bytes();
     setGeometry(nMin, nMax, nDepth, nAxis);
     return writeFrames(frame, nDepth, nBytes, nAxis, progress, file);
 }

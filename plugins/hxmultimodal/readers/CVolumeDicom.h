@@ -18,7 +18,9 @@
 /// in its place with a warning that names the file. A series of slices deeper than 16 bits only
 /// is read on the 16-bit scale a slice of its signedness has (offset 2^15 signed, 0 unsigned), as
 /// the same series stored in 16 bits, when all its values fit that scale; otherwise at their own
-/// depth. In a series of the own export a slice the
+/// depth. A multi-frame file of such samples is read the same way: on that scale when every value
+/// of its chosen frames fits it (its range, histogram and upper limit then those of the same file
+/// stored in 16 bits), otherwise at their own depth. In a series of the own export a slice the
 /// DICOM layer's reader cannot read (more than 16 bits, or a file changed since the scan) stays
 /// blank in its place with such a warning.
 ///

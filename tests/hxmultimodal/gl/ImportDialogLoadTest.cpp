@@ -13,6 +13,8 @@
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtest/PostedLogEntries.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -37,6 +40,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace volumefixtures;
 
@@ -109,6 +115,70 @@ protected:
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
         ASSERT_TRUE(m_load->isEnabled());
         m_load->click();
+    }
+    /// The slice scale of the palette's Slices page: the two spin boxes and the two sliders (their
+    /// bounds and values), and the Volume page's range texts.
+    struct SliceScale {
+        double lowest, highest, low, high; ///< the spin boxes' data range and values
+        int sliderLowest, sliderHighest, sliderLow, sliderHigh;
+        QString lowText, highText;
+        bool operator==(const SliceScale& o) const
+        {
+            return lowest == o.lowest && highest == o.highest && low == o.low && high == o.high &&
+                   sliderLowest == o.sliderLowest && sliderHighest == o.sliderHighest && sliderLow == o.sliderLow &&
+                   sliderHigh == o.sliderHigh && lowText == o.lowText && highText == o.highText;
+        }
+        std::string describe() const
+        {
+            return QString("spin boxes %1 .. %2 at %3, %4; sliders %5 .. %6 at %7, %8; range texts %9 .. %10")
+                .arg(lowest, 0, 'f', 0)
+                .arg(highest, 0, 'f', 0)
+                .arg(low, 0, 'f', 0)
+                .arg(high, 0, 'f', 0)
+                .arg(sliderLowest)
+                .arg(sliderHighest)
+                .arg(sliderLow)
+                .arg(sliderHigh)
+                .arg(lowText, highText)
+                .toStdString();
+        }
+    };
+    SliceScale sliceScale() const
+    {
+        QWidget* palette = m_plugin->getPalette();
+        const auto spin = [&](const char* name) { return palette->findChild<QDoubleSpinBox*>(QLatin1String(name)); };
+        const auto slider = [&](const char* name) { return palette->findChild<QSlider*>(QLatin1String(name)); };
+        const auto label = [&](const char* name) { return palette->findChild<QLabel*>(QLatin1String(name)); };
+        QDoubleSpinBox* const lowSpin = spin("m_pSliceMinIntensitySpinBox");
+        QDoubleSpinBox* const highSpin = spin("m_pSliceMaxIntensitySpinBox");
+        QSlider* const lowSlider = slider("m_pSliceMinIntensitySlider");
+        QSlider* const highSlider = slider("m_pSliceMaxIntensitySlider");
+        QLabel* const lowText = label("m_pMinIntensityLabel");
+        QLabel* const highText = label("m_pMaxIntensityLabel");
+        EXPECT_TRUE(lowSpin && highSpin && lowSlider && highSlider && lowText && highText);
+        if (!(lowSpin && highSpin && lowSlider && highSlider && lowText && highText))
+            return SliceScale{};
+        return SliceScale{lowSpin->minimum(),   highSpin->maximum(),   lowSpin->value(),    highSpin->value(),
+                          lowSlider->minimum(), highSlider->maximum(), lowSlider->value(), highSlider->value(),
+                          lowText->text(),      highText->text()};
+    }
+    /// The slice scale the load left, checked: Auto Fit again gives the same, and it is a sane
+    /// range (from 0 or above, not ending below its start, each value within it).
+    SliceScale fittedSliceScale() const
+    {
+        const SliceScale s = sliceScale();
+        auto* autoFit = m_plugin->getPalette()->findChild<QToolButton*>(QStringLiteral("m_pAutoFitToolButton"));
+        EXPECT_NE(autoFit, nullptr);
+        if (autoFit)
+            autoFit->click();
+        EXPECT_TRUE(sliceScale() == s) << sliceScale().describe() << "\nafter the load: " << s.describe();
+        EXPECT_GE(s.lowest, 0.0) << s.describe();
+        EXPECT_LE(s.lowest, s.highest) << s.describe();
+        EXPECT_TRUE(s.lowest <= s.low && s.low <= s.high && s.high <= s.highest) << s.describe();
+        EXPECT_EQ(double(s.sliderLowest), s.lowest) << s.describe();
+        EXPECT_EQ(double(s.sliderHighest), s.highest) << s.describe();
+        EXPECT_FALSE(s.lowText.startsWith('-') || s.highText.startsWith('-')) << s.describe();
+        return s;
     }
     /// The sequence's volume node; null when none was loaded.
     C3DVolumeData* node() const
@@ -227,53 +297,9 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
     BoxAnswerer answers;
     open(data.path(), int(std::size(folders)));
 
-    // The slice scale of the palette's Slices page: the two spin boxes and the two sliders (their
-    // bounds and values), and the Volume page's range texts.
-    QWidget* palette = m_plugin->getPalette();
-    const auto spin = [&](const char* name) { return palette->findChild<QDoubleSpinBox*>(QLatin1String(name)); };
-    const auto slider = [&](const char* name) { return palette->findChild<QSlider*>(QLatin1String(name)); };
-    const auto label = [&](const char* name) { return palette->findChild<QLabel*>(QLatin1String(name)); };
-    QDoubleSpinBox* const lowSpin = spin("m_pSliceMinIntensitySpinBox");
-    QDoubleSpinBox* const highSpin = spin("m_pSliceMaxIntensitySpinBox");
-    QSlider* const lowSlider = slider("m_pSliceMinIntensitySlider");
-    QSlider* const highSlider = slider("m_pSliceMaxIntensitySlider");
-    QLabel* const lowText = label("m_pMinIntensityLabel");
-    QLabel* const highText = label("m_pMaxIntensityLabel");
-    auto* autoFit = palette->findChild<QToolButton*>(QStringLiteral("m_pAutoFitToolButton"));
-    ASSERT_TRUE(lowSpin && highSpin && lowSlider && highSlider && lowText && highText && autoFit);
-    struct Scale {
-        double lowest, highest, low, high; ///< the spin boxes' data range and values
-        int sliderLowest, sliderHighest, sliderLow, sliderHigh;
-        QString lowText, highText;
-        bool operator==(const Scale& o) const
-        {
-            return lowest == o.lowest && highest == o.highest && low == o.low && high == o.high &&
-                   sliderLowest == o.sliderLowest && sliderHighest == o.sliderHighest && sliderLow == o.sliderLow &&
-                   sliderHigh == o.sliderHigh && lowText == o.lowText && highText == o.highText;
-        }
-    };
-    const auto scale = [&] {
-        return Scale{lowSpin->minimum(),   highSpin->maximum(),   lowSpin->value(),    highSpin->value(),
-                     lowSlider->minimum(), highSlider->maximum(), lowSlider->value(), highSlider->value(),
-                     lowText->text(),      highText->text()};
-    };
-    const auto describe = [](const Scale& s) {
-        return QString("spin boxes %1 .. %2 at %3, %4; sliders %5 .. %6 at %7, %8; range texts %9 .. %10")
-            .arg(s.lowest, 0, 'f', 0)
-            .arg(s.highest, 0, 'f', 0)
-            .arg(s.low, 0, 'f', 0)
-            .arg(s.high, 0, 'f', 0)
-            .arg(s.sliderLowest)
-            .arg(s.sliderHighest)
-            .arg(s.sliderLow)
-            .arg(s.sliderHigh)
-            .arg(s.lowText, s.highText)
-            .toStdString();
-    };
-
     std::map<QString, std::vector<unsigned char>> voxels;
     std::map<QString, std::pair<float, float>> ranges;
-    std::map<QString, Scale> scales;
+    std::map<QString, SliceScale> scales;
     for (const auto& folder : folders) {
         const QString name = QLatin1String(folder.name);
         SCOPED_TRACE(folder.name);
@@ -303,18 +329,7 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
         } else {
             EXPECT_LT(nWarning, 0) << texts.join('\n').toStdString();
         }
-        // The load fitted the slice scale; Auto Fit again gives the same.
-        scales[name] = scale();
-        autoFit->click();
-        const Scale& s = scales[name];
-        EXPECT_TRUE(scale() == s) << describe(scale()) << "\nafter the load: " << describe(s);
-        // A sane range: from 0 or above, not ending below its start, each value within it.
-        EXPECT_GE(s.lowest, 0.0) << describe(s);
-        EXPECT_LE(s.lowest, s.highest) << describe(s);
-        EXPECT_TRUE(s.lowest <= s.low && s.low <= s.high && s.high <= s.highest) << describe(s);
-        EXPECT_EQ(double(s.sliderLowest), s.lowest) << describe(s);
-        EXPECT_EQ(double(s.sliderHighest), s.highest) << describe(s);
-        EXPECT_FALSE(s.lowText.startsWith('-') || s.highText.startsWith('-')) << describe(s);
+        scales[name] = fittedSliceScale();
     }
     // Axial slices stand along y: slice k is the plane y = k of the block.
     const auto differing = [&](const char* a, const char* b, bool bOddSlice) {
@@ -343,8 +358,8 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
     // Every slice in 32 bits with the same values: the 16-bit series' volume, range and scale.
     EXPECT_EQ(differing("CT1all32", "CT1", false) + differing("CT1all32", "CT1", true), 0);
     EXPECT_EQ(ranges["CT1all32"], ranges["CT1"]);
-    EXPECT_TRUE(scales["CT1all32"] == scales["CT1"]) << describe(scales["CT1all32"]) << "\nthe 16-bit series: "
-                                                     << describe(scales["CT1"]);
+    EXPECT_TRUE(scales["CT1all32"] == scales["CT1"]) << scales["CT1all32"].describe() << "\nthe 16-bit series: "
+                                                     << scales["CT1"].describe();
     // Beyond the 16-bit scale: at their own depth (the stored values moved up by 2^31), the
     // volume's air black and its bone white; the slice scale holds as much of the range as an
     // int can, from its start when that lies below 2^31.
@@ -356,10 +371,130 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
         EXPECT_GT(ranges[QLatin1String(name)].first, 2147483648.0f - 110000.0f);
     }
     EXPECT_EQ(ranges["CT1beyond32"].first, float(2147483648.0 + 2400));
-    EXPECT_EQ(scales["CT1beyond32"].lowest, 2147483647.0) << describe(scales["CT1beyond32"]);
+    EXPECT_EQ(scales["CT1beyond32"].lowest, 2147483647.0) << scales["CT1beyond32"].describe();
     EXPECT_EQ(ranges["CT1across32"].first, float(2147483648.0 - 100000));
-    EXPECT_EQ(scales["CT1across32"].lowest, double(float(2147483648.0 - 100000))) << describe(scales["CT1across32"]);
-    EXPECT_EQ(scales["CT1across32"].highest, 2147483647.0) << describe(scales["CT1across32"]);
+    EXPECT_EQ(scales["CT1across32"].lowest, double(float(2147483648.0 - 100000))) << scales["CT1across32"].describe();
+    EXPECT_EQ(scales["CT1across32"].highest, 2147483647.0) << scales["CT1across32"].describe();
+    for (const QString& text : answers.texts)
+        EXPECT_TRUE(text.startsWith("Save 3D Multi-Modality result for sequence")) << text.toStdString();
+}
+
+TEST_F(ImportDialogLoad, ThirtyTwoBitCTMultiFrameFile_OnTheSixteenBitScaleItShowsAsTheSixteenBitFile)
+{
+    // The generated CT subject as one multi-frame file of another maker (signed 16-bit samples),
+    // and the same file with its samples rewritten in signed 32 bits. Holding the same values it
+    // loads as the 16-bit file does: the volume, its range, the slice scale that the load and Auto
+    // Fit set, and the three slice panes. Holding values the 16-bit scale cannot hold (the stored
+    // values × 100, and the Hounsfield values × 100, on both sides of 0) it loads at its own depth,
+    // its range moved up by half the 32-bit range, without a warning.
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 40;
+    spec.nSlices = 20;
+    spec.dPixel = 1.0;
+    spec.dSpacing = 1.0;
+    const struct {
+        const char* name;
+        std::function<qint64(qint64)> value; ///< the new 32-bit value of stored value v; null: 16 bits
+    } folders[] = {
+        {"MF1", nullptr},
+        {"MF1all32", [](qint64 v) { return v; }},
+        {"MF1beyond32", [](qint64 v) { return v * 100; }},
+        {"MF1across32", [](qint64 v) { return (v - 1024) * 100; }},
+    };
+    QTemporaryDir data;
+    for (const auto& folder : folders) {
+        const QString file = data.filePath(QLatin1String(folder.name)) + QStringLiteral("/CT.dcm");
+        ASSERT_TRUE(hxacqgen::writeCTMultiFrame(file, spec));
+        if (folder.value) {
+            ASSERT_TRUE(rewriteSamples(file, 32, folder.value));
+        }
+    }
+    hxtest::PostedLogEntries log;
+    BoxAnswerer answers;
+    open(data.path(), int(std::size(folders)));
+    // The sequence window shows its 3D view with the three slice panes.
+    CHXSSequenceWindow* window = m_sequence->window;
+    window->resize(900, 700);
+    window->show();
+    window->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 5000));
+    CHXSChildWindow::setActiveChildWnd(window);
+    const C3DScene::slice_view views[] = {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW};
+
+    std::map<QString, std::vector<unsigned char>> voxels;
+    std::map<QString, std::pair<float, float>> ranges;
+    std::map<QString, SliceScale> scales;
+    std::map<QString, std::vector<QImage>> panes;
+    for (const auto& folder : folders) {
+        const QString name = QLatin1String(folder.name);
+        SCOPED_TRACE(folder.name);
+        log.clear();
+        loadRow(name);
+        C3DVolumeData* node = this->node();
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->getWidth(), 40);
+        ASSERT_EQ(node->getHeight(), 40);
+        ASSERT_EQ(node->getDepth(), 20);
+        voxels[name].assign(node->getVolumeData(), node->getVolumeData() + 40 * 40 * 20);
+        ranges[name] = {node->getValueMin(), node->getValueMax()};
+        // The reader's warnings and errors name the file or the DICOM load.
+        const QString file = data.filePath(name) + QStringLiteral("/CT.dcm");
+        QStringList texts, reported;
+        for (const auto& entry : log.entries()) {
+            texts << entry.second;
+            if (entry.first >= 2 && (entry.second.contains(file) || entry.second.contains("DICOM")))
+                reported << entry.second;
+        }
+        EXPECT_TRUE(texts.contains("Volume data loaded: 40 x 40 x 20 voxels from 1 file(s).")) << texts.join('\n').toStdString();
+        EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+        scales[name] = fittedSliceScale();
+        QApplication::processEvents();
+        for (const C3DScene::slice_view view : views) {
+            C3DSlice* pSlice = window->get3DScene()->get3DSliceView(view);
+            ASSERT_NE(pSlice, nullptr);
+            panes[name].push_back(pSlice->getImage());
+            ASSERT_FALSE(panes[name].back().isNull());
+        }
+    }
+    // The 16-bit file's volume and panes show the subject: air black and bone bright in the
+    // volume (the histogram's upper limit lies above the bone), and more than one grey in every
+    // pane.
+    EXPECT_GT(*std::max_element(voxels["MF1"].begin(), voxels["MF1"].end()), 128);
+    EXPECT_EQ(*std::min_element(voxels["MF1"].begin(), voxels["MF1"].end()), 0);
+    for (size_t k = 0; k < std::size(views); ++k) {
+        const QImage& image = panes["MF1"][k];
+        std::set<int> greys;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                greys.insert(qGray(image.pixel(x, y)));
+        EXPECT_GT(greys.size(), 2u) << "pane " << int(views[k]);
+    }
+    // The same values in 32 bits: the 16-bit file's volume, range, scale and panes.
+    EXPECT_TRUE(voxels["MF1all32"] == voxels["MF1"]);
+    EXPECT_EQ(ranges["MF1all32"], ranges["MF1"]);
+    EXPECT_TRUE(scales["MF1all32"] == scales["MF1"]) << scales["MF1all32"].describe() << "\nthe 16-bit file: "
+                                                     << scales["MF1"].describe();
+    const auto white = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) > 240;
+        return QString::number(100.0 * n / std::max(1, image.width() * image.height()), 'f', 1).toStdString() + " % white";
+    };
+    for (size_t k = 0; k < std::size(views); ++k)
+        EXPECT_TRUE(panes["MF1all32"][k] == panes["MF1"][k])
+            << "pane " << int(views[k]) << " differs: " << white(panes["MF1all32"][k]) << ", the 16-bit file's "
+            << white(panes["MF1"][k]);
+    // Beyond the 16-bit scale: at their own depth, the lowest value (the air) moved up by 2^31 as
+    // the start of the range, the air black and the subject above it.
+    for (const char* name : {"MF1beyond32", "MF1across32"}) {
+        SCOPED_TRACE(name);
+        const std::vector<unsigned char>& v = voxels[QLatin1String(name)];
+        EXPECT_GT(*std::max_element(v.begin(), v.end()), 0);
+        EXPECT_EQ(*std::min_element(v.begin(), v.end()), 0);
+    }
+    EXPECT_EQ(ranges["MF1beyond32"].first, float(2147483648.0 + 2400));
+    EXPECT_EQ(ranges["MF1across32"].first, float(2147483648.0 - 100000));
     for (const QString& text : answers.texts)
         EXPECT_TRUE(text.startsWith("Save 3D Multi-Modality result for sequence")) << text.toStdString();
 }
