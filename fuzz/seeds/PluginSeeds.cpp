@@ -137,9 +137,10 @@ void rawVolumeSeeds()
 
 /// One slice of a series as DCMTK writes it, at \a z along the normal of its orientation: 12 bits
 /// stored in 16, or with \a nBits 32 the same values in 32-bit samples, each plus \a nAdd; with
-/// \a bSigned signed samples, the values 2048 lower.
+/// \a bSigned signed samples, the values 2048 lower; with \a nFrames above 1 a multi-frame file of
+/// that many frames.
 QByteArray slice(const QString& scratch, int n, double z, int instance, int nBits = 16, quint32 nAdd = 0,
-                 bool bSigned = false)
+                 bool bSigned = false, int nFrames = 1)
 {
     DcmFileFormat file;
     DcmDataset* ds = file.getDataset();
@@ -161,7 +162,9 @@ QByteArray slice(const QString& scratch, int n, double z, int instance, int nBit
     ds->putAndInsertUint16(DCM_BitsStored, Uint16(nBits == 32 ? 32 : 12));
     ds->putAndInsertUint16(DCM_HighBit, Uint16(nBits == 32 ? 31 : 11));
     ds->putAndInsertUint16(DCM_PixelRepresentation, bSigned ? 1 : 0);
-    std::vector<Uint32> values(size_t(n * n));
+    if (nFrames > 1)
+        ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(nFrames).constData());
+    std::vector<Uint32> values(size_t(n * n * nFrames));
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = Uint32((i * 37 + size_t(instance) * 101) & 0xFFF) + nAdd - (bSigned ? 2048u : 0u);
     if (nBits == 32) {
@@ -192,6 +195,14 @@ void dicomSeriesSeeds(const QString& scratch)
     seeds::writeJoined("dicomseries", "deep-signed-series-beyond",
                        {slice(scratch, 4, 0.0, 1, 32, 100000, true), slice(scratch, 4, 1.0, 2, 32, 100000, true),
                         slice(scratch, 4, 2.0, 3, 32, 100000, true)});
+    // A multi-frame file of signed 32-bit samples alone: values a 16-bit scale holds, and values
+    // beyond it; also for the single-file DICOM target.
+    for (const quint32 nAdd : {0u, 100000u}) {
+        const QByteArray frames = slice(scratch, 4, 0.0, 4, 32, nAdd, true, 5);
+        const char* name = nAdd == 0 ? "deep-signed-frames" : "deep-signed-frames-beyond";
+        seeds::writeJoined("dicomseries", name, {frames});
+        fuzzinput::writeFile(target("dicom", (QByteArray(name) + ".dcm").constData()), frames);
+    }
     // The generator's CT series, a small one.
     hxacqgen::CTSeriesSpec spec;
     spec.nSize = 6;
