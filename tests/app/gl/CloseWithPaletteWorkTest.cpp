@@ -15,7 +15,7 @@
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXStructuredLightGenerator.h"
-#include "ProgramWindowsTest.h"
+#include "ProgramWithPluginsTest.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -52,23 +52,16 @@ using hxtest::changedFiles;
 using hxtest::folderDigests;
 using apptest::fileText;
 
-class CloseWithPaletteWork : public apptest::ProgramWindowsTest {
+class CloseWithPaletteWork : public apptest::ProgramWithPluginsTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramWindowsTest::SetUp();
-        // The program has started: windows that become active set the palettes.
-        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+        apptest::ProgramWithPluginsTest::SetUp();
         // The program data as the first start fills it, with the subject scripts that the surface
         // palette lists when it is made.
         ASSERT_TRUE(hxtest::installProgramData());
         // The two 3D palettes come from the program's own plug-in files, in the program's order.
-        for (const char* pszFile : {"libhxmultimodal.so", "libhxsurfacerecon.so"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile),
-                                    m_oPlugins.filePath(QLatin1String(pszFile))));
-        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
-        getApp()->getMainMenu()->loadPlugins();
+        loadProgramPlugins({QStringLiteral("libhxmultimodal.so"), QStringLiteral("libhxsurfacerecon.so")});
         // Loading a volume may ask how to render it on a slow GPU: the quality stays. Any other
         // box outside the closes is a fault of the step that brought it.
         m_oAnswer.setInterval(20);
@@ -90,57 +83,20 @@ protected:
     {
         m_oAnswer.stop();
         EXPECT_TRUE(m_lstUnexpected.isEmpty()) << m_lstUnexpected.join(QLatin1Char('\n')).toStdString();
-        apptest::ProgramWindowsTest::TearDown();
-        CHXSMainMenu::setPluginFolder(QString());
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
-    }
-
-    /// The palette of the loaded plug-in named \a strName.
-    static QWidget* paletteNamed(const QString& strName)
-    {
-        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
-            if (auto* pPlugin = qobject_cast<CHXToolPalettePluginBase*>(pLoader->instance()))
-                if (pPlugin->getPaletteName() == strName)
-                    return pPlugin->getPalette();
-        return nullptr;
+        apptest::ProgramWithPluginsTest::TearDown();
     }
     static QWidget* multimodality() { return paletteNamed(QStringLiteral("3D Multi-Modality Tools")); }
     static QWidget* surface() { return paletteNamed(QStringLiteral("Surface Topography")); }
-    /// The sequence the multimodality palette works on.
-    static QString multimodalSequence()
-    {
-        QString strID;
-        if (QWidget* pPalette = multimodality())
-            QMetaObject::invokeMethod(pPalette, "getCurrentSeqID", Q_RETURN_ARG(QString, strID));
-        return strID;
-    }
     /// Opens the sequence record of \a strFolder as File > Open does and shows its window.
     static CHXSSequenceWindow* open(const QString& strFolder)
     {
-        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
-        if (strFolder.isEmpty()
-            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
-                   != HXS_NO_PROBLEM)
-            return nullptr;
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
-            if (!lstBefore.contains(pSequence)) {
-                CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-                if (pWindow) {
-                    getApp()->getWorkSpace()->showWindow(pWindow, false);
-                    if (!QTest::qWaitForWindowExposed(pWindow, 5000))
-                        return nullptr;
-                }
-                return pWindow;
-            }
-        return nullptr;
-    }
-    /// Activates \a pWindow as the window manager does when the user clicks its title bar.
-    static void activate(CHXSSequenceWindow* pWindow)
-    {
-        pWindow->raise();
-        QApplication::setActiveWindow(pWindow);
-        EXPECT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 3000));
-        QCoreApplication::processEvents();
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(openRecord(strFolder));
+        if (pWindow) {
+            getApp()->getWorkSpace()->showWindow(pWindow, false);
+            if (!QTest::qWaitForWindowExposed(pWindow, 5000))
+                return nullptr;
+        }
+        return pWindow;
     }
     /// The Window menu's item \a pszName as the user chooses it.
     static void chooseWindowItem(const char* pszName)
@@ -186,12 +142,10 @@ protected:
         return pSave && pSave->isEnabled();
     }
 
-    QTemporaryDir m_oPlugins;
     QTimer m_oAnswer;
     /// While set, the timer answers the rendering question and closes any other box as a fault.
     bool m_bAnswering = true;
     QStringList m_lstUnexpected;
-    bool m_bWasLoaded = false;
 };
 
 } // namespace
