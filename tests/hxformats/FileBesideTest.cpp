@@ -148,3 +148,44 @@ TEST(FileBeside, RenameFailsOrFolderMissing_FalseAndNothingLeft)
     EXPECT_FALSE(missing.isRefused());
     EXPECT_FALSE(missing.commit());
 }
+
+// Any target name the file system takes (255 bytes in UTF-8) gives a temporary name it takes too:
+// the base name is cut for a long suffix, between whole characters of any script, and the suffix
+// is kept whole wherever it fits beside the fixed parts of the name.
+TEST(FileBeside, LongTargetNames_TemporaryNameWithinTheLimitSuffixKeptWhereItFits)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const struct {
+        const char* pszName;
+        QString strTarget;
+        bool bSuffixKept;
+    } rows[] = {
+        {"a suffix too long to keep", QStringLiteral("a.") + QString(250, QLatin1Char('x')), false},
+        {"a long suffix beside a long base", QString(50, QLatin1Char('b')) + QLatin1Char('.') + QString(200, QLatin1Char('x')), true},
+        {"a long non-ASCII name", QString::fromUtf8("\xE5\xAE\x9E").repeated(60) + QLatin1Char('.') + QString::fromUtf8("\xE6\x95\xB0\xE6\x8D\xAE").repeated(12), true},
+        {"a long non-ASCII suffix", QStringLiteral("a.") + QString::fromUtf8("\xC3\xA9").repeated(120), true},
+        {"a suffix beyond the basic plane too long to keep", QStringLiteral("a.") + emoji.repeated(63), false},
+        {"characters beyond the basic plane", QLatin1Char('a') + emoji.repeated(63) + QStringLiteral(".t"), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        ASSERT_LE(row.strTarget.toUtf8().size(), 255);
+        QTemporaryDir root;
+        QDir dir(root.path());
+        const QString target = dir.filePath(row.strTarget);
+        {
+            CFileBeside file(target);
+            ASSERT_TRUE(file.isReady());
+            const QString name = QFileInfo(file.path()).fileName();
+            EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
+            EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << "a character was cut in two";
+            EXPECT_TRUE(name.startsWith(QLatin1Char('.')));
+            EXPECT_EQ(QFileInfo(file.path()).absolutePath(), QFileInfo(target).absolutePath());
+            EXPECT_EQ(name.endsWith(QLatin1Char('.') + QFileInfo(target).suffix()), row.bSuffixKept) << name.toStdString();
+            hxtest::writeFile(file.path(), "new");
+            ASSERT_TRUE(file.commit());
+        }
+        EXPECT_EQ(hxtest::readFile(target), QByteArray("new"));
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList{row.strTarget});
+    }
+}

@@ -67,6 +67,28 @@ public:
     C3DVolumeData* node = nullptr;
 };
 
+/// An 8³ volume holding a 4³ cube of 100 in its middle.
+VTNT::volume<unsigned char> middleCube()
+{
+    VTNT::volume<unsigned char> raw(8, 8, 8);
+    for (uint64_t z = 2; z < 6; ++z)
+        for (uint64_t y = 2; y < 6; ++y)
+            for (uint64_t x = 2; x < 6; ++x)
+                raw.at(x, y, z) = 100;
+    return raw;
+}
+
+/// The script widget of a palette working on the scene of the middle cube, whose voxel file lies
+/// in a folder of its own.
+struct CubeInTheWidget {
+    CubeInTheWidget() { gui.m_pSequenceDataset = &scene.sequence; }
+    QTemporaryDir folder;
+    VTNT::volume<unsigned char> raw = middleCube();
+    VolumeScene scene{raw, folder.path()};
+    QWidget palette;
+    ScriptManagerGUI gui{&palette};
+};
+
 } // namespace
 
 TEST(VolumeOperations, ParseTable_AcceptedAndRefusedTexts)
@@ -367,16 +389,10 @@ TEST(ScriptKernel, CropPasteBack_ZeroBinningRefused)
 
 TEST(ScriptWidget, RowsClicksRunSaveLoadAndReset)
 {
-    QTemporaryDir folder;
-    VTNT::volume<unsigned char> raw(8, 8, 8);
-    for (uint64_t z = 2; z < 6; ++z)
-        for (uint64_t y = 2; y < 6; ++y)
-            for (uint64_t x = 2; x < 6; ++x)
-                raw.at(x, y, z) = 100;
-    VolumeScene scene(raw, folder.path());
-    QWidget palette;
-    ScriptManagerGUI gui(&palette);
-    gui.m_pSequenceDataset = &scene.sequence;
+    CubeInTheWidget cube;
+    ScriptManagerGUI& gui = cube.gui;
+    VolumeScene& scene = cube.scene;
+    const QTemporaryDir& folder = cube.folder;
     ASSERT_NE(gui.m_pProcessTab, nullptr);
     EXPECT_EQ(gui.m_pProcessTab->objectName(), QStringLiteral("processTab"));
 
@@ -437,16 +453,10 @@ TEST(ScriptWidget, RowsClicksRunSaveLoadAndReset)
 // reported and kept in the list, and the lines around it take effect as they do without it.
 TEST(ScriptWidget, RunWithARefusedLine_TheOtherLinesTakeEffect)
 {
-    QTemporaryDir folder;
-    VTNT::volume<unsigned char> raw(8, 8, 8);
-    for (uint64_t z = 2; z < 6; ++z)
-        for (uint64_t y = 2; y < 6; ++y)
-            for (uint64_t x = 2; x < 6; ++x)
-                raw.at(x, y, z) = 100;
-    VolumeScene scene(raw, folder.path());
-    QWidget palette;
-    ScriptManagerGUI gui(&palette);
-    gui.m_pSequenceDataset = &scene.sequence;
+    CubeInTheWidget cube;
+    ScriptManagerGUI& gui = cube.gui;
+    VolumeScene& scene = cube.scene;
+    const VTNT::volume<unsigned char>& raw = cube.raw;
     const auto shown = [&] {
         return std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size());
     };

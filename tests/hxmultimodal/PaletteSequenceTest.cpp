@@ -2,6 +2,7 @@
 // the node "GLVolume" with its voxel copy, options kept per sequence, and a removed sequence that
 // leaves no dangling current sequence and no temporary folder.
 
+#include "RefusingCommitPalette.h"
 #include "VolumeFixtures.h"
 
 #include "palette/CHXVolumeVizPalette.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -52,28 +52,6 @@ QStringList writeSeries(const QTemporaryDir& dir, int slices)
 {
     return writeSeries(dir.path(), slices);
 }
-
-/// The palette whose voxel file of a load can be refused at the moment it is put in place, as a
-/// full disk refuses it: the real file is written, then its commit is made to fail. With
-/// \a bBlockPutBack a folder then stands in the voxel file's place, so that the file of the volume
-/// shown, set aside meanwhile, cannot be renamed back either.
-class RefusingCommitPalette : public CHXVolumeVizPalette {
-public:
-    RefusingCommitPalette() : CHXVolumeVizPalette(nullptr, "palette", false, Qt::WindowFlags()) {}
-    bool bRefuse = false;
-    bool bBlockPutBack = false;
-
-protected:
-    bool commitVoxelFile(QSaveFile& oFile) override
-    {
-        if (bRefuse)
-            oFile.cancelWriting();
-        if (bBlockPutBack) {
-            QDir().mkpath(oFile.fileName() + "/in-the-way");
-        }
-        return CHXVolumeVizPalette::commitVoxelFile(oFile);
-    }
-};
 
 /// The "CT Acquisition Parameters" section of a CT sequence whose CT data is \a strFile of its
 /// "CT Data" folder.

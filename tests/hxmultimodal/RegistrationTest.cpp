@@ -3,6 +3,7 @@
 // palette after a real DICOM series load), and the instrument's calibrated matrix read from the
 // camera information with its field-of-view correction.
 
+#include "RefusingCommitPalette.h"
 #include "VolumeFixtures.h"
 
 #include "HXCTSeriesGenerator.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -243,6 +246,52 @@ TEST(FiducialSearch, PaletteAfterADicomLoad_49SlicesRefused50Searched)
             EXPECT_TRUE(m.isIdentity());
         }
     }
+}
+
+// A load refused whose copy of the volume shown could not be put back: the node reads the volume
+// shown from the copy kept, and so does the search. The voxel file's own place can then hold the
+// refused volume's voxels (the node refuses a volume after its file was put in place), which for a
+// volume of the same size pass every size check: the search does not read them.
+TEST(FiducialSearch, ShownVoxelFileKeptAfterAFailedPutBack_TheSearchReadsTheVolumeShown)
+{
+    QTemporaryDir dir;
+    const QStringList files = writeWedgeSeries(dir, 50);
+    ASSERT_EQ(files.size(), 50);
+    PaletteSequence sequence(QStringLiteral("WEDGE_KEPT_SEQ"));
+    RefusingCommitPalette palette;
+    palette.onSequenceAdded(sequence.get());
+    palette.onSequenceChanged(sequence.get());
+    ASSERT_TRUE(palette.onLoadVolumeData(files, -1, -1));
+    CGLVolume* node = CHXVolumeVizPalette::volumeNode(sequence.get());
+    ASSERT_NE(node, nullptr);
+    const QString voxels = CHXVolumeVizPalette::tempFolderFor("WEDGE_KEPT_SEQ") + "/VolumeData.dat";
+    const qint64 nBytes = QFileInfo(voxels).size();
+    ASSERT_EQ(nBytes, qint64(node->getWidth()) * node->getHeight() * node->getDepth());
+    palette.setResultsModifiedForSequence(false);
+
+    palette.bRefuse = true;
+    palette.bBlockPutBack = true;
+    {
+        hxtest::MessageCapture log;
+        ASSERT_FALSE(palette.onLoadVolumeData(files, -1, -1));
+    }
+    ASSERT_NE(node->getRAWVoxelFile(), voxels);
+    // In the voxel file's place, a volume of the same size without the wedge.
+    ASSERT_TRUE(QDir(voxels).removeRecursively());
+    {
+        QFile refused(voxels);
+        ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+        ASSERT_EQ(refused.write(QByteArray(int(nBytes), char(200))), nBytes);
+    }
+
+    matrix m;
+    Vec3f corners[8];
+    QString report;
+    EXPECT_TRUE(palette.getFiducialRegistrationMatrix(node, m, corners, report));
+    EXPECT_EQ(report.toStdString(), "Fiducial Registration: Fiducial slice detected at No. 5");
+    const fiducial::SResult direct = fiducial::search(volumeOf(node), fiducial::SCarrierDimensions());
+    ASSERT_TRUE(direct.bFound);
+    EXPECT_TRUE(m == direct.oMatrix);
 }
 
 namespace {

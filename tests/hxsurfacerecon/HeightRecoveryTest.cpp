@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -350,56 +352,139 @@ TEST(StructuredLightAnalysis, FlatHeightTest_LooksAtTheWholeMapBeforeTheMask)
     }
 }
 
-// The fringe frequency of every view, single or multi-view, must be a number above 0: with 0 the
-// profilometry finds no fringes, and a frequency that could not be measured (not a number) gives
-// heights that are all not a number, which pass the flat-map test and make an empty surface. Such
-// a view is refused at validation with the frequency's message and status 19, nothing computed.
-TEST(StructuredLightAnalysis, Validation_FringeFrequencyZeroOrNotANumber_RefusedOnEveryView)
-{
-    const int W = 32, H = 16;
+namespace {
+
+/// A structured-light analysis of one view of W × H pixels, structure and reference alike (fringes
+/// along the rows), its subject mask 1 everywhere, with the parameters of a real view, a single
+/// view with its reference pixel in the middle unless the caller changes them.
+struct ValidationView {
+    static constexpr int W = 32, H = 16;
     CILImage oImage, oMask;
-    ASSERT_TRUE(oImage.InitWithType(HXS_DT_DOUBLE, W, H));
-    ASSERT_TRUE(oMask.InitWithType(HXS_DT_DOUBLE, W, H));
-    auto* pImage = static_cast<double*>(oImage.get_data());
-    auto* pMask = static_cast<double*>(oMask.get_data());
-    for (int i = 0; i < W * H; ++i) {
-        pImage[i] = 1000.0 + 500.0 * std::cos(0.7 * (i % W));
-        pMask[i] = 1.0;
+    std::unique_ptr<CILImage> pComposite, pReference;
+    std::unique_ptr<CSLAnalysis> pAnalysis;
+    ValidationView()
+    {
+        oImage.InitWithType(HXS_DT_DOUBLE, W, H);
+        oMask.InitWithType(HXS_DT_DOUBLE, W, H);
+        auto* pImage = static_cast<double*>(oImage.get_data());
+        auto* pMask = static_cast<double*>(oMask.get_data());
+        for (int i = 0; i < W * H; ++i) {
+            pImage[i] = 1000.0 + 500.0 * std::cos(0.7 * (i % W));
+            pMask[i] = 1.0;
+        }
+        oImage.RefreshImageStats();
+        oMask.RefreshImageStats();
+        pComposite = std::make_unique<CILImage>(oImage);
+        pReference = std::make_unique<CILImage>(oImage);
+        pAnalysis = std::make_unique<CSLAnalysis>(pComposite.get(), pReference.get(), &oMask, QStringLiteral("B"));
+        CSLAnalysis& a = *pAnalysis;
+        a.m_dCentreX = W / 2;
+        a.m_dCentreY = H / 2;
+        a.m_dFov = 125.0;
+        a.m_dSeparation = 90.8;
+        a.m_dBinning = 8;
+        a.m_dCcdPixels = 2048;
+        a.m_dSubjectHeight = 5.0;
+        a.m_dStage = 300.0;
+        a.m_dFrequency = 0.4;
+        a.m_dFocusLength = 400.0;
+        a.m_dReferenceHeight = 0.0;
+        a.m_dReferenceX = W / 2;
+        a.m_dReferenceY = H / 2;
     }
-    oImage.RefreshImageStats();
-    oMask.RefreshImageStats();
+};
+
+} // namespace
+
+// A fringe frequency that is not a number above 0 gives no phase on any view. A single view
+// takes one of at least 0 at validation, as it takes any, and the profilometry then finds no
+// fringes at 0 (nor at an infinite frequency): the run fails there, nothing computed. A multi-view
+// view is refused at validation (a frequency that could not be measured, not a number, would
+// otherwise give heights that are all not a number, which pass the flat-map test and make an
+// empty surface), with the frequency's message and status 19.
+TEST(StructuredLightAnalysis, FringeFrequencyZeroOrNotANumber_NoPhaseOnAnyView)
+{
     const double dNaN = std::numeric_limits<double>::quiet_NaN();
+    const double dInfinite = std::numeric_limits<double>::infinity();
     const QString strRefused = QStringLiteral("The known Central frequency is not valid.");
+    const QString strNoFringes = QStringLiteral("Fourier transform profilometry (1 of 2) failed.");
     const struct {
         bool bMultiView;
         double dFrequency;
-        int nStatus;
+        int nValidation;
+        int nPhase;
     } aCases[] = {
-        {false, 0.4, 0}, {false, 0.0, 19}, {false, dNaN, 19}, {false, -0.4, 19},
-        {true, 0.4, 0},  {true, 0.0, 19},  {true, dNaN, 19},  {true, std::numeric_limits<double>::infinity(), 19},
+        {false, 0.4, 0, 0},   {false, 0.0, 0, 47},  {false, dInfinite, 0, 47}, {false, dNaN, 19, 19},
+        {false, -0.4, 19, 19}, {true, 0.4, 0, 0},   {true, 0.0, 19, 19},       {true, dNaN, 19, 19},
+        {true, dInfinite, 19, 19},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(std::string(c.bMultiView ? "multi-view" : "single view") + ", frequency " + std::to_string(c.dFrequency));
         hxtest::PostedLogEntries oLog;
-        CILImage oComposite(oImage), oReference(oImage);
-        CSLAnalysis oAnalysis(&oComposite, &oReference, &oMask, QStringLiteral("B"));
-        oAnalysis.m_bMultiView = c.bMultiView;
-        oAnalysis.m_dCentreX = W / 2;
-        oAnalysis.m_dCentreY = H / 2;
-        oAnalysis.m_dFov = 125.0;
-        oAnalysis.m_dSeparation = 90.8;
-        oAnalysis.m_dBinning = 8;
-        oAnalysis.m_dCcdPixels = 2048;
-        oAnalysis.m_dSubjectHeight = 5.0;
-        oAnalysis.m_dStage = 300.0;
-        oAnalysis.m_dFrequency = c.dFrequency;
-        oAnalysis.m_dFocusLength = 400.0;
-        oAnalysis.m_dReferenceHeight = 0.0;
-        oAnalysis.m_dReferenceX = W / 2;
-        oAnalysis.m_dReferenceY = H / 2;
-        EXPECT_EQ(oAnalysis.validateInputData(), c.nStatus);
-        EXPECT_EQ(oLog.count(strRefused, 3), c.nStatus == 0 ? 0 : 1);
-        if (c.nStatus != 0)
-            EXPECT_NE(oAnalysis.generatePhaseImages(), 0) << "nothing is computed from a refused view";
+        ValidationView oView;
+        oView.pAnalysis->m_bMultiView = c.bMultiView;
+        oView.pAnalysis->m_dFrequency = c.dFrequency;
+        EXPECT_EQ(oView.pAnalysis->validateInputData(), c.nValidation);
+        EXPECT_EQ(oLog.count(strRefused, 3), c.nValidation == 0 ? 0 : 1);
+        EXPECT_EQ(oView.pAnalysis->generatePhaseImages(), c.nPhase) << "no phase from a frequency that is not above 0";
+        EXPECT_EQ(oLog.count(strNoFringes, 1), c.nPhase == 47 ? 1 : 0);
+    }
+}
+
+// A single view's checks in their order: the focus length, the reference height, the reference
+// pixel and then the frequency, each logged as it passes, so that the first parameter that fails
+// is the one named. The reference pixel lies in the picture (its last column passes, the width
+// does not) and on the subject: outside the subject mask the unwrapping measures no phase, and
+// heights anchored there would all be shifted by what was never measured.
+TEST(StructuredLightAnalysis, Validation_SingleViewChecksInTheirOrder_TheReferencePixelOnTheSubject)
+{
+    const QString strFocus = QStringLiteral("Focus length (L) set to: 400");
+    const QString strHeight = QStringLiteral("The pixel height set to: 0");
+    const QString strPixel = QStringLiteral("Height coordinate set to: 16, 8");
+    // The frequency 0.4 as the entry rounds it.
+    const QString strFrequency = QStringLiteral("Central frequency set to: 0");
+    const struct {
+        const char* pszName;
+        std::function<void(ValidationView&)> change;
+        int nStatus;
+        QStringList lstLogged; ///< the entries from the focus length on, type 1 or 3 (error)
+    } aCases[] = {
+        {"every parameter valid", [](ValidationView&) {}, 0, {strFocus, strHeight, strPixel, strFrequency}},
+        {"a negative frequency", [](ValidationView& v) { v.pAnalysis->m_dFrequency = -0.4; }, 19,
+         {strFocus, strHeight, strPixel, QStringLiteral("3 The known Central frequency is not valid.")}},
+        {"a negative reference height and frequency",
+         [](ValidationView& v) {
+             v.pAnalysis->m_dReferenceHeight = -1.0;
+             v.pAnalysis->m_dFrequency = -0.4;
+         },
+         19, {strFocus, QStringLiteral("3 The known Height(pixel) is less than zero.")}},
+        {"a reference pixel outside the picture and a negative frequency",
+         [](ValidationView& v) {
+             v.pAnalysis->m_dReferenceX = ValidationView::W;
+             v.pAnalysis->m_dFrequency = -0.4;
+         },
+         19, {strFocus, strHeight, QStringLiteral("3 The height pixel coordinates (X, Y) are not valid.")}},
+        {"a reference pixel in the last column", [](ValidationView& v) { v.pAnalysis->m_dReferenceX = ValidationView::W - 1; },
+         0, {strFocus, strHeight, QStringLiteral("Height coordinate set to: 31, 8"), strFrequency}},
+        {"a reference pixel outside the subject",
+         [](ValidationView& v) {
+             static_cast<double*>(v.oMask.get_data())[ValidationView::H / 2 * ValidationView::W + ValidationView::W / 2] = 0.0;
+         },
+         19, {strFocus, strHeight, QStringLiteral("3 The height pixel coordinates (X, Y) are not valid.")}},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        hxtest::PostedLogEntries oLog;
+        ValidationView oView;
+        c.change(oView);
+        EXPECT_EQ(oView.pAnalysis->validateInputData(), c.nStatus);
+        QStringList lstLogged;
+        bool bFromFocus = false;
+        for (const auto& e : oLog.entries()) {
+            bFromFocus = bFromFocus || e.second == strFocus;
+            if (bFromFocus)
+                lstLogged << (e.first == 3 ? QStringLiteral("3 ") + e.second : e.second);
+        }
+        EXPECT_EQ(lstLogged.join(QLatin1Char('|')).toStdString(), c.lstLogged.join(QLatin1Char('|')).toStdString());
     }
 }

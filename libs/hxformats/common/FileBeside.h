@@ -20,8 +20,11 @@ class HXFORMATS_EXPORT CFileBeside {
 public:
     /// Makes the empty temporary file for \a target: "." + the target's complete base name (its
     /// first 64 characters) + "." + six random characters, then the target's suffix when it has
-    /// one (writers that choose their format by the suffix see the target's). Nothing is made for
-    /// a read-only target (isRefused()) or when the folder cannot take a new file.
+    /// one (writers that choose their format by the suffix see the target's). The name never
+    /// takes more than 255 bytes in UTF-8, so that any target name the file system takes gives
+    /// one it takes too: the base name is cut further where the suffix needs the room, and only
+    /// a suffix too long to fit beside the fixed parts is cut itself. Nothing is made for a
+    /// read-only target (isRefused()) or when the folder cannot take a new file.
     explicit CFileBeside(const QString& target);
     /// Removes the temporary file unless it was committed.
     ~CFileBeside();

@@ -330,11 +330,12 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
         return;
     m_pMultiModalityResultLbl->setText(QStringLiteral("Volume Information: "));
     const QString strID = pSequence->getSequenceID();
+    const bool bCurrent = strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0;
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (pWindow && !pWindow->is3DSceneOnlySequence()) {
         // The current sequence closes: its unsaved result is offered first, then nothing of it
         // stays in the Results tab.
-        if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0)
+        if (bCurrent)
             askToSaveExistingResults(false);
         if (m_pResultsTabControl) {
             m_pResultsTabControl->setResultModifiedFlag(false);
@@ -344,12 +345,14 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
         m_pMultiModalityLV->clear();
         m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
         m_strCurrentSeqID.clear();
-    } else if (m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl
+    } else if (bCurrent && m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl
                && m_pResultsTabControl->getResultModifiedFlag()) {
         // A 3D scene keeps its shown result without a question when it has a folder, unless No
         // to All was answered while the windows close. This is also where a closing window's
         // result is saved: its request left the save until every question of the close was
-        // answered (askToSaveExistingResults).
+        // answered (askToSaveExistingResults). The Results tab shows the current sequence's
+        // result only: another sequence that goes neither saves it nor takes it off the tab,
+        // where its own close still finds it.
         if (!pSequence->getSequenceInfoPath().isEmpty() && !noToAllAnswered()) {
             m_bAutoResultName = true;
             onClickResultsSave();

@@ -25,7 +25,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QGridLayout>
 #include <QToolButton>
@@ -145,11 +145,15 @@ bool CHXVolumeVizPalette::getFiducialRegistrationMatrix(CGLVolume* pVolume, matr
                                                ? (*pCamera)[QStringLiteral("Carrelo Dimensions")]
                                                : QString());
 
-    // The voxels as loading wrote them; a file of another size is not this volume.
+    // The voxels as loading wrote them, read through the node: after a load whose copy of the
+    // volume shown could not be put back, the node reads them from the copy kept, while the voxel
+    // file's own place may hold the refused volume's. A file of another size is not this volume.
     const qint64 nBytes = qint64(v.nx) * v.ny * v.nz;
-    QFile oFile(tempFolderFor(m_strCurrentSeqID) + QStringLiteral("/VolumeData.dat"));
-    if (m_strCurrentSeqID.isEmpty() || tempFolderFor(m_strCurrentSeqID).isEmpty() || !oFile.open(QIODevice::ReadOnly) ||
-        oFile.size() != nBytes) {
+    int nRawWidth = 0, nRawHeight = 0, nRawDepth = 0;
+    pVolume->getRAWDimensions(nRawWidth, nRawHeight, nRawDepth);
+    const QString strVoxelFile = pVolume->getRAWVoxelFile();
+    if (m_strCurrentSeqID.isEmpty() || strVoxelFile.isEmpty() || nRawWidth != v.nx || nRawHeight != v.ny ||
+        nRawDepth != v.nz || QFileInfo(strVoxelFile).size() != nBytes) {
         strReport = tr("Fiducial Registration: Unable to locate volume data.");
         return false;
     }
@@ -160,7 +164,7 @@ bool CHXVolumeVizPalette::getFiducialRegistrationMatrix(CGLVolume* pVolume, matr
         strReport = tr("Fiducial Registration: Unable to locate volume data.");
         return false;
     }
-    if (oFile.read(reinterpret_cast<char*>(voxels.data()), nBytes) != nBytes) {
+    if (!pVolume->getRAWVoxelData(voxels.data(), nBytes)) {
         strReport = tr("Fiducial Registration: Unable to locate volume data.");
         return false;
     }

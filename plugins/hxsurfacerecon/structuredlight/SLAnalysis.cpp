@@ -125,14 +125,16 @@ int CSLAnalysis::validateInputData()
         || !check(m_dFov > 0, fmt("Stage field of view set to: %.0f", m_dFov), "The field of view must be greater than zero."))
         return 19;
     info(QString::asprintf("Center of crop region set to: %.0f, %.0f", m_dCentreX, m_dCentreY));
-    // Every view needs a usable fringe frequency: a frequency that could not be measured (not a
-    // number) or is not above 0 gives no phase.
-    if (!(std::isfinite(m_dFrequency) && m_dFrequency > 0)) {
-        error(QStringLiteral("The known Central frequency is not valid."));
-        return 19;
-    }
-    if (m_bMultiView)
+    if (m_bMultiView) {
+        // A multi-view view needs a fringe frequency that is a number above 0: one that could not
+        // be measured (not a number) would give heights that are all not a number, which pass the
+        // flat-map test and make an empty surface.
+        if (!(std::isfinite(m_dFrequency) && m_dFrequency > 0)) {
+            error(QStringLiteral("The known Central frequency is not valid."));
+            return 19;
+        }
         return 0;
+    }
     info(fmt("Focus length (L) set to: %.0f", m_dFocusLength));
     if (!check(m_dReferenceHeight >= 0, fmt("The pixel height set to: %.0f", m_dReferenceHeight),
                "The known Height(pixel) is less than zero."))
@@ -148,7 +150,10 @@ int CSLAnalysis::validateInputData()
     if (!check(bInside, QString::asprintf("Height coordinate set to: %.0f, %.0f", m_dReferenceX, m_dReferenceY),
                "The height pixel coordinates (X, Y) are not valid."))
         return 19;
-    info(fmt("Central frequency set to: %.0f", m_dFrequency));
+    // A frequency of 0 passes here; the profilometry then finds no fringes and fails the run.
+    if (!check(m_dFrequency >= 0, fmt("Central frequency set to: %.0f", m_dFrequency),
+               "The known Central frequency is not valid."))
+        return 19;
     return 0;
 }
 

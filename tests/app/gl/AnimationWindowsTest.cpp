@@ -3,7 +3,7 @@
 // list as it is drawn on the screen after the user goes from one 3D window to another by a click
 // into a view, and where its message boxes open.
 
-#include "ProgramWindowsTest.h"
+#include "ProgramWithPluginsTest.h"
 
 #include "HXAcquisitionGenerator.h"
 #include "hxtest/WindowManager.h"
@@ -42,20 +42,14 @@
 
 namespace {
 
-class AnimationWindows : public apptest::ProgramWindowsTest {
+class AnimationWindows : public apptest::ProgramWithPluginsTest {
 protected:
     void SetUp() override
     {
         if (!m_oManager.isRunning())
             GTEST_SKIP() << m_oManager.reason().toStdString();
-        apptest::ProgramWindowsTest::SetUp();
-        // The program has started: windows that become active tell the plug-ins.
-        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhxanimation.so"),
-                                m_oPlugins.filePath(QStringLiteral("libhxanimation.so"))));
-        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
-        getApp()->getMainMenu()->loadPlugins();
+        apptest::ProgramWithPluginsTest::SetUp();
+        loadProgramPlugins({QStringLiteral("libhxanimation.so")});
         m_pMain = getApp()->getMacToolBarFrame();
         m_pMain->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 5000));
@@ -64,9 +58,7 @@ protected:
     {
         if (QWidget* pDialog = dialog())
             pDialog->hide();
-        apptest::ProgramWindowsTest::TearDown();
-        CHXSMainMenu::setPluginFolder(QString());
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
+        apptest::ProgramWithPluginsTest::TearDown();
     }
 
     /// Tools > 3D Animation: the plug-in's menu item; the dialog once it is shown.
@@ -93,20 +85,13 @@ protected:
     /// A generated 3D-scene sequence opened as File > Open opens it, its window at \a oPlace.
     CHXSSequenceWindow* open(const QString& strName, const QRect& oPlace)
     {
-        const QString strFolder = hxacqgen::write3DSceneSequence(m_oDir.path(), strName);
-        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
-        if (strFolder.isEmpty()
-            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
-                   != HXS_NO_PROBLEM)
+        CHXSSequenceWindow* pWindow =
+            CHXSSequenceWindow::getSequenceWindow(openRecord(hxacqgen::write3DSceneSequence(m_oDir.path(), strName)));
+        if (!pWindow)
             return nullptr;
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
-            if (!lstBefore.contains(pSequence)) {
-                CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-                pWindow->setGeometry(oPlace);
-                pWindow->show();
-                return QTest::qWaitForWindowExposed(pWindow, 5000) ? pWindow : nullptr;
-            }
-        return nullptr;
+        pWindow->setGeometry(oPlace);
+        pWindow->show();
+        return QTest::qWaitForWindowExposed(pWindow, 5000) ? pWindow : nullptr;
     }
     /// A click into the middle of the window's 3D view, as the user makes it.
     static bool clickInto3DView(CHXSSequenceWindow* pWindow)
@@ -117,9 +102,7 @@ protected:
     static bool clickOn(QWidget* pButton) { return hxtest::clickAt(pButton->mapToGlobal(pButton->rect().center())); }
 
     hxtest::WindowManager m_oManager;
-    QTemporaryDir m_oPlugins;
     QWidget* m_pMain = nullptr;
-    bool m_bWasLoaded = false;
 };
 
 /// Pixels of the key-frame list, as the screen shows them, darker than the list's white ground:

@@ -15,7 +15,7 @@
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXStructuredLightGenerator.h"
-#include "ProgramWindowsTest.h"
+#include "ProgramWithPluginsTest.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -52,23 +52,16 @@ using hxtest::changedFiles;
 using hxtest::folderDigests;
 using apptest::fileText;
 
-class CloseWithPaletteWork : public apptest::ProgramWindowsTest {
+class CloseWithPaletteWork : public apptest::ProgramWithPluginsTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramWindowsTest::SetUp();
-        // The program has started: windows that become active set the palettes.
-        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+        apptest::ProgramWithPluginsTest::SetUp();
         // The program data as the first start fills it, with the subject scripts that the surface
         // palette lists when it is made.
         ASSERT_TRUE(hxtest::installProgramData());
         // The two 3D palettes come from the program's own plug-in files, in the program's order.
-        for (const char* pszFile : {"libhxmultimodal.so", "libhxsurfacerecon.so"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile),
-                                    m_oPlugins.filePath(QLatin1String(pszFile))));
-        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
-        getApp()->getMainMenu()->loadPlugins();
+        loadProgramPlugins({QStringLiteral("libhxmultimodal.so"), QStringLiteral("libhxsurfacerecon.so")});
         // Loading a volume may ask how to render it on a slow GPU: the quality stays. Any other
         // box outside the closes is a fault of the step that brought it.
         m_oAnswer.setInterval(20);
@@ -90,57 +83,20 @@ protected:
     {
         m_oAnswer.stop();
         EXPECT_TRUE(m_lstUnexpected.isEmpty()) << m_lstUnexpected.join(QLatin1Char('\n')).toStdString();
-        apptest::ProgramWindowsTest::TearDown();
-        CHXSMainMenu::setPluginFolder(QString());
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
-    }
-
-    /// The palette of the loaded plug-in named \a strName.
-    static QWidget* paletteNamed(const QString& strName)
-    {
-        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
-            if (auto* pPlugin = qobject_cast<CHXToolPalettePluginBase*>(pLoader->instance()))
-                if (pPlugin->getPaletteName() == strName)
-                    return pPlugin->getPalette();
-        return nullptr;
+        apptest::ProgramWithPluginsTest::TearDown();
     }
     static QWidget* multimodality() { return paletteNamed(QStringLiteral("3D Multi-Modality Tools")); }
     static QWidget* surface() { return paletteNamed(QStringLiteral("Surface Topography")); }
-    /// The sequence the multimodality palette works on.
-    static QString multimodalSequence()
-    {
-        QString strID;
-        if (QWidget* pPalette = multimodality())
-            QMetaObject::invokeMethod(pPalette, "getCurrentSeqID", Q_RETURN_ARG(QString, strID));
-        return strID;
-    }
     /// Opens the sequence record of \a strFolder as File > Open does and shows its window.
     static CHXSSequenceWindow* open(const QString& strFolder)
     {
-        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
-        if (strFolder.isEmpty()
-            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
-                   != HXS_NO_PROBLEM)
-            return nullptr;
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
-            if (!lstBefore.contains(pSequence)) {
-                CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-                if (pWindow) {
-                    getApp()->getWorkSpace()->showWindow(pWindow, false);
-                    if (!QTest::qWaitForWindowExposed(pWindow, 5000))
-                        return nullptr;
-                }
-                return pWindow;
-            }
-        return nullptr;
-    }
-    /// Activates \a pWindow as the window manager does when the user clicks its title bar.
-    static void activate(CHXSSequenceWindow* pWindow)
-    {
-        pWindow->raise();
-        QApplication::setActiveWindow(pWindow);
-        EXPECT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 3000));
-        QCoreApplication::processEvents();
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(openRecord(strFolder));
+        if (pWindow) {
+            getApp()->getWorkSpace()->showWindow(pWindow, false);
+            if (!QTest::qWaitForWindowExposed(pWindow, 5000))
+                return nullptr;
+        }
+        return pWindow;
     }
     /// The Window menu's item \a pszName as the user chooses it.
     static void chooseWindowItem(const char* pszName)
@@ -186,12 +142,10 @@ protected:
         return pSave && pSave->isEnabled();
     }
 
-    QTemporaryDir m_oPlugins;
     QTimer m_oAnswer;
     /// While set, the timer answers the rendering question and closes any other box as a fault.
     bool m_bAnswering = true;
     QStringList m_lstUnexpected;
-    bool m_bWasLoaded = false;
 };
 
 } // namespace
@@ -200,25 +154,28 @@ protected:
 // volume shown), a surface generated on the surface palette's CT page and MIP ticked on the
 // multimodality palette, then Window > Close All, which File > Exit runs before the program ends.
 // No to All at the sequence's own surface question keeps every file of every sequence folder as
-// it was, whether the CT sequence is the only one or two other sequences close with it; No to that
-// question drops the surface and keeps the shown state; without any question the shown state is
-// kept without one, named in the record for the next open.
+// it was, whether the CT sequence is the only one or the first or last of three CT sequences to
+// close; No to that question drops the surface and keeps the shown state in the sequence's own
+// folder only; without any question the shown state is kept without one, named in the record for
+// the next open.
 TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoToAllKeepsEveryFile)
 {
     ASSERT_NE(multimodality(), nullptr);
     ASSERT_NE(surface(), nullptr);
-    const QString strSurfaceQuestion = QStringLiteral("Save the Surface for sequence [CTExit3]?");
     const struct {
         const char* pszName;
         bool bSurface;
         bool bOthers;
+        bool bClosesFirst;
         QMessageBox::StandardButton eAnswer;
         bool bStateKept;
     } rows[] = {
-        {"surface question, No to All", true, false, QMessageBox::NoToAll, false},
-        {"surface question, No to All, two other sequences", true, true, QMessageBox::NoToAll, false},
-        {"surface question, No", true, false, QMessageBox::No, true},
-        {"no question", false, false, QMessageBox::NoButton, true},
+        {"surface question, No to All", true, false, true, QMessageBox::NoToAll, false},
+        {"surface question, No to All, first of three sequences", true, true, true, QMessageBox::NoToAll, false},
+        {"surface question, No to All, last of three sequences", true, true, false, QMessageBox::NoToAll, false},
+        {"surface question, No", true, false, true, QMessageBox::No, true},
+        {"surface question, No, first of three sequences", true, true, true, QMessageBox::No, true},
+        {"no question", false, false, true, QMessageBox::NoButton, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszName);
@@ -226,34 +183,35 @@ TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoTo
         hxacqgen::CTSeriesSpec spec;
         spec.nSize = 40;
         spec.nSlices = 40;
-        const QString strCT = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTExit3"), spec);
-        ASSERT_FALSE(strCT.isEmpty());
-        QStringList lstFolders{strCT};
-        QList<QPointer<CHXSSequenceWindow>> lstWindows;
-        if (row.bOthers) {
-            for (const QString& strName : {QStringLiteral("OTHER1"), QStringLiteral("OTHER2")}) {
-                hxacqgen::StructuredLightSpec dome;
-                dome.nSize = 64;
-                const QString strFolder = hxacqgen::writeStructuredLightSequence(dir.path(), strName, dome);
-                ASSERT_FALSE(strFolder.isEmpty());
-                lstFolders << strFolder;
-            }
-        }
+        QStringList lstNames{QStringLiteral("CTExit3")};
+        if (row.bOthers)
+            lstNames << QStringLiteral("CTExit4") << QStringLiteral("CTExit5");
+        QMap<QString, QString> folders;
         QMap<QString, QMap<QString, QByteArray>> before;
-        for (const QString& strFolder : lstFolders)
-            before.insert(strFolder, folderDigests(strFolder));
-
-        CHXSSequenceWindow* pCT = open(strCT);
-        ASSERT_NE(pCT, nullptr);
-        ASSERT_TRUE(pCT->is3DSceneOnlySequence());
-        lstWindows << pCT;
-        for (int i = 1; i < lstFolders.size(); ++i) {
-            CHXSSequenceWindow* pOther = open(lstFolders[i]);
-            ASSERT_NE(pOther, nullptr);
-            lstWindows << pOther;
+        for (const QString& strName : qAsConst(lstNames)) {
+            const QString strFolder = hxacqgen::writeCTSequence(dir.path(), strName, spec);
+            ASSERT_FALSE(strFolder.isEmpty());
+            folders.insert(strName, strFolder);
+            before.insert(strName, folderDigests(strFolder));
         }
+
+        QList<QPointer<CHXSSequenceWindow>> lstWindows;
+        for (const QString& strName : qAsConst(lstNames)) {
+            CHXSSequenceWindow* pWindow = open(folders.value(strName));
+            ASSERT_NE(pWindow, nullptr);
+            ASSERT_TRUE(pWindow->is3DSceneOnlySequence());
+            lstWindows << pWindow;
+        }
+        // Close All closes the sequence windows from the last of the registry to the first: the
+        // sequence worked on is the one that closes first, or last, as the row says.
+        CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+        ASSERT_EQ(pWorkSpace->getSequenceWindowCount(), lstNames.size());
+        CHXSSequenceWindow* pCT = pWorkSpace->getSequenceWindow(row.bClosesFirst ? lstNames.size() - 1 : 0);
+        ASSERT_NE(pCT, nullptr);
+        const QString strCT = pCT->getSequenceDataset()->getSequenceID();
+        ASSERT_TRUE(folders.contains(strCT)) << strCT.toStdString();
         activate(pCT);
-        ASSERT_EQ(multimodalSequence(), pCT->getSequenceDataset()->getSequenceID());
+        ASSERT_EQ(multimodalSequence(), strCT);
         ASSERT_FALSE(multimodalityModified());
         if (row.bSurface) {
             ASSERT_TRUE(generateSurface()) << "Generate Surface left nothing to save";
@@ -273,19 +231,20 @@ TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoTo
         for (const QPointer<CHXSSequenceWindow>& pWindow : lstWindows)
             EXPECT_TRUE(pWindow.isNull()) << "a window stayed open";
         EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
-                  (row.bSurface ? strSurfaceQuestion : QString()).toStdString());
+                  (row.bSurface ? QStringLiteral("Save the Surface for sequence [%1]?").arg(strCT) : QString()).toStdString());
 
-        for (const QString& strFolder : lstFolders) {
-            SCOPED_TRACE(strFolder.toStdString());
+        for (const QString& strName : qAsConst(lstNames)) {
+            SCOPED_TRACE(strName.toStdString());
+            const QString strFolder = folders.value(strName);
             const QMap<QString, QByteArray> after = folderDigests(strFolder);
-            if (strFolder != strCT || !row.bStateKept) {
-                EXPECT_TRUE(after == before.value(strFolder)) << changedFiles(before.value(strFolder), after);
+            if (strName != strCT || !row.bStateKept) {
+                EXPECT_TRUE(after == before.value(strName)) << changedFiles(before.value(strName), after);
                 continue;
             }
             // The shown state is a new result that the record names for the next open; the
             // surface is not stored.
-            EXPECT_TRUE(after.contains(QStringLiteral("XML/MULTIMODALITY.txt"))) << changedFiles(before.value(strFolder), after);
-            EXPECT_FALSE(after.contains(QStringLiteral("XML/SURFACE.txt"))) << changedFiles(before.value(strFolder), after);
+            EXPECT_TRUE(after.contains(QStringLiteral("XML/MULTIMODALITY.txt"))) << changedFiles(before.value(strName), after);
+            EXPECT_FALSE(after.contains(QStringLiteral("XML/SURFACE.txt"))) << changedFiles(before.value(strName), after);
             EXPECT_TRUE(fileText(strFolder + QStringLiteral("/SequenceInfo.txt")).contains(QStringLiteral("MULTIMODALITY_1")));
         }
     }

@@ -29,7 +29,6 @@ using hxtest::folderDigests;
 using apptest::fileText;
 using apptest::kStartLimitMs;
 using apptest::kStepLimitMs;
-using apptest::kRetryLimitMs;
 using apptest::waitUntil;
 using apptest::waitUntilSettled;
 constexpr int kSurfaceLimitMs = 180000;
@@ -79,12 +78,9 @@ TEST(ExitNoToAllEndToEndTest, Program_SurfaceAndMIPOnACTSequence_NoToAllAtExitKe
     keepFrame(program.grab(palette), "exit_palette0.png");
 
     // "Surface Topography" (the first caption) opens on its CT page.
-    bool bOpened = false;
-    for (int attempt = 0; attempt < 3 && !bOpened; ++attempt) {
-        ASSERT_TRUE(apptest::clickIn(program, palette, 90, 57));
-        bOpened = waitUntil([&] { return program.grab(palette).height() >= 250; }, kRetryLimitMs);
-    }
-    ASSERT_TRUE(bOpened) << "the surface palette did not open";
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 90, 57,
+                                              [&] { return program.grab(palette).height() >= 250; }))
+        << "the surface palette did not open";
     waitUntilSettled(program, palette);
     keepFrame(program.grab(palette), "exit_palette1.png");
 
@@ -103,8 +99,8 @@ TEST(ExitNoToAllEndToEndTest, Program_SurfaceAndMIPOnACTSequence_NoToAllAtExitKe
     keepFrame(program.grab(palette), "exit_palette3.png");
 
     // "3D Multi-Modality Tools", below the open surface palette.
-    ASSERT_TRUE(apptest::clickIn(program, palette, 100, 329));
-    ASSERT_TRUE(waitUntil([&] { return program.grab(palette).height() >= 850; }, kStepLimitMs))
+    ASSERT_TRUE(apptest::openPaletteByCaption(program, palette, 100, 329,
+                                              [&] { return program.grab(palette).height() >= 850; }))
         << "the multimodality palette did not open";
     waitUntilSettled(program, palette);
     const QImage unticked = program.grab(palette);

@@ -11,7 +11,7 @@
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXStructuredLightGenerator.h"
-#include "ProgramWindowsTest.h"
+#include "ProgramWithPluginsTest.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
@@ -33,20 +33,13 @@
 
 namespace {
 
-class PalettesFollowWindow : public apptest::ProgramWindowsTest {
+class PalettesFollowWindow : public apptest::ProgramWithPluginsTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramWindowsTest::SetUp();
-        // The program has started: windows that become active set the palettes.
-        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
+        apptest::ProgramWithPluginsTest::SetUp();
         // The two 3D palettes come from the program's own plug-in files.
-        for (const char* pszFile : {"libhxmultimodal.so", "libhxsurfacerecon.so"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/") + QLatin1String(pszFile),
-                                    m_oPlugins.filePath(QLatin1String(pszFile))));
-        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
-        getApp()->getMainMenu()->loadPlugins();
+        loadProgramPlugins({QStringLiteral("libhxmultimodal.so"), QStringLiteral("libhxsurfacerecon.so")});
         // Loading a volume may ask how to render it on a slow GPU: the quality stays.
         m_oAnswer.setInterval(20);
         QObject::connect(&m_oAnswer, &QTimer::timeout, [] {
@@ -60,27 +53,7 @@ protected:
     void TearDown() override
     {
         m_oAnswer.stop();
-        apptest::ProgramWindowsTest::TearDown();
-        CHXSMainMenu::setPluginFolder(QString());
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
-    }
-
-    /// The palette of the loaded plug-in named \a strName.
-    static QWidget* paletteNamed(const QString& strName)
-    {
-        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
-            if (auto* pPlugin = qobject_cast<CHXToolPalettePluginBase*>(pLoader->instance()))
-                if (pPlugin->getPaletteName() == strName)
-                    return pPlugin->getPalette();
-        return nullptr;
-    }
-    /// The sequence the multimodality palette works on.
-    static QString multimodalSequence()
-    {
-        QString strID;
-        if (QWidget* pPalette = paletteNamed(QStringLiteral("3D Multi-Modality Tools")))
-            QMetaObject::invokeMethod(pPalette, "getCurrentSeqID", Q_RETURN_ARG(QString, strID));
-        return strID;
+        apptest::ProgramWithPluginsTest::TearDown();
     }
     /// The page of the surface palette: 0 for a CT sequence, 1 for a structured-light one.
     static int surfacePage()
@@ -92,28 +65,10 @@ protected:
     /// Opens the sequence record of \a strFolder as File > Open does; its window.
     static CHXSSequenceWindow* open(const QString& strFolder)
     {
-        const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
-        if (strFolder.isEmpty()
-            || getApp()->getMainMenu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), true, nullptr)
-                   != HXS_NO_PROBLEM)
-            return nullptr;
-        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
-            if (!lstBefore.contains(pSequence))
-                return CHXSSequenceWindow::getSequenceWindow(pSequence);
-        return nullptr;
-    }
-    /// Activates \a pWindow as the window manager does when the user clicks its title bar.
-    static void activate(CHXSSequenceWindow* pWindow)
-    {
-        pWindow->raise();
-        QApplication::setActiveWindow(pWindow);
-        EXPECT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 3000));
-        QCoreApplication::processEvents();
+        return CHXSSequenceWindow::getSequenceWindow(openRecord(strFolder));
     }
 
-    QTemporaryDir m_oPlugins;
     QTimer m_oAnswer;
-    bool m_bWasLoaded = false;
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXTomographyGenerator.h"
-#include "ProgramWindowsTest.h"
+#include "ProgramWithPluginsTest.h"
 
 #include "hxtest/ProgramData.h"
 
@@ -35,38 +35,13 @@
 
 namespace {
 
-class PartlyLoadedSequence : public apptest::ProgramWindowsTest {
+class PartlyLoadedSequence : public apptest::ProgramWithPluginsTest {
 protected:
     void SetUp() override
     {
-        apptest::ProgramWindowsTest::SetUp();
-        // The program has started: a window that becomes active sets the palettes.
-        m_bWasLoaded = CHXUtilityFns::isAppLoaded();
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(true);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HX_PROGRAM_PLUGIN_DIR "/libhxlumpalette.so"),
-                                m_oPlugins.filePath(QStringLiteral("libhxlumpalette.so"))));
-        CHXSMainMenu::setPluginFolder(m_oPlugins.path());
-        getApp()->getMainMenu()->loadPlugins();
+        apptest::ProgramWithPluginsTest::SetUp();
+        loadProgramPlugins({QStringLiteral("libhxlumpalette.so")});
     }
-    void TearDown() override
-    {
-        apptest::ProgramWindowsTest::TearDown();
-        CHXSMainMenu::setPluginFolder(QString());
-        CHXUtilityFns::getHXPrefenceSignal()->setAppLoadingStatus(m_bWasLoaded);
-    }
-
-    /// The palette of the loaded plug-in named \a strName.
-    static QWidget* paletteNamed(const QString& strName)
-    {
-        for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
-            if (auto* pPlugin = qobject_cast<CHXToolPalettePluginBase*>(pLoader->instance()))
-                if (pPlugin->getPaletteName() == strName)
-                    return pPlugin->getPalette();
-        return nullptr;
-    }
-
-    QTemporaryDir m_oPlugins;
-    bool m_bWasLoaded = false;
 };
 
 } // namespace

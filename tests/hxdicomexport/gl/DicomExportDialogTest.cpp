@@ -183,7 +183,6 @@ TEST_F(DicomExportDialog, CreateObject_SurfaceStates_AcceptsOrWarnsWithTheRightT
     {
         ModalBoxCloser closer;
         EXPECT_FALSE(pTool->createObject());
-        QTest::qWait(20);
         EXPECT_EQ(closer.texts(), QStringList{QStringLiteral("SLA01 does not contain any visible surface.\n")});
     }
     // A hidden mesh with a visible valid volume is accepted.
@@ -195,7 +194,6 @@ TEST_F(DicomExportDialog, CreateObject_SurfaceStates_AcceptsOrWarnsWithTheRightT
     {
         ModalBoxCloser closer;
         EXPECT_FALSE(pTool->createObject());
-        QTest::qWait(20);
         EXPECT_EQ(closer.texts(), QStringList{QStringLiteral("SLA01 does not contain any valid surface.\n")});
     }
     // No window behind the tool: nothing to show.
@@ -227,7 +225,9 @@ TEST_F(DicomExportDialog, CreateObject_ActiveWindowWithoutSequence_AnswersFalseD
     {
         ModalBoxCloser closer;
         EXPECT_FALSE(pTool->createObject());
-        QTest::qWait(20);
+        // A box the call left to come up once the program waits for input comes with the events
+        // it posted.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
     }
     EXPECT_FALSE(pDialog->isVisible());

@@ -395,6 +395,68 @@ TEST(PluginRoads, CloseAllAfterNoToAll_NoFileOfTheCTSequenceChangesAndItOpensWit
     }
 }
 
+// The Results tab shows the current sequence's result only. When another CT sequence (a 3D scene)
+// goes, the host's removal notice neither saves the current sequence's unsaved state (into its
+// folder, or by a Save As of a sequence without one) nor takes it off the tab; the current
+// sequence's own close still keeps it in its own folder.
+TEST(PluginRoads, AnotherThreeDSceneRemoved_TheCurrentSequencesUnsavedStateStaysForItsOwnClose)
+{
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    auto* pMIP = m.child<QCheckBox>("m_pMIPCheckBox");
+    ASSERT_NE(pMIP, nullptr);
+    QTemporaryDir seriesDir;
+    const QStringList series = rampSeries(seriesDir.filePath("CT1"), 6);
+    ASSERT_FALSE(series.isEmpty());
+    QTemporaryDir dir;
+    hxacqgen::CTSeriesSpec spec;
+    spec.nSize = 16;
+    spec.nSlices = 8;
+    const QString currentFolder = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTCurrent"), spec) + '/';
+    const QString otherFolder = hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTOther"), spec) + '/';
+    ASSERT_NE(currentFolder, QStringLiteral("/"));
+    ASSERT_NE(otherFolder, QStringLiteral("/"));
+
+    hxtest::OpenedSequence other;
+    hxtest::OpenedSequence current;
+    ASSERT_TRUE(openAsTheProgramDoes(m, other, otherFolder));
+    ASSERT_TRUE(openAsTheProgramDoes(m, current, currentFolder));
+    ASSERT_EQ(m.currentSequence(), "CTCurrent");
+    ASSERT_TRUE(current.pSequence->is3DSceneOnlySequence());
+    ASSERT_TRUE(other.pSequence->is3DSceneOnlySequence());
+    ASSERT_TRUE(m.load(series));
+    pMIP->setChecked(!pMIP->isChecked());
+    ASSERT_TRUE(m.resultsModified());
+    const QMap<QString, QByteArray> currentBefore = folderDigests(currentFolder);
+    const QMap<QString, QByteArray> otherBefore = folderDigests(otherFolder);
+
+    {
+        hxtest::ModalBoxCloser boxes;
+        m.plugin->onSignalSequenceRemoved(other.pSequence);
+        EXPECT_EQ(boxes.texts().join('|').toStdString(), "");
+    }
+    EXPECT_EQ(m.currentSequence(), "CTCurrent");
+    EXPECT_TRUE(folderDigests(currentFolder) == currentBefore)
+        << changedFiles(currentBefore, folderDigests(currentFolder));
+    EXPECT_TRUE(folderDigests(otherFolder) == otherBefore) << changedFiles(otherBefore, folderDigests(otherFolder));
+    EXPECT_TRUE(m.resultsModified());
+
+    // The current sequence closes: its shown state is kept in its own folder, none in the other's.
+    {
+        hxtest::ModalBoxCloser boxes;
+        ASSERT_TRUE(current.closeWindow());
+        EXPECT_EQ(boxes.texts().join('|').toStdString(), "");
+    }
+    EXPECT_TRUE(folderDigests(currentFolder).contains(QStringLiteral("XML/MULTIMODALITY.txt")))
+        << changedFiles(currentBefore, folderDigests(currentFolder));
+    EXPECT_TRUE(folderDigests(otherFolder) == otherBefore) << changedFiles(otherBefore, folderDigests(otherFolder));
+    hxtest::OpenedSequence again;
+    ASSERT_TRUE(openAsTheProgramDoes(m, again, currentFolder));
+    EXPECT_EQ(again.pSequence->getLoadedVolumetricData().join('\n').toStdString(), series.join('\n').toStdString());
+    ASSERT_TRUE(again.closeWindow());
+    ASSERT_TRUE(other.closeWindow());
+}
+
 // Run in a process of its own on a platform without OpenGL: the palette shows only why it cannot
 // work, takes no drops and follows no sequence, and the menu item says so instead of browsing.
 TEST(PluginRoads, SystemWithoutTheGraphics_WarningTabOnlyAndNothingLoads)

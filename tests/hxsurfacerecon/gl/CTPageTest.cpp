@@ -157,6 +157,45 @@ std::unique_ptr<CHXSMeshTPalette> paletteFor(CHXSSequenceDataset* pSequence)
     return pPalette;
 }
 
+/// Generate Surface on the CT page of the ball's sequence with a subject script of the test's own,
+/// run on the voxels on file with the 3D view's crop box cut at its low x face, the threshold at
+/// 110. The palette and the voxel file stay for the checks that follow, with the run's standard
+/// output.
+struct ScriptRunInTheBox {
+    QTemporaryDir oVoxels;
+    std::unique_ptr<CHXSMeshTPalette> pPalette;
+    std::string strOut;
+
+    /// Writes \a script as the subject \a strSubject's (which \a oData lists) and runs it, the
+    /// box's low x face moved in by \a fLowX of the half width.
+    void run(OpenedCTSequence& oData, const QString& strSubject, const QByteArray& script, float fLowX)
+    {
+        {
+            QFile oScript(CHXPreference::getProgramDataPath() + QStringLiteral("/script/SurfaceGeneration_") + strSubject
+                          + QStringLiteral(".srt"));
+            ASSERT_TRUE(oScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            oScript.write(script);
+        }
+        ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
+        ASSERT_NE(pWindow, nullptr);
+        C3DScene* pScene = pWindow->create3DScene();
+        ASSERT_NE(pScene, nullptr);
+        SCroppingBoxOffset oOffsets;
+        for (Vec3f& o : oOffsets.aOffsets)
+            o = Vec3f{0, 0, 0};
+        oOffsets.aOffsets[0].x = fLowX;
+        pScene->setCroppingBoxOffset(oOffsets.aOffsets);
+        pPalette = paletteFor(oData.sequence());
+        ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), strSubject);
+        pPalette->m_pVolumeThresholdBar->setValue(110);
+        hxtest::ModalBoxCloser oCloser;
+        testing::internal::CaptureStdout();
+        pPalette->onClickVolumeDataIsoMesh();
+        strOut = testing::internal::GetCapturedStdout();
+    }
+};
+
 std::vector<unsigned char> tableOf(const unsigned char* p)
 {
     return std::vector<unsigned char>(p, p + 1024);
@@ -551,30 +590,9 @@ TEST(SurfaceCTPage, SubjectScript_RunFailsAfterTheCrop_TheVolumeAsItIsServesInIt
     corrtest::LogCapture oLog;
     OpenedCTSequence oData(100, {QStringLiteral("Broken")});
     ASSERT_TRUE(oData.ok());
-    {
-        QFile oScript(CHXPreference::getProgramDataPath() + QStringLiteral("/script/SurfaceGeneration_Broken.srt"));
-        ASSERT_TRUE(oScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        oScript.write("threshold:>,50\nno such operation:1\n");
-    }
-    QTemporaryDir oVoxels;
-    ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
-    ASSERT_NE(pWindow, nullptr);
-    C3DScene* pScene = pWindow->create3DScene();
-    ASSERT_NE(pScene, nullptr);
     // The box's low x face moved in by a fifth of the half width: 2 mm, four voxels.
-    SCroppingBoxOffset oOffsets;
-    for (Vec3f& o : oOffsets.aOffsets)
-        o = Vec3f{0, 0, 0};
-    oOffsets.aOffsets[0].x = 0.2f;
-    pScene->setCroppingBoxOffset(oOffsets.aOffsets);
-    auto pPalette = paletteFor(oData.sequence());
-    ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Broken"));
-    pPalette->m_pVolumeThresholdBar->setValue(110);
-    hxtest::ModalBoxCloser oCloser;
-    testing::internal::CaptureStdout();
-    pPalette->onClickVolumeDataIsoMesh();
-    testing::internal::GetCapturedStdout();
+    ScriptRunInTheBox oRun;
+    ASSERT_NO_FATAL_FAILURE(oRun.run(oData, QStringLiteral("Broken"), "threshold:>,50\nno such operation:1\n", 0.2f));
     // The run was cropped to the box, and failed at its second line.
     EXPECT_TRUE(oLog.contains(QStringLiteral("Crop = [4,40,0,40,0,40]"), 1));
     EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Operations: no such operation:1 execution failed"), 3));
@@ -593,31 +611,11 @@ TEST(SurfaceCTPage, SubjectScript_ARefusedLineBetweenTwoGoodOnes_TheRunShapesThe
     corrtest::LogCapture oLog;
     OpenedCTSequence oData(100, {QStringLiteral("Refused")});
     ASSERT_TRUE(oData.ok());
-    {
-        QFile oScript(CHXPreference::getProgramDataPath() + QStringLiteral("/script/SurfaceGeneration_Refused.srt"));
-        ASSERT_TRUE(oScript.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        oScript.write("threshold:>,50\nerode:W4,disk\nclose hole:\n");
-    }
-    QTemporaryDir oVoxels;
-    ASSERT_TRUE(writeRawVoxels(oData.node(), oVoxels.path()));
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(oData.sequence());
-    ASSERT_NE(pWindow, nullptr);
-    C3DScene* pScene = pWindow->create3DScene();
-    ASSERT_NE(pScene, nullptr);
     // The box's low x face moved in by 0.9 of the half width: 9 mm, 18 voxels, 16 after the
     // rounding to multiples of 4; the ball reaches down to x = 7.5.
-    SCroppingBoxOffset oOffsets;
-    for (Vec3f& o : oOffsets.aOffsets)
-        o = Vec3f{0, 0, 0};
-    oOffsets.aOffsets[0].x = 0.9f;
-    pScene->setCroppingBoxOffset(oOffsets.aOffsets);
-    auto pPalette = paletteFor(oData.sequence());
-    ASSERT_EQ(pPalette->m_pSciptNameCbx->currentText(), QStringLiteral("Refused"));
-    pPalette->m_pVolumeThresholdBar->setValue(110);
-    hxtest::ModalBoxCloser oCloser;
-    testing::internal::CaptureStdout();
-    pPalette->onClickVolumeDataIsoMesh();
-    const std::string strOut = testing::internal::GetCapturedStdout();
+    ScriptRunInTheBox oRun;
+    ASSERT_NO_FATAL_FAILURE(oRun.run(oData, QStringLiteral("Refused"), "threshold:>,50\nerode:W4,disk\nclose hole:\n", 0.9f));
+    const std::string& strOut = oRun.strOut;
     EXPECT_TRUE(oLog.contains(QStringLiteral("Crop = [16,40,0,40,0,40]"), 1));
     EXPECT_TRUE(oLog.contains(QStringLiteral("Volume Operations: erode:W4,disk execution failed"), 3));
     // The run went on to its last line.
