@@ -137,6 +137,9 @@ public:
     bool hasError() const { return m_nError != 0; }
     QString getUnmixingTypeStr() const;
     int getComponentCount() const { return m_sResults.oConcentrations.num_rows(); }
+    /// True while the console shows the pictures of a result, a run's or a load's; false from the
+    /// start of a new unmixing, or when the pictures could not be made.
+    bool showsResult() const { return m_pShownPictures != nullptr; }
     void setPathForSpumSave(QString strPath, bool bFlag);
     void updateConsoleWndCherenkovUIStatus();
     void recordCherenkovSettingForSucessfulSpum();

@@ -247,6 +247,7 @@ void CHXSSpumVyrePalette::updateProperties(CHXSSequenceDataset* pSeqDataset)
         return;
     }
     const QString strID = pSeqDataset->getSequenceID();
+    CHXSSpumVyre* const pWasCurrent = m_pSpumVyre;
     if (!m_pSpumVyre) {
         m_pSpumVyre = m_mapSpumVyre.value(strID);
         if (!m_pSpumVyre)
@@ -298,6 +299,11 @@ void CHXSSpumVyrePalette::updateProperties(CHXSSequenceDataset* pSeqDataset)
     m_bSequenceValid = true;
     initializeUI();
     updateUI();
+    // The engine taken here may still show a result (its sequence shown again after another
+    // one): the table lists that result's rows again, as after the run or the load that gave it,
+    // so that it never stands empty beside the components the sequence window shows.
+    if (m_pSpumVyre != pWasCurrent && m_pSpumVyre->showsResult())
+        updateResults();
     m_bBatchProcessing = CHXUtilityFns::getSpumBatchStatus();
     if (!m_bBatchProcessing)
         return;

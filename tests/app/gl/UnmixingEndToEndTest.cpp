@@ -187,6 +187,27 @@ struct OpenedProgram {
             << "the unmixing palette did not open";
     }
 
+    /// Library (the first method) → Start Unmixing brings the library window; a click on
+    /// "Spec3-truth" shows its three spectra, all ticked; Apply unmixes, and the sequence window's
+    /// "Unmixing" tab shows the component pictures; \a pSpots holds their last look. A step that
+    /// does not come fails the running test.
+    void unmixWithTheTruth(QList<BrightSpot>* pSpots)
+    {
+        ASSERT_TRUE(clickIn(program, palette, 265, 431));
+        const unsigned long libraryWindow =
+            program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);
+        ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
+        // The library's name is clicked once the window is still, and again while its spectra do
+        // not show: a click the window was not ready to take is made again.
+        ASSERT_TRUE(apptest::clickUntilChanged(program, libraryWindow, 49, 49))
+            << "the library window did not show the spectra of Spec3-truth";
+        ASSERT_TRUE(clickIn(program, libraryWindow, 576, 471));
+        ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid))
+            << "Apply did not close the library window";
+        ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, pSpots))
+            << "no component pictures in the sequence window";
+    }
+
     /// File > Exit; the exit code (-1000 when the program did not end).
     int exit()
     {
@@ -211,28 +232,15 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     if (HasFatalFailure())
         return;
     ProgramProcess& program = opened.program;
-    const qint64 pid = opened.pid;
-    const unsigned long window = opened.window;
     const unsigned long palette = opened.palette;
     const QString& folder = opened.folder;
-
-    // Library (the first method) → Start Unmixing brings the library window; "Spec3-truth" shows
-    // its three spectra, all ticked; Apply unmixes.
-    ASSERT_TRUE(clickIn(program, palette, 265, 431));
-    const unsigned long libraryWindow = program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);
-    ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
-    QThread::msleep(500);
-    ASSERT_TRUE(clickIn(program, libraryWindow, 49, 49));
-    waitUntilSettled(program, libraryWindow);
-    ASSERT_TRUE(clickIn(program, libraryWindow, 576, 471));
-    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid))
-        << "Apply did not close the library window";
 
     // The "Unmixing" tab: three component pictures and the composite in a 2 × 2 grid, each
     // component bright over its own region (three different places), the composite not.
     QList<BrightSpot> spots;
-    ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots))
-        << "no component pictures in the sequence window";
+    opened.unmixWithTheTruth(&spots);
+    if (HasFatalFailure())
+        return;
     EXPECT_LT(spots.at(3).nPixels, 50) << "the composite shows the colour table's top";
     expectComponentsApart(spots);
 
@@ -271,17 +279,96 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
     EXPECT_EQ(opened.exit(), 0);
 }
 
+/// The top of the unmixing palette's current tab in a grab of the tool palette when the program
+/// has just opened the palette.
+constexpr int kTabTop = 54;
+
 /// The dark (text) pixels of the unmixing palette's "Spectral Unmixing Results" table in a grab
-/// of the tool palette: none while the table is empty.
-long resultsTableText(const QImage& palette)
+/// of the tool palette, its current tab \a nBelow pixels below kTabTop: none while the table is
+/// empty.
+long resultsTableText(const QImage& palette, int nBelow = 0)
 {
     const QImage rgb = palette.convertToFormat(QImage::Format_RGB32);
     long n = 0;
-    for (int y = 122; y < std::min(rgb.height(), 310); ++y)
+    for (int y = std::max(0, 122 + nBelow); y < std::min(rgb.height(), 310 + nBelow); ++y)
         for (int x = 26; x < std::min(rgb.width(), 284); ++x)
             if (qGray(rgb.pixel(x, y)) < 100)
                 ++n;
     return n;
+}
+
+/// The current tab of the unmixing palette ("Analyze" or "Results", drawn in the style's blue) in
+/// a grab of the tool palette: from the topmost row with more than 40 blue pixels in the
+/// palette's left part, 20 rows down; an empty rectangle when none shows.
+QRect currentTab(const QImage& palette)
+{
+    const QImage rgb = palette.convertToFormat(QImage::Format_RGB32);
+    const int nWidth = std::min(rgb.width(), 200);
+    const auto blue = [&](int x, int y) {
+        const QRgb c = rgb.pixel(x, y);
+        return qBlue(c) >= 200 && qRed(c) <= 90 && qGreen(c) >= 100 && qGreen(c) <= 190;
+    };
+    for (int y = 0; y + 20 <= rgb.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < nWidth; ++x)
+            n += blue(x, y) ? 1 : 0;
+        if (n <= 40)
+            continue;
+        int nLeft = nWidth, nRight = -1;
+        for (int r = y; r < y + 20; ++r)
+            for (int x = 0; x < nWidth; ++x)
+                if (blue(x, r)) {
+                    nLeft = std::min(nLeft, x);
+                    nRight = std::max(nRight, x);
+                }
+        return QRect(nLeft, y, nRight - nLeft + 1, 20);
+    }
+    return QRect();
+}
+
+/// Makes the unmixing palette's "Results" tab the current one, by a click on it while "Analyze"
+/// (the tab on its left) is, once the tool palette is still and shows the unmixing palette's
+/// tabs: true once it is, within kStepLimitMs, \a pBelow then holding how far the tab stands
+/// below kTabTop (the tool palette scrolls as its palettes open and close).
+bool showResultsTab(ProgramProcess& program, unsigned long palette, int* pBelow)
+{
+    QRect tab;
+    const bool bShown = waitUntil(
+        [&] {
+            waitUntilSettled(program, palette, kRetryLimitMs);
+            const QImage before = program.grab(palette);
+            tab = currentTab(before);
+            if (tab.isNull() || tab.left() >= 40)
+                return !tab.isNull();
+            clickIn(program, palette, tab.right() + 30, tab.top() + 12);
+            waitUntilChangedAndSettled(program, palette, before, kRetryLimitMs);
+            return false;
+        },
+        kStepLimitMs);
+    *pBelow = tab.top() - kTabTop;
+    return bShown;
+}
+
+/// \a opened opened as OpenedProgram::open does, Spec3 unmixed with the truth and the result
+/// saved: the palette's results table lists it. False, with the running test failed, when a
+/// step does not come.
+bool openUnmixedAndSaved(OpenedProgram& opened)
+{
+    opened.open();
+    QList<BrightSpot> spots;
+    if (!testing::Test::HasFatalFailure())
+        opened.unmixWithTheTruth(&spots);
+    if (testing::Test::HasFatalFailure())
+        return false;
+    if (!saveResult(opened.program, opened.palette, opened.folder)) {
+        ADD_FAILURE() << "Save wrote no index entry";
+        return false;
+    }
+    if (!waitUntil([&] { return resultsTableText(opened.program.grab(opened.palette)) > 200; }, kStepLimitMs)) {
+        ADD_FAILURE() << "the results table lists nothing after the run";
+        return false;
+    }
+    return true;
 }
 
 // The Dye560 picture of the Unmixing tab opened with a double click and its window closed with
@@ -289,27 +376,12 @@ long resultsTableText(const QImage& palette)
 TEST(UnmixingEndToEndTest, Program_ComponentPictureOpenedAndClosed_TheResultsTableKeepsItsRows)
 {
     OpenedProgram opened;
-    opened.open();
-    if (HasFatalFailure())
+    if (!openUnmixedAndSaved(opened))
         return;
     ProgramProcess& program = opened.program;
     const qint64 pid = opened.pid;
     const unsigned long window = opened.window;
     const unsigned long palette = opened.palette;
-
-    ASSERT_TRUE(clickIn(program, palette, 265, 431));
-    const unsigned long libraryWindow = program.waitForWindow(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid);
-    ASSERT_NE(libraryWindow, 0u) << "Start Unmixing did not open the library window";
-    QThread::msleep(500);
-    ASSERT_TRUE(clickIn(program, libraryWindow, 49, 49));
-    waitUntilSettled(program, libraryWindow);
-    ASSERT_TRUE(clickIn(program, libraryWindow, 576, 471));
-    ASSERT_TRUE(program.waitForWindowGone(QStringLiteral("^Load Spectrum Library$"), kStepLimitMs, pid));
-    QList<BrightSpot> spots;
-    ASSERT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots)) << "no component pictures";
-    ASSERT_TRUE(saveResult(program, palette, opened.folder)) << "Save wrote no index entry";
-    ASSERT_TRUE(waitUntil([&] { return resultsTableText(program.grab(palette)) > 200; }, kStepLimitMs))
-        << "the results table lists nothing after the run";
 
     // A double click on the Dye560 picture opens it in a window of its own; Ctrl+W closes it.
     const QRect dye560 = unmixedPictures().at(0);
@@ -328,7 +400,75 @@ TEST(UnmixingEndToEndTest, Program_ComponentPictureOpenedAndClosed_TheResultsTab
     // the Unmixing tab still shows the component pictures.
     EXPECT_TRUE(waitUntil([&] { return resultsTableText(program.grab(palette)) > 200; }, kStepLimitMs))
         << "the results table is empty beside the result it describes";
+    QList<BrightSpot> spots;
     EXPECT_TRUE(waitForComponentPictures(program, window, kStepLimitMs, &spots));
+    EXPECT_EQ(opened.exit(), 0);
+}
+
+/// Window > one of the \a nWindows sequence windows in the main window of \a opened, by keys,
+/// until \a shown holds: the menu lists Close, Close All, Cascade and Tile, then the sequence
+/// windows in an order of its own (that of the map of sequences to their windows), so the
+/// entries are chosen in turn; the one chosen already active stays as it is. The keys go once the
+/// menu's popup is still. True once \a shown holds.
+bool chooseSequenceWindow(OpenedProgram& opened, int nWindows, const std::function<bool()>& shown)
+{
+    ProgramProcess& program = opened.program;
+    for (int attempt = 0; attempt < 2 * nWindows; ++attempt) {
+        const QStringList before = program.visibleWindows(opened.pid);
+        if (!apptest::openMenu(program, opened.main, opened.pid, QStringLiteral("alt+w")))
+            return false;
+        for (const QString& id : program.visibleWindows(opened.pid))
+            if (!before.contains(id))
+                waitUntilSettled(program, id.toULong(), kRetryLimitMs);
+        for (int step = 0; step < 4 + attempt % nWindows; ++step)
+            program.rawKeys(QStringLiteral("Down"));
+        program.rawKeys(QStringLiteral("Return"));
+        if (waitUntil(shown, kRetryLimitMs))
+            return true;
+        program.rawKeys(QStringLiteral("Escape"));
+    }
+    return false;
+}
+
+// Spec3 unmixed and saved, a second spectral sequence opened with File > Open: its window is the
+// active one and the palette takes it; it holds no result, so the table is empty. Window > Spec3
+// makes Spec3's window active again, whose Unmixing tab still shows the components: the table
+// lists their result again.
+TEST(UnmixingEndToEndTest, Program_AnotherSequenceAndBack_TheResultsTableListsTheResultAgain)
+{
+    OpenedProgram opened;
+    if (!openUnmixedAndSaved(opened))
+        return;
+    // A second spectral sequence beside the first, opened as the first was.
+    const QString acquisitions = opened.program.home() + QStringLiteral("/acquisitions");
+    const QString other = apptest::runGenerator(opened.program, {acquisitions, QStringLiteral("--spectral"), QStringLiteral("SpecB"),
+                                                                 QStringLiteral("--size"), QStringLiteral("64")});
+    ProgramProcess& program = opened.program;
+    const qint64 pid = opened.pid;
+    const unsigned long palette = opened.palette;
+    ASSERT_TRUE(other.endsWith(QLatin1String("/SpecB/SequenceInfo.txt"))) << other.toStdString();
+    ASSERT_TRUE(openFile(program, opened.main, pid, other));
+    ASSERT_NE(program.waitForWindow(QStringLiteral("^SpecB$"), kStepLimitMs, pid), 0u)
+        << "the second sequence's window did not come up";
+    // The palette takes the new sequence and shows its "Analyze" tab; its "Results" tab lists
+    // nothing, as the sequence holds no result.
+    int below = 0;
+    ASSERT_TRUE(showResultsTab(program, palette, &below)) << "no Results tab in the unmixing palette";
+    EXPECT_TRUE(waitUntil([&] { return resultsTableText(program.grab(palette), below) == 0; }, kStepLimitMs))
+        << "the results table lists Spec3's result while SpecB is the palette's sequence";
+
+    // SpecB's window stands over Spec3's.
+    QList<BrightSpot> spots;
+    EXPECT_FALSE(waitForComponentPictures(program, opened.window, 0, &spots)) << "Spec3's window is not behind SpecB's";
+
+    // Window > Spec3: Spec3's window comes up with its component pictures.
+    const auto shown = [&] { return waitForComponentPictures(program, opened.window, 0, &spots); };
+    ASSERT_TRUE(chooseSequenceWindow(opened, 2, shown))
+        << "Window > Spec3 did not bring Spec3's window up: " << program.describeWindows(pid).toStdString();
+    // The palette has taken Spec3 again: its table lists the result.
+    ASSERT_TRUE(showResultsTab(program, palette, &below)) << "no Results tab in the unmixing palette";
+    EXPECT_TRUE(waitUntil([&] { return resultsTableText(program.grab(palette), below) > 200; }, kStepLimitMs))
+        << "the results table is empty beside the result Spec3's window shows";
     EXPECT_EQ(opened.exit(), 0);
 }
 

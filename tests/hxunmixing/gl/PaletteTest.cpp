@@ -103,6 +103,30 @@ testing::AssertionResult libraryMethodOnTheTruth(OpenedSpectral& oData, CHXSSpum
     return testing::AssertionSuccess();
 }
 
+/// The small sequence of the result tests: 32 pixels square, 8 emission filters.
+hxacqgen::SpectralSpec smallSpec()
+{
+    hxacqgen::SpectralSpec oSpec;
+    oSpec.nSize = 32;
+    oSpec.nChannels = 8;
+    return oSpec;
+}
+
+/// Start Unmixing on the palette made by libraryMethodOnTheTruth, the library window answered
+/// with the library of the true spectra: the run gives a result, not yet saved.
+testing::AssertionResult unmixOnTheTruth(CHXSSpumVyrePalette& oPalette)
+{
+    answerLibraryWindow(QStringLiteral("Truth"));
+    oPalette.onClickUnmixSpectra();
+    if (!oPalette.getSpumVyre())
+        return testing::AssertionFailure() << "the palette has no engine";
+    if (oPalette.getSpumVyre()->m_nError != 0)
+        return testing::AssertionFailure() << "the run failed with error " << oPalette.getSpumVyre()->m_nError;
+    if (!oPalette.isResultModified())
+        return testing::AssertionFailure() << "the result is not marked unsaved";
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(UnmixingPalette, SpectralSequence_EmissionTableMethodsAndHeaderToggles)
@@ -186,10 +210,7 @@ TEST(UnmixingPalette, TwoSequences_OneEngineEachAndReusedOnReturn)
 
 TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     ASSERT_TRUE(oData.ok());
     CHXSSpumVyrePalette oPalette;
     oPalette.onSequenceChanged(oData.sequence());
@@ -342,15 +363,10 @@ TEST(UnmixingPalette, LibraryRun_SavedTwiceLoadedAndDeleted)
 // are listed again and the engine would write the same document as the one saved.
 TEST(UnmixingPalette, LoadOfAResultWhoseFileIsGone_ShownResultKeptWithItsRows)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     CHXSSpumVyrePalette oPalette;
     ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
-    answerLibraryWindow(QStringLiteral("Truth"));
-    oPalette.onClickUnmixSpectra();
-    ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
     oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("First"));
     ASSERT_TRUE(oPalette.onClickSaveResults());
     const int nRows = oPalette.m_pSPUnResultsLV->topLevelItemCount();
@@ -372,10 +388,7 @@ TEST(UnmixingPalette, LoadOfAResultWhoseFileIsGone_ShownResultKeptWithItsRows)
 
 TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     CHXSSpumVyrePalette oPalette;
     ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
     const QString strIndex = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML/SPUM.txt");
@@ -388,10 +401,7 @@ TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
     const Case cases[] = {{"No", QMessageBox::No, true}, {"No to All", QMessageBox::NoToAll, true}, {"Escape", QMessageBox::NoButton, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        answerLibraryWindow(QStringLiteral("Truth"));
-        oPalette.onClickUnmixSpectra();
-        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
-        ASSERT_TRUE(oPalette.isResultModified());
+        ASSERT_TRUE(unmixOnTheTruth(oPalette));
         const int nRows = oPalette.m_pSPUnResultsLV->topLevelItemCount();
         ASSERT_GT(nRows, 0);
         CHXUtilityFns::setCloseAllClicked(true);
@@ -452,18 +462,10 @@ TEST(UnmixingPalette, CloseAllQuestion_EscapeStopsTheClosingNoAndNoToAllGoOn)
 // name and Return rename the result.
 TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefaultNameTypingRenames)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     CHXSSpumVyrePalette oPalette;
     ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
-    const auto run = [&] {
-        answerLibraryWindow(QStringLiteral("Truth"));
-        oPalette.onClickUnmixSpectra();
-        return oPalette.getSpumVyre()->m_nError == 0 && oPalette.isResultModified();
-    };
-    ASSERT_TRUE(run());
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
     const QString strID = oData.sequence()->getSequenceID();
     const QString strType = oPalette.getSpumVyre()->getUnmixingTypeStr();
     const QString strFailedRename = QStringLiteral("Unable to rename %1 analysis results for sequence [%2]...").arg(strType, strID);
@@ -497,7 +499,7 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
     ASSERT_EQ(oPalette.resultsTabControl()->getMenuNames(), QStringList{QStringLiteral("SPUM_1")});
 
     // The next run: Return with nothing typed renames nothing now that an index is there.
-    ASSERT_TRUE(run());
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
     ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_2"));
     EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
     EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
@@ -514,7 +516,7 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
 
     // A saved name taken from the list with the up key (the Save button then offers to
     // overwrite it) is the user's choice: the save asks before overwriting it.
-    ASSERT_TRUE(run());
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
     ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_3"));
     QTest::keyClick(oPalette.m_pSavedResultsCB, Qt::Key_Up);
     ASSERT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_2"));
@@ -535,7 +537,7 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
 
     // The save ended that name edit: after the next run, and after choosing a saved result,
     // Return with nothing typed renames nothing and asks nothing.
-    ASSERT_TRUE(run());
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
     EXPECT_FALSE(returnWithNothingTyped(lstBoxes));
     EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
     oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
@@ -566,7 +568,7 @@ TEST(UnmixingPalette, NameBoxRefilled_ReturnRenamesNothingAYesSavesUnderTheDefau
              oPalette.m_pLoadButton->click();
          },
          "SPUM_1"},
-        {"a run", [&] { ASSERT_TRUE(run()); }, "SPUM_3"},
+        {"a run", [&] { ASSERT_TRUE(unmixOnTheTruth(oPalette)); }, "SPUM_3"},
     };
     for (const auto& b : betweens) {
         SCOPED_TRACE(b.what);
@@ -685,13 +687,11 @@ private:
 // Unmixing tab (the program asks the palettes to save before it loads the picture's dataset) and
 // closing its window with File > Close leave the table as it was, whether the result was saved
 // first or is answered at that question; the rows go with the result: a new run, another
-// sequence, the sequence's close.
+// sequence, the sequence's close. A sequence taken again while its console still shows its
+// result (after another sequence's window was active) lists that result's rows again.
 TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     CHXSSpumVyrePalette oPalette;
     ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
     oData.window()->resize(900, 700);
@@ -709,11 +709,18 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
         {"unsaved, No", false, QMessageBox::No},
         {"unsaved, Yes", false, QMessageBox::Yes},
     };
+    // The table lists the result the console shows: its rows as the run or the load gave them,
+    // the console's first picture Dye560, nothing left unsaved.
+    const auto expectShown = [&](const std::string& strRows, const char* pszWhen) {
+        ASSERT_NE(oPalette.getSpumVyre(), nullptr) << pszWhen;
+        EXPECT_EQ(resultRows(oPalette), strRows) << pszWhen;
+        EXPECT_EQ(oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames().value(0), QStringLiteral("Dye560"))
+            << pszWhen;
+        EXPECT_FALSE(oPalette.isResultModified()) << pszWhen;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        answerLibraryWindow(QStringLiteral("Truth"));
-        oPalette.onClickUnmixSpectra();
-        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
+        ASSERT_TRUE(unmixOnTheTruth(oPalette));
         if (c.saved) {
             ASSERT_TRUE(oPalette.onClickSaveResults());
         }
@@ -741,9 +748,7 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
         }));
         // The sequence window is the active data window again: the application tells the palette.
         oPalette.onSequenceChanged(oData.sequence());
-        EXPECT_EQ(resultRows(oPalette), strRows) << "after the component window closed";
-        EXPECT_EQ(pConsole->getMultiImageNames().value(0), QStringLiteral("Dye560"));
-        EXPECT_FALSE(oPalette.isResultModified());
+        expectShown(strRows, "after the component window closed");
     }
 
     // A new run: the console drops the result as the run starts; with the library window
@@ -753,28 +758,72 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
     EXPECT_TRUE(oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames().isEmpty());
     EXPECT_EQ(resultRows(oPalette), "");
 
-    // Another sequence, and the sequence's close.
-    hxacqgen::SpectralSpec oOtherSpec = oSpec;
+    // Another sequence (its window activated), and the sequence's close: the rows go. The
+    // sequence's window activated again, its console still showing the result: the rows are
+    // back, whether the result was saved or answered No as the palette left it.
+    hxacqgen::SpectralSpec oOtherSpec = smallSpec();
     oOtherSpec.strName = QStringLiteral("SpecB");
     oOtherSpec.nSize = 16;
     OpenedSpectral oOther{oOtherSpec};
     ASSERT_TRUE(oOther.ok());
     // The library of the true spectra lies under the first sequence's support root.
     hxformats::setApplicationSupportRoot(oData.root() + QStringLiteral("/support"));
-    for (const char* pszWhat : {"another sequence", "the sequence closed"}) {
-        SCOPED_TRACE(pszWhat);
+    const auto another = [&] { oPalette.onSequenceChanged(oOther.sequence()); };
+    const struct {
+        const char* what;
+        bool saved;                  ///< Save before the result goes out of the palette's sight
+        std::function<void()> away;  ///< what takes it out of sight
+        bool back;                   ///< the sequence's window activated again afterwards
+    } ends[] = {
+        {"another sequence", true, another, false},
+        {"another sequence and back", true, another, true},
+        {"another sequence and back, unsaved, No", false, another, true},
+        {"the sequence closed", true, [&] { oPalette.onCloseSequenceDataset(oData.sequence()); }, false},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.what);
         oPalette.onSequenceChanged(oData.sequence());
-        answerLibraryWindow(QStringLiteral("Truth"));
-        oPalette.onClickUnmixSpectra();
-        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
-        ASSERT_TRUE(oPalette.onClickSaveResults());
-        ASSERT_NE(resultRows(oPalette), "");
-        if (std::strcmp(pszWhat, "another sequence") == 0)
-            oPalette.onSequenceChanged(oOther.sequence());
-        else
-            oPalette.onCloseSequenceDataset(oData.sequence());
+        ASSERT_TRUE(unmixOnTheTruth(oPalette));
+        if (e.saved) {
+            ASSERT_TRUE(oPalette.onClickSaveResults());
+        }
+        const std::string strRows = resultRows(oPalette);
+        ASSERT_NE(strRows, "");
+        {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+            e.away();
+            EXPECT_EQ(oBoxes.texts(), e.saved ? QStringList() : QStringList{strQuestion});
+        }
         EXPECT_EQ(resultRows(oPalette), "");
+        if (!e.back)
+            continue;
+        {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+            oPalette.onSequenceChanged(oData.sequence());
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        }
+        expectShown(strRows, "back at the sequence");
     }
+
+    // Both sequences unmixed: each one taken again lists its own result; after the other one's
+    // close, which leaves the palette without a sequence, this one taken again lists its rows.
+    oPalette.onSequenceChanged(oData.sequence());
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    const std::string strRows = resultRows(oPalette);
+    another();
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    const std::string strOtherRows = resultRows(oPalette);
+    ASSERT_NE(strOtherRows, strRows) << "the two results list the same rows";
+    oPalette.onSequenceChanged(oData.sequence());
+    expectShown(strRows, "this sequence again");
+    another();
+    expectShown(strOtherRows, "the other sequence again");
+    oPalette.onCloseSequenceDataset(oOther.sequence());
+    EXPECT_EQ(resultRows(oPalette), "");
+    oPalette.onSequenceChanged(oData.sequence());
+    expectShown(strRows, "this sequence after the other one closed");
 }
 
 // Yes to the save question, and the save fails (the result folder or the index cannot be
@@ -783,10 +832,7 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
 // again, Save stores it.
 TEST(UnmixingPalette, SaveQuestionYesWhoseSaveFails_ResultKeptUnsavedAndNoRunStarted)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     CHXSSpumVyrePalette oPalette;
     ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
     const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
@@ -811,10 +857,7 @@ TEST(UnmixingPalette, SaveQuestionYesWhoseSaveFails_ResultKeptUnsavedAndNoRunSta
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        answerLibraryWindow(QStringLiteral("Truth"));
-        oPalette.onClickUnmixSpectra();
-        ASSERT_EQ(oPalette.getSpumVyre()->m_nError, 0);
-        ASSERT_TRUE(oPalette.isResultModified());
+        ASSERT_TRUE(unmixOnTheTruth(oPalette));
         const std::string strRows = resultRows(oPalette);
         const QStringList lstPictures = oPalette.getSpumVyre()->getConsoleWnd()->getMultiImageNames();
         ASSERT_EQ(lstPictures.size(), 4);
@@ -871,10 +914,7 @@ TEST(UnmixingPalette, SaveQuestionYesWhoseSaveFails_ResultKeptUnsavedAndNoRunSta
 
 TEST(UnmixingPalette, HostileIndexEntries_LoadAndDeleteTouchNothingOutsideAndKeepTheIndex)
 {
-    hxacqgen::SpectralSpec oSpec;
-    oSpec.nSize = 32;
-    oSpec.nChannels = 8;
-    OpenedSpectral oData{oSpec};
+    OpenedSpectral oData{smallSpec()};
     ASSERT_TRUE(oData.ok());
     CHXSSpumVyrePalette oPalette;
     oPalette.onSequenceChanged(oData.sequence());
