@@ -48,6 +48,16 @@ using namespace volumefixtures;
 
 namespace {
 
+// The loads ask whether to save the shown volume before another replaces it. On a busy machine
+// the pre-rendering pass that follows a load can miss the quality mode's frame-time limit, and
+// the rendering-mode question then comes too (answered Yes: the quality mode is kept, as a fast
+// machine never asks); no other box may come up.
+bool expectedQuestion(const QString& text)
+{
+    return text.startsWith(QLatin1String("Save 3D Multi-Modality result for sequence"))
+        || text.startsWith(QLatin1String("Current rendering speed of the Graphics Processing Unit is too low"));
+}
+
 QString modulePath()
 {
     return QDir(QStringLiteral(HX_PLUGIN_DIR)).filePath(QStringLiteral("libhxmultimodal.so"));
@@ -376,7 +386,7 @@ TEST_F(ImportDialogLoad, CTSeriesWithOneThirtyTwoBitSlice_TheOtherSlicesKeepThei
     EXPECT_EQ(scales["CT1across32"].lowest, double(float(2147483648.0 - 100000))) << scales["CT1across32"].describe();
     EXPECT_EQ(scales["CT1across32"].highest, 2147483647.0) << scales["CT1across32"].describe();
     for (const QString& text : answers.texts)
-        EXPECT_TRUE(text.startsWith("Save 3D Multi-Modality result for sequence")) << text.toStdString();
+        EXPECT_TRUE(expectedQuestion(text)) << text.toStdString();
 }
 
 TEST_F(ImportDialogLoad, ThirtyTwoBitCTMultiFrameFile_OnTheSixteenBitScaleItShowsAsTheSixteenBitFile)
@@ -496,5 +506,5 @@ TEST_F(ImportDialogLoad, ThirtyTwoBitCTMultiFrameFile_OnTheSixteenBitScaleItShow
     EXPECT_EQ(ranges["MF1beyond32"].first, float(2147483648.0 + 2400));
     EXPECT_EQ(ranges["MF1across32"].first, float(2147483648.0 - 100000));
     for (const QString& text : answers.texts)
-        EXPECT_TRUE(text.startsWith("Save 3D Multi-Modality result for sequence")) << text.toStdString();
+        EXPECT_TRUE(expectedQuestion(text)) << text.toStdString();
 }
