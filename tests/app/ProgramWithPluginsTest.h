@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QList>
 #include <QPluginLoader>
 #include <QStringList>
@@ -91,8 +92,18 @@ protected:
     static void activate(CHXSSequenceWindow* pWindow)
     {
         pWindow->raise();
+        // The window system gives the window the input focus, as it does for the window manager.
+        // Focus changes asked for before (a window shown, a box closed) reach the program first,
+        // in their order: the window is active once its own has come and the program took it.
+        pWindow->activateWindow();
         QApplication::setActiveWindow(pWindow);
-        EXPECT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 3000));
+        EXPECT_TRUE(apptest::waitFor(
+            [pWindow] {
+                return QGuiApplication::focusWindow() == pWindow->windowHandle()
+                    && getApp()->getActiveChildWindow() == pWindow;
+            },
+            60000))
+            << "the window " << pWindow->windowTitle().toStdString() << " never became the active window";
         QCoreApplication::processEvents();
     }
 

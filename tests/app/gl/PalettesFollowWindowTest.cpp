@@ -97,17 +97,24 @@ TEST_F(PalettesFollowWindow, ReactivatedCTAndSceneWindows_BothPalettesTakeTheirS
     const QString strScene = pScene->getSequenceDataset()->getSequenceID();
 
     // Back and forth between the structured-light sequence and each window without acquisitions.
+    // The palettes follow the window once the program has taken it as the active one.
+    const auto follows = [](const QString& strSequence, int nSurfacePage) {
+        const bool bFollowed = apptest::waitFor(
+            [&] { return multimodalSequence() == strSequence && (nSurfacePage < 0 || surfacePage() == nSurfacePage); },
+            60000);
+        EXPECT_TRUE(bFollowed) << "expected " << strSequence.toStdString() << ", surface page " << nSurfacePage
+                               << "; the multimodality palette works on " << multimodalSequence().toStdString()
+                               << ", the surface palette shows page " << surfacePage();
+    };
     for (int nRound = 0; nRound < 2; ++nRound) {
         SCOPED_TRACE(nRound);
         activate(pDome);
-        EXPECT_EQ(multimodalSequence(), strDome);
-        EXPECT_EQ(surfacePage(), 1);
+        follows(strDome, 1);
         activate(pCT);
-        EXPECT_EQ(multimodalSequence(), strCT);
-        EXPECT_EQ(surfacePage(), 0);
+        follows(strCT, 0);
         activate(pDome);
-        EXPECT_EQ(multimodalSequence(), strDome);
+        follows(strDome, -1);
         activate(pScene);
-        EXPECT_EQ(multimodalSequence(), strScene);
+        follows(strScene, -1);
     }
 }
