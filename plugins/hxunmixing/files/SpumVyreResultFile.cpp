@@ -256,6 +256,7 @@ bool CHXSSpumVyre::loadResults(QString strText)
     const auto lstResultKeys = m_lstResultKeys;
     const auto sMCRParams = m_sMCRParams;
     const auto sResults = m_sResults;
+    const ESD_AXIS eAxis = m_eAxis;
     const int nBinning = m_nBinning, nImageWidth = m_nImageWidth, nImageHeight = m_nImageHeight;
     const int bUseMask = m_bUseMask, nColorTable = m_nColorTable;
     const bool bReverse = m_bReverse, bLogScale = m_bLogScale;
@@ -273,6 +274,7 @@ bool CHXSSpumVyre::loadResults(QString strText)
         m_lstResultKeys = lstResultKeys;
         m_sMCRParams = sMCRParams;
         m_sResults = sResults;
+        m_eAxis = eAxis;
         m_nBinning = nBinning;
         m_nImageWidth = nImageWidth;
         m_nImageHeight = nImageHeight;
@@ -313,17 +315,55 @@ bool CHXSSpumVyre::loadResults(QString strText)
         hxunmix::logEntry(QStringLiteral("SpumVyre: failed to load the result!"), hxunmix::LogError);
         return false;
     }
-    // The cube is built again for the loaded selection and mask; a cube of the same shape is
-    // refilled where it is (building it frees one of another shape first, and a build that fails
-    // releases it below).
-    m_bCubeValid = false;
-    CHXSSequenceWindow* pWindow = sequenceWindow();
-    if (pWindow) {
-        for (const QString& strTab : {QStringLiteral("Composite"), QStringLiteral("Auto Unmix")})
-            if (pWindow->isTabPresent(strTab))
-                pWindow->removeTabWidget(strTab);
-    }
+
+    // A document that reads can still fail to show: its cube, its unmixing or its pictures cannot
+    // be made. The result shown before then stays shown as it was, its keys, cube, console and
+    // pictures together. Its cube is kept aside for the length of the load (its storage shared,
+    // so the new cube is built into storage of its own and the two are held at once), and the
+    // console and the pictures are given back from it.
     SpumVyreConsoleWnd* pConsole = getConsoleWnd();
+    const bool bShown = showsResult();
+    const CImageCube oShownCube = m_oImageCube;
+    const bool bShownCubeValid = m_bCubeValid;
+    const auto vShownClicks = m_vClickList;
+    const int nShownUnit = m_eUnit;
+    const int nShownError = m_nError;
+    const QList<SpectrumPlotParams> lstShownRows = pConsole->getAllSpectra();
+    const bool bShownModified = pConsole->isModified();
+    const bool bShownWizard = pConsole->isWizardMode();
+    const int nShownTab = pConsole->currentTab();
+    const QString strShownIsotope = pConsole->getUserSelectedIsotope();
+    const double dShownHalfLife = pConsole->getHalfLifeSeconds();
+    const bool bShownDecayApplied = pConsole->isDecayCorrectionApplied();
+    bool bConsoleTaken = false;
+    const auto giveBackShownResult = [&] {
+        restoreShownResult();
+        m_oImageCube = oShownCube;
+        m_bCubeValid = bShownCubeValid;
+        m_vClickList = vShownClicks;
+        m_eUnit = nShownUnit;
+        m_nError = nShownError;
+        if (m_bCherenkovData) {
+            pConsole->setClickList(m_vClickList);
+            pConsole->setCherenkovCorrectionStatus(strShownIsotope, dShownHalfLife, bShownDecayApplied);
+        }
+        if (bConsoleTaken) {
+            pConsole->setImageCube(m_lstSelected, m_eAxis, &m_oImageCube);
+            pConsole->setWizardMode(bShownWizard);
+            QList<SpectrumPlotParams> lstRows = lstShownRows;
+            pConsole->setSpectrumList(lstRows);
+            if (pConsole->currentTab() != nShownTab)
+                pConsole->focusImageCubeTab(nShownTab == 0);
+        }
+        // The pictures of the shown result, made again from it when the failed load took them away.
+        if (bShown && !showsResult())
+            updateUIWithUnmixingResults(false);
+        if (pConsole->isModified() != bShownModified)
+            pConsole->setModified(bShownModified);
+    };
+
+    // The cube is built again for the loaded selection and mask.
+    m_bCubeValid = false;
     if (m_bCherenkovData) {
         if (m_bCherenkovRecorded)
             pConsole->setCherenkovCorrectionStatus(m_strRecordedIsotope, m_dRecordedHalfLife * 60.0, m_bRecordedDecayApplied);
@@ -331,26 +371,38 @@ bool CHXSSpumVyre::loadResults(QString strText)
             pConsole->setCherenkovCorrectionStatus(QStringLiteral("Undefined"), 599999994.0, false);
     }
     if (!createPseudoColorImage()) {
-        // A cube that could not be built again is released: the earlier one does not belong to
-        // the loaded selection.
-        if (!m_bCubeValid)
-            m_oImageCube.freeCube();
         hxunmix::logEntry(QStringLiteral("SpumVyre: unable to create pseudo color image."), hxunmix::LogError);
+        giveBackShownResult();
         emit cancelRun();
-        // The result is not shown: the load reports failure.
+        // The loaded result is not shown: the load reports failure.
         return false;
     }
+    bConsoleTaken = true;
     pConsole->setImageCube(m_lstSelected, m_eAxis, &m_oImageCube);
     pConsole->setWizardMode(false);
     pConsole->setSpectrumList(m_lstSpectra);
     m_lstSpectra = pConsole->getSpectrumList();
     if (dVersion >= 2.0) {
         unmixingDirect();
+        // An unmixing that fails leaves the concentrations of the result shown before: pictures
+        // made from them would show that result under the loaded one's keys.
+        if (m_nError != 0) {
+            hxunmix::logEntry(QStringLiteral("SpumVyre: unable to unmix the loaded result: %1").arg(getErrorMsg()),
+                              hxunmix::LogError);
+            giveBackShownResult();
+            return false;
+        }
         if (m_lstImageControls.size() != m_lstSpectra.size())
             for (int i = 0; i < m_lstSpectra.size(); ++i)
                 m_lstImageControls.append(SImageMinMaxControl());
     }
+    // The composite window and the wizard of the result shown before go once the loaded result
+    // has its cube and its unmixing (a load that fails before leaves them with that result).
+    CHXSSequenceWindow* pWindow = sequenceWindow();
     if (pWindow) {
+        for (const QString& strTab : {QStringLiteral("Composite"), QStringLiteral("Auto Unmix")})
+            if (pWindow->isTabPresent(strTab))
+                pWindow->removeTabWidget(strTab);
         if (pWindow->isTabPresent(QStringLiteral("Unmixing")))
             pWindow->setActiveTab(QStringLiteral("Unmixing"));
         else
@@ -360,6 +412,7 @@ bool CHXSSpumVyre::loadResults(QString strText)
     }
     if (!updateUIWithUnmixingResults(true)) {
         hxunmix::logEntry(QStringLiteral("SpumVyre: unable to update the unmixed images"), hxunmix::LogError);
+        giveBackShownResult();
         return false;
     }
     // The shown result is unmixed again from the document: the decay correction it was unmixed

@@ -30,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QDomDocument>
@@ -38,6 +39,7 @@
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -824,6 +826,175 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
     EXPECT_EQ(resultRows(oPalette), "");
     oPalette.onSequenceChanged(oData.sequence());
     expectShown(strRows, "this sequence after the other one closed");
+}
+
+namespace {
+
+/// The display pixels of every picture the console's Unmixing tab shows, in their order.
+QList<QByteArray> shownPictures(SpumVyreConsoleWnd* pConsole)
+{
+    QList<QByteArray> lst;
+    CHXSMultiImageView* pView = pConsole->getMultiImageView();
+    for (int i = 0; i < pView->getImageCount(); ++i) {
+        CILImage* pImage = pView->getThumbnailImage(i)->pImage;
+        const unsigned char* p = pImage ? pImage->getPixelsForGL(0) : nullptr;
+        const int nChannels = pImage && pImage->getGLFormat() == HX_GL_RGBA ? 4 : 3;
+        lst << (p ? QByteArray(reinterpret_cast<const char*>(p), int(pImage->getWidth() * pImage->getHeight() * nChannels))
+                  : QByteArray());
+    }
+    return lst;
+}
+
+/// The values of the engine's image cube, row by row.
+std::vector<double> cubeValues(const CHXSSpumVyre* pEngine)
+{
+    const VTNT::Matrix<double>& oData = pEngine->m_oImageCube.m_oData;
+    std::vector<double> v;
+    for (VTNT::Subscript i = 0; i < oData.num_rows(); ++i)
+        v.insert(v.end(), oData[i], oData[i] + oData.num_cols());
+    return v;
+}
+
+} // namespace
+
+// SPUM_1 unmixed over all eight images and SPUM_2 over seven, both saved; SPUM_1's document is
+// then damaged so that it still reads but its result cannot be shown: its cube cannot be built (a
+// mask beyond the images, a pixel listed twice), or its unmixing or its pictures cannot be made (a
+// spectrum below zero, no spectra). Load of SPUM_1 says "Loading Failed!" and shows no box, and
+// SPUM_2 stays shown as it was: the table lists its rows, the console its cube and pictures,
+// nothing is marked unsaved, the result folder's other files stay as they were, and the next save
+// writes SPUM_2's document. With its document whole again, SPUM_1 loads.
+TEST(UnmixingPalette, LoadOfAResultThatReadsButCannotBeShown_TheResultShownStaysWithItsRowsCubeAndPictures)
+{
+    OpenedSpectral oData{smallSpec()};
+    CHXSSpumVyrePalette oPalette;
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    const std::string strFirstRows = resultRows(oPalette);
+    oPalette.onClickVHeader(3);
+    ASSERT_EQ(oPalette.getSelectedKeys().size(), 7);
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    ASSERT_EQ(oPalette.resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_2")}));
+    CHXSSpumVyre* pEngine = oPalette.getSpumVyre();
+    SpumVyreConsoleWnd* pConsole = pEngine->getConsoleWnd();
+    const std::string strRows = resultRows(oPalette);
+    ASSERT_NE(strRows, strFirstRows);
+    const QStringList lstNames = pConsole->getMultiImageNames();
+    ASSERT_EQ(lstNames.size(), 4);
+    const QList<QByteArray> lstPictures = shownPictures(pConsole);
+    const std::vector<double> vCube = cubeValues(pEngine);
+    ASSERT_EQ(pEngine->m_oImageCube.m_nSlices, 7);
+    const QImage oCubePicture = pConsole->getImageCubeImage();
+    const int nConsoleTab = pConsole->currentTab();
+    const QRegularExpression oStamp(QStringLiteral("Date.Time=\"[^\"]*\""));
+    const QString strShown = pEngine->getXMLForUnmixingResults().replace(oStamp, QString());
+
+    // SPUM_1's file: the first entry of the index.
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const QString strIndex = QString::fromUtf8(hxtest::HostileResultEntries::read(strXML + QStringLiteral("/SPUM.txt")));
+    QFile oFile(strXML + QLatin1Char('/') + QRegularExpression(QStringLiteral("FileName:\\t(\\S+)")).match(strIndex).captured(1));
+    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+    const QByteArray baFirst = oFile.readAll();
+    oFile.close();
+    // Every other file of the result folder (the index and SPUM_2's file among them), which no
+    // failed load may change.
+    const auto otherFiles = [&] {
+        QMap<QString, QByteArray> map;
+        for (QDirIterator it(strXML, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString strPath = QFileInfo(it.next()).absoluteFilePath();
+            if (strPath != QFileInfo(oFile).absoluteFilePath())
+                map.insert(strPath, hxtest::HostileResultEntries::read(strPath));
+        }
+        return map;
+    };
+    const QMap<QString, QByteArray> mapOtherFiles = otherFiles();
+    ASSERT_GE(mapOtherFiles.size(), 2);
+    const auto maskOf = [](QDomElement& oRoot, const QString& strPixels) {
+        QDomElement oMask = oRoot.firstChildElement(QStringLiteral("DataMask"));
+        oMask.setAttribute(QStringLiteral("UseMask"), 1);
+        oMask.setAttribute(QStringLiteral("Pixels"), 2);
+        QDomElement oIndex = oRoot.ownerDocument().createElement(QStringLiteral("Index"));
+        oIndex.setAttribute(QStringLiteral("Text.Data"), strPixels);
+        oMask.appendChild(oIndex);
+        return oMask;
+    };
+    const struct {
+        const char* what;
+        std::function<void(QDomElement&)> damage;
+    } cases[] = {
+        {"a mask beyond the images (pixels 5 and 4000 of an image said to be 64 square)",
+         [&](QDomElement& oRoot) {
+             QDomElement oMask = maskOf(oRoot, QStringLiteral("05000000A00F0000"));
+             oMask.setAttribute(QStringLiteral("ImageWidth"), 64);
+             oMask.setAttribute(QStringLiteral("ImageHeight"), 64);
+         }},
+        {"a pixel listed twice", [&](QDomElement& oRoot) { maskOf(oRoot, QStringLiteral("0500000005000000")); }},
+        {"a spectrum below zero",
+         [](QDomElement& oRoot) {
+             QDomElement oSpectrum = oRoot.firstChildElement(QStringLiteral("SpectrumList")).firstChildElement();
+             for (QDomElement e = oSpectrum.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                 e.setAttribute(QStringLiteral("Data"), QStringLiteral("-0.5"));
+         }},
+        {"no spectra",
+         [](QDomElement& oRoot) {
+             QDomElement oList = oRoot.firstChildElement(QStringLiteral("SpectrumList"));
+             while (!oList.firstChild().isNull())
+                 oList.removeChild(oList.firstChild());
+         }},
+    };
+    // The activity log of the loads (in a support root of its own, given the program's data).
+    hxtest::PostedLogEntries oLog;
+    ASSERT_TRUE(hxtest::installProgramData());
+    const auto loadFirst = [&](QStringList& lstBoxes) {
+        oLog.clear();
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+        oPalette.m_pLoadButton->click();
+        lstBoxes = oBoxes.texts();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDomDocument oDoc;
+        ASSERT_TRUE(oDoc.setContent(baFirst));
+        QDomElement oRoot = oDoc.documentElement();
+        c.damage(oRoot);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write(oDoc.toByteArray(1));
+        oFile.close();
+        QStringList lstBoxes;
+        loadFirst(lstBoxes);
+        EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+        EXPECT_TRUE(oLog.contains(QStringLiteral("Loading Failed!"), 16));
+        EXPECT_EQ(resultRows(oPalette), strRows);
+        EXPECT_EQ(oPalette.getSelectedKeys().size(), 7);
+        EXPECT_EQ(pConsole->getMultiImageNames(), lstNames);
+        EXPECT_TRUE(shownPictures(pConsole) == lstPictures) << "the console shows other pictures";
+        EXPECT_EQ(pEngine->getSelectedList().size(), 7);
+        EXPECT_EQ(pConsole->getCubeKeys(), pEngine->getSelectedList());
+        EXPECT_TRUE(cubeValues(pEngine) == vCube) << "the cube is not the one shown";
+        EXPECT_TRUE(pConsole->getImageCubeImage() == oCubePicture);
+        EXPECT_EQ(pConsole->currentTab(), nConsoleTab);
+        EXPECT_FALSE(oPalette.isResultModified());
+        EXPECT_FALSE(pConsole->isModified());
+        EXPECT_EQ(pEngine->getXMLForUnmixingResults().replace(oStamp, QString()), strShown);
+        EXPECT_TRUE(otherFiles() == mapOtherFiles) << "a failed load changed the result folder";
+    }
+
+    // SPUM_1's document whole again: it loads, with its rows and its cube of eight images.
+    ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    oFile.write(baFirst);
+    oFile.close();
+    QStringList lstBoxes;
+    loadFirst(lstBoxes);
+    EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
+    EXPECT_FALSE(oLog.contains(QStringLiteral("Loading Failed!"), 16));
+    EXPECT_EQ(resultRows(oPalette), strFirstRows);
+    EXPECT_EQ(pEngine->m_oImageCube.m_nSlices, 8);
+    EXPECT_EQ(pConsole->getCubeKeys().size(), 8);
+    EXPECT_EQ(pConsole->getMultiImageNames(), lstNames);
+    EXPECT_FALSE(oPalette.isResultModified());
 }
 
 // Yes to the save question, and the save fails (the result folder or the index cannot be

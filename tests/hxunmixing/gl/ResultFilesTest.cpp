@@ -339,22 +339,44 @@ TEST(UnmixingResults, MaskedResult_SavedLoadedSavedAndLoadedAgain_SameBytesAndBi
     EXPECT_TRUE(sameBits(oAgain.m_sResults.oConcentrations, oLoaded.m_sResults.oConcentrations));
 }
 
-TEST(UnmixingResults, LoadWhoseCubeCannotBeBuiltAgain_ReleasesTheEarlierCube)
+// A load whose cube cannot be built leaves no cube of another selection beside the engine's
+// keys: the result shown stays, its selection with its own cube (not refilled, not released), its
+// pictures, and the decay correction its console shows (not the document's).
+TEST(UnmixingResults, LoadWhoseCubeCannotBeBuiltAgain_KeepsTheShownCubeWithItsSelection)
 {
     OpenedSpectral oData{hxacqgen::SpectralSpec()};
     ASSERT_TRUE(oData.ok());
     unmix(oData);
     CHXSSpumVyre* pEngine = oData.engine();
+    // Radionuclide data: the document was unmixed with a half-life of 42 minutes, the result
+    // shown with one of 100.
+    pEngine->m_bCherenkovData = true;
+    pEngine->m_strIsotopeName = QStringLiteral("Undefined");
+    pEngine->m_dHalfLife = 42 * 60.0;
     const QString strText = pEngine->getXMLForUnmixingResults();
+    ASSERT_TRUE(decayElement(strText).contains(QStringLiteral("HalfLife=\"42\""))) << qPrintable(decayElement(strText));
+    pEngine->getConsoleWnd()->setCherenkovCorrectionStatus(QStringLiteral("Undefined"), 6000.0, false);
+    const auto* pHalfLife = pEngine->getConsoleWnd()->findChild<QLineEdit*>(QStringLiteral("m_pCherenkovHalfLifeEditBox"));
+    ASSERT_NE(pHalfLife, nullptr);
+    ASSERT_EQ(pHalfLife->text(), QStringLiteral("100"));
     ASSERT_TRUE(pEngine->m_oImageCube.m_bValid);
+    const QList<SSD_KeyPair> lstSelected = pEngine->getSelectedList();
+    const VTNT::Matrix<double> oCube = pEngine->m_oImageCube.m_oData.copy();
+    const QStringList lstPictures = pEngine->getConsoleWnd()->getMultiImageNames();
     // The first image of the selection leaves the sequence: the cube of the result has no source.
     CHXSDataset* pFirst = oData.sequence()->getDataset(pEngine->m_vClickList.at(0));
     ASSERT_NE(pFirst, nullptr);
     ASSERT_TRUE(oData.sequence()->removeDataset(pFirst));
     EXPECT_FALSE(pEngine->loadResults(strText));
-    EXPECT_FALSE(pEngine->m_oImageCube.m_bValid);
-    EXPECT_EQ(pEngine->m_oImageCube.m_nSlices, 0);
-    EXPECT_EQ(pEngine->m_oImageCube.m_oData.num_rows(), 0);
+    EXPECT_EQ(pEngine->getSelectedList(), lstSelected);
+    EXPECT_TRUE(pEngine->m_oImageCube.m_bValid);
+    EXPECT_EQ(pEngine->m_oImageCube.m_nSlices, lstSelected.size());
+    EXPECT_TRUE(sameBits(pEngine->m_oImageCube.m_oData, oCube));
+    EXPECT_EQ(pEngine->getConsoleWnd()->getCubeKeys(), lstSelected);
+    EXPECT_TRUE(pEngine->showsResult());
+    EXPECT_EQ(pEngine->getConsoleWnd()->getMultiImageNames(), lstPictures);
+    EXPECT_EQ(pHalfLife->text(), QStringLiteral("100"));
+    EXPECT_EQ(pEngine->getConsoleWnd()->getHalfLifeSeconds(), 6000.0);
     oData.sequence()->addDataset(pFirst);
 }
 
