@@ -452,7 +452,14 @@ void CHXSSequenceView::paintGL()
     if (m_pSequenceWindow && !m_pSequenceWindow->getSequenceDataset())
         return;
     m_oFont.setPointSize(std::max(1, viewPreferences().m_n2DTextSize + 1));
+    // The window's two tags (the colour scale and the units) belong to the colour bar: where the
+    // layout shows no bar (a view under 250 pixels either way) they would stand over the
+    // thumbnails, placed in a band the layout did not keep, so they are left out as the film
+    // strip's drawing leaves them out. The flag itself stays the window's.
+    const bool bDrawTextTags = m_bDrawTextTags;
+    m_bDrawTextTags = bDrawTextTags && m_bColorBarShown;
     paintThumbnails();
+    m_bDrawTextTags = bDrawTextTags;
     // The base names itself while painting; the ROI labels and the managers tell the views apart
     // by that name.
     setObjectName(QStringLiteral("CHXSSequenceView"));
