@@ -414,9 +414,16 @@ TEST_F(ShownSequence, EveryLayout_ColourScaleItems_DrawnOnlyWhereTheColourBarFit
         const QImage without = frameWith(false);
         keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" with"), with);
         keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" without"), without);
-        if (c.bBarFits)
+        if (c.bBarFits) {
             EXPECT_NE(with, without) << "the colour bar, its tags and the units are drawn";
-        else
+            // None of them runs into the view's right edge (the film strip's thumbnails below the
+            // large picture do, by design, when there are more than the width holds).
+            const int nRows = c.eLayout == CHXSMultiImageView::LAYOUT_FILMSTRIP ? int(m_pView->getGridArea().y1)
+                                                                                : with.height();
+            const int nEdge = hxgltest::countPixels(with, QRect(with.width() - 1, 0, 1, nRows),
+                                                    [](const QColor& p) { return qGray(p.rgb()) < 100; });
+            EXPECT_EQ(nEdge, 0) << "a colour-scale text runs into the view's right edge";
+        } else
             EXPECT_EQ(with, without) << "no colour bar, no tags, no units";
     }
     }
