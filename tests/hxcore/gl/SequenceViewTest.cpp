@@ -382,50 +382,51 @@ TEST_F(ShownSequence, EveryLayout_ColourScaleItems_DrawnOnlyWhereTheColourBarFit
     m_pWindow->resize(900, 700);
     // In counts (one unit line) and in radiant efficiency (the unit in three lines under it).
     for (const tag_edisplayunit eUnit : {HXS_UNIT_COUNTS, HXS_UNIT_RADIANT_EFFICIENCY}) {
-    for (const Case& c : cases) {
-        const std::string strCase =
-            std::string(c.layout) + ", " + c.name + (eUnit == HXS_UNIT_COUNTS ? ", counts" : ", radiant efficiency");
-        m_opened.pSequence->setActiveUnit(eUnit);
-        m_pView->updateImageUnits(eUnit);
-        SCOPED_TRACE(strCase);
-        QAction* pLayout = nullptr;
-        for (QAction* pAction : m_pWindow->getLayoutMenu()->actions())
-            if (pAction->text() == QLatin1String(c.layout))
-                pLayout = pAction;
-        ASSERT_NE(pLayout, nullptr);
-        pLayout->trigger();
-        ASSERT_EQ(m_pView->getLayout(), c.eLayout);
-        // The last case switched the bar and the box off.
-        m_pWindow->onCheckColorBar(true);
-        m_pWindow->onCheckColorMinMax(true);
-        m_pView->setFixedSize(c.before);
-        QTRY_COMPARE(m_pView->size(), c.before);
-        m_pView->grabFramebuffer();
-        ASSERT_TRUE(m_pView->isColorBarShown());
-        m_pView->setFixedSize(c.view);
-        QTRY_COMPARE(m_pView->size(), c.view);
-        const auto frameWith = [&](bool bShown) {
-            m_pWindow->onCheckColorBar(bShown);
-            m_pWindow->onCheckColorMinMax(bShown);
-            return m_pView->grabFramebuffer();
-        };
-        const QImage with = frameWith(true);
-        EXPECT_EQ(m_pView->isColorBarShown(), c.bBarFits);
-        const QImage without = frameWith(false);
-        keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" with"), with);
-        keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" without"), without);
-        if (c.bBarFits) {
-            EXPECT_NE(with, without) << "the colour bar, its tags and the units are drawn";
-            // None of them runs into the view's right edge (the film strip's thumbnails below the
-            // large picture do, by design, when there are more than the width holds).
-            const int nRows = c.eLayout == CHXSMultiImageView::LAYOUT_FILMSTRIP ? int(m_pView->getGridArea().y1)
-                                                                                : with.height();
-            const int nEdge = hxgltest::countPixels(with, QRect(with.width() - 1, 0, 1, nRows),
-                                                    [](const QColor& p) { return qGray(p.rgb()) < 100; });
-            EXPECT_EQ(nEdge, 0) << "a colour-scale text runs into the view's right edge";
-        } else
-            EXPECT_EQ(with, without) << "no colour bar, no tags, no units";
-    }
+        for (const Case& c : cases) {
+            const std::string strCase = std::string(c.layout) + ", " + c.name
+                                        + (eUnit == HXS_UNIT_COUNTS ? ", counts" : ", radiant efficiency");
+            m_opened.pSequence->setActiveUnit(eUnit);
+            m_pView->updateImageUnits(eUnit);
+            SCOPED_TRACE(strCase);
+            QAction* pLayout = nullptr;
+            for (QAction* pAction : m_pWindow->getLayoutMenu()->actions())
+                if (pAction->text() == QLatin1String(c.layout))
+                    pLayout = pAction;
+            ASSERT_NE(pLayout, nullptr);
+            pLayout->trigger();
+            ASSERT_EQ(m_pView->getLayout(), c.eLayout);
+            // The last case switched the bar and the box off.
+            m_pWindow->onCheckColorBar(true);
+            m_pWindow->onCheckColorMinMax(true);
+            m_pView->setFixedSize(c.before);
+            QTRY_COMPARE(m_pView->size(), c.before);
+            m_pView->grabFramebuffer();
+            ASSERT_TRUE(m_pView->isColorBarShown());
+            m_pView->setFixedSize(c.view);
+            QTRY_COMPARE(m_pView->size(), c.view);
+            const auto frameWith = [&](bool bShown) {
+                m_pWindow->onCheckColorBar(bShown);
+                m_pWindow->onCheckColorMinMax(bShown);
+                return m_pView->grabFramebuffer();
+            };
+            const QImage with = frameWith(true);
+            EXPECT_EQ(m_pView->isColorBarShown(), c.bBarFits);
+            const QImage without = frameWith(false);
+            keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" with"), with);
+            keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" without"), without);
+            if (c.bBarFits) {
+                EXPECT_NE(with, without) << "the colour bar, its tags and the units are drawn";
+                // None of them runs into the view's right edge (the film strip's thumbnails below
+                // the large picture do, by design, when there are more than the width holds).
+                const int nRows = c.eLayout == CHXSMultiImageView::LAYOUT_FILMSTRIP ? int(m_pView->getGridArea().y1)
+                                                                                    : with.height();
+                const int nEdge = hxgltest::countPixels(with, QRect(with.width() - 1, 0, 1, nRows),
+                                                        [](const QColor& p) { return qGray(p.rgb()) < 100; });
+                EXPECT_EQ(nEdge, 0) << "a colour-scale text runs into the view's right edge";
+            } else {
+                EXPECT_EQ(with, without) << "no colour bar, no tags, no units";
+            }
+        }
     }
 }
 
