@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 
 using hxviews::viewPreferences;
 
@@ -392,9 +393,31 @@ void CHXSSequenceView::onLayoutChange()
         m_fDetailsX = m_fDetailsY = m_fDetailsWidth = m_fDetailsTop = 0.0f;
     }
     CHXSMultiImageView::onLayoutChange();
+    // The band of the width above holds the radiant-efficiency unit only while the window's inset
+    // of 5 object units is a few pixels; with few thumbnails in a wide window it is many, and the
+    // unit or the Color Scale box ran into the view's right edge. The band then gets the width
+    // they need, and the layout is made again with it.
+    const int nTexts = colourScaleTextsWidth();
+    if (m_bColorBarShown && nTexts > m_nColorBarWidth) {
+        m_nColorBarWidth = nTexts;
+        CHXSMultiImageView::onLayoutChange();
+    }
     if (m_pSequenceWindow)
         m_pSequenceWindow->setColorBarAndMinMaxTagPositons();
     update();
+}
+
+int CHXSSequenceView::colourScaleTextsWidth() const
+{
+    // Object units are pixels in the film strip; in the grids a window pixel is W / OW of them.
+    const double dInset = m_objectExtent.x2 > 0.0f ? 5.0 * m_nWinWidth / m_objectExtent.x2 : 5.0;
+    int nWidest = 0;
+    for (int i = 0; i < 2 && i < m_lstTextTags.count(); ++i)
+        if (m_lstTextTags[i] && m_lstTextTags[i]->m_bVisible)
+            nWidest = std::max(nWidest, m_lstTextTags[i]->m_nWidth);
+    // A pixel for the rounding to window pixels, one for the box's frame right of its width, and
+    // two before the band's edge.
+    return int(std::ceil(dInset)) + nWidest + 4;
 }
 
 void CHXSSequenceView::updateImageUnits(tag_edisplayunit eUnit)
@@ -452,7 +475,14 @@ void CHXSSequenceView::paintGL()
     if (m_pSequenceWindow && !m_pSequenceWindow->getSequenceDataset())
         return;
     m_oFont.setPointSize(std::max(1, viewPreferences().m_n2DTextSize + 1));
+    // The window's two tags (the colour scale and the units) belong to the colour bar: where the
+    // layout shows no bar (a view under 250 pixels either way) they would stand over the
+    // thumbnails, placed in a band the layout did not keep, so they are left out as the film
+    // strip's drawing leaves them out. The flag itself stays the window's.
+    const bool bDrawTextTags = m_bDrawTextTags;
+    m_bDrawTextTags = bDrawTextTags && m_bColorBarShown;
     paintThumbnails();
+    m_bDrawTextTags = bDrawTextTags;
     // The base names itself while painting; the ROI labels and the managers tell the views apart
     // by that name.
     setObjectName(QStringLiteral("CHXSSequenceView"));

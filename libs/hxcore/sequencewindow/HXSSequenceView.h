@@ -71,6 +71,9 @@ private:
     int indexAt(const QPoint& pos);
     /// The number of datasets of the window's sequence (0 without one).
     int sequenceDatasetCount() const;
+    /// The pixels the colour scale's texts take from the left edge of the colour bar's band: the
+    /// window's bar and tags stand 5 object units in from it, the wider tag after them.
+    int colourScaleTextsWidth() const;
     /// The record at \a nIndex with a dataset, or null.
     tagSThumbnailImage* datasetRecord(int nIndex) const;
     /// Makes the context current and sets the record's viewport and object bounds.

@@ -50,6 +50,30 @@ bool drawableImage(CILImage* pImage)
     return true;
 }
 
+/// The film strip's large picture: its left edge (window pixels) and its side.
+struct SLargePicture {
+    float x = 0.0f;
+    float S = 0.0f;
+};
+
+/// The large picture of a film strip \a W pixels wide with \a A pixels of free height above its
+/// strip: a square of that height, or of the width when that is less, centred. With the colour
+/// bar shown the square moves left, and becomes smaller where the width does not hold both, so
+/// that the band right of it keeps \a fBand pixels for the colour bar and its texts: centred, the
+/// band was half of what the square left, and the bar's unit and Color Scale box ran into the
+/// window's right edge.
+SLargePicture largePicture(int W, float A, bool bColorBar, float fBand)
+{
+    SLargePicture p;
+    p.S = float(W) < A ? float(W) - 2.0f : A - 2.0f;
+    if (bColorBar)
+        p.S = std::max(1.0f, std::min(p.S, float(W) - 2.0f - fBand));
+    p.x = (float(W) - p.S) / 2;
+    if (bColorBar)
+        p.x = std::max(1.0f, std::min(p.x, float(W) - p.S - fBand));
+    return p;
+}
+
 // An overlay thumbnail is blended before it is drawn (nothing happens when nothing changed).
 void displayImage(CILImage* pImage)
 {
@@ -215,14 +239,16 @@ void CHXSFilmStripLayout::onLayoutChange(CHXSMultiImageView* v)
     v->m_objectExtent = tag_hxscord{0.0f, 0.0f, float(W), float(H)};
     m_bColorBar = W >= 250 && H >= 300;
     v->m_bColorBarShown = m_bColorBar;
-    const double A = H - sb - th - 2 * m;
-    const double S = W < A ? W - 2 : A - 2;
     if (m_bColorBar) {
-        m_fLargeX = float((W - S) / 2);
-        m_fLargeY = float((A - S) / 2 + th + sb + m);
-        m_fLargeW = m_fLargeH = float(S);
-        v->m_colorBarArea = tag_hxscord{float(2 * m + m_fLargeX + S + 5), float(m), float(v->m_nColorBarWidth / 3),
-                                        float(S)};
+        // The colour-bar area starts 2m + 5 pixels right of the large picture and keeps the
+        // colour bar's width up to the window's edge.
+        const float A = float(H - sb - th - 2 * m);
+        const SLargePicture p = largePicture(W, A, true, float(2 * m + 5 + v->m_nColorBarWidth));
+        m_fLargeX = p.x;
+        m_fLargeY = float((A - p.S) / 2 + th + sb + m);
+        m_fLargeW = m_fLargeH = p.S;
+        v->m_colorBarArea = tag_hxscord{float(2 * m) + m_fLargeX + p.S + 5.0f, float(m), float(v->m_nColorBarWidth / 3),
+                                        p.S};
     }
 }
 
@@ -569,9 +595,11 @@ void CHXSFilmStripLayout::paintGL(CHXSMultiImageView* v)
                     break;
                 }
         }
+        // The same picture as the layout's (the drawing makes its own layout object).
         const float A = float(H - sb - th - 2 * m);
-        const float S = W < A ? W - 2.0f : A - 2.0f;
-        const float bx = (W - S) / 2, by = (A - S) / 2 + m + sb + th;
+        const SLargePicture p = largePicture(W, A, v->m_bColorBarShown, float(2 * m + 5 + v->m_nColorBarWidth));
+        const float S = p.S;
+        const float bx = p.x, by = (A - S) / 2 + m + sb + th;
         if (pRecord && pRecord->pImage && S > 0) {
             glRasterPos2f(bx, by);
             glPixelZoom(S / std::max<long>(1, pRecord->pImage->getWidth()), S / std::max<long>(1, pRecord->pImage->getHeight()));

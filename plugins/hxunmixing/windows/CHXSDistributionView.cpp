@@ -7,7 +7,15 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_0>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+/// The band the base view keeps for a colour bar, in pixels.
+constexpr int kBaseColourBarWidth = 120;
+
+} // namespace
 
 CHXSDistributionView::CHXSDistributionView(QWidget* pParent, const char* pszName)
     : CHXSMultiImageView(pParent, pszName)
@@ -54,6 +62,50 @@ QStringList CHXSDistributionView::unitTexts(int eUnit, bool bNTF)
     }
 }
 
+QVector<double> CHXSDistributionView::unitTextBaselines(int eUnit, bool bNTF)
+{
+    switch (eUnit) {
+    case 1: return {0.5, 1.5};
+    case 2: return {0.5, 1.5, 1.5 + (bNTF ? 0.1 : 0.15), 2.0, 2.5};
+    default: return {0.5};
+    }
+}
+
+int CHXSDistributionView::unitTextHeight() const
+{
+    if (m_lstTextTags.size() < 2 || !m_lstTextTags.at(1))
+        return 0;
+    const QFontMetrics oMetrics(m_oFont);
+    const QVector<double> vBaselines = unitTextBaselines(m_eDisplayUnit, m_bNTF);
+    const double dLowest = vBaselines.isEmpty() ? 0.0 : *std::max_element(vBaselines.begin(), vBaselines.end());
+    return m_lstTextTags.at(1)->m_nHeight + static_cast<int>(std::ceil(dLowest * oMetrics.height()))
+           + oMetrics.descent();
+}
+
+int CHXSDistributionView::colourBarBandWidth() const
+{
+    // The console sets the bar, and with it the unit text and the colour-scale box, in from the
+    // band's left edge by half the unit tag's height (a pixel more for the rounding to window
+    // pixels); the widest of them ends two pixels before the band's right edge, the box's frame
+    // one pixel right of its width.
+    const CHXSTextTag* pUnitTag = m_lstTextTags.size() >= 2 ? m_lstTextTags.at(1) : nullptr;
+    const int nInset = pUnitTag ? (pUnitTag->m_nHeight + 1) / 2 + 1 : 0;
+    int nWidest = 0;
+    const QFontMetrics oMetrics(m_oFont);
+    for (const QString& strText : unitTexts(m_eDisplayUnit, m_bNTF))
+        nWidest = std::max(nWidest, oMetrics.horizontalAdvance(strText));
+    if (!m_lstTextTags.isEmpty() && m_lstTextTags.first())
+        nWidest = std::max(nWidest, m_lstTextTags.first()->m_nWidth + 1);
+    return std::max(kBaseColourBarWidth, nInset + nWidest + 2);
+}
+
+void CHXSDistributionView::onLayoutChange()
+{
+    m_nColorBarWidth = colourBarBandWidth();
+    CHXSMultiImageView::onLayoutChange();
+    emit layoutComputed();
+}
+
 void CHXSDistributionView::renderImageUnits()
 {
     if (m_lstTextTags.size() < 2 || !m_lstTextTags.at(1) || !m_lstTextTags.at(1)->m_bVisible)
@@ -73,14 +125,7 @@ void CHXSDistributionView::renderImageUnits()
                            static_cast<float>(sSettings.m_o2DViewTextColor.greenF()),
                            static_cast<float>(sSettings.m_o2DViewTextColor.blueF()));
     const QStringList lstTexts = unitTexts(m_eDisplayUnit, m_bNTF);
-    renderText(x, y + 0.5 * lh, 0.0, lstTexts.at(0), m_oFont, 2000);
-    y += 1.5 * lh;
-    if (m_eDisplayUnit == 1) {
-        renderText(x, y, 0.0, lstTexts.at(1), m_oFont, 2000);
-    } else if (m_eDisplayUnit == 2) {
-        renderText(x, y, 0.0, lstTexts.at(1), m_oFont, 2000);
-        renderText(x, y + (m_bNTF ? 0.1 : 0.15) * lh, 0.0, lstTexts.at(2), m_oFont, 2000);
-        renderText(x, y + 0.5 * lh, 0.0, lstTexts.at(3), m_oFont, 2000);
-        renderText(x, y + lh, 0.0, lstTexts.at(4), m_oFont, 2000);
-    }
+    const QVector<double> vBaselines = unitTextBaselines(m_eDisplayUnit, m_bNTF);
+    for (int i = 0; i < lstTexts.size() && i < vBaselines.size(); ++i)
+        renderText(x, y + vBaselines.at(i) * lh, 0.0, lstTexts.at(i), m_oFont, 2000);
 }

@@ -36,6 +36,8 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kTabStyleSheet = "QTabBar::tab:selected {\t\t\t\t\t\t\t\tbackground-color: rgb(62,153,246);\t\t\t\t\t\t\t\t}";
@@ -156,6 +158,10 @@ void SpumVyreConsoleWnd::init()
     m_pColorbar->pPalette = new CILPalette();
     m_pColorbar->bVisible = true;
     m_pMultiImageView->addColorbar(m_pColorbar);
+    // Every layout of the view (a resize, the bar switched on or off, new pictures) gives the bar
+    // another band and another scale of object units: the bar and its tags are placed again.
+    connect(m_pMultiImageView, &CHXSDistributionView::layoutComputed, this,
+            &SpumVyreConsoleWnd::setColorBarAndMinMaxTagPositons);
     auto* pUnmixedGrid = new QGridLayout(m_ui.m_pUnmixedTab);
     pUnmixedGrid->setObjectName(QStringLiteral("gridLayoutUnmixed"));
     pUnmixedGrid->setSpacing(0);
@@ -567,14 +573,24 @@ void SpumVyreConsoleWnd::setColorPalette(tag_edisplayunit eUnit, bool bNTF, HXS_
 
 void SpumVyreConsoleWnd::setColorBarAndMinMaxTagPositons()
 {
+    if (!m_pMultiImageView || !m_pColorbar || !m_pUnitTag || !m_pMinMaxTag)
+        return;
+    // The unit text and the colour-scale box belong to the colour bar: where the view shows no
+    // bar (an individual scale, or a view too small for one) they are not drawn either, and the
+    // layout left them no band to stand in.
+    const bool bBarShown = m_pMultiImageView->isColorBarShown();
+    m_pUnitTag->m_bVisible = bBarShown;
+    m_pMinMaxTag->m_bVisible = bBarShown;
     const tag_hxscord oArea = m_pMultiImageView->getColorBarArea();
     const double x0 = oArea.x1;
     const double y0 = oArea.y1;
     const double h = oArea.y2;
     double hu = 0.0;
     double hm = 0.0;
+    double ht = 0.0;
     m_pMultiImageView->convertWindowToObjectHeight(m_pUnitTag->m_nHeight, hu);
     m_pMultiImageView->convertWindowToObjectHeight(m_pMinMaxTag->m_nHeight, hm);
+    m_pMultiImageView->convertWindowToObjectHeight(m_pMultiImageView->unitTextHeight(), ht);
     const int i = static_cast<int>(hu * 0.5);
     m_pColorbar->x = static_cast<float>(x0 + i);
     m_pColorbar->y = static_cast<float>(y0 + i);
@@ -584,12 +600,18 @@ void SpumVyreConsoleWnd::setColorBarAndMinMaxTagPositons()
                       : 4;
     const double u = m_pUnitTag->m_bVisible ? hu : 0.0;
     const double m = m_pMinMaxTag->m_bVisible ? hm : 0.0;
-    m_pColorbar->height = static_cast<float>(h - k * u - m - 3 - i);
+    // The unit text takes k unit-tag heights between the bar and the box, or the height its lines
+    // take where that is more: the unit tag holds no line here (the view draws the text), and its
+    // empty height leaves the last lines of the radiant-efficiency unit under the box's frame.
+    const double dUnits = m_pUnitTag->m_bVisible ? std::max(k * u, ht) : 0.0;
+    // A band lower than the texts under the bar (the narrowest views that still show a bar) leaves
+    // the bar no height: a negative one would draw the strip turned over, across the unit text.
+    m_pColorbar->height = static_cast<float>(std::max(0.0, h - dUnits - m - 3 - i));
     const double t = m_pColorbar->y + m_pColorbar->height;
     m_pUnitTag->m_dX = m_pColorbar->x;
     m_pUnitTag->m_dY = t;
     m_pMinMaxTag->m_dX = m_pColorbar->x;
-    m_pMinMaxTag->m_dY = m_pUnitTag->m_bVisible ? t + 2 + k * u : y0 + h - m - 10;
+    m_pMinMaxTag->m_dY = m_pUnitTag->m_bVisible ? t + 2 + dUnits : y0 + h - m - 10;
 }
 
 QImage SpumVyreConsoleWnd::getPrintImage()

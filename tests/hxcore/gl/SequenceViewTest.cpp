@@ -344,53 +344,89 @@ TEST_F(ShownSequence, MenusWithoutPressedThumbnailAndEventsWithoutSequence_DoNot
     EXPECT_EQ(loose.getCurrentIndex(), -1);
 }
 
-TEST_F(ShownSequence, FilmStrip_ColourScaleItems_DrawnOnlyWhereTheColourBarFits)
+// In each of the Layout menu's arrangements, the colour bar, its tags and the units are drawn
+// only where the view's layout shows the colour bar: the default and dynamic grids need 250
+// pixels each way, the film strip 250 across and 300 high. A view too small for the bar shows no
+// colour-scale text over its thumbnails.
+TEST_F(ShownSequence, EveryLayout_ColourScaleItems_DrawnOnlyWhereTheColourBarFits)
 {
     open(threeClicks(QStringLiteral("VIEWFS")));
     hxgltest::GrabKeeper keeper;
     m_opened.pSequence->getImageAdjust()->bIndividualScale = false;
     m_pWindow->updateCurrentSettingsToAllImages(false);
-    QAction* pFilmStrip = nullptr;
-    for (QAction* pAction : m_pWindow->getLayoutMenu()->actions())
-        if (pAction->text() == QLatin1String("Film Strip"))
-            pFilmStrip = pAction;
-    ASSERT_NE(pFilmStrip, nullptr);
-    pFilmStrip->trigger();
-    ASSERT_EQ(m_pView->getLayout(), CHXSMultiImageView::LAYOUT_FILMSTRIP);
 
     // The view is first drawn large enough for the colour bar, so the smaller one finds the
     // colour-bar area of that layout still in place, inside its own window.
     struct Case {
+        const char* layout;
+        CHXSMultiImageView::EIMAGELAYOUT eLayout;
         const char* name;
         QSize before;
         QSize view;
         bool bBarFits;
     };
-    const Case cases[] = {{"room for the bar", QSize(520, 460), QSize(520, 460), true},
-                          {"narrow", QSize(260, 300), QSize(249, 300), false},
-                          {"low", QSize(520, 460), QSize(520, 299), false}};
+    const Case cases[] = {
+        {"Film Strip", CHXSMultiImageView::LAYOUT_FILMSTRIP, "room for the bar", QSize(520, 460), QSize(520, 460),
+         true},
+        {"Film Strip", CHXSMultiImageView::LAYOUT_FILMSTRIP, "narrow", QSize(260, 300), QSize(249, 300), false},
+        {"Film Strip", CHXSMultiImageView::LAYOUT_FILMSTRIP, "low", QSize(520, 460), QSize(520, 299), false},
+        {"Default", CHXSMultiImageView::LAYOUT_DEFAULT, "room for the bar", QSize(520, 460), QSize(520, 460), true},
+        {"Default", CHXSMultiImageView::LAYOUT_DEFAULT, "just room for the bar", QSize(520, 460), QSize(250, 250),
+         true},
+        {"Default", CHXSMultiImageView::LAYOUT_DEFAULT, "narrow", QSize(260, 300), QSize(249, 300), false},
+        {"Default", CHXSMultiImageView::LAYOUT_DEFAULT, "low", QSize(520, 460), QSize(520, 249), false},
+        {"Dynamic", CHXSMultiImageView::LAYOUT_GRID, "room for the bar", QSize(520, 460), QSize(520, 460), true},
+        {"Dynamic", CHXSMultiImageView::LAYOUT_GRID, "narrow", QSize(260, 300), QSize(249, 300), false},
+        {"Dynamic", CHXSMultiImageView::LAYOUT_GRID, "low", QSize(520, 460), QSize(520, 249), false},
+    };
     m_pWindow->resize(900, 700);
-    for (const Case& c : cases) {
-        m_pView->setFixedSize(c.before);
-        QTRY_COMPARE(m_pView->size(), c.before);
-        m_pView->grabFramebuffer();
-        ASSERT_TRUE(m_pView->isColorBarShown()) << c.name;
-        m_pView->setFixedSize(c.view);
-        QTRY_COMPARE(m_pView->size(), c.view);
-        const auto frameWith = [&](bool bShown) {
-            m_pWindow->onCheckColorBar(bShown);
-            m_pWindow->onCheckColorMinMax(bShown);
-            return m_pView->grabFramebuffer();
-        };
-        const QImage with = frameWith(true);
-        const QImage without = frameWith(false);
-        EXPECT_EQ(m_pView->isColorBarShown(), c.bBarFits) << c.name;
-        keeper.keep(QString::fromLatin1(c.name) + QStringLiteral(" with"), with);
-        keeper.keep(QString::fromLatin1(c.name) + QStringLiteral(" without"), without);
-        if (c.bBarFits)
-            EXPECT_NE(with, without) << c.name << ": the colour bar, its tags and the units are drawn";
-        else
-            EXPECT_EQ(with, without) << c.name << ": no colour bar, no tags, no units";
+    // In counts (one unit line) and in radiant efficiency (the unit in three lines under it).
+    for (const tag_edisplayunit eUnit : {HXS_UNIT_COUNTS, HXS_UNIT_RADIANT_EFFICIENCY}) {
+        for (const Case& c : cases) {
+            const std::string strCase = std::string(c.layout) + ", " + c.name
+                                        + (eUnit == HXS_UNIT_COUNTS ? ", counts" : ", radiant efficiency");
+            m_opened.pSequence->setActiveUnit(eUnit);
+            m_pView->updateImageUnits(eUnit);
+            SCOPED_TRACE(strCase);
+            QAction* pLayout = nullptr;
+            for (QAction* pAction : m_pWindow->getLayoutMenu()->actions())
+                if (pAction->text() == QLatin1String(c.layout))
+                    pLayout = pAction;
+            ASSERT_NE(pLayout, nullptr);
+            pLayout->trigger();
+            ASSERT_EQ(m_pView->getLayout(), c.eLayout);
+            // The last case switched the bar and the box off.
+            m_pWindow->onCheckColorBar(true);
+            m_pWindow->onCheckColorMinMax(true);
+            m_pView->setFixedSize(c.before);
+            QTRY_COMPARE(m_pView->size(), c.before);
+            m_pView->grabFramebuffer();
+            ASSERT_TRUE(m_pView->isColorBarShown());
+            m_pView->setFixedSize(c.view);
+            QTRY_COMPARE(m_pView->size(), c.view);
+            const auto frameWith = [&](bool bShown) {
+                m_pWindow->onCheckColorBar(bShown);
+                m_pWindow->onCheckColorMinMax(bShown);
+                return m_pView->grabFramebuffer();
+            };
+            const QImage with = frameWith(true);
+            EXPECT_EQ(m_pView->isColorBarShown(), c.bBarFits);
+            const QImage without = frameWith(false);
+            keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" with"), with);
+            keeper.keep(QString::fromStdString(strCase) + QStringLiteral(" without"), without);
+            if (c.bBarFits) {
+                EXPECT_NE(with, without) << "the colour bar, its tags and the units are drawn";
+                // None of them runs into the view's right edge (the film strip's thumbnails below
+                // the large picture do, by design, when there are more than the width holds).
+                const int nRows = c.eLayout == CHXSMultiImageView::LAYOUT_FILMSTRIP ? int(m_pView->getGridArea().y1)
+                                                                                    : with.height();
+                const int nEdge = hxgltest::countPixels(with, QRect(with.width() - 1, 0, 1, nRows),
+                                                        [](const QColor& p) { return qGray(p.rgb()) < 100; });
+                EXPECT_EQ(nEdge, 0) << "a colour-scale text runs into the view's right edge";
+            } else {
+                EXPECT_EQ(with, without) << "no colour bar, no tags, no units";
+            }
+        }
     }
 }
 
