@@ -260,6 +260,34 @@ TEST(ImportDialog, FrameRange_SpinBoxesSpanAndFrameSliderAgree)
     }
 }
 
+TEST(ImportDialog, AnotherEntryTaken_TheFrameNumberReadsTheFrameShown)
+{
+    VolumeFolder folder;
+    ASSERT_TRUE(folder.ready);
+    DialogFixture f;
+    ASSERT_TRUE(f.exposed);
+    f.dialog->browse(folder.root);
+    f.click(f.row("multiframe"));
+    ASSERT_EQ(f.dialog->frameCount(), 6);
+    f.dialog->m_pAutoPreview->click(); // stopped, so the slider stands where the test puts it
+    ASSERT_FALSE(f.dialog->isPreviewPlaying());
+    f.dialog->m_pFrameSlider->setValue(4);
+    ASSERT_EQ(f.dialog->m_pFrameNumber->text().toStdString(), "4");
+    // Another entry starts at its first frame, in the slider, the label and the preview.
+    for (const char* name : {"stack", "series"}) {
+        SCOPED_TRACE(name);
+        f.click(f.row(name));
+        ASSERT_EQ(f.dialog->getFolderPathToData(), folder.root + "/" + name);
+        ASSERT_FALSE(f.dialog->isPreviewPlaying());
+        EXPECT_EQ(f.dialog->m_pFrameSlider->value(), 1);
+        EXPECT_EQ(f.dialog->m_pFrameNumber->text().toStdString(), "1");
+        const double first = f.pixelSum();
+        f.dialog->m_pFrameSlider->setValue(3);
+        EXPECT_EQ(f.dialog->m_pFrameNumber->text().toStdString(), "3");
+        EXPECT_NE(f.pixelSum(), first) << "frame 3 shows another picture than the first frame";
+    }
+}
+
 TEST(ImportDialog, VanishedFileAndVanishedFolder_TheirPagesNoLoadAndAnEmptyStatusLine)
 {
     QTemporaryDir dir;

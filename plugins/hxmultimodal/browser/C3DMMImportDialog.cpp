@@ -429,6 +429,9 @@ void C3DMMImportDialog::onChangeCurrentFolderSelection(QModelIndex index)
         const QSignalBlocker block(m_pFrameSlider);
         m_pFrameSlider->setValue(1);
     }
+    // The preview starts again at the first frame; the number beside the slider says so, rather
+    // than the frame the previous entry stood at.
+    m_pFrameNumber->setText(QStringLiteral("1"));
     m_bEntryChanging = false;
     const ESTATUS eStatus = initData();
     if (eStatus != HXS_NO_PROBLEM) {
