@@ -13,6 +13,13 @@ QRect clampWindowTop(const QRect& oFrame, int nLimit)
     return oClamped;
 }
 
+QRect placeBelowBand(const QRect& oFrame, const QRect& oBand)
+{
+    if (!oBand.isValid() || !oFrame.intersects(oBand))
+        return oFrame;
+    return clampWindowTop(oFrame, oBand.bottom() + 1);
+}
+
 CHXSWindowTopFilter::CHXSWindowTopFilter(QObject* pParent)
     : QObject(pParent)
 {
@@ -26,6 +33,19 @@ bool isFramedWindow(const QWidget* pWidget)
 {
     const Qt::WindowType eType = pWidget->windowType();
     return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool || eType == Qt::Sheet || eType == Qt::Drawer;
+}
+
+/// A window the filter keeps off the main window's frame: a plain window, dialog or tool window
+/// that is not maximised or full screen.
+bool isPlacedWindow(const QWidget* pWidget)
+{
+    if (pWidget->isMaximized() || pWidget->isFullScreen())
+        return false;
+    // The data windows are placed by the workspace, which keeps them below the main window itself.
+    if (pWidget->inherits("CHXSChildWindow"))
+        return false;
+    const Qt::WindowType eType = pWidget->windowType();
+    return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool;
 }
 
 } // namespace
@@ -65,7 +85,31 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (!pEvent->spontaneous()) {
         // The program's own move or show of the window.
         m_oResized.remove(pWidget);
-        keepPlace(pWidget, pWidget->frameGeometry().topLeft());
+        const QRect oFrame = pWidget->frameGeometry();
+        // A window that nothing has placed yet is placed as it goes on the screen: a dialog box by
+        // Qt, over its parent window, when it shows itself (after this filter has seen its first
+        // Move and its Show event); another window by the window manager. Its place until then,
+        // the screen's top left corner, is not one the program gave: moved below the main window
+        // now, it would be taken as placed and stay in the corner.
+        m_oAsked.remove(pWidget);
+        if (!pWidget->testAttribute(Qt::WA_Moved) && (pEvent->type() == QEvent::Show || !pWidget->isVisible())) {
+            keepPlace(pWidget, oFrame.topLeft());
+            return false;
+        }
+        const QRect oPlaced = belowMainWindow(pWidget, oFrame);
+        keepPlace(pWidget, oPlaced.topLeft());
+        if (oPlaced == oFrame)
+            return false;
+        const QWindow* pWindow = pWidget->windowHandle();
+        if (pWindow && pWindow->isExposed()) {
+            pWidget->move(oPlaced.topLeft());
+        } else {
+            // Not on the screen yet: moved again now, just before the window manager takes the
+            // window on, the window would be reported with a wrong frame (Qt works it out while the
+            // window manager is still putting its frame round it, and keeps it). It goes below the
+            // main window once it is on the screen.
+            m_oAsked.insert(pWidget, oFrame.topLeft());
+        }
         return false;
     }
     if (pEvent->type() == QEvent::Move)
@@ -73,11 +117,19 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
     return false;
 }
 
+QRect CHXSWindowTopFilter::belowMainWindow(const QWidget* pWidget, const QRect& oFrame) const
+{
+    if (!m_pExempt || !m_pExempt->isVisible() || m_pExempt->isMinimized() || !isPlacedWindow(pWidget))
+        return oFrame;
+    return placeBelowBand(oFrame, m_pExempt->frameGeometry());
+}
+
 void CHXSWindowTopFilter::keepPlace(QWidget* pWidget, const QPoint& oPlace)
 {
     if (!m_oPlaces.contains(pWidget))
         connect(pWidget, &QObject::destroyed, this, [this](QObject* pGone) {
             m_oPlaces.remove(pGone);
+            m_oAsked.remove(pGone);
             m_oResized.remove(pGone);
         });
     m_oPlaces.insert(pWidget, oPlace);
@@ -86,13 +138,24 @@ void CHXSWindowTopFilter::keepPlace(QWidget* pWidget, const QPoint& oPlace)
 void CHXSWindowTopFilter::frameAtProgramsPlace(QWidget* pWidget)
 {
     const auto it = m_oPlaces.constFind(pWidget);
+    if (it == m_oPlaces.constEnd())
+        return;
+    const QPoint oPlace = *it;
+    // Where the program asked for the window, when it is to go below the main window instead.
+    const auto itAsked = m_oAsked.find(pWidget);
+    const bool bAsked = itAsked != m_oAsked.end();
+    const QPoint oAsked = bAsked ? *itAsked : oPlace;
+    if (bAsked)
+        m_oAsked.erase(itAsked);
     const QRect oFrame = pWidget->frameGeometry();
+    const QPoint oInside = pWidget->geometry().topLeft();
     // A window moved while the window manager had not framed it yet lies at the program's place by
     // its inside, and the frame the window manager then puts round it reaches above the place. The
     // program's move places the frame: now that the frame is known, it goes there.
-    if (it != m_oPlaces.constEnd() && pWidget->geometry().topLeft() == *it && oFrame != pWidget->geometry()
-        && oFrame.topLeft() != *it && !pWidget->isMaximized() && !pWidget->isFullScreen())
-        pWidget->move(*it);
+    const bool bByInside = oInside == oPlace && oFrame != pWidget->geometry();
+    const bool bAtAsked = bAsked && (oInside == oAsked || oFrame.topLeft() == oAsked);
+    if ((bByInside || bAtAsked) && oFrame.topLeft() != oPlace && !pWidget->isMaximized() && !pWidget->isFullScreen())
+        pWidget->move(oPlace);
 }
 
 void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
@@ -108,7 +171,11 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
         return;
     }
     const auto it = m_oPlaces.constFind(pWidget);
-    if (it != m_oPlaces.constEnd() && (oFrame.topLeft() == *it || pWidget->geometry().topLeft() == *it)) {
+    const auto itAsked = m_oAsked.constFind(pWidget);
+    const auto isAt = [&](const QPoint& oPlace) {
+        return oFrame.topLeft() == oPlace || pWidget->geometry().topLeft() == oPlace;
+    };
+    if ((it != m_oPlaces.constEnd() && isAt(*it)) || (itAsked != m_oAsked.constEnd() && isAt(*itAsked))) {
         frameAtProgramsPlace(pWidget);
         return;
     }
@@ -116,10 +183,10 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
     // A move that goes with a resize by the top or left edge.
     if (m_oResized.contains(pWidget))
         return;
-    // Moved by the user.
+    // Moved by the user: its top at 85 or lower, and off the main window's frame.
     if (pWidget->isMaximized() || pWidget->isFullScreen() || pWidget->isMinimized())
         return;
-    const QRect oClamped = clampWindowTop(oFrame);
+    const QRect oClamped = belowMainWindow(pWidget, clampWindowTop(oFrame));
     if (oClamped != oFrame)
         pWidget->move(oClamped.topLeft());
 }

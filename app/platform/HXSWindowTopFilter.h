@@ -1,21 +1,31 @@
 #pragma once
 /// \brief Keeps the top edge of a window that the user moves at 85 pixels from the top of the
-/// screen or lower.
+/// screen or lower, and windows off the main window's frame.
 ///
 /// A top-level window that the user drags so that its top edge lies above 85 pixels from the top
-/// of the screen is put back at 85, its height and horizontal position kept. Windows that the
-/// program places or moves stay where it puts them, wherever that is; so do windows that the user
+/// of the screen is put back at 85, its height and horizontal position kept. Windows that the user
 /// resizes (also by the top edge, which moves them), maximised and full screen windows, pop-ups
-/// (which Qt places beside the widget that opens them) and the exempt main window. Installed as an
-/// event filter on the application.
+/// (which Qt places beside the widget that opens them) and the exempt main window are left alone.
+///
+/// Here the menu bar and the tool bars are a window of their own (the exempt main window), whose
+/// frame with the window manager's title bar may reach lower than the places the program gives
+/// its tool windows (70 pixels down, for example), with a taller title bar, a larger font or a
+/// second row of tool bars. A window that the program places or moves, or that Qt places (a dialog
+/// box over its parent window), so that its frame would lie over the main window's frame goes just
+/// below that frame, its height and horizontal position kept; so does one the user drags there. A
+/// window placed where it does not touch that frame stays where it was put, and one that nothing
+/// placed (neither the program nor Qt) keeps the place the window manager gives it. The data
+/// windows, which the workspace places below the main window itself, are only kept at 85 or lower.
+/// Installed as an event filter on the application.
 ///
 /// A window manager moves a window dragged by its title bar without telling the program that a
 /// mouse button is down, and reports the new place only as a move of the window. So a move is
 /// taken as the user's when the window system reports a window that is on the screen at a place
 /// the program did not give it. The place the program gave is the one of its own moves (and of the
-/// show of a window it placed). A window that the program moved before the window manager had put
-/// its frame round it lies there by its inside, its frame reaching above the place; once the frame
-/// is known, the frame is put at the program's place, where the move meant it to be.
+/// show of a window it placed), below the main window's frame where that was needed. A window
+/// that the program moved before the window manager had put its frame round it lies there by its
+/// inside, its frame reaching above the place; once the frame is known, the frame is put at the
+/// program's place, where the move meant it to be.
 
 #include <QHash>
 #include <QObject>
@@ -29,6 +39,10 @@
 /// The frame rectangle \a oFrame with its top edge at \a nLimit when it lies above it; the height
 /// and horizontal position are kept.
 QRect clampWindowTop(const QRect& oFrame, int nLimit = 85);
+
+/// The place of the window frame \a oFrame that the program put there, with the main window's
+/// frame \a oBand at the top of the screen: below the band when it overlaps it, else unchanged.
+QRect placeBelowBand(const QRect& oFrame, const QRect& oBand);
 
 class CHXSWindowTopFilter : public QObject {
     Q_OBJECT
@@ -46,8 +60,12 @@ private:
     /// moved it there.
     void windowSystemMoved(QWidget* pWidget);
     /// Puts the frame of \a pWidget at the place the program gave the window when its inside lies
-    /// there instead.
+    /// there instead, or when the window lies over the main window's frame, where the program put
+    /// it before it was on the screen.
     void frameAtProgramsPlace(QWidget* pWidget);
+    /// The frame \a oFrame of \a pWidget moved just below the main window's frame when it lies over
+    /// it; unchanged for a window the filter does not place (a data window, a maximised one).
+    QRect belowMainWindow(const QWidget* pWidget, const QRect& oFrame) const;
     /// Records \a oPlace as the place the program (or, for a window it did not place, the window
     /// manager) gave \a pWidget.
     void keepPlace(QWidget* pWidget, const QPoint& oPlace);
@@ -55,6 +73,9 @@ private:
     QPointer<QWidget> m_pExempt;
     /// Top-left corner of each window's frame where it was last put.
     QHash<const QObject*, QPoint> m_oPlaces;
+    /// Of a window that the program put over the main window's frame before it was on the screen:
+    /// where the program put its frame, until the window goes below the main window.
+    QHash<const QObject*, QPoint> m_oAsked;
     /// The windows that the window system reported resized since the program last moved them or
     /// the pointer last reached them.
     QSet<const QObject*> m_oResized;

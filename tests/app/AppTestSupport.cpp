@@ -35,6 +35,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <memory>
@@ -146,6 +147,30 @@ bool waitFor(const std::function<bool()>& condition, int nTimeoutMs)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+TallerMainWindow::TallerMainWindow(QWidget* pMain, int nMore)
+    : m_pMain(pMain), m_nMinimum(pMain->minimumHeight()), m_nMaximum(pMain->maximumHeight()), m_nHeight(pMain->height())
+{
+    if (nMore == 0) {
+        m_bReady = true;
+        return;
+    }
+    const int nBottom = pMain->frameGeometry().bottom() + nMore;
+    pMain->setFixedHeight(m_nHeight + nMore);
+    m_bReady = waitFor([&] { return pMain->frameGeometry().bottom() == nBottom; }, 30000);
+}
+
+TallerMainWindow::~TallerMainWindow()
+{
+    const int nMore = m_pMain->height() - m_nHeight;
+    if (nMore == 0)
+        return;
+    const int nBottom = m_pMain->frameGeometry().bottom() - nMore;
+    m_pMain->setMinimumHeight(m_nMinimum);
+    m_pMain->setMaximumHeight(m_nMaximum);
+    m_pMain->resize(m_pMain->width(), m_nHeight);
+    (void)waitFor([&] { return m_pMain->frameGeometry().bottom() == nBottom; }, 30000);
 }
 
 ScopedSupportRoot::ScopedSupportRoot()

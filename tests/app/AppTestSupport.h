@@ -81,6 +81,27 @@ void sendMouse(QWidget* pWidget, QEvent::Type eType, const QPoint& at, Qt::Mouse
 /// Processes events until \a condition holds or \a nTimeoutMs passed; whether it held.
 bool waitFor(const std::function<bool()>& condition, int nTimeoutMs = 5000);
 
+/// While it lives, the main window \a pMain (the menu bar and the tool bars) is \a nMore pixels
+/// taller, as a second row of tool bars, a larger font or the taller title bar of another desktop
+/// makes it: its frame then reaches further down the screen. Back at its own height afterwards.
+class TallerMainWindow {
+public:
+    TallerMainWindow(QWidget* pMain, int nMore);
+    ~TallerMainWindow();
+    TallerMainWindow(const TallerMainWindow&) = delete;
+    TallerMainWindow& operator=(const TallerMainWindow&) = delete;
+
+    /// Whether the main window's frame reaches as far down as asked.
+    bool isReady() const { return m_bReady; }
+
+private:
+    QWidget* m_pMain;
+    int m_nMinimum;
+    int m_nMaximum;
+    int m_nHeight;
+    bool m_bReady = false;
+};
+
 /// Points the support root at a fresh folder for the life of the object, then back.
 class ScopedSupportRoot {
 public:

@@ -38,6 +38,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -71,9 +72,15 @@ protected:
         QDialog* pDialog = dialog();
         if (!pDialog || !QTest::qWaitForWindowExposed(pDialog, 5000))
             return nullptr;
-        // Framed by the window manager where the plug-in put it: where it stays.
-        const bool bFramed = apptest::waitFor([&] { return pDialog->frameGeometry() != pDialog->geometry(); }, 30000);
-        return bFramed ? pDialog : nullptr;
+        // Framed by the window manager where the plug-in put it, below the main window's frame:
+        // where it stays.
+        const bool bPlaced = apptest::waitFor(
+            [&] {
+                return pDialog->frameGeometry() != pDialog->geometry()
+                       && pDialog->frameGeometry().top() > m_pMain->frameGeometry().bottom();
+            },
+            30000);
+        return bPlaced ? pDialog : nullptr;
     }
     static QDialog* dialog()
     {
@@ -160,7 +167,10 @@ TEST_F(AnimationWindows, SwitchByAClickIntoAView_ListDrawnWithTheWindowsKeyFrame
 }
 
 // Play without key frames: "Animation requires two or more keyframes." opens over the program's
-// window (centred on it), not in the screen's corner where the dialog sits.
+// window (centred on it, below its menu and tool bars), not in the screen's corner where the
+// dialog sits. Also when the main window reaches lower down the screen (a second row of tool bars,
+// a larger font or a taller title bar makes it so), over the place the box had: the box then opens
+// just below the main window's frame.
 TEST_F(AnimationWindows, PlayWithoutKeyFrames_BoxOpensOverTheProgramsWindow)
 {
     CHXSSequenceWindow* pA = open(QStringLiteral("ABC20250709_SEQ"), QRect(300, 120, 620, 420));
@@ -174,32 +184,50 @@ TEST_F(AnimationWindows, PlayWithoutKeyFrames_BoxOpensOverTheProgramsWindow)
     ASSERT_TRUE(clickInto3DView(pA));
     ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pA && pList->count() == 0; }, 5000));
 
-    QString strText;
-    QString strSeen = QStringLiteral("nothing modal");
-    QRect oBox;
-    QTimer oWatch;
-    oWatch.setInterval(20);
-    QObject::connect(&oWatch, &QTimer::timeout, [&] {
-        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (QWidget* pModal = QApplication::activeModalWidget())
-            strSeen = QStringLiteral("%1 frame %2,%3 inside %4,%5").arg(QString::fromLatin1(pModal->metaObject()->className())).arg(pModal->frameGeometry().x()).arg(pModal->frameGeometry().y()).arg(pModal->geometry().x()).arg(pModal->geometry().y());
-        if (!pBox || !pBox->windowHandle() || !pBox->windowHandle()->isExposed())
-            return;
-        // Its place once the window manager has framed it.
-        if (pBox->frameGeometry() == pBox->geometry())
-            return;
-        strText = pBox->text();
-        oBox = pBox->frameGeometry();
-        oWatch.stop();
-        pBox->accept();
-    });
-    oWatch.start();
-    QTest::mouseClick(pPlay, Qt::LeftButton);
-    ASSERT_TRUE(apptest::waitFor([&] { return !strText.isEmpty(); }, 10000)) << "no box came up: " << strSeen.toStdString() << ", " << pList->count() << " key frames";
-    EXPECT_EQ(strText, QStringLiteral("Animation requires two or more keyframes."));
-    const QRect oMain = m_pMain->frameGeometry();
-    EXPECT_LE(std::abs(oBox.center().x() - oMain.center().x()), oMain.width() / 8)
-        << "box at " << oBox.x() << ", " << oBox.y() << " (" << oBox.width() << " wide), the program's window spans "
-        << oMain.left() << " to " << oMain.right();
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(oBox));
+    std::unique_ptr<apptest::TallerMainWindow> pTaller;
+    QRect oFirstBox;
+    for (int nRound = 1; nRound <= 2; ++nRound) {
+        SCOPED_TRACE(nRound == 1 ? "the main window as it is" : "the main window reaching over the box's first place");
+        if (nRound == 2) {
+            pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain,
+                                                                  oFirstBox.bottom() - m_pMain->frameGeometry().bottom());
+            ASSERT_TRUE(pTaller->isReady()) << "main window frame ends at " << m_pMain->frameGeometry().bottom();
+        }
+        QString strText;
+        QString strSeen = QStringLiteral("nothing modal");
+        QRect oBox;
+        QTimer oWatch;
+        oWatch.setInterval(20);
+        QObject::connect(&oWatch, &QTimer::timeout, [&] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (QWidget* pModal = QApplication::activeModalWidget())
+                strSeen = QStringLiteral("%1 frame %2,%3 inside %4,%5").arg(QString::fromLatin1(pModal->metaObject()->className())).arg(pModal->frameGeometry().x()).arg(pModal->frameGeometry().y()).arg(pModal->geometry().x()).arg(pModal->geometry().y());
+            if (!pBox || !pBox->windowHandle() || !pBox->windowHandle()->isExposed())
+                return;
+            // Its place once the window manager has framed it.
+            if (pBox->frameGeometry() == pBox->geometry())
+                return;
+            strText = pBox->text();
+            oBox = pBox->frameGeometry();
+            oWatch.stop();
+            pBox->accept();
+        });
+        oWatch.start();
+        QTest::mouseClick(pPlay, Qt::LeftButton);
+        ASSERT_TRUE(apptest::waitFor([&] { return !strText.isEmpty(); }, 10000)) << "no box came up: " << strSeen.toStdString() << ", " << pList->count() << " key frames";
+        EXPECT_EQ(strText, QStringLiteral("Animation requires two or more keyframes."));
+        const QRect oMain = m_pMain->frameGeometry();
+        EXPECT_LE(std::abs(oBox.center().x() - oMain.center().x()), oMain.width() / 8)
+            << "box at " << oBox.x() << ", " << oBox.y() << " (" << oBox.width() << " wide), the program's window spans "
+            << oMain.left() << " to " << oMain.right();
+        EXPECT_GT(oBox.top(), oMain.bottom()) << "the box lies over the menu and tool bars: box at " << oBox.x() << ", "
+                                               << oBox.y() << ", the main window's frame ends at " << oMain.bottom();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(oBox));
+        if (nRound == 2) {
+            EXPECT_EQ(oBox.topLeft(), QPoint(oFirstBox.left(), oMain.bottom() + 1))
+                << "box at " << oBox.x() << ", " << oBox.y() << ", first at " << oFirstBox.x() << ", " << oFirstBox.y()
+                << ": not just below the main window's frame with its horizontal place kept";
+        }
+        oFirstBox = oBox;
+    }
 }

@@ -19,6 +19,7 @@
 #include "graphs/HXSProfileWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
+#include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QAbstractItemView>
@@ -40,6 +42,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QScreen>
 #include <QStandardPaths>
@@ -97,86 +100,250 @@ TEST(PlatformTest, OpenDocument_InjectedOpener_SeesExistingFilesOnly)
     EXPECT_EQ(opened, QStringList {file});
 }
 
-// Under a window manager: a window that the program places over the main window's frame (a
-// plug-in's window, the ROI measurements window) stays where the program put it, shown there or
-// moved there once shown; a window that the user drags by its title bar so that its top would lie
-// above 85 pixels is put back with its top at 85, its height and horizontal position kept; one
-// dragged to a place lower than that stays there, and one the user resizes by its top edge to
-// above 85 pixels is not corrected. The main window itself never moves.
-TEST(PlatformTest, WindowTop_ProgramPlacesOverTheMainWindowsFrame_StaysThere_UserDragAbove85EndsAt85)
+TEST(PlatformTest, PlaceBelowBand_FramesOverTheMainWindow_MovedBelowItsFrame)
 {
-    hxtest::WindowManager oManager;
-    if (!oManager.isRunning())
-        GTEST_SKIP() << oManager.reason().toStdString();
-    apptest::ensureProgramWindows();
-    QWidget* pMain = getApp()->getMacToolBarFrame();
-    pMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
-    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 30000));
-    const QRect oBand = pMain->frameGeometry();
-    // A place whose frame lies over the main window's frame: right of its left edge and below its
-    // top edge.
-    const QPoint oPlace(oBand.left() + 20, qMin(70, oBand.bottom() - 10));
-    ASSERT_GE(oPlace.y(), 0) << "main window frame " << oBand.top() << ".." << oBand.bottom();
+    const QRect band(0, 0, 1280, 90); // the main window with its title bar, menu bar and tool bars
+    const struct {
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 70, 300, 200), QRect(0, 90, 300, 200)},     // placed at (0, 70): its title bar on the tool bars
+        {QRect(500, -20, 300, 200), QRect(500, 90, 300, 200)}, // above the screen
+        {QRect(0, 90, 300, 200), QRect(0, 90, 300, 200)},     // just below: kept
+        {QRect(0, 400, 300, 200), QRect(0, 400, 300, 200)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeBelowBand(c.frame, band), c.expected);
+    const QRect narrow(0, 0, 400, 90);
+    EXPECT_EQ(placeBelowBand(QRect(600, 70, 300, 200), narrow), QRect(600, 70, 300, 200)) << "beside the main window";
+}
+
+namespace {
+
+std::string frameText(const QWidget* pWindow)
+{
+    return std::to_string(pWindow->frameGeometry().left()) + ", " + std::to_string(pWindow->frameGeometry().top());
+}
+
+/// Whether the window manager has put its frame, with a title bar, round \a pWindow on the screen.
+bool framed(QWidget* pWindow)
+{
+    return QTest::qWaitForWindowExposed(pWindow, 5000)
+           && apptest::waitFor([&] { return pWindow->frameGeometry().top() < pWindow->geometry().top(); }, 30000);
+}
+
+/// The window-top rule under the tests' window manager (openbox), with the program's main window
+/// (menu bar and tool bars) framed by it, its frame ending 66 pixels down, and that main window
+/// made taller by the parameter, its frame then reaching below the places the program gives its
+/// tool windows.
+class WindowTopUnderAWindowManager : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!m_oManager.isRunning())
+            GTEST_SKIP() << m_oManager.reason().toStdString();
+        apptest::ensureProgramWindows();
+        m_pMain = getApp()->getMacToolBarFrame();
+        m_pMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 5000));
+        ASSERT_TRUE(apptest::waitFor([&] { return m_pMain->frameGeometry().height() > m_pMain->height(); }, 30000))
+            << "the main window has no title bar";
+        m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, GetParam());
+        ASSERT_TRUE(m_pTaller->isReady()) << "main window frame ends at " << m_pMain->frameGeometry().bottom();
+        m_oBand = m_pMain->frameGeometry();
+    }
+    void TearDown() override { m_pTaller.reset(); }
+
+    hxtest::WindowManager m_oManager;
+    QWidget* m_pMain = nullptr;
+    std::unique_ptr<apptest::TallerMainWindow> m_pTaller;
+    /// The main window's frame.
+    QRect m_oBand;
+};
+
+std::string mainWindowHeightName(const ::testing::TestParamInfo<int>& oInfo)
+{
+    return oInfo.param == 0 ? "MainWindowAsItIs" : "MainWindow" + std::to_string(oInfo.param) + "PixelsTaller";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderAWindowManager, ::testing::Values(0, 100), mainWindowHeightName);
+
+} // namespace
+
+// A window that the program places or moves so that its frame would lie over the main window's
+// frame (the menu bar and tool bars), a plug-in's window or the ROI measurements window, goes just
+// below that frame, its horizontal position kept, shown there or moved there once shown; one that
+// the program puts where it does not touch that frame stays exactly there, also above 85 pixels. A
+// window that the user drags by its title bar so that its top would lie above 85 pixels is put
+// back with its top at 85, or just below the main window's frame where that reaches lower, its size
+// and horizontal position kept; one dragged lower than that stays there, and one the user resizes
+// by its top edge to above 85 pixels is not corrected. The main window itself never moves.
+TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBelowIt_UserDragAbove85EndsAt85OrBelowIt)
+{
+    const QPoint oMainPlace = m_oBand.topLeft();
+    const int nBelow = m_oBand.bottom() + 1;
+    // A place whose frame lies over the main window's frame, one just below it and one a little
+    // lower, which touches it not.
+    const QPoint oOver(m_oBand.left() + 20, qMin(40, m_oBand.bottom() - 10));
+    ASSERT_GE(oOver.y(), 0) << "main window frame " << m_oBand.top() << ".." << m_oBand.bottom();
+    const QPoint oBelow(oOver.x(), nBelow);
+    const QPoint oClear(oOver.x(), nBelow + 3);
+    if (GetParam() == 0) {
+        ASSERT_LT(oClear.y(), 85) << "the main window's frame ends at " << m_oBand.bottom();
+    }
     QWidget* pMeasurements = getApp()->getMeasurementsWnd();
     QWidget oPluginWindow;
     oPluginWindow.setWindowTitle(QStringLiteral("A plug-in window"));
     oPluginWindow.resize(300, 200);
-    const auto framed = [](QWidget* pWindow) {
-        return QTest::qWaitForWindowExposed(pWindow, 5000)
-               && apptest::waitFor([&] { return pWindow->frameGeometry() != pWindow->geometry(); }, 30000);
-    };
-    const auto frameText = [](QWidget* pWindow) {
-        return std::to_string(pWindow->frameGeometry().left()) + ", " + std::to_string(pWindow->frameGeometry().top());
-    };
     for (QWidget* pWindow : {pMeasurements, static_cast<QWidget*>(&oPluginWindow)}) {
         SCOPED_TRACE(pWindow->windowTitle().toStdString());
-        // Placed, then shown.
-        pWindow->move(oPlace);
+        // Placed over the main window's frame, then shown.
+        pWindow->move(oOver);
         pWindow->show();
-        ASSERT_TRUE(framed(pWindow));
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oPlace; }, 30000))
+        ASSERT_TRUE(framed(pWindow)) << "frame at " << frameText(pWindow);
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oBelow; }, 30000))
+            << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
+        // Moved while shown where it touches the main window's frame not: there, exactly.
+        pWindow->move(oClear);
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oClear; }, 30000))
             << "frame at " << frameText(pWindow);
-        // Moved while shown, from a place away from the band to the place over it.
-        const QPoint oAway = oPlace + QPoint(0, 300);
+        // From a place away from the band to the place over it.
+        const QPoint oAway = oClear + QPoint(0, 300);
         pWindow->move(oAway);
         ASSERT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oAway; }, 30000))
             << "frame at " << frameText(pWindow);
-        pWindow->move(oPlace);
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oPlace; }, 30000))
-            << "frame at " << frameText(pWindow);
+        pWindow->move(oOver);
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oBelow; }, 30000))
+            << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
 
         // Dragged by its title bar, as the user drags it: up so that its top would be at 40, then
         // down so that it is at 300.
+        pWindow->move(oAway);
+        ASSERT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oAway; }, 30000))
+            << "frame at " << frameText(pWindow);
         const QRect oFrame = pWindow->frameGeometry();
         const int nTitle = (pWindow->geometry().top() - oFrame.top()) / 2;
         ASSERT_GT(nTitle, 0) << "no title bar";
-        const QPoint oGrip(oFrame.left() + oFrame.width() / 2, oFrame.top() + nTitle);
-        ASSERT_TRUE(hxtest::dragFromTo(oGrip, oGrip + QPoint(30, 40 - oFrame.top())));
-        const QPoint oClamped(oFrame.left() + 30, 85);
+        // The frame's top left corner dragged by \a oBy. The press goes out once the window is
+        // where the program moved it (Qt reports a move at once, the window manager carries it out
+        // later); a drag the window manager did not take all the same, as happens now and then on
+        // a busy machine, is tried again.
+        const auto dragTitleBy = [&](const QPoint& oBy) {
+            for (int nTry = 0; nTry < 5; ++nTry) {
+                if (!hxtest::waitUntilPlacedOnServer(pWindow))
+                    return false;
+                const QRect oFrom = pWindow->frameGeometry();
+                const QPoint oGrip(oFrom.left() + oFrom.width() / 2, oFrom.top() + nTitle);
+                if (!hxtest::dragFromTo(oGrip, oGrip + oBy))
+                    return false;
+                if (apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() != oFrom.topLeft(); }, 10000))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(dragTitleBy(QPoint(30, 40 - oFrame.top()))) << "not dragged: frame at " << frameText(pWindow);
+        const QPoint oClamped(oFrame.left() + 30, qMax(85, nBelow));
         EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oClamped; }, 30000))
-            << "frame at " << frameText(pWindow);
+            << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(pWindow->frameGeometry().size(), oFrame.size());
-        const QPoint oLowGrip = oClamped + QPoint(oFrame.width() / 2, nTitle);
-        ASSERT_TRUE(hxtest::dragFromTo(oLowGrip, oLowGrip + QPoint(0, 300 - 85)));
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == QPoint(oClamped.x(), 300); }, 30000))
+        const QRect oUp = pWindow->frameGeometry();
+        ASSERT_TRUE(dragTitleBy(QPoint(0, 300 - oUp.top()))) << "not dragged: frame at " << frameText(pWindow);
+        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == QPoint(oUp.left(), 300); }, 30000))
             << "frame at " << frameText(pWindow);
         // Resized by its top edge, as the user resizes it, up to 60: not corrected. The edge is one
-        // pixel high; a press the window manager did not take on it is tried again.
+        // pixel high; a press the window manager did not take on it is tried again, from where the
+        // edge is then (the window manager may hold it at the main window's frame on its way up).
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
         const QRect oLow = pWindow->frameGeometry();
-        const QPoint oEdge(oLow.left() + oLow.width() / 2, oLow.top());
-        bool bResized = false;
-        // (The window manager may hold the edge at the main window's frame on its way up.)
-        for (int nTry = 0; nTry < 3 && !bResized; ++nTry) {
+        const auto resized = [&] { return pWindow->frameGeometry().top() < 85; };
+        for (int nTry = 0; nTry < 5 && !resized(); ++nTry) {
+            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
+            const QPoint oEdge(oLow.left() + oLow.width() / 2, pWindow->frameGeometry().top());
             ASSERT_TRUE(hxtest::dragFromTo(oEdge, QPoint(oEdge.x(), 60)));
-            bResized = apptest::waitFor([&] { return pWindow->frameGeometry().top() < 85; }, 10000);
+            (void)apptest::waitFor(resized, 10000);
         }
-        ASSERT_TRUE(bResized) << "not resized: frame at " << frameText(pWindow);
+        ASSERT_TRUE(apptest::waitFor(resized, 30000)) << "not resized: frame at " << frameText(pWindow);
         EXPECT_EQ(pWindow->frameGeometry().bottom(), oLow.bottom()) << "frame at " << frameText(pWindow);
         EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
         pWindow->hide();
     }
-    EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), oMainPlace) << "the main window was moved";
+}
+
+// The tool windows that the program shows at (0, 70) (Line Profile, the histogram, the ROI
+// measurements) and the tool palette, which it shows at the screen's right edge a tenth of the
+// screen's height down, open with their frame there while that lies below the main window's frame,
+// as it does with the main window as the tests' window manager frames it. With the main window
+// taller, its frame reaching below those places, they open with their frame just below it, their
+// horizontal place kept, not over the menu bar and tool bars. Opened a second time they open there
+// again.
+TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtTheProgramsPlaceOrJustBelowTheMainWindowsFrame)
+{
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSApplication* pApp = getApp();
+    const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
+    // View > Tool Palette, as the menu offers it once it has been opened.
+    const auto toolPaletteCommand = [pApp] {
+        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
+        CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
+    };
+    const struct {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<void(QWidget*)> close;
+        std::function<QPoint(QWidget*)> place; // where the program puts the window's frame
+        bool framed;                           // the window manager puts a frame round it
+    } kWindows[] = {
+        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
+         [pApp](QWidget*) { pApp->onLineProfileClick(false); }, [](QWidget*) { return QPoint(0, 70); }, true},
+        {"Histogram", [pApp] { pApp->onHistogramClick(true); return static_cast<QWidget*>(pApp->getHistogramWnd()); },
+         [pApp](QWidget*) { pApp->onHistogramClick(false); }, [](QWidget*) { return QPoint(0, 70); }, true},
+        {"ROI Measurements", [pApp] { pApp->makeMeasurements(true); return static_cast<QWidget*>(pApp->getMeasurementsWnd()); },
+         [](QWidget* pTool) { pTool->hide(); }, [](QWidget*) { return QPoint(0, 70); }, true},
+        {"Tool Palette",
+         [pApp, toolPaletteCommand] {
+             if (pApp->getToolPalette()->isVisible())
+                 toolPaletteCommand();
+             toolPaletteCommand();
+             return static_cast<QWidget*>(pApp->getToolPalette());
+         },
+         [toolPaletteCommand](QWidget*) { toolPaletteCommand(); },
+         [oScreen](QWidget* pTool) { return QPoint(oScreen.width() - pTool->width() - 5, oScreen.height() / 10); },
+         // A floating dock window draws its own title bar.
+         false},
+    };
+    for (const auto& c : kWindows) {
+        for (int nTime = 1; nTime <= 2; ++nTime) {
+            SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
+            QWidget* pTool = c.open();
+            ASSERT_NE(pTool, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
+            const QPoint oPlace = c.place(pTool);
+            // Just below the main window's frame where the program's place lies on it.
+            const QPoint oExpected(oPlace.x(), qMax(oPlace.y(), m_oBand.bottom() + 1));
+            if (GetParam() == 0) {
+                EXPECT_EQ(oExpected, oPlace) << "main window frame bottom " << m_oBand.bottom();
+            }
+            // Its frame as the window manager gives it, once the window manager has decorated it.
+            EXPECT_TRUE(apptest::waitFor(
+                [&] {
+                    return (pTool->frameGeometry().top() < pTool->geometry().top() || !c.framed)
+                           && pTool->frameGeometry().topLeft() == oExpected;
+                },
+                30000))
+                << "frame at " << frameText(pTool) << ", expected at " << oExpected.x() << ", " << oExpected.y()
+                << "; main window frame bottom " << m_oBand.bottom();
+            c.close(pTool);
+            ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
+        }
+    }
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
 }
 
 namespace {
@@ -408,59 +575,6 @@ TEST(PlatformTest, ProcessorCheck_UnfitProcessor_RefusedWithTheLevelNamed)
     EXPECT_TRUE(strRefusal.contains(QLatin1String("x86-64-v2"))) << pszRefusal;
     EXPECT_TRUE(strRefusal.contains(QLatin1String("SSE4.2"))) << pszRefusal;
     EXPECT_TRUE(strRefusal.endsWith(QLatin1Char('\n')));
-}
-
-// Under a window manager the tool windows that the program shows at (0, 70) (Line Profile, the
-// histogram, the ROI measurements) open with their frame there, also where that lies over the main
-// window's frame: the program's place is not corrected. Opened a second time they open there again.
-TEST(PlatformTest, ToolWindowsOpenedByTheirCommands_FrameWhereTheProgramPutsIt)
-{
-    hxtest::WindowManager oManager;
-    if (!oManager.isRunning())
-        GTEST_SKIP() << oManager.reason().toStdString();
-    apptest::ensureProgramWindows();
-    apptest::closeAllDataWindows();
-    QWidget* pMain = getApp()->getMacToolBarFrame();
-    pMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pMain, 5000));
-    ASSERT_TRUE(apptest::waitFor([&] { return pMain->frameGeometry().top() <= 0 || pMain->frameGeometry().height() > pMain->height(); }, 30000));
-    QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
-    const QRect oBand = pMain->frameGeometry();
-    CHXSApplication* pApp = getApp();
-    const struct {
-        const char* what;
-        std::function<QWidget*()> open;
-        std::function<void(QWidget*)> close;
-    } kWindows[] = {
-        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
-         [pApp](QWidget*) { pApp->onLineProfileClick(false); }},
-        {"Histogram", [pApp] { pApp->onHistogramClick(true); return static_cast<QWidget*>(pApp->getHistogramWnd()); },
-         [pApp](QWidget*) { pApp->onHistogramClick(false); }},
-        {"ROI Measurements", [pApp] { pApp->makeMeasurements(true); return static_cast<QWidget*>(pApp->getMeasurementsWnd()); },
-         [](QWidget* pTool) { pTool->hide(); }},
-    };
-    for (const auto& c : kWindows) {
-        for (int nTime = 1; nTime <= 2; ++nTime) {
-            SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
-            QWidget* pTool = c.open();
-            ASSERT_NE(pTool, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
-            // Its frame as the window manager gives it, once the window manager has decorated it.
-            EXPECT_TRUE(apptest::waitFor(
-                [&] { return pTool->frameGeometry() != pTool->geometry() && pTool->frameGeometry().topLeft() == QPoint(0, 70); },
-                30000))
-                << "frame at " << pTool->frameGeometry().left() << ", " << pTool->frameGeometry().top()
-                << "; main window frame bottom " << oBand.bottom();
-            c.close(pTool);
-            ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
-        }
-    }
-    EXPECT_EQ(pMain->frameGeometry().topLeft(), oBand.topLeft()) << "the main window was moved";
-    apptest::closeAllDataWindows();
 }
 
 // A trans-illumination sequence's window, whose tool strip also holds the location box and the

@@ -3,8 +3,10 @@
 #include <QCursor>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPoint>
+#include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -138,7 +140,36 @@ bool xdotool(const QStringList& lstArguments)
     return oTool.waitForFinished(5000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
 }
 
+/// The inside of \a pWidget's window, in screen coordinates, as the X server has it now; empty
+/// when it cannot be read.
+QRect geometryOnServer(const QWidget* pWidget)
+{
+    if (!pWidget)
+        return QRect();
+    // From xwininfo's "Absolute upper-left X:  20" lines (xprop, which ships with it, is already
+    // required).
+    QProcess oTool;
+    oTool.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(pWidget->window()->winId())});
+    if (!oTool.waitForFinished(10000) || oTool.exitStatus() != QProcess::NormalExit || oTool.exitCode() != 0)
+        return QRect();
+    QHash<QString, int> oValues;
+    for (const QString& strLine : QString::fromLatin1(oTool.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const int nColon = strLine.indexOf(QLatin1Char(':'));
+        if (nColon > 0)
+            oValues.insert(strLine.left(nColon).trimmed(), strLine.mid(nColon + 1).trimmed().toInt());
+    }
+    return QRect(oValues.value(QStringLiteral("Absolute upper-left X")),
+                 oValues.value(QStringLiteral("Absolute upper-left Y")), oValues.value(QStringLiteral("Width")),
+                 oValues.value(QStringLiteral("Height")));
+}
+
 } // namespace
+
+bool waitUntilPlacedOnServer(const QWidget* pWidget, int nTimeoutMs)
+{
+    return pWidget
+           && QTest::qWaitFor([&] { return geometryOnServer(pWidget) == pWidget->window()->geometry(); }, nTimeoutMs);
+}
 
 bool clickAt(const QPoint& oAt)
 {

@@ -61,6 +61,12 @@ private:
 /// The X window of \a pWidget's window frame as the window manager lists it.
 unsigned long managedWindowOf(const class QWidget* pWidget);
 
+/// Waits until the X server has the inside of \a pWidget's window where this program takes it to
+/// be (xwininfo): a move the program asked for, which Qt reports at once, has then been carried
+/// out by the window manager, so a press meant for the window's frame reaches it. Whether it was
+/// there within \a nTimeoutMs.
+bool waitUntilPlacedOnServer(const class QWidget* pWidget, int nTimeoutMs = 30000);
+
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
 /// gives it (xdotool); whether it was sent.
 bool clickAt(const QPoint& oAt);
