@@ -93,6 +93,14 @@ struct DialogFixture {
         const QRect rect = list->visualRect(dialog->listModel()->index(nRow, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
+    /// Browses \a strRoot, takes its entry \a strName as the user does and stops its preview, so
+    /// that the frame slider stands where the test puts it.
+    void takeStopped(const QString& strRoot, const QString& strName)
+    {
+        dialog->browse(strRoot);
+        click(row(strName));
+        dialog->m_pAutoPreview->click();
+    }
     /// The sum of the preview image's pixels: another frame, another sum.
     double pixelSum() const
     {
@@ -226,10 +234,9 @@ TEST(ImportDialog, FrameRange_SpinBoxesSpanAndFrameSliderAgree)
     ASSERT_TRUE(folder.ready);
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
-    f.dialog->browse(folder.root);
-    f.click(f.row("multiframe"));
+    f.takeStopped(folder.root, "multiframe");
     ASSERT_EQ(f.dialog->frameCount(), 6);
-    f.dialog->m_pAutoPreview->click(); // stopped, so the slider stands where the test puts it
+    ASSERT_FALSE(f.dialog->isPreviewPlaying());
     // Start 3: the end's smallest is 4, the frame slider runs 3..6, the span starts at 3.
     f.dialog->m_pLowerIndex->setValue(3);
     EXPECT_EQ(f.dialog->m_pHighIndex->minimum(), 4);
@@ -266,10 +273,8 @@ TEST(ImportDialog, AnotherEntryTaken_TheFrameNumberReadsTheFrameShown)
     ASSERT_TRUE(folder.ready);
     DialogFixture f;
     ASSERT_TRUE(f.exposed);
-    f.dialog->browse(folder.root);
-    f.click(f.row("multiframe"));
+    f.takeStopped(folder.root, "multiframe");
     ASSERT_EQ(f.dialog->frameCount(), 6);
-    f.dialog->m_pAutoPreview->click(); // stopped, so the slider stands where the test puts it
     ASSERT_FALSE(f.dialog->isPreviewPlaying());
     f.dialog->m_pFrameSlider->setValue(4);
     ASSERT_EQ(f.dialog->m_pFrameNumber->text().toStdString(), "4");
