@@ -74,10 +74,25 @@ TEST(ChartPlot, PlotData_SmallViews_EveryTickLabelReadsWhole)
 {
     // A normalised spectrum over 500 to 900 nm in the sizes the spectral windows give their plots:
     // the chart cuts labels that crowd each other to "...", so there are no more ticks than room.
-    for (const QSize& size : {QSize(380, 180), QSize(300, 200), QSize(560, 350)}) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    // The heights between, at the width the unmixing console gives its plot, to the pixel, also
+    // with the x title and without the legend as the console shows them: the labels share the
+    // plot area, what the x labels and the title leave of the view.
+    struct Case {
+        QSize size;
+        QString xTitle;
+    };
+    QList<Case> cases{{QSize(380, 180), QString()}, {QSize(300, 200), QString()}, {QSize(560, 350), QString()}};
+    for (int h = 180; h <= 700; ++h)
+        for (const QString& xTitle : {QString(), QStringLiteral("Wavelength [nm]")})
+            cases.append({QSize(300, h), xTitle});
+    for (const Case& c : qAsConst(cases)) {
+        const QSize& size = c.size;
+        const QString& xTitle = c.xTitle;
+        SCOPED_TRACE(QStringLiteral("%1 x %2, x title \"%3\"").arg(size.width()).arg(size.height()).arg(xTitle).toStdString());
         ShownChart s;
         s.plot.setYLabelFormat(QStringLiteral("%.2f"));
+        s.plot.setXAxisTitle(xTitle);
+        s.plot.setLegendHidden(!xTitle.isEmpty());
         const double x[] = {500, 600, 700, 800, 900};
         const double y[] = {0.0, 0.4, 1.0, 0.5, 0.1};
         s.plot.addDataLine(QStringLiteral("a"), x, y, 5);

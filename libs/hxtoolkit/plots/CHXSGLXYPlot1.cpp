@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPen>
@@ -206,7 +207,8 @@ void CHXSGLXYPlot1::plotData()
         xAxis->setRange(m_dNiceXMin, m_dNiceXMax);
         // No more ticks than their labels have room for in the view: the chart cuts labels that
         // crowd each other to an ellipsis. The x axis leaves a column for the y labels, the y
-        // axis about two and a half rows of text for the x labels, the x title and the title.
+        // axis about two and a half rows of text for the x labels, the x title and the title;
+        // once the chart is laid out, the y axis is fitted to the plot area it really got.
         const QFontMetrics labels(xAxis->labelsFont());
         const double xLabel = std::max(labels.horizontalAdvance(QString::number(int(m_dNiceXMin))),
                                        labels.horizontalAdvance(QString::number(int(m_dNiceXMax))));
@@ -246,6 +248,7 @@ void CHXSGLXYPlot1::plotData()
     m_oErrorItems.clear();
     if (previous)
         previous->deleteLater();
+    fitYTicksToPlotArea(newChart);
     setRenderHint(QPainter::Antialiasing, true);
 
     if (const DATALINE_INFO* fit = m_oDataLineMap.value(QStringLiteral("Linear Fit"), nullptr)) {
@@ -263,6 +266,25 @@ void CHXSGLXYPlot1::plotData()
         }
     }
     newChart->update();
+}
+
+void CHXSGLXYPlot1::fitYTicksToPlotArea(QChart* pChart)
+{
+    const QList<QAbstractAxis*> axes = pChart->axes(Qt::Vertical);
+    auto* yAxis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes.first());
+    if (!yAxis || !pChart->layout())
+        return;
+    // The view gave the chart its size; laid out, the plot area is what the title, the x labels
+    // and the x title leave of it. The chart shares that height among the labels, one more than
+    // the intervals, and cuts a label to an ellipsis when its share is less than its height and
+    // padding, so each label gets a row of 1.4 label heights.
+    pChart->layout()->activate();
+    const double band = pChart->plotArea().height();
+    if (!(band > 0.0))
+        return;
+    const QFontMetrics labels(yAxis->labelsFont());
+    const int nIntervals = hxplot::chartMaxIntervals(band - 1.4 * labels.height(), labels.height());
+    yAxis->setTickInterval(hxplot::chartTickInterval(m_dNiceYMin, m_dNiceYMax, m_sYRange.dStep, nIntervals));
 }
 
 QImage CHXSGLXYPlot1::getPrintImage()

@@ -105,6 +105,9 @@ private:
     /// Stores a freshly filled line and recomputes the ranges (clearing the plot on failure).
     void finishAddedLine(const QString& name, DATALINE_INFO* record);
     bool finishErrors(DATALINE_INFO* record);
+    /// Lays out \a pChart, shown by the view at its size, and gives its y axis no more ticks than
+    /// their labels have room for in the plot area.
+    void fitYTicksToPlotArea(QtCharts::QChart* pChart);
 
     QHash<QString, DATALINE_INFO*> m_oDataLineMap;
     QString m_strTitle;

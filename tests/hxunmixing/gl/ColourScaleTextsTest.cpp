@@ -2,7 +2,8 @@
 // sequence window's "Unmixing" tab at the size the program gives the window and narrower, the
 // "Individual Scale" box clicked, the view drawn and read back. With the common scale the unit
 // text and the "Color Scale" box stand whole inside the view, below the bar and apart from each
-// other, in every unit; with the individual scale no colour-scale text is drawn anywhere.
+// other, in every unit; with the individual scale no colour-scale text is drawn anywhere. The
+// spectrum plot beside the pictures shows its y axis in whole numbers at every window size.
 
 #include "UnmixingFixture.h"
 
@@ -13,15 +14,21 @@
 
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSTextTag.h"
+#include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QScreen>
 #include <QTest>
+#include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
 
 #include <string>
 
+using namespace QtCharts;
 using namespace hxunmixtest;
 
 namespace {
@@ -284,4 +291,65 @@ TEST(UnmixingColourScale, CommonScaleTextsWholeAtEverySize_IndividualScaleDrawsN
     oKeeper.keep(QStringLiteral("common again"), oFrame);
     ASSERT_TRUE(o.pView->isColorBarShown());
     expectWholeColourScaleTexts(o, oFrame, oBackground);
+}
+
+// The console's spectrum plot after a Library unmixing with the true spectra, the window at the
+// size the program gives it on a 1600 x 1200 screen, on the test's screen, lower and narrower, and
+// made large by the user: every y tick label reads whole (the chart cuts labels that crowd each
+// other to an ellipsis), and the y axis shows at least two numbers, its lowest and highest among
+// them.
+TEST(UnmixingSpectrumPlot, YTickLabelsWholeAtEveryWindowSize)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    ShownConsole o;
+    o.show(oData);
+    if (HasFatalFailure())
+        return;
+    CHXSGLXYPlot1* pPlot = o.pConsole->getSpectrumPlot();
+    ASSERT_NE(pPlot, nullptr);
+    ASSERT_FALSE(pPlot->getNamesOfPlots().isEmpty()) << "the unmixed spectra are plotted";
+    for (const QSize& oSize : {QSize(960, 720), programWindowSize(), QSize(760, 520), QSize(640, 480), QSize(1590, 1060)}) {
+        SCOPED_TRACE("window " + std::to_string(oSize.width()) + " x " + std::to_string(oSize.height()));
+        o.pWindow->resize(oSize);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return o.pWindow->size() == oSize; }, 5000)) << "the window took its size";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pPlot->isVisible() && pPlot->chart()->size() == QSizeF(pPlot->size()); }, 5000))
+            << "the chart took the plot's size";
+        QApplication::processEvents();
+        pPlot->grab();
+        QChart* pChart = pPlot->chart();
+        const QList<QAbstractAxis*> lstAxes = pChart->axes(Qt::Vertical);
+        ASSERT_EQ(lstAxes.size(), 1);
+        const auto* pYAxis = qobject_cast<QValueAxis*>(lstAxes.first());
+        ASSERT_NE(pYAxis, nullptr);
+        // The y labels as drawn: the chart's text items left of the plot area.
+        const QRectF oPlotArea = pChart->plotArea();
+        QStringList lstShown, lstY;
+        for (QGraphicsItem* pItem : pPlot->scene()->items()) {
+            const auto* pText = qgraphicsitem_cast<QGraphicsTextItem*>(pItem);
+            if (!pText || !pText->isVisible() || pText->toPlainText().isEmpty())
+                continue;
+            lstShown << pText->toPlainText();
+            if (pText->sceneBoundingRect().right() <= oPlotArea.left() + 1.0)
+                lstY << pText->toPlainText();
+        }
+        const std::string strShown = lstShown.join(QStringLiteral(" | ")).toStdString();
+        SCOPED_TRACE("shown: " + strShown + "; plot " + std::to_string(pPlot->width()) + " x "
+                     + std::to_string(pPlot->height()) + ", plot area " + std::to_string(int(oPlotArea.height()))
+                     + " high");
+        for (const QString& strText : qAsConst(lstShown))
+            EXPECT_FALSE(strText.contains(QLatin1String("...")) || strText.contains(QChar(0x2026)))
+                << "cut: \"" << strText.toStdString() << "\"";
+        int nNumbers = 0;
+        for (const QString& strText : qAsConst(lstY)) {
+            bool bNumber = false;
+            strText.toDouble(&bNumber);
+            nNumbers += bNumber ? 1 : 0;
+        }
+        EXPECT_GE(nNumbers, 2) << "too few numbers on the y axis";
+        const QString strMin = QString::asprintf("%.2f", pYAxis->min());
+        const QString strMax = QString::asprintf("%.2f", pYAxis->max());
+        EXPECT_TRUE(lstY.contains(strMin) && lstY.contains(strMax))
+            << "the axis's ends " << strMin.toStdString() << " and " << strMax.toStdString() << " not both shown";
+    }
 }
