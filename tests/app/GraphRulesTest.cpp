@@ -3,6 +3,7 @@
 
 #include "graphs/GraphRules.h"
 
+#include "hxtest/CommaLocale.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +87,11 @@ TEST(GraphRules, HistogramExport_ThreeBins_HeaderAndRowsByteExact)
     EXPECT_TRUE(text.endsWith("------------------------\n\n2.5e-08 1.23457e+06\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Full : On\n"));
     QLocale::setDefault(QLocale(QLocale::German));
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
-    EXPECT_EQ(histogramExportText(data, QStringLiteral(" ")), text);
-    std::setlocale(LC_ALL, "C");
+    {
+        hxtest::CommaLocale comma(LC_ALL);
+        EXPECT_TRUE(comma.active()) << hxtest::CommaLocale::missing();
+        EXPECT_EQ(histogramExportText(data, QStringLiteral(" ")), text);
+    }
     QLocale::setDefault(QLocale::c());
 }
 

@@ -4,6 +4,7 @@
 #include "hxcore/results/PLResultXMLWrapper.h"
 #include "hxformats/xml/PLHexWords.h"
 
+#include "hxtest/CommaLocale.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -182,19 +183,21 @@ TEST(ResultXML, WriteHexAtomTag_SameFileAsTheTextValue)
 TEST(ResultXML, Write_NumbersAreLocaleFree)
 {
     const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const bool bComma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    const struct {
-        double value;
-        const char* text;
-    } kCases[] = {{static_cast<double>(0.1f), "0.1"}, {1.0 / 3.0, "0.333333"}, {0.5, "0.5"}, {100.0, "100"},
-                  {1e-5, "1e-05"}, {2.5e7, "2.5e+07"}, {-0.0, "-0"}, {0.0, "0"}, {-1234567.0, "-1.23457e+06"}};
-    for (const auto& k : kCases)
-        EXPECT_EQ(CPLResultXMLWrapper::numberText(k.value), QString::fromLatin1(k.text)) << k.text;
-
+    const auto restore = qScopeGuard([&saved] { QLocale::setDefault(saved); });
     QTemporaryDir dir;
     const QString strPath = dir.filePath(QStringLiteral("numbers.xml"));
     {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        hxtest::CommaLocale comma;
+        ASSERT_TRUE(comma.active()) << hxtest::CommaLocale::missing();
+        const struct {
+            double value;
+            const char* text;
+        } kCases[] = {{static_cast<double>(0.1f), "0.1"}, {1.0 / 3.0, "0.333333"}, {0.5, "0.5"}, {100.0, "100"},
+                      {1e-5, "1e-05"}, {2.5e7, "2.5e+07"}, {-0.0, "-0"}, {0.0, "0"}, {-1234567.0, "-1.23457e+06"}};
+        for (const auto& k : kCases)
+            EXPECT_EQ(CPLResultXMLWrapper::numberText(k.value), QString::fromLatin1(k.text)) << k.text;
+
         CPLResultXMLWrapper w;
         ASSERT_TRUE(w.createXMLFile(strPath, QStringLiteral("2.0")));
         w.writeAtomTag(QStringLiteral("F"), QStringLiteral("v"), 0.1f);
@@ -204,9 +207,6 @@ TEST(ResultXML, Write_NumbersAreLocaleFree)
         w.closeOpenTag(QStringLiteral("U"));
         w.closeOpenTag(QStringLiteral("HX3.0.Analysis.Data"));
     }
-    if (bComma)
-        std::setlocale(LC_NUMERIC, "C");
-    QLocale::setDefault(saved);
     const QString text = QString::fromUtf8(hxtest::readFile(strPath));
     EXPECT_TRUE(text.contains(QStringLiteral("<F v=\"0.1\"/>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<D v=\"0.333333\"/>")));

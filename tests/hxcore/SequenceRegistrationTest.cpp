@@ -4,13 +4,12 @@
 
 #include "hxcore/sequence/HXSSequenceDataset.h"
 
+#include "hxtest/CommaLocale.h"
 #include "hxtest/HxTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
-#include <clocale>
 
 using namespace hxtest;
 
@@ -122,28 +121,28 @@ TEST_F(RegistrationFile, BadFiles_RefusedMatricesKept)
     EXPECT_FALSE(seq.loadRegistrationMatrices(static_cast<const char*>(nullptr)));
 }
 
+// Under a user's locale that writes decimal commas the matrices are still written with points and
+// read back whole; fixed text of the same numbers is read too.
 TEST_F(RegistrationFile, CommaLocale_NumbersStayInTheCLocale)
 {
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    bool bSet = false;
-    for (const char* name : locales)
-        if (std::setlocale(LC_NUMERIC, name)) {
-            bSet = true;
-            break;
-        }
-    if (!bSet)
-        GTEST_SKIP() << "no locale with a decimal comma is installed on this machine";
+    CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << CommaLocale::missing();
     CHXSSequenceDataset seq;
     seq.setRegistrationMatrix(1, matrixFrom(1.5f));
     const QString path = write(kMesh);
-    const bool bSaved = seq.saveRegistrationMatrices(path);
+    ASSERT_TRUE(seq.saveRegistrationMatrices(path));
+    const QByteArray text = readFile(path);
+    EXPECT_TRUE(text.endsWith("1\n1    1.500    1.750    2.000    2.250    2.500    2.750    3.000    3.250    3.500"
+                              "    3.750    4.000    4.250    4.500    4.750    5.000    5.250\n"))
+        << text.constData();
     CHXSSequenceDataset again;
-    const bool bLoaded = again.loadRegistrationMatrices(path);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    ASSERT_TRUE(bSaved);
-    ASSERT_TRUE(bLoaded);
-    EXPECT_TRUE(readFile(path).contains("   1.500    1.750")) << readFile(path).constData();
-    EXPECT_FLOAT_EQ(again.getRegistrationMatrices()[1].m[0], 1.5f);
+    ASSERT_TRUE(again.loadRegistrationMatrices(path));
+    ASSERT_EQ(again.getRegistrationMatrixCount(), 1);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(again.getRegistrationMatrices()[1].m[i], 1.5f + 0.25f * float(i)) << i;
+
+    const QString fixed = write(kMesh + "1\n4 0.5 1.25 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n");
+    ASSERT_TRUE(again.loadRegistrationMatrices(fixed));
+    EXPECT_FLOAT_EQ(again.getRegistrationMatrices()[4].m[0], 0.5f);
+    EXPECT_FLOAT_EQ(again.getRegistrationMatrices()[4].m[1], 1.25f);
 }

@@ -3,6 +3,8 @@
 
 #include "hxmeshvolume/mesh/mesh_io.h"
 
+#include "hxtest/CommaLocale.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,9 +102,8 @@ TEST(MeshFiles, Load_MalformedInput_Refused)
 TEST(MeshFiles, SaveLoad_CommaLocale_ClassicNumbers)
 {
     // The program sets the C library locale from the environment; streams keep the classic one.
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    const bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_ALL, "fr_FR.UTF-8");
+    hxtest::CommaLocale comma(LC_ALL);
+    ASSERT_TRUE(comma.active()) << hxtest::CommaLocale::missing();
     mesh m;
     m.add_point(P(1.5, 2.25, -3.125));
     std::ostringstream out;
@@ -112,9 +113,6 @@ TEST(MeshFiles, SaveLoad_CommaLocale_ClassicNumbers)
     mesh back;
     EXPECT_TRUE(IA3D::load_mesh(in, back, nullptr));
     EXPECT_EQ(back.points[0].y, 2.25);
-    std::setlocale(LC_ALL, saved.c_str());
-    if (!comma)
-        GTEST_LOG_(INFO) << "no comma locale installed; classic formatting checked under " << saved;
 }
 
 std::string face(double a, double b, double c, double d, double e, double f, double g, double h, double i)

@@ -155,6 +155,7 @@ TEST(PlotRules, BlockExport_CommaLocaleAndNonFinite_SameBytes)
     const QByteArray expected("T: c\nX Values;Y Values\n1.5;1.23457e+06\nnan;inf\n\n\n");
     EXPECT_EQ(hxplot::blockExportText(QStringLiteral("T"), {line}, ';'), expected);
     plottest::CommaLocale comma;
+    ASSERT_TRUE(comma.systemLocaleChanged()) << hxtest::CommaLocale::missing();
     EXPECT_EQ(hxplot::blockExportText(QStringLiteral("T"), {line}, ';'), expected);
 }
 

@@ -2,45 +2,33 @@
 /// \brief Helpers shared by the plot tests: a comma locale for the duration of a test, pixel
 /// colours of grabbed images.
 
+#include "hxtest/CommaLocale.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLocale>
 
 #include <clocale>
-#include <string>
 
 namespace plottest {
 
-/// Switches the process to a locale that writes "1,5" (when one is installed) and Qt's default
-/// locale to German for the life of the object, then restores both.
+/// Switches the process to a locale that writes "1,5" and Qt's default locale to German for the
+/// life of the object, then restores both.
 class CommaLocale {
 public:
     CommaLocale()
+        : m_system(LC_ALL)
     {
-        const char* previous = std::setlocale(LC_ALL, nullptr);
-        m_previous = previous ? previous : "C";
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
-            if (std::setlocale(LC_ALL, name)) {
-                m_system = true;
-                break;
-            }
-        }
         m_previousQt = QLocale();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, m_previous.c_str());
-        std::setlocale(LC_NUMERIC, "C");
-        QLocale::setDefault(m_previousQt);
-    }
+    ~CommaLocale() { QLocale::setDefault(m_previousQt); }
     /// Whether the C library writes decimal commas now.
-    bool systemLocaleChanged() const { return m_system; }
+    bool systemLocaleChanged() const { return hxtest::CommaLocale::active(); }
 
 private:
-    std::string m_previous;
+    hxtest::CommaLocale m_system;
     QLocale m_previousQt;
-    bool m_system = false;
 };
 
 /// The colour of pixel (x, y) without alpha.

@@ -466,6 +466,7 @@ TEST(XYPlot, SaveData_OneLine_ByteExact)
     ASSERT_TRUE(s.plot.saveData(QFile::encodeName(path).constData()));
     EXPECT_EQ(hxtest::readFile(path), QByteArray("A, \nX Values, Y Values, \n1, 2.5, \n2, 3, \n\n"));
     plottest::CommaLocale comma;
+    ASSERT_TRUE(comma.systemLocaleChanged()) << hxtest::CommaLocale::missing();
     ASSERT_TRUE(s.plot.saveData(QFile::encodeName(path).constData()));
     EXPECT_EQ(hxtest::readFile(path), QByteArray("A, \nX Values, Y Values, \n1, 2.5, \n2, 3, \n\n"));
 }

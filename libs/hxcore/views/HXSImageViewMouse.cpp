@@ -212,7 +212,7 @@ void CHXSImageView::mousePressEvent(QMouseEvent* pEvent)
             bROIHit = true;
         }
         m_bCropMode = switchCropBox();
-        if (m_bCropMode && !bROIHit && !switchDistance() && bLeft && pressCropBox(px, py, wx, wy)) {
+        if (m_bCropMode && !bROIHit && !switchDistance() && pressCropBox(pEvent->button(), px, py, wx, wy)) {
             // A new box cannot be converted until it has been drawn.
             if (m_bCropCreating && m_pConvertCropItem)
                 m_pConvertCropItem->setEnabled(false);

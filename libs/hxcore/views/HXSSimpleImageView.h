@@ -236,8 +236,10 @@ protected:
     // Steps shared by both views' mouse presses. The press position in window and view
     // coordinates, with the projection of the last pick set; clears the held handle.
     void pressPosition(const QMouseEvent* pEvent, int& wx, int& wy, double& px, double& py);
-    // A left press in crop mode starts a new box or grabs its outline; true when a box starts.
-    bool pressCropBox(double px, double py, int wx, int wy);
+    // A press in crop mode: a left press off the outline arms a new box and, inside the visible
+    // area, starts it (true: the press ends there); a press of any button on the outline marks the
+    // box as being moved until a left release (or a left press that starts a new box).
+    bool pressCropBox(Qt::MouseButton eButton, double px, double py, int wx, int wy);
     // Starts a zoom-area drag at the pointer when it lies within the view.
     void startZoomAreaAt(int wx, int wy);
     // Steps shared by both views' mouse moves; px/py are view coordinates, wx/wy window ones.

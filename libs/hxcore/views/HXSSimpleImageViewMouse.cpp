@@ -219,11 +219,12 @@ void CHXSSimpleImageView::mousePressEvent(QMouseEvent* pEvent)
         }
         m_nHeldHandle = nPick;
     }
-    if (nPick == 0 && pEvent->button() == Qt::LeftButton) {
+    // Presses of the other buttons pick nothing and reach the crop step too.
+    if (nPick == 0) {
         bool bSkipTools = false;
         if (m_bCropMode && !m_bDistance)
-            bSkipTools = pressCropBox(m_dPointerX, m_dPointerY, wx, wy);
-        if (!bSkipTools) {
+            bSkipTools = pressCropBox(pEvent->button(), m_dPointerX, m_dPointerY, wx, wy);
+        if (!bSkipTools && pEvent->button() == Qt::LeftButton) {
             if (m_bPanMode)
                 setCursor(Qt::SizeAllCursor);
             if (m_bAreaZoom)
@@ -672,26 +673,30 @@ void CHXSSimpleImageView::pressPosition(const QMouseEvent* pEvent, int& wx, int&
     m_nHeldHandle = 0;
 }
 
-bool CHXSSimpleImageView::pressCropBox(double px, double py, int wx, int wy)
+bool CHXSSimpleImageView::pressCropBox(Qt::MouseButton eButton, double px, double py, int wx, int wy)
 {
     const bool bOnOutline = isCurrentMousePosiitionOnCropRect(px, py);
-    if (!bOnOutline) {
-        m_bNewCrop = true;
-        m_bCropShown = false;
-    }
-    if (m_bNewCrop && strictlyInside(px, py, m_zoomRect)) {
-        m_bNewCrop = false;
-        m_bCropShown = true;
-        m_bCropMoving = false;
+    if (eButton == Qt::LeftButton) {
         if (!bOnOutline) {
-            m_cropRect = tag_hxscord{float(px), float(py), float(px), float(py)};
-            m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
-            m_bCropCreating = true;
+            m_bNewCrop = true;
+            m_bCropShown = false;
         }
-        update();
-        updateDistanceOrCropCoords();
-        return true;
+        if (m_bNewCrop && strictlyInside(px, py, m_zoomRect)) {
+            m_bNewCrop = false;
+            m_bCropShown = true;
+            m_bCropMoving = false;
+            if (!bOnOutline) {
+                m_cropRect = tag_hxscord{float(px), float(py), float(px), float(py)};
+                m_cropWindowRect = tag_hxscord{float(wx), float(wy), float(wx), float(wy)};
+                m_bCropCreating = true;
+            }
+            update();
+            updateDistanceOrCropCoords();
+            return true;
+        }
     }
+    // Any button: the moves keep the size-all cursor over the view while the box is marked; only
+    // the left button drags it.
     if (bOnOutline)
         m_bCropMoving = true;
     return false;

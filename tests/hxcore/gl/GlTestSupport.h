@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QTemporaryDir>
@@ -111,6 +112,19 @@ inline void drag(QWidget& widget, QPointF from, QPointF to, int nSteps = 4)
     for (int i = 1; i <= nSteps; ++i)
         sendMouse(widget, QEvent::MouseMove, from + (to - from) * i / nSteps, Qt::NoButton, Qt::LeftButton);
     sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+/// A click of \a button at \a pos with the pointer hovering there first; a context menu \a pMenu
+/// that comes up is closed with Escape before the release, as a user would. Whether it came up.
+inline bool clickClosingMenu(QWidget& widget, QPointF pos, Qt::MouseButton button, QMenu* pMenu)
+{
+    sendMouse(widget, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+    sendMouse(widget, QEvent::MouseButtonPress, pos, button, button);
+    const bool bShown = pMenu->isVisible();
+    if (bShown)
+        QTest::keyClick(pMenu, Qt::Key_Escape);
+    sendMouse(widget, QEvent::MouseButtonRelease, pos, button, Qt::NoButton);
+    return bShown;
 }
 
 inline void sendKey(QWidget& widget, int key)

@@ -39,6 +39,15 @@ struct MouseScene {
         return QPointF(r.x1 + fx * r.x2, view->height() - (r.y1 + fy * r.y2));
     }
     double imageWidth() const { return view->getImageRect().x2; }
+    // Switches the crop tool on and drags a rectangle from a quarter to three quarters of the
+    // image; the rectangle as drawn.
+    tag_hxscord drawCrop()
+    {
+        layout()->bCrop = true;
+        drag(*view, at(0.25, 0.25), at(0.75, 0.75));
+        view->grabFramebuffer();
+        return view->cropRect();
+    }
 
     hxviewtest::ViewPreferences prefs;
     Acquisition acquisition;
@@ -143,11 +152,8 @@ TEST(ImageViewMouse, Crop_DragCorner_CornerFollowsPointer)
 {
     MouseScene s;
     ASSERT_TRUE(s.ready());
-    s.layout()->bCrop = true;
-    drag(*s.view, s.at(0.25, 0.25), s.at(0.75, 0.75));
+    const tag_hxscord before = s.drawCrop();
     ASSERT_TRUE(s.view->cropShown());
-    s.view->grabFramebuffer();
-    const tag_hxscord before = s.view->cropRect();
     // The first corner is the handle picked under the pointer; it follows the drag.
     sendMouse(*s.view, QEvent::MouseMove, s.at(0.25, 0.25), Qt::NoButton, Qt::NoButton);
     sendMouse(*s.view, QEvent::MouseButtonPress, s.at(0.25, 0.25), Qt::LeftButton, Qt::LeftButton);
@@ -159,6 +165,35 @@ TEST(ImageViewMouse, Crop_DragCorner_CornerFollowsPointer)
     EXPECT_NEAR(after.y1 - before.y1, -0.1 * s.view->getImageRect().y2, 1.0);
     EXPECT_FLOAT_EQ(after.x2, before.x2);
     EXPECT_FLOAT_EQ(after.y2, before.y2);
+}
+
+// As in the single view, a right or middle press on the crop outline marks the rectangle as held
+// (the pointer keeps the size-all cursor away from it until a left release) and moves nothing;
+// the right button still opens the view menu.
+TEST(ImageViewMouse, Crop_OtherButtonOnOutline_SizeAllCursorKeptAndMenuAsBefore)
+{
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button == Qt::RightButton ? "right press" : "middle press");
+        MouseScene s;
+        ASSERT_TRUE(s.ready());
+        const tag_hxscord before = s.drawCrop();
+        ASSERT_TRUE(s.view->cropShown());
+        const QPointF outline = s.at(0.25, 0.4);
+        const QPointF inside = s.at(0.5, 0.6);
+        QMenu* pMenu = s.view->getViewMenu();
+        EXPECT_EQ(hxgltest::clickClosingMenu(*s.view, outline, button, pMenu), button == Qt::RightButton);
+        EXPECT_FALSE(pMenu->isVisible());
+        sendMouse(*s.view, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(s.view->cursor().shape(), Qt::SizeAllCursor);
+        const tag_hxscord after = s.view->cropRect();
+        EXPECT_FLOAT_EQ(after.x1, before.x1);
+        EXPECT_FLOAT_EQ(after.y1, before.y1);
+        EXPECT_FLOAT_EQ(after.x2, before.x2);
+        EXPECT_FLOAT_EQ(after.y2, before.y2);
+        hxgltest::clickClosingMenu(*s.view, outline, Qt::LeftButton, pMenu);
+        sendMouse(*s.view, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(s.view->cursor().shape(), Qt::CrossCursor);
+    }
 }
 
 // The handles both views move alike (distance ends, profile lines) dragged in the dataset view;

@@ -6,8 +6,10 @@
 #include "hxcore/views/HXSSimpleImageView.h"
 #include "hxcore/views/HXSTag.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 
+using hxgltest::clickClosingMenu;
 using hxgltest::drag;
 using hxgltest::sendMouse;
 using hxviewtest::ProbeView;
@@ -85,6 +87,59 @@ TEST(SimpleImageViewMouse, Crop_DragOutlineWhileZoomed_MovesTenViewUnits)
     EXPECT_NEAR(after.x1 - before.x1, 10.0, 1e-3);
     EXPECT_NEAR(after.x2 - before.x2, 10.0, 1e-3);
     EXPECT_NEAR(after.y1, before.y1, 1e-3);
+}
+
+// A press of another button than the left one on the crop outline marks the rectangle as held:
+// away from the outline the pointer keeps the size-all cursor until a left release, and the
+// rectangle does not move. The right button still opens the context menu; a press off the outline
+// marks nothing.
+TEST(SimpleImageViewMouse, Crop_OtherButtonOnOutline_SizeAllCursorKeptAndMenuAsBefore)
+{
+    const struct {
+        const char* name;
+        Qt::MouseButton button;
+        bool bOnOutline;
+        Qt::CursorShape afterLeaving;
+    } cases[] = {
+        {"right press on the outline", Qt::RightButton, true, Qt::SizeAllCursor},
+        {"middle press on the outline", Qt::MiddleButton, true, Qt::SizeAllCursor},
+        {"right press off the outline", Qt::RightButton, false, Qt::CrossCursor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SquareView s;
+        ASSERT_TRUE(hxgltest::showAndWait(s.view));
+        s.view.action(QStringLiteral("Crop Area"))->setChecked(true);
+        drag(s.view, s.at(100, 100), s.at(200, 200));
+        ASSERT_TRUE(s.view.isCropShown());
+        s.view.grabFramebuffer();
+        const tag_hxscord before = s.view.getCropRect();
+        // The left edge between its corner and its middle handle, or a point inside the rectangle.
+        const QPointF outline = s.at(100, 125);
+        const QPointF pos = c.bOnOutline ? outline : s.at(160, 170);
+        const QPointF inside = s.at(150, 180);
+        sendMouse(s.view, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(s.view.cursor().shape(), c.bOnOutline ? Qt::SizeAllCursor : Qt::CrossCursor);
+        QMenu* pMenu = s.view.getContextMenu();
+        EXPECT_EQ(clickClosingMenu(s.view, pos, c.button, pMenu), c.button == Qt::RightButton);
+        EXPECT_FALSE(pMenu->isVisible());
+        sendMouse(s.view, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(s.view.cursor().shape(), c.afterLeaving);
+        sendMouse(s.view, QEvent::MouseMove, inside + QPointF(10, -10), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(s.view.cursor().shape(), c.afterLeaving);
+        const tag_hxscord after = s.view.getCropRect();
+        EXPECT_FLOAT_EQ(after.x1, before.x1);
+        EXPECT_FLOAT_EQ(after.y1, before.y1);
+        EXPECT_FLOAT_EQ(after.x2, before.x2);
+        EXPECT_FLOAT_EQ(after.y2, before.y2);
+        EXPECT_TRUE(s.view.isCropShown());
+
+        // A left click on the outline, released there, ends the mark.
+        clickClosingMenu(s.view, outline, Qt::LeftButton, pMenu);
+        sendMouse(s.view, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(s.view.cursor().shape(), Qt::CrossCursor);
+        EXPECT_FLOAT_EQ(s.view.getCropRect().x1, before.x1);
+    }
 }
 
 TEST(SimpleImageViewMouse, Press_CropCornerUnderTag_HandleWinsOverTag)
