@@ -334,33 +334,27 @@ void CHXVolumeVizPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
     CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
     if (pWindow && !pWindow->is3DSceneOnlySequence()) {
         // The current sequence closes: its unsaved result is offered first, then nothing of it
-        // stays in the Results tab.
-        if (bCurrent)
+        // stays in the Results tab. Another sequence's close (a window closed behind the one in
+        // front) was asked about by its own request and leaves the tab to the current sequence.
+        if (bCurrent) {
             askToSaveExistingResults(false);
-        if (m_pResultsTabControl) {
-            m_pResultsTabControl->setResultModifiedFlag(false);
-            m_pResultsTabControl->setStatusOfButtons(false, false, false);
+            if (m_pResultsTabControl) {
+                m_pResultsTabControl->setResultModifiedFlag(false);
+                m_pResultsTabControl->setStatusOfButtons(false, false, false);
+            }
+            m_pSavedResultsCB->clear();
+            m_pMultiModalityLV->clear();
+            m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
+            m_strCurrentSeqID.clear();
         }
-        m_pSavedResultsCB->clear();
-        m_pMultiModalityLV->clear();
-        m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));
-        m_strCurrentSeqID.clear();
-    } else if (bCurrent && m_pMultiModalityLV->topLevelItemCount() > 0 && m_pResultsTabControl
-               && m_pResultsTabControl->getResultModifiedFlag()) {
+    } else if (bCurrent || (pWindow && holdsUnsavedResult(strID))) {
         // A 3D scene keeps its shown result without a question when it has a folder, unless No
         // to All was answered while the windows close. This is also where a closing window's
         // result is saved: its request left the save until every question of the close was
-        // answered (askToSaveExistingResults). The Results tab shows the current sequence's
-        // result only: another sequence that goes neither saves it nor takes it off the tab,
-        // where its own close still finds it.
-        if (!pSequence->getSequenceInfoPath().isEmpty() && !noToAllAnswered()) {
-            m_bAutoResultName = true;
-            onClickResultsSave();
-            m_bAutoResultName = false;
-        }
-        m_pMultiModalityLV->clear();
-        m_pResultsTabControl->setResultModifiedFlag(false);
-        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+        // answered (askToSaveExistingResults). It is the closing sequence's own result, also when
+        // another sequence is in front: the palette works on the closing one for the save, and
+        // the result of the one in front stays unsaved and on the Results tab for its own close.
+        workOnSequence(pSequence, [this, pSequence] { keepShownResult(pSequence); });
     }
     removeProcessingSequence(pSequence);
     // A sequence without a window keeps its record and its temporary data.

@@ -23,6 +23,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 class CColorTableWidget;
 class CHXVolumeProcess;
 class CRenderEffectsDlg;
@@ -467,6 +469,18 @@ private:
     bool saveWithAutomaticName();
     /// Empties the volume information view and shows the results as unmodified.
     void clearResultsView();
+    /// The request of a close or of the Edit Sequence dialog for the current sequence: the
+    /// question, or the save without one, that the kind of its window gives.
+    void askToSaveCurrentResults();
+    /// A closing sequence's shown result, when it is unsaved, kept without a question where the
+    /// sequence has a folder and No to All was not answered; the Results tab is then emptied.
+    void keepShownResult(CHXSSequenceDataset* pSequence);
+    /// Whether the record of \a strID holds a loaded volume whose result is not saved.
+    bool holdsUnsavedResult(const QString& strID) const;
+    /// Runs \a fWork with \a pSequence as the sequence the palette works on. When another one is
+    /// current (a window closed while another is in front), the palette shows \a pSequence's
+    /// results for the work and the current sequence's record again afterwards.
+    void workOnSequence(CHXSSequenceDataset* pSequence, const std::function<void()>& fWork);
     /// No to All was answered while the program closes its windows (Window > Close All, File >
     /// Exit): no result is saved without a question then.
     static bool noToAllAnswered();

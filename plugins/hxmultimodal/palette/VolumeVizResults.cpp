@@ -1020,6 +1020,19 @@ void CHXVolumeVizPalette::clearResultsView()
 
 void CHXVolumeVizPalette::askToSaveExistingResults()
 {
+    // The request comes from the sequence it is about. A window can close while another one is in
+    // front (a window manager's close does not make it active first): the question and the save
+    // are then about the closing sequence's own unsaved result, kept in its own folder, and the
+    // result of the sequence in front stays as it is.
+    auto* pSequence = qobject_cast<CHXSSequenceDataset*>(sender());
+    if (!pSequence || pSequence->getSequenceID().compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0)
+        askToSaveCurrentResults();
+    else if (holdsUnsavedResult(pSequence->getSequenceID()))
+        workOnSequence(pSequence, [this] { askToSaveCurrentResults(); });
+}
+
+void CHXVolumeVizPalette::askToSaveCurrentResults()
+{
     if (m_strCurrentSeqID.isEmpty())
         return;
     CHXSSequenceDataset* pSequence = CHXSSequenceDataset::getSequenceDataset(m_strCurrentSeqID);
@@ -1063,6 +1076,58 @@ void CHXVolumeVizPalette::askToSaveExistingResults()
 bool CHXVolumeVizPalette::noToAllAnswered()
 {
     return CHXUtilityFns::getCloseAllClicked() && CHXUtilityFns::getNoToAllClicked();
+}
+
+void CHXVolumeVizPalette::keepShownResult(CHXSSequenceDataset* pSequence)
+{
+    if (m_pMultiModalityLV->topLevelItemCount() == 0 || !m_pResultsTabControl
+        || !m_pResultsTabControl->getResultModifiedFlag())
+        return;
+    if (!pSequence->getSequenceInfoPath().isEmpty() && !noToAllAnswered()) {
+        m_bAutoResultName = true;
+        onClickResultsSave();
+        m_bAutoResultName = false;
+    }
+    m_pMultiModalityLV->clear();
+    m_pResultsTabControl->setResultModifiedFlag(false);
+    m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strCurrentSeqID);
+}
+
+bool CHXVolumeVizPalette::holdsUnsavedResult(const QString& strID) const
+{
+    const auto it = m_mapVolVizControls.constFind(strID);
+    return it != m_mapVolVizControls.constEnd() && it->m_bVolumeLoaded && it->m_bResultsModified
+           && !it->m_oVolumeInfo.isEmpty();
+}
+
+void CHXVolumeVizPalette::workOnSequence(CHXSSequenceDataset* pSequence, const std::function<void()>& fWork)
+{
+    const QString strID = pSequence->getSequenceID();
+    if (strID.compare(m_strCurrentSeqID, Qt::CaseInsensitive) == 0) {
+        fWork();
+        return;
+    }
+    // The question, the save and the Results tab read the current sequence's record, node and
+    // window: for the work they are the given sequence's. The processing frame and the scripts
+    // stay with the sequence in front.
+    const QPointer<CHXSSequenceDataset> pFront = m_pSeqDataset;
+    const QString strFront = m_strCurrentSeqID;
+    m_pSeqDataset = pSequence;
+    m_strCurrentSeqID = strID;
+    if (m_pResultsTabControl) {
+        const SVolVizControls& c = m_mapVolVizControls[strID];
+        m_pResultsTabControl->setResultModifiedFlag(c.m_bVolumeLoaded && c.m_bResultsModified);
+    }
+    updateResultsView();
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(strID);
+    fWork();
+    // A notice that made another sequence current meanwhile stands.
+    if (m_pSeqDataset != pSequence || m_strCurrentSeqID != strID)
+        return;
+    m_pSeqDataset = pFront;
+    m_strCurrentSeqID = pFront ? strFront : QString();
+    refreshControls();
 }
 
 // ---- transfer-function files ------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // multimodality state the sequence shows, which is stored without a question only once every
 // question of its close has been answered; and a Close All that stopped at a window that refused
 // leaves no No to All behind, so that the next close of a window asks about its unsaved result.
+// A window closed while another one is in front, as a window manager closes it, keeps or asks
+// about its own sequence's unsaved multimodality state and writes nothing into the other's folder.
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
@@ -39,12 +41,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -142,6 +148,38 @@ protected:
         return pSave && pSave->isEnabled();
     }
 
+    /// The CT series of the sequences and series the tests open: 40 slices of 40 x 40.
+    static hxacqgen::CTSeriesSpec smallSeries()
+    {
+        hxacqgen::CTSeriesSpec spec;
+        spec.nSize = 40;
+        spec.nSlices = 40;
+        return spec;
+    }
+    /// Writes the small CT series into \a strFolder and loads it on the multimodality palette, into
+    /// the sequence it works on; true when it loaded.
+    static bool loadSmallSeries(const QString& strFolder)
+    {
+        if (hxacqgen::writeCTSeries(strFolder, smallSeries()) != smallSeries().nSize)
+            return false;
+        QStringList lstSeries;
+        for (const QString& strName : QDir(strFolder).entryList(QDir::Files, QDir::Name))
+            lstSeries << strFolder + QLatin1Char('/') + strName;
+        bool bLoaded = false;
+        QMetaObject::invokeMethod(multimodality(), "onLoadVolumeData", Q_RETURN_ARG(bool, bLoaded),
+                                  Q_ARG(QStringList, lstSeries), Q_ARG(int, -1), Q_ARG(int, -1));
+        return bLoaded;
+    }
+    /// Runs \a fStep with every box it brings answered \a eAnswer; the boxes' texts.
+    QStringList answering(QMessageBox::StandardButton eAnswer, const std::function<void()>& fStep)
+    {
+        m_bAnswering = false;
+        hxtest::ModalBoxCloser answer(eAnswer, true);
+        fStep();
+        m_bAnswering = true;
+        return answer.texts();
+    }
+
     QTimer m_oAnswer;
     /// While set, the timer answers the rendering question and closes any other box as a fault.
     bool m_bAnswering = true;
@@ -180,9 +218,7 @@ TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoTo
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszName);
         QTemporaryDir dir;
-        hxacqgen::CTSeriesSpec spec;
-        spec.nSize = 40;
-        spec.nSlices = 40;
+        const hxacqgen::CTSeriesSpec spec = smallSeries();
         QStringList lstNames{QStringLiteral("CTExit3")};
         if (row.bOthers)
             lstNames << QStringLiteral("CTExit4") << QStringLiteral("CTExit5");
@@ -220,14 +256,7 @@ TEST_F(CloseWithPaletteWork, CloseAll_SurfaceQuestionAndMultimodalityChange_NoTo
         ASSERT_TRUE(multimodalityModified());
 
         // Window > Close All, each question answered as the row says.
-        QStringList lstAsked;
-        {
-            m_bAnswering = false;
-            hxtest::ModalBoxCloser answer(row.eAnswer, true);
-            chooseWindowItem("Close All");
-            lstAsked = answer.texts();
-            m_bAnswering = true;
-        }
+        const QStringList lstAsked = answering(row.eAnswer, [] { chooseWindowItem("Close All"); });
         for (const QPointer<CHXSSequenceWindow>& pWindow : lstWindows)
             EXPECT_TRUE(pWindow.isNull()) << "a window stayed open";
         EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
@@ -260,14 +289,6 @@ TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTh
 {
     ASSERT_NE(multimodality(), nullptr);
     QTemporaryDir dir;
-    hxacqgen::CTSeriesSpec ct;
-    ct.nSize = 40;
-    ct.nSlices = 40;
-    const QString strSeries = dir.filePath(QStringLiteral("ct"));
-    ASSERT_EQ(hxacqgen::writeCTSeries(strSeries, ct), ct.nSize);
-    QStringList lstSeries;
-    for (const QString& strName : QDir(strSeries).entryList(QDir::Files, QDir::Name))
-        lstSeries << strSeries + QLatin1Char('/') + strName;
     for (const QString& strName : {QStringLiteral("DOME1"), QStringLiteral("DOME2"), QStringLiteral("DOME3")}) {
         hxacqgen::StructuredLightSpec dome;
         dome.nSize = 64;
@@ -285,10 +306,7 @@ TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTh
     // The last one shows a CT series loaded in the multimodality palette, not saved.
     activate(pLast);
     ASSERT_EQ(multimodalSequence(), strLast);
-    bool bLoaded = false;
-    QMetaObject::invokeMethod(multimodality(), "onLoadVolumeData", Q_RETURN_ARG(bool, bLoaded),
-                              Q_ARG(QStringList, lstSeries), Q_ARG(int, -1), Q_ARG(int, -1));
-    ASSERT_TRUE(bLoaded);
+    ASSERT_TRUE(loadSmallSeries(dir.filePath(QStringLiteral("ct"))));
     ASSERT_TRUE(multimodalityModified());
     pFirst->getSequenceDataset()->setModified(true);
     const QString strFirstQuestion =
@@ -303,14 +321,7 @@ TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTh
     ASSERT_NE(pScene, nullptr);
     pScene->setKFAnimating(true);
 
-    QStringList lstAsked;
-    {
-        m_bAnswering = false;
-        hxtest::ModalBoxCloser answer(QMessageBox::NoToAll, true);
-        chooseWindowItem("Close All");
-        lstAsked = answer.texts();
-        m_bAnswering = true;
-    }
+    QStringList lstAsked = answering(QMessageBox::NoToAll, [] { chooseWindowItem("Close All"); });
     EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), strFirstQuestion.toStdString());
     EXPECT_TRUE(pFirst.isNull());
     ASSERT_FALSE(pAnimating.isNull()) << "the animating window closed";
@@ -321,13 +332,7 @@ TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTh
     activate(pLast);
     ASSERT_EQ(multimodalSequence(), strLast);
     ASSERT_TRUE(multimodalityModified());
-    {
-        m_bAnswering = false;
-        hxtest::ModalBoxCloser answer(QMessageBox::No, true);
-        chooseWindowItem("Close");
-        lstAsked = answer.texts();
-        m_bAnswering = true;
-    }
+    lstAsked = answering(QMessageBox::No, [] { chooseWindowItem("Close"); });
     EXPECT_TRUE(pLast.isNull());
     EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
               QStringLiteral("Save 3D Multi-Modality result for sequence [%1]?").arg(strLast).toStdString());
@@ -337,13 +342,180 @@ TEST_F(CloseWithPaletteWork, CloseAllStoppedAfterNoToAll_TheNextCloseAsksAboutTh
     pImage->raise();
     QApplication::setActiveWindow(pImage);
     ASSERT_TRUE(apptest::waitFor([&pImage] { return getApp()->getActiveChildWindow() == pImage.data(); }, 3000));
-    {
-        m_bAnswering = false;
-        hxtest::ModalBoxCloser answer(QMessageBox::No, true);
-        chooseWindowItem("Close");
-        lstAsked = answer.texts();
-        m_bAnswering = true;
-    }
+    lstAsked = answering(QMessageBox::No, [] { chooseWindowItem("Close"); });
     EXPECT_TRUE(pImage.isNull());
     EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), "Save Dataset NTACLOSE0000000001 ?");
+}
+
+// Two sequences, each showing a volume with MIP changed and not saved: the window of one of them
+// (a CT sequence of `hxacqgen --ctsequence`, a 3D scene, or a structured-light sequence with a
+// CT series loaded) gets the close a window manager sends, which does not make the window active
+// first, while the other CT sequence is in front, or while it is itself in front. The closing
+// sequence's own state is kept in its own folder, or asked about (a result its record names for
+// restoring, a structured-light sequence), as its own close in front gives; no file of the other
+// sequence's folder changes, the palette still shows the other's unsaved state, and the other's
+// own close later keeps it in its folder. Cancel at the closing sequence's own question keeps both
+// states unsaved and every file; No to All at Window > Close All keeps every file of both.
+TEST_F(CloseWithPaletteWork, WindowClosedWhileAnotherIsInFront_ItsOwnStateKeptOrAskedAboutTheOthersFolderUnchanged)
+{
+    ASSERT_NE(multimodality(), nullptr);
+    enum class Kind { CTScene, StructuredLight };
+    enum class Question { None, Result, Sequence };
+    enum class Outcome { NewResult, Unchanged, StaysOpen };
+    const struct {
+        const char* pszName;
+        Kind eKind;
+        bool bInFront;
+        bool bRestoreEntry;
+        bool bSequenceModified;
+        bool bCloseAll;
+        QMessageBox::StandardButton eAnswer;
+        Question eQuestion;
+        Outcome eOutcome;
+    } rows[] = {
+        {"CT scene in front", Kind::CTScene, true, false, false, false, QMessageBox::NoButton, Question::None,
+         Outcome::NewResult},
+        {"CT scene behind", Kind::CTScene, false, false, false, false, QMessageBox::NoButton, Question::None,
+         Outcome::NewResult},
+        {"CT scene in front, a result to restore, Yes", Kind::CTScene, true, true, false, false, QMessageBox::Yes,
+         Question::Result, Outcome::NewResult},
+        {"CT scene behind, a result to restore, Yes", Kind::CTScene, false, true, false, false, QMessageBox::Yes,
+         Question::Result, Outcome::NewResult},
+        {"CT scene behind, a result to restore, No", Kind::CTScene, false, true, false, false, QMessageBox::No,
+         Question::Result, Outcome::Unchanged},
+        {"CT scene behind, Cancel at the sequence's question", Kind::CTScene, false, false, true, false,
+         QMessageBox::Cancel, Question::Sequence, Outcome::StaysOpen},
+        {"CT scene behind, Close All, No to All at the sequence's question", Kind::CTScene, false, false, true, true,
+         QMessageBox::NoToAll, Question::Sequence, Outcome::Unchanged},
+        {"structured light behind, Yes", Kind::StructuredLight, false, false, false, false, QMessageBox::Yes,
+         Question::Result, Outcome::NewResult},
+        {"structured light behind, No", Kind::StructuredLight, false, false, false, false, QMessageBox::No,
+         Question::Result, Outcome::Unchanged},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        QTemporaryDir dir;
+        const hxacqgen::CTSeriesSpec spec = smallSeries();
+        QMap<CHXSSequenceWindow*, QString> folders;
+        const auto openOne = [&](const QString& strFolder) {
+            CHXSSequenceWindow* pWindow = open(strFolder);
+            if (pWindow)
+                folders.insert(pWindow, strFolder);
+            return pWindow;
+        };
+        QPointer<CHXSSequenceWindow> pOther = openOne(hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTOne"), spec));
+        QPointer<CHXSSequenceWindow> pClosing;
+        if (row.eKind == Kind::CTScene) {
+            pClosing = openOne(hxacqgen::writeCTSequence(dir.path(), QStringLiteral("CTTwo"), spec));
+            // Window > Close All closes the sequence windows from the last of the registry to the
+            // first: the closing one is the one it closes first.
+            CHXSWorkSpace* pWorkSpace = getApp()->getWorkSpace();
+            if (pClosing && pWorkSpace->getSequenceWindow(pWorkSpace->getSequenceWindowCount() - 1) != pClosing)
+                std::swap(pClosing, pOther);
+        } else {
+            hxacqgen::StructuredLightSpec dome;
+            dome.nSize = 64;
+            pClosing = openOne(hxacqgen::writeStructuredLightSequence(dir.path(), QStringLiteral("DOMEOne"), dome));
+        }
+        ASSERT_FALSE(pOther.isNull());
+        ASSERT_FALSE(pClosing.isNull());
+        const QString strOtherFolder = folders.value(pOther);
+        const QString strClosingFolder = folders.value(pClosing);
+        CHXSSequenceDataset* pClosingSequence = pClosing->getSequenceDataset();
+        const QString strClosing = pClosingSequence->getSequenceID();
+        const QString strOther = pOther->getSequenceDataset()->getSequenceID();
+        ASSERT_EQ(pClosing->is3DSceneOnlySequence(), row.eKind == Kind::CTScene);
+
+        // The closing sequence shows a volume (a CT series loaded into the structured-light one),
+        // saved once where its record is to name a result for restoring; then MIP changes on both.
+        activate(pClosing);
+        ASSERT_EQ(multimodalSequence(), strClosing);
+        if (row.eKind == Kind::StructuredLight) {
+            ASSERT_TRUE(loadSmallSeries(dir.filePath(QStringLiteral("ct"))));
+        }
+        if (row.bRestoreEntry) {
+            toggleMIP();
+            auto* pSave = multimodality()->findChild<QAbstractButton*>(QStringLiteral("m_pSaveResultsBtn"));
+            ASSERT_TRUE(pSave && pSave->isEnabled());
+            pSave->click();
+            ASSERT_FALSE(multimodalityModified());
+            ASSERT_TRUE(fileText(strClosingFolder + QStringLiteral("/SequenceInfo.txt")).contains(QStringLiteral("MULTIMODALITY_1")));
+        }
+        toggleMIP();
+        ASSERT_TRUE(multimodalityModified());
+        if (row.bSequenceModified)
+            pClosingSequence->setModified(true);
+        activate(pOther);
+        ASSERT_EQ(multimodalSequence(), strOther);
+        toggleMIP();
+        ASSERT_TRUE(multimodalityModified());
+        if (row.bInFront)
+            activate(pClosing);
+        const QMap<QString, QByteArray> closingBefore = folderDigests(strClosingFolder);
+        const QMap<QString, QByteArray> otherBefore = folderDigests(strOtherFolder);
+        QString strQuestion;
+        if (row.eQuestion == Question::Result)
+            strQuestion = QStringLiteral("Save 3D Multi-Modality result for sequence [%1]?").arg(strClosing);
+        else if (row.eQuestion == Question::Sequence)
+            strQuestion = QStringLiteral("Save sequence dataset \"%1\" ?").arg(pClosingSequence->getSequenceName());
+
+        // The close, each question answered as the row says.
+        const QStringList lstAsked = answering(row.eAnswer, [&] {
+            if (row.bCloseAll) {
+                chooseWindowItem("Close All");
+                return;
+            }
+            pClosing->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), strQuestion.toStdString());
+        EXPECT_EQ(pClosing.isNull(), row.eOutcome != Outcome::StaysOpen);
+        EXPECT_EQ(pOther.isNull(), row.bCloseAll);
+
+        const QMap<QString, QByteArray> otherAfter = folderDigests(strOtherFolder);
+        EXPECT_TRUE(otherAfter == otherBefore) << changedFiles(otherBefore, otherAfter);
+        const QMap<QString, QByteArray> closingAfter = folderDigests(strClosingFolder);
+        if (row.eOutcome == Outcome::NewResult) {
+            // A result of its own, which a 3D scene's record names for the next open.
+            const QString strName = row.bRestoreEntry ? QStringLiteral("MULTIMODALITY_2") : QStringLiteral("MULTIMODALITY_1");
+            EXPECT_TRUE(fileText(strClosingFolder + QStringLiteral("/XML/MULTIMODALITY.txt")).contains(strName))
+                << changedFiles(closingBefore, closingAfter);
+            if (row.eKind == Kind::CTScene) {
+                EXPECT_TRUE(fileText(strClosingFolder + QStringLiteral("/SequenceInfo.txt")).contains(strName));
+            }
+        } else {
+            EXPECT_TRUE(closingAfter == closingBefore) << changedFiles(closingBefore, closingAfter);
+        }
+        if (row.bCloseAll)
+            continue;
+        if (!row.bInFront && row.eOutcome != Outcome::StaysOpen) {
+            // The palette still works on the sequence in front, whose change is still unsaved.
+            EXPECT_EQ(multimodalSequence(), strOther);
+            EXPECT_TRUE(multimodalityModified());
+        }
+        if (row.eOutcome == Outcome::StaysOpen) {
+            activate(pClosing);
+            EXPECT_TRUE(multimodalityModified()) << "the closing sequence's change was dropped";
+        }
+
+        // The other sequence, in front, closes: its own change is kept in its own folder.
+        activate(pOther);
+        EXPECT_TRUE(multimodalityModified()) << "the other sequence's change was dropped";
+        EXPECT_EQ(answering(QMessageBox::No, [&] {
+                      pOther->close();
+                      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                  }).join(QLatin1Char('|')).toStdString(),
+                  "");
+        EXPECT_TRUE(pOther.isNull());
+        EXPECT_TRUE(fileText(strOtherFolder + QStringLiteral("/XML/MULTIMODALITY.txt")).contains(QStringLiteral("MULTIMODALITY_1")))
+            << changedFiles(otherBefore, folderDigests(strOtherFolder));
+        EXPECT_TRUE(folderDigests(strClosingFolder) == closingAfter)
+            << changedFiles(closingAfter, folderDigests(strClosingFolder));
+        if (!pClosing.isNull()) {
+            pClosingSequence->setModified(false);
+            answering(QMessageBox::No, [&] { chooseWindowItem("Close All"); });
+            EXPECT_TRUE(pClosing.isNull());
+        }
+    }
 }
