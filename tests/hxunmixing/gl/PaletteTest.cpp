@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QDir>
@@ -968,6 +969,7 @@ TEST(UnmixingPalette, LoadOfAResultThatReadsButCannotBeShown_TheResultShownStays
         EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
         EXPECT_TRUE(oLog.contains(QStringLiteral("Loading Failed!"), 16));
         EXPECT_EQ(resultRows(oPalette), strRows);
+        EXPECT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_2"));
         EXPECT_EQ(oPalette.getSelectedKeys().size(), 7);
         EXPECT_EQ(pConsole->getMultiImageNames(), lstNames);
         EXPECT_TRUE(shownPictures(pConsole) == lstPictures) << "the console shows other pictures";
@@ -995,6 +997,102 @@ TEST(UnmixingPalette, LoadOfAResultThatReadsButCannotBeShown_TheResultShownStays
     EXPECT_EQ(pConsole->getCubeKeys().size(), 8);
     EXPECT_EQ(pConsole->getMultiImageNames(), lstNames);
     EXPECT_FALSE(oPalette.isResultModified());
+}
+
+// SPUM_1 and SPUM_3 saved, SPUM_1's file then cut to half its length, so that it no longer reads
+// as XML. Choosing SPUM_1 and Load shows the box of a failed load, and the Name box names the
+// result the table still lists: the loaded SPUM_3, or the proposed name of a run that was not
+// saved; with no result shown the chosen entry stays. A name typed there with Return renames
+// that result (a run that was not saved has no entry to rename), never the failed one behind it.
+TEST(UnmixingPalette, LoadOfAResultCutToHalf_TheNameBoxNamesTheResultStillShown)
+{
+    enum class Shown { Loaded, UnsavedRun, Nothing };
+    const struct {
+        const char* what;
+        Shown eShown;
+        const char* named;       ///< the Name box after the failed load
+        QStringList lstRenamed;  ///< the saved names after "Kidneys" typed there and Return
+    } cases[] = {
+        {"SPUM_3 loaded", Shown::Loaded, "SPUM_3", {QStringLiteral("SPUM_1"), QStringLiteral("Kidneys")}},
+        {"a run not saved (No to the question)", Shown::UnsavedRun, "SPUM_2",
+         {QStringLiteral("SPUM_1"), QStringLiteral("SPUM_3")}},
+        {"no result", Shown::Nothing, "SPUM_1", {QStringLiteral("Kidneys"), QStringLiteral("SPUM_3")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedSpectral oData{smallSpec()};
+        auto pPalette = std::make_unique<CHXSSpumVyrePalette>();
+        ASSERT_TRUE(libraryMethodOnTheTruth(oData, *pPalette));
+        ASSERT_TRUE(unmixOnTheTruth(*pPalette));
+        const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SPUM_1"));
+        ASSERT_TRUE(pPalette->onClickSaveResults());
+        const QStringList lstFirst = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList(QDir::Files);
+        ASSERT_EQ(lstFirst.size(), 1);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SPUM_3"));
+        ASSERT_TRUE(pPalette->onClickSaveResults());
+        ASSERT_EQ(pPalette->resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_3")}));
+        QFile oFirst(strXML + QStringLiteral("/SpecUnmix/") + lstFirst.first());
+        ASSERT_TRUE(oFirst.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(oFirst.resize(oFirst.size() / 2));
+        oFirst.close();
+
+        if (c.eShown == Shown::Loaded) {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+            pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("SPUM_3")));
+            pPalette->m_pLoadButton->click();
+            ASSERT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        } else if (c.eShown == Shown::UnsavedRun) {
+            ASSERT_TRUE(unmixOnTheTruth(*pPalette));
+            ASSERT_EQ(pPalette->m_pSavedResultsCB->currentText(), QString::fromLatin1(c.named)) << "the proposed name";
+        } else {
+            // A palette of its own: its engine for the sequence shows no result yet.
+            pPalette = std::make_unique<CHXSSpumVyrePalette>();
+            pPalette->onSequenceChanged(oData.sequence());
+            ASSERT_NE(pPalette->getSpumVyre(), nullptr);
+        }
+        const std::string strRows = resultRows(*pPalette);
+        ASSERT_EQ(strRows.empty(), c.eShown == Shown::Nothing) << strRows;
+
+        const QString strFailed = QStringLiteral("Unable to load %1 data for sequence [%2]")
+                                      .arg(pPalette->getSpumVyre()->getUnmixingTypeStr(), oData.sequence()->getSequenceID());
+        QStringList lstBoxes;
+        const auto loadFirst = [&] {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+            pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+            ASSERT_EQ(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_1"));
+            pPalette->m_pLoadButton->click();
+            lstBoxes = oBoxes.texts();
+        };
+        loadFirst();
+        ASSERT_FALSE(lstBoxes.isEmpty());
+        EXPECT_EQ(lstBoxes.last(), strFailed) << lstBoxes.join('|').toStdString();
+        EXPECT_EQ(resultRows(*pPalette), strRows);
+        EXPECT_EQ(pPalette->m_pSavedResultsCB->currentText(), QString::fromLatin1(c.named));
+        EXPECT_EQ(pPalette->resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_3")}));
+
+        // A rename typed into the Name box acts on the result it names.
+        QLineEdit* pNameEdit = pPalette->m_pSavedResultsCB->lineEdit();
+        ASSERT_NE(pNameEdit, nullptr);
+        {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+            pNameEdit->selectAll();
+            QTest::keyClicks(pNameEdit, QStringLiteral("Kidneys"));
+            QTest::keyClick(pNameEdit, Qt::Key_Return);
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        }
+        EXPECT_EQ(pPalette->resultsTabControl()->getMenuNames(), c.lstRenamed);
+
+        // The loaded result, renamed, is named by its new name after the next failed load.
+        if (c.eShown == Shown::Loaded) {
+            loadFirst();
+            EXPECT_EQ(lstBoxes, QStringList{strFailed});
+            EXPECT_EQ(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("Kidneys"));
+            EXPECT_EQ(pPalette->m_pSaveButton->text(), QStringLiteral("Overwrite"));
+            EXPECT_FALSE(pPalette->m_pSaveButton->isEnabled()) << "a loaded result is saved";
+            EXPECT_EQ(resultRows(*pPalette), strRows);
+        }
+    }
 }
 
 // Yes to the save question, and the save fails (the result folder or the index cannot be
