@@ -833,22 +833,28 @@ void CHXSMultiImageView::getImageByWindowId(QImage& image)
 
 void CHXSMultiImageView::getImageByRender(QImage& image, QString strViewName)
 {
+    image = imageByRender(this, strViewName);
+    resize(width() + 1, height() + 1);
+    resize(width() - 1, height() - 1);
+}
+
+QImage CHXSMultiImageView::imageByRender(QWidget* pRepainted, const QString& strViewName)
+{
     static const QString s_strKey = QStringLiteral("widget_image");
+    if (!pRepainted)
+        return QImage();
     // A picture left in the cache by an earlier capture is not this one.
     QPixmapCache::remove(s_strKey);
     m_bCaptureWidget = true;
-    update();
+    pRepainted->update();
     QCoreApplication::processEvents();
-    resize(width() + 1, height() + 1);
-    resize(width() - 1, height() - 1);
+    pRepainted->resize(pRepainted->width() + 1, pRepainted->height() + 1);
+    pRepainted->resize(pRepainted->width() - 1, pRepainted->height() - 1);
     QPixmap oPixmap;
     if (QPixmapCache::find(s_strKey, &oPixmap)
         && QString::compare(strViewName, QLatin1String("Auto Unmix"), Qt::CaseInsensitive) != 0)
-        image = oPixmap.toImage();
-    else
-        image = grab().toImage();
-    resize(width() + 1, height() + 1);
-    resize(width() - 1, height() - 1);
+        return oPixmap.toImage();
+    return pRepainted->grab().toImage();
 }
 
 void CHXSMultiImageView::servePendingCapture()

@@ -167,6 +167,13 @@ public:
     void getImage(QImage& image);
     void getImageByWindowId(QImage& image);
     void getImageByRender(QImage& image, QString strViewName);
+    /// The picture a thumbnail view stores while \a pRepainted is repainted: the class-wide
+    /// capture request is set, \a pRepainted is updated, pending events run and it is resized one
+    /// pixel wider and taller and back; the next thumbnail view that paints stores its picture
+    /// ("widget_image" in the pixmap cache). A grab of \a pRepainted when no view painted, or
+    /// for the view name "Auto Unmix" (case ignored). \a pRepainted may be any widget that holds
+    /// a thumbnail view, the view itself included.
+    static QImage imageByRender(QWidget* pRepainted, const QString& strViewName);
 
     // ---- coordinates and GL state --------------------------------------------------------------------
     void convertWindowToObjectCoords(int x, int y, double& dOX, double& dOY) const;

@@ -415,9 +415,10 @@ bool CHXSSpumVyre::loadResults(QString strText)
         giveBackShownResult();
         return false;
     }
-    // The shown result is unmixed again from the document: the decay correction it was unmixed
-    // with, now shown in the console, is what a later save writes (not that of an earlier run).
-    if (m_bCherenkovData && m_bCherenkovRecorded)
+    // The decay correction now shown in the console is the one of the loaded result (the one the
+    // document gives, or none when it gives none): a later save writes it, not that of an
+    // earlier run or of a document loaded before.
+    if (m_bCherenkovData)
         recordCherenkovSettingForSucessfulSpum();
     return true;
 }
@@ -505,6 +506,9 @@ bool CHXSSpumVyre::loadUnmixingResultsFromXML(QDomElement& oRoot)
 {
     m_lstROIData.clear();
     m_lstImageControls.clear();
+    // Documents of these versions carry no decay correction: the console then shows none, not
+    // the settings of a document loaded before.
+    m_bCherenkovRecorded = false;
     const QDomNodeList lstChildren = oRoot.childNodes();
     const int nChildren = lstChildren.size();
     int nIndex = 0;

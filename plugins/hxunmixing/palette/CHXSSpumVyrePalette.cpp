@@ -222,6 +222,7 @@ void CHXSSpumVyrePalette::deleteEngine(CHXSSpumVyre* pEngine)
         else
             ++it;
     }
+    m_mapShownResultNames.remove(pEngine->getSequenceID());
     if (m_pSpumVyre == pEngine) {
         // The rows listed the result of the engine that goes.
         m_pSpumVyre = nullptr;

@@ -156,8 +156,16 @@ private:
     QString resultFolder() const;
     /// The result file an index FileName names, inside the result folder; empty when refused.
     QString resultFilePath(const QString& strStoredFileName) const;
+    /// Remembers the saved name of the result the current engine shows (empty: not saved).
+    void setShownResultName(const QString& strName);
+    /// After a load that failed: the Name box names the result the rows still list, its saved
+    /// entry, or the proposed name when it was never saved. With no rows the box is left alone.
+    void nameShownResult();
 
     QString m_strDefaultResultName;
+    /// Per sequence identifier, the saved name of the result its engine shows (as the index
+    /// holds it): set by a load or a save, followed by a rename, emptied by a run or a delete.
+    QMap<QString, QString> m_mapShownResultNames;
     bool m_bBinningChanged = false;
     bool m_bNameEdit = false;
     int m_nEditStartIndex = -1;

@@ -159,6 +159,28 @@ void CHXSSpumVyrePalette::refillSavedResults(const QString& strSequenceID)
     m_pResultsTabControl->updateSavedResultsForSelSeqId(strSequenceID);
 }
 
+void CHXSSpumVyrePalette::setShownResultName(const QString& strName)
+{
+    if (m_pSpumVyre)
+        m_mapShownResultNames.insert(m_pSpumVyre->getSequenceID(), strName);
+}
+
+void CHXSSpumVyrePalette::nameShownResult()
+{
+    // The entry chosen for the failed load named another result than the one the rows list.
+    if (!m_pSpumVyre || m_pSPUnResultsLV->topLevelItemCount() == 0 || m_pSavedResultsCB->count() == 0)
+        return;
+    const int nProposed = m_pSavedResultsCB->count() - 1;
+    const QString strName = m_mapShownResultNames.value(m_pSpumVyre->getSequenceID());
+    int nRow = strName.isEmpty() ? -1 : m_pSavedResultsCB->findText(strName, Qt::MatchFixedString);
+    if (nRow < 0 || nRow == nProposed)
+        nRow = nProposed;
+    m_pSavedResultsCB->setCurrentIndex(nRow);
+    // A text typed over that entry goes as well; the proposed entry drops its "(new)".
+    if (m_pSavedResultsCB->currentText() != m_pSavedResultsCB->itemText(nRow))
+        m_pSavedResultsCB->setEditText(m_pSavedResultsCB->itemText(nRow));
+}
+
 void CHXSSpumVyrePalette::updateResults()
 {
     m_pSPUnResultsLV->clear();
@@ -326,6 +348,8 @@ bool CHXSSpumVyrePalette::onClickSaveResults()
         return false;
     }
     setResultModified(false);
+    if (!m_bBatchProcessing)
+        setShownResultName(strName);
     refillSavedResults(pSequence->getSequenceName());
     m_pSpumVyre->getConsoleWnd()->m_bAskToSaveOnCancel = false;
     return true;
@@ -436,6 +460,7 @@ void CHXSSpumVyrePalette::onClickLoadResults()
     if (!pSequence->getSequenceLoadSuccess()) {
         hxunmix::logEntry(QStringLiteral("Unable to load Spectrum Unmixing results into a partially loaded sequence."),
                           hxunmix::LogError);
+        nameShownResult();
         return;
     }
     const QString strFailure = tr("Unable to load %1 data for sequence [%2]").arg(strType, strID);
@@ -444,6 +469,7 @@ void CHXSSpumVyrePalette::onClickLoadResults()
         if (!strLog.isEmpty())
             hxunmix::logEntry(strLog, nLevel);
         CHXUtilityFns::restoreCursor();
+        nameShownResult();
         infoBox(this, strFailure);
     };
     CPLSettingsFileWrapper oIndex;
@@ -453,6 +479,8 @@ void CHXSSpumVyrePalette::onClickLoadResults()
     CPLSection* pSection = sectionOfName(oIndex, strName);
     if (!pSection)
         return fail(QStringLiteral("No results exists with this name."), hxunmix::LogError);
+    QString strMenuName;
+    pSection->getValue(QStringLiteral("MenuName"), &strMenuName);
     const QString strStored = storedFileName(pSection);
     if (strStored.isEmpty())
         return fail(QStringLiteral("No result file exist for this result: %1").arg(strName), hxunmix::LogError);
@@ -489,6 +517,7 @@ void CHXSSpumVyrePalette::onClickLoadResults()
         updateUI();
         updateResults();
         setResultModified(false);
+        setShownResultName(strMenuName);
         refillSavedResults(pSequence->getSequenceName());
         CHXUtilityFns::restoreCursor();
         m_bLoadedResult = true;
@@ -497,9 +526,11 @@ void CHXSSpumVyrePalette::onClickLoadResults()
     } else {
         setStatusHint(tr("Loading Failed!"));
         CHXProcess::endLongProcess(QStringLiteral("Loading Failed!"), 1000, HXS_LONGPROCESS_GENERAL);
-        // The engine kept the result it showed: its rows come back, so it can still be saved.
+        // The engine kept the result it showed: its rows come back, so it can still be saved, and
+        // the Name box names it again.
         updateResults();
         refillSavedResults(pSequence->getSequenceName());
+        nameShownResult();
         CHXUtilityFns::restoreCursor();
     }
 }
@@ -576,9 +607,15 @@ void CHXSSpumVyrePalette::onClickDeleteResults()
     }
     QString strKey;
     pSection->getSectionKey(&strKey);
+    QString strMenuName;
+    pSection->getValue(QStringLiteral("MenuName"), &strMenuName);
     oIndex.removeSection(strKey);
-    if (oIndex.save() == HXS_NO_PROBLEM)
+    if (oIndex.save() == HXS_NO_PROBLEM) {
+        // The result shown may be the one deleted: it has no saved entry any more.
+        if (m_mapShownResultNames.value(m_pSpumVyre->getSequenceID()).compare(strMenuName, Qt::CaseInsensitive) == 0)
+            setShownResultName(QString());
         refillSavedResults(pSequence->getSequenceName());
+    }
 }
 
 void CHXSSpumVyrePalette::onChangeResultsName(QString)
@@ -657,10 +694,14 @@ bool CHXSSpumVyrePalette::renameSelectedResult()
     const QString strFile = normalisedResultFileName(storedFileName(pOld));
     if (!pOld || strFile.isEmpty())
         return false;
+    QString strOldMenuName;
+    pOld->getValue(QStringLiteral("MenuName"), &strOldMenuName);
     pOld->setValue(QStringLiteral("MenuName"), strNew);
     pOld->setValue(QStringLiteral("FileName"), strFile);
     if (oIndex.save() != HXS_NO_PROBLEM)
         return false;
+    if (m_mapShownResultNames.value(m_pSpumVyre->getSequenceID()).compare(strOldMenuName, Qt::CaseInsensitive) == 0)
+        setShownResultName(strNew);
     refillSavedResults(pSequence->getSequenceName());
     setStatusHint(tr("%1 analysis results renamed for sequence [%2]...?")
                       .arg(m_pSpumVyre->getUnmixingTypeStr(), m_pSpumVyre->getSequenceID()));

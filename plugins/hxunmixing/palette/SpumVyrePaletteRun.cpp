@@ -92,8 +92,9 @@ void CHXSSpumVyrePalette::onRunUnmixing()
         CHXSMessageBox::setCancelClicked(false);
         return;
     }
-    // The run replaces the result the rows describe.
+    // The run replaces the result the rows describe; that result is not saved.
     m_pSPUnResultsLV->clear();
+    setShownResultName(QString());
     CHXSSpumVyre* pEngine = m_pSpumVyre;
     m_bRunning = true;
     setEnabled(false);

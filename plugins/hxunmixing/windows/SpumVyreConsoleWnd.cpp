@@ -629,9 +629,8 @@ QImage SpumVyreConsoleWnd::getPrintImage()
         return oResult;
     }
     if (strTab.compare(QLatin1String("Unmixed"), Qt::CaseInsensitive) == 0) {
-        QImage oRendered = m_pMultiImageView->grabFramebuffer();
-        if (oRendered.isNull())
-            oRendered = grab().toImage();
+        // The pictures as the view draws them while the console is repainted and laid out anew.
+        const QImage oRendered = CHXSMultiImageView::imageByRender(this, QString());
         QImage oResult = grab().toImage();
         QPainter oPainter(&oResult);
         oPainter.drawImage(oResult.width() - oRendered.width() - 15, 5, oRendered);

@@ -14,6 +14,8 @@
 #include "windows/SpumVyreConsoleWnd.h"
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
@@ -27,6 +29,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QDir>
@@ -968,6 +971,7 @@ TEST(UnmixingPalette, LoadOfAResultThatReadsButCannotBeShown_TheResultShownStays
         EXPECT_TRUE(lstBoxes.isEmpty()) << lstBoxes.join('|').toStdString();
         EXPECT_TRUE(oLog.contains(QStringLiteral("Loading Failed!"), 16));
         EXPECT_EQ(resultRows(oPalette), strRows);
+        EXPECT_EQ(oPalette.m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_2"));
         EXPECT_EQ(oPalette.getSelectedKeys().size(), 7);
         EXPECT_EQ(pConsole->getMultiImageNames(), lstNames);
         EXPECT_TRUE(shownPictures(pConsole) == lstPictures) << "the console shows other pictures";
@@ -995,6 +999,217 @@ TEST(UnmixingPalette, LoadOfAResultThatReadsButCannotBeShown_TheResultShownStays
     EXPECT_EQ(pConsole->getCubeKeys().size(), 8);
     EXPECT_EQ(pConsole->getMultiImageNames(), lstNames);
     EXPECT_FALSE(oPalette.isResultModified());
+}
+
+// SPUM_1 and SPUM_3 saved, SPUM_1's file then cut to half its length, so that it no longer reads
+// as XML. Choosing SPUM_1 and Load shows the box of a failed load, and the Name box names the
+// result the table still lists: the loaded SPUM_3, or the proposed name of a run that was not
+// saved; with no result shown the chosen entry stays. A name typed there with Return renames
+// that result (a run that was not saved has no entry to rename), never the failed one behind it.
+TEST(UnmixingPalette, LoadOfAResultCutToHalf_TheNameBoxNamesTheResultStillShown)
+{
+    enum class Shown { Loaded, UnsavedRun, Nothing };
+    const struct {
+        const char* what;
+        Shown eShown;
+        const char* named;       ///< the Name box after the failed load
+        QStringList lstRenamed;  ///< the saved names after "Kidneys" typed there and Return
+    } cases[] = {
+        {"SPUM_3 loaded", Shown::Loaded, "SPUM_3", {QStringLiteral("SPUM_1"), QStringLiteral("Kidneys")}},
+        {"a run not saved (No to the question)", Shown::UnsavedRun, "SPUM_2",
+         {QStringLiteral("SPUM_1"), QStringLiteral("SPUM_3")}},
+        {"no result", Shown::Nothing, "SPUM_1", {QStringLiteral("Kidneys"), QStringLiteral("SPUM_3")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenedSpectral oData{smallSpec()};
+        auto pPalette = std::make_unique<CHXSSpumVyrePalette>();
+        ASSERT_TRUE(libraryMethodOnTheTruth(oData, *pPalette));
+        ASSERT_TRUE(unmixOnTheTruth(*pPalette));
+        const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SPUM_1"));
+        ASSERT_TRUE(pPalette->onClickSaveResults());
+        const QStringList lstFirst = QDir(strXML + QStringLiteral("/SpecUnmix")).entryList(QDir::Files);
+        ASSERT_EQ(lstFirst.size(), 1);
+        pPalette->m_pSavedResultsCB->setEditText(QStringLiteral("SPUM_3"));
+        ASSERT_TRUE(pPalette->onClickSaveResults());
+        ASSERT_EQ(pPalette->resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_3")}));
+        QFile oFirst(strXML + QStringLiteral("/SpecUnmix/") + lstFirst.first());
+        ASSERT_TRUE(oFirst.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(oFirst.resize(oFirst.size() / 2));
+        oFirst.close();
+
+        if (c.eShown == Shown::Loaded) {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+            pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("SPUM_3")));
+            pPalette->m_pLoadButton->click();
+            ASSERT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        } else if (c.eShown == Shown::UnsavedRun) {
+            ASSERT_TRUE(unmixOnTheTruth(*pPalette));
+            ASSERT_EQ(pPalette->m_pSavedResultsCB->currentText(), QString::fromLatin1(c.named)) << "the proposed name";
+        } else {
+            // A palette of its own: its engine for the sequence shows no result yet.
+            pPalette = std::make_unique<CHXSSpumVyrePalette>();
+            pPalette->onSequenceChanged(oData.sequence());
+            ASSERT_NE(pPalette->getSpumVyre(), nullptr);
+        }
+        const std::string strRows = resultRows(*pPalette);
+        ASSERT_EQ(strRows.empty(), c.eShown == Shown::Nothing) << strRows;
+
+        const QString strFailed = QStringLiteral("Unable to load %1 data for sequence [%2]")
+                                      .arg(pPalette->getSpumVyre()->getUnmixingTypeStr(), oData.sequence()->getSequenceID());
+        QStringList lstBoxes;
+        const auto loadFirst = [&] {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+            pPalette->m_pSavedResultsCB->setCurrentIndex(pPalette->m_pSavedResultsCB->findText(QStringLiteral("SPUM_1")));
+            ASSERT_EQ(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("SPUM_1"));
+            pPalette->m_pLoadButton->click();
+            lstBoxes = oBoxes.texts();
+        };
+        loadFirst();
+        ASSERT_FALSE(lstBoxes.isEmpty());
+        EXPECT_EQ(lstBoxes.last(), strFailed) << lstBoxes.join('|').toStdString();
+        EXPECT_EQ(resultRows(*pPalette), strRows);
+        EXPECT_EQ(pPalette->m_pSavedResultsCB->currentText(), QString::fromLatin1(c.named));
+        EXPECT_EQ(pPalette->resultsTabControl()->getMenuNames(), (QStringList{QStringLiteral("SPUM_1"), QStringLiteral("SPUM_3")}));
+
+        // A rename typed into the Name box acts on the result it names.
+        QLineEdit* pNameEdit = pPalette->m_pSavedResultsCB->lineEdit();
+        ASSERT_NE(pNameEdit, nullptr);
+        {
+            hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+            pNameEdit->selectAll();
+            QTest::keyClicks(pNameEdit, QStringLiteral("Kidneys"));
+            QTest::keyClick(pNameEdit, Qt::Key_Return);
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        }
+        EXPECT_EQ(pPalette->resultsTabControl()->getMenuNames(), c.lstRenamed);
+
+        // The loaded result, renamed, is named by its new name after the next failed load.
+        if (c.eShown == Shown::Loaded) {
+            loadFirst();
+            EXPECT_EQ(lstBoxes, QStringList{strFailed});
+            EXPECT_EQ(pPalette->m_pSavedResultsCB->currentText(), QStringLiteral("Kidneys"));
+            EXPECT_EQ(pPalette->m_pSaveButton->text(), QStringLiteral("Overwrite"));
+            EXPECT_FALSE(pPalette->m_pSaveButton->isEnabled()) << "a loaded result is saved";
+            EXPECT_EQ(resultRows(*pPalette), strRows);
+        }
+    }
+}
+
+namespace {
+
+/// A result document of the older kind (version 1.5) for the small sequence \a strSequenceID:
+/// the eight emission images of excitation 465, two components, four pixels of a data mask with
+/// their concentrations, and the two pure spectra. Such documents carry no decay correction.
+QString olderResultDocument(const QString& strSequenceID)
+{
+    // Doubles as the block codec writes them: 1.0, 0.5, 0.25 and 2.0.
+    const QString one = QStringLiteral("000000000000F03F"), half = QStringLiteral("000000000000E03F"),
+                  quarter = QStringLiteral("000000000000D03F"), two = QStringLiteral("0000000000000040");
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE HXS.SpectralUnmixingResults.Data>
+<SpectralUnmixingResults Version="1.5" Date.Time="3/2/26, 9:05 AM">
+ <SeqDataset id="%1"/>
+ <SelectedWavelengths>
+  <Pair ex="465" em="500"/><Pair ex="465" em="520"/><Pair ex="465" em="540"/><Pair ex="465" em="560"/>
+  <Pair ex="465" em="580"/><Pair ex="465" em="600"/><Pair ex="465" em="620"/><Pair ex="465" em="640"/>
+ </SelectedWavelengths>
+ <MCRParams Units="1" TransMode="0" AutoSorting="1" ForceAF="0" Components="2" DownSplRate="1" MaxIterations="50"
+  PCAMode="0" WeightingMode="0" Normalization="1" NonNegMode="1" DenoisePCA="0" UnimodTol="1.1"/>
+ <SpectrumPlots>
+  <Plot SpectrumType="2" SpectrumLabel="Dye560" LineColor="4294901760"/>
+  <Plot SpectrumType="2" SpectrumLabel="Dye800" LineColor="4278190335"/>
+ </SpectrumPlots>
+ <DataIndices BinningFactor="1" Total.Pixels="4"><Index Text.Data="00000000010000000200000003000000"/></DataIndices>
+ <ConcProfiles Total.Rows="2" Total.Cols="4"><Block Text.Data="%2"/></ConcProfiles>
+ <PureSpectra Total.Rows="2" Total.Cols="8"><Block Text.Data="%3"/></PureSpectra>
+</SpectralUnmixingResults>
+)")
+        .arg(strSequenceID, one + half + quarter + two + quarter + one + two + half,
+             one + one + one + one + half + half + quarter + quarter + quarter + quarter + half + half + one + one + one + one);
+}
+
+} // namespace
+
+// A sequence of radionuclide data (its probes name F-18): a result saved with the decay correction
+// of F-18 applied, loaded, and then a result document of the older kind, which carries none. The
+// console then shows no decay correction ("Undefined", 9999999.9 minutes, not applied), not the
+// one of the result loaded before, and a save of the loaded result writes that.
+TEST(UnmixingPalette, OlderResultLoadedAfterOneWithADecayCorrection_NoneShownAndNoneSaved)
+{
+    OpenedSpectral oData{smallSpec()};
+    ASSERT_TRUE(oData.ok());
+    for (CHXSDataset* pDataset : oData.sequence()->getDatasets()) {
+        CPLSection* pSection = (*pDataset->getClickInfo())[QStringLiteral("luminescent image")];
+        ASSERT_NE(pSection, nullptr);
+        QString strProbe;
+        pSection->getValue(QStringLiteral("Probe"), &strProbe);
+        pSection->setValue(QStringLiteral("Probe"), strProbe + QStringLiteral(",RAD-F-18"));
+    }
+    CHXSSpumVyrePalette oPalette;
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+    ASSERT_TRUE(oPalette.getSpumVyre()->m_bCherenkovData);
+    ASSERT_TRUE(unmixOnTheTruth(oPalette));
+    const QString strXML = oData.sequence()->getSequenceInfoPath() + QStringLiteral("XML");
+    const QString strFiles = strXML + QStringLiteral("/SpecUnmix/");
+    // "Decayed": the run's document, saying that it was unmixed with F-18's decay correction.
+    oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Decayed"));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    const QStringList lstDecayed = QDir(strFiles).entryList(QDir::Files);
+    ASSERT_EQ(lstDecayed.size(), 1);
+    {
+        QFile oFile(strFiles + lstDecayed.first());
+        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
+        QString strText = QString::fromUtf8(oFile.readAll());
+        oFile.close();
+        const QRegularExpression oDecay(QStringLiteral("<Cherenkov_Decay_Correction[^>]*/>"));
+        ASSERT_TRUE(oDecay.match(strText).hasMatch()) << qPrintable(strText);
+        strText.replace(oDecay, QStringLiteral("<Cherenkov_Decay_Correction IsotopeName=\"F-18\" HalfLife=\"109.77\" "
+                                               "IsDecayCorrectionApplied=\"true\"/>"));
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write(strText.toUtf8());
+    }
+    // "Older": an entry whose file is the document of the older kind.
+    oPalette.m_pSavedResultsCB->setEditText(QStringLiteral("Older"));
+    ASSERT_TRUE(oPalette.onClickSaveResults());
+    QStringList lstOlder = QDir(strFiles).entryList(QDir::Files);
+    lstOlder.removeAll(lstDecayed.first());
+    ASSERT_EQ(lstOlder.size(), 1);
+    {
+        QFile oFile(strFiles + lstOlder.first());
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write(olderResultDocument(oData.sequence()->getSequenceID()).toUtf8());
+    }
+
+    CHXSSpumVyre* pEngine = oPalette.getSpumVyre();
+    const Ui_SpumVyreConsoleWnd& ui = pEngine->getConsoleWnd()->form();
+    const auto load = [&](const char* pszName) {
+        // The activity log of the load, in a support root of its own that has the program's data.
+        hxtest::PostedLogEntries oLog;
+        ASSERT_TRUE(hxtest::installProgramData());
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok, true);
+        oPalette.m_pSavedResultsCB->setCurrentIndex(oPalette.m_pSavedResultsCB->findText(QLatin1String(pszName)));
+        oPalette.m_pLoadButton->click();
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+        EXPECT_FALSE(oLog.contains(QStringLiteral("Loading Failed!"), 16)) << pszName;
+    };
+    load("Decayed");
+    EXPECT_EQ(ui.m_pCherenkovIsotopeCombobox->currentText(), QStringLiteral("F-18"));
+    EXPECT_EQ(ui.m_pCherenkovHalfLifeEditBox->text(), QStringLiteral("109.77"));
+    EXPECT_TRUE(ui.m_pApplyCherenkovDecayCorrectionCkb->isChecked());
+
+    load("Older");
+    EXPECT_EQ(pEngine->getComponentCount(), 2);
+    EXPECT_EQ(pEngine->getConsoleWnd()->getMultiImageNames().mid(0, 2), (QStringList{"Dye560", "Dye800"}));
+    EXPECT_EQ(ui.m_pCherenkovIsotopeCombobox->currentText(), QStringLiteral("Undefined"));
+    EXPECT_EQ(ui.m_pCherenkovHalfLifeEditBox->text(), QStringLiteral("1e+07"));
+    EXPECT_FALSE(ui.m_pApplyCherenkovDecayCorrectionCkb->isChecked());
+    const QRegularExpressionMatch oSaved =
+        QRegularExpression(QStringLiteral("<Cherenkov_Decay_Correction[^>]*>")).match(pEngine->getXMLForUnmixingResults());
+    ASSERT_TRUE(oSaved.hasMatch());
+    for (const char* pszAttribute : {"IsotopeName=\"Undefined\"", "HalfLife=\"1e+07\"", "IsDecayCorrectionApplied=\"false\""})
+        EXPECT_TRUE(oSaved.captured(0).contains(QLatin1String(pszAttribute))) << qPrintable(oSaved.captured(0));
 }
 
 // Yes to the save question, and the save fails (the result folder or the index cannot be

@@ -9,9 +9,12 @@
 #include "windows/SpUnmixCompositeWnd.h"
 #include "windows/SpumVyreConsoleWnd.h"
 
+#include "gl/GlTestSupport.h"
+
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/views/HXSMultiImageView.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
@@ -22,10 +25,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -544,6 +550,48 @@ TEST(UnmixingResults, ResultFolder_RemovedWithItsEngine_KeptWhileADatasetReadsFr
     EXPECT_FALSE(QFileInfo::exists(strSecondBase)) << "the engine's own folder goes with it";
     EXPECT_TRUE(QFileInfo::exists(strFirstBase)) << "another engine's folder in use stays";
     EXPECT_TRUE(QFileInfo::exists(oNeighbour.path())) << "nothing else in the temporary folder is touched";
+}
+
+// The print image of the "Unmixed" tab: the whole console, with the pictures the view drew while
+// the console was repainted for the print set at its top right (5 pixels down, 15 in from the
+// right edge), the same pixels as the view shows; a window over the console changes nothing.
+TEST(UnmixingResults, PrintImageOfTheUnmixedTab_ThePicturesAsTheViewDrawsThem_CoveredOrNot)
+{
+    OpenedSpectral oData{hxacqgen::SpectralSpec()};
+    ASSERT_TRUE(oData.ok());
+    unmix(oData);
+    CHXSSequenceWindow* pWindow = oData.window();
+    pWindow->resize(900, 700);
+    ASSERT_TRUE(hxgltest::showAndWait(*pWindow));
+    SpumVyreConsoleWnd* pConsole = oData.engine()->getConsoleWnd();
+    CHXSDistributionView* pView = pConsole->getMultiImageView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->isVisible(); }, 5000));
+    ASSERT_EQ(pConsole->currentTab(), 1) << "the Unmixed tab";
+    QWidget oCover;
+    oCover.setAutoFillBackground(true);
+    oCover.setPalette(QPalette(Qt::magenta));
+    for (const bool bCovered : {false, true}) {
+        SCOPED_TRACE(bCovered ? "covered by another window" : "in front");
+        if (bCovered) {
+            oCover.setGeometry(pWindow->frameGeometry());
+            ASSERT_TRUE(hxgltest::showAndWait(oCover));
+            oCover.raise();
+        }
+        const QImage oPrint = pConsole->getPrintImage().convertToFormat(QImage::Format_RGB32);
+        const QImage oShown = pView->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(oPrint.size(), pConsole->size());
+        ASSERT_EQ(oShown.size(), pView->size());
+        EXPECT_TRUE(oPrint.copy(QRect(QPoint(oPrint.width() - oShown.width() - 15, 5), oShown.size())) == oShown)
+            << "the printed pictures are not those the view shows";
+        // The pictures themselves, not an empty view: the four component and composite pictures
+        // in their colours.
+        QSet<QRgb> setColours;
+        for (int y = 0; y < oShown.height(); y += 3)
+            for (int x = 0; x < oShown.width(); x += 3)
+                setColours.insert(oShown.pixel(x, y));
+        EXPECT_GT(setColours.size(), 20);
+        EXPECT_FALSE(setColours.contains(QColor(Qt::magenta).rgb())) << "the covering window is printed";
+    }
 }
 
 TEST(UnmixingResults, TextualConnectionsAllHold_PrintRoutedByToolbarName)
