@@ -154,7 +154,7 @@ ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const Q
         nEntry = n;
     pSection->addKeyValue(nameKey(nEntry), strName);
     pSection->addKeyValue(listKey(nEntry), strListText);
-    return writeUser(pUser, QStringLiteral("The saved browse list \"%1\" could not be written to the user's preferences").arg(strName));
+    return HXS_NO_PROBLEM;
 }
 
 int removeList(CPLPreferenceUser* pUser, const QString& strName, ESTATUS* pWrite)

@@ -4,8 +4,9 @@
 /// A saved list names columns by their column numbers (0 to 46, the browse-list column
 /// enumeration) joined by ","; the lists live in the active user's preferences, in the custom
 /// section "User Saved Browse List" as "User List Name N" / "List N" pairs, shared by both browse
-/// dialogs. A save also writes the user's preference file at once (atomically, readable by the
-/// user only), so a list the user saved survives a crash; a failed write is logged.
+/// dialogs. A save changes the section in memory only; the preference file follows with the rest
+/// of the user's preferences, as when the user logs out or the program exits. A removal also
+/// writes the user's preference file at once; a failed write is logged.
 
 #include "hxformats/common/HXSTypes.h"
 
@@ -36,9 +37,8 @@ CPLSection* savedListSection(CPLPreferenceUser* pUser);
 QString listTextForName(CPLPreferenceUser* pUser, const QString& strName);
 /// The stored names in entry order ("User List Name 1", 2, ... while present).
 QStringList savedNames(CPLPreferenceUser* pUser);
-/// Stores the labels under the name (an entry of the same name in any case, or an empty one, is
-/// reused, else the next number), then writes the user's preference file. 0; 16 without a user;
-/// the write status otherwise (the list stays stored in memory).
+/// Stores the labels under the name in the user's preferences in memory (an entry of the same
+/// name in any case, or an empty one, is reused, else the next number). 0; 16 without a user.
 ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const QString& strName);
 
 /// Removes every stored list named \a strName (ignoring case), numbers the others 1, 2, ... again

@@ -114,6 +114,8 @@ void CHXSColumnConfigDialogBase::setUpLists(const QString& strPath, const QStrin
 {
     if (!strPath.isEmpty()) {
         m_strListFilePath = strPath;
+        // The list choice mirrors the file: a dialog set up again does not offer a list twice.
+        m_form.pLists->clear();
         m_form.pLists->addItem(kCustomized);
         for (const QString& strName : measlists::listNames(strPath))
             m_form.pLists->addItem(shownListName(strName));

@@ -54,6 +54,26 @@ void addControlsSection(CPLClickInfo& oRecord, const QString& strType)
     addSection(oRecord, pSection);
 }
 
+/// Adds "Column Widths" and "Measurement Controls" to \a oRecord when it lacks them and writes it
+/// to \a strPath when anything was added or \a bChanged; false (logged) when the write failed.
+bool completeAndWrite(CPLClickInfo& oRecord, const QString& strPath, int nMaxColumns, const QString& strType,
+                      bool bChanged)
+{
+    if (!oRecord.isSectionPresent(kWidthsSection)) {
+        addWidthsSection(oRecord, nMaxColumns);
+        bChanged = true;
+    }
+    if (!oRecord.isSectionPresent(kControlsSection)) {
+        addControlsSection(oRecord, strType);
+        bChanged = true;
+    }
+    if (bChanged && oRecord.saveClickInfo(strPath) != HXS_NO_PROBLEM) {
+        logWarning(QStringLiteral("The column list file %1 could not be written").arg(strPath));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString listSectionKey(int k)
@@ -156,20 +176,18 @@ EListFile ensureUserListFile(const QString& strPath, int nMaxColumns, const QStr
         addPredefinedLists(oRecord);
         eResult = EListFile::Created;
     }
-    bool bChanged = eResult != EListFile::Valid;
-    if (!oRecord.isSectionPresent(kWidthsSection)) {
-        addWidthsSection(oRecord, nMaxColumns);
-        bChanged = true;
-    }
-    if (!oRecord.isSectionPresent(kControlsSection)) {
-        addControlsSection(oRecord, strType);
-        bChanged = true;
-    }
-    if (bChanged && oRecord.saveClickInfo(strPath) != HXS_NO_PROBLEM) {
-        logWarning(QStringLiteral("The column list file %1 could not be written").arg(strPath));
-        return EListFile::Failed;
-    }
-    return eResult;
+    return completeAndWrite(oRecord, strPath, nMaxColumns, strType, eResult != EListFile::Valid) ? eResult
+                                                                                               : EListFile::Failed;
+}
+
+EListFile completeUserListFile(const QString& strPath, int nMaxColumns, const QString& strType)
+{
+    if (strPath.isEmpty() || !QFileInfo::exists(strPath))
+        return EListFile::Absent;
+    CPLClickInfo oRecord;
+    if (oRecord.loadClickInfo(strPath, false) != HXS_NO_PROBLEM)
+        return EListFile::Unreadable;
+    return completeAndWrite(oRecord, strPath, nMaxColumns, strType, false) ? EListFile::Valid : EListFile::Failed;
 }
 
 QList<QPair<QString, QList<int>>> default3DLists(bool bSourceVoxels)

@@ -34,12 +34,16 @@ QList<QPair<QString, QList<int>>> predefinedLists();
 void addPredefinedLists(CPLClickInfo& oRecord);
 
 /// What ensureUserListFile found.
-enum class EListFile { Created, Valid, Repaired, Unreadable, Failed };
+enum class EListFile { Created, Valid, Repaired, Unreadable, Failed, Absent };
 
 /// Makes sure the file at \a strPath holds the predefined lists, "Column Widths" (with
 /// \a nMaxColumns widths of 65) and "Measurement Controls" (with \a strType), creating, repairing
 /// or completing it as described above. The folder is created 0755 when missing.
 EListFile ensureUserListFile(const QString& strPath, int nMaxColumns, const QString& strType);
+/// Adds only what the window's set-up itself needs, "Column Widths" and "Measurement Controls",
+/// to the existing file at \a strPath when it lacks them; its lists are not verified or repaired,
+/// and a missing file is not created (Absent). Valid when the file holds both afterwards.
+EListFile completeUserListFile(const QString& strPath, int nMaxColumns, const QString& strType);
 
 /// The default lists of a 3D list file: volumetric data (\a bSourceVoxels false) or source voxels.
 QList<QPair<QString, QList<int>>> default3DLists(bool bSourceVoxels);

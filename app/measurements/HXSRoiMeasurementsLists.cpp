@@ -75,10 +75,14 @@ void CHXSROIMeasurementsDlg::setMeasurementsDlg(const QString&)
     if (strUnit.compare(QLatin1String("NTF Efficiency"), Qt::CaseInsensitive) == 0)
         strUnit = QStringLiteral("Efficiency");
 
-    if (!m_strUserListFile.isEmpty()) {
+    if (!strFolder.isEmpty()) {
         // Creates the file, or completes it without losing a list, width or remembered type; a
         // file that cannot be read is left alone.
         measlists::ensureUserListFile(m_strUserListFile, nCount, strUnit);
+    } else {
+        // Without an active user no list file is created or verified: the file of the user set up
+        // last (none before the first) only gains the widths and the remembered type it lacks.
+        measlists::completeUserListFile(m_strUserListFile, nCount, strUnit);
     }
     if (!strFolder.isEmpty()) {
         measlists::ensure3DListFile(m_strVolumetricListFile, false);
@@ -164,8 +168,9 @@ void CHXSROIMeasurementsDlg::open3DConfigDialog()
     if (nItems == 0 || m_p3DROIMeasurementsTypesCB->itemText(nItems - 1).compare(kCustomized, Qt::CaseInsensitive) != 0)
         m_p3DROIMeasurementsTypesCB->addItem(kCustomized);
     const int nType = get3DROIDataType();
-    // A dialog already shown keeps its lists (the list choice would otherwise be filled twice).
-    if ((nType == VOLUMETRIC_DATA || nType == SOURCE_VOXELS) && !m_p3DConfigDialog->isVisible())
+    // Set up at every click, also while shown: the data type, and with it the list file, may have
+    // changed since the dialog opened.
+    if (nType == VOLUMETRIC_DATA || nType == SOURCE_VOXELS)
         m_p3DConfigDialog->setConfigDilg(current3DListFile(), strCurrent, nColumns, static_cast<DATA_TYPE>(nType));
     m_p3DConfigDialog->show();
 }

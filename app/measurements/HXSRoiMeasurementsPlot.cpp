@@ -212,6 +212,9 @@ void CHXSROIMeasurementsDlg::updateTreeWidget()
         if (!bExact)
             pTop = new CHXSRoiMeasTreeItem(m_pTreeWidget, QStringList(strClick));
         syncRoiChildren(pTop, lstNames);
+        // Only an acquisition new to the tree opens; one the user collapsed stays collapsed.
+        if (!bExact)
+            pTop->setExpanded(true);
     }
     m_pTreeWidget->update();
 }
@@ -233,7 +236,6 @@ void CHXSROIMeasurementsDlg::syncRoiChildren(QTreeWidgetItem* pTop, const QStrin
         pChild->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         pChild->setCheckState(0, Qt::Unchecked);
     }
-    pTop->setExpanded(true);
     pTop->sortChildren(0, Qt::AscendingOrder);
 }
 

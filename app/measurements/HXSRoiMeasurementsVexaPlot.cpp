@@ -130,6 +130,7 @@ void CHXSROIMeasurementsDlg::updateMeasROITreeWidget()
         if (!bExact)
             pTop = new CHXSRoiMeasTreeItem(m_pTreeWidget_2, QStringList(it.key()));
         syncRoiChildren(pTop, it->keys());
+        pTop->setExpanded(true);
     }
     m_pTreeWidget_2->update();
 }

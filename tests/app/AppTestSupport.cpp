@@ -16,6 +16,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
@@ -97,6 +99,29 @@ void whenModalShown(std::function<void(QWidget*)> action)
         }
     });
     pTimer->start();
+}
+
+bool logOutAndChoose(const QString& strNext)
+{
+    CHXSUserIDDialog::registerAsUserSelectionPrompt();
+    bool bPrompted = false;
+    whenModalShown([&bPrompted, strNext](QWidget* pWidget) {
+        auto* pDialog = qobject_cast<CHXSUserIDDialog*>(pWidget);
+        if (!pDialog) {
+            pWidget->close();
+            return;
+        }
+        bPrompted = true;
+        pDialog->m_pKnownUserCB->setCurrentIndex(pDialog->m_pKnownUserCB->findText(strNext));
+        pDialog->m_pOKBtn->click();
+        if (pDialog->isVisible()) {
+            pDialog->setSelectionMode(false);
+            pDialog->QDialog::reject();
+        }
+    });
+    getApp()->logOut();
+    CPLPreferenceManager::setUserSelectionPromptFactory(nullptr);
+    return bPrompted;
 }
 
 void answerNextMessageBox(int nStandard, QString* pText)

@@ -43,6 +43,11 @@ void whenModalShown(std::function<void(QWidget*)> action);
 /// records the box's text in \a pText.
 void answerNextMessageBox(int nStandard, QString* pText = nullptr);
 
+/// Logs the active user out through the program's own log-out (which saves the user's
+/// preferences) and, at the log-in prompt that follows, chooses the known user \a strNext; whether
+/// the prompt came up.
+bool logOutAndChoose(const QString& strNext);
+
 /// Writes a generated acquisition of \a nSize x \a nSize pixels into \a strParent and opens it
 /// through File > Open's dispatch, shown or not. Fails the running test when the load fails;
 /// the acquisition's image window, or null.

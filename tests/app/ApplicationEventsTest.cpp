@@ -18,7 +18,6 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
-#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/log/CHXSLogEvent.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -339,25 +338,7 @@ TEST_F(ApplicationEvents, LogOut_ProcessRunning_RefusedWithError_ElseEntryAndNex
                     .contains(QStringLiteral("Please stop all the running processes before logging out.")));
 
     // No process: the session is logged and the log-in prompt chooses the next user.
-    CHXSUserIDDialog::registerAsUserSelectionPrompt();
-    bool prompted = false;
-    apptest::whenModalShown([&](QWidget* w) {
-        auto* dialog = qobject_cast<CHXSUserIDDialog*>(w);
-        if (!dialog) {
-            w->close();
-            return;
-        }
-        prompted = true;
-        dialog->m_pKnownUserCB->setCurrentIndex(dialog->m_pKnownUserCB->findText(QStringLiteral("LGB")));
-        dialog->m_pOKBtn->click();
-        if (dialog->isVisible()) {
-            dialog->setSelectionMode(false);
-            dialog->QDialog::reject();
-        }
-    });
-    getApp()->logOut();
-    CPLPreferenceManager::setUserSelectionPromptFactory(nullptr);
-    EXPECT_TRUE(prompted);
+    EXPECT_TRUE(apptest::logOutAndChoose(QStringLiteral("LGB")));
     EXPECT_EQ(CHXPreference::getActiveUserName(), QStringLiteral("LGB"));
     bool found = false;
     for (const QString& message : log.messages(QStringLiteral("Information")))

@@ -1,15 +1,17 @@
-// Saved browse column lists: list texts, storing under a name, the preference file written at
-// once and read back, and the checks of a new list name.
+// Saved browse column lists: list texts, storing under a name in the user's preferences, the
+// preference file written with them and read back, and the checks of a new list name.
 
 #include "AppTestSupport.h"
 
 #include "browse/HXSBrowseColumnLists.h"
 
 #include "hxformats/records/PLSection.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,9 +29,17 @@ TEST(BrowseColumnLists, ListTexts_Table)
     EXPECT_EQ(listFields("1,,2"), QList<int>({1, 0, 2}));
 }
 
-TEST(BrowseColumnLists, SaveList_ReplacesByNameAndIsInThePreferenceFileAtOnce)
+// A save changes the user's preferences in memory at once and shows nothing; the lists reach the
+// preference file when the user's preferences are saved, and a new session reads them back.
+TEST(BrowseColumnLists, SaveList_ReplacesByNameInMemory_InThePreferenceFileWithTheUsersPreferences)
 {
-    CPLPreferenceUser user(QStringLiteral("BRW.txt"), QString());
+    // The users' preference files in a program-data folder of this test's own.
+    apptest::ScopedSupportRoot root;
+    ASSERT_EQ(CHXPreference::loadPreferences(), HXS_NO_PROBLEM);
+    apptest::LogCapture log;
+    CPLPreferenceUser user(QStringLiteral("BRW"), QString());
+    const QString path = user.getUserFilePath();
+    ASSERT_TRUE(path.startsWith(root.path())) << path.toStdString();
     ASSERT_EQ(saveList(&user, {"Experiment", "Time Point"}, "Mouse"), HXS_NO_PROBLEM);
     EXPECT_EQ(savedNames(&user), QStringList({"Mouse"}));
     EXPECT_EQ(listTextForName(&user, "mouse"), "10,13");
@@ -38,17 +48,28 @@ TEST(BrowseColumnLists, SaveList_ReplacesByNameAndIsInThePreferenceFileAtOnce)
     ASSERT_EQ(saveList(&user, {"Sex", "View"}, "Rat"), HXS_NO_PROBLEM);
     EXPECT_EQ(savedNames(&user), QStringList({"MOUSE", "Rat"}));
     EXPECT_TRUE(listTextForName(&user, "Hamster").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "a save wrote the preference file";
 
-    const QString path = user.getUserFilePath();
-    ASSERT_TRUE(QFileInfo::exists(path));
+    // Written with the rest of the user's preferences, readable by the user only.
+    ASSERT_EQ(user.saveData(), HXS_NO_PROBLEM);
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
-    // The lists are in the file as soon as they are saved.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.contains("*** User Saved Browse List:\t\r\nUser List Name 1:\tMOUSE\nList 1:\t3\n"
-                               "User List Name 2:\tRat\nList 2:\t17,18\n"));
+    EXPECT_TRUE(file.readAll().contains("*** User Saved Browse List:\t\r\nUser List Name 1:\tMOUSE\nList 1:\t3\n"
+                                        "User List Name 2:\tRat\nList 2:\t17,18\n"));
+    CPLPreferenceUser next(QStringLiteral("BRW"), QString());
+    ASSERT_EQ(next.loadData(path), HXS_NO_PROBLEM);
+    EXPECT_EQ(savedNames(&next), QStringList({"MOUSE", "Rat"}));
+    EXPECT_EQ(listTextForName(&next, "rat"), "17,18");
+
+    // A user whose preference file cannot be written (a folder stands in its place): the save
+    // stores the list all the same and tells nothing.
+    CPLPreferenceUser blocked(QStringLiteral("BRX"), QString());
+    ASSERT_TRUE(QDir().mkpath(blocked.getUserFilePath()));
+    ASSERT_EQ(saveList(&blocked, {"Group"}, "Mouse"), HXS_NO_PROBLEM);
+    EXPECT_EQ(listTextForName(&blocked, "Mouse"), "3");
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('|').toStdString();
 
     EXPECT_EQ(saveList(nullptr, {"Group"}, "X"), HXS_INVALID_POINTER);
 }

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -772,6 +775,48 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
     EXPECT_EQ(oAgain.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
 }
 
+/// In a child process of the test: a column list saved in the program's browser, then File > Exit.
+/// Tells on the standard error whether the user's preference file held the list before and after
+/// the exit, and ends the process (the exit has ended the program).
+[[noreturn]] void saveListThenFileExit()
+{
+    apptest::ScopedSupportRoot root;
+    CHXPreference::loadPreferences();
+    CPLPreferenceManager* pUsers = CHXPreference::getPreferenceManager();
+    pUsers->addUser(QStringLiteral("BRE"), QString());
+    pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRE"))));
+    const QString strUserFile = CHXPreference::getActiveUser()->getUserFilePath();
+    const QByteArray entry = "User List Name 1:\tMine\nList 1:\t30,29\n";
+    getApp()->getBrowseDialog()->onSaveConfigDlg({QStringLiteral("Binning"), QStringLiteral("Date and Time")},
+                                                 QStringLiteral("Mine"));
+    const bool bBefore = hxtest::readFile(strUserFile).contains(entry);
+    apptest::whenModalShown([](QWidget* pWidget) {
+        std::fprintf(stderr, "a box came up at the exit: %s\n", qPrintable(pWidget->windowTitle()));
+        std::_Exit(5);
+    });
+    QAction* pExit = CHXUtilityFns::getAction(QStringLiteral("Exit"));
+    if (!pExit) {
+        std::fprintf(stderr, "no File > Exit\n");
+        std::_Exit(4);
+    }
+    pExit->trigger();
+    const bool bAfter = hxtest::readFile(strUserFile).contains(entry);
+    std::fprintf(stderr, "before the exit: %s; after the exit: %s\n", bBefore ? "in the file" : "not in the file",
+                 bAfter ? "in the file" : "not in the file");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// A saved column list is not lost at the program's exit: File > Exit writes the user's
+// preferences with it. The exit ends the program, so it runs in a child process that runs this
+// test alone.
+TEST_F(BrowseDialog, SavedColumnList_FileExit_IsInThePreferenceFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(saveListThenFileExit(), testing::ExitedWithCode(0),
+                "before the exit: not in the file; after the exit: in the file");
+}
+
 TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestart)
 {
     CHXPreference::loadPreferences();
@@ -813,21 +858,28 @@ TEST_F(BrowseDialog, ConfigureButton_ChosenColumnsSavedAndShownAgainAfterARestar
         pConfig->m_pMoveUpButton->click();
         EXPECT_EQ(oDialog.shownColumns(), lstChosen);
 
-        // Saved under a name: offered by the browser at once and in the preference file at once.
+        // Saved under a name: offered by the browser at once and kept in the user's preferences;
+        // the preference file is not written for it.
+        const QString strUserFile = CHXPreference::getActiveUser()->getUserFilePath();
+        const QByteArray before = hxtest::readFile(strUserFile);
         pConfig->m_pUserDefListNameTextEdit->setText(QStringLiteral("Mine"));
         EXPECT_EQ(pConfig->m_pSaveButton->text(), QStringLiteral("Save"));
         pConfig->m_pSaveButton->click();
         EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Mine"));
         EXPECT_EQ(pConfig->m_pMeasurementTypesCB->currentText(), QStringLiteral("Mine"));
-        QFile oFile(CHXPreference::getActiveUser()->getUserFilePath());
-        ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(oFile.readAll().contains("User List Name 1:\tMine\nList 1:\t30,29\n"));
+        EXPECT_EQ(browsecolumns::listTextForName(CHXPreference::getActiveUser(), QStringLiteral("Mine")),
+                  QStringLiteral("30,29"));
+        EXPECT_EQ(hxtest::readFile(strUserFile), before) << "the save wrote the preference file";
 
         pConfig->m_pCloseButton->click();
         EXPECT_FALSE(pConfig->isVisible());
         EXPECT_EQ(oDialog.savedAvailableList().size(), pConfig->m_pAvailableListBox->count());
         oDialog.close();
-        ASSERT_EQ(CHXPreference::getActiveUser()->saveData(), HXS_NO_PROBLEM);
+        // The program's own log-out saves the user's preferences: the list is in the file, and the
+        // same user chosen again at the log-in prompt has it.
+        ASSERT_TRUE(apptest::logOutAndChoose(QStringLiteral("BRC")));
+        ASSERT_EQ(CHXPreference::getActiveUserName(), QStringLiteral("BRC"));
+        EXPECT_TRUE(hxtest::readFile(strUserFile).contains("User List Name 1:\tMine\nList 1:\t30,29\n"));
     }
     restartAs(QStringLiteral("BRC"));
     CHXSBrowseDlg oAgain;

@@ -159,6 +159,29 @@ TEST_F(Measurement3DConfigDialog, Open_OnAPredefinedList_ModesAndLists)
     EXPECT_TRUE(dialog->isVisible());
 }
 
+// A click on Configure sets the open dialog up again: after the 3D data type changed it shows the
+// lists of the new data type's file, and however often it is set up, each list once.
+TEST_F(Measurement3DConfigDialog, ConfigureAgain_AfterADataTypeChange_TheNewFilesListsEachOnce)
+{
+    CHXS3DROIConfigurationDialog* dialog = open(VOLUMETRIC_DATA, QStringLiteral("Absorption"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(items(dialog->m_pUserListsCB), QStringList({"Customized (Unsaved)", "Counts", "Absorption", "Hounsfield"}));
+    ASSERT_TRUE(dialog->isVisible());
+
+    const QStringList sourceLists = {"Customized (Unsaved)", "photons/sec", "cells", kPmolM, "pmol"};
+    for (int click = 1; click <= 2; ++click) {
+        SCOPED_TRACE(click);
+        EXPECT_EQ(open(SOURCE_VOXELS, QStringLiteral("cells")), dialog) << "a second dialog was made";
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->dataType(), SOURCE_VOXELS);
+        EXPECT_EQ(dialog->listFilePath(), m_window->sourceVoxelsListFile());
+        EXPECT_EQ(items(dialog->m_pUserListsCB), sourceLists);
+        EXPECT_EQ(dialog->m_pUserListsCB->currentText(), "cells");
+        EXPECT_EQ(items(dialog->m_pSelectedLW), names(oSourceVoxelsColumnInfo, 8, 12));
+        EXPECT_EQ(items(m_window->m_p3DROIMeasurementsTypesCB).count("Customized (Unsaved)"), 1);
+    }
+}
+
 TEST_F(Measurement3DConfigDialog, CustomizeAddMoveSaveClose_TheTableFollowsAndANewWindowOffersTheList)
 {
     CHXS3DROIConfigurationDialog* dialog = open(VOLUMETRIC_DATA, QStringLiteral("Counts"));

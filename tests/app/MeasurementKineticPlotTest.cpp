@@ -16,6 +16,8 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxformats/constants/PLConstants.h"
+#include "hxformats/records/PLClickInfo.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -39,6 +41,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -234,6 +237,64 @@ TEST_F(MeasurementKineticPlot, Tree_UnitsThatDoNotApplyHideTheAcquisitionAndTick
     // A click on an ROI selects its acquisition.
     window.onTreeItemClicked(roiItem(window), 0);
     EXPECT_TRUE(roiItem(window)->parent()->isSelected());
+}
+
+// An acquisition the user collapsed in the plot tree stays collapsed when the tree is brought up
+// to date; only an acquisition new to the tree opens. The updates: the ROI-list refresh the
+// program sends after an ROI or acquisition change, with a second acquisition loaded meanwhile;
+// and a choice of unit that brings back a second acquisition the unit shown before does not
+// apply to (it was listed at a refresh but kept out of the tree).
+TEST_F(MeasurementKineticPlot, Tree_Update_HandCollapsedAcquisitionStaysClosedANewOneOpens)
+{
+    const QString kSecond = QStringLiteral("KIP20250303140510");
+    const struct {
+        const char* name;
+        bool countsOnly; ///< the second acquisition has no luminescent image: counts only
+        QString unitBefore;
+        std::function<void(TestWindow&)> update;
+    } cases[] = {
+        {"ROI-list refresh", false, QStringLiteral("Counts"), [](TestWindow& w) { w.updateMeasurementInfo(); }},
+        {"choice of unit", true, QStringLiteral("Radiance (Photons)"),
+         [](TestWindow& w) {
+             w.updateMeasurementInfo();
+             EXPECT_EQ(w.m_pTreeWidget->topLevelItemCount(), 1) << "the unit does not apply to the second";
+             chooseUnit(w, QStringLiteral("Counts"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        open(window);
+        chooseUnit(window, c.unitBefore);
+        ASSERT_EQ(window.m_pTreeWidget->topLevelItemCount(), 1);
+        QTreeWidgetItem* first = window.m_pTreeWidget->topLevelItem(0);
+        ASSERT_EQ(first->text(0), kClick);
+        ASSERT_TRUE(first->isExpanded());
+        first->setExpanded(false);
+
+        std::unique_ptr<CHXSDataset> second =
+            kinetictest::loadKineticWithRoi(m_dir.filePath(QStringLiteral("KIP2.dcm")), kSecond);
+        ASSERT_NE(second, nullptr);
+        struct Unload {
+            std::unique_ptr<CHXSDataset>& dataset;
+            ~Unload() { CHXSDataset::removeDataset(dataset.get()); }
+        } unload{second};
+        if (c.countsOnly) {
+            second->getClickInfo()->removeSection(PLConstants::LUMINESCENT_IMAGE_SECTION);
+            second->checkAndUpdateDatasetType();
+            ASSERT_EQ(second->getApplicableConvUnits(), QStringList({QStringLiteral("Counts")}));
+        }
+
+        c.update(window);
+        ASSERT_EQ(window.m_pTreeWidget->topLevelItemCount(), 2);
+        EXPECT_EQ(window.m_pTreeWidget->topLevelItem(0), first) << "the collapsed acquisition was made anew";
+        EXPECT_FALSE(first->isExpanded()) << "the acquisition the user collapsed opened again";
+        QTreeWidgetItem* added = window.m_pTreeWidget->topLevelItem(1);
+        EXPECT_EQ(added->text(0), kSecond);
+        EXPECT_TRUE(added->isExpanded()) << "the acquisition new to the tree is not open";
+        ASSERT_EQ(added->childCount(), 1);
+        EXPECT_EQ(added->child(0)->checkState(0), Qt::Unchecked);
+    }
 }
 
 TEST_F(MeasurementKineticPlot, Plot_HiddenWindowMeasuresAndDrawsNothing)

@@ -24,6 +24,8 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
 
+#include "hxtest/FolderDigests.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -42,6 +44,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -172,6 +175,80 @@ TEST_F(MeasurementWindow, SetUp_NewUser_WritesListFilesAndShowsTheUnit)
     for (int id = 29; id <= 33; ++id)
         expected << heading(id);
     EXPECT_EQ(visualHeaders(window.m_pROIMeasTW), expected);
+}
+
+// With nobody logged in, the set-up (an active-user change, the main menu showing the window)
+// creates, verifies and repairs no list file: the files of the user set up last stay on disk as
+// they are, also when they were damaged or removed meanwhile, and before any user was set up no
+// file is made. Only that user's 2D file gains the widths and the remembered type when it lacks
+// them, since the set-up reads and keeps them there.
+TEST_F(MeasurementWindow, SetUp_NoActiveUser_NoListFileCreatedVerifiedOrRepaired)
+{
+    CPLPreferenceManager* users = CHXPreference::getPreferenceManager();
+    const unsigned int user = static_cast<unsigned int>(users->getUserIndex(QStringLiteral("MWU")));
+    const QString profiles = QFileInfo(m_folder).absolutePath();
+    auto editRecord = [](const QString& path, const std::function<void(CPLClickInfo&)>& edit) {
+        CPLClickInfo record;
+        ASSERT_EQ(record.loadClickInfo(path, false), HXS_NO_PROBLEM) << path.toStdString();
+        edit(record);
+        ASSERT_EQ(record.saveClickInfo(path), HXS_NO_PROBLEM);
+    };
+    const struct {
+        const char* name;
+        bool setUpBefore; ///< the window was set up for the user before the log-out
+        std::function<void(TestWindow&)> change;
+    } cases[] = {
+        {"never set up for a user", false, [](TestWindow&) {}},
+        {"a predefined list removed from the 2D file", true,
+         [&](TestWindow& w) { editRecord(w.userListFile(), [](CPLClickInfo& r) { r.removeSection("User List 3"); }); }},
+        {"the 2D file removed", true, [](TestWindow& w) { ASSERT_TRUE(QFile::remove(w.userListFile())); }},
+        {"a default 3D list renamed, the source-voxel file removed", true,
+         [&](TestWindow& w) {
+             editRecord(w.volumetricListFile(),
+                        [](CPLClickInfo& r) { r.setValue(QStringLiteral("User List 2"), QStringLiteral("User List Name"), QStringLiteral("absorption")); });
+             ASSERT_TRUE(QFile::remove(w.sourceVoxelsListFile()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(m_folder).removeRecursively();
+        users->setActiveUser(user);
+        TestWindow window;
+        if (c.setUpBefore) {
+            window.setMeasurementsDlg(QString());
+            ASSERT_TRUE(QFileInfo::exists(listFile()));
+        }
+        c.change(window);
+        users->setActiveUserToNone();
+        const QStringList chooser = items(window.m_pMeasurementsTypesCB);
+        const auto before = hxtest::folderDigests(profiles);
+
+        window.setMeasurementsDlg(QString());
+        EXPECT_EQ(hxtest::changedFiles(before, hxtest::folderDigests(profiles)), "");
+        EXPECT_EQ(items(window.m_pMeasurementsTypesCB), chooser) << "the chooser did not keep its items";
+        EXPECT_EQ(window.userListFile(), c.setUpBefore ? listFile() : QString());
+    }
+
+    // The one change: the last user's 2D file lacking the widths and the remembered type gains
+    // them; its lists stay as the user left them, the missing predefined one included.
+    QDir(m_folder).removeRecursively();
+    users->setActiveUser(user);
+    TestWindow window;
+    window.setMeasurementsDlg(QString());
+    editRecord(listFile(), [](CPLClickInfo& r) {
+        r.removeSection("User List 3");
+        r.removeSection("Column Widths");
+        r.removeSection("Measurement Controls");
+    });
+    users->setActiveUserToNone();
+    window.setMeasurementsDlg(QString());
+    const QByteArray completed = readAll(listFile());
+    EXPECT_EQ(measlists::listNames(listFile()), QStringList({"Counts", "Radiance (Photons)", "Efficiency"}));
+    EXPECT_FALSE(completed.contains("*** User List 3:"));
+    EXPECT_TRUE(completed.contains("*** Column Widths:"));
+    EXPECT_TRUE(completed.contains("*** Measurement Controls:\t\r\nMeasurement Type:\tCounts\n"));
+    EXPECT_FALSE(QFileInfo::exists(listFile() + QStringLiteral(".bak")));
+    users->setActiveUser(user);
 }
 
 TEST_F(MeasurementWindow, CloseAndReopen_WidthsAndTypeSurvive)
