@@ -196,6 +196,22 @@ protected:
         std::sort(lstRows.begin(), lstRows.end());
         return lstRows;
     }
+    /// Writes the sequence "BRFluo" of two fluorescent acquisitions (excitation DsRed, emission
+    /// GFP, the filters of the batch browser's filter test) into the tree; gives its folder.
+    QString writeFluorescentSequence()
+    {
+        QList<hxacqgen::AcquisitionSpec> lstMembers;
+        for (const QString& strClick : {QStringLiteral("BRF20240104100000"), QStringLiteral("BRF20240104100500")}) {
+            hxacqgen::AcquisitionSpec oSpec = spec(strClick);
+            oSpec.bFluorescent = true;
+            lstMembers << oSpec;
+        }
+        const QString strFluo = hxacqgen::writeSequence(m_strRoot, QStringLiteral("BRFluo"), lstMembers);
+        appendLabels(strFluo + QStringLiteral("/SequenceInfo.txt"));
+        for (const auto& oMember : lstMembers)
+            appendLabels(strFluo + QLatin1Char('/') + oMember.strClickNumber + QStringLiteral("/ClickInfo.txt"));
+        return strFluo;
+    }
     /// Shows \a oDialog and browses the tree in it, waiting for the end of the scan.
     void browseShown(CHXSBrowseDlgBase& oDialog)
     {
@@ -1122,16 +1138,7 @@ TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsA
 {
     // A sequence of fluorescent acquisitions (excitation DsRed, emission GFP) beside the tree's
     // luminescent one and its single acquisitions.
-    QList<hxacqgen::AcquisitionSpec> lstMembers;
-    for (const QString& strClick : {QStringLiteral("BRF20240104100000"), QStringLiteral("BRF20240104100500")}) {
-        hxacqgen::AcquisitionSpec oSpec = spec(strClick);
-        oSpec.bFluorescent = true;
-        lstMembers << oSpec;
-    }
-    const QString strFluo = hxacqgen::writeSequence(m_strRoot, QStringLiteral("BRFluo"), lstMembers);
-    appendLabels(strFluo + QStringLiteral("/SequenceInfo.txt"));
-    for (const auto& oMember : lstMembers)
-        appendLabels(strFluo + QLatin1Char('/') + oMember.strClickNumber + QStringLiteral("/ClickInfo.txt"));
+    writeFluorescentSequence();
 
     // The unmixing plug-in's request: filters set, batch mode on, the batch browser browsing.
     CHXSMainMenu* pMenu = getApp()->getMainMenu();
@@ -1164,6 +1171,93 @@ TEST_F(BrowseDialog, BatchBrowser_ListsSequencesOfTheChosenFiltersAndUnmixLoadsA
     EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
     EXPECT_FALSE(getApp()->getSpumBatchStatus());
     CHXUtilityFns::setSpumBatchProcessingCount(0);
+}
+
+/// Counts the one-entry events a browser receives, and the rows its list holds when the end of
+/// its scan arrives (before the browser handles it).
+class BrowseEventsSeen : public QObject {
+public:
+    explicit BrowseEventsSeen(CHXSBrowseDlgBase* pDialog) : m_pDialog(pDialog) { pDialog->installEventFilter(this); }
+    int m_nEntries = 0;
+    int m_nRowsAtEnd = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Type(BROWSE_ONE_FILE_EVENT))
+            ++m_nEntries;
+        else if (pEvent->type() == QEvent::Type(BROWSE_END_EVENT))
+            m_nRowsAtEnd = m_pDialog->browseListModel()->rowCount();
+        return false;
+    }
+
+private:
+    CHXSBrowseDlgBase* m_pDialog;
+};
+
+// File > Browse while the batch browser has the batch status on: the plain browser's walk, in
+// batch mode as the status gives, hands what it finds to the plain browser, entry by entry as the
+// walk finds them, and the batch browser receives and gains nothing. A row holds an entry of the
+// registry of its own browser's walk: a Remove or a new browse in the plain browser frees the
+// plain browser's entries and leaves the batch browser's row as it was, its entry still its own.
+TEST_F(BrowseDialog, PlainBrowseWhileBatchStatusOn_EntriesListedInThePlainBrowserOnly)
+{
+    const QString strRecord = QDir::cleanPath(writeFluorescentSequence() + QStringLiteral("/SequenceInfo.txt"));
+    getApp()->getMainMenu()->onLoadBrowseDlg({QStringLiteral("DsRed")}, {QStringLiteral("GFP")});
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(getApp()->getSpumBatchStatus());
+    CHXSBrowseListItemModel* pBatchModel = pBatch->browseListModel();
+    ASSERT_EQ(columnTexts(pBatchModel, 0), QStringList({QStringLiteral("BRFluo")}));
+    // The batch browser's row, chosen: the location its entry gives.
+    const auto chooseRow = [](CHXSBrowseDlgBase* pDialog, int nRow) {
+        const QModelIndex oIndex = pDialog->browseListModel()->index(nRow, 0);
+        pDialog->browseList()->setCurrentIndex(oIndex);
+        pDialog->browseList()->selectionModel()->select(oIndex, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return pDialog->statusLabel()->text();
+    };
+    const QString strBatchLocation = chooseRow(pBatch, 0);
+    ASSERT_EQ(strBatchLocation, QStringLiteral("Location: ") + strRecord);
+    const auto entryOf = [](CHXSBrowseDlgBase* pDialog, int nRow) {
+        auto* pItem = static_cast<CHXSBrowseTreeItem*>(pDialog->browseListModel()->item(nRow, 0));
+        return pItem ? pItem->getBrowseInfo() : nullptr;
+    };
+    const auto expectBatchRowAsItWas = [&]() {
+        ASSERT_EQ(pBatchModel->rowCount(), 1);
+        EXPECT_EQ(rowOfPath(pBatchModel, strRecord), 0);
+        EXPECT_TRUE(pBatch->browseManager()->isListed(entryOf(pBatch, 0)));
+        EXPECT_EQ(chooseRow(pBatch, 0), strBatchLocation);
+    };
+
+    // A second browse of the plain browser frees the entries of its first.
+    CHXSBrowseDlg* pPlain = nullptr;
+    for (const char* pszRound : {"first browse", "second browse"}) {
+        SCOPED_TRACE(pszRound);
+        BrowseEventsSeen oToPlain(getApp()->getBrowseDialog());
+        BrowseEventsSeen oToBatch(pBatch);
+        pPlain = browseFromMenu();
+        ASSERT_TRUE(pPlain->isVisible());
+        EXPECT_EQ(oToPlain.m_nEntries, 1);
+        EXPECT_EQ(oToPlain.m_nRowsAtEnd, 1) << "the entry was not listed when the walk found it";
+        EXPECT_EQ(oToBatch.m_nEntries, 0);
+        EXPECT_TRUE(getApp()->getSpumBatchStatus());
+        ASSERT_EQ(columnTexts(pPlain->browseListModel(), 0), QStringList({QStringLiteral("BRFluo")}));
+        EXPECT_EQ(rowOfPath(pPlain->browseListModel(), strRecord), 0);
+        EXPECT_TRUE(pPlain->browseManager()->isListed(entryOf(pPlain, 0)));
+        EXPECT_FALSE(pBatch->browseManager()->isListed(entryOf(pPlain, 0)));
+        expectBatchRowAsItWas();
+    }
+    // Remove in the plain browser frees its entry.
+    chooseRow(pPlain, 0);
+    pPlain->form()->m_pRemoveButton->click();
+    EXPECT_EQ(pPlain->browseListModel()->rowCount(), 0);
+    expectBatchRowAsItWas();
+
+    pPlain->hide();
+    pBatch->form()->m_pCloseButton->click();
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
 }
 
 } // namespace

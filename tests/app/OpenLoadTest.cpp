@@ -3,6 +3,7 @@
 // fluorescent data and the saturation message, and single images made into a new set or added
 // to the active one.
 
+#include "browse/HXSBrowseDlg.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
 
@@ -26,7 +27,11 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
+#include "hxformats/records/PLBrowseInfo.h"
+#include "hxformats/records/PLClickInfo.h"
+#include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 
 #include "dcmtk/config/osconfig.h"
@@ -47,6 +52,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -71,11 +77,13 @@ protected:
         return hxacqgen::writeAcquisition(m_oDir.path(), spec);
     }
 
-    /// The acquisition \a strClick opened, exported as DICOM into the folder \a strFolder (made
-    /// when missing) and closed again: the path of its ".dcm" file; empty when a step failed.
-    QString exportedDicom(const QString& strClick, const QString& strFolder)
+    /// The acquisition \a strClick (trans-fluorescent with \a bTrans) opened, exported as DICOM
+    /// into the folder \a strFolder (made when missing) and closed again: the path of its ".dcm"
+    /// file; empty when a step failed.
+    QString exportedDicom(const QString& strClick, const QString& strFolder, bool bTrans = false)
     {
-        if (menu()->loadFile(acquisition(strClick) + QStringLiteral("/ClickInfo.txt"), false, nullptr) != HXS_NO_PROBLEM)
+        if (menu()->loadFile(acquisition(strClick, bTrans, bTrans) + QStringLiteral("/ClickInfo.txt"), false, nullptr)
+            != HXS_NO_PROBLEM)
             return QString();
         CHXSDataset* dataset = CHXSDataset::getDataset(strClick);
         QDir().mkpath(strFolder);
@@ -526,6 +534,120 @@ TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
     EXPECT_NE(overridden.dMax, 700.0);
     EXPECT_EQ(overridden.nBinning, 2);
     EXPECT_FALSE(CHXSDataset::getDataset(strClick)->isModified()) << "opening marked the dataset modified";
+}
+
+// A trans-fluorescent acquisition opens in its efficiency unit with the normalisation by its
+// fluorescent reference on and the background subtracted, and the correction keys of its record
+// in memory say so of the working image. A new normalisation threshold is saved into the
+// acquisition record, which then says of the luminescent image what holds for the file beside it,
+// the image as acquired: no correction done, in counts; every image file stays as it was, and
+// the acquisition opened again has the threshold and shows the same picture. Opened from its
+// DICOM file, the acquisition keeps its records in that file: its folder gains no record file
+// and the browser still lists the DICOM file.
+TEST_F(OpenLoad, SaveNewNormalisationThreshold_RecordTellsTheAcquiredImageAndADicomFolderStaysDicom)
+{
+    const QString kNeutral[][2] = {{QStringLiteral("Cosmic Corrected"), QStringLiteral("0")},
+                                   {QStringLiteral("Background Corrected"), QStringLiteral("0")},
+                                   {QStringLiteral("Flat Field Corrected"), QStringLiteral("0")},
+                                   {QStringLiteral("FL Background Corrected"), QStringLiteral("0")},
+                                   {QStringLiteral("Intensity Calibration"), QStringLiteral("counts")},
+                                   {QStringLiteral("Adapative FL corrected"), QStringLiteral("0")}};
+    const QString strThresholdKey = QStringLiteral("Minimal Counts For Normalization");
+    const struct {
+        const char* name;
+        const char* click;
+        bool bDicom;
+    } cases[] = {{"click folder", "NORMF0000000000001", false}, {"DICOM file", "NORMD0000000000001", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString strClick = QString::fromLatin1(c.click);
+        const QString strOpened = c.bDicom
+                                      ? exportedDicom(strClick, m_oDir.path() + QStringLiteral("/dicom"), true)
+                                      : acquisition(strClick, true, true) + QStringLiteral("/ClickInfo.txt");
+        ASSERT_FALSE(strOpened.isEmpty());
+        const QString strFolder = QFileInfo(strOpened).absolutePath() + QLatin1Char('/');
+        const QMap<QString, QByteArray> before = hxtest::folderSnapshot(strFolder);
+
+        ASSERT_EQ(menu()->loadFile(strOpened, true, nullptr), HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = windowOf(strClick);
+        ASSERT_NE(pWindow, nullptr);
+        CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+        ASSERT_EQ(pDataset->getDatasetType(), c.bDicom ? HXS_DATASET_DICOM : HXS_DATASET_CLICKINFO);
+        ASSERT_EQ(pDataset->getUnit(), HXS_UNIT_EFFICIENCY);
+        ASSERT_TRUE(pDataset->getToolInfo()->getCorrection()->bNormalization);
+        CPLSection* pLumin = (*pDataset->getClickInfo())[QStringLiteral("luminescent image")];
+        ASSERT_NE(pLumin, nullptr);
+        ASSERT_EQ((*pLumin)[QStringLiteral("Background Corrected")], QStringLiteral("1"));
+        ASSERT_EQ((*pLumin)[QStringLiteral("Intensity Calibration")], QStringLiteral("efficiency"));
+        QStringList lstInMemory;
+        for (const auto& k : kNeutral)
+            lstInMemory << k[0] + QLatin1Char('=') + (*pLumin)[k[0]];
+
+        // Return in the corrections palette's threshold box.
+        pWindow->onNormalizationThresholdChanged(250);
+        ASSERT_TRUE(pDataset->isModified());
+        const CILImage shown = *pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        ASSERT_EQ(pWindow->saveDataset(), HXS_NO_PROBLEM);
+        QStringList lstAfterSave;
+        for (const auto& k : kNeutral)
+            lstAfterSave << k[0] + QLatin1Char('=') + (*pLumin)[k[0]];
+        EXPECT_EQ(lstAfterSave, lstInMemory) << "the working image is still corrected and calibrated";
+
+        const QMap<QString, QByteArray> after = hxtest::folderSnapshot(strFolder);
+        if (c.bDicom) {
+            // The records went into the DICOM file; beside it only the snapshot that every Save
+            // of a window writes.
+            ASSERT_EQ(before.keys(), QStringList({strClick + QStringLiteral(".dcm")}));
+            EXPECT_EQ(after.keys(), QStringList({strClick + QStringLiteral(".PNG"), strClick + QStringLiteral(".dcm")}));
+        } else {
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                if (it.key() != QLatin1String("ClickInfo.txt")) {
+                    EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+                }
+            }
+            CPLClickInfo saved;
+            ASSERT_EQ(saved.loadClickInfo(strOpened, false), HXS_NO_PROBLEM);
+            CPLSection* pSaved = saved[QStringLiteral("luminescent image")];
+            ASSERT_NE(pSaved, nullptr);
+            for (const auto& k : kNeutral) {
+                if (pSaved->isKeyPresent(k[0])) {
+                    EXPECT_EQ((*pSaved)[k[0]], k[1]) << k[0].toStdString();
+                }
+            }
+            EXPECT_TRUE(pSaved->isKeyPresent(QStringLiteral("Background Corrected")));
+            ASSERT_NE(saved[QStringLiteral("fluorescent reference image")], nullptr);
+            EXPECT_EQ((*saved[QStringLiteral("fluorescent reference image")])[strThresholdKey], QStringLiteral("250"));
+        }
+        apptest::closeAllDataWindows();
+
+        // Opened again: the threshold and the same picture.
+        ASSERT_EQ(menu()->loadFile(strOpened, true, nullptr), HXS_NO_PROBLEM);
+        pDataset = CHXSDataset::getDataset(strClick);
+        ASSERT_NE(pDataset, nullptr);
+        EXPECT_EQ(pDataset->getToolInfo()->getCorrection()->nNormThreshold, 250);
+        const CILImage* pReopened = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+        ASSERT_NE(pReopened, nullptr);
+        ASSERT_EQ(pReopened->getDataSize(), shown.getDataSize());
+        EXPECT_EQ(std::memcmp(pReopened->get_data(), shown.get_data(), shown.getDataSize()), 0);
+        apptest::closeAllDataWindows();
+
+        if (c.bDicom) {
+            CHXSBrowseDlg oBrowser;
+            oBrowser.show();
+            oBrowser.browse(strFolder);
+            QCoreApplication::sendPostedEvents(&oBrowser);
+            ASSERT_TRUE(apptest::waitFor([&]() { return !oBrowser.isBrowsing() && oBrowser.abortButton()->isHidden(); }));
+            QStringList lstListed;
+            QStandardItemModel* pModel = oBrowser.browseListModel();
+            for (int nRow = 0; nRow < pModel->rowCount(); ++nRow) {
+                auto* pItem = static_cast<CHXSBrowseTreeItem*>(pModel->item(nRow, 0));
+                if (pItem && pItem->getBrowseInfo())
+                    lstListed << QDir::cleanPath(pItem->getBrowseInfo()->getDatasetPath());
+            }
+            EXPECT_EQ(lstListed, QStringList({QDir::cleanPath(strOpened)}));
+            oBrowser.close();
+        }
+    }
 }
 
 namespace {
