@@ -2,7 +2,8 @@
 // What both tomography palettes' suites use: the checks of the connections of the form's
 // controls, made once however often the palette's init runs, of the solver settings window that
 // hides with the palette and with its tool palette page, and of the solver widgets that go with
-// the palette while the application lives; the program's progress bar for a run.
+// the palette while the application lives; the program's progress bar for a run; the pixels in
+// which two pictures of a view differ.
 
 #include "tomopalette/CTomoPaletteBase.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScopeGuard>
@@ -26,6 +28,18 @@
 #include <vector>
 
 namespace tomotest {
+
+/// Pixels in which two pictures of the same size differ; -1 for pictures of different sizes.
+inline long changedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
 
 /// A signal of a control of the palette, in the SIGNAL() form.
 struct SignalRow {

@@ -41,6 +41,9 @@ public:
     QString m_strPlugin;
     /// The surface's height map that older result files hold (float pixels); nothing shows it.
     CILImage m_oHeightMap;
+    /// The record of a run's result, which a save writes; a record read from a file is not
+    /// written again.
+    bool m_bRunResult = false;
 };
 
 class CHXSQTOMPalette : public CTomoPaletteBase, public Ui::CHXSQTOMPalette {
@@ -142,13 +145,16 @@ public:
     int m_nResultState = 0;
     QPointer<CHXSSequenceWindow> m_pRunWindow;
     QMap<int, _SFMatrix> m_oRunMatrices;
-    /// The record of the shown result (the last run's or the loaded one).
-    std::unique_ptr<QTOMResultRecord> m_pShownRecord;
+    /// The record of the shown result (the last run's or the loaded one); a run holds it too, to
+    /// show it again when the run ends without a result of its own.
+    std::shared_ptr<QTOMResultRecord> m_pShownRecord;
 
     QMenu* m_pResultsMenu = nullptr;
     QStackedWidget* m_algorithmStackedWidget = nullptr;
     bool m_bAcceptSequenceChange = false;
     bool m_bSavingOnRequest = false;
+    /// The name the last successful save wrote the shown result under.
+    QString m_strLastSavedName;
     bool m_bAdvancedOption = false;
     bool m_bResultNameEdited = false;
     int m_nRenameIndex = 0;
@@ -232,6 +238,30 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    /// The result shown before a run, as the palette lists it (see runReconstructionNow).
+    struct ShownResult;
+    /// How a record's result comes into the sequence window: loaded from its file (the load's
+    /// progress steps shown, the other palettes told of the new scene), or put back after a run
+    /// that ended without a result of its own (the run's status stays, and the other palettes
+    /// heard of the run already).
+    enum class RecordShown { Loaded, PutBack };
+    /// Step \a nStep of a load: its progress text ("Loading QTOM" and \a pszSuffix) and the
+    /// status hint \a pszHint; nothing for a result put back.
+    void showLoadStep(RecordShown eHow, const char* pszSuffix, int nStep, const char* pszHint);
+    /// The record's surface and source volume into the sequence, the sources of before removed.
+    void showRecordScene(QTOMResultRecord& oRecord, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                         RecordShown eHow);
+    /// The solver set as for the record, its photon density maps in the window (the map
+    /// \a nMap of its image sources shown) and the source drawn in the window's views.
+    void showRecordMaps(QTOMResultRecord& oRecord, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                        int nMap, RecordShown eHow);
+    /// The shown result, kept by a run before it asks to save it and empties the display.
+    std::unique_ptr<ShownResult> keepShownResult(CHXSSequenceWindow* pWindow) const;
+    /// Shows \a oShown again after a run that ended without a result: its scene when the run
+    /// had emptied it, its rows, label, buttons and saved state. A result the save question
+    /// saved meanwhile under \a strSavedAs is shown as saved.
+    void putShownResultBack(ShownResult& oShown, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                            const QString& strSavedAs);
     /// Shows the Results tab and draws the palette on the screen before any further event.
     void showResultsNow();
     /// The checked rows of the image list whose key names a candidate image, with that key.

@@ -12,6 +12,7 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
+#include "hximage/CILPalette.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -35,6 +36,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -66,6 +68,116 @@ void waitForResultLock()
 }
 
 } // namespace
+
+/// What the Results tab lists of the shown result, with the record that shows it in the window.
+struct CHXSQTOMPalette::ShownResult {
+    std::shared_ptr<QTOMResultRecord> pRecord;
+    QList<QPair<QString, QString>> rows;
+    QString strLabel;
+    /// The Name box's text.
+    QString strName;
+    int nState = 0;
+    bool bUnsaved = false;
+    bool bMapsButton = false;
+    bool bExportButton = false;
+    bool bSaveButton = false;
+    /// The photon density map the window shows (an image source name), whether the surface
+    /// shows it, and in which colours (the 3D tools' colour table, range and scale).
+    QString strMap;
+    bool bMapOnSurface = false;
+    std::unique_ptr<CILPalette> pSurfaceColors;
+    /// Each candidate image's selection and dynamic range, which a run sets anew.
+    QMap<int, QPair<bool, float>> images;
+    /// Set once the run has begun to empty the window's scene.
+    bool bSceneEmptied = false;
+};
+
+std::unique_ptr<CHXSQTOMPalette::ShownResult> CHXSQTOMPalette::keepShownResult(CHXSSequenceWindow* pWindow) const
+{
+    // Without the window nothing shows it, and the run clears the list.
+    if (!pWindow || !m_pShownRecord || m_pQTOMResultsLV->topLevelItemCount() == 0)
+        return nullptr;
+    auto pShown = std::make_unique<ShownResult>();
+    pShown->pRecord = m_pShownRecord;
+    for (int i = 0; i < m_pQTOMResultsLV->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* pItem = m_pQTOMResultsLV->topLevelItem(i);
+        pShown->rows << qMakePair(pItem->text(0), pItem->text(1));
+    }
+    pShown->strLabel = m_pBTOMResultsLbl->text();
+    pShown->strName = m_pSavedResultsCB->currentText();
+    pShown->nState = m_nResultState;
+    pShown->bUnsaved = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
+    pShown->bMapsButton = m_pPhotonDensityMapsBtn->isEnabled();
+    pShown->bExportButton = m_pExportResultsBtn->isEnabled();
+    pShown->bSaveButton = m_pSaveResultsBtn->isEnabled();
+    if (pWindow->getToolInfo())
+        pShown->strMap = pWindow->getToolInfo()->get3DControls()->m_sPDMapData.m_strWavelength;
+    if (C3DMesh* pMesh = pWindow->get3DMesh()) {
+        pShown->bMapOnSurface = pMesh->isShowPhotonDensity();
+        if (const CILPalette* pColors = pMesh->getColorPalette())
+            pShown->pSurfaceColors = std::make_unique<CILPalette>(*pColors);
+    }
+    for (auto it = m_oQTOMAnalysis.m_imageDataMap.cbegin(); it != m_oQTOMAnalysis.m_imageDataMap.cend(); ++it)
+        pShown->images.insert(it.key(), qMakePair(it->m_bSelected, it->m_fDynamicRange));
+    return pShown;
+}
+
+void CHXSQTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                                         const QString& strSavedAs)
+{
+    // The run's own words (a refusal, a failure) stay the status.
+    const QString strStatus = statusHint();
+    for (auto it = oShown.images.cbegin(); it != oShown.images.cend(); ++it) {
+        auto itImage = m_oQTOMAnalysis.m_imageDataMap.find(it.key());
+        if (itImage != m_oQTOMAnalysis.m_imageDataMap.end()) {
+            itImage->m_bSelected = it->first;
+            itImage->m_fDynamicRange = it->second;
+        }
+    }
+    if (oShown.bSceneEmptied) {
+        QTOMResultRecord& r = *oShown.pRecord;
+        showRecordScene(r, pSequence, pWindow, RecordShown::PutBack);
+        // The map the window showed, by its image source name as the window names it.
+        int nMap = 0;
+        for (int i = 0; i < r.m_oWaveFilterNames.size(); ++i)
+            if (r.m_oWaveFilterNames.at(i).trimmed() == oShown.strMap)
+                nMap = i;
+        showRecordMaps(r, pSequence, pWindow, nMap, RecordShown::PutBack);
+        // The run took the map off the surface; it shows again as it did, in its colours.
+        if (C3DMesh* pMesh = pSequence->get3DMesh()) {
+            if (oShown.pSurfaceColors)
+                pMesh->updateColorData(oShown.pSurfaceColors.get());
+            pMesh->showPhotonDensity(oShown.bMapOnSurface);
+        }
+        showTomoResultScene(pWindow);
+    }
+    m_pQTOMResultsLV->clear();
+    for (const QPair<QString, QString>& oRow : oShown.rows) {
+        auto* pItem = new QTreeWidgetItem(m_pQTOMResultsLV);
+        pItem->setText(0, oRow.first);
+        pItem->setText(1, oRow.second);
+    }
+    m_pQTOMResultsLV->scrollToTop();
+    m_pPhotonDensityMapsBtn->setEnabled(oShown.bMapsButton);
+    m_pExportResultsBtn->setEnabled(oShown.bExportButton);
+    m_pSaveResultsBtn->setEnabled(oShown.bSaveButton);
+    m_pShownRecord = oShown.pRecord;
+    // A result the save question wrote before the run is a saved one now, as after Save.
+    const bool bSavedMeanwhile = oShown.bUnsaved && !strSavedAs.isEmpty();
+    m_nResultState = bSavedMeanwhile ? 1 : oShown.nState;
+    m_pBTOMResultsLbl->setText(bSavedMeanwhile ? m_strAnalysisType + QStringLiteral(" Results: ") : oShown.strLabel);
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->setResultModifiedFlag(oShown.bUnsaved && !bSavedMeanwhile);
+    refillSavedResults();
+    // The Name box names the result shown (a refill chooses by the unsaved mark).
+    const QString strName = bSavedMeanwhile ? strSavedAs : oShown.strName;
+    if (m_pSavedResultsCB->currentText() != strName) {
+        const int nRow = m_pSavedResultsCB->findText(strName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (nRow >= 0)
+            m_pSavedResultsCB->setCurrentIndex(nRow);
+    }
+    setStatusHint(strStatus);
+}
 
 void CHXSQTOMPalette::updateStartButtonStatus(bool bEnable)
 {
@@ -162,13 +274,23 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
         postLogEntry(QStringLiteral("Sequence Data or Sequence Window does NOT exist..."), 2);
         return false;
     }
+    // The result shown now comes back when the run ends without a result of its own (refused or
+    // failed; a cancelled run clears the display): the save question and the run empty the
+    // display before the run's outcome is known.
+    std::unique_ptr<ShownResult> pShown = keepShownResult(pWindow);
+    m_strLastSavedName.clear();
     if (!askToSaveExistingResults(true)) {
         CHXSMessageBox::setCancelClicked(false);
         return false;
     }
+    const QString strSavedAs = m_strLastSavedName;
     for (ImageData& d : m_oQTOMAnalysis.m_imageDataMap)
         d.m_bSelected = false;
     AnalysisLock oLock(this);
+    auto putBack = qScopeGuard([&]() {
+        if (pShown)
+            putShownResultBack(*pShown, pSequence, pWindow, strSavedAs);
+    });
     ParamsTabData oRunParams;
     if (!getQTOMParams(oRunParams))
         return false;
@@ -220,6 +342,13 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
         m_pQTOMResultsLV->clear();
         return false;
     }
+    // The solver's own settings are checked before the scene is touched ("Mirror XOffset" out of
+    // its range, a text that is no number): the solver names a refused one in the log, the status
+    // says why nothing ran.
+    if (!pSolver->setupGUIParamsters()) {
+        setStatusHint(QStringLiteral("Invalid reconstruction parameters - please verify parameters in setting tab."));
+        return false;
+    }
     pWindow->setActiveTab(QStringLiteral("3D View"));
 
     // What the measurement weights need of each image, read here on the GUI thread.
@@ -258,6 +387,9 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     // The scene is replaced only once no other palette still asks about saving its result.
     QThread::yieldCurrentThread();
     waitForResultLock();
+    // From here on the scene no longer shows the result of before (an invalid surface is removed).
+    if (pShown)
+        pShown->bSceneEmptied = true;
     if (!acceptTomoSurface(*this, this, pSequence, m_strAnalysisType)) {
         emit restoreWindows(true);
         CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(8));
@@ -286,6 +418,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     emit restoreWindows(true);
     CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(8));
     if (bAborted) {
+        putBack.dismiss();
         setStatusHint(m_strAnalysisType + QStringLiteral(" reconstruction canceled."));
         clearQTOM_AnalysisResults();
         m_oQTOMAnalysis.m_bResultsComputed = false;
@@ -296,6 +429,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     }
     if (!bResult)
         return false;
+    putBack.dismiss();
 
     setStatusHint(QStringLiteral("Updating results view..."));
     m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
@@ -313,6 +447,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
 
     // The record that a save writes.
     auto pRecord = std::make_unique<QTOMResultRecord>();
+    pRecord->m_bRunResult = true;
     pRecord->m_strSequenceId = m_strSequenceId;
     if (C3DMesh* pSceneMesh = pSequence->get3DMesh()) {
         pRecord->m_oMesh = *pSceneMesh;

@@ -241,9 +241,11 @@ constexpr int kResultPermits = 5;
 
 bool CHXSQTOMPalette::getQTOMAnalysis(SQTOMAnalysis* pRecord)
 {
-    // Only the result of a run is stored: a result restored from a file is not written again.
+    // Only the result of a run is stored: a result restored from a file is not written again. A
+    // run's result shown again after a later run failed is held as a restored one by the
+    // analysis; its record still says whose result it is.
     const QTOMResultRecord* r = m_pShownRecord.get();
-    if (!pRecord || !r || !m_oQTOMAnalysis.m_bResultsComputed)
+    if (!pRecord || !r || !(m_oQTOMAnalysis.m_bResultsComputed || r->m_bRunResult))
         return false;
     pRecord->m_strSequenceId = r->m_strSequenceId;
     pRecord->m_nMeshVertices = r->m_nMeshVertices;
@@ -698,6 +700,7 @@ bool CHXSQTOMPalette::saveResultsAs(const QString& strName, bool bOnRequest)
         return false;
     }
     oProgress.finish(m_strAnalysisType + QStringLiteral(" Analysis saved successfully."), 1500);
+    m_strLastSavedName = oPlan.name;
     if (m_pResultsTabControl)
         m_pResultsTabControl->setResultModifiedFlag(false);
     m_nResultState = 1;
@@ -803,40 +806,7 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
     // The shown result is a restored one from here on, also when the record holds no images
     // (the analysis then restores nothing): an earlier run's result is no longer the one shown.
     m_oQTOMAnalysis.m_bResultsComputed = false;
-    const auto step = [this](const char* pszSuffix, int nStep, const char* pszHint) {
-        tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
-        setStatusHint(QLatin1String(pszHint));
-    };
-    // The sources of an earlier result leave the scene.
-    if (C3DSGManager* pManager = pSequence->get3DSGManager())
-        if (!pManager->get3DSource().isEmpty()) {
-            pManager->removeAllSources();
-            if (C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene())
-                pScene->createSliceDisplayLists();
-        }
-
-    step(" Analysis: Updating surface mesh...", 8, "Updating surface mesh...");
-    // The surface keeps the colour the user gave this window's surface, else the preference's.
-    float afColor[3] = {0.0f, 0.0f, 0.0f};
-    const C3DMesh* pShownMesh = pSequence->get3DMesh();
-    if (pWindow->isUserSurfaceColorSet() && pShownMesh && !pShownMesh->faceSets().isEmpty()) {
-        std::copy_n(pShownMesh->getFaceSetColor(0), 3, afColor);
-    } else {
-        S3DViewSettings oView;
-        CHXPreference::get3DViewPreferences(oView);
-        afColor[0] = float(oView.m_o3DSurfaceColor.red()) / 255.0f;
-        afColor[1] = float(oView.m_o3DSurfaceColor.green()) / 255.0f;
-        afColor[2] = float(oView.m_o3DSurfaceColor.blue()) / 255.0f;
-    }
-    pRecord->m_oMesh.setFaceSetColor(afColor);
-    pSequence->update3DMesh(pRecord->m_oMesh);
-
-    step(" Analysis: Updating source volume...", 9, "Updating source volume...");
-    pSequence->update3DVolume(pRecord->m_oVolume);
-    // The views of a multi-view sequence are placed as they were for the result.
-    if (pSequence->isMultiViewSequence())
-        for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
-            pSequence->setRegistrationMatrix(it.key(), it.value());
+    showRecordScene(*pRecord, pSequence, pWindow, RecordShown::Loaded);
 
     // The result's parameters come back before its images are ticked: a change of the image
     // unit makes the automatic choice of images again, which would undo the ticks.
@@ -870,7 +840,7 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
         }
     }
 
-    step(" Analysis: Updating other results...", 12, "Updating Results...");
+    showLoadStep(RecordShown::Loaded, " Analysis: Updating other results...", 12, "Updating Results...");
     m_pQTOMResultsLV->clear();
     updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
     m_oQTOMAnalysis.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
@@ -893,43 +863,14 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
         m_pOptHandler->setIndexOfRefraction(pRecord->m_oInputParams.m_fIndexOfRefraction);
     }
 
-    // The solver holds the result's refraction index, median filter and data type, which it
-    // writes when the result is saved again; a run sets them anew.
-    const int nDataType = pRecord->m_oInputParams.m_nDataType;
-    if (m_pSolver) {
-        if (m_pSolver->m_pReconInfo)
-            m_pSolver->m_pReconInfo->m_fIndexOfRefraction = pRecord->m_oInputParams.m_fIndexOfRefraction;
-        m_pSolver->m_oSelectedSeqInfo.m_bMedianFilter = pRecord->m_oInputParams.m_bMedianFilter;
-    }
+    // The next data preview starts with the mask and the median filter of the result.
     if (!pRecord->m_oWaveFilterNames.isEmpty()) {
-        step(" Analysis: Updating photon density maps...", 13, "Updating photon density maps...");
-        m_oQTOMAnalysis.loadAnalysisResults(pRecord.get(), pSequence->get3DMesh());
         const CILImage oMask = pRecord->m_oPreviewParams.m_hashImages.value(0);
         if (oMask.getHeight() > 0)
             m_oLoadedMasks.insert(m_strSequenceId, oMask);
         m_oMedianFilterFlags.insert(m_strSequenceId, pRecord->m_oInputParams.m_bMedianFilter);
-        step(" Analysis: Updating results view...", 14, "Updating results view...");
-        if (m_pSolver && (nDataType == 1 || nDataType == 3))
-            m_pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(nDataType));
-        m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), 0);
-        m_pPhotonDensityMapsBtn->setEnabled(true);
-        m_pExportResultsBtn->setEnabled(true);
     }
-
-    step(" Analysis: Updating 3D view...", 15, "Updating 3D view...");
-    pWindow->setWindowState(pWindow->windowState() | Qt::WindowActive);
-    if (C3DVolume* pVolume = pWindow->get3DVolume()) {
-        pVolume->setResultLoadedStatus(true);
-        pWindow->setInterpolatedVoxels(*pVolume);
-    }
-    pWindow->show3DView();
-    setDisplay(false);
-    if (C3DScene* pScene = pWindow->get3DScene())
-        if (nDataType == 1 || nDataType == 3)
-            pScene->setPhotonDensityUnit(nDataType);
-    emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
-    update3DScene();
-    showTomoResultScene(pWindow);
+    showRecordMaps(*pRecord, pSequence, pWindow, 0, RecordShown::Loaded);
 
     m_pShownRecord = std::move(pRecord);
     m_nResultState = 1;
@@ -954,6 +895,88 @@ bool CHXSQTOMPalette::loadQTOMAnalysis(std::unique_ptr<QTOMResultRecord> pRecord
     if (!strMissing.isEmpty())
         CHXSMessageBox::information(this, CHXUtilityFns::getAppName(), strMissing, QMessageBox::Ok);
     return true;
+}
+
+void CHXSQTOMPalette::showLoadStep(RecordShown eHow, const char* pszSuffix, int nStep, const char* pszHint)
+{
+    if (eHow != RecordShown::Loaded)
+        return;
+    tomoProgressStep(QStringLiteral("Loading ") + m_strAnalysisType + QLatin1String(pszSuffix), nStep, kLoadSteps);
+    setStatusHint(QLatin1String(pszHint));
+}
+
+void CHXSQTOMPalette::showRecordScene(QTOMResultRecord& oRecord, CHXSSequenceDataset* pSequence,
+                                      CHXSSequenceWindow* pWindow, RecordShown eHow)
+{
+    // The sources of an earlier result leave the scene.
+    if (C3DSGManager* pManager = pSequence->get3DSGManager())
+        if (!pManager->get3DSource().isEmpty()) {
+            pManager->removeAllSources();
+            if (C3DScene* pScene = pWindow->get3DScene() ? pWindow->get3DScene() : pWindow->create3DScene())
+                pScene->createSliceDisplayLists();
+        }
+
+    showLoadStep(eHow, " Analysis: Updating surface mesh...", 8, "Updating surface mesh...");
+    // The surface keeps the colour the user gave this window's surface, else the preference's.
+    float afColor[3] = {0.0f, 0.0f, 0.0f};
+    const C3DMesh* pShownMesh = pSequence->get3DMesh();
+    if (pWindow->isUserSurfaceColorSet() && pShownMesh && !pShownMesh->faceSets().isEmpty()) {
+        std::copy_n(pShownMesh->getFaceSetColor(0), 3, afColor);
+    } else {
+        S3DViewSettings oView;
+        CHXPreference::get3DViewPreferences(oView);
+        afColor[0] = float(oView.m_o3DSurfaceColor.red()) / 255.0f;
+        afColor[1] = float(oView.m_o3DSurfaceColor.green()) / 255.0f;
+        afColor[2] = float(oView.m_o3DSurfaceColor.blue()) / 255.0f;
+    }
+    oRecord.m_oMesh.setFaceSetColor(afColor);
+    pSequence->update3DMesh(oRecord.m_oMesh);
+
+    showLoadStep(eHow, " Analysis: Updating source volume...", 9, "Updating source volume...");
+    pSequence->update3DVolume(oRecord.m_oVolume);
+    // The views of a multi-view sequence are placed as they were for the result.
+    if (pSequence->isMultiViewSequence())
+        for (auto it = oRecord.m_oRegMatrices.cbegin(); it != oRecord.m_oRegMatrices.cend(); ++it)
+            pSequence->setRegistrationMatrix(it.key(), it.value());
+}
+
+void CHXSQTOMPalette::showRecordMaps(QTOMResultRecord& oRecord, CHXSSequenceDataset* pSequence,
+                                     CHXSSequenceWindow* pWindow, int nMap, RecordShown eHow)
+{
+    // The solver holds the result's refraction index, median filter and data type, which it
+    // writes when the result is saved again; a run sets them anew.
+    const int nDataType = oRecord.m_oInputParams.m_nDataType;
+    if (m_pSolver) {
+        if (m_pSolver->m_pReconInfo)
+            m_pSolver->m_pReconInfo->m_fIndexOfRefraction = oRecord.m_oInputParams.m_fIndexOfRefraction;
+        m_pSolver->m_oSelectedSeqInfo.m_bMedianFilter = oRecord.m_oInputParams.m_bMedianFilter;
+    }
+    if (!oRecord.m_oWaveFilterNames.isEmpty()) {
+        showLoadStep(eHow, " Analysis: Updating photon density maps...", 13, "Updating photon density maps...");
+        m_oQTOMAnalysis.loadAnalysisResults(&oRecord, pSequence->get3DMesh());
+        showLoadStep(eHow, " Analysis: Updating results view...", 14, "Updating results view...");
+        if (m_pSolver && (nDataType == 1 || nDataType == 3))
+            m_pSolver->setMappingImageType(static_cast<EDISPLAYUNIT>(nDataType));
+        m_oQTOMAnalysis.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), nMap);
+        m_pPhotonDensityMapsBtn->setEnabled(true);
+        m_pExportResultsBtn->setEnabled(true);
+    }
+
+    showLoadStep(eHow, " Analysis: Updating 3D view...", 15, "Updating 3D view...");
+    pWindow->setWindowState(pWindow->windowState() | Qt::WindowActive);
+    if (C3DVolume* pVolume = pWindow->get3DVolume()) {
+        pVolume->setResultLoadedStatus(true);
+        pWindow->setInterpolatedVoxels(*pVolume);
+    }
+    pWindow->show3DView();
+    setDisplay(false);
+    if (C3DScene* pScene = pWindow->get3DScene())
+        if (nDataType == 1 || nDataType == 3)
+            pScene->setPhotonDensityUnit(nDataType);
+    if (eHow == RecordShown::Loaded)
+        emit _Signal3DSceneChanged(QStringLiteral("QTOM"));
+    update3DScene();
+    showTomoResultScene(pWindow);
 }
 
 void CHXSQTOMPalette::onClickResultsLoad()

@@ -350,17 +350,7 @@ TEST_F(QTOMReconstruction, RunSaveLoad_SourceNearTheFluorophore_RowsAndVoxelsCom
     }
 }
 
-/// Pixels in which two pictures of the same size differ.
-long changedPixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    long n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return n;
-}
+using tomotest::changedPixels;
 
 TEST_F(QTOMReconstruction, Run_SliceViewsShowTheNewSource)
 {
