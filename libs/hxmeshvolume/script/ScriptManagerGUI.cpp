@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <exception>
 #include <new>
 
@@ -294,23 +293,13 @@ void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
 
 bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
 {
-    C3DVolumeData* node = volumeNode();
-    if (!node)
-        return false;
-    int w = 0, h = 0, d = 0;
-    node->getRAWDimensions(w, h, d);
-    if (w <= 0 || h <= 0 || d <= 0)
-        return false;
     // A file that is gone or cut short leaves the node as it is, rather than zeros or the
     // processed voxels taken for the stored ones.
-    VTNT::volume<unsigned char> raw;
-    if (!readStoredVoxels(node, w, h, d, raw))
+    C3DVolumeData* node = takeStoredVoxels();
+    if (!node)
         return false;
-    m_nSourceSize[0] = uint64_t(w);
-    m_nSourceSize[1] = uint64_t(h);
-    m_nSourceSize[2] = uint64_t(d);
-    m_bVolumeResampled = false;
-    m_oVolume = raw;
+    VTNT::volume<unsigned char> raw = m_oVolume;
+    const long w = long(m_nSourceSize[0]), h = long(m_nSourceSize[1]), d = long(m_nSourceSize[2]);
     const long n[3] = {w, h, d};
     // The crop box lies on the stored voxels as it will once the node shows them again: with the
     // node's voxel size while it shows them at their extents, else with the size they take in its
@@ -319,9 +308,9 @@ bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
     node->getBBox(lo, hi);
     const Coord3d thickness = node->getThickness();
     const bool bStoredExtents = node->getWidth() == w && node->getHeight() == h && node->getDepth() == d;
-    const double size[3] = {bStoredExtents ? thickness.x : (hi.x - lo.x) / w,
-                            bStoredExtents ? thickness.y : (hi.y - lo.y) / h,
-                            bStoredExtents ? thickness.z : (hi.z - lo.z) / d};
+    const double size[3] = {bStoredExtents ? thickness.x : (hi.x - lo.x) / double(w),
+                            bStoredExtents ? thickness.y : (hi.y - lo.y) / double(h),
+                            bStoredExtents ? thickness.z : (hi.z - lo.z) / double(d)};
     if (m_bCropToBox && cropBoxFor(node, n, size, m_nCropBox) && !applyCrop(raw))
         return false;
     out = raw;

@@ -153,27 +153,35 @@ bool ScriptManagerKernel::readStoredVoxels(C3DVolumeData* node, int w, int h, in
     return node->getRAWVoxelData(raw.ptr(), qint64(raw.size()));
 }
 
-bool ScriptManagerKernel::getVolumeData(bool crop)
+C3DVolumeData* ScriptManagerKernel::takeStoredVoxels()
 {
     C3DVolumeData* node = volumeNode();
     if (!node)
-        return false;
+        return nullptr;
     int w = 0, h = 0, d = 0;
     node->getRAWDimensions(w, h, d);
     if (w <= 0 || h <= 0 || d <= 0)
-        return false;
+        return nullptr;
     VTNT::volume<unsigned char> raw;
     if (!readStoredVoxels(node, w, h, d, raw))
-        return false;
+        return nullptr;
     m_oVolume = raw;
     m_nSourceSize[0] = uint64_t(w);
     m_nSourceSize[1] = uint64_t(h);
     m_nSourceSize[2] = uint64_t(d);
     m_bVolumeResampled = false;
+    return node;
+}
+
+bool ScriptManagerKernel::getVolumeData(bool crop)
+{
+    C3DVolumeData* node = takeStoredVoxels();
+    if (!node)
+        return false;
     const Coord3d thickness = node->getThickness();
-    m_dVoxelSize[0] = double(node->getWidth()) * thickness.x / double(w);
-    m_dVoxelSize[1] = double(node->getHeight()) * thickness.y / double(h);
-    m_dVoxelSize[2] = double(node->getDepth()) * thickness.z / double(d);
+    m_dVoxelSize[0] = double(node->getWidth()) * thickness.x / double(m_nSourceSize[0]);
+    m_dVoxelSize[1] = double(node->getHeight()) * thickness.y / double(m_nSourceSize[1]);
+    m_dVoxelSize[2] = double(node->getDepth()) * thickness.z / double(m_nSourceSize[2]);
     if (!crop)
         return true;
     if (!getCropBox(m_nCropBox))

@@ -128,6 +128,10 @@ protected:
     static bool readStoredVoxels(C3DVolumeData* node, int w, int h, int d, VTNT::volume<unsigned char>& raw);
     /// The node "GLVolume" of the sequence's scene when it is valid, else null.
     C3DVolumeData* volumeNode() const;
+    /// Reads the node's stored voxels into m_oVolume, at their full extents, which become
+    /// m_nSourceSize (m_bVolumeResampled cleared); the node, or null with nothing changed when
+    /// there is none or its voxel file falls short.
+    C3DVolumeData* takeStoredVoxels();
     /// What both volume updates hand to \a node: the extents of its box, \a v stretched to 255
     /// when asked and pasted into the crop when asked, and the lowest and highest voxel. False
     /// when the paste failed.

@@ -18,14 +18,15 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,22 +42,6 @@ protected:
     {
         apptest::ProgramWithPluginsTest::SetUp();
         loadProgramPlugins({QStringLiteral("libhxmultimodal.so")});
-        // Loading a volume may ask how to render it on a slow GPU: the quality stays. Any other
-        // box is a fault of the step that brought it.
-        m_oAnswer.setInterval(20);
-        QObject::connect(&m_oAnswer, &QTimer::timeout, [this] {
-            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!pBox)
-                return;
-            if (pBox->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode"))) {
-                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
-                    pYes->click();
-                return;
-            }
-            m_lstUnexpected << pBox->text();
-            pBox->close();
-        });
-        m_oAnswer.start();
         // The program's own status progress bar, at the right end of the main window's bar row.
         m_pPrevious = CHXProcess::getStatusProgressBar();
         ASSERT_TRUE(getApp()->initStatusProgressBar());
@@ -68,12 +53,14 @@ protected:
     }
     void TearDown() override
     {
-        m_oAnswer.stop();
         CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
         CHXProcess::setProcessEndingState(-1);
         CHXProcess::setProgressBar(m_pPrevious.data());
         delete m_pBar.data();
-        EXPECT_TRUE(m_lstUnexpected.isEmpty()) << m_lstUnexpected.join(QLatin1Char('\n')).toStdString();
+        // Loading a volume may ask how to render it on a slow GPU (answered Yes: the quality
+        // stays); any other box is a fault of the step that brought it.
+        for (const QString& strText : m_oBoxes.texts())
+            EXPECT_TRUE(strText.startsWith(QLatin1String("Current rendering speed"))) << strText.toStdString();
         apptest::ProgramWithPluginsTest::TearDown();
     }
 
@@ -90,8 +77,7 @@ protected:
         QTest::mouseClick(m_pMain->windowHandle(), Qt::LeftButton, Qt::NoModifier, oAt);
     }
 
-    QTimer m_oAnswer;
-    QStringList m_lstUnexpected;
+    hxtest::ModalBoxCloser m_oBoxes{QMessageBox::Yes, true};
     QPointer<CHXSStatusProgressBar> m_pPrevious;
     QPointer<CHXSStatusProgressBar> m_pBar;
     QWidget* m_pMain = nullptr;
