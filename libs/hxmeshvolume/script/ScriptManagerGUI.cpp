@@ -83,7 +83,12 @@ OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned
 class ScriptManagerGUI::WidgetLines : public LineRunner {
 public:
     enum Kind { Script, SingleOperation };
-    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind) {}
+    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind)
+    {
+        // A script run lists its own lines; single operations add to the list.
+        if (kind == Script && gui.m_pScriptList)
+            gui.m_pScriptList->clear();
+    }
 
     void announce(const ScriptStep& step) override
     {
@@ -327,8 +332,7 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     if (noVolume)
         return false;
     m_bRunning = true;
-    if (m_pScriptList)
-        m_pScriptList->clear();
+    WidgetLines runner(*this, WidgetLines::Script);
     m_oScript = lines;
     CHXProcess::startLongProcess(lines.size(), HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
@@ -338,7 +342,6 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
         m_bRunning = false;
     });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
-    WidgetLines runner(*this, WidgetLines::Script);
     // A run that stopped part way shows nothing of its work: the node keeps the volume it showed.
     if (!runLines(lines, work, runner))
         return false;
