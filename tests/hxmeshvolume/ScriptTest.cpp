@@ -26,10 +26,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -650,15 +650,15 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
     VTNT::volume<unsigned char> whole = raw.copy();
     {
         CHXProcess::setProcessEndingState(-1);
+        // Off the GUI thread, where the median asks for the Abort without serving events.
         ScriptManagerKernel operations(nullptr);
-        std::unique_ptr<QThread> worker(QThread::create([&] {
+        std::thread worker([&] {
             for (const QString& line : script) {
                 const ScriptLine parts = ScriptLine::split(line);
                 operations.operations().value(parts.name)->Execute(whole, parts.parameters);
             }
-        }));
-        worker->start();
-        ASSERT_TRUE(worker->wait(120000));
+        });
+        worker.join();
         ASSERT_NE(bytes(whole), bytes(raw));
     }
     const struct {
