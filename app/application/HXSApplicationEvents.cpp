@@ -15,9 +15,12 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QMouseEvent>
 #include <QToolBar>
+#include <QWindow>
 
 namespace hxapp {
 
@@ -54,14 +57,39 @@ bool isUserInput(QEvent::Type eType)
     }
 }
 
+/// Whether \a pEvent, sent to \a pReceiver, is input for the Cancel button \a pCancel. The window
+/// system hands the pointer's input to the window first, which Qt then passes to the widget it is
+/// for, through this filter again: the window's own press, release, move or enter is let through
+/// when it is for the Cancel (over it, or ending its press or its hover), so that a click on the
+/// Cancel reaches it and nothing else does.
+bool isCancelInput(QObject* pReceiver, QEvent* pEvent, QWidget* pCancel)
+{
+    if (pReceiver == pCancel)
+        return true;
+    QWidget* pTop = pCancel->window();
+    if (!pReceiver->isWindowType() || !pTop || static_cast<QWindow*>(pReceiver) != pTop->windowHandle())
+        return false;
+    QPoint oPos;
+    if (auto* pMouse = dynamic_cast<QMouseEvent*>(pEvent))
+        oPos = pMouse->pos();
+    else if (auto* pEnter = dynamic_cast<QEnterEvent*>(pEvent))
+        oPos = pEnter->pos();
+    else
+        return false; // keys go to the focus widget, never from the window to the Cancel
+    if (pTop->childAt(oPos) == pCancel)
+        return true;
+    auto* pButton = qobject_cast<QAbstractButton*>(pCancel);
+    return (pButton && pButton->isDown()) || pCancel->underMouse();
+}
+
 } // namespace
 
 bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
     if (CHXProcess::getDisableUserInteraction() && isUserInput(pEvent->type())) {
         const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
-        QObject* pCancel = pBar ? pBar->findChild<QObject*>(QStringLiteral("m_pCancel")) : nullptr;
-        if (pCancel && pReceiver == pCancel)
+        QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
+        if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))
             return QApplication::notify(pReceiver, pEvent);
         return true;
     }

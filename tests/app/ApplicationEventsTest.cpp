@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
@@ -39,6 +40,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <memory>
@@ -156,6 +158,85 @@ TEST_F(ApplicationEvents, Notify_InputDisabled_OnlyCancelGetsInput_WheelAndLeave
     auto oEvent = makeEvent(QEvent::KeyPress);
     QApplication::sendEvent(&other, oEvent.get());
     EXPECT_EQ(otherSeen.counts.value(QEvent::KeyPress), 1);
+}
+
+// A long process that disabled input, and the pointer and keys of the window system, which reach
+// the main window before Qt hands them to its widgets: a click at the right end of the bar row, on
+// the status progress bar's Abort, reaches it (hover included), says "Aborting..." and aborts the
+// process. A click on another button of the same window, the pointer over it and a key typed into
+// a line edit of it reach nothing.
+TEST_F(ApplicationEvents, Notify_InputDisabled_WindowSystemClickOnTheAbortReachesItAndNothingElse)
+{
+    CHXSApplication* app = getApp();
+    CHXSMainWindow* frame = app->getMacToolBarFrame();
+    ASSERT_NE(frame, nullptr);
+    const QPointer<CHXSStatusProgressBar> previous = CHXProcess::getStatusProgressBar();
+    // The program's own bar, at the right end of the bar row, connected to the application's
+    // abort.
+    ASSERT_TRUE(app->initStatusProgressBar());
+    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
+    ASSERT_FALSE(bar.isNull());
+    auto* cancel = bar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+    ASSERT_NE(cancel, nullptr);
+    auto* other = new QPushButton(QStringLiteral("Other"), frame);
+    auto* edit = new QLineEdit(frame);
+    other->setGeometry(4, bar->y(), 60, 24);
+    edit->setGeometry(70, bar->y(), 60, 24);
+    other->show();
+    edit->show();
+    other->raise();
+    edit->raise();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 5000));
+    QApplication::setActiveWindow(frame);
+    edit->setFocus();
+    QWindow* window = frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // The pointer rests on the line edit when the process starts, as it rests somewhere.
+    QTest::mouseMove(window, other->mapTo(frame, other->rect().center()));
+    QTest::mouseMove(window, edit->mapTo(frame, edit->rect().center()));
+    ASSERT_TRUE(edit->underMouse());
+
+    CHXProcess::setLongProcessIds(0);
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_VOLUME_PROCESSING, true, QStringLiteral("Aborting...")));
+    CHXProcess::setProcessMessage(QStringLiteral("Working..."), nullptr);
+    ASSERT_TRUE(CHXProcess::getDisableUserInteraction());
+    ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+    const QPoint atCancel = cancel->mapTo(frame, cancel->rect().center());
+    const QPoint atOther = other->mapTo(frame, other->rect().center());
+    ASSERT_EQ(frame->childAt(atCancel), cancel);
+    ASSERT_EQ(frame->childAt(atOther), other);
+
+    QSignalSpy aborted(bar.data(), SIGNAL(cancelClicked()));
+    QSignalSpy otherClicked(other, &QPushButton::clicked);
+    QTest::mouseMove(window, atOther);
+    EXPECT_FALSE(other->underMouse());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
+    EXPECT_EQ(otherClicked.count(), 0);
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(aborted.count(), 0);
+    EXPECT_FALSE(CHXProcess::isProcessAborted());
+
+    // The pointer over the Abort and away again: it is hovered, then left.
+    QTest::mouseMove(window, atCancel);
+    EXPECT_TRUE(cancel->underMouse());
+    QTest::mouseMove(window, atOther);
+    EXPECT_FALSE(cancel->underMouse());
+    EXPECT_FALSE(other->underMouse());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atCancel);
+    EXPECT_EQ(aborted.count(), 1);
+    EXPECT_EQ(bar->progressMessage(), QStringLiteral("Aborting..."));
+    EXPECT_TRUE(CHXProcess::isProcessAborted());
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    EXPECT_EQ(otherClicked.count(), 0);
+
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_VOLUME_PROCESSING);
+    CHXProcess::setProcessEndingState(-1);
+    CHXProcess::setProgressBar(previous.data());
+    delete other;
+    delete edit;
+    delete bar.data();
 }
 
 TEST_F(ApplicationEvents, Notify_InputDisabledWithoutProgressBar_AllInputSwallowed)

@@ -10,6 +10,7 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtest/PostedLogEntries.h"
 
@@ -20,11 +21,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -42,6 +47,67 @@ std::vector<unsigned char> bytes(const VTNT::volume<unsigned char>& v)
 {
     return std::vector<unsigned char>(v.ptr(), v.ptr() + v.size());
 }
+
+/// Grey values without order, which a median smoothing changes nearly everywhere.
+VTNT::volume<unsigned char> speckled(uint64_t nx, uint64_t ny, uint64_t nz)
+{
+    VTNT::volume<unsigned char> v(nx, ny, nz);
+    uint32_t state = 12345u;
+    for (uint64_t n = 0; n < v.size(); ++n) {
+        state = state * 1664525u + 1013904223u;
+        v.ptr()[n] = static_cast<unsigned char>(state >> 24);
+    }
+    return v;
+}
+
+/// A status progress bar of the test's own, in a window shown as the program shows its bar, in
+/// charge of the long processes while the object lives. Its Abort is clicked through the window
+/// system, as a user clicks it.
+class AbortableProcess {
+public:
+    AbortableProcess()
+    {
+        m_oWindow.resize(600, 40);
+        m_pBar = new CHXSStatusProgressBar(&m_oWindow);
+        m_pBar->hide();
+        m_pPrevious = CHXProcess::getStatusProgressBar();
+        CHXProcess::setProgressBar(m_pBar);
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setProcessEndingState(-1);
+        m_oWindow.show();
+        m_bShown = QTest::qWaitForWindowExposed(&m_oWindow, 5000);
+    }
+    ~AbortableProcess()
+    {
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(m_pPrevious.data());
+        CHXProcess::setProcessEndingState(-1);
+    }
+    AbortableProcess(const AbortableProcess&) = delete;
+    AbortableProcess& operator=(const AbortableProcess&) = delete;
+
+    bool shown() const { return m_bShown; }
+    CHXSStatusProgressBar* bar() const { return m_pBar; }
+    /// A long process that the Abort may end, as the operations' runs start theirs.
+    void start() { CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")); }
+    void end() { CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL); }
+    /// A press and a release of the window system's pointer on the bar's Abort.
+    void clickAbort()
+    {
+        auto* cancel = m_pBar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+        QTest::mouseClick(m_oWindow.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          cancel->mapTo(&m_oWindow, cancel->rect().center()));
+    }
+
+private:
+    QWidget m_oWindow;
+    CHXSStatusProgressBar* m_pBar = nullptr;
+    QPointer<CHXSStatusProgressBar> m_pPrevious;
+    bool m_bShown = false;
+};
 
 /// A sequence whose scene holds a volume node "GLVolume" backed by a raw voxel file.
 class VolumeScene {
@@ -91,34 +157,60 @@ struct CubeInTheWidget {
 
 } // namespace
 
-TEST(VolumeOperations, ParseTable_AcceptedAndRefusedTexts)
+// Every operation tells a parameter text it refuses (the volume as it was) apart from a run that
+// failed or was aborted part way; the script runners go on past the first and stop at the second.
+TEST(VolumeOperations, ExecuteTable_RefusedTextsApartFromFailedOrAbortedRuns)
 {
+    using R = OperationResult;
     struct Case {
         const char* name;
         const char* parameters;
-        bool ok;
+        R expected;
+        bool bAborted = false; // the long process's Abort was clicked before the operation
     };
     const Case cases[] = {
-        {"erode", "W3,disk", true},        {"erode", "w5,SQUARE", true},   {"erode", "W4,disk", false},
-        {"erode", "W3", false},            {"erode", "W3,average", false}, {"smoothing", "W5,median", true},
-        {"threshold", ">,50", true},       {"threshold", ">,50.9", true},  {"threshold", ">,abc", false},
-        {"threshold", "50", false},        {"threshold", "<,10", true},    {"threshold", "==,10", false},
-        {"invert", "", true},              {"invert", "x", false},         {"downsample", "X2,Y2,Z1", true},
-        {"downsample", "X2,Y2", false},    {"downsample", "x2,Y2,Z1", false}, {"downsample", "X0,Y1,Z1", false},
-        {"label", "", true},               {"close hole", "", true},       {"open", "W3,diamond", true},
+        {"erode", "W3,disk", R::Done},        {"erode", "w5,SQUARE", R::Done},      {"erode", "W4,disk", R::Refused},
+        {"erode", "W3", R::Refused},          {"erode", "W3,average", R::Refused},  {"smoothing", "W5,median", R::Done},
+        {"smoothing", "W5,blur", R::Refused}, {"smoothing", "W9,median", R::Refused},
+        {"threshold", ">,50", R::Done},       {"threshold", ">,50.9", R::Done},     {"threshold", ">,abc", R::Refused},
+        {"threshold", "50", R::Refused},      {"threshold", "<,10", R::Done},       {"threshold", "==,10", R::Refused},
+        {"invert", "", R::Done},              {"invert", "x", R::Refused},          {"downsample", "X2,Y2,Z1", R::Done},
+        {"downsample", "X2,Y2", R::Refused},  {"downsample", "x2,Y2,Z1", R::Refused}, {"downsample", "X0,Y1,Z1", R::Refused},
+        {"label", "", R::Done},               {"close hole", "", R::Done},          {"open", "W3,diamond", R::Done},
+        // The median stops at its first voxel once the Abort came: it failed, it was not refused.
+        {"smoothing", "W3,median", R::Failed, true},
+        // The Abort is the median's only: the other operations run to their end.
+        {"smoothing", "W3,average", R::Done, true}, {"erode", "W3,disk", R::Done, true},
+        // A text that does not fit is refused before anything runs, Abort or not.
+        {"smoothing", "W3,blur", R::Refused, true},
     };
     ScriptManagerKernel kernel(nullptr);
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ":" + c.parameters + (c.bAborted ? " (aborted)" : ""));
         volume_operation* op = kernel.operations().value(QString::fromLatin1(c.name));
-        ASSERT_NE(op, nullptr) << c.name;
+        ASSERT_NE(op, nullptr);
         VTNT::volume<unsigned char> v = ramp(6, 5, 4);
         const std::vector<unsigned char> before = bytes(v);
-        const bool ok = op->Execute(v, QString::fromLatin1(c.parameters));
-        EXPECT_EQ(ok, c.ok) << c.name << ":" << c.parameters;
-        if (!ok) {
-            EXPECT_EQ(bytes(v), before) << c.name << ":" << c.parameters;
+        R result = R::Done;
+        {
+            AbortableProcess process;
+            ASSERT_TRUE(process.shown());
+            process.start();
+            if (c.bAborted)
+                process.clickAbort();
+            result = op->Execute(v, QString::fromLatin1(c.parameters));
+            process.end();
+        }
+        EXPECT_EQ(int(result), int(c.expected));
+        if (result == R::Refused) {
+            EXPECT_EQ(bytes(v), before);
         }
     }
+    // Int volumes are not smoothed: a text that fits still cannot run there.
+    smoothing_3d smoothing(nullptr);
+    VTNT::volume<int> wide(4, 4, 4);
+    EXPECT_EQ(int(smoothing.Execute(wide, QStringLiteral("W3,median"))), int(R::Failed));
+    EXPECT_EQ(int(smoothing.Execute(wide, QStringLiteral("W3,blur"))), int(R::Refused));
     EXPECT_EQ(kernel.operations().keys(),
               (QStringList{"close", "close hole", "dilate", "downsample", "erode", "invert", "label", "open",
                            "smoothing", "threshold"}));
@@ -129,30 +221,30 @@ TEST(VolumeOperations, Execute_ThresholdMorphologyDownSampleLabel)
     threshold_3d threshold(nullptr);
     VTNT::volume<unsigned char> v(4, 1, 1);
     v.at(0, 0, 0) = 49, v.at(1, 0, 0) = 50, v.at(2, 0, 0) = 51, v.at(3, 0, 0) = 255;
-    ASSERT_TRUE(threshold.Execute(v, ">,50.9"));
+    ASSERT_EQ(threshold.Execute(v, ">,50.9"), OperationResult::Done);
     EXPECT_EQ(bytes(v), (std::vector<unsigned char>{0, 1, 1, 1}));
     v.at(0, 0, 0) = 49, v.at(1, 0, 0) = 50, v.at(2, 0, 0) = 51, v.at(3, 0, 0) = 255;
-    ASSERT_TRUE(threshold.Execute(v, "<,50"));
+    ASSERT_EQ(threshold.Execute(v, "<,50"), OperationResult::Done);
     EXPECT_EQ(bytes(v), (std::vector<unsigned char>{1, 0, 0, 0}));
     // 300 is not 44: compared as an integer it sets no voxel.
     v.at(0, 0, 0) = 44, v.at(3, 0, 0) = 255;
-    ASSERT_TRUE(threshold.Execute(v, ">,300"));
+    ASSERT_EQ(threshold.Execute(v, ">,300"), OperationResult::Done);
     EXPECT_EQ(bytes(v), (std::vector<unsigned char>{0, 0, 0, 0}));
 
     open_3d open(nullptr);
     VTNT::volume<unsigned char> dot(5, 5, 5);
     dot.at(2, 2, 2) = 1;
-    ASSERT_TRUE(open.Execute(dot, "W3,diamond"));
+    ASSERT_EQ(open.Execute(dot, "W3,diamond"), OperationResult::Done);
     EXPECT_EQ(dot.at(2, 2, 2), 0);
     close_3d close(nullptr);
     VTNT::volume<unsigned char> gap(5, 1, 1);
     gap.at(1, 0, 0) = 1, gap.at(3, 0, 0) = 1;
-    ASSERT_TRUE(close.Execute(gap, "W3,disk"));
+    ASSERT_EQ(close.Execute(gap, "W3,disk"), OperationResult::Done);
     EXPECT_EQ(gap.at(2, 0, 0), 1);
 
     downsample_3d down(nullptr);
     VTNT::volume<unsigned char> big = ramp(9, 9, 4);
-    ASSERT_TRUE(down.Execute(big, "X2,Y2,Z1"));
+    ASSERT_EQ(down.Execute(big, "X2,Y2,Z1"), OperationResult::Done);
     EXPECT_EQ(big.nx, 4u);
     EXPECT_EQ(big.ny, 4u);
     EXPECT_EQ(big.nz, 4u);
@@ -161,7 +253,7 @@ TEST(VolumeOperations, Execute_ThresholdMorphologyDownSampleLabel)
     VTNT::volume<unsigned char> many(512, 1, 1);
     for (uint64_t x = 0; x < 512; x += 2)
         many.at(x, 0, 0) = 1; // 256 separate voxels
-    ASSERT_TRUE(label.Execute(many, ""));
+    ASSERT_EQ(label.Execute(many, ""), OperationResult::Done);
     EXPECT_EQ(many.at(0, 0, 0), 1);
     EXPECT_EQ(many.at(510, 0, 0), 0); // label 256 keeps its low 8 bits
 }
@@ -542,4 +634,208 @@ TEST(ScriptWidget, StoredVoxelsGoneOrShort_RunFailsAndResetLeavesTheNode)
         EXPECT_FALSE(gui.restoreStoredVolume());
         nodeAsItWas();
     }
+}
+
+// The Abort of the status progress bar, clicked while a median smoothing works: through the
+// widget's Run on a freshly loaded volume or on one a single operation processed, and through a
+// single operation. The run answers false and shows nothing of its work: the node keeps the volume
+// it showed before, and no line after the aborted one runs. Without the Abort the run gives the
+// whole script's result.
+TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFails)
+{
+    const QStringList script{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150", "invert:"};
+    const VTNT::volume<unsigned char> raw = speckled(64, 64, 40);
+    // What the whole script makes of the stored voxels (all 0 or 1 after the threshold, so the
+    // inverted result of 254 and 255 is shown without a stretch).
+    VTNT::volume<unsigned char> whole = raw.copy();
+    {
+        CHXProcess::setProcessEndingState(-1);
+        // Off the GUI thread, where the median asks for the Abort without serving events.
+        ScriptManagerKernel operations(nullptr);
+        std::thread worker([&] {
+            for (const QString& line : script) {
+                const ScriptLine parts = ScriptLine::split(line);
+                operations.operations().value(parts.name)->Execute(whole, parts.parameters);
+            }
+        });
+        worker.join();
+        ASSERT_NE(bytes(whole), bytes(raw));
+    }
+    const struct {
+        const char* what;
+        bool bSingle;         // the smoothing button instead of Run
+        bool bProcessedFirst; // a single threshold shown before the run
+        bool bAbort;
+    } rows[] = {
+        {"Run on the freshly loaded volume", false, false, true},
+        {"Run after a single operation", false, true, true},
+        {"single median smoothing", true, false, true},
+        {"Run not aborted", false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir folder;
+        VolumeScene scene(raw, folder.path());
+        QWidget palette;
+        ScriptManagerGUI gui(&palette);
+        gui.m_pSequenceDataset = &scene.sequence;
+        AbortableProcess process;
+        ASSERT_TRUE(process.shown());
+        const auto button = [&](const char* name) {
+            return qobject_cast<QPushButton*>(gui.operations().value(QString::fromLatin1(name))->items()[0].data());
+        };
+        if (row.bProcessedFirst)
+            button("threshold")->click();
+        const auto shown = [&] {
+            return std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size());
+        };
+        const std::vector<unsigned char> before = shown();
+        ASSERT_EQ(before == bytes(raw), !row.bProcessedFirst);
+        const QStringList listBefore = [&] {
+            QStringList items;
+            for (int i = 0; i < gui.m_pScriptList->count(); ++i)
+                items << gui.m_pScriptList->item(i)->text();
+            return items;
+        }();
+
+        // The Abort is clicked once the run has shown that the median smoothing is under way; the
+        // run's events are served meanwhile, the watch's among them.
+        hxtest::PostedLogEntries log;
+        const QString smoothing = row.bSingle ? QStringLiteral("Volume Operations: single script run...")
+                                              : QStringLiteral("Volume Operations: smoothing:W7,median");
+        bool bClicked = false;
+        QString afterClick;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!row.bAbort || bClicked || !process.bar()->inProgress() || process.bar()->progressMessage() != smoothing)
+                return;
+            bClicked = true;
+            process.clickAbort();
+            afterClick = process.bar()->progressMessage();
+        });
+        watch.start();
+        bool bAnswer = false;
+        if (row.bSingle) {
+            qobject_cast<QComboBox*>(gui.operations().value("smoothing")->items()[1].data())->setCurrentText("W7");
+            qobject_cast<QComboBox*>(gui.operations().value("smoothing")->items()[2].data())->setCurrentText("median");
+            button("smoothing")->click();
+        } else {
+            gui.setScript(script);
+            bAnswer = gui.onClickRun();
+        }
+        watch.stop();
+        EXPECT_EQ(bClicked, row.bAbort);
+        EXPECT_FALSE(process.bar()->inProgress());
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        if (row.bAbort) {
+            EXPECT_EQ(afterClick, QStringLiteral("Aborting..."));
+            EXPECT_FALSE(bAnswer);
+            EXPECT_EQ(shown(), before);
+            // The run stopped in the smoothing: nothing after it ran, nothing of it is listed, and
+            // the Abort is not reported as a failure.
+            EXPECT_EQ(log.count(QStringLiteral("Volume Operations: smoothing:W7,median execution failed"), 3), 0);
+            for (const auto& entry : log.entries())
+                EXPECT_FALSE(entry.second.startsWith(QLatin1String("Execution time"))) << entry.second.toStdString();
+            QStringList items;
+            for (int i = 0; i < gui.m_pScriptList->count(); ++i)
+                items << gui.m_pScriptList->item(i)->text();
+            EXPECT_EQ(items, row.bSingle ? listBefore : QStringList());
+            EXPECT_EQ(gui.script(), row.bSingle ? listBefore : script);
+        } else {
+            EXPECT_TRUE(bAnswer);
+            EXPECT_EQ(shown(), bytes(whole));
+            EXPECT_EQ(gui.m_pScriptList->count(), script.size());
+        }
+
+        // The next run is not held up by the Abort before it.
+        gui.setScript({QStringLiteral("invert:")});
+        ASSERT_TRUE(gui.onClickRun());
+        std::vector<unsigned char> inverted = bytes(raw);
+        for (unsigned char& v : inverted)
+            v = static_cast<unsigned char>(255 - v);
+        EXPECT_EQ(shown(), inverted);
+    }
+}
+
+// The thread run, aborted by the GUI thread while a median smoothing works on its thread: the run
+// fails at that line, runs none after it and does not report the Abort as a failed operation.
+TEST(ScriptKernel, AbortDuringAMedianSmoothing_RunFailsWithoutReportingAFailure)
+{
+    QTemporaryDir folder;
+    const VTNT::volume<unsigned char> raw = speckled(96, 96, 64);
+    VolumeScene scene(raw, folder.path());
+    ScriptManagerKernel kernel(nullptr);
+    kernel.m_pSequenceDataset = &scene.sequence;
+    kernel.setScript({"invert:", "smoothing:W7,median", "smoothing:W7,median", "threshold:>,1"});
+    hxtest::PostedLogEntries log;
+    const auto timed = [&](const char* name) {
+        int n = 0;
+        for (const auto& entry : log.entries())
+            n += entry.first == 1 && entry.second.startsWith(QStringLiteral("Execution time %1 :").arg(QLatin1String(name)));
+        return n;
+    };
+    ASSERT_TRUE(kernel.takeSceneVolume());
+    kernel.start();
+    // Once the line before it has been timed, the median smoothing works: the Abort comes then,
+    // as the GUI thread records the status progress bar's.
+    QCoreApplication::processEvents();
+    while (timed("invert") == 0 && !kernel.wait(1))
+        QCoreApplication::processEvents();
+    ASSERT_EQ(timed("invert"), 1);
+    CHXProcess::setProcessEndingState(1);
+    ASSERT_TRUE(hxtoolkit::waitForWorker(kernel, QStringLiteral("Test: the worker"), 60000));
+    CHXProcess::setProcessEndingState(-1);
+    EXPECT_FALSE(kernel.runSucceeded());
+    EXPECT_LT(timed("smoothing"), 2);
+    EXPECT_EQ(timed("threshold"), 0);
+    EXPECT_EQ(log.count(QStringLiteral("Volume Operations: smoothing:W7,median execution failed"), 3), 0);
+    // The node was never the run's to change.
+    EXPECT_EQ(std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size()),
+              bytes(raw));
+
+    // Not aborted, the same run goes through.
+    kernel.setScript({"invert:", "threshold:>,1"});
+    ASSERT_TRUE(kernel.takeSceneVolume());
+    kernel.start();
+    ASSERT_TRUE(hxtoolkit::waitForWorker(kernel, QStringLiteral("Test: the worker"), 60000));
+    EXPECT_TRUE(kernel.runSucceeded());
+}
+
+// Whatever the script widget shows in the node (a single operation, a Run, a Reset, the kernel's
+// load that leaves the view alone) keeps the node's box and voxel size, which its loads take in
+// the order x, z, y.
+TEST(ScriptWidget, ShownResults_KeepTheNodesBoxAndVoxelSize)
+{
+    QTemporaryDir folder;
+    const VTNT::volume<unsigned char> raw = ramp(8, 6, 4);
+    VolumeScene scene(raw, folder.path());
+    QWidget palette;
+    ScriptManagerGUI gui(&palette);
+    gui.m_pSequenceDataset = &scene.sequence;
+    Coord3d lo0, hi0;
+    scene.node->getBBox(lo0, hi0);
+    const Coord3d thickness0 = scene.node->getThickness();
+    ASSERT_NE(hi0.y - lo0.y, hi0.z - lo0.z);
+    const auto expectBoxKept = [&](const char* after) {
+        Coord3d lo, hi;
+        scene.node->getBBox(lo, hi);
+        const Coord3d t = scene.node->getThickness();
+        EXPECT_DOUBLE_EQ(hi.x - lo.x, hi0.x - lo0.x) << after;
+        EXPECT_DOUBLE_EQ(hi.y - lo.y, hi0.y - lo0.y) << after;
+        EXPECT_DOUBLE_EQ(hi.z - lo.z, hi0.z - lo0.z) << after;
+        EXPECT_DOUBLE_EQ(t.x, thickness0.x) << after;
+        EXPECT_DOUBLE_EQ(t.y, thickness0.y) << after;
+        EXPECT_DOUBLE_EQ(t.z, thickness0.z) << after;
+    };
+    qobject_cast<QPushButton*>(gui.operations().value("invert")->items()[0].data())->click();
+    expectBoxKept("a single operation");
+    gui.setScript({"invert:"});
+    ASSERT_TRUE(gui.onClickRun());
+    expectBoxKept("Run");
+    gui.onClickReset();
+    expectBoxKept("Reset");
+    VTNT::volume<unsigned char> v = raw.copy();
+    gui.update3DVolumeWithoutChange3Dview(v, false, false);
+    expectBoxKept("a load that leaves the view");
 }

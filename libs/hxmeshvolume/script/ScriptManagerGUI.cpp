@@ -6,6 +6,7 @@
 #include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,14 +16,123 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTextStream>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <exception>
 #include <new>
+
+namespace {
+
+/// One operation on a thread of its own, so that the GUI thread can serve its events while it
+/// runs. It works on the volume it is given alone; what it threw is kept for the GUI thread.
+class OperationThread : public QThread {
+public:
+    OperationThread(volume_operation& op, VTNT::volume<unsigned char>& work, const QString& parameters)
+        : m_op(op), m_work(work), m_parameters(parameters)
+    {
+        hxtoolkit::publishWorkerEnd(*this);
+    }
+    ~OperationThread() override { wait(); }
+
+    OperationResult m_eResult = OperationResult::Failed;
+    std::exception_ptr m_pError;
+
+protected:
+    void run() override
+    {
+        try {
+            m_eResult = m_op.Execute(m_work, m_parameters);
+        } catch (...) {
+            m_pError = std::current_exception();
+        }
+    }
+
+private:
+    volume_operation& m_op;
+    VTNT::volume<unsigned char>& m_work;
+    const QString m_parameters;
+};
+
+/// Runs \a op on \a work as the program's other long work runs: on a worker thread, while the
+/// GUI thread serves its events and asks for the Abort, which the long operations (the median
+/// smoothing) look for themselves. An operation that does not look for it runs to its end. What
+/// the operation threw is thrown again here.
+OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned char>& work,
+                                     const QString& parameters)
+{
+    OperationThread thread(op, work, parameters);
+    thread.start();
+    while (!thread.wait(10))
+        CHXProcess::isProcessAborted();
+    hxtoolkit::acceptWorkerEnd(thread);
+    if (thread.m_pError)
+        std::rethrow_exception(thread.m_pError);
+    return thread.m_eResult;
+}
+
+} // namespace
+
+/// The widget's own part of the line loop: its progress messages, the controls' parameters when
+/// asked for, each operation on a worker thread, and the list (and for a single operation the
+/// script) of the lines that ran.
+class ScriptManagerGUI::WidgetLines : public LineRunner {
+public:
+    enum Kind { Script, SingleOperation };
+    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind)
+    {
+        // A script run lists its own lines; single operations add to the list.
+        if (kind == Script && gui.m_pScriptList)
+            gui.m_pScriptList->clear();
+    }
+
+    void announce(const ScriptStep& step) override
+    {
+        if (m_eKind == Script)
+            CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: %1").arg(step.line), step.number, nullptr);
+    }
+    void say(const QString& text, long type) override { report(text, type, false); }
+    void threw(const ScriptStep&, const std::exception* error) override
+    {
+        report(QStringLiteral("Low memory to process volume data..."), 3, false);
+        if (error)
+            report(QString::fromLocal8Bit(error->what()), 3, false);
+    }
+    QString parametersFor(const ScriptStep& step) override
+    {
+        return m_eKind == Script && m_gui.m_bUseWidgetParameters ? step.op->GetCurGUIScript() : step.parts.parameters;
+    }
+    OperationResult execute(volume_operation& op, VTNT::volume<unsigned char>& work, const QString& parameters) override
+    {
+        return executeServingEvents(op, work, parameters);
+    }
+    void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>& work) override
+    {
+        m_eLast = step.result;
+        // A script run lists every line with the text it used, a refused one too; a single
+        // operation builds the script only of what it did.
+        const QString item = step.parts.name + QLatin1Char(':') + step.parameters;
+        const bool bDone = step.result == OperationResult::Done;
+        if (m_gui.m_pScriptList && (m_eKind == Script || bDone))
+            m_gui.m_pScriptList->addItem(item);
+        if (m_eKind == SingleOperation && bDone)
+            m_gui.m_oScript.append(item);
+        if (bDone && (work.nx != m_gui.m_nSourceSize[0] || work.ny != m_gui.m_nSourceSize[1] ||
+                      work.nz != m_gui.m_nSourceSize[2]))
+            m_gui.m_bVolumeResampled = true;
+    }
+    /// How the last line went.
+    OperationResult last() const { return m_eLast; }
+
+private:
+    ScriptManagerGUI& m_gui;
+    const Kind m_eKind;
+    OperationResult m_eLast = OperationResult::Done;
+};
 
 ScriptManagerGUI::ScriptManagerGUI(QWidget* parent) : ScriptManagerKernel(parent)
 {
@@ -99,9 +209,8 @@ bool ScriptManagerGUI::getVolumeData(VTNT::volume<unsigned char>& out, bool crop
             return false;
         if (node->getWidth() != w || node->getHeight() != h || node->getDepth() != d || !node->getVolumeData()) {
             // Back to the full extents, with the node's value range and box.
-            Coord3d lo, hi;
-            node->getBBox(lo, hi);
-            float extent[3] = {float(hi.x - lo.x), float(hi.y - lo.y), float(hi.z - lo.z)};
+            float extent[3];
+            boxExtents(node, extent);
             if (!node->loadVolume(raw.ptr(), unsigned(w), unsigned(h), unsigned(d), (unsigned long)node->getValueMax(),
                                   (unsigned long)node->getValueMin(), extent))
                 return false;
@@ -132,17 +241,24 @@ bool ScriptManagerGUI::getVolumeData(VTNT::volume<unsigned char>& out, bool crop
 bool ScriptManagerGUI::getCropBox(long* box)
 {
     C3DVolumeData* node = volumeNode();
-    if (!node || !m_pSequenceWnd || !m_p3DScene)
+    if (!node)
         return false;
     const Coord3d thickness = node->getThickness();
     const double size[3] = {thickness.x, thickness.y, thickness.z};
+    const long n[3] = {node->getWidth(), node->getHeight(), node->getDepth()};
+    return cropBoxFor(node, n, size, box);
+}
+
+bool ScriptManagerGUI::cropBoxFor(C3DVolumeData* node, const long n[3], const double size[3], long* box)
+{
+    if (!m_pSequenceWnd || !m_p3DScene)
+        return false;
     if (!(size[0] > 0.0 && size[1] > 0.0 && size[2] > 0.0))
         return false;
     Coord3d lo, hi;
     node->getBBox(lo, hi);
     long nLow[3], nHigh[3];
     hxmeshvolume::croppedFaceVoxels(m_p3DScene->getCroppingBoxOffset(), lo, hi, size, nLow, nHigh);
-    const long n[3] = {node->getWidth(), node->getHeight(), node->getDepth()};
     hxmeshvolume::cropBoxFromFaces(nLow, nHigh, n, box);
     report(QStringLiteral("Crop = [%1,%2,%3,%4,%5,%6]")
                .arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3]).arg(box[4]).arg(box[5]),
@@ -180,79 +296,70 @@ void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
         m_pProcessTab->setEnabled(true);
 }
 
-ScriptManagerGUI::Outcome ScriptManagerGUI::execute(volume_operation* op, VTNT::volume<unsigned char>& work,
-                                                    const QString& parameters, const QString& line)
+bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
 {
-    if (work.size() == 0)
-        return Outcome::Done;
-    try {
-        if (op->Execute(work, parameters))
-            return Outcome::Done;
-        report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, false);
-        return Outcome::Refused;
-    } catch (const std::exception& e) {
-        report(QStringLiteral("Low memory to process volume data..."), 3, false);
-        report(QString::fromLocal8Bit(e.what()), 3, false);
-    } catch (...) {
-        report(QStringLiteral("Low memory to process volume data..."), 3, false);
-    }
-    return Outcome::Threw;
+    // A file that is gone or cut short leaves the node as it is, rather than zeros or the
+    // processed voxels taken for the stored ones.
+    C3DVolumeData* node = takeStoredVoxels();
+    if (!node)
+        return false;
+    VTNT::volume<unsigned char> raw = m_oVolume;
+    const long w = long(m_nSourceSize[0]), h = long(m_nSourceSize[1]), d = long(m_nSourceSize[2]);
+    const long n[3] = {w, h, d};
+    // The crop box lies on the stored voxels as it will once the node shows them again: with the
+    // node's voxel size while it shows them at their extents, else with the size they take in its
+    // box.
+    Coord3d lo, hi;
+    node->getBBox(lo, hi);
+    const Coord3d thickness = node->getThickness();
+    const bool bStoredExtents = node->getWidth() == w && node->getHeight() == h && node->getDepth() == d;
+    const double size[3] = {bStoredExtents ? thickness.x : (hi.x - lo.x) / double(w),
+                            bStoredExtents ? thickness.y : (hi.y - lo.y) / double(h),
+                            bStoredExtents ? thickness.z : (hi.z - lo.z) / double(d)};
+    if (m_bCropToBox && cropBoxFor(node, n, size, m_nCropBox) && !applyCrop(raw))
+        return false;
+    out = raw;
+    return true;
 }
 
-bool ScriptManagerGUI::runLines(const QStringList& lines, bool stretch, bool& noVolume)
+bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume)
 {
+    noVolume = false;
+    if (m_bRunning)
+        return false;
     VTNT::volume<unsigned char> work;
-    noVolume = !getVolumeData(work, m_bCropToBox, true);
+    noVolume = !takeStoredVolume(work);
     if (noVolume)
         return false;
-    if (m_pScriptList)
-        m_pScriptList->clear();
+    m_bRunning = true;
+    WidgetLines runner(*this, WidgetLines::Script);
     m_oScript = lines;
     CHXProcess::startLongProcess(lines.size(), HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
+    const auto close = qScopeGuard([this] {
+        CHXProcess::disableUserInteraction(false);
+        CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+        m_bRunning = false;
+    });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
-    int step = 0;
-    for (const QString& line : lines) {
-        ++step;
-        const ScriptLine parts = ScriptLine::split(line);
-        CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: %1").arg(line), step, nullptr);
-        volume_operation* op = m_oOperations.value(parts.name, nullptr);
-        const double started = double(std::clock()) / 1000000.0;
-        const QString parameters = (op && m_bUseWidgetParameters) ? op->GetCurGUIScript() : parts.parameters;
-        if (!op) {
-            report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, false);
-        }
-        // A line whose operation refuses its parameter text leaves the work as it was: it is
-        // reported, stays in the list beside the others, and the run goes on with the next line.
-        if (!op || execute(op, work, parameters, line) == Outcome::Threw) {
-            CHXProcess::disableUserInteraction(false);
-            CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
-            return false;
-        }
-        const double elapsed = double(std::clock()) / 1000000.0 - started;
-        report(QStringLiteral("Execution time %1 : %2").arg(parts.name, QString::asprintf("%g", elapsed)), 1, false);
-        if (m_pScriptList)
-            m_pScriptList->addItem(parts.name + QLatin1Char(':') + parameters);
-        if (work.nx != m_nSourceSize[0] || work.ny != m_nSourceSize[1] || work.nz != m_nSourceSize[2])
-            m_bVolumeResampled = true;
-    }
+    // A run that stopped part way shows nothing of its work: the node keeps the volume it showed.
+    if (!runLines(lines, work, runner))
+        return false;
     update3DView(work, m_bCropToBox, stretch);
-    CHXProcess::disableUserInteraction(false);
-    CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
     return true;
 }
 
 void ScriptManagerGUI::onRunScript(QStringList lines, bool stretch)
 {
     bool noVolume = false;
-    runLines(lines, stretch, noVolume);
+    runOnStoredVolume(lines, stretch, noVolume);
 }
 
 bool ScriptManagerGUI::onClickRun()
 {
     const QStringList lines = m_oScript;
     bool noVolume = false;
-    const bool ok = runLines(lines, true, noVolume);
+    const bool ok = runOnStoredVolume(lines, true, noVolume);
     if (noVolume)
         report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, false);
     return ok;
@@ -260,40 +367,32 @@ bool ScriptManagerGUI::onClickRun()
 
 void ScriptManagerGUI::onClickOperation()
 {
+    if (m_bRunning)
+        return;
+    m_bRunning = true;
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(false);
     CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
+    const auto close = qScopeGuard([this] {
+        CHXProcess::disableUserInteraction(false);
+        CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+        if (m_pProcessTab)
+            m_pProcessTab->setEnabled(true);
+        m_bRunning = false;
+    });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: single script run..."), nullptr);
     auto* button = qobject_cast<QPushButton*>(sender());
+    volume_operation* op = button ? m_oButtons.value(button, nullptr) : nullptr;
+    // The node's current voxels, so that single operations build on one another; a copy, which
+    // the node shows only once the operation has done its work.
     VTNT::volume<unsigned char> work;
-    if (sender() && getVolumeData(work, m_bCropToBox, false)) {
-        volume_operation* op = button ? m_oButtons.value(button, nullptr) : nullptr;
-        bool ok = op != nullptr;
-        if (op) {
-            const QString parameters = op->GetCurGUIScript();
-            const QString line = op->getOpName() + QLatin1Char(':') + parameters;
-            const double started = double(std::clock()) / 1000000.0;
-            ok = execute(op, work, parameters, line) == Outcome::Done;
-            if (ok) {
-                const double elapsed = double(std::clock()) / 1000000.0 - started;
-                report(QStringLiteral("Execution time %1 : %2").arg(op->getOpName(), QString::asprintf("%g", elapsed)),
-                       1, false);
-                if (m_pScriptList)
-                    m_pScriptList->addItem(line);
-                m_oScript.append(line);
-            }
-        }
-        if (ok) {
-            if (work.nx != m_nSourceSize[0] || work.ny != m_nSourceSize[1] || work.nz != m_nSourceSize[2])
-                m_bVolumeResampled = true;
-            update3DView(work, m_bCropToBox, true);
-        }
-    }
-    CHXProcess::disableUserInteraction(false);
-    CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
-    if (m_pProcessTab)
-        m_pProcessTab->setEnabled(true);
+    if (!op || !getVolumeData(work, m_bCropToBox, false))
+        return;
+    WidgetLines runner(*this, WidgetLines::SingleOperation);
+    const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
+    if (runLines(QStringList{line}, work, runner) && runner.last() == OperationResult::Done)
+        update3DView(work, m_bCropToBox, true);
 }
 
 void ScriptManagerGUI::onClickReset()

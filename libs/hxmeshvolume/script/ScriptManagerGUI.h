@@ -1,8 +1,13 @@
 #pragma once
 /// \brief `ScriptManagerGUI`: the interactive form of the script kernel. It shows every
 /// registered operation with its controls and a button that runs it on the displayed volume,
-/// keeps the script these clicks build in a list, and loads, saves, resets and runs scripts, all
-/// on the GUI thread, putting each result back into the volume node "GLVolume".
+/// keeps the script these clicks build in a list, and loads, saves, resets and runs scripts,
+/// putting each result back into the volume node "GLVolume".
+///
+/// A run is a long process of the GUI thread: each operation runs on a thread of its own while
+/// the GUI thread serves its events and asks for the Abort of the status progress bar, as the
+/// program's other long work does. The node shows nothing of a run until it has its result: a run
+/// that fails or is aborted leaves the volume shown before it.
 
 #include "hxmeshvolume_export.h"
 
@@ -46,15 +51,22 @@ public slots:
     void onClickSave();
 
 private:
-    /// Runs \a lines on the displayed volume; false when the volume could not be taken (then
-    /// \a noVolume is set), a line names no operation, or an operation threw. A line whose
-    /// operation refuses its parameters is reported and changes nothing.
-    bool runLines(const QStringList& lines, bool stretch, bool& noVolume);
-    /// How one operation ran: done (or nothing to do on an empty volume), its parameters refused
-    /// with the volume unchanged, or thrown; refusals and throws are reported.
-    enum class Outcome { Done, Refused, Threw };
-    Outcome execute(volume_operation* op, VTNT::volume<unsigned char>& work, const QString& parameters,
-                    const QString& line);
+    class WidgetLines;
+
+    /// Runs \a lines on the stored voxels and shows the result; false when the stored voxels could
+    /// not be taken (then \a noVolume is set), another run is under way, a line names no
+    /// operation, an operation threw or failed, or the run was aborted: then the node keeps what
+    /// it showed. A line whose operation refuses its parameters is reported and changes nothing.
+    bool runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume);
+    /// The stored voxels, read aside, as a script run starts from them: at their full extents and,
+    /// with m_bCropToBox, cropped by the box as it lies on them. The node is left as it is.
+    bool takeStoredVolume(VTNT::volume<unsigned char>& out);
+    /// The crop box of a volume of \a n voxels of \a size per axis filling \a node's box; false
+    /// without a window and a view to take the cropping box from.
+    bool cropBoxFor(C3DVolumeData* node, const long n[3], const double size[3], long* box);
 
     QHash<QPushButton*, volume_operation*> m_oButtons;
+    /// Set while a run works: the GUI thread serves events meanwhile, and one run at a time works
+    /// on the operations.
+    bool m_bRunning = false;
 };

@@ -22,6 +22,16 @@
 #include <ctime>
 #include <new>
 
+namespace {
+
+/// The C library's processor clock in seconds, as the runs time their lines.
+double processorSeconds()
+{
+    return double(std::clock()) / 1000000.0;
+}
+
+} // namespace
+
 ScriptLine ScriptLine::split(const QString& line)
 {
     ScriptLine s;
@@ -143,27 +153,35 @@ bool ScriptManagerKernel::readStoredVoxels(C3DVolumeData* node, int w, int h, in
     return node->getRAWVoxelData(raw.ptr(), qint64(raw.size()));
 }
 
-bool ScriptManagerKernel::getVolumeData(bool crop)
+C3DVolumeData* ScriptManagerKernel::takeStoredVoxels()
 {
     C3DVolumeData* node = volumeNode();
     if (!node)
-        return false;
+        return nullptr;
     int w = 0, h = 0, d = 0;
     node->getRAWDimensions(w, h, d);
     if (w <= 0 || h <= 0 || d <= 0)
-        return false;
+        return nullptr;
     VTNT::volume<unsigned char> raw;
     if (!readStoredVoxels(node, w, h, d, raw))
-        return false;
+        return nullptr;
     m_oVolume = raw;
     m_nSourceSize[0] = uint64_t(w);
     m_nSourceSize[1] = uint64_t(h);
     m_nSourceSize[2] = uint64_t(d);
     m_bVolumeResampled = false;
+    return node;
+}
+
+bool ScriptManagerKernel::getVolumeData(bool crop)
+{
+    C3DVolumeData* node = takeStoredVoxels();
+    if (!node)
+        return false;
     const Coord3d thickness = node->getThickness();
-    m_dVoxelSize[0] = double(node->getWidth()) * thickness.x / double(w);
-    m_dVoxelSize[1] = double(node->getHeight()) * thickness.y / double(h);
-    m_dVoxelSize[2] = double(node->getDepth()) * thickness.z / double(d);
+    m_dVoxelSize[0] = double(node->getWidth()) * thickness.x / double(m_nSourceSize[0]);
+    m_dVoxelSize[1] = double(node->getHeight()) * thickness.y / double(m_nSourceSize[1]);
+    m_dVoxelSize[2] = double(node->getDepth()) * thickness.z / double(m_nSourceSize[2]);
     if (!crop)
         return true;
     if (!getCropBox(m_nCropBox))
@@ -248,6 +266,109 @@ void ScriptManagerKernel::setSourceVolume(const VTNT::volume<unsigned char>& v, 
     m_bHandedOver = m_oHandedVolume.size() > 0;
 }
 
+/// The thread run's own part of the line loop: every report also on standard output, the run's
+/// threshold value and its down-sampling step taken from the lines that ran.
+class ScriptManagerKernel::KernelLines : public LineRunner {
+public:
+    void announce(const ScriptStep& step) override
+    {
+        report(QStringLiteral("Volume Operations: %1").arg(step.line), 0, true);
+    }
+    void say(const QString& text, long type) override { report(text, type, true); }
+    void threw(const ScriptStep& step, const std::exception*) override
+    {
+        report(executionFailed(step.line), 3, true);
+    }
+    void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>&) override
+    {
+        // A refused line sets neither the run's threshold value nor its down-sampling step, since
+        // nothing of it took effect.
+        if (step.result != OperationResult::Done)
+            return;
+        if (step.line.contains(QLatin1String("downsample"))) {
+            downsample = step.op;
+            downsampleParameters = step.parts.parameters;
+        }
+        if (step.line.contains(QLatin1String("threshold"))) {
+            const QStringList items = step.parts.parameters.split(QLatin1Char(','));
+            if (items.size() >= 2)
+                threshold = items[1].toInt();
+        }
+    }
+
+    int threshold = 0;
+    volume_operation* downsample = nullptr;
+    QString downsampleParameters;
+};
+
+QString ScriptManagerKernel::LineRunner::parametersFor(const ScriptStep& step)
+{
+    return step.parts.parameters;
+}
+
+OperationResult ScriptManagerKernel::LineRunner::execute(volume_operation& op, VTNT::volume<unsigned char>& work,
+                                                         const QString& parameters)
+{
+    return op.Execute(work, parameters);
+}
+
+QString ScriptManagerKernel::executionFailed(const QString& line)
+{
+    return QStringLiteral("Volume Operations: %1 execution failed").arg(line);
+}
+
+bool ScriptManagerKernel::runLines(const QStringList& lines, VTNT::volume<unsigned char>& work, LineRunner& runner)
+{
+    int number = 0;
+    for (const QString& line : lines) {
+        const double started = processorSeconds();
+        ScriptStep step;
+        step.line = line;
+        step.parts = ScriptLine::split(line);
+        step.number = ++number;
+        // Asked before the line is announced: once it is, the next thing the run does is its
+        // operation.
+        if (work.size() > 0 && aborted())
+            return false;
+        runner.announce(step);
+        step.op = m_oOperations.value(step.parts.name, nullptr);
+        // A name that no operation carries fails the run: it never reaches a null operation.
+        if (!step.op) {
+            runner.say(executionFailed(line), 3);
+            return false;
+        }
+        step.parameters = runner.parametersFor(step);
+        if (work.size() > 0) {
+            try {
+                step.result = runner.execute(*step.op, work, step.parameters);
+            } catch (const std::exception& e) {
+                runner.threw(step, &e);
+                return false;
+            } catch (...) {
+                runner.threw(step, nullptr);
+                return false;
+            }
+            // An operation that failed may have written part of the work (a median smoothing
+            // stopped by the Abort): the run ends there. The Abort is the user's own, not a
+            // failure to report.
+            if (step.result == OperationResult::Failed) {
+                if (!aborted())
+                    runner.say(executionFailed(line), 3);
+                return false;
+            }
+            // An operation that refuses its parameter text leaves the work as it was: the line is
+            // reported and the run goes on with the next one, so one bad line does not drop the
+            // effect of the others.
+            if (step.result == OperationResult::Refused)
+                runner.say(executionFailed(line), 3);
+        }
+        const double elapsed = processorSeconds() - started;
+        runner.say(QStringLiteral("Execution time %1 : %2").arg(step.parts.name, QString::asprintf("%g", elapsed)), 1);
+        runner.lineDone(step, work);
+    }
+    return !aborted();
+}
+
 bool ScriptManagerKernel::onClickRun()
 {
     takeSceneVolume();
@@ -278,51 +399,12 @@ bool ScriptManagerKernel::runScript()
         }
     }
     VTNT::volume<unsigned char> work = m_oVolume.copy();
-    int t = 0;
-    volume_operation* downsample = nullptr;
-    QString downsampleParameters;
-    for (const QString& line : m_oScript) {
-        const double started = double(std::clock()) / 1000000.0;
-        const ScriptLine parts = ScriptLine::split(line);
-        report(QStringLiteral("Volume Operations: %1").arg(line), 0, true);
-        volume_operation* op = m_oOperations.value(parts.name, nullptr);
-        // A name that no operation carries fails the run: it never reaches a null operation.
-        if (!op) {
-            report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
-            return false;
-        }
-        bool accepted = true;
-        if (work.size() > 0) {
-            if (aborted())
-                return false;
-            try {
-                accepted = op->Execute(work, parts.parameters);
-            } catch (...) {
-                report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
-                return false;
-            }
-            // An operation that refuses its parameter text leaves the work as it was: the line is
-            // reported and the run goes on with the next one, so one bad line does not drop the
-            // effect of the others.
-            if (!accepted)
-                report(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3, true);
-        }
-        // A refused line sets neither the run's threshold value nor its down-sampling step, since
-        // nothing of it took effect.
-        if (accepted && line.contains(QLatin1String("downsample"))) {
-            downsample = op;
-            downsampleParameters = parts.parameters;
-        }
-        if (accepted && line.contains(QLatin1String("threshold"))) {
-            const QStringList items = parts.parameters.split(QLatin1Char(','));
-            if (items.size() >= 2)
-                t = items[1].toInt();
-        }
-        const double elapsed = double(std::clock()) / 1000000.0 - started;
-        report(QStringLiteral("Execution time %1 : %2").arg(parts.name, QString::asprintf("%g", elapsed)), 1, true);
-    }
-    if (aborted())
+    KernelLines lines;
+    if (!runLines(m_oScript, work, lines))
         return false;
+    const int t = lines.threshold;
+    volume_operation* const downsample = lines.downsample;
+    const QString downsampleParameters = lines.downsampleParameters;
     // The paste-back into the box; a run that had no box to crop to worked on the whole volume,
     // which needs none, so only a cropped run fails when its result cannot be pasted back.
     if (m_bCropToBox && !updateVolumeDataCrop(work) && m_bHandedCropBox)
@@ -331,7 +413,7 @@ bool ScriptManagerKernel::runScript()
     if (downsample) {
         bool ok = false;
         try {
-            ok = downsample->Execute(m_oVolume, downsampleParameters);
+            ok = downsample->Execute(m_oVolume, downsampleParameters) == OperationResult::Done;
         } catch (...) {
             ok = false;
         }
@@ -404,15 +486,22 @@ void ScriptManagerKernel::setDownsampleBinning(unsigned long x, unsigned long y,
             box->setCurrentIndex(box->findText(texts[a], Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
+void ScriptManagerKernel::boxExtents(C3DVolumeData* node, float extent[3])
+{
+    // The node's loads take the box's sizes along x, z and y: handed in that order, its box and
+    // voxel sizes stay as they were.
+    Coord3d lo, hi;
+    node->getBBox(lo, hi);
+    extent[0] = float(hi.x - lo.x);
+    extent[1] = float(hi.z - lo.z);
+    extent[2] = float(hi.y - lo.y);
+}
+
 bool ScriptManagerKernel::prepareVolumeUpdate(C3DVolumeData* node, VTNT::volume<unsigned char>& v, bool pasteIntoCrop,
                                               bool stretch, float extent[3], unsigned long& lowest,
                                               unsigned long& highest)
 {
-    Coord3d lo, hi;
-    node->getBBox(lo, hi);
-    extent[0] = float(hi.x - lo.x);
-    extent[1] = float(hi.y - lo.y);
-    extent[2] = float(hi.z - lo.z);
+    boxExtents(node, extent);
     if (stretch && v.size() > 0) {
         unsigned char* p = v.ptr();
         const int m = *std::max_element(p, p + v.size());

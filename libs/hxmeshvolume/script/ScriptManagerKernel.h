@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <exception>
+
 class C3DScene;
 class C3DVolumeData;
 class CHXSSequenceDataset;
@@ -82,11 +84,54 @@ public:
     C3DScene* m_p3DScene = nullptr;
 
 protected:
+    /// One line of a script run as the line loop sees it.
+    struct ScriptStep {
+        QString line;          ///< the whole line
+        ScriptLine parts;      ///< its operation name and parameter text
+        int number = 0;        ///< its place in the script, counting from 1
+        volume_operation* op = nullptr;
+        QString parameters;    ///< the parameter text the operation is given
+        /// Done also when an empty work volume left nothing to run.
+        OperationResult result = OperationResult::Done;
+    };
+    /// What a runner adds to the line loop that the thread run and the widget's runs share: its
+    /// messages, the parameter text each operation is given, how an operation runs, and what it
+    /// keeps of each line that ran or was refused.
+    class LineRunner {
+    public:
+        virtual ~LineRunner() = default;
+        /// \a step is about to run (its operation and parameters are not known yet).
+        virtual void announce(const ScriptStep& step) = 0;
+        /// A report of the run: a refused or failed line (log type 3), the time a line took (1).
+        virtual void say(const QString& text, long type) = 0;
+        /// The operation of \a step threw \a error (null for what is no std::exception).
+        virtual void threw(const ScriptStep& step, const std::exception* error) = 0;
+        /// The parameter text the operation of \a step is given: the line's own.
+        virtual QString parametersFor(const ScriptStep& step);
+        /// Runs \a op on \a work: on the calling thread.
+        virtual OperationResult execute(volume_operation& op, VTNT::volume<unsigned char>& work,
+                                        const QString& parameters);
+        /// \a step ran (Done) or was refused (the work as it was), leaving \a work.
+        virtual void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>& work) = 0;
+    };
+    /// Runs \a lines on \a work in order, asking for an abort before each operation and after the
+    /// last. A refused line is reported and the run goes on. False, with \a work in any state,
+    /// when a line names no operation, an operation threw or failed (reported) or the run was
+    /// aborted (not reported): then no later line runs.
+    bool runLines(const QStringList& lines, VTNT::volume<unsigned char>& work, LineRunner& runner);
+    static QString executionFailed(const QString& line);
+    /// The extents of \a node's bounding box in the order its loads take them: x, z, y.
+    static void boxExtents(C3DVolumeData* node, float extent[3]);
+
     /// Reads the stored voxels of \a node (its raw extents \a w × \a h × \a d) into \a raw, a block of
     /// its own: false, with the node unchanged, when memory or the voxel file falls short.
     static bool readStoredVoxels(C3DVolumeData* node, int w, int h, int d, VTNT::volume<unsigned char>& raw);
     /// The node "GLVolume" of the sequence's scene when it is valid, else null.
     C3DVolumeData* volumeNode() const;
+    /// Reads the node's stored voxels into m_oVolume, at their full extents, which become
+    /// m_nSourceSize (m_bVolumeResampled cleared); the node, or null with nothing changed when
+    /// there is none or its voxel file falls short.
+    C3DVolumeData* takeStoredVoxels();
     /// What both volume updates hand to \a node: the extents of its box, \a v stretched to 255
     /// when asked and pasted into the crop when asked, and the lowest and highest voxel. False
     /// when the paste failed.
@@ -113,6 +158,8 @@ public:
     VTNT::volume<unsigned char> m_oVolume;
 
 private:
+    class KernelLines;
+
     /// What the GUI thread handed over: the whole volume, its voxel size and the crop box.
     VTNT::volume<unsigned char> m_oHandedVolume;
     double m_dHandedVoxelSize[3] = {0.0, 0.0, 0.0};

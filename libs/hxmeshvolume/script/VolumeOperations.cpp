@@ -110,13 +110,12 @@ bool morph_basic_3d::element(VTNT::volume<unsigned char>& se) const
 }
 
 template <class T>
-bool morph_basic_3d::apply(VTNT::volume<T>& volume, const QString& parameters, int kind)
+OperationResult morph_basic_3d::apply(VTNT::volume<T>& volume, const QString& parameters, int kind)
 {
-    if (!ScriptIntepreter(parameters))
-        return false;
+    // A shape word that names no element is part of a text that does not fit.
     VTNT::volume<unsigned char> se;
-    if (!element(se))
-        return false;
+    if (!ScriptIntepreter(parameters) || !element(se))
+        return OperationResult::Refused;
     VTNT::volume<T> copy = volume.copy();
     switch (kind) {
     case 0: VTNT::binary_erosion(copy, se, volume); break;
@@ -132,16 +131,19 @@ bool morph_basic_3d::apply(VTNT::volume<T>& volume, const QString& parameters, i
         VTNT::binary_erosion(copy, se, volume);
         break;
     }
-    return true;
+    return OperationResult::Done;
 }
 
 #define HX_MORPH_DEFINE(cls, name, kind)                                                           \
     cls::cls(QWidget* parent) : morph_basic_3d(parent) { rename(QStringLiteral(name), 3); }        \
-    bool cls::Execute(VTNT::volume<unsigned char>& volume, QString parameters)                     \
+    OperationResult cls::Execute(VTNT::volume<unsigned char>& volume, QString parameters)          \
     {                                                                                              \
         return apply(volume, parameters, kind);                                                    \
     }                                                                                              \
-    bool cls::Execute(VTNT::volume<int>& volume, QString parameters) { return apply(volume, parameters, kind); }
+    OperationResult cls::Execute(VTNT::volume<int>& volume, QString parameters)                    \
+    {                                                                                              \
+        return apply(volume, parameters, kind);                                                    \
+    }
 
 HX_MORPH_DEFINE(erode_3d, "erode", 0)
 HX_MORPH_DEFINE(dilate_3d, "dilate", 1)
@@ -169,24 +171,28 @@ bool smoothing_3d::ScriptIntepreter(QString parameters)
     return true;
 }
 
-bool smoothing_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
+OperationResult smoothing_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     ScalarVolume view(volume.ptr(), volume.nx, volume.ny, volume.nz, 1.0);
     std::unique_ptr<ScalarFieldSmoothingBase> smoother;
     switch (shapeType) {
     case 0: smoother.reset(new ScalarFieldSmoothingAverage(view)); break;
     case 1: smoother.reset(new ScalarFieldSmoothingMedian(view)); break;
     case 2: smoother.reset(new ScalarFieldSmoothingGaussian(view)); break;
-    default: return false;
+    default: return OperationResult::Refused;
     }
-    return smoother->process(winSize, false);
+    // The median answers false also when it was aborted after smoothing part of the volume.
+    return smoother->process(winSize, false) ? OperationResult::Done : OperationResult::Failed;
 }
 
-bool smoothing_3d::Execute(VTNT::volume<int>&, QString)
+OperationResult smoothing_3d::Execute(VTNT::volume<int>&, QString parameters)
 {
-    return false;
+    // A text that fits still has no smoother of int voxels to run.
+    if (!ScriptIntepreter(parameters) || shapeType < 0 || shapeType > 2)
+        return OperationResult::Refused;
+    return OperationResult::Failed;
 }
 
 // ---- Operators -------------------------------------------------------------------------------
@@ -235,12 +241,11 @@ bool operator_3d_basic::ScriptIntepreter(QString parameters)
 }
 
 template <class T>
-bool operator_3d_basic::apply(VTNT::volume<T>& volume, const QString& parameters)
+OperationResult operator_3d_basic::apply(VTNT::volume<T>& volume, const QString& parameters)
 {
-    if (!ScriptIntepreter(parameters))
-        return false;
-    if (opType > 1)
-        return false;
+    // The operator words beyond ">" and "<" parse but name nothing this operation does.
+    if (!ScriptIntepreter(parameters) || opType > 1)
+        return OperationResult::Refused;
     // Compared as integers in the voxels' own range: a value beyond it sets no voxel (for ">")
     // instead of wrapping to its low bits.
     const double value = std::trunc(opValue);
@@ -249,15 +254,15 @@ bool operator_3d_basic::apply(VTNT::volume<T>& volume, const QString& parameters
         const bool atOrAbove = double(p[n]) >= value;
         p[n] = (opType == 0 ? atOrAbove : !atOrAbove) ? T(1) : T(0);
     }
-    return true;
+    return OperationResult::Done;
 }
 
-bool operator_3d_basic::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
+OperationResult operator_3d_basic::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
 {
     return apply(volume, parameters);
 }
 
-bool operator_3d_basic::Execute(VTNT::volume<int>& volume, QString parameters)
+OperationResult operator_3d_basic::Execute(VTNT::volume<int>& volume, QString parameters)
 {
     return apply(volume, parameters);
 }
@@ -297,20 +302,20 @@ bool self_basic_3d::ScriptIntepreter(QString parameters)
 
 invert_3d::invert_3d(QWidget* parent) : self_basic_3d(parent) { rename(QStringLiteral("invert"), 1); }
 
-bool invert_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
+OperationResult invert_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     VTNT::invert(volume);
-    return true;
+    return OperationResult::Done;
 }
 
-bool invert_3d::Execute(VTNT::volume<int>& volume, QString parameters)
+OperationResult invert_3d::Execute(VTNT::volume<int>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     VTNT::invert(volume);
-    return true;
+    return OperationResult::Done;
 }
 
 label_3d::label_3d(QWidget* parent) : self_basic_3d(parent) { rename(QStringLiteral("label"), 1); }
@@ -318,45 +323,50 @@ label_3d::label_3d(QWidget* parent) : self_basic_3d(parent) { rename(QStringLite
 namespace {
 
 template <class T>
-bool labelInPlace(VTNT::volume<T>& volume)
+void labelInPlace(VTNT::volume<T>& volume)
 {
     VTNT::volume<T> labels(volume.nx, volume.ny, volume.nz);
     VTNT::label(volume, labels, true);
     volume.swap(labels);
-    return true;
 }
 
 } // namespace
 
-bool label_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
+OperationResult label_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
 {
-    return ScriptIntepreter(parameters) && labelInPlace(volume);
+    if (!ScriptIntepreter(parameters))
+        return OperationResult::Refused;
+    labelInPlace(volume);
+    return OperationResult::Done;
 }
 
-bool label_3d::Execute(VTNT::volume<int>& volume, QString parameters)
+OperationResult label_3d::Execute(VTNT::volume<int>& volume, QString parameters)
 {
-    return ScriptIntepreter(parameters) && labelInPlace(volume);
+    if (!ScriptIntepreter(parameters))
+        return OperationResult::Refused;
+    labelInPlace(volume);
+    return OperationResult::Done;
 }
 
 close_hole_3d::close_hole_3d(QWidget* parent) : self_basic_3d(parent) { rename(QStringLiteral("close hole"), 1); }
 
-bool close_hole_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
+OperationResult close_hole_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     VTNT::volume<int> wide(volume.nx, volume.ny, volume.nz);
     for (uint64_t n = 0; n < volume.size(); ++n)
         wide.ptr()[n] = volume.ptr()[n];
     VTNT::binary_close_holes(wide);
-    return VTNT::convert(wide, volume);
+    return VTNT::convert(wide, volume) ? OperationResult::Done : OperationResult::Failed;
 }
 
-bool close_hole_3d::Execute(VTNT::volume<int>& volume, QString parameters)
+OperationResult close_hole_3d::Execute(VTNT::volume<int>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     VTNT::binary_close_holes(volume);
-    return true;
+    return OperationResult::Done;
 }
 
 // ---- Down-sampling ---------------------------------------------------------------------------
@@ -405,18 +415,18 @@ bool downsample_3d::ScriptIntepreter(QString parameters)
     return true;
 }
 
-bool downsample_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
+OperationResult downsample_3d::Execute(VTNT::volume<unsigned char>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     volume = volume.downSample(binX, binY, binZ, 0);
-    return true;
+    return OperationResult::Done;
 }
 
-bool downsample_3d::Execute(VTNT::volume<int>& volume, QString parameters)
+OperationResult downsample_3d::Execute(VTNT::volume<int>& volume, QString parameters)
 {
     if (!ScriptIntepreter(parameters))
-        return false;
+        return OperationResult::Refused;
     volume = volume.downSample(binX, binY, binZ, 0);
-    return true;
+    return OperationResult::Done;
 }
