@@ -811,6 +811,13 @@ void CHXSSLABTOMPalette::setDisplay(bool bRefresh)
 
 void CHXSSLABTOMPalette::askToSaveExistingResults()
 {
+    // The request of a sequence before its window closes or it is edited. The palette holds an
+    // unsaved result of its current sequence only (it asks before another one becomes current):
+    // the request of another sequence, whose window closed while this one is in front, leaves
+    // that result as it is, neither asked about nor saved into a folder that is not closing.
+    if (auto* pAsking = qobject_cast<CHXSSequenceDataset*>(sender()))
+        if (pAsking->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) != 0)
+            return;
     askToSaveExistingResults(false);
 }
 

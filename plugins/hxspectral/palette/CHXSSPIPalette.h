@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CHXSDataset;
 class CHXSOptPropsSelectionWrapper;
 class CHXSSequenceDataset;
@@ -159,6 +161,11 @@ public:
     QStringList chooseFilterImages(CHXSSequenceDataset* pSequence, bool* pAllRadiance);
     /// The sequence folder (with "/") of the current sequence; empty when it has none.
     QString currentSequenceFolder() const;
+    /// The question of askToSaveExistingResults about the current sequence's result.
+    void askToSaveCurrentResults();
+    /// Runs \a fWork with the sequence \a strID as the current one (its identifier, result
+    /// table, name box and modified flag) and shows the current sequence's again afterwards.
+    void workOnSequence(const QString& strID, const std::function<void()>& fWork);
     /// Selects the tissue of a loaded result and names it in the tissue label; false when no
     /// listed tissue is or is held in \a strName.
     bool selectStoredTissue(const QString& strName);

@@ -469,6 +469,37 @@ bool CHXSSPIPalette::renameSelectedResult()
 
 void CHXSSPIPalette::askToSaveExistingResults()
 {
+    // The request of a sequence before its window closes or it is edited. The palette keeps the
+    // results of every sequence it has shown, unsaved ones too: a window closed while another one
+    // is in front has its own sequence's unsaved result offered and saved into its own folder, and
+    // the result of the sequence in front stays as it is.
+    auto* pAsking = qobject_cast<CHXSSequenceDataset*>(sender());
+    if (!pAsking || pAsking->getSequenceID().compare(m_strSequenceId, Qt::CaseInsensitive) == 0) {
+        askToSaveCurrentResults();
+        return;
+    }
+    if (m_oSpectralResultsManager.getModifiedStatus(pAsking->getSequenceID()))
+        workOnSequence(pAsking->getSequenceID(), [this] { askToSaveCurrentResults(); });
+}
+
+void CHXSSPIPalette::workOnSequence(const QString& strID, const std::function<void()>& fWork)
+{
+    // The question, the save and the discard read the current sequence's identifier, the result
+    // table, the name box and the modified flag: for the work they are the given sequence's.
+    const QString strCurrent = m_strSequenceId;
+    const auto show = [this](const QString& strShown) {
+        m_strSequenceId = strShown;
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->setResultModifiedFlag(m_oSpectralResultsManager.getModifiedStatus(strShown));
+        updateSavedResultsForSelSeqId();
+    };
+    show(strID);
+    fWork();
+    show(strCurrent);
+}
+
+void CHXSSPIPalette::askToSaveCurrentResults()
+{
     if (m_pSpectralResultsLV->topLevelItemCount() == 0 || !m_pResultsTabControl
         || !m_pResultsTabControl->getResultModifiedFlag())
         return;

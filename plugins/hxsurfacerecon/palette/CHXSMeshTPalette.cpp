@@ -381,7 +381,7 @@ void CHXSMeshTPalette::onDatasetChanged(CHXSDataset* pDataset)
         setSequenceValidity(false);
     }
     updateStartButtonStatus(true);
-    askToSaveExistingResults();
+    askToSaveExistingResults(false);
     setResultModified(false);
     m_pSavedResultsCB->clear();
     m_pSavedResultsCB->setEditText(QStringLiteral("<< No Data available >>"));

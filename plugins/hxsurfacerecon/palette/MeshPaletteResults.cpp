@@ -804,6 +804,13 @@ bool CHXSMeshTPalette::askToSaveExistingResults(bool bOfferCancel)
 
 bool CHXSMeshTPalette::askToSaveExistingResults()
 {
+    // The request of a sequence before its window closes or it is edited. The palette holds an
+    // unsaved surface of its own sequence only (it asks before it leaves one): the request of
+    // another sequence, whose window closed while this one is in front, leaves that surface as it
+    // is, neither asked about nor saved into a folder that is not closing.
+    if (auto* pAsking = qobject_cast<CHXSSequenceDataset*>(sender()))
+        if (pAsking->getSequenceID().compare(m_strSequenceID, Qt::CaseInsensitive) != 0)
+            return true;
     return askToSaveExistingResults(false);
 }
 

@@ -144,7 +144,7 @@ void CHXSMeshPalettePlugin::onSignal3DViewChanged(bool bChanged)
     if (!m_pPalette)
         return;
     if (bChanged) {
-        m_pPalette->askToSaveExistingResults();
+        m_pPalette->askToSaveExistingResults(false);
         m_pPalette->clear_MeshResults();
         m_pPalette->updateSurfacePalette();
     }

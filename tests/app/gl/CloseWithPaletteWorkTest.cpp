@@ -16,10 +16,15 @@
 #include "EndToEndSteps.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
+#include "HXFluoTomoGenerator.h"
+#include "HXSpectralGenerator.h"
 #include "HXStructuredLightGenerator.h"
+#include "HXTomographyGenerator.h"
 #include "ProgramWithPluginsTest.h"
 
 #include "hxcore/plugin/CHXToolPalettePluginBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
@@ -30,6 +35,7 @@
 #include "hxtest/FolderDigests.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/ProgramData.h"
+#include "hxformats/util/PLPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +47,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
 #include <QPluginLoader>
@@ -48,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <utility>
@@ -66,8 +75,8 @@ protected:
         // The program data as the first start fills it, with the subject scripts that the surface
         // palette lists when it is made.
         ASSERT_TRUE(hxtest::installProgramData());
-        // The two 3D palettes come from the program's own plug-in files, in the program's order.
-        loadProgramPlugins({QStringLiteral("libhxmultimodal.so"), QStringLiteral("libhxsurfacerecon.so")});
+        // The palettes come from the program's own plug-in files, in the program's order.
+        loadProgramPlugins(pluginFiles());
         // Loading a volume may ask how to render it on a slow GPU: the quality stays. Any other
         // box outside the closes is a fault of the step that brought it.
         m_oAnswer.setInterval(20);
@@ -90,6 +99,11 @@ protected:
         m_oAnswer.stop();
         EXPECT_TRUE(m_lstUnexpected.isEmpty()) << m_lstUnexpected.join(QLatin1Char('\n')).toStdString();
         apptest::ProgramWithPluginsTest::TearDown();
+    }
+    /// The program's plug-in files the test loads: the two 3D palettes.
+    virtual QStringList pluginFiles() const
+    {
+        return {QStringLiteral("libhxmultimodal.so"), QStringLiteral("libhxsurfacerecon.so")};
     }
     static QWidget* multimodality() { return paletteNamed(QStringLiteral("3D Multi-Modality Tools")); }
     static QWidget* surface() { return paletteNamed(QStringLiteral("Surface Topography")); }
@@ -184,6 +198,118 @@ protected:
     /// While set, the timer answers the rendering question and closes any other box as a fault.
     bool m_bAnswering = true;
     QStringList m_lstUnexpected;
+};
+
+/// The same program with its analysis palettes as well: luminescence and fluorescence
+/// tomography, planar spectral imaging and spectral unmixing.
+class CloseWithAnalysisPaletteWork : public CloseWithPaletteWork {
+protected:
+    QStringList pluginFiles() const override
+    {
+        return {QStringLiteral("libhxfluopalette.so"), QStringLiteral("libhxlumpalette.so"),
+                QStringLiteral("libhxmultimodal.so"),  QStringLiteral("libhxspectral.so"),
+                QStringLiteral("libhxsurfacerecon.so"), QStringLiteral("libhxunmixing.so")};
+    }
+
+    /// Whether the palette \a strPalette offers to save the result it shows (its Save button
+    /// \a pszSave is enabled).
+    static bool offersSave(const QString& strPalette, const char* pszSave)
+    {
+        QWidget* pPalette = paletteNamed(strPalette);
+        auto* pSave = pPalette ? pPalette->findChild<QAbstractButton*>(QLatin1String(pszSave)) : nullptr;
+        return pSave && pSave->isEnabled();
+    }
+    /// The rows of the result list \a pszList of the palette \a strPalette, each its texts.
+    static QStringList resultRows(const QString& strPalette, const char* pszList)
+    {
+        QStringList lstRows;
+        QWidget* pPalette = paletteNamed(strPalette);
+        auto* pList = pPalette ? pPalette->findChild<QTreeWidget*>(QLatin1String(pszList)) : nullptr;
+        for (int i = 0; pList && i < pList->topLevelItemCount(); ++i) {
+            QStringList lstTexts;
+            for (int c = 0; c < pList->columnCount(); ++c)
+                lstTexts << pList->topLevelItem(i)->text(c);
+            lstRows << lstTexts.join(QLatin1Char('\t'));
+        }
+        return lstRows;
+    }
+    /// The slot \a pszSlot of the palette \a strPalette, called as its button calls it.
+    static void click(const QString& strPalette, const char* pszSlot)
+    {
+        QWidget* pPalette = paletteNamed(strPalette);
+        ASSERT_NE(pPalette, nullptr) << strPalette.toStdString();
+        ASSERT_TRUE(QMetaObject::invokeMethod(pPalette, pszSlot)) << pszSlot;
+    }
+    /// The subject's surface "surface.xmh" of the generated tomography sequence in \a pWindow,
+    /// as File > Import > 3D Surface reads it (with the views' matrices).
+    static bool importSurface(CHXSSequenceWindow* pWindow)
+    {
+        CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+        const QString strPath = pSequence->getSequenceInfoPath() + QStringLiteral("surface.xmh");
+        C3DMesh oSurface(QStringLiteral("3DMesh"));
+        if (!oSurface.loadFromASCII(QFile::encodeName(strPath).constData()))
+            return false;
+        pSequence->update3DMesh(oSurface);
+        pSequence->loadRegistrationMatrices(strPath);
+        return pSequence->get3DMesh() && pSequence->get3DMesh()->isValid();
+    }
+    /// Analyze of the planar spectral palette over an ROI on the spot of the first image of the
+    /// sequence in \a pWindow, with every filter chosen, as the ROI list and the filter list set
+    /// them.
+    static void analyseSpot(CHXSSequenceWindow* pWindow)
+    {
+        QWidget* pPalette = paletteNamed(QStringLiteral("Planar Spectral Imaging"));
+        ASSERT_NE(pPalette, nullptr);
+        CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+        CHXSDataset* pFirst = pSequence->getDataset(pSequence->getClickNumbers().value(0));
+        ASSERT_TRUE(pFirst && pFirst->roiManager());
+        // A measurement circle, hand drawn.
+        pFirst->roiManager()->createFreeHandCircleRectROI(0x10000001L, 131, 131, 231, 231);
+        auto* pROI = pPalette->findChild<QLabel*>(QStringLiteral("m_plblROI"));
+        auto* pImage = pPalette->findChild<QLabel*>(QStringLiteral("m_pImageLabel"));
+        auto* pFilters = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSeqWavelengthsLV"));
+        ASSERT_TRUE(pROI && pImage && pFilters);
+        ASSERT_GE(pFilters->topLevelItemCount(), 2);
+        pROI->setText(QStringLiteral("ROI 1"));
+        pImage->setText(QStringLiteral("Imageset : ") + pFirst->getClickNumber());
+        pFilters->selectAll();
+        click(QStringLiteral("Planar Spectral Imaging"), "onClickAnalyseROI");
+    }
+    /// Start Unmixing of the unmixing palette with the Library method: the library window that
+    /// comes is answered with the library \a strLibrary, all its spectra ticked, and Load.
+    static void unmixWithLibrary(const QString& strLibrary)
+    {
+        QWidget* pPalette = paletteNamed(QStringLiteral("Spectral Unmixing and Vyre"));
+        ASSERT_NE(pPalette, nullptr);
+        auto* pMethods = pPalette->findChild<QComboBox*>(QStringLiteral("m_pUnmixingMethodsCMB"));
+        ASSERT_NE(pMethods, nullptr);
+        ASSERT_GE(pMethods->findText(QStringLiteral("Library")), 0);
+        pMethods->setCurrentIndex(pMethods->findText(QStringLiteral("Library")));
+        QTimer oLibrary;
+        bool bChosen = false;
+        QObject::connect(&oLibrary, &QTimer::timeout, [&] {
+            QWidget* pWindow = QApplication::activeModalWidget();
+            auto* pList = pWindow ? pWindow->findChild<QListWidget*>(QStringLiteral("m_pSpumLibraryList")) : nullptr;
+            auto* pLoad = pWindow ? pWindow->findChild<QAbstractButton*>(QStringLiteral("m_pNextBtn")) : nullptr;
+            if (!pList || !pLoad)
+                return;
+            if (!bChosen) {
+                const QList<QListWidgetItem*> lstItems = pList->findItems(strLibrary, Qt::MatchExactly);
+                if (lstItems.isEmpty())
+                    return;
+                pList->scrollToItem(lstItems.first());
+                QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  pList->visualItemRect(lstItems.first()).center());
+                bChosen = true;
+            } else if (pLoad->isEnabled()) {
+                oLibrary.stop();
+                pLoad->click();
+            }
+        });
+        oLibrary.start(20);
+        click(QStringLiteral("Spectral Unmixing and Vyre"), "onClickUnmixSpectra");
+        EXPECT_TRUE(bChosen) << "no library window listed " << strLibrary.toStdString();
+    }
 };
 
 } // namespace
@@ -517,5 +643,201 @@ TEST_F(CloseWithPaletteWork, WindowClosedWhileAnotherIsInFront_ItsOwnStateKeptOr
             answering(QMessageBox::No, [&] { chooseWindowItem("Close All"); });
             EXPECT_TRUE(pClosing.isNull());
         }
+    }
+}
+
+// Two sequences of the kind an analysis palette works on, the one behind given a result of its
+// own first where the row says, then the one in front an unsaved result: the window behind gets
+// the close a window manager sends, which does not make it active first. The close asks nothing
+// about the result of the sequence in front, which stays shown and unsaved, and no file of the
+// front's folder changes; the front's own close then asks about it. A palette that asks about its
+// result whenever another sequence becomes current holds no result of the sequence behind; the
+// planar spectral palette keeps one result per sequence, and the close behind asks about that
+// sequence's own result, which Yes saves into its own folder.
+TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAnUnsavedResult_NothingAskedOrChangedOfTheFrontResult)
+{
+    const hxacqgen::CTSeriesSpec ct = smallSeries();
+    const QString strLibraries = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Spum");
+    // The planar spectral sequences <stem>0 and <stem>1 of four filters, each with click numbers
+    // of its own (from prefix number \a nPrefix on).
+    const auto planar = [](const QString& strStem, int nPrefix) {
+        return [strStem, nPrefix](const QString& strParent, int n) {
+            hxacqgen::PlanarSpectralSpec spec;
+            spec.strClickPrefix = QStringLiteral("SPI0%1").arg(n + nPrefix);
+            return hxacqgen::writePlanarSpectralSequence(strParent, strStem + QString::number(n), spec);
+        };
+    };
+    const auto spectralQuestion = [](CHXSSequenceDataset* p) {
+        return QStringLiteral("Save  Spectral results  for sequence [%1]?").arg(p->getSequenceID());
+    };
+    const struct {
+        const char* pszName;
+        const char* pszPalette;
+        const char* pszSave;
+        /// The result list (none: the surface is shown in the 3D view).
+        const char* pszList;
+        /// The index of the saved results in a sequence folder.
+        const char* pszIndex;
+        /// Writes the sequence \a nSequence (0 behind, 1 in front) below \a strParent.
+        std::function<QString(const QString& strParent, int nSequence)> write;
+        /// Gives the sequence of \a pWindow, the palette's current one, an unsaved result.
+        std::function<void(CHXSSequenceWindow* pWindow)> produce;
+        /// The palette's question about the result of \a pSequence.
+        std::function<QString(CHXSSequenceDataset* pSequence)> question;
+        /// The palette asks about its result before another sequence becomes current.
+        bool bAsksWhenLeft;
+        /// The sequence behind gets a result first.
+        bool bBehindResult;
+    } rows[] = {
+        {"surface of a CT sequence", "Surface Topography", "m_pSaveResultsBtn", nullptr, "XML/SURFACE.txt",
+         [&](const QString& strParent, int n) {
+             return hxacqgen::writeCTSequence(strParent, QStringLiteral("CTSurface%1").arg(n), ct);
+         },
+         [](CHXSSequenceWindow*) { ASSERT_TRUE(generateSurface()) << "Generate Surface left nothing to save"; },
+         [](CHXSSequenceDataset* p) { return QStringLiteral("Save the Surface for sequence [%1]?").arg(p->getSequenceID()); },
+         true, true},
+        {"luminescence tomography", "BTOM 3D Reconstruction", "m_pSaveResultsBtn", "m_pBTOMResultsLV", "XML/BTOM.txt",
+         [](const QString& strParent, int n) {
+             hxacqgen::TomographySpec spec;
+             spec.nSize = 40;
+             const QString strName = QStringLiteral("Lum%1_SEQ").arg(n);
+             spec.strClickPrefix = hxacqgen::sequenceClickPrefix(QStringLiteral("TOM"), strName);
+             return hxacqgen::writeTomographySequence(strParent, strName, spec);
+         },
+         [](CHXSSequenceWindow* pWindow) {
+             ASSERT_TRUE(importSurface(pWindow));
+             click(QStringLiteral("BTOM 3D Reconstruction"), "onClickRun");
+         },
+         [](CHXSSequenceDataset* p) { return QStringLiteral("Save the BTOM results  for sequence [%1]?").arg(p->getSequenceID()); },
+         true, true},
+        {"fluorescence tomography", "QTOM 3D Reconstruction", "m_pSaveResultsBtn", "m_pQTOMResultsLV", "XML/QTOM.txt",
+         [](const QString& strParent, int n) {
+             hxacqgen::FluorescenceTomographySpec spec;
+             spec.nSize = 16;
+             spec.strClickPrefix = QStringLiteral("QTM2025030%1").arg(n + 3);
+             return hxacqgen::writeFluorescenceTomography(strParent, QStringLiteral("Fluo%1_SEQ").arg(n), spec);
+         },
+         [](CHXSSequenceWindow* pWindow) {
+             ASSERT_TRUE(importSurface(pWindow));
+             QWidget* pPalette = paletteNamed(QStringLiteral("QTOM 3D Reconstruction"));
+             auto* pType = pPalette->findChild<QComboBox*>(QStringLiteral("m_pImageTypecbBox"));
+             ASSERT_NE(pType, nullptr);
+             // "NTF Efficiency"
+             pType->setCurrentIndex(1);
+             click(QStringLiteral("QTOM 3D Reconstruction"), "onClickRun");
+         },
+         [](CHXSSequenceDataset* p) { return QStringLiteral("Save the QTOM results for sequence [%1]?").arg(p->getSequenceID()); },
+         true, true},
+        {"planar spectral imaging", "Planar Spectral Imaging", "m_pSaveResultsBtn", "m_pSpectralResultsLV",
+         "XML/SpIm.txt", planar(QStringLiteral("Planar"), 2), analyseSpot, spectralQuestion, false, false},
+        {"planar spectral imaging, a result behind", "Planar Spectral Imaging", "m_pSaveResultsBtn", "m_pSpectralResultsLV",
+         "XML/SpIm.txt", planar(QStringLiteral("PlanarOwn"), 4), analyseSpot, spectralQuestion, false, true},
+        {"spectral unmixing", "Spectral Unmixing and Vyre", "m_pSaveButton", "m_pSPUnResultsLV", "XML/SPUM.txt",
+         [&](const QString& strParent, int n) {
+             hxacqgen::SpectralSpec spec;
+             spec.strName = QStringLiteral("Unmix%1").arg(n);
+             spec.nSize = 32;
+             spec.nChannels = 8;
+             spec.strTruthFolder = strParent + QStringLiteral("/truth%1").arg(n);
+             spec.strLibraryFolder = strLibraries;
+             return hxacqgen::writeSpectralSequence(strParent, spec);
+         },
+         [](CHXSSequenceWindow* pWindow) {
+             unmixWithLibrary(pWindow->getSequenceDataset()->getSequenceName() + QStringLiteral("-truth"));
+         },
+         [](CHXSSequenceDataset* p) {
+             return QStringLiteral("Save Spectral Unmixing results for sequence [%1]?").arg(p->getSequenceName());
+         },
+         true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        const QString strPalette = QString::fromLatin1(row.pszPalette);
+        ASSERT_NE(paletteNamed(strPalette), nullptr);
+        QTemporaryDir dir;
+        const QString strBehindFolder = row.write(dir.path(), 0);
+        const QString strFrontFolder = row.write(dir.path(), 1);
+        ASSERT_FALSE(strBehindFolder.isEmpty());
+        ASSERT_FALSE(strFrontFolder.isEmpty());
+        QPointer<CHXSSequenceWindow> pBehind = open(strBehindFolder);
+        QPointer<CHXSSequenceWindow> pFront = open(strFrontFolder);
+        ASSERT_FALSE(pBehind.isNull());
+        ASSERT_FALSE(pFront.isNull());
+        CHXSSequenceDataset* pBehindSequence = pBehind->getSequenceDataset();
+        CHXSSequenceDataset* pFrontSequence = pFront->getSequenceDataset();
+        const QString strBehindQuestion = row.question(pBehindSequence);
+        const QString strFrontQuestion = row.question(pFrontSequence);
+        const auto shown = [&] {
+            if (row.pszList)
+                return !resultRows(strPalette, row.pszList).isEmpty();
+            return pFrontSequence->get3DMesh() && pFrontSequence->get3DMesh()->isValid();
+        };
+
+        if (row.bBehindResult) {
+            activate(pBehind);
+            ASSERT_NO_FATAL_FAILURE(row.produce(pBehind));
+            ASSERT_TRUE(offersSave(strPalette, row.pszSave)) << "the sequence behind has no unsaved result";
+        }
+        // The sequence in front becomes current: a palette that asks before it leaves a result
+        // asks about the one behind, answered No.
+        const QStringList lstLeft = answering(QMessageBox::No, [&] { activate(pFront); });
+        EXPECT_EQ(lstLeft.join(QLatin1Char('|')).toStdString(),
+                  (row.bBehindResult && row.bAsksWhenLeft ? strBehindQuestion : QString()).toStdString());
+        ASSERT_NO_FATAL_FAILURE(row.produce(pFront));
+        ASSERT_TRUE(offersSave(strPalette, row.pszSave)) << "the sequence in front has no unsaved result";
+        ASSERT_TRUE(shown());
+        const QStringList lstRows = row.pszList ? resultRows(strPalette, row.pszList) : QStringList();
+        // The sequences are left as they are at the closes, also a dataset the analysis changed
+        // (an ROI drawn): only the palette asks.
+        for (CHXSSequenceDataset* pSequence : {pBehindSequence, pFrontSequence}) {
+            pSequence->setModified(false);
+            for (CHXSDataset* pDataset : pSequence->getDatasets())
+                pDataset->setModified(false);
+        }
+        const QMap<QString, QByteArray> behindBefore = folderDigests(strBehindFolder);
+        const QMap<QString, QByteArray> frontBefore = folderDigests(strFrontFolder);
+
+        // The close of the window behind, every question answered Yes: a question about the
+        // result in front would save it into the front's folder.
+        const bool bOwnQuestion = row.bBehindResult && !row.bAsksWhenLeft;
+        const QStringList lstAsked = answering(QMessageBox::Yes, [&] {
+            pBehind->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
+                  (bOwnQuestion ? strBehindQuestion : QString()).toStdString());
+        EXPECT_TRUE(pBehind.isNull());
+        const QMap<QString, QByteArray> frontAfter = folderDigests(strFrontFolder);
+        EXPECT_TRUE(frontAfter == frontBefore) << changedFiles(frontBefore, frontAfter);
+        const QMap<QString, QByteArray> behindAfter = folderDigests(strBehindFolder);
+        if (bOwnQuestion) {
+            // Its own result, saved into its own folder.
+            EXPECT_FALSE(behindBefore.contains(QLatin1String(row.pszIndex)));
+            EXPECT_TRUE(behindAfter.contains(QLatin1String(row.pszIndex))) << changedFiles(behindBefore, behindAfter);
+        } else {
+            EXPECT_TRUE(behindAfter == behindBefore) << changedFiles(behindBefore, behindAfter);
+        }
+        // The result in front is still shown, with the same rows, and still unsaved.
+        EXPECT_TRUE(offersSave(strPalette, row.pszSave)) << "the result in front is no longer unsaved";
+        EXPECT_TRUE(shown()) << "the result in front is no longer shown";
+        if (row.pszList) {
+            EXPECT_EQ(resultRows(strPalette, row.pszList).join(QLatin1Char('\n')).toStdString(),
+                      lstRows.join(QLatin1Char('\n')).toStdString());
+        }
+
+        // The window in front closes: its own result is asked about, No keeps its folder.
+        ASSERT_FALSE(pFront.isNull());
+        activate(pFront);
+        const QStringList lstFrontAsked = answering(QMessageBox::No, [&] {
+            pFront->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(lstFrontAsked.join(QLatin1Char('|')).toStdString(), strFrontQuestion.toStdString());
+        EXPECT_TRUE(pFront.isNull());
+        EXPECT_TRUE(folderDigests(strFrontFolder) == frontBefore) << changedFiles(frontBefore, folderDigests(strFrontFolder));
+        if (!pFront.isNull() || !pBehind.isNull())
+            answering(QMessageBox::No, [] { chooseWindowItem("Close All"); });
     }
 }
