@@ -7,6 +7,7 @@
 #include "GeneratedFluoSequence.h"
 #include "RecordingProgressBar.h"
 #include "TomoPaletteChecks.h"
+#include "TomoShownResult.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
@@ -56,63 +57,13 @@ using tomotest::changedPixels;
 
 const QString kQuestion = QStringLiteral("Save the QTOM results for sequence [QTOMSEQ]?");
 
-/// What the window shows of the result and what the palette lists of it.
-struct Shown {
-    /// The scene graph's objects that are drawn, by name.
-    QStringList objects;
-    size_t voxels = 0;
-    double sum = 0.0;
-    bool volumeShown = false;
-    QStringList measuredMaps;
-    /// The surface holds a map of the result, and shows it.
-    bool surfaceMapped = false, surfaceShowsMap = false;
-    QString map;
-    QImage scene;
-    QList<QImage> slices;
-    QStringList names, values;
-    QString label, nameBox;
-    bool unsaved = false;
-    int state = 0;
-    bool mapsButton = false, exportButton = false;
-};
+using Shown = tomotest::ShownResult;
 
 Shown shown(CHXSQTOMPalette& palette, CHXSSequenceWindow* pWindow)
 {
-    Shown o;
-    QApplication::processEvents();
-    C3DSGManager* pManager = pWindow->get3DSGManager();
-    for (C3DObject* pObject : pManager->getAll3DObjects())
-        if (pObject->isDisplayed())
-            o.objects << pObject->getName();
-    if (C3DVolume* pVolume = pWindow->get3DVolume()) {
-        o.voxels = pVolume->voxels().size();
-        for (const C3DVolume::Voxel& v : pVolume->voxels())
-            o.sum += double(v.intensity);
-        o.volumeShown = pVolume->isValid() && pVolume->isDisplayed();
-    }
-    o.measuredMaps = pManager->photonDensityMapNames(true);
-    if (C3DMesh* pMesh = pWindow->get3DMesh()) {
-        o.surfaceMapped = pMesh->isPhotonDensityMappingValid();
-        o.surfaceShowsMap = pMesh->isShowPhotonDensity();
-    }
-    o.map = pWindow->getToolInfo()->get3DControls()->m_sPDMapData.m_strWavelength;
-    if (C3DScene* pScene = pWindow->get3DScene()) {
-        o.scene = pScene->getImage().convertToFormat(QImage::Format_RGB32);
-        for (C3DScene::slice_view eView : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW})
-            if (C3DSlice* pSlice = pScene->get3DSliceView(eView))
-                o.slices << pSlice->getImage().convertToFormat(QImage::Format_RGB32);
-    }
-    for (int i = 0; i < palette.m_pQTOMResultsLV->topLevelItemCount(); ++i) {
-        o.names << palette.m_pQTOMResultsLV->topLevelItem(i)->text(0);
-        o.values << palette.m_pQTOMResultsLV->topLevelItem(i)->text(1);
-    }
-    o.label = palette.m_pBTOMResultsLbl->text();
-    o.nameBox = palette.m_pSavedResultsCB->currentText();
-    o.unsaved = palette.m_pResultsTabControl->getResultModifiedFlag();
-    o.state = palette.m_nResultState;
-    o.mapsButton = palette.m_pPhotonDensityMapsBtn->isEnabled();
-    o.exportButton = palette.m_pExportResultsBtn->isEnabled();
-    return o;
+    return tomotest::shownResult(pWindow, {palette.m_pQTOMResultsLV, palette.m_pBTOMResultsLbl, palette.m_pSavedResultsCB,
+                                           palette.m_pResultsTabControl, palette.m_pPhotonDensityMapsBtn,
+                                           palette.m_pExportResultsBtn, palette.m_nResultState});
 }
 
 std::string problems(hxtest::PostedLogEntries& oLog)
