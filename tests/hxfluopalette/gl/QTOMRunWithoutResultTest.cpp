@@ -41,7 +41,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -53,7 +52,6 @@ namespace {
 
 using hxtest::changedFiles;
 using hxtest::folderDigests;
-using tomotest::changedPixels;
 
 const QString kQuestion = QStringLiteral("Save the QTOM results for sequence [QTOMSEQ]?");
 
@@ -84,12 +82,10 @@ bool errorMentions(hxtest::PostedLogEntries& oLog, const QString& strText)
     return false;
 }
 
-/// The result shown before the run.
-enum class Before { Loaded, Unsaved };
-/// How the run ends.
-enum class RunEnd { Refused, Failed, Cancelled };
-/// The road to the run: Reconstruct, or the data preview's Start of "Manual Recon".
-enum class Road { Reconstruct, ManualRecon };
+using tomotest::Before;
+using tomotest::Road;
+using tomotest::RunEnd;
+using Case = tomotest::RunCase;
 
 /// The generated sequence in its window on the screen with the 3D view shown, its surface
 /// imported, and a palette that follows it; a result of a run shown, unsaved or saved and loaded.
@@ -152,13 +148,7 @@ protected:
     /// A solver setting typed as a user types it into the settings, then Tab.
     void typeSetting(const char* pszName, const char* pszText)
     {
-        auto* pEdit = m_pPalette->currentSolver()->findChild<QLineEdit*>(QLatin1String(pszName));
-        ASSERT_NE(pEdit, nullptr) << pszName;
-        pEdit->selectAll();
-        pEdit->clear();
-        QTest::keyClicks(pEdit, QLatin1String(pszText));
-        QTest::keyClick(pEdit, Qt::Key_Tab);
-        ASSERT_EQ(pEdit->text(), QLatin1String(pszText));
+        tomotest::typeSolverSetting(m_pPalette->currentSolver(), pszName, pszText);
     }
 
     /// The run request of \a eRoad: Reconstruct, or "Manual Recon" and the data preview's Start.
@@ -190,27 +180,7 @@ protected:
     std::unique_ptr<CHXSQTOMPalette> m_pPalette;
 };
 
-/// One case of the table below.
-struct Case {
-    const char* name;
-    Before before;
-    RunEnd end;
-    Road road;
-    /// The answer to the save question asked over an unsaved result.
-    QMessageBox::StandardButton answer;
-};
-
-void PrintTo(const Case& c, std::ostream* pOut)
-{
-    *pOut << c.name;
-}
-
 class QTOMRunWithoutResultCases : public QTOMRunWithoutResult, public ::testing::WithParamInterface<Case> {};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 } // namespace
 
@@ -230,15 +200,7 @@ TEST_P(QTOMRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInThe
     m_pWindow->onPhotonDensityMapChange(true, lstMaps.at(2));
     m_pWindow->onToggle3DPDMappingDisplay(true, 1.0);
     const Shown oBefore = shown(palette, m_pWindow);
-    ASSERT_TRUE(oBefore.objects.contains(PLConstants::_3DVOLUME)) << oBefore.objects.join(QLatin1Char(' ')).toStdString();
-    ASSERT_GT(oBefore.voxels, 0u);
-    ASSERT_TRUE(oBefore.volumeShown);
-    ASSERT_TRUE(oBefore.surfaceMapped);
-    ASSERT_TRUE(oBefore.surfaceShowsMap);
-    ASSERT_EQ(oBefore.map, lstMaps.at(2));
-    ASSERT_EQ(oBefore.slices.size(), 3);
-    ASSERT_FALSE(oBefore.scene.isNull());
-    ASSERT_FALSE(oBefore.names.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(tomotest::expectResultShownWithMap(oBefore, lstMaps.at(2)));
     const QMap<QString, QByteArray> oFiles = folderDigests(m_strFolder);
 
     if (c.end == RunEnd::Refused)
@@ -265,23 +227,7 @@ TEST_P(QTOMRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInThe
     }
 
     const Shown oAfter = shown(palette, m_pWindow);
-    EXPECT_EQ(oAfter.objects, oBefore.objects);
-    EXPECT_EQ(oAfter.voxels, oBefore.voxels);
-    EXPECT_NEAR(oAfter.sum, oBefore.sum, 1e-4 * std::abs(oBefore.sum));
-    EXPECT_TRUE(oAfter.volumeShown);
-    EXPECT_EQ(oAfter.measuredMaps, oBefore.measuredMaps);
-    EXPECT_TRUE(oAfter.surfaceMapped);
-    EXPECT_EQ(oAfter.surfaceShowsMap, oBefore.surfaceShowsMap);
-    EXPECT_EQ(oAfter.map, oBefore.map);
-    // The views draw what they drew before the run.
-    EXPECT_EQ(changedPixels(oAfter.scene, oBefore.scene), 0) << "the 3D scene";
-    ASSERT_EQ(oAfter.slices.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(changedPixels(oAfter.slices.at(i), oBefore.slices.at(i)), 0) << "slice view " << i;
-    EXPECT_EQ(oAfter.names, oBefore.names);
-    EXPECT_EQ(oAfter.values, oBefore.values);
-    EXPECT_TRUE(oAfter.mapsButton);
-    EXPECT_TRUE(oAfter.exportButton);
+    ASSERT_NO_FATAL_FAILURE(tomotest::expectShownAsBefore(oAfter, oBefore));
     EXPECT_TRUE(palette.m_pQTOMStartBtn->isEnabled());
 
     const bool bSavedByTheQuestion = c.before == Before::Unsaved && c.answer == QMessageBox::Yes;
@@ -317,16 +263,8 @@ TEST_P(QTOMRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInThe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, QTOMRunWithoutResultCases,
-    ::testing::Values(Case{"LoadedRefused", Before::Loaded, RunEnd::Refused, Road::Reconstruct, QMessageBox::No},
-                      Case{"LoadedFailed", Before::Loaded, RunEnd::Failed, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedRefusedNotSaved", Before::Unsaved, RunEnd::Refused, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedFailedNotSaved", Before::Unsaved, RunEnd::Failed, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedFailedSavedFirst", Before::Unsaved, RunEnd::Failed, Road::Reconstruct, QMessageBox::Yes},
-                      Case{"LoadedRefusedManualRecon", Before::Loaded, RunEnd::Refused, Road::ManualRecon, QMessageBox::No},
-                      Case{"UnsavedFailedManualRecon", Before::Unsaved, RunEnd::Failed, Road::ManualRecon, QMessageBox::No}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Roads, QTOMRunWithoutResultCases, ::testing::ValuesIn(tomotest::runCases()),
+                         tomotest::runCaseName);
 
 // A run cancelled with the status bar's Cancel clears the display as a whole: no source in the
 // views, no rows, the label of no result, nothing marked unsaved, nothing written; the palette
@@ -343,34 +281,17 @@ TEST_F(QTOMRunWithoutResult, CancelledRun_DisplayEmptiedAsAWholeNothingMarkedUns
         const QMap<QString, QByteArray> oFiles = folderDigests(m_strFolder);
 
         tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
-        QTimer oCancel;
-        QObject::connect(&oCancel, &QTimer::timeout, [&]() {
-            if (palette.m_oQTOMAnalysis.isRunning())
-                if (auto* pButton = oBar.get()->findChild<QPushButton*>(QStringLiteral("m_pCancel"))) {
-                    pButton->click();
-                    oCancel.stop();
-                }
-        });
-        oCancel.start(5);
         {
+            const tomotest::CancelWhenRunning oCancel(oBar.get(), [&palette]() { return palette.m_oQTOMAnalysis.isRunning(); });
             hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
             palette.onClickRun();
             EXPECT_EQ(oBoxes.texts(), bLoaded ? QStringList() : QStringList{kQuestion});
         }
-        oCancel.stop();
         EXPECT_EQ(palette.statusHint(), QStringLiteral("QTOM reconstruction canceled.")) << problems(*m_pLog);
         EXPECT_FALSE(palette.isAnalysisLocked());
         const Shown oAfter = shown(palette, m_pWindow);
-        EXPECT_EQ(oAfter.voxels, 0u);
-        EXPECT_FALSE(oAfter.volumeShown);
-        for (int i = 0; i < oAfter.slices.size() && i < oBefore.slices.size(); ++i)
-            EXPECT_GT(changedPixels(oAfter.slices.at(i), oBefore.slices.at(i)), 20) << "slice view " << i << " still shows the source";
-        EXPECT_TRUE(oAfter.names.isEmpty());
-        EXPECT_EQ(oAfter.label, QStringLiteral("QTOM Result:"));
-        EXPECT_FALSE(oAfter.unsaved);
+        tomotest::expectDisplayEmptied(oAfter, oBefore, QStringLiteral("QTOM Result:"));
         EXPECT_EQ(oAfter.state, 0);
-        EXPECT_FALSE(oAfter.mapsButton);
-        EXPECT_FALSE(oAfter.exportButton);
         EXPECT_EQ(palette.m_pShownRecord, nullptr);
         EXPECT_EQ(changedFiles(oFiles, folderDigests(m_strFolder)), "");
         // The next run takes the palette again; the next case starts without a result.

@@ -11,7 +11,6 @@
 
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DSGManager.h"
-#include "hxformats/constants/PLConstants.h"
 #include "hxrecon3d/solver/ReconstructionBase.h"
 #include "hxtest/FolderDigests.h"
 #include "hxtest/ModalBoxCloser.h"
@@ -21,12 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cmath>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -35,7 +31,6 @@ using hxtest::changedFiles;
 using hxtest::folderDigests;
 using lumroad::column;
 using lumroad::problems;
-using tomotest::changedPixels;
 
 // The question names the result kind with two blanks before "for".
 const QString kQuestion = QStringLiteral("Save the BTOM results  for sequence [Mouse1_SEQ]?");
@@ -50,12 +45,10 @@ bool errorStarts(analysistest::LogEntries& oLog, const QString& strText)
     return false;
 }
 
-/// The result shown before the run.
-enum class Before { Loaded, Unsaved };
-/// How the run ends.
-enum class RunEnd { Refused, Failed };
-/// The road to the run: Reconstruct, or the data preview's Start of "Manual Recon".
-enum class Road { Reconstruct, ManualRecon };
+using tomotest::Before;
+using tomotest::Road;
+using tomotest::RunEnd;
+using Case = tomotest::RunCase;
 
 /// The generated sequence in its window on the screen with the 3D view shown, its surface
 /// imported, and the palette following it with real message boxes; a result of a run shown,
@@ -129,13 +122,7 @@ protected:
     /// A solver setting typed as a user types it into the settings, then Tab.
     void typeSetting(const char* pszName, const char* pszText)
     {
-        auto* pEdit = m_pPalette->getBTOMModule()->m_p3DRecon->findChild<QLineEdit*>(QLatin1String(pszName));
-        ASSERT_NE(pEdit, nullptr) << pszName;
-        pEdit->selectAll();
-        pEdit->clear();
-        QTest::keyClicks(pEdit, QLatin1String(pszText));
-        QTest::keyClick(pEdit, Qt::Key_Tab);
-        ASSERT_EQ(pEdit->text(), QLatin1String(pszText));
+        tomotest::typeSolverSetting(m_pPalette->getBTOMModule()->m_p3DRecon, pszName, pszText);
     }
 
     /// The run request of \a eRoad: Reconstruct, or "Manual Recon" and the data preview's Start.
@@ -176,27 +163,7 @@ protected:
     }
 };
 
-/// One case of the table below.
-struct Case {
-    const char* name;
-    Before before;
-    RunEnd end;
-    Road road;
-    /// The answer to the save question asked over an unsaved result.
-    QMessageBox::StandardButton answer;
-};
-
-void PrintTo(const Case& c, std::ostream* pOut)
-{
-    *pOut << c.name;
-}
-
 class LumRunWithoutResultCases : public LumRunWithoutResult, public ::testing::WithParamInterface<Case> {};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 } // namespace
 
@@ -218,15 +185,7 @@ TEST_P(LumRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInTheV
     pWindow->onPhotonDensityMapChange(true, lstMaps.last());
     pWindow->onToggle3DPDMappingDisplay(true, 1.0);
     const tomotest::ShownResult oBefore = shown();
-    ASSERT_TRUE(oBefore.objects.contains(PLConstants::_3DVOLUME)) << oBefore.objects.join(QLatin1Char(' ')).toStdString();
-    ASSERT_GT(oBefore.voxels, 0u);
-    ASSERT_TRUE(oBefore.volumeShown);
-    ASSERT_TRUE(oBefore.surfaceMapped);
-    ASSERT_TRUE(oBefore.surfaceShowsMap);
-    ASSERT_EQ(oBefore.map, lstMaps.last());
-    ASSERT_EQ(oBefore.slices.size(), 3);
-    ASSERT_FALSE(oBefore.scene.isNull());
-    ASSERT_FALSE(oBefore.names.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(tomotest::expectResultShownWithMap(oBefore, lstMaps.last()));
     const QString strIndex = palette.m_pRefractiveIndexTxt->text();
     const QString strTissue = palette.m_pTissuePropsCB->currentText();
     const QString strSource = palette.m_pSourceModelCB->currentText();
@@ -257,23 +216,7 @@ TEST_P(LumRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInTheV
     }
 
     const tomotest::ShownResult oAfter = shown();
-    EXPECT_EQ(oAfter.objects, oBefore.objects);
-    EXPECT_EQ(oAfter.voxels, oBefore.voxels);
-    EXPECT_NEAR(oAfter.sum, oBefore.sum, 1e-4 * std::abs(oBefore.sum));
-    EXPECT_TRUE(oAfter.volumeShown);
-    EXPECT_EQ(oAfter.measuredMaps, oBefore.measuredMaps);
-    EXPECT_TRUE(oAfter.surfaceMapped);
-    EXPECT_EQ(oAfter.surfaceShowsMap, oBefore.surfaceShowsMap);
-    EXPECT_EQ(oAfter.map, oBefore.map);
-    // The views draw what they drew before the run.
-    EXPECT_EQ(changedPixels(oAfter.scene, oBefore.scene), 0) << "the 3D scene";
-    ASSERT_EQ(oAfter.slices.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(changedPixels(oAfter.slices.at(i), oBefore.slices.at(i)), 0) << "slice view " << i;
-    EXPECT_EQ(oAfter.names, oBefore.names);
-    EXPECT_EQ(oAfter.values, oBefore.values);
-    EXPECT_TRUE(oAfter.mapsButton);
-    EXPECT_TRUE(oAfter.exportButton);
+    ASSERT_NO_FATAL_FAILURE(tomotest::expectShownAsBefore(oAfter, oBefore));
     EXPECT_TRUE(palette.m_pSLABTOMStartBtn->isEnabled());
     // The run took the settings of the form as they were; none of them is changed by its end.
     EXPECT_EQ(palette.m_pRefractiveIndexTxt->text(), strIndex);
@@ -311,17 +254,8 @@ TEST_P(LumRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInTheV
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, LumRunWithoutResultCases,
-    ::testing::Values(Case{"LoadedRefused", Before::Loaded, RunEnd::Refused, Road::Reconstruct, QMessageBox::No},
-                      Case{"LoadedFailed", Before::Loaded, RunEnd::Failed, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedRefusedNotSaved", Before::Unsaved, RunEnd::Refused, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedFailedNotSaved", Before::Unsaved, RunEnd::Failed, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedRefusedSavedFirst", Before::Unsaved, RunEnd::Refused, Road::Reconstruct, QMessageBox::Yes},
-                      Case{"UnsavedFailedSavedFirst", Before::Unsaved, RunEnd::Failed, Road::Reconstruct, QMessageBox::Yes},
-                      Case{"LoadedRefusedManualRecon", Before::Loaded, RunEnd::Refused, Road::ManualRecon, QMessageBox::No},
-                      Case{"UnsavedFailedManualRecon", Before::Unsaved, RunEnd::Failed, Road::ManualRecon, QMessageBox::No}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Roads, LumRunWithoutResultCases, ::testing::ValuesIn(tomotest::runCases()),
+                         tomotest::runCaseName);
 
 // A run cancelled with the status bar's Cancel clears the display as a whole: no source in the
 // views, no rows, the title of no result, nothing marked unsaved, nothing written; the palette
@@ -338,33 +272,16 @@ TEST_F(LumRunWithoutResult, CancelledRun_DisplayEmptiedAsAWholeNothingMarkedUnsa
         const QMap<QString, QByteArray> oFiles = folderDigests(strFolder);
 
         tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
-        QTimer oCancel;
-        QObject::connect(&oCancel, &QTimer::timeout, [&]() {
-            if (palette.getBTOMModule()->isRunning())
-                if (auto* pButton = oBar.get()->findChild<QPushButton*>(QStringLiteral("m_pCancel"))) {
-                    pButton->click();
-                    oCancel.stop();
-                }
-        });
-        oCancel.start(5);
         {
+            const tomotest::CancelWhenRunning oCancel(oBar.get(), [&palette]() { return palette.getBTOMModule()->isRunning(); });
             hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
             palette.onClickRun();
             EXPECT_EQ(oBoxes.texts(), bLoaded ? QStringList() : QStringList{kQuestion});
         }
-        oCancel.stop();
         EXPECT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction canceled.")) << problems(*m_pLog);
         EXPECT_FALSE(palette.isAnalysisLocked());
         const tomotest::ShownResult oAfter = shown();
-        EXPECT_EQ(oAfter.voxels, 0u);
-        EXPECT_FALSE(oAfter.volumeShown);
-        for (int i = 0; i < oAfter.slices.size() && i < oBefore.slices.size(); ++i)
-            EXPECT_GT(changedPixels(oAfter.slices.at(i), oBefore.slices.at(i)), 20) << "slice view " << i << " still shows the source";
-        EXPECT_TRUE(oAfter.names.isEmpty());
-        EXPECT_EQ(oAfter.label, QStringLiteral("BTOM Results: "));
-        EXPECT_FALSE(oAfter.unsaved);
-        EXPECT_FALSE(oAfter.mapsButton);
-        EXPECT_FALSE(oAfter.exportButton);
+        tomotest::expectDisplayEmptied(oAfter, oBefore, QStringLiteral("BTOM Results: "));
         EXPECT_EQ(changedFiles(oFiles, folderDigests(strFolder)), "");
         // The next run takes the palette again; the next case starts without a result.
         {
