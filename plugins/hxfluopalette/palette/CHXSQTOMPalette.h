@@ -10,6 +10,7 @@
 #include "ui_CHXSQTOMPalette.h"
 
 #include "tomopalette/CTomoPaletteBase.h"
+#include "tomopalette/TomoResultPutBack.h"
 
 #include "analysis/CQTOMAnalysis.h"
 #include "hxanalysis/results/AnalysisResultXMLWrapper.h"
@@ -255,6 +256,8 @@ private:
     /// \a nMap of its image sources shown) and the source drawn in the window's views.
     void showRecordMaps(QTOMResultRecord& oRecord, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
                         int nMap, RecordShown eHow);
+    /// The Results tab's widgets.
+    TomoResultsTab resultsTab() const;
     /// The shown result, kept by a run before it asks to save it and empties the display.
     std::unique_ptr<ShownResult> keepShownResult(CHXSSequenceWindow* pWindow) const;
     /// Shows \a oShown again after a run that ended without a result: its scene when the run

@@ -12,7 +12,6 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
-#include "hximage/CILPalette.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DVolume.h"
@@ -70,27 +69,17 @@ void waitForResultLock()
 } // namespace
 
 /// What the Results tab lists of the shown result, with the record that shows it in the window.
-struct CHXSQTOMPalette::ShownResult {
+struct CHXSQTOMPalette::ShownResult : TomoShownResult {
     std::shared_ptr<QTOMResultRecord> pRecord;
-    QList<QPair<QString, QString>> rows;
-    QString strLabel;
-    /// The Name box's text.
-    QString strName;
-    int nState = 0;
-    bool bUnsaved = false;
-    bool bMapsButton = false;
-    bool bExportButton = false;
-    bool bSaveButton = false;
-    /// The photon density map the window shows (an image source name), whether the surface
-    /// shows it, and in which colours (the 3D tools' colour table, range and scale).
-    QString strMap;
-    bool bMapOnSurface = false;
-    std::unique_ptr<CILPalette> pSurfaceColors;
     /// Each candidate image's selection and dynamic range, which a run sets anew.
     QMap<int, QPair<bool, float>> images;
-    /// Set once the run has begun to empty the window's scene.
-    bool bSceneEmptied = false;
 };
+
+TomoResultsTab CHXSQTOMPalette::resultsTab() const
+{
+    return {m_pQTOMResultsLV, m_pBTOMResultsLbl, m_pSavedResultsCB, m_pPhotonDensityMapsBtn, m_pExportResultsBtn,
+            m_pSaveResultsBtn};
+}
 
 std::unique_ptr<CHXSQTOMPalette::ShownResult> CHXSQTOMPalette::keepShownResult(CHXSSequenceWindow* pWindow) const
 {
@@ -99,24 +88,7 @@ std::unique_ptr<CHXSQTOMPalette::ShownResult> CHXSQTOMPalette::keepShownResult(C
         return nullptr;
     auto pShown = std::make_unique<ShownResult>();
     pShown->pRecord = m_pShownRecord;
-    for (int i = 0; i < m_pQTOMResultsLV->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* pItem = m_pQTOMResultsLV->topLevelItem(i);
-        pShown->rows << qMakePair(pItem->text(0), pItem->text(1));
-    }
-    pShown->strLabel = m_pBTOMResultsLbl->text();
-    pShown->strName = m_pSavedResultsCB->currentText();
-    pShown->nState = m_nResultState;
-    pShown->bUnsaved = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
-    pShown->bMapsButton = m_pPhotonDensityMapsBtn->isEnabled();
-    pShown->bExportButton = m_pExportResultsBtn->isEnabled();
-    pShown->bSaveButton = m_pSaveResultsBtn->isEnabled();
-    if (pWindow->getToolInfo())
-        pShown->strMap = pWindow->getToolInfo()->get3DControls()->m_sPDMapData.m_strWavelength;
-    if (C3DMesh* pMesh = pWindow->get3DMesh()) {
-        pShown->bMapOnSurface = pMesh->isShowPhotonDensity();
-        if (const CILPalette* pColors = pMesh->getColorPalette())
-            pShown->pSurfaceColors = std::make_unique<CILPalette>(*pColors);
-    }
+    pShown->keep(*this, resultsTab(), m_nResultState, pWindow);
     for (auto it = m_oQTOMAnalysis.m_imageDataMap.cbegin(); it != m_oQTOMAnalysis.m_imageDataMap.cend(); ++it)
         pShown->images.insert(it.key(), qMakePair(it->m_bSelected, it->m_fDynamicRange));
     return pShown;
@@ -134,48 +106,18 @@ void CHXSQTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDatase
             itImage->m_fDynamicRange = it->second;
         }
     }
-    if (oShown.bSceneEmptied) {
+    if (oShown.sceneEmptied()) {
         QTOMResultRecord& r = *oShown.pRecord;
         showRecordScene(r, pSequence, pWindow, RecordShown::PutBack);
-        // The map the window showed, by its image source name as the window names it.
-        int nMap = 0;
-        for (int i = 0; i < r.m_oWaveFilterNames.size(); ++i)
-            if (r.m_oWaveFilterNames.at(i).trimmed() == oShown.strMap)
-                nMap = i;
-        showRecordMaps(r, pSequence, pWindow, nMap, RecordShown::PutBack);
+        showRecordMaps(r, pSequence, pWindow, oShown.shownMap(r.m_oWaveFilterNames), RecordShown::PutBack);
         // The run took the map off the surface; it shows again as it did, in its colours.
-        if (C3DMesh* pMesh = pSequence->get3DMesh()) {
-            if (oShown.pSurfaceColors)
-                pMesh->updateColorData(oShown.pSurfaceColors.get());
-            pMesh->showPhotonDensity(oShown.bMapOnSurface);
-        }
+        oShown.showSurfaceMap(pSequence->get3DMesh());
         showTomoResultScene(pWindow);
     }
-    m_pQTOMResultsLV->clear();
-    for (const QPair<QString, QString>& oRow : oShown.rows) {
-        auto* pItem = new QTreeWidgetItem(m_pQTOMResultsLV);
-        pItem->setText(0, oRow.first);
-        pItem->setText(1, oRow.second);
-    }
-    m_pQTOMResultsLV->scrollToTop();
-    m_pPhotonDensityMapsBtn->setEnabled(oShown.bMapsButton);
-    m_pExportResultsBtn->setEnabled(oShown.bExportButton);
-    m_pSaveResultsBtn->setEnabled(oShown.bSaveButton);
     m_pShownRecord = oShown.pRecord;
     // A result the save question wrote before the run is a saved one now, as after Save.
-    const bool bSavedMeanwhile = oShown.bUnsaved && !strSavedAs.isEmpty();
-    m_nResultState = bSavedMeanwhile ? 1 : oShown.nState;
-    m_pBTOMResultsLbl->setText(bSavedMeanwhile ? m_strAnalysisType + QStringLiteral(" Results: ") : oShown.strLabel);
-    if (m_pResultsTabControl)
-        m_pResultsTabControl->setResultModifiedFlag(oShown.bUnsaved && !bSavedMeanwhile);
-    refillSavedResults();
-    // The Name box names the result shown (a refill chooses by the unsaved mark).
-    const QString strName = bSavedMeanwhile ? strSavedAs : oShown.strName;
-    if (m_pSavedResultsCB->currentText() != strName) {
-        const int nRow = m_pSavedResultsCB->findText(strName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (nRow >= 0)
-            m_pSavedResultsCB->setCurrentIndex(nRow);
-    }
+    oShown.savedAs(strSavedAs, m_strAnalysisType + QStringLiteral(" Results: "), 1);
+    m_nResultState = oShown.putListBack(*this, resultsTab());
     setStatusHint(strStatus);
 }
 
@@ -389,7 +331,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     waitForResultLock();
     // From here on the scene no longer shows the result of before (an invalid surface is removed).
     if (pShown)
-        pShown->bSceneEmptied = true;
+        pShown->setSceneEmptied();
     if (!acceptTomoSurface(*this, this, pSequence, m_strAnalysisType)) {
         emit restoreWindows(true);
         CHXProcess::endLongProcess(static_cast<tag_eLongProcessTypes>(8));

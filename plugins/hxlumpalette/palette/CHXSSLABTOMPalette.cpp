@@ -46,6 +46,7 @@
 #include <QMutex>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -782,6 +783,63 @@ void CHXSSLABTOMPalette::onClickRun()
                       [this]() { return getUniversalAnalysisInterface(m_strSequenceId); });
 }
 
+/// What the Results tab lists of the shown result, with the record that shows it in the window.
+struct CHXSSLABTOMPalette::ShownResult : TomoShownResult {
+    SBTOMAnalysis oRecord;
+    /// Each image's selection and dynamic range, which a run sets anew and the record of a run's
+    /// result is read from.
+    QMap<QString, QPair<bool, float>> images;
+};
+
+TomoResultsTab CHXSSLABTOMPalette::resultsTab() const
+{
+    return {m_pBTOMResultsLV, m_pBTOMResultsLbl, m_pSavedResultsCB, m_pPhotonDensityMapsBtn, m_pExportResultsBtn,
+            m_pSaveResultsBtn};
+}
+
+std::unique_ptr<CHXSSLABTOMPalette::ShownResult> CHXSSLABTOMPalette::keepShownResult(CHXSSequenceWindow* pWindow)
+{
+    // Without the window nothing shows it, and the run clears the list.
+    if (!pWindow || m_pBTOMResultsLV->topLevelItemCount() == 0)
+        return nullptr;
+    auto pShown = std::make_unique<ShownResult>();
+    if (!getBTOMAnalysis(&pShown->oRecord))
+        return nullptr;
+    pShown->keep(*this, resultsTab(), m_nResultState, pWindow);
+    for (auto it = m_oBTOMAnalysis.m_mapImages.cbegin(); it != m_oBTOMAnalysis.m_mapImages.cend(); ++it)
+        pShown->images.insert(it.key(), qMakePair(it->selected, it->dynamicRange));
+    return pShown;
+}
+
+void CHXSSLABTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDataset* pSequence,
+                                            CHXSSequenceWindow* pWindow, const QString& strSavedAs)
+{
+    // The run's own words (a refusal, a failure) stay the status.
+    const QString strStatus = statusHint();
+    CBTOMAnalysis& a = m_oBTOMAnalysis;
+    for (auto it = oShown.images.cbegin(); it != oShown.images.cend(); ++it) {
+        auto itImage = a.m_mapImages.find(it.key());
+        if (itImage != a.m_mapImages.end()) {
+            itImage->selected = it->first;
+            itImage->dynamicRange = it->second;
+        }
+    }
+    // The data preview of the refused run handed its parameters over; the result keeps its own.
+    a.m_oDataPreviewParams = oShown.oRecord.m_oPreviewParams;
+    if (oShown.sceneEmptied()) {
+        SBTOMAnalysis& r = oShown.oRecord;
+        showRecordScene(r, pSequence, pWindow, RecordShown::PutBack);
+        showRecordMaps(r, pSequence, pWindow, oShown.shownMap(r.m_oWaveFilterNames), RecordShown::PutBack);
+        // The run took the map off the surface; it shows again as it did, in its colours.
+        oShown.showSurfaceMap(pSequence->get3DMesh());
+        showTomoResultScene(pWindow);
+    }
+    // A result the save question wrote before the run is a saved one now, titled as Save titles it.
+    oShown.savedAs(strSavedAs, QStringLiteral("BTOM Results: ") + strSavedAs, oShown.state());
+    m_nResultState = oShown.putListBack(*this, resultsTab());
+    setStatusHint(strStatus);
+}
+
 void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
 {
     if (m_bAnalysisLocked)
@@ -801,13 +859,23 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
                                      "the Sequence dataset retired."));
         return;
     }
+    // The result shown now comes back when the run ends without a result of its own (refused or
+    // failed; a cancelled run clears the display): the save question and the run empty the
+    // display before the run's outcome is known.
+    std::unique_ptr<ShownResult> pShown = keepShownResult(pWindow);
+    m_strLastSavedName.clear();
     if (!askToSaveExistingResults(true)) {
         CHXSMessageBox::setCancelClicked(false);
         return;
     }
+    const QString strSavedAs = m_strLastSavedName;
     for (BTOMImageEntry& e : m_oBTOMAnalysis.m_mapImages)
         e.selected = false;
     AnalysisLock oLock(this);
+    auto putBack = qScopeGuard([&]() {
+        if (pShown)
+            putShownResultBack(*pShown, pSequence, pWindow, strSavedAs);
+    });
     m_oBTOMAnalysis.m_pSeqWindow = pWindow;
     validateInputs();
     ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon;
@@ -882,47 +950,24 @@ void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)
     pWindow->setActiveTab(QStringLiteral("3D View"));
     const QString strHint = QStringLiteral("Performing BTOM reconstruction...");
     setStatusHint(strHint);
-    // The result shown now, kept to be shown again when the run fails: the run empties the scene
-    // and the solver's maps before it knows whether it will succeed.
-    std::unique_ptr<SBTOMAnalysis> pShown;
-    const QString strShownLabel = m_pBTOMResultsLbl->text();
-    // The Name box keeps the result it named when the run fails (a refill selects the first row).
-    const QString strShownName = m_pSavedResultsCB->currentText();
-    bool bRunFailed = false;
-    const bool bShownUnsaved = m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag();
-    if (m_pBTOMResultsLV->topLevelItemCount() > 0) {
-        pShown = std::make_unique<SBTOMAnalysis>();
-        if (!getBTOMAnalysis(pShown.get()))
-            pShown.reset();
-    }
     m_mapRunMatrices = pSequence->getRegistrationMatrices();
     if (m_oBTOMAnalysis.loadData(pSequence->get3DMesh(), &m_mapRunMatrices, strTissue, strSource)) {
+        // From here on the analysis no longer holds the result of before, and the run empties the
+        // scene (an invalid surface is removed).
+        if (pShown)
+            pShown->setSceneEmptied();
         emit _Signal3DSceneChanged(kType);
         QThread::yieldCurrentThread();
         bool bAborted = false;
         if (runThreads(pSequence, pWindow, bAborted)) {
+            putBack.dismiss();
             showRunResults(pSequence, pWindow);
-        } else if (!bAborted && pShown) {
-            bRunFailed = true;
-            // The failure is named in the status; the result of before comes back as it was.
-            const QString strFailure = statusHint();
-            if (loadBTOMAnalysis(pShown.get())) {
-                m_pBTOMResultsLbl->setText(strShownLabel);
-                if (m_pResultsTabControl)
-                    m_pResultsTabControl->setResultModifiedFlag(bShownUnsaved);
-            }
-            setStatusHint(strFailure);
+        } else if (bAborted) {
+            putBack.dismiss();
         }
     }
     if (m_pResultsTabControl && m_pResultsTabControl->getResultModifiedFlag())
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
-    if (bRunFailed && m_pSavedResultsCB->currentText() != strShownName) {
-        const int nRow = m_pSavedResultsCB->findText(strShownName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (nRow >= 0)
-            m_pSavedResultsCB->setCurrentIndex(nRow);
-        else if (m_pSavedResultsCB->isEditable())
-            m_pSavedResultsCB->setEditText(strShownName);
-    }
 }
 
 bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted)

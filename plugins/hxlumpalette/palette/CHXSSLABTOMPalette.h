@@ -14,12 +14,15 @@
 #include "analysis/CBTOMAnalysis.h"
 
 #include "tomopalette/CTomoPaletteBase.h"
+#include "tomopalette/TomoResultPutBack.h"
 
 #include <QHash>
 #include <QList>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+
+#include <memory>
 
 class CHXSAnalysisUserInterface;
 struct downloaded_save_data;
@@ -250,6 +253,33 @@ private:
     bool runThreads(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, bool& bAborted);
     void showRunResults(CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow);
 
+    /// The result shown before a run, as the palette lists it (see runReconstruction).
+    struct ShownResult;
+    /// How a record's result comes into the sequence window: loaded from its file (the load's
+    /// progress steps shown), or put back after a run that ended without a result of its own
+    /// (the run's status stays).
+    enum class RecordShown { Loaded, PutBack };
+    /// Step \a nStep of a load: its progress text \a strText and the status hint \a strHint (none
+    /// when empty); nothing for a result put back.
+    void showLoadStep(RecordShown eHow, const QString& strText, int nStep, const QString& strHint);
+    /// The record's surface and source volume into the sequence, the sources of before removed.
+    void showRecordScene(SBTOMAnalysis& oRecord, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                         RecordShown eHow);
+    /// The record's photon density maps in the analysis and the window (the map \a nMap of its
+    /// image sources shown) and its source drawn in the window's views.
+    void showRecordMaps(SBTOMAnalysis& oRecord, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow, int nMap,
+                        RecordShown eHow);
+    /// The Results tab's widgets.
+    TomoResultsTab resultsTab() const;
+    /// The shown result, kept by a run before it asks to save it and empties the display; null
+    /// without a result shown in \a pWindow.
+    std::unique_ptr<ShownResult> keepShownResult(CHXSSequenceWindow* pWindow);
+    /// Shows \a oShown again after a run that ended without a result: its scene and maps when the
+    /// run had begun to replace them, its rows, title, buttons and saved state. A result the save
+    /// question saved meanwhile under \a strSavedAs is shown as saved.
+    void putShownResultBack(ShownResult& oShown, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
+                            const QString& strSavedAs);
+
     /// Drives the tissue, source and plot controls; owned through the palette.
     CHXSOptPropsSelectionWrapper* m_pOptHandler = nullptr;
     CHXSXYPlot* m_pXYPlot = nullptr;
@@ -258,6 +288,8 @@ private:
     /// Set while a sequence change refills the list: the result of the sequence before was
     /// offered for saving already.
     bool m_bResultOffered = false;
+    /// The name the last successful save wrote the shown result under.
+    QString m_strLastSavedName;
     /// The run's copy of the sequence's registration matrices.
     QMap<int, _SFMatrix> m_mapRunMatrices;
     /// The connections made with each data preview, the run request first.

@@ -558,55 +558,12 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
     if (pRecord->m_strSequenceId.toLower() != m_strSequenceId.toLower()
         || pRecord->m_nMeshVertices != int(pRecord->m_oMesh.getNumOfVertices()))
         return false;
-    const auto step = [this](const QString& strText, int nStep, const QString& strHint) {
-        tomoProgressStep(strText, nStep, kLoadSteps);
-        if (!strHint.isEmpty())
-            setStatusHint(strHint);
-    };
-    // The sources of an earlier result leave the scene and its slices.
-    C3DSGManager* pManager = pSequence->get3DSGManager();
-    if (pManager && !pManager->get3DSource().isEmpty()) {
-        pManager->removeAllSources();
-        if (C3DScene* pScene = pWindow->get3DScene())
-            pScene->createSliceDisplayLists();
-    }
-    step(QStringLiteral("Loading BTOM Analysis: Updating surface..."), 8, QStringLiteral("Updating surface mesh..."));
-    // The stored surface is shown in the colour the window shows its surface in: the one the user
-    // chose in this window, else the user's preferred surface colour.
-    if (pWindow->isUserSurfaceColorSet()) {
-        const C3DMesh* pCurrent = pSequence->get3DMesh();
-        if (const float* pColor = pCurrent ? pCurrent->getFaceSetColor(0) : nullptr) {
-            const float afColor[3] = {pColor[0], pColor[1], pColor[2]};
-            pRecord->m_oMesh.setFaceSetColor(afColor);
-        }
-    } else {
-        S3DViewSettings oView;
-        CHXPreference::get3DViewPreferences(oView);
-        const QColor& oSurface = oView.m_o3DSurfaceColor;
-        const float afColor[3] = {float(oSurface.red()) / 255.0f, float(oSurface.green()) / 255.0f,
-                                  float(oSurface.blue()) / 255.0f};
-        pRecord->m_oMesh.setFaceSetColor(afColor);
-    }
-    pSequence->update3DMesh(pRecord->m_oMesh);
-    step(QStringLiteral("Loading BTOM Analysis: Updating source volume..."), 9, QStringLiteral("Updating source volume..."));
-    pSequence->update3DVolume(pRecord->m_oVolume);
-    // The views of a multi-view result are registered as they were for it; a file that holds no
-    // matrices leaves the sequence's own, which its runs need. A run asks for the matrices as soon
-    // as one of its images is a multi-view acquisition, also in a sequence whose other members
-    // (its structured-light click) are not: the record's matrices are restored for such a sequence
-    // too, or the loaded result could not be reconstructed again.
-    const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
-    const bool bMultiView = pSequence->isMultiViewSequence()
-        || std::any_of(lstMembers.cbegin(), lstMembers.cend(), [](const CHXSDataset* p) { return p && p->isMultiViewDataset(); });
-    if (bMultiView)
-        for (auto it = pRecord->m_oRegMatrices.cbegin(); it != pRecord->m_oRegMatrices.cend(); ++it)
-            pSequence->setRegistrationMatrix(it.key(), it.value());
-    C3DMesh* pMesh = pSequence->get3DMesh();
+    showRecordScene(*pRecord, pSequence, pWindow, RecordShown::Loaded);
     CBTOMAnalysis& a = m_oBTOMAnalysis;
 
     // The filter list shows the stored selection with its minimum radiances.
     if (!pRecord->m_oWaveFilterNames.isEmpty() && m_pSeqWavelengthsLV->topLevelItemCount() > 0) {
-        step(QStringLiteral("Loading BTOM analysis: updating wavelengths..."), 11, QString());
+        showLoadStep(RecordShown::Loaded, QStringLiteral("Loading BTOM analysis: updating wavelengths..."), 11, QString());
         const QSignalBlocker oBlock(m_pSeqWavelengthsLV);
         m_pSeqWavelengthsLV->clearSelection();
         for (int i = 0; i < m_pSeqWavelengthsLV->topLevelItemCount(); ++i) {
@@ -627,7 +584,8 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
         }
     }
 
-    step(QStringLiteral("Loading BTOM/GA analysis: Updating other results..."), 12, QStringLiteral("Updating results..."));
+    showLoadStep(RecordShown::Loaded, QStringLiteral("Loading BTOM/GA analysis: Updating other results..."), 12,
+                 QStringLiteral("Updating results..."));
     m_pBTOMResultsLV->clear();
     updateResultsView(pRecord->m_oResultNames, pRecord->m_oResultValues);
     a.setDisplayedResultData(m_strSequenceId, pRecord->m_oResultNames, pRecord->m_oResultValues);
@@ -643,37 +601,13 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
         m_pOptHandler->setOptPropsData(&oData);
     }
 
+    // The next data preview starts with the mask and the median filter of the result.
     if (!pRecord->m_oWaveFilterNames.isEmpty()) {
-        step(QStringLiteral("Loading BTOM analysis: Updating photon density maps..."), 13,
-             QStringLiteral("Updating photon density maps..."));
-        a.m_strTissueDatabase = pRecord->m_strTissueName;
-        a.m_strSourceDatabase = pRecord->m_strSourceName;
-        a.loadAnalysisResults(pRecord, pMesh);
-        for (int k = 0; k < pRecord->m_oWaveFilterNames.size(); ++k)
-            a.setDynamicRange(pRecord->m_oDynamicRanges.value(k), pRecord->m_oWaveFilterNames[k]);
         if (pRecord->m_oPreviewParams.m_hashImages.contains(0) && pRecord->m_oPreviewParams.m_hashImages.value(0).getWidth() > 0)
             m_oLoadedMasks.insert(m_strSequenceId, pRecord->m_oPreviewParams.m_hashImages.value(0));
         m_oMedianFilterFlags.insert(m_strSequenceId, pRecord->m_oInputParams.m_bMedianFilter);
-
-        step(QStringLiteral("Loading BTOM analysis: Updating results view..."), 14, QStringLiteral("Updating results view..."));
-        QStringList lstNames;
-        a.getSelectedWaveFilterNames(lstNames);
-        const bool bMeasured = showsMeasuredMaps(pSequence);
-        pWindow->setActiveTab(QStringLiteral("3D View"));
-        a.applyAnalysisResults(pSequence, pWindow, bMeasured, 0);
-        m_pPhotonDensityMapsBtn->setEnabled(true);
-        m_pExportResultsBtn->setEnabled(true);
-
-        // The restored volume is drawn: the scene, its slices and the 3D tools follow it.
-        step(QStringLiteral("Loading BTOM analysis: Updating 3D view..."), 15, QStringLiteral("Updating 3D view..."));
-        if (C3DVolume* pVolume = pSequence->get3DVolume()) {
-            pVolume->setResultLoadedStatus(true);
-            pWindow->setInterpolatedVoxels(*pVolume);
-        }
-        pWindow->show3DView();
-        setDisplay(false);
-        showTomoResultScene(pWindow);
     }
+    showRecordMaps(*pRecord, pSequence, pWindow, 0, RecordShown::Loaded);
     setStatusHint(QStringLiteral("Updating parameters..."));
     setBTOMParams(pRecord->m_oInputParams);
 
@@ -698,6 +632,91 @@ bool CHXSSLABTOMPalette::loadBTOMAnalysis(SBTOMAnalysis* pRecord)
         CHXSMessageBox::information(nullptr, CHXUtilityFns::getAppName(), strMismatch, QMessageBox::Ok);
     SLABTOMTabWidget->setCurrentIndex(2);
     return true;
+}
+
+void CHXSSLABTOMPalette::showLoadStep(RecordShown eHow, const QString& strText, int nStep, const QString& strHint)
+{
+    if (eHow != RecordShown::Loaded)
+        return;
+    tomoProgressStep(strText, nStep, kLoadSteps);
+    if (!strHint.isEmpty())
+        setStatusHint(strHint);
+}
+
+void CHXSSLABTOMPalette::showRecordScene(SBTOMAnalysis& oRecord, CHXSSequenceDataset* pSequence,
+                                         CHXSSequenceWindow* pWindow, RecordShown eHow)
+{
+    // The sources of an earlier result leave the scene and its slices.
+    C3DSGManager* pManager = pSequence->get3DSGManager();
+    if (pManager && !pManager->get3DSource().isEmpty()) {
+        pManager->removeAllSources();
+        if (C3DScene* pScene = pWindow->get3DScene())
+            pScene->createSliceDisplayLists();
+    }
+    showLoadStep(eHow, QStringLiteral("Loading BTOM Analysis: Updating surface..."), 8, QStringLiteral("Updating surface mesh..."));
+    // The stored surface is shown in the colour the window shows its surface in: the one the user
+    // chose in this window, else the user's preferred surface colour.
+    if (pWindow->isUserSurfaceColorSet()) {
+        const C3DMesh* pCurrent = pSequence->get3DMesh();
+        if (const float* pColor = pCurrent ? pCurrent->getFaceSetColor(0) : nullptr) {
+            const float afColor[3] = {pColor[0], pColor[1], pColor[2]};
+            oRecord.m_oMesh.setFaceSetColor(afColor);
+        }
+    } else {
+        S3DViewSettings oView;
+        CHXPreference::get3DViewPreferences(oView);
+        const QColor& oSurface = oView.m_o3DSurfaceColor;
+        const float afColor[3] = {float(oSurface.red()) / 255.0f, float(oSurface.green()) / 255.0f,
+                                  float(oSurface.blue()) / 255.0f};
+        oRecord.m_oMesh.setFaceSetColor(afColor);
+    }
+    pSequence->update3DMesh(oRecord.m_oMesh);
+    showLoadStep(eHow, QStringLiteral("Loading BTOM Analysis: Updating source volume..."), 9,
+                 QStringLiteral("Updating source volume..."));
+    pSequence->update3DVolume(oRecord.m_oVolume);
+    // The views of a multi-view result are registered as they were for it; a file that holds no
+    // matrices leaves the sequence's own, which its runs need. A run asks for the matrices as soon
+    // as one of its images is a multi-view acquisition, also in a sequence whose other members
+    // (its structured-light click) are not: the record's matrices are restored for such a sequence
+    // too, or the loaded result could not be reconstructed again.
+    const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
+    const bool bMultiView = pSequence->isMultiViewSequence()
+        || std::any_of(lstMembers.cbegin(), lstMembers.cend(), [](const CHXSDataset* p) { return p && p->isMultiViewDataset(); });
+    if (bMultiView)
+        for (auto it = oRecord.m_oRegMatrices.cbegin(); it != oRecord.m_oRegMatrices.cend(); ++it)
+            pSequence->setRegistrationMatrix(it.key(), it.value());
+}
+
+void CHXSSLABTOMPalette::showRecordMaps(SBTOMAnalysis& oRecord, CHXSSequenceDataset* pSequence,
+                                        CHXSSequenceWindow* pWindow, int nMap, RecordShown eHow)
+{
+    if (oRecord.m_oWaveFilterNames.isEmpty())
+        return;
+    CBTOMAnalysis& a = m_oBTOMAnalysis;
+    showLoadStep(eHow, QStringLiteral("Loading BTOM analysis: Updating photon density maps..."), 13,
+                 QStringLiteral("Updating photon density maps..."));
+    a.m_strTissueDatabase = oRecord.m_strTissueName;
+    a.m_strSourceDatabase = oRecord.m_strSourceName;
+    a.loadAnalysisResults(&oRecord, pSequence->get3DMesh());
+    for (int k = 0; k < oRecord.m_oWaveFilterNames.size(); ++k)
+        a.setDynamicRange(oRecord.m_oDynamicRanges.value(k), oRecord.m_oWaveFilterNames[k]);
+
+    showLoadStep(eHow, QStringLiteral("Loading BTOM analysis: Updating results view..."), 14,
+                 QStringLiteral("Updating results view..."));
+    pWindow->setActiveTab(QStringLiteral("3D View"));
+    a.applyAnalysisResults(pSequence, pWindow, showsMeasuredMaps(pSequence), nMap);
+    m_pPhotonDensityMapsBtn->setEnabled(true);
+    m_pExportResultsBtn->setEnabled(true);
+
+    // The restored volume is drawn: the scene, its slices and the 3D tools follow it.
+    showLoadStep(eHow, QStringLiteral("Loading BTOM analysis: Updating 3D view..."), 15, QStringLiteral("Updating 3D view..."));
+    if (C3DVolume* pVolume = pSequence->get3DVolume()) {
+        pVolume->setResultLoadedStatus(true);
+        pWindow->setInterpolatedVoxels(*pVolume);
+    }
+    pWindow->show3DView();
+    setDisplay(false);
+    showTomoResultScene(pWindow);
 }
 
 bool CHXSSLABTOMPalette::selectStoredTissue(const QString& strStored)
@@ -938,6 +957,7 @@ bool CHXSSLABTOMPalette::saveResultsForSequence(const QString& strSequenceId)
         return false;
     }
     pSequence->setBTOMResultFilesModified(true);
+    m_strLastSavedName = oPlan.name;
     if (m_pResultsTabControl) {
         m_pResultsTabControl->setResultModifiedFlag(false);
         m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);

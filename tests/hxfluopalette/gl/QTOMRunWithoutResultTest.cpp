@@ -7,6 +7,7 @@
 #include "GeneratedFluoSequence.h"
 #include "RecordingProgressBar.h"
 #include "TomoPaletteChecks.h"
+#include "TomoShownResult.h"
 
 #include "palette/CHXSQTOMPalette.h"
 
@@ -40,7 +41,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -52,67 +52,16 @@ namespace {
 
 using hxtest::changedFiles;
 using hxtest::folderDigests;
-using tomotest::changedPixels;
 
 const QString kQuestion = QStringLiteral("Save the QTOM results for sequence [QTOMSEQ]?");
 
-/// What the window shows of the result and what the palette lists of it.
-struct Shown {
-    /// The scene graph's objects that are drawn, by name.
-    QStringList objects;
-    size_t voxels = 0;
-    double sum = 0.0;
-    bool volumeShown = false;
-    QStringList measuredMaps;
-    /// The surface holds a map of the result, and shows it.
-    bool surfaceMapped = false, surfaceShowsMap = false;
-    QString map;
-    QImage scene;
-    QList<QImage> slices;
-    QStringList names, values;
-    QString label, nameBox;
-    bool unsaved = false;
-    int state = 0;
-    bool mapsButton = false, exportButton = false;
-};
+using Shown = tomotest::ShownResult;
 
 Shown shown(CHXSQTOMPalette& palette, CHXSSequenceWindow* pWindow)
 {
-    Shown o;
-    QApplication::processEvents();
-    C3DSGManager* pManager = pWindow->get3DSGManager();
-    for (C3DObject* pObject : pManager->getAll3DObjects())
-        if (pObject->isDisplayed())
-            o.objects << pObject->getName();
-    if (C3DVolume* pVolume = pWindow->get3DVolume()) {
-        o.voxels = pVolume->voxels().size();
-        for (const C3DVolume::Voxel& v : pVolume->voxels())
-            o.sum += double(v.intensity);
-        o.volumeShown = pVolume->isValid() && pVolume->isDisplayed();
-    }
-    o.measuredMaps = pManager->photonDensityMapNames(true);
-    if (C3DMesh* pMesh = pWindow->get3DMesh()) {
-        o.surfaceMapped = pMesh->isPhotonDensityMappingValid();
-        o.surfaceShowsMap = pMesh->isShowPhotonDensity();
-    }
-    o.map = pWindow->getToolInfo()->get3DControls()->m_sPDMapData.m_strWavelength;
-    if (C3DScene* pScene = pWindow->get3DScene()) {
-        o.scene = pScene->getImage().convertToFormat(QImage::Format_RGB32);
-        for (C3DScene::slice_view eView : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW})
-            if (C3DSlice* pSlice = pScene->get3DSliceView(eView))
-                o.slices << pSlice->getImage().convertToFormat(QImage::Format_RGB32);
-    }
-    for (int i = 0; i < palette.m_pQTOMResultsLV->topLevelItemCount(); ++i) {
-        o.names << palette.m_pQTOMResultsLV->topLevelItem(i)->text(0);
-        o.values << palette.m_pQTOMResultsLV->topLevelItem(i)->text(1);
-    }
-    o.label = palette.m_pBTOMResultsLbl->text();
-    o.nameBox = palette.m_pSavedResultsCB->currentText();
-    o.unsaved = palette.m_pResultsTabControl->getResultModifiedFlag();
-    o.state = palette.m_nResultState;
-    o.mapsButton = palette.m_pPhotonDensityMapsBtn->isEnabled();
-    o.exportButton = palette.m_pExportResultsBtn->isEnabled();
-    return o;
+    return tomotest::shownResult(pWindow, {palette.m_pQTOMResultsLV, palette.m_pBTOMResultsLbl, palette.m_pSavedResultsCB,
+                                           palette.m_pResultsTabControl, palette.m_pPhotonDensityMapsBtn,
+                                           palette.m_pExportResultsBtn, palette.m_nResultState});
 }
 
 std::string problems(hxtest::PostedLogEntries& oLog)
@@ -133,12 +82,10 @@ bool errorMentions(hxtest::PostedLogEntries& oLog, const QString& strText)
     return false;
 }
 
-/// The result shown before the run.
-enum class Before { Loaded, Unsaved };
-/// How the run ends.
-enum class RunEnd { Refused, Failed, Cancelled };
-/// The road to the run: Reconstruct, or the data preview's Start of "Manual Recon".
-enum class Road { Reconstruct, ManualRecon };
+using tomotest::Before;
+using tomotest::Road;
+using tomotest::RunEnd;
+using Case = tomotest::RunCase;
 
 /// The generated sequence in its window on the screen with the 3D view shown, its surface
 /// imported, and a palette that follows it; a result of a run shown, unsaved or saved and loaded.
@@ -201,13 +148,7 @@ protected:
     /// A solver setting typed as a user types it into the settings, then Tab.
     void typeSetting(const char* pszName, const char* pszText)
     {
-        auto* pEdit = m_pPalette->currentSolver()->findChild<QLineEdit*>(QLatin1String(pszName));
-        ASSERT_NE(pEdit, nullptr) << pszName;
-        pEdit->selectAll();
-        pEdit->clear();
-        QTest::keyClicks(pEdit, QLatin1String(pszText));
-        QTest::keyClick(pEdit, Qt::Key_Tab);
-        ASSERT_EQ(pEdit->text(), QLatin1String(pszText));
+        tomotest::typeSolverSetting(m_pPalette->currentSolver(), pszName, pszText);
     }
 
     /// The run request of \a eRoad: Reconstruct, or "Manual Recon" and the data preview's Start.
@@ -239,27 +180,7 @@ protected:
     std::unique_ptr<CHXSQTOMPalette> m_pPalette;
 };
 
-/// One case of the table below.
-struct Case {
-    const char* name;
-    Before before;
-    RunEnd end;
-    Road road;
-    /// The answer to the save question asked over an unsaved result.
-    QMessageBox::StandardButton answer;
-};
-
-void PrintTo(const Case& c, std::ostream* pOut)
-{
-    *pOut << c.name;
-}
-
 class QTOMRunWithoutResultCases : public QTOMRunWithoutResult, public ::testing::WithParamInterface<Case> {};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
-{
-    return info.param.name;
-}
 
 } // namespace
 
@@ -279,15 +200,7 @@ TEST_P(QTOMRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInThe
     m_pWindow->onPhotonDensityMapChange(true, lstMaps.at(2));
     m_pWindow->onToggle3DPDMappingDisplay(true, 1.0);
     const Shown oBefore = shown(palette, m_pWindow);
-    ASSERT_TRUE(oBefore.objects.contains(PLConstants::_3DVOLUME)) << oBefore.objects.join(QLatin1Char(' ')).toStdString();
-    ASSERT_GT(oBefore.voxels, 0u);
-    ASSERT_TRUE(oBefore.volumeShown);
-    ASSERT_TRUE(oBefore.surfaceMapped);
-    ASSERT_TRUE(oBefore.surfaceShowsMap);
-    ASSERT_EQ(oBefore.map, lstMaps.at(2));
-    ASSERT_EQ(oBefore.slices.size(), 3);
-    ASSERT_FALSE(oBefore.scene.isNull());
-    ASSERT_FALSE(oBefore.names.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(tomotest::expectResultShownWithMap(oBefore, lstMaps.at(2)));
     const QMap<QString, QByteArray> oFiles = folderDigests(m_strFolder);
 
     if (c.end == RunEnd::Refused)
@@ -314,23 +227,7 @@ TEST_P(QTOMRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInThe
     }
 
     const Shown oAfter = shown(palette, m_pWindow);
-    EXPECT_EQ(oAfter.objects, oBefore.objects);
-    EXPECT_EQ(oAfter.voxels, oBefore.voxels);
-    EXPECT_NEAR(oAfter.sum, oBefore.sum, 1e-4 * std::abs(oBefore.sum));
-    EXPECT_TRUE(oAfter.volumeShown);
-    EXPECT_EQ(oAfter.measuredMaps, oBefore.measuredMaps);
-    EXPECT_TRUE(oAfter.surfaceMapped);
-    EXPECT_EQ(oAfter.surfaceShowsMap, oBefore.surfaceShowsMap);
-    EXPECT_EQ(oAfter.map, oBefore.map);
-    // The views draw what they drew before the run.
-    EXPECT_EQ(changedPixels(oAfter.scene, oBefore.scene), 0) << "the 3D scene";
-    ASSERT_EQ(oAfter.slices.size(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(changedPixels(oAfter.slices.at(i), oBefore.slices.at(i)), 0) << "slice view " << i;
-    EXPECT_EQ(oAfter.names, oBefore.names);
-    EXPECT_EQ(oAfter.values, oBefore.values);
-    EXPECT_TRUE(oAfter.mapsButton);
-    EXPECT_TRUE(oAfter.exportButton);
+    ASSERT_NO_FATAL_FAILURE(tomotest::expectShownAsBefore(oAfter, oBefore));
     EXPECT_TRUE(palette.m_pQTOMStartBtn->isEnabled());
 
     const bool bSavedByTheQuestion = c.before == Before::Unsaved && c.answer == QMessageBox::Yes;
@@ -366,16 +263,8 @@ TEST_P(QTOMRunWithoutResultCases, RefusedOrFailedRun_ResultShownBeforeStaysInThe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, QTOMRunWithoutResultCases,
-    ::testing::Values(Case{"LoadedRefused", Before::Loaded, RunEnd::Refused, Road::Reconstruct, QMessageBox::No},
-                      Case{"LoadedFailed", Before::Loaded, RunEnd::Failed, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedRefusedNotSaved", Before::Unsaved, RunEnd::Refused, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedFailedNotSaved", Before::Unsaved, RunEnd::Failed, Road::Reconstruct, QMessageBox::No},
-                      Case{"UnsavedFailedSavedFirst", Before::Unsaved, RunEnd::Failed, Road::Reconstruct, QMessageBox::Yes},
-                      Case{"LoadedRefusedManualRecon", Before::Loaded, RunEnd::Refused, Road::ManualRecon, QMessageBox::No},
-                      Case{"UnsavedFailedManualRecon", Before::Unsaved, RunEnd::Failed, Road::ManualRecon, QMessageBox::No}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Roads, QTOMRunWithoutResultCases, ::testing::ValuesIn(tomotest::runCases()),
+                         tomotest::runCaseName);
 
 // A run cancelled with the status bar's Cancel clears the display as a whole: no source in the
 // views, no rows, the label of no result, nothing marked unsaved, nothing written; the palette
@@ -392,34 +281,17 @@ TEST_F(QTOMRunWithoutResult, CancelledRun_DisplayEmptiedAsAWholeNothingMarkedUns
         const QMap<QString, QByteArray> oFiles = folderDigests(m_strFolder);
 
         tomotest::InstalledProgressBar<CHXSStatusProgressBar> oBar;
-        QTimer oCancel;
-        QObject::connect(&oCancel, &QTimer::timeout, [&]() {
-            if (palette.m_oQTOMAnalysis.isRunning())
-                if (auto* pButton = oBar.get()->findChild<QPushButton*>(QStringLiteral("m_pCancel"))) {
-                    pButton->click();
-                    oCancel.stop();
-                }
-        });
-        oCancel.start(5);
         {
+            const tomotest::CancelWhenRunning oCancel(oBar.get(), [&palette]() { return palette.m_oQTOMAnalysis.isRunning(); });
             hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
             palette.onClickRun();
             EXPECT_EQ(oBoxes.texts(), bLoaded ? QStringList() : QStringList{kQuestion});
         }
-        oCancel.stop();
         EXPECT_EQ(palette.statusHint(), QStringLiteral("QTOM reconstruction canceled.")) << problems(*m_pLog);
         EXPECT_FALSE(palette.isAnalysisLocked());
         const Shown oAfter = shown(palette, m_pWindow);
-        EXPECT_EQ(oAfter.voxels, 0u);
-        EXPECT_FALSE(oAfter.volumeShown);
-        for (int i = 0; i < oAfter.slices.size() && i < oBefore.slices.size(); ++i)
-            EXPECT_GT(changedPixels(oAfter.slices.at(i), oBefore.slices.at(i)), 20) << "slice view " << i << " still shows the source";
-        EXPECT_TRUE(oAfter.names.isEmpty());
-        EXPECT_EQ(oAfter.label, QStringLiteral("QTOM Result:"));
-        EXPECT_FALSE(oAfter.unsaved);
+        tomotest::expectDisplayEmptied(oAfter, oBefore, QStringLiteral("QTOM Result:"));
         EXPECT_EQ(oAfter.state, 0);
-        EXPECT_FALSE(oAfter.mapsButton);
-        EXPECT_FALSE(oAfter.exportButton);
         EXPECT_EQ(palette.m_pShownRecord, nullptr);
         EXPECT_EQ(changedFiles(oFiles, folderDigests(m_strFolder)), "");
         // The next run takes the palette again; the next case starts without a result.
