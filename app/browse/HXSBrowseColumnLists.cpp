@@ -1,7 +1,6 @@
 #include "browse/HXSBrowseColumnLists.h"
 
 #include "hxformats/records/PLSection.h"
-#include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 
 #include <QPair>
@@ -112,20 +111,6 @@ QStringList savedNames(CPLPreferenceUser* pUser)
     return lstNames;
 }
 
-namespace {
-
-ESTATUS writeUser(CPLPreferenceUser* pUser, const QString& strWhat)
-{
-    const ESTATUS status = pUser->saveData();
-    if (status != HXS_NO_PROBLEM) {
-        if (CHXSLog* pLog = getLogObject())
-            pLog->log(strWhat, QString(), 0, QString(), 3, false);
-    }
-    return status;
-}
-
-} // namespace
-
 ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const QString& strName)
 {
     if (!pUser)
@@ -157,10 +142,8 @@ ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const Q
     return HXS_NO_PROBLEM;
 }
 
-int removeList(CPLPreferenceUser* pUser, const QString& strName, ESTATUS* pWrite)
+int removeList(CPLPreferenceUser* pUser, const QString& strName)
 {
-    if (pWrite)
-        *pWrite = HXS_NO_PROBLEM;
     CPLSection* pSection = savedListSection(pUser);
     if (!pSection)
         return 0;
@@ -181,10 +164,6 @@ int removeList(CPLPreferenceUser* pUser, const QString& strName, ESTATUS* pWrite
         pSection->addKeyValue(nameKey(n + 1), lstKept.at(n).first);
         pSection->addKeyValue(listKey(n + 1), lstKept.at(n).second);
     }
-    const ESTATUS status =
-        writeUser(pUser, QStringLiteral("The removal of the browse list \"%1\" could not be written to the user's preferences").arg(strName));
-    if (pWrite)
-        *pWrite = status;
     return nBefore;
 }
 

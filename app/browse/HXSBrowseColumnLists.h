@@ -4,9 +4,8 @@
 /// A saved list names columns by their column numbers (0 to 46, the browse-list column
 /// enumeration) joined by ","; the lists live in the active user's preferences, in the custom
 /// section "User Saved Browse List" as "User List Name N" / "List N" pairs, shared by both browse
-/// dialogs. A save changes the section in memory only; the preference file follows with the rest
-/// of the user's preferences, as when the user logs out or the program exits. A removal also
-/// writes the user's preference file at once; a failed write is logged.
+/// dialogs. A save and a removal change the section in memory only; the preference file follows
+/// with the rest of the user's preferences, as when the user logs out or the program exits.
 
 #include "hxformats/common/HXSTypes.h"
 
@@ -41,10 +40,10 @@ QStringList savedNames(CPLPreferenceUser* pUser);
 /// name in any case, or an empty one, is reused, else the next number). 0; 16 without a user.
 ESTATUS saveList(CPLPreferenceUser* pUser, const QStringList& lstLabels, const QString& strName);
 
-/// Removes every stored list named \a strName (ignoring case), numbers the others 1, 2, ... again
-/// and writes the user's preference file. The entry number just before the last removed one (0
-/// when none was removed or it was the first); \a pWrite gets the write status.
-int removeList(CPLPreferenceUser* pUser, const QString& strName, ESTATUS* pWrite = nullptr);
+/// Removes every stored list named \a strName (ignoring case) from the user's preferences in
+/// memory and numbers the others 1, 2, ... again. The entry number just before the last removed
+/// one (0 when none was removed or it was the first).
+int removeList(CPLPreferenceUser* pUser, const QString& strName);
 /// The list text stored as entry \a n; empty when absent.
 QString listTextOfEntry(CPLPreferenceUser* pUser, int n);
 

@@ -14,6 +14,7 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxformats/records/PLSection.h"
+#include "hxtest/HxTest.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
@@ -21,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -282,12 +282,21 @@ TEST_F(BrowseConfigurationDlg, Save_ExistingNameInAnotherCaseAsksAndNoChangesNot
     EXPECT_EQ(oDialog.m_pSaveButton->text(), QStringLiteral("Update"));
 }
 
-TEST_F(BrowseConfigurationDlg, Delete_RenumbersWritesTheFileAndFallsBackToTheListBefore)
+// A delete changes the user's preferences in memory at once and writes no file; the program's
+// own log-out saves the user's preferences, and with them the lists as the deletes left them.
+TEST_F(BrowseConfigurationDlg, Delete_RenumbersInMemoryAndFallsBackToTheListBefore_InTheFileAtLogOut)
 {
     CPLPreferenceUser* pUser = activateUser(QStringLiteral("BCD"));
     ASSERT_EQ(browsecolumns::saveList(pUser, {"Group"}, QStringLiteral("One")), HXS_NO_PROBLEM);
     ASSERT_EQ(browsecolumns::saveList(pUser, {"Sex"}, QStringLiteral("Two")), HXS_NO_PROBLEM);
     ASSERT_EQ(browsecolumns::saveList(pUser, {"View"}, QStringLiteral("Three")), HXS_NO_PROBLEM);
+    // The three lists in the preference file, as an earlier session left them.
+    ASSERT_EQ(pUser->saveData(), HXS_NO_PROBLEM);
+    const QString strFile = pUser->getUserFilePath();
+    ASSERT_TRUE(strFile.startsWith(m_oRoot.path())) << strFile.toStdString();
+    const QByteArray written = hxtest::readFile(strFile);
+    ASSERT_TRUE(written.contains("User List Name 1:\tOne\nList 1:\t3\nUser List Name 2:\tTwo\nList 2:\t17\n"
+                                 "User List Name 3:\tThree\nList 3:\t18\n"));
     CHXSBrowseConfigurationDlg oDialog;
     QSignalSpy oRemoved(&oDialog, SIGNAL(removedUserList(QString)));
     QSignalSpy oRearranged(&oDialog, SIGNAL(signalRearrangeColumnsAccordingToUserList(QString, bool)));
@@ -305,6 +314,7 @@ TEST_F(BrowseConfigurationDlg, Delete_RenumbersWritesTheFileAndFallsBackToTheLis
     EXPECT_EQ(oRearranged.at(1), QVariantList({"17", true}));
     EXPECT_EQ(oDialog.m_pMeasurementTypesCB->currentText(), QStringLiteral("Two"));
     EXPECT_EQ(browsecolumns::savedNames(pUser), QStringList({"One", "Two"}));
+    EXPECT_EQ(hxtest::readFile(strFile), written) << "the delete wrote the preference file";
 
     // The first of two: renumbered, nothing applied, the selector on the former second list.
     oDialog.setConfigDlg(QStringLiteral("one"));
@@ -315,9 +325,29 @@ TEST_F(BrowseConfigurationDlg, Delete_RenumbersWritesTheFileAndFallsBackToTheLis
     EXPECT_EQ(oDialog.m_pUserDefListNameTextEdit->text(), QStringLiteral("Two"));
     EXPECT_EQ(browsecolumns::savedNames(pUser), QStringList({"Two"}));
     EXPECT_EQ(browsecolumns::listTextOfEntry(pUser, 1), QStringLiteral("17"));
+    EXPECT_EQ(hxtest::readFile(strFile), written) << "the delete wrote the preference file";
 
-    // The only one: back to the default columns.
+    // The program's log-out writes the lists as they are now; the user chosen again at the log-in
+    // prompt, and a session that reads the file, have the one list left under number 1.
+    ASSERT_TRUE(apptest::logOutAndChoose(QStringLiteral("BCD")));
+    ASSERT_EQ(CHXPreference::getActiveUserName(), QStringLiteral("BCD"));
+    pUser = CHXPreference::getActiveUser();
+    const QByteArray loggedOut = hxtest::readFile(strFile);
+    EXPECT_TRUE(loggedOut.contains("*** User Saved Browse List:\t\r\nUser List Name 1:\tTwo\nList 1:\t17\n"))
+        << loggedOut.toStdString();
+    EXPECT_FALSE(loggedOut.contains("User List Name 2")) << loggedOut.toStdString();
+    EXPECT_FALSE(loggedOut.contains("\tOne\n") || loggedOut.contains("\tThree\n")) << loggedOut.toStdString();
+    EXPECT_EQ(browsecolumns::savedNames(pUser), QStringList({"Two"}));
+    {
+        CPLPreferenceUser oRead(QStringLiteral("BCD"), QString());
+        ASSERT_EQ(oRead.loadData(strFile), HXS_NO_PROBLEM);
+        EXPECT_EQ(browsecolumns::savedNames(&oRead), QStringList({"Two"}));
+        EXPECT_EQ(browsecolumns::listTextOfEntry(&oRead, 1), QStringLiteral("17"));
+    }
+
+    // The only one: back to the default columns; gone from the file at the next log-out.
     oChosen.clear();
+    oDialog.setConfigDlg(QStringLiteral("Two"));
     oDialog.m_pDeleteButton->setEnabled(true);
     oDialog.m_pDeleteButton->click();
     EXPECT_EQ(oRemoved.count(), 3);
@@ -325,10 +355,7 @@ TEST_F(BrowseConfigurationDlg, Delete_RenumbersWritesTheFileAndFallsBackToTheLis
     EXPECT_EQ(oChosen.at(0).at(0).toString(), QStringLiteral("Default"));
     EXPECT_FALSE(oDialog.m_pDeleteButton->isEnabled());
     EXPECT_TRUE(browsecolumns::savedNames(pUser).isEmpty());
-
-    // Deletions are in the preference file at once.
-    QFile oFile(pUser->getUserFilePath());
-    ASSERT_TRUE(oFile.open(QIODevice::ReadOnly));
-    const QByteArray bytes = oFile.readAll();
-    EXPECT_FALSE(bytes.contains("User List Name 1"));
+    EXPECT_EQ(hxtest::readFile(strFile), loggedOut) << "the delete wrote the preference file";
+    ASSERT_TRUE(apptest::logOutAndChoose(QStringLiteral("BCD")));
+    EXPECT_FALSE(hxtest::readFile(strFile).contains("User List Name 1"));
 }

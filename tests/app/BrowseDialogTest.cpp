@@ -64,6 +64,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -791,10 +792,12 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
     EXPECT_EQ(oAgain.shownColumns(), QStringList({QStringLiteral("Date and Time"), QStringLiteral("Binning")}));
 }
 
-/// In a child process of the test: a column list saved in the program's browser, then File > Exit.
-/// Tells on the standard error whether the user's preference file held the list before and after
-/// the exit, and ends the process (the exit has ended the program).
-[[noreturn]] void saveListThenFileExit()
+/// In a child process of the test: the user BRE made active in a program-data folder of its own,
+/// \a change made to the column lists in the program's browser, then File > Exit. Tells on the
+/// standard error whether the user's preference file held what \a holds looks for before and
+/// after the exit, and ends the process (the exit has ended the program).
+[[noreturn]] void changeListsThenFileExit(const std::function<void(CHXSBrowseDlg*)>& change,
+                                          const std::function<bool(const QByteArray&)>& holds)
 {
     apptest::ScopedSupportRoot root;
     CHXPreference::loadPreferences();
@@ -802,10 +805,8 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
     pUsers->addUser(QStringLiteral("BRE"), QString());
     pUsers->setActiveUser(static_cast<unsigned>(pUsers->getUserIndex(QStringLiteral("BRE"))));
     const QString strUserFile = CHXPreference::getActiveUser()->getUserFilePath();
-    const QByteArray entry = "User List Name 1:\tMine\nList 1:\t30,29\n";
-    getApp()->getBrowseDialog()->onSaveConfigDlg({QStringLiteral("Binning"), QStringLiteral("Date and Time")},
-                                                 QStringLiteral("Mine"));
-    const bool bBefore = hxtest::readFile(strUserFile).contains(entry);
+    change(getApp()->getBrowseDialog());
+    const bool bBefore = holds(hxtest::readFile(strUserFile));
     apptest::whenModalShown([](QWidget* pWidget) {
         std::fprintf(stderr, "a box came up at the exit: %s\n", qPrintable(pWidget->windowTitle()));
         std::_Exit(5);
@@ -816,7 +817,7 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
         std::_Exit(4);
     }
     pExit->trigger();
-    const bool bAfter = hxtest::readFile(strUserFile).contains(entry);
+    const bool bAfter = holds(hxtest::readFile(strUserFile));
     std::fprintf(stderr, "before the exit: %s; after the exit: %s\n", bBefore ? "in the file" : "not in the file",
                  bAfter ? "in the file" : "not in the file");
     std::fflush(stderr);
@@ -829,7 +830,54 @@ TEST_F(BrowseDialog, SavedColumnList_InUseAgainAfterARestart)
 TEST_F(BrowseDialog, SavedColumnList_FileExit_IsInThePreferenceFile)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(saveListThenFileExit(), testing::ExitedWithCode(0),
+    const auto save = [](CHXSBrowseDlg* pBrowser) {
+        pBrowser->onSaveConfigDlg({QStringLiteral("Binning"), QStringLiteral("Date and Time")}, QStringLiteral("Mine"));
+    };
+    const auto holds = [](const QByteArray& file) { return file.contains("User List Name 1:\tMine\nList 1:\t30,29\n"); };
+    EXPECT_EXIT(changeListsThenFileExit(save, holds), testing::ExitedWithCode(0),
+                "before the exit: not in the file; after the exit: in the file");
+}
+
+// A delete in the browser's column configuration is not lost at the program's exit either: the
+// preference file keeps the deleted list until File > Exit writes the user's preferences, which
+// then hold the other list renumbered and the deleted one no more.
+TEST_F(BrowseDialog, DeletedColumnList_FileExit_GoneFromThePreferenceFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto remove = [this](CHXSBrowseDlg* pBrowser) {
+        pBrowser->onSaveConfigDlg({QStringLiteral("Binning"), QStringLiteral("Date and Time")}, QStringLiteral("Mine"));
+        pBrowser->onSaveConfigDlg({QStringLiteral("Date and Time")}, QStringLiteral("Other"));
+        // The two lists in the preference file, as an earlier session left them.
+        if (CHXPreference::getActiveUser()->saveData() != HXS_NO_PROBLEM) {
+            std::fprintf(stderr, "the preferences could not be saved\n");
+            std::_Exit(3);
+        }
+        // File > Browse, Configure, "Mine" chosen and deleted, the configuration closed.
+        browseFromMenu();
+        pBrowser->form()->m_pConfigureButton->click();
+        CHXSBrowseConfigurationDlg* pConfig = pBrowser->configDialog();
+        QComboBox* pLists = pConfig ? pConfig->m_pMeasurementTypesCB : nullptr;
+        const int nMine = pLists ? pLists->findText(QStringLiteral("Mine")) : -1;
+        if (nMine < 0) {
+            std::fprintf(stderr, "no list Mine to choose\n");
+            std::_Exit(3);
+        }
+        pLists->setCurrentIndex(nMine);
+        emit pLists->textActivated(QStringLiteral("Mine"));
+        pConfig->m_pDeleteButton->click();
+        pConfig->m_pCloseButton->click();
+        const QStringList lstLeft = browsecolumns::savedNames(CHXPreference::getActiveUser());
+        if (lstLeft != QStringList({QStringLiteral("Other")}) || pLists->findText(QStringLiteral("Mine")) >= 0
+            || pBrowser->form()->m_pUserSavedListCB->findText(QStringLiteral("Mine")) >= 0) {
+            std::fprintf(stderr, "the delete left %s\n", qPrintable(lstLeft.join(QLatin1Char(','))));
+            std::_Exit(3);
+        }
+    };
+    const auto holds = [](const QByteArray& file) {
+        return file.contains("*** User Saved Browse List:\t\r\nUser List Name 1:\tOther\nList 1:\t29\n")
+               && !file.contains("Mine") && !file.contains("User List Name 2");
+    };
+    EXPECT_EXIT(changeListsThenFileExit(remove, holds), testing::ExitedWithCode(0),
                 "before the exit: not in the file; after the exit: in the file");
 }
 

@@ -1,6 +1,7 @@
 // The named automatic-ROI parameter sets: custom sections of the active user's preferences,
-// listed, saved (into the user's preference file at once), overwritten, loaded and deleted from
-// the settings widget, with the real preference manager under the suite's support root.
+// listed, saved (into the user's preferences, which reach the file when they are saved),
+// overwritten, loaded and deleted from the settings widget, with the real preference manager in a
+// program-data folder of each test's own.
 
 #include "measconfig/MeasAutoRoiSettingsWidget.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 class MeasAutoRoiSavedSets : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_EQ(CHXPreference::loadPreferences(), HXS_NO_PROBLEM); }
     void TearDown() override
     {
         CHXPreference::getPreferenceManager()->setActiveUserToNone();
@@ -90,6 +92,9 @@ protected:
         widget.getMeasROISettings(&loaded);
         return loaded;
     }
+
+    // The users' preference files in a program-data folder of the test's own, loaded in SetUp.
+    apptest::ScopedSupportRoot m_oRoot;
 };
 
 } // namespace
@@ -112,6 +117,7 @@ TEST_F(MeasAutoRoiSavedSets, SaveOverwriteLoadDelete_ThroughTheUsersPreferences)
 {
     CPLPreferenceUser* pUser = logIn(QStringLiteral("ASE"));
     ASSERT_NE(pUser, nullptr);
+    ASSERT_TRUE(pUser->getUserFilePath().startsWith(m_oRoot.path())) << pUser->getUserFilePath().toStdString();
     MeasAutoROISettingsWidget widget;
     CHXPreference::getSignalHandler()->signalUserChanged();
     const QString strProposal = QStringLiteral("ASE_AUTO_MEAS_ROI_SET_1");
@@ -255,6 +261,7 @@ TEST_F(MeasAutoRoiSavedSets, SaveThenReload_TheSetComesBackFromTheFileAndMistake
 {
     CPLPreferenceUser* pUser = logIn(QStringLiteral("ASR"));
     ASSERT_NE(pUser, nullptr);
+    ASSERT_TRUE(pUser->getUserFilePath().startsWith(m_oRoot.path())) << pUser->getUserFilePath().toStdString();
     {
         MeasAutoROISettingsWidget widget;
         CHXPreference::getSignalHandler()->signalUserChanged();

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSettings>
 
 #include <functional>
 
@@ -177,6 +179,22 @@ TEST_F(FileDialogTest, GetOpenFileName_ChosenFile_PathRemembered)
     answerWith(QString());
     EXPECT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), name, {QStringLiteral("All (*)")}, false),
               HXS_INVALID_ARGUMENT);
+}
+
+// Qt's file dialog keeps its last folder and history in Qt's per-user settings when it goes; in a
+// test program they are in its temporary folder, never in the user's configuration folder.
+TEST_F(FileDialogTest, DialogClosed_QtsOwnDialogState_InTheTestProgramsTemporaryFolder)
+{
+    const QString file = m_dir.path() + QStringLiteral("/kept/a.txt");
+    hxtest::writeFile(file, "x");
+    answerWith(file);
+    QString name;
+    ASSERT_EQ(CHXSFileDialog::getOpenFileName(nullptr, QStringLiteral("Open"), name, {QStringLiteral("All (*)")}, false),
+              HXS_NO_PROBLEM);
+    const QString strStore = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    const QString strTemporary = QFileInfo(hxtest::suiteSupportRoot()).path();
+    EXPECT_TRUE(strStore.startsWith(strTemporary + QLatin1Char('/'))) << strStore.toStdString();
+    EXPECT_TRUE(hxtest::readFile(strStore).contains("/kept")) << strStore.toStdString();
 }
 
 TEST_F(FileDialogTest, GetOpenFileName_SaveDiskPathsOff_NothingRemembered)

@@ -19,6 +19,9 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
+
 using hxtoolkittest::PreferenceRoot;
 
 namespace {
@@ -238,6 +241,48 @@ TEST(PreferenceFileTest, SaveData_UnwritableTarget_FailureAndOldFileKept)
     CPLPreferenceUser unsafe(QStringLiteral("../x"), QString());
     EXPECT_EQ(unsafe.saveData(), HXS_OPEN_FAILED);
     EXPECT_FALSE(QFileInfo::exists(root.programData() + QStringLiteral("/x.txt")));
+}
+
+/// In a child process that has not loaded the preferences, so that no program-data folder is
+/// known: a user's save, a new ROI set and a new 3D ROI set. Tells their statuses on the standard
+/// error, and whether anything came to be at the file system's root, where an empty program-data
+/// folder would put the user's "profiles" folder; then ends the process.
+[[noreturn]] void saveBeforeThePreferencesAreLoaded()
+{
+    if (!CHXPreference::getUserProfileDirPath().isEmpty()) {
+        std::fprintf(stderr, "the preferences were loaded already\n");
+        std::_Exit(3);
+    }
+    const QStringList lstAtRoot = {QStringLiteral("/profiles/ZQ.txt"), QStringLiteral("/profiles/ROIs for ZQ")};
+    QList<bool> lstThere;
+    for (const QString& strPath : lstAtRoot)
+        lstThere << QFileInfo::exists(strPath);
+    CPLPreferenceUser user(QStringLiteral("ZQ"), QString());
+    const ESTATUS eSave = user.saveData();
+    QString strPath;
+    const ESTATUS eRoi = user.saveRoiMenuAndFileNames(-1, QStringLiteral("Left lung"), &strPath);
+    const ESTATUS e3D = user.save3DROIFileDetails(QStringLiteral("Lung"), &strPath);
+    bool bWritten = false;
+    for (int n = 0; n < lstAtRoot.size(); ++n)
+        bWritten = bWritten || (!lstThere.at(n) && QFileInfo::exists(lstAtRoot.at(n)));
+    std::fprintf(stderr, "save %d, ROI set %d, 3D ROI set %s; at the root: %s\n", int(eSave), int(eRoi),
+                 e3D == HXS_NO_PROBLEM ? "recorded" : "refused", bWritten ? "written" : "nothing");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// Before the preferences are loaded the program-data folder is not known: a user's save fails as
+// when the "profiles" folder cannot be made, so do new ROI and 3D ROI sets, and nothing is written
+// at the root of the file system. The state is that of a fresh process, so it runs in a child process
+// that runs this test alone.
+TEST(PreferenceFileTest, SaveData_BeforeThePreferencesAreLoaded_RefusedAndNothingAtTheRoot)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(saveBeforeThePreferencesAreLoaded(), testing::ExitedWithCode(0),
+                QStringLiteral("save %1, ROI set %2, 3D ROI set refused; at the root: nothing")
+                    .arg(int(HXS_WRITE_FAILED))
+                    .arg(int(HXS_MKDIR_FAILED))
+                    .toStdString());
 }
 
 TEST(PreferenceFileTest, CustomSections_Operations_StatusesAndChangeFlag)

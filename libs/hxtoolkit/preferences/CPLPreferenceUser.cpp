@@ -160,6 +160,13 @@ QString CPLPreferenceUser::programDataPath() const
     return CHXPreference::getUserProfileDirPath();
 }
 
+bool CPLPreferenceUser::makeUserFolder(const QString& folder) const
+{
+    if (programDataPath().isEmpty())
+        return false;
+    return QFileInfo(folder).isDir() || hxformats::makeFolder(folder);
+}
+
 QString CPLPreferenceUser::getUserFilePath() const
 {
     return programDataPath() + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME + QLatin1Char('/')
@@ -254,7 +261,7 @@ ESTATUS CPLPreferenceUser::saveData()
     if (!hxformats::isSafePathComponent(m_strUserName + PLConstants::TEXTFILE_EXTENSION))
         return HXS_OPEN_FAILED;
     const QString profiles = programDataPath() + QLatin1Char('/') + PLConstants::USERPREFERENCES_FOLDERNAME;
-    if (!QFileInfo(profiles).isDir() && !hxformats::makeFolder(profiles))
+    if (!makeUserFolder(profiles))
         return HXS_WRITE_FAILED;
 
     QString text = QStringLiteral("*** User Input:") + kCrLf;

@@ -138,6 +138,10 @@ private:
     CPLSection* findCustomSection(const QString& sectionKey) const;
     QString programDataPath() const;
     QString roiFolder() const;
+    /// Makes \a folder, a folder of the user's below the program-data folder, unless it is there.
+    /// False when it cannot be made, and always before the preferences are loaded: no program-data
+    /// folder is known then, and an empty one would put the user's folders at the file system's root.
+    bool makeUserFolder(const QString& folder) const;
 
     bool m_bNewAcquisitionSession = true;
     bool m_bSaveRequired = false;

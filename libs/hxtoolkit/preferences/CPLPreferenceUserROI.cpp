@@ -121,9 +121,8 @@ ESTATUS CPLPreferenceUser::getRoiFileNameForMenuName(const QString& menuName, QS
 
 ESTATUS CPLPreferenceUser::getNextRoiFileNameFromUserFolder(const QString& folder, QString* fileName) const
 {
-    const QFileInfo info(folder);
     // Without the folder no set file can be written into it.
-    if (!info.isDir() && !hxformats::makeFolder(folder))
+    if (!makeUserFolder(folder))
         return HXS_MKDIR_FAILED;
     QSet<int> used;
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -316,7 +315,7 @@ ESTATUS CPLPreferenceUser::save3DROIFileDetails(const QString& menuName, QString
         return HXS_BAD_PATH;
     }
     // Without the folder no set file can be written: nothing is recorded then.
-    if (!QFileInfo(folder).isDir() && !hxformats::makeFolder(folder))
+    if (!makeUserFolder(folder))
         return HXS_MKDIR_FAILED;
     if (bNew) {
         auto* section = new CPLSection(wrapper.getNextAvailableSectionName(k3DRoiTag), QString());

@@ -5,6 +5,7 @@
 #include "hxformats/common/PLPlatform.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -62,6 +63,11 @@ void useTemporarySupportRoot()
         static QTemporaryDir oFolder(QDir::tempPath() + QStringLiteral("/hxtest-support-XXXXXX"));
         g_strSupportRoot = oFolder.path() + QStringLiteral("/support");
         QDir().mkpath(g_strSupportRoot);
+        // Qt's own per-user settings (a file dialog keeps its last folder and history there) go
+        // beside it, not into the user's configuration folder.
+        const QString strUserSettings = oFolder.path() + QStringLiteral("/config");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, strUserSettings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strUserSettings);
     }
     hxformats::setApplicationSupportRoot(g_strSupportRoot);
 }

@@ -19,8 +19,9 @@ void prepareRun();
 void keepCachesOutOfHome();
 
 /// Gives the test program an application-support root of its own, a new temporary folder that goes
-/// when the program ends, so that no test reads or writes the user's folders. Every test main
-/// calls it once the application object exists, before any test runs.
+/// when the program ends, and puts Qt's per-user settings into that folder too, so that no test
+/// reads or writes the user's folders. Every test main calls it once the application object
+/// exists, before any test runs.
 void useTemporarySupportRoot();
 
 /// The test program's own application-support root. Fixtures that point the resolver at a folder

@@ -53,6 +53,9 @@ WindowManager::WindowManager()
     m_pProcess = std::make_unique<QProcess>();
     m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_pProcess->setStandardOutputFile(QProcess::nullDevice());
+    QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
+    oEnvironment.insert(QStringLiteral("XDG_CACHE_HOME"), m_oCache.path());
+    m_pProcess->setProcessEnvironment(oEnvironment);
     m_pProcess->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!m_pProcess->waitForStarted(10000)) {
         m_strReason = QStringLiteral("openbox did not start");

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -35,6 +36,8 @@ public:
     static bool isShownNormally(unsigned long nWindow);
 
 private:
+    /// Where openbox writes its log, in place of the user's cache folder.
+    QTemporaryDir m_oCache;
     std::unique_ptr<QProcess> m_pProcess;
     bool m_bRunning = false;
     QString m_strReason;
