@@ -315,6 +315,19 @@ void CHXSSPIPalette::onSequenceRemoved(CHXSSequenceDataset* pSequence)
 {
     if (!pSequence || !CHXSSequenceWindow::getSequenceWindow(pSequence))
         return;
+    // A window closed while another sequence's is in front (a window manager closes it without
+    // making it active first) leaves the current sequence's result shown as it was: its rows,
+    // also a loaded result's that the last run's ROIs would not keep, and its title.
+    const bool bCurrent = m_strSequenceId.compare(pSequence->getSequenceID(), Qt::CaseInsensitive) == 0;
+    if (!bCurrent && !m_strSequenceId.isEmpty()) {
+        keepShownResults([this, pSequence] { removeSequence(pSequence); });
+        return;
+    }
+    removeSequence(pSequence);
+}
+
+void CHXSSPIPalette::removeSequence(CHXSSequenceDataset* pSequence)
+{
     m_pSequenceDataset = nullptr;
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (m_strSequenceId.isEmpty())

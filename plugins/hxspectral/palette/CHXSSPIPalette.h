@@ -164,8 +164,15 @@ public:
     /// The question of askToSaveExistingResults about the current sequence's result.
     void askToSaveCurrentResults();
     /// Runs \a fWork with the sequence \a strID as the current one (its identifier, result
-    /// table, name box and modified flag) and shows the current sequence's again afterwards.
+    /// table filled with the rows of its own last run, name box and modified flag) and shows
+    /// the current sequence's result again afterwards as it was shown before.
     void workOnSequence(const QString& strID, const std::function<void()>& fWork);
+    /// What onSequenceRemoved does for the sequence \a pSequence, which still has its window.
+    void removeSequence(CHXSSequenceDataset* pSequence);
+    /// Runs \a fWork, which may refill the result table, the results label, the name box and
+    /// the result buttons, and then shows again what they showed of the current sequence: its
+    /// rows with their selection, the label, the name and the buttons' states.
+    void keepShownResults(const std::function<void()>& fWork);
     /// Selects the tissue of a loaded result and names it in the tissue label; false when no
     /// listed tissue is or is held in \a strName.
     bool selectStoredTissue(const QString& strName);
@@ -199,6 +206,14 @@ public:
     QMap<int, CSpectralViewSet> m_mapViewSets;
     QString m_strSelectedROI;
     QStringList m_strAnalysedROIs;
+    /// The ROI choice and the ROI names of the last run on one sequence.
+    struct RunROIs {
+        QString strChoice;
+        QStringList lstNames;
+    };
+    /// The last run's ROIs of each sequence analysed, by sequence identifier in lower case: the
+    /// rows that make up a sequence's result when it is not the current one.
+    QMap<QString, RunROIs> m_mapRunROIs;
     bool m_bSequenceValidity = false;
     QStringList m_strAllTissueProperties;
 };

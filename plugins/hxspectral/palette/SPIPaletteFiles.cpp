@@ -34,7 +34,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMutex>
+#include <QPair>
 #include <QSignalBlocker>
+#include <QTreeWidget>
 
 namespace {
 
@@ -485,17 +487,55 @@ void CHXSSPIPalette::askToSaveExistingResults()
 void CHXSSPIPalette::workOnSequence(const QString& strID, const std::function<void()>& fWork)
 {
     // The question, the save and the discard read the current sequence's identifier, the result
-    // table, the name box and the modified flag: for the work they are the given sequence's.
-    const QString strCurrent = m_strSequenceId;
-    const auto show = [this](const QString& strShown) {
-        m_strSequenceId = strShown;
+    // table, the name box, the modified flag and the last run's ROIs: for the work they are the
+    // given sequence's, so that its table holds the rows of its own last run even when the
+    // palette's last run was on another sequence or on other ROIs.
+    keepShownResults([&] {
+        const QString strCurrent = m_strSequenceId;
+        const RunROIs oCurrentRun{m_strSelectedROI, m_strAnalysedROIs};
+        const RunROIs oRun = m_mapRunROIs.value(strID.toLower(), oCurrentRun);
+        m_strSelectedROI = oRun.strChoice;
+        m_strAnalysedROIs = oRun.lstNames;
+        m_strSequenceId = strID;
         if (m_pResultsTabControl)
-            m_pResultsTabControl->setResultModifiedFlag(m_oSpectralResultsManager.getModifiedStatus(strShown));
+            m_pResultsTabControl->setResultModifiedFlag(m_oSpectralResultsManager.getModifiedStatus(strID));
         updateSavedResultsForSelSeqId();
-    };
-    show(strID);
+        fWork();
+        m_strSelectedROI = oCurrentRun.strChoice;
+        m_strAnalysedROIs = oCurrentRun.lstNames;
+        m_strSequenceId = strCurrent;
+        if (m_pResultsTabControl)
+            m_pResultsTabControl->setResultModifiedFlag(m_oSpectralResultsManager.getModifiedStatus(strCurrent));
+    });
+}
+
+void CHXSSPIPalette::keepShownResults(const std::function<void()>& fWork)
+{
+    // The rows are taken out of the table while the work runs and put back afterwards: a loaded
+    // result's rows are not those that a refill through the last run's ROIs would show.
+    const QString strLabel = m_pSpectralResultsLbl->text();
+    const QString strName = m_pSPIResultsCB->currentText();
+    QList<QPair<QWidget*, bool>> lstButtons;
+    for (QWidget* pButton : {static_cast<QWidget*>(m_pExportBtn), static_cast<QWidget*>(m_pPlotLinearFitBtn),
+                             static_cast<QWidget*>(m_pPlotIntensityBtn)})
+        lstButtons.append(qMakePair(pButton, pButton->isEnabled()));
+    const QList<QTreeWidgetItem*> lstSelected = m_pSpectralResultsLV->selectedItems();
+    const QList<QTreeWidgetItem*> lstRows = m_pSpectralResultsLV->invisibleRootItem()->takeChildren();
     fWork();
-    show(strCurrent);
+    {
+        // The refill keeps the entry that the box names.
+        const QSignalBlocker oQuiet(m_pSPIResultsCB);
+        m_pSPIResultsCB->setEditText(strName);
+    }
+    if (m_pResultsTabControl)
+        m_pResultsTabControl->updateSavedResultsForSelSeqId(m_strSequenceId);
+    m_pSpectralResultsLV->clear();
+    m_pSpectralResultsLV->addTopLevelItems(lstRows);
+    for (QTreeWidgetItem* pRow : lstSelected)
+        pRow->setSelected(true);
+    for (const auto& button : qAsConst(lstButtons))
+        button.first->setEnabled(button.second);
+    m_pSpectralResultsLbl->setText(strLabel);
 }
 
 void CHXSSPIPalette::askToSaveCurrentResults()

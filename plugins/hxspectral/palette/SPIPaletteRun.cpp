@@ -184,6 +184,7 @@ void CHXSSPIPalette::onClickAnalyseROI()
     }
     m_strSelectedROI = strChoice;
     m_strAnalysedROIs = lstNames;
+    m_mapRunROIs.insert(m_strSequenceId.toLower(), RunROIs{strChoice, lstNames});
     // Objects and names pair by position only where every name has its object.
     auto objectAt = [&](int i) -> CROIBase* {
         if (lstObjects.size() != lstNames.size()) {

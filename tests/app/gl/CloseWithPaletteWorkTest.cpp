@@ -36,6 +36,7 @@
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/ProgramData.h"
 #include "hxformats/util/PLPaths.h"
+#include "hxformats/xml/PLSpectralWrapper.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,60 @@ protected:
                 QStringLiteral("libhxsurfacerecon.so"), QStringLiteral("libhxunmixing.so")};
     }
 
+    /// Writes the sequence \a nSequence of a pair below \a strParent and returns its folder.
+    using SequenceWriter = std::function<QString(const QString& strParent, int nSequence)>;
+    /// The planar spectral sequences <stem>0 and <stem>1 of four filters, each with click numbers
+    /// of its own (from prefix number \a nPrefix on).
+    static SequenceWriter planar(const QString& strStem, int nPrefix)
+    {
+        return [strStem, nPrefix](const QString& strParent, int n) {
+            hxacqgen::PlanarSpectralSpec spec;
+            spec.strClickPrefix = QStringLiteral("SPI0%1").arg(n + nPrefix);
+            return hxacqgen::writePlanarSpectralSequence(strParent, strStem + QString::number(n), spec);
+        };
+    }
+    /// Two sequences of a pair, opened one after the other: the first stays behind the second.
+    struct BehindAndFront {
+        QString strBehindFolder;
+        QString strFrontFolder;
+        QPointer<CHXSSequenceWindow> pBehind;
+        QPointer<CHXSSequenceWindow> pFront;
+        bool bOpened = false;
+    };
+    /// Writes the pair of sequences with \a write below \a strParent and opens them, the
+    /// sequence 0 first, so that the sequence 1 is in front.
+    static BehindAndFront openBehindAndFront(const QString& strParent, const SequenceWriter& write)
+    {
+        BehindAndFront o;
+        o.strBehindFolder = write(strParent, 0);
+        o.strFrontFolder = write(strParent, 1);
+        if (o.strBehindFolder.isEmpty() || o.strFrontFolder.isEmpty())
+            return o;
+        o.pBehind = open(o.strBehindFolder);
+        o.pFront = open(o.strFrontFolder);
+        o.bOpened = !o.pBehind.isNull() && !o.pFront.isNull();
+        return o;
+    }
+    /// The close that a window manager sends to \a pWindow, which does not make it active first,
+    /// every box it brings answered \a eAnswer; the boxes' texts.
+    QStringList closeAnswering(CHXSSequenceWindow* pWindow, QMessageBox::StandardButton eAnswer)
+    {
+        return answering(eAnswer, [pWindow] {
+            pWindow->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+        });
+    }
+    /// Leaves the sequences as they are at their closes, also a dataset that an analysis changed
+    /// (an ROI drawn): only the palettes ask.
+    static void leaveUnmodified(const QList<CHXSSequenceDataset*>& lstSequences)
+    {
+        for (CHXSSequenceDataset* pSequence : lstSequences) {
+            pSequence->setModified(false);
+            for (CHXSDataset* pDataset : pSequence->getDatasets())
+                pDataset->setModified(false);
+        }
+    }
     /// Whether the palette \a strPalette offers to save the result it shows (its Save button
     /// \a pszSave is enabled).
     static bool offersSave(const QString& strPalette, const char* pszSave)
@@ -253,24 +308,35 @@ protected:
         pSequence->loadRegistrationMatrices(strPath);
         return pSequence->get3DMesh() && pSequence->get3DMesh()->isValid();
     }
-    /// Analyze of the planar spectral palette over an ROI on the spot of the first image of the
-    /// sequence in \a pWindow, with every filter chosen, as the ROI list and the filter list set
-    /// them.
-    static void analyseSpot(CHXSSequenceWindow* pWindow)
+    /// Analyze of the planar spectral palette over "ROI 1" on the spot of the first image of the
+    /// sequence in \a pWindow (see analyseSpotROI).
+    static void analyseSpot(CHXSSequenceWindow* pWindow) { analyseSpotROI(pWindow, QStringLiteral("ROI 1")); }
+    /// Analyze of the planar spectral palette over the ROI \a strROI on the spot of the first
+    /// image of the sequence in \a pWindow, with every filter chosen, as the ROI list and the
+    /// filter list set them; measurement circles are drawn on the spot until the image holds an
+    /// ROI of that name.
+    static void analyseSpotROI(CHXSSequenceWindow* pWindow, const QString& strROI)
     {
         QWidget* pPalette = paletteNamed(QStringLiteral("Planar Spectral Imaging"));
         ASSERT_NE(pPalette, nullptr);
         CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
         CHXSDataset* pFirst = pSequence->getDataset(pSequence->getClickNumbers().value(0));
         ASSERT_TRUE(pFirst && pFirst->roiManager());
-        // A measurement circle, hand drawn.
-        pFirst->roiManager()->createFreeHandCircleRectROI(0x10000001L, 131, 131, 231, 231);
+        QStringList lstNames;
+        pFirst->roiManager()->getAllROINames(&lstNames);
+        for (int i = 0; i < 10 && !lstNames.contains(strROI); ++i) {
+            // A measurement circle, hand drawn.
+            pFirst->roiManager()->createFreeHandCircleRectROI(0x10000001L, 131, 131, 231, 231);
+            lstNames.clear();
+            pFirst->roiManager()->getAllROINames(&lstNames);
+        }
+        ASSERT_TRUE(lstNames.contains(strROI)) << lstNames.join(QLatin1String(", ")).toStdString();
         auto* pROI = pPalette->findChild<QLabel*>(QStringLiteral("m_plblROI"));
         auto* pImage = pPalette->findChild<QLabel*>(QStringLiteral("m_pImageLabel"));
         auto* pFilters = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSeqWavelengthsLV"));
         ASSERT_TRUE(pROI && pImage && pFilters);
         ASSERT_GE(pFilters->topLevelItemCount(), 2);
-        pROI->setText(QStringLiteral("ROI 1"));
+        pROI->setText(strROI);
         pImage->setText(QStringLiteral("Imageset : ") + pFirst->getClickNumber());
         pFilters->selectAll();
         click(QStringLiteral("Planar Spectral Imaging"), "onClickAnalyseROI");
@@ -658,15 +724,6 @@ TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAnUnsavedResult_NothingAs
 {
     const hxacqgen::CTSeriesSpec ct = smallSeries();
     const QString strLibraries = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Spum");
-    // The planar spectral sequences <stem>0 and <stem>1 of four filters, each with click numbers
-    // of its own (from prefix number \a nPrefix on).
-    const auto planar = [](const QString& strStem, int nPrefix) {
-        return [strStem, nPrefix](const QString& strParent, int n) {
-            hxacqgen::PlanarSpectralSpec spec;
-            spec.strClickPrefix = QStringLiteral("SPI0%1").arg(n + nPrefix);
-            return hxacqgen::writePlanarSpectralSequence(strParent, strStem + QString::number(n), spec);
-        };
-    };
     const auto spectralQuestion = [](CHXSSequenceDataset* p) {
         return QStringLiteral("Save  Spectral results  for sequence [%1]?").arg(p->getSequenceID());
     };
@@ -679,7 +736,7 @@ TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAnUnsavedResult_NothingAs
         /// The index of the saved results in a sequence folder.
         const char* pszIndex;
         /// Writes the sequence \a nSequence (0 behind, 1 in front) below \a strParent.
-        std::function<QString(const QString& strParent, int nSequence)> write;
+        SequenceWriter write;
         /// Gives the sequence of \a pWindow, the palette's current one, an unsaved result.
         std::function<void(CHXSSequenceWindow* pWindow)> produce;
         /// The palette's question about the result of \a pSequence.
@@ -755,16 +812,10 @@ TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAnUnsavedResult_NothingAs
         const QString strPalette = QString::fromLatin1(row.pszPalette);
         ASSERT_NE(paletteNamed(strPalette), nullptr);
         QTemporaryDir dir;
-        const QString strBehindFolder = row.write(dir.path(), 0);
-        const QString strFrontFolder = row.write(dir.path(), 1);
-        ASSERT_FALSE(strBehindFolder.isEmpty());
-        ASSERT_FALSE(strFrontFolder.isEmpty());
-        QPointer<CHXSSequenceWindow> pBehind = open(strBehindFolder);
-        QPointer<CHXSSequenceWindow> pFront = open(strFrontFolder);
-        ASSERT_FALSE(pBehind.isNull());
-        ASSERT_FALSE(pFront.isNull());
-        CHXSSequenceDataset* pBehindSequence = pBehind->getSequenceDataset();
-        CHXSSequenceDataset* pFrontSequence = pFront->getSequenceDataset();
+        BehindAndFront windows = openBehindAndFront(dir.path(), row.write);
+        ASSERT_TRUE(windows.bOpened);
+        CHXSSequenceDataset* pBehindSequence = windows.pBehind->getSequenceDataset();
+        CHXSSequenceDataset* pFrontSequence = windows.pFront->getSequenceDataset();
         const QString strBehindQuestion = row.question(pBehindSequence);
         const QString strFrontQuestion = row.question(pFrontSequence);
         const auto shown = [&] {
@@ -774,43 +825,33 @@ TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAnUnsavedResult_NothingAs
         };
 
         if (row.bBehindResult) {
-            activate(pBehind);
-            ASSERT_NO_FATAL_FAILURE(row.produce(pBehind));
+            activate(windows.pBehind);
+            ASSERT_NO_FATAL_FAILURE(row.produce(windows.pBehind));
             ASSERT_TRUE(offersSave(strPalette, row.pszSave)) << "the sequence behind has no unsaved result";
         }
         // The sequence in front becomes current: a palette that asks before it leaves a result
         // asks about the one behind, answered No.
-        const QStringList lstLeft = answering(QMessageBox::No, [&] { activate(pFront); });
+        const QStringList lstLeft = answering(QMessageBox::No, [&] { activate(windows.pFront); });
         EXPECT_EQ(lstLeft.join(QLatin1Char('|')).toStdString(),
                   (row.bBehindResult && row.bAsksWhenLeft ? strBehindQuestion : QString()).toStdString());
-        ASSERT_NO_FATAL_FAILURE(row.produce(pFront));
+        ASSERT_NO_FATAL_FAILURE(row.produce(windows.pFront));
         ASSERT_TRUE(offersSave(strPalette, row.pszSave)) << "the sequence in front has no unsaved result";
         ASSERT_TRUE(shown());
         const QStringList lstRows = row.pszList ? resultRows(strPalette, row.pszList) : QStringList();
-        // The sequences are left as they are at the closes, also a dataset the analysis changed
-        // (an ROI drawn): only the palette asks.
-        for (CHXSSequenceDataset* pSequence : {pBehindSequence, pFrontSequence}) {
-            pSequence->setModified(false);
-            for (CHXSDataset* pDataset : pSequence->getDatasets())
-                pDataset->setModified(false);
-        }
-        const QMap<QString, QByteArray> behindBefore = folderDigests(strBehindFolder);
-        const QMap<QString, QByteArray> frontBefore = folderDigests(strFrontFolder);
+        leaveUnmodified({pBehindSequence, pFrontSequence});
+        const QMap<QString, QByteArray> behindBefore = folderDigests(windows.strBehindFolder);
+        const QMap<QString, QByteArray> frontBefore = folderDigests(windows.strFrontFolder);
 
         // The close of the window behind, every question answered Yes: a question about the
         // result in front would save it into the front's folder.
         const bool bOwnQuestion = row.bBehindResult && !row.bAsksWhenLeft;
-        const QStringList lstAsked = answering(QMessageBox::Yes, [&] {
-            pBehind->close();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        });
+        const QStringList lstAsked = closeAnswering(windows.pBehind, QMessageBox::Yes);
         EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(),
                   (bOwnQuestion ? strBehindQuestion : QString()).toStdString());
-        EXPECT_TRUE(pBehind.isNull());
-        const QMap<QString, QByteArray> frontAfter = folderDigests(strFrontFolder);
+        EXPECT_TRUE(windows.pBehind.isNull());
+        const QMap<QString, QByteArray> frontAfter = folderDigests(windows.strFrontFolder);
         EXPECT_TRUE(frontAfter == frontBefore) << changedFiles(frontBefore, frontAfter);
-        const QMap<QString, QByteArray> behindAfter = folderDigests(strBehindFolder);
+        const QMap<QString, QByteArray> behindAfter = folderDigests(windows.strBehindFolder);
         if (bOwnQuestion) {
             // Its own result, saved into its own folder.
             EXPECT_FALSE(behindBefore.contains(QLatin1String(row.pszIndex)));
@@ -827,17 +868,158 @@ TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAnUnsavedResult_NothingAs
         }
 
         // The window in front closes: its own result is asked about, No keeps its folder.
-        ASSERT_FALSE(pFront.isNull());
-        activate(pFront);
-        const QStringList lstFrontAsked = answering(QMessageBox::No, [&] {
-            pFront->close();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QApplication::processEvents();
-        });
+        ASSERT_FALSE(windows.pFront.isNull());
+        activate(windows.pFront);
+        const QStringList lstFrontAsked = closeAnswering(windows.pFront, QMessageBox::No);
         EXPECT_EQ(lstFrontAsked.join(QLatin1Char('|')).toStdString(), strFrontQuestion.toStdString());
-        EXPECT_TRUE(pFront.isNull());
-        EXPECT_TRUE(folderDigests(strFrontFolder) == frontBefore) << changedFiles(frontBefore, folderDigests(strFrontFolder));
-        if (!pFront.isNull() || !pBehind.isNull())
+        EXPECT_TRUE(windows.pFront.isNull());
+        const QMap<QString, QByteArray> frontAtTheEnd = folderDigests(windows.strFrontFolder);
+        EXPECT_TRUE(frontAtTheEnd == frontBefore) << changedFiles(frontBefore, frontAtTheEnd);
+        if (!windows.pFront.isNull() || !windows.pBehind.isNull())
+            answering(QMessageBox::No, [] { chooseWindowItem("Close All"); });
+    }
+}
+
+// Two planar spectral sequences with different ROIs analysed: "ROI 1" of the sequence behind,
+// then "ROI 2" of the sequence in front, which either keeps that result unsaved or shows a
+// result loaded back from its folder, one of "ROI 1" saved before its "ROI 2" run. The window
+// behind gets the close a window manager sends: the question names the closing sequence and
+// concerns its own result, whatever ROIs the palette's last run had; Yes writes that result, its
+// own ROI only, into its own folder, No drops it. Either way the front's folder is unchanged, and
+// the palette still shows the front's result as before: the same rows, the same title (the
+// loaded result's name) and the same name in the box.
+TEST_F(CloseWithAnalysisPaletteWork, WindowClosedBehindAfterAnotherROIWasAnalysedInFront_AsksAboutAndSavesItsOwnResult)
+{
+    const QString strPalette = QStringLiteral("Planar Spectral Imaging");
+    QWidget* pPalette = paletteNamed(strPalette);
+    ASSERT_NE(pPalette, nullptr);
+    auto* pTitle = pPalette->findChild<QLabel*>(QStringLiteral("m_pSpectralResultsLbl"));
+    auto* pNames = pPalette->findChild<QComboBox*>(QStringLiteral("m_pSPIResultsCB"));
+    ASSERT_TRUE(pTitle && pNames);
+    const auto question = [](CHXSSequenceDataset* p) {
+        return QStringLiteral("Save  Spectral results  for sequence [%1]?").arg(p->getSequenceID());
+    };
+    // The result files of the sequence folder \a strFolder, each as its sequence identifier and
+    // its ROIs, read back as the palette's Load reads them.
+    const auto savedResults = [](const QString& strFolder) {
+        QStringList lstSaved;
+        const QDir oResults(strFolder + QStringLiteral("/XML/SpImResults"));
+        for (const QString& strFile : oResults.entryList(QDir::Files, QDir::Name)) {
+            CPLSpectralWrapper oSaved;
+            if (!oSaved.loadXMLFile(oResults.filePath(strFile))) {
+                lstSaved << strFile + QStringLiteral(" unreadable");
+                continue;
+            }
+            QString strSequence, strImage, strTissue, strSource, strIndex;
+            int nClicks = 0;
+            oSaved.getSpectralAttributes(&strSequence, &nClicks, &strImage, &strTissue, &strSource, 0, &strIndex);
+            QStringList lstROIs;
+            for (const _tagSROISpectralResults& oResult : oSaved.getROISpectralResults())
+                lstROIs << oResult.m_strROI;
+            lstSaved << strSequence + QStringLiteral(": ") + lstROIs.join(QStringLiteral(", "));
+        }
+        return lstSaved;
+    };
+    const struct {
+        const char* pszName;
+        /// The front's result is one loaded back from its folder.
+        bool bLoadedInFront;
+        QMessageBox::StandardButton eAnswer;
+    } rows[] = {
+        {"a loaded result in front, Yes", true, QMessageBox::Yes},
+        {"a loaded result in front, No", true, QMessageBox::No},
+        {"an unsaved result in front, Yes", false, QMessageBox::Yes},
+    };
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        QTemporaryDir dir;
+        // Click numbers of their own in every row.
+        BehindAndFront windows = openBehindAndFront(dir.path(), planar(QStringLiteral("PlanarROI%1_").arg(nRow), 6 + 2 * nRow));
+        ++nRow;
+        ASSERT_TRUE(windows.bOpened);
+        CHXSSequenceDataset* pBehindSequence = windows.pBehind->getSequenceDataset();
+        CHXSSequenceDataset* pFrontSequence = windows.pFront->getSequenceDataset();
+
+        // "ROI 1" of the sequence behind, unsaved.
+        activate(windows.pBehind);
+        ASSERT_NO_FATAL_FAILURE(analyseSpotROI(windows.pBehind, QStringLiteral("ROI 1")));
+        ASSERT_TRUE(offersSave(strPalette, "m_pSaveResultsBtn"));
+        const QStringList lstBehindRows = resultRows(strPalette, "m_pSpectralResultsLV");
+        ASSERT_EQ(lstBehindRows.size(), 1);
+        ASSERT_TRUE(lstBehindRows.first().startsWith(QLatin1String("ROI 1\t"))) << lstBehindRows.first().toStdString();
+        EXPECT_EQ(answering(QMessageBox::No, [&] { activate(windows.pFront); }).join(QLatin1Char('|')).toStdString(), "");
+
+        // "ROI 2" of the sequence in front, the palette's last run.
+        QString strLoaded;
+        if (row.bLoadedInFront) {
+            ASSERT_NO_FATAL_FAILURE(analyseSpotROI(windows.pFront, QStringLiteral("ROI 1")));
+            strLoaded = pNames->currentText();
+            click(strPalette, "onClickSaveResults");
+            ASSERT_FALSE(offersSave(strPalette, "m_pSaveResultsBtn")) << "the front's ROI 1 was not saved";
+            ASSERT_EQ(savedResults(windows.strFrontFolder).join(QLatin1Char('|')),
+                      pFrontSequence->getSequenceID() + QStringLiteral(": ROI 1"));
+        }
+        ASSERT_NO_FATAL_FAILURE(analyseSpotROI(windows.pFront, QStringLiteral("ROI 2")));
+        ASSERT_TRUE(offersSave(strPalette, "m_pSaveResultsBtn"));
+        if (row.bLoadedInFront) {
+            // The saved ROI 1 loaded back, its ROI 2 left unsaved.
+            pNames->setCurrentIndex(pNames->findText(strLoaded));
+            ASSERT_EQ(pNames->currentText(), strLoaded);
+            EXPECT_EQ(answering(QMessageBox::No, [&] { click(strPalette, "onClickLoadResults"); })
+                          .join(QLatin1Char('|'))
+                          .toStdString(),
+                      "Save spectral imaging results?");
+            ASSERT_EQ(pTitle->text(), QStringLiteral("Spectral Results: %1 (Loaded)").arg(strLoaded));
+            ASSERT_FALSE(offersSave(strPalette, "m_pSaveResultsBtn"));
+        }
+        const QStringList lstFrontRows = resultRows(strPalette, "m_pSpectralResultsLV");
+        ASSERT_EQ(lstFrontRows.size(), 1);
+        ASSERT_TRUE(lstFrontRows.first().startsWith(row.bLoadedInFront ? QLatin1String("ROI 1\t") : QLatin1String("ROI 2\t")))
+            << lstFrontRows.first().toStdString();
+        const QString strFrontTitle = pTitle->text();
+        const QString strFrontName = pNames->currentText();
+        const bool bFrontUnsaved = offersSave(strPalette, "m_pSaveResultsBtn");
+        ASSERT_EQ(bFrontUnsaved, !row.bLoadedInFront);
+        leaveUnmodified({pBehindSequence, pFrontSequence});
+        const QString strBehindID = pBehindSequence->getSequenceID();
+        const QString strBehindQuestion = question(pBehindSequence);
+        const QString strFrontQuestion = question(pFrontSequence);
+        const QMap<QString, QByteArray> behindBefore = folderDigests(windows.strBehindFolder);
+        const QMap<QString, QByteArray> frontBefore = folderDigests(windows.strFrontFolder);
+
+        // The close of the window behind.
+        const QStringList lstAsked = closeAnswering(windows.pBehind, row.eAnswer);
+        EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), strBehindQuestion.toStdString());
+        EXPECT_TRUE(windows.pBehind.isNull());
+        const QMap<QString, QByteArray> behindAfter = folderDigests(windows.strBehindFolder);
+        if (row.eAnswer == QMessageBox::Yes) {
+            // Its own result: one file of its ROI 1, listed in its own index.
+            EXPECT_TRUE(behindAfter.contains(QStringLiteral("XML/SpIm.txt"))) << changedFiles(behindBefore, behindAfter);
+            EXPECT_EQ(savedResults(windows.strBehindFolder).join(QLatin1Char('|')).toStdString(),
+                      (strBehindID + QStringLiteral(": ROI 1")).toStdString());
+        } else {
+            EXPECT_TRUE(behindAfter == behindBefore) << changedFiles(behindBefore, behindAfter);
+        }
+        const QMap<QString, QByteArray> frontAfter = folderDigests(windows.strFrontFolder);
+        EXPECT_TRUE(frontAfter == frontBefore) << changedFiles(frontBefore, frontAfter);
+        // The front's result as it was shown.
+        EXPECT_EQ(resultRows(strPalette, "m_pSpectralResultsLV").join(QLatin1Char('\n')).toStdString(),
+                  lstFrontRows.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(pTitle->text().toStdString(), strFrontTitle.toStdString());
+        EXPECT_EQ(pNames->currentText().toStdString(), strFrontName.toStdString());
+        EXPECT_EQ(offersSave(strPalette, "m_pSaveResultsBtn"), bFrontUnsaved);
+
+        // The window in front closes: only an unsaved result is asked about; No keeps its folder.
+        ASSERT_FALSE(windows.pFront.isNull());
+        activate(windows.pFront);
+        const QStringList lstFrontAsked = closeAnswering(windows.pFront, QMessageBox::No);
+        EXPECT_EQ(lstFrontAsked.join(QLatin1Char('|')).toStdString(),
+                  (bFrontUnsaved ? strFrontQuestion : QString()).toStdString());
+        EXPECT_TRUE(windows.pFront.isNull());
+        const QMap<QString, QByteArray> frontAtTheEnd = folderDigests(windows.strFrontFolder);
+        EXPECT_TRUE(frontAtTheEnd == frontBefore) << changedFiles(frontBefore, frontAtTheEnd);
+        if (!windows.pFront.isNull() || !windows.pBehind.isNull())
             answering(QMessageBox::No, [] { chooseWindowItem("Close All"); });
     }
 }
