@@ -92,6 +92,12 @@ public:
     /// A long process that the Abort may end, as the operations' runs start theirs.
     void start() { CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")); }
     void end() { CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL); }
+    /// The run ended its long process and gave the input back.
+    void expectEnded() const
+    {
+        EXPECT_FALSE(m_pBar->inProgress());
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    }
     /// A press and a release of the window system's pointer on the bar's Abort.
     void clickAbort()
     {
@@ -108,6 +114,53 @@ private:
     QPointer<CHXSStatusProgressBar> m_pPrevious;
     bool m_bShown = false;
 };
+
+/// Clicks the Abort of a process once, at the \a turn-th turn of the run's event loop in which its
+/// bar shows a message while the long process runs: the run serves its events meanwhile, the
+/// watch's among them.
+class AbortOnMessage {
+public:
+    AbortOnMessage(AbortableProcess& process, const QString& message, int turn = 1)
+    {
+        m_oWatch.setInterval(1);
+        QObject::connect(&m_oWatch, &QTimer::timeout, [this, &process, message, turn] {
+            if (m_bClicked || !process.bar()->inProgress() || process.bar()->progressMessage() != message ||
+                ++m_nTurns < turn)
+                return;
+            m_bClicked = true;
+            process.clickAbort();
+            m_strAfterClick = process.bar()->progressMessage();
+        });
+        m_oWatch.start();
+    }
+    /// The Abort was clicked, and the bar said so.
+    void expectClicked() const
+    {
+        EXPECT_TRUE(m_bClicked) << "the bar never showed the run's message";
+        EXPECT_EQ(m_strAfterClick, QStringLiteral("Aborting..."));
+    }
+
+private:
+    QTimer m_oWatch;
+    int m_nTurns = 0;
+    bool m_bClicked = false;
+    QString m_strAfterClick;
+};
+
+/// The button of the widget's operation \a name.
+QPushButton* operationButton(const ScriptManagerGUI& gui, const char* name)
+{
+    return qobject_cast<QPushButton*>(gui.operations().value(QString::fromLatin1(name))->items()[0].data());
+}
+
+/// The lines the widget's list shows.
+QStringList listedLines(const ScriptManagerGUI& gui)
+{
+    QStringList items;
+    for (int i = 0; i < gui.m_pScriptList->count(); ++i)
+        items << gui.m_pScriptList->item(i)->text();
+    return items;
+}
 
 /// A sequence whose scene holds a volume node "GLVolume" backed by a raw voxel file.
 class VolumeScene {
@@ -144,15 +197,28 @@ VTNT::volume<unsigned char> middleCube()
     return raw;
 }
 
-/// The script widget of a palette working on the scene of the middle cube, whose voxel file lies
-/// in a folder of its own.
-struct CubeInTheWidget {
-    CubeInTheWidget() { gui.m_pSequenceDataset = &scene.sequence; }
+/// The script widget of a palette working on the scene of a volume, whose voxel file lies in a
+/// folder of its own.
+struct VolumeInTheWidget {
+    explicit VolumeInTheWidget(const VTNT::volume<unsigned char>& voxels) : raw(voxels)
+    {
+        gui.m_pSequenceDataset = &scene.sequence;
+    }
+    /// What the node shows, as many voxels as are stored.
+    std::vector<unsigned char> shown() const
+    {
+        return std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size());
+    }
     QTemporaryDir folder;
-    VTNT::volume<unsigned char> raw = middleCube();
+    VTNT::volume<unsigned char> raw;
     VolumeScene scene{raw, folder.path()};
     QWidget palette;
     ScriptManagerGUI gui{&palette};
+};
+
+/// The script widget working on the middle cube.
+struct CubeInTheWidget : VolumeInTheWidget {
+    CubeInTheWidget() : VolumeInTheWidget(middleCube()) {}
 };
 
 } // namespace
@@ -636,14 +702,15 @@ TEST(ScriptWidget, StoredVoxelsGoneOrShort_RunFailsAndResetLeavesTheNode)
     }
 }
 
-// The Abort of the status progress bar, clicked while a median smoothing works: through the
-// widget's Run on a freshly loaded volume or on one a single operation processed, and through a
-// single operation. The run answers false and shows nothing of its work: the node keeps the volume
-// it showed before, and no line after the aborted one runs. Without the Abort the run gives the
-// whole script's result.
+// The Abort of the status progress bar, clicked while a median smoothing works after a line that
+// ran: through the widget's Run on a freshly loaded volume or on one a single operation processed,
+// and through the palette's run of its own lines. The run answers false and shows nothing of its
+// work: the node keeps the volume it showed before, no line after the aborted one runs, and the
+// list and the script stay as they were with that volume (the palette's lines do not become the
+// script). Without the Abort the run gives the whole script's result and lists its lines.
 TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFails)
 {
-    const QStringList script{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150", "invert:"};
+    const QStringList script{"invert:", "smoothing:W7,median", "smoothing:W7,median", "threshold:>,150", "invert:"};
     const VTNT::volume<unsigned char> raw = speckled(64, 64, 40);
     // What the whole script makes of the stored voxels (all 0 or 1 after the threshold, so the
     // inverted result of 254 and 255 is shown without a stretch).
@@ -663,89 +730,66 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
     }
     const struct {
         const char* what;
-        bool bSingle;         // the smoothing button instead of Run
         bool bProcessedFirst; // a single threshold shown before the run
+        bool bPalettesLines;  // the palette's run of its lines instead of Run
         bool bAbort;
     } rows[] = {
         {"Run on the freshly loaded volume", false, false, true},
-        {"Run after a single operation", false, true, true},
-        {"single median smoothing", true, false, true},
+        {"Run after a single operation", true, false, true},
+        {"the palette's lines after a single operation", true, true, true},
         {"Run not aborted", false, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        QTemporaryDir folder;
-        VolumeScene scene(raw, folder.path());
-        QWidget palette;
-        ScriptManagerGUI gui(&palette);
-        gui.m_pSequenceDataset = &scene.sequence;
+        VolumeInTheWidget widget(raw);
+        ScriptManagerGUI& gui = widget.gui;
         AbortableProcess process;
         ASSERT_TRUE(process.shown());
-        const auto button = [&](const char* name) {
-            return qobject_cast<QPushButton*>(gui.operations().value(QString::fromLatin1(name))->items()[0].data());
-        };
         if (row.bProcessedFirst)
-            button("threshold")->click();
-        const auto shown = [&] {
-            return std::vector<unsigned char>(scene.node->getVolumeData(), scene.node->getVolumeData() + raw.size());
-        };
-        const std::vector<unsigned char> before = shown();
+            operationButton(gui, "threshold")->click();
+        const std::vector<unsigned char> before = widget.shown();
         ASSERT_EQ(before == bytes(raw), !row.bProcessedFirst);
-        const QStringList listBefore = [&] {
-            QStringList items;
-            for (int i = 0; i < gui.m_pScriptList->count(); ++i)
-                items << gui.m_pScriptList->item(i)->text();
-            return items;
-        }();
+        const QStringList listBefore = listedLines(gui);
+        const QStringList scriptBefore = gui.script();
+        ASSERT_EQ(listBefore.isEmpty(), !row.bProcessedFirst);
 
-        // The Abort is clicked once the run has shown that the median smoothing is under way; the
-        // run's events are served meanwhile, the watch's among them.
+        // The Abort is clicked once the run has shown that the median smoothing is under way.
         hxtest::PostedLogEntries log;
-        const QString smoothing = row.bSingle ? QStringLiteral("Volume Operations: single script run...")
-                                              : QStringLiteral("Volume Operations: smoothing:W7,median");
-        bool bClicked = false;
-        QString afterClick;
-        QTimer watch;
-        watch.setInterval(1);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!row.bAbort || bClicked || !process.bar()->inProgress() || process.bar()->progressMessage() != smoothing)
-                return;
-            bClicked = true;
-            process.clickAbort();
-            afterClick = process.bar()->progressMessage();
-        });
-        watch.start();
         bool bAnswer = false;
-        if (row.bSingle) {
-            qobject_cast<QComboBox*>(gui.operations().value("smoothing")->items()[1].data())->setCurrentText("W7");
-            qobject_cast<QComboBox*>(gui.operations().value("smoothing")->items()[2].data())->setCurrentText("median");
-            button("smoothing")->click();
-        } else {
-            gui.setScript(script);
-            bAnswer = gui.onClickRun();
+        {
+            std::unique_ptr<AbortOnMessage> abort;
+            if (row.bAbort)
+                abort = std::make_unique<AbortOnMessage>(process, QStringLiteral("Volume Operations: smoothing:W7,median"));
+            if (row.bPalettesLines) {
+                gui.onRunScript(script, true);
+            } else {
+                gui.setScript(script);
+                bAnswer = gui.onClickRun();
+            }
+            if (abort)
+                abort->expectClicked();
         }
-        watch.stop();
-        EXPECT_EQ(bClicked, row.bAbort);
-        EXPECT_FALSE(process.bar()->inProgress());
-        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        process.expectEnded();
         if (row.bAbort) {
-            EXPECT_EQ(afterClick, QStringLiteral("Aborting..."));
             EXPECT_FALSE(bAnswer);
-            EXPECT_EQ(shown(), before);
-            // The run stopped in the smoothing: nothing after it ran, nothing of it is listed, and
-            // the Abort is not reported as a failure.
+            EXPECT_EQ(widget.shown(), before);
+            // The run stopped in the smoothing: the invert before it ran, nothing after it, and the
+            // Abort is not reported as a failure.
             EXPECT_EQ(log.count(QStringLiteral("Volume Operations: smoothing:W7,median execution failed"), 3), 0);
+            QStringList timed;
             for (const auto& entry : log.entries())
-                EXPECT_FALSE(entry.second.startsWith(QLatin1String("Execution time"))) << entry.second.toStdString();
-            QStringList items;
-            for (int i = 0; i < gui.m_pScriptList->count(); ++i)
-                items << gui.m_pScriptList->item(i)->text();
-            EXPECT_EQ(items, row.bSingle ? listBefore : QStringList());
-            EXPECT_EQ(gui.script(), row.bSingle ? listBefore : script);
+                if (entry.second.startsWith(QLatin1String("Execution time ")))
+                    timed << entry.second.section(QLatin1Char(' '), 2, 2);
+            EXPECT_EQ(timed, QStringList{"invert"});
+            // The list names the steps of the volume still shown, not the invert that ran before
+            // the Abort.
+            EXPECT_EQ(listedLines(gui), listBefore);
+            EXPECT_EQ(gui.script(), row.bPalettesLines ? scriptBefore : script);
         } else {
             EXPECT_TRUE(bAnswer);
-            EXPECT_EQ(shown(), bytes(whole));
-            EXPECT_EQ(gui.m_pScriptList->count(), script.size());
+            EXPECT_EQ(widget.shown(), bytes(whole));
+            EXPECT_EQ(listedLines(gui), script);
+            EXPECT_EQ(gui.script(), script);
         }
 
         // The next run is not held up by the Abort before it.
@@ -754,7 +798,130 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
         std::vector<unsigned char> inverted = bytes(raw);
         for (unsigned char& v : inverted)
             v = static_cast<unsigned char>(255 - v);
-        EXPECT_EQ(shown(), inverted);
+        EXPECT_EQ(widget.shown(), inverted);
+    }
+}
+
+// A single operation, its button clicked after the threshold's, and the Abort of the status
+// progress bar clicked while it works: a median smoothing, which looks for the Abort and stops
+// part way, and an average smoothing and an erosion, which do not and run to their end. Each
+// leaves the volume shown before, and the list and the script holding the threshold alone, so
+// that Run gives that volume again; nothing is reported as failed. Not aborted, the erosion is
+// shown, listed and added to the script, and Run gives it again.
+TEST(ScriptWidget, AbortDuringASingleOperation_NothingOfItShownListedOrScripted)
+{
+    // Cubes of 16 voxels a side, bright and dark in turn, with grey noise on them: the threshold
+    // keeps the bright cubes, which an erosion shrinks.
+    const uint64_t n[3] = {96, 96, 64};
+    VTNT::volume<unsigned char> raw = speckled(n[0], n[1], n[2]);
+    for (uint64_t z = 0; z < n[2]; ++z)
+        for (uint64_t y = 0; y < n[1]; ++y)
+            for (uint64_t x = 0; x < n[0]; ++x) {
+                const bool bBright = ((x / 16) + (y / 16) + (z / 16)) % 2 == 0;
+                unsigned char& v = raw.at(x, y, z);
+                v = static_cast<unsigned char>(bBright ? 100 + v % 100 : v % 40);
+            }
+    const QStringList threshold{"threshold:>,50"};
+    // What the threshold and the erosion make of the stored voxels, stretched (0 and 1 become 0
+    // and 255).
+    VTNT::volume<unsigned char> eroded = raw.copy();
+    {
+        ScriptManagerKernel operations(nullptr);
+        ASSERT_EQ(operations.operations().value("threshold")->Execute(eroded, ">,50"), OperationResult::Done);
+        ASSERT_EQ(operations.operations().value("erode")->Execute(eroded, "W7,disk"), OperationResult::Done);
+        for (uint64_t k = 0; k < eroded.size(); ++k)
+            eroded.ptr()[k] = static_cast<unsigned char>(eroded.ptr()[k] * 255);
+    }
+    const struct {
+        const char* what;
+        const char* name;
+        const char* window;
+        const char* shape;
+        bool bAbort;
+        bool bStopsPartWay; // the operation looks for the Abort
+    } rows[] = {
+        {"median smoothing, which looks for the Abort", "smoothing", "W7", "median", true, true},
+        {"average smoothing", "smoothing", "W7", "average", true, false},
+        {"erosion", "erode", "W7", "disk", true, false},
+        {"erosion not aborted", "erode", "W7", "disk", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VolumeInTheWidget widget(raw);
+        ScriptManagerGUI& gui = widget.gui;
+        AbortableProcess process;
+        ASSERT_TRUE(process.shown());
+        operationButton(gui, "threshold")->click();
+        ASSERT_EQ(listedLines(gui), threshold);
+        ASSERT_EQ(gui.script(), threshold);
+        const std::vector<unsigned char> before = widget.shown();
+        ASSERT_NE(before, bytes(raw));
+
+        const auto& items = gui.operations().value(QString::fromLatin1(row.name))->items();
+        qobject_cast<QComboBox*>(items[1].data())->setCurrentText(QString::fromLatin1(row.window));
+        qobject_cast<QComboBox*>(items[2].data())->setCurrentText(QString::fromLatin1(row.shape));
+        const QString line = QStringLiteral("%1:%2,%3").arg(QLatin1String(row.name), QLatin1String(row.window),
+                                                             QLatin1String(row.shape));
+        hxtest::PostedLogEntries log;
+        {
+            // The bar names the run before it asks for an Abort, once, and starts the operation; in
+            // the turns after that the operation works on its thread.
+            std::unique_ptr<AbortOnMessage> abort;
+            if (row.bAbort)
+                abort = std::make_unique<AbortOnMessage>(process, QStringLiteral("Volume Operations: single script run..."), 2);
+            operationButton(gui, row.name)->click();
+            if (abort)
+                abort->expectClicked();
+        }
+        process.expectEnded();
+        EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
+        EXPECT_EQ(log.count(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3), 0);
+        // An operation that stopped part way has no time of its own; one that ran to its end has.
+        int nTimed = 0;
+        for (const auto& entry : log.entries())
+            nTimed += entry.second.startsWith(QStringLiteral("Execution time %1 :").arg(QLatin1String(row.name)));
+        EXPECT_EQ(nTimed, row.bStopsPartWay ? 0 : 1);
+        const QStringList expected = row.bAbort ? threshold : threshold + QStringList{line};
+        EXPECT_EQ(listedLines(gui), expected);
+        EXPECT_EQ(gui.script(), expected);
+        const std::vector<unsigned char> after = widget.shown();
+        if (row.bAbort)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_EQ(after, bytes(eroded));
+
+        // Run takes the stored voxels through the script: it gives the volume shown.
+        ASSERT_TRUE(gui.onClickRun());
+        EXPECT_EQ(widget.shown(), after);
+    }
+}
+
+// A run that ends at a line naming no operation, after a line that ran, through Run and through
+// the palette's run of its own lines: the volume shown before stays, the list too, and the script
+// is the one Run ran or the one before the palette's lines.
+TEST(ScriptWidget, RunEndingAtALineNamingNoOperation_VolumeListAndScriptAsBefore)
+{
+    const QStringList failing{"invert:", "nosuch:1"};
+    for (const bool bPalettesLines : {false, true}) {
+        SCOPED_TRACE(bPalettesLines ? "the palette's lines" : "Run");
+        CubeInTheWidget cube;
+        ScriptManagerGUI& gui = cube.gui;
+        operationButton(gui, "threshold")->click();
+        const QStringList threshold{"threshold:>,50"};
+        ASSERT_EQ(listedLines(gui), threshold);
+        const std::vector<unsigned char> before = cube.shown();
+        hxtest::PostedLogEntries log;
+        if (bPalettesLines) {
+            gui.onRunScript(failing, true);
+            EXPECT_EQ(gui.script(), threshold);
+        } else {
+            gui.setScript(failing);
+            EXPECT_FALSE(gui.onClickRun());
+            EXPECT_EQ(gui.script(), failing);
+        }
+        EXPECT_TRUE(log.contains(QStringLiteral("Volume Operations: nosuch:1 execution failed"), 3));
+        EXPECT_EQ(cube.shown(), before);
+        EXPECT_EQ(listedLines(gui), threshold);
     }
 }
 

@@ -78,17 +78,15 @@ OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned
 } // namespace
 
 /// The widget's own part of the line loop: its progress messages, the controls' parameters when
-/// asked for, each operation on a worker thread, and the list (and for a single operation the
-/// script) of the lines that ran.
+/// asked for, each operation on a worker thread, and the list items (and for a single operation
+/// the script lines) of the lines that ran. The list and the script take them only once the run's
+/// result is shown (keep), so that they always go with the volume shown: a run that fails or is
+/// aborted, also after an operation that ran to its end without looking for the Abort, leaves
+/// them as they were.
 class ScriptManagerGUI::WidgetLines : public LineRunner {
 public:
     enum Kind { Script, SingleOperation };
-    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind)
-    {
-        // A script run lists its own lines; single operations add to the list.
-        if (kind == Script && gui.m_pScriptList)
-            gui.m_pScriptList->clear();
-    }
+    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind) {}
 
     void announce(const ScriptStep& step) override
     {
@@ -115,23 +113,35 @@ public:
         m_eLast = step.result;
         // A script run lists every line with the text it used, a refused one too; a single
         // operation builds the script only of what it did.
-        const QString item = step.parts.name + QLatin1Char(':') + step.parameters;
         const bool bDone = step.result == OperationResult::Done;
-        if (m_gui.m_pScriptList && (m_eKind == Script || bDone))
-            m_gui.m_pScriptList->addItem(item);
-        if (m_eKind == SingleOperation && bDone)
-            m_gui.m_oScript.append(item);
+        if (m_eKind == Script || bDone)
+            m_oItems.append(step.parts.name + QLatin1Char(':') + step.parameters);
         if (bDone && (work.nx != m_gui.m_nSourceSize[0] || work.ny != m_gui.m_nSourceSize[1] ||
                       work.nz != m_gui.m_nSourceSize[2]))
             m_gui.m_bVolumeResampled = true;
     }
     /// How the last line went.
     OperationResult last() const { return m_eLast; }
+    /// The run's result is shown: a script run's \a lines become the script and the lines it
+    /// used the list; a single operation adds its line to both.
+    void keep(const QStringList& lines)
+    {
+        if (m_eKind == Script) {
+            m_gui.m_oScript = lines;
+            if (m_gui.m_pScriptList)
+                m_gui.m_pScriptList->clear();
+        } else {
+            m_gui.m_oScript.append(m_oItems);
+        }
+        if (m_gui.m_pScriptList)
+            m_gui.m_pScriptList->addItems(m_oItems);
+    }
 
 private:
     ScriptManagerGUI& m_gui;
     const Kind m_eKind;
     OperationResult m_eLast = OperationResult::Done;
+    QStringList m_oItems;
 };
 
 ScriptManagerGUI::ScriptManagerGUI(QWidget* parent) : ScriptManagerKernel(parent)
@@ -333,7 +343,6 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
         return false;
     m_bRunning = true;
     WidgetLines runner(*this, WidgetLines::Script);
-    m_oScript = lines;
     CHXProcess::startLongProcess(lines.size(), HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
     const auto close = qScopeGuard([this] {
@@ -342,10 +351,12 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
         m_bRunning = false;
     });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
-    // A run that stopped part way shows nothing of its work: the node keeps the volume it showed.
+    // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
+    // and the list and the script stay as they were with it.
     if (!runLines(lines, work, runner))
         return false;
     update3DView(work, m_bCropToBox, stretch);
+    runner.keep(lines);
     return true;
 }
 
@@ -391,8 +402,12 @@ void ScriptManagerGUI::onClickOperation()
         return;
     WidgetLines runner(*this, WidgetLines::SingleOperation);
     const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
-    if (runLines(QStringList{line}, work, runner) && runner.last() == OperationResult::Done)
+    // An Abort that came while an operation which does not look for it ran to its end still
+    // ends the run: nothing of it is shown, listed or added to the script.
+    if (runLines(QStringList{line}, work, runner) && runner.last() == OperationResult::Done) {
         update3DView(work, m_bCropToBox, true);
+        runner.keep({});
+    }
 }
 
 void ScriptManagerGUI::onClickReset()

@@ -6,8 +6,9 @@
 ///
 /// A run is a long process of the GUI thread: each operation runs on a thread of its own while
 /// the GUI thread serves its events and asks for the Abort of the status progress bar, as the
-/// program's other long work does. The node shows nothing of a run until it has its result: a run
-/// that fails or is aborted leaves the volume shown before it.
+/// program's other long work does. The node shows nothing of a run until it has its result, and
+/// the list and the script change only with what is shown: a run that fails or is aborted leaves
+/// the volume shown before it, the list and the script as they were.
 
 #include "hxmeshvolume_export.h"
 
@@ -56,7 +57,8 @@ private:
     /// Runs \a lines on the stored voxels and shows the result; false when the stored voxels could
     /// not be taken (then \a noVolume is set), another run is under way, a line names no
     /// operation, an operation threw or failed, or the run was aborted: then the node keeps what
-    /// it showed. A line whose operation refuses its parameters is reported and changes nothing.
+    /// it showed, and the list and the script stay as they were. A line whose operation refuses
+    /// its parameters is reported and changes nothing.
     bool runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume);
     /// The stored voxels, read aside, as a script run starts from them: at their full extents and,
     /// with m_bCropToBox, cropped by the box as it lies on them. The node is left as it is.

@@ -1,8 +1,10 @@
 // A script of the multimodality palette's Operations tab, run on a CT sequence's freshly loaded
 // volume in the program with its own multimodality plug-in, and the Abort at the right end of the
 // main window's bar row, clicked through the window system while a median smoothing works: the
-// click reaches the Abort, which says "Aborting...", and the volume shown before the Run stays.
-// Escape pressed during the run stops nothing: the run gives the whole script's result.
+// click reaches the Abort, which says "Aborting...", and the volume shown before the Run stays
+// with the script's list as it was loaded. Escape pressed during the run stops nothing: the run
+// gives the whole script's result. The same Abort clicked while a single erosion, which does not
+// look for it, works to its end leaves the volume shown before and the list as it was.
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
@@ -23,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -109,16 +113,39 @@ TEST_F(VolumeScriptAbort, AbortClickedDuringAMedianSmoothingOfRun_VolumeShownBef
     }
     CHXSFileDialog::setFileNameInFolderAnswer([strScript](const QString&, bool) { return strScript; });
 
+    // The erode row of the operation grid: its button, then its element size at W7.
+    QPushButton* pErode = nullptr;
+    for (QPushButton* pButton : pOperations->findChildren<QPushButton*>())
+        if (pButton->text().remove(QLatin1Char('&')) == QLatin1String("erode"))
+            pErode = pButton;
+    ASSERT_NE(pErode, nullptr);
+    auto* pGrid = qobject_cast<QGridLayout*>(pOperations->layout()->itemAt(0)->layout());
+    ASSERT_NE(pGrid, nullptr);
+    int nRow = -1, nColumn = -1, nRows = 0, nColumns = 0;
+    pGrid->getItemPosition(pGrid->indexOf(pErode), &nRow, &nColumn, &nRows, &nColumns);
+    QLayoutItem* pSizeItem = pGrid->itemAtPosition(nRow, 1);
+    auto* pErodeSize = pSizeItem ? qobject_cast<QComboBox*>(pSizeItem->widget()) : nullptr;
+    ASSERT_NE(pErodeSize, nullptr);
+    pErodeSize->setCurrentText(QStringLiteral("W7"));
+    ASSERT_EQ(pErodeSize->currentText(), QStringLiteral("W7"));
+    const QStringList lstScript{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150", "invert:"};
+    const auto listed = [pList] {
+        QStringList lstItems;
+        for (int i = 0; i < pList->count(); ++i)
+            lstItems << pList->item(i)->text();
+        return lstItems;
+    };
     const struct {
         const char* pszWhat;
-        bool bAbort; // else Escape, pressed in the main window and the palette's
-    } rows[] = {{"Abort clicked", true}, {"Escape pressed", false}};
+        bool bAbort;  // else Escape, pressed in the main window and the palette's
+        bool bSingle; // the erode button instead of the loaded script's Run
+    } rows[] = {{"Abort clicked", true, false}, {"Escape pressed", false, false}, {"Abort clicked, single erosion", true, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
         hxacqgen::CTSeriesSpec oSpec;
         oSpec.nSize = 100;
         oSpec.nSlices = 60;
-        const QString strFolder = hxacqgen::writeCTSequence(m_oDir.path(), QStringLiteral("CTAbort") + (row.bAbort ? 'A' : 'E'), oSpec);
+        const QString strFolder = hxacqgen::writeCTSequence(m_oDir.path(), QStringLiteral("CTAbort") + (row.bSingle ? 'S' : row.bAbort ? 'A' : 'E'), oSpec);
         ASSERT_FALSE(strFolder.isEmpty());
         CHXSSequenceDataset* pSequence = openRecord(strFolder);
         ASSERT_NE(pSequence, nullptr);
@@ -130,17 +157,24 @@ TEST_F(VolumeScriptAbort, AbortClickedDuringAMedianSmoothingOfRun_VolumeShownBef
         ASSERT_TRUE(pNode && pNode->isValid()) << "the CT volume was not loaded";
         const std::vector<unsigned char> before = voxelsOf(pNode);
 
-        pLoad->click();
-        ASSERT_EQ(pList->count(), 4);
+        if (!row.bSingle) {
+            pLoad->click();
+            ASSERT_EQ(listed(), lstScript);
+        }
+        const QStringList lstBefore = listed();
         // Once the bar names the median smoothing, the smoothing works: the Abort (or Escape)
-        // comes then, while the run serves its events.
+        // comes then, while the run serves its events. A single operation is named before the run
+        // asks for an Abort, once, and starts it: it works in the turns after that.
+        const QString strWorking = row.bSingle ? QStringLiteral("Volume Operations: single script run...")
+                                               : QStringLiteral("Volume Operations: smoothing:W7,median");
+        int nTurns = 0;
         bool bDone = false;
         QString strAfter;
         QTimer oWatch;
         oWatch.setInterval(1);
         QObject::connect(&oWatch, &QTimer::timeout, [&] {
-            if (bDone || !m_pBar->inProgress()
-                || m_pBar->progressMessage() != QStringLiteral("Volume Operations: smoothing:W7,median"))
+            if (bDone || !m_pBar->inProgress() || m_pBar->progressMessage() != strWorking
+                || ++nTurns < (row.bSingle ? 2 : 1))
                 return;
             bDone = true;
             if (row.bAbort) {
@@ -153,16 +187,16 @@ TEST_F(VolumeScriptAbort, AbortClickedDuringAMedianSmoothingOfRun_VolumeShownBef
             strAfter = m_pBar->progressMessage();
         });
         oWatch.start();
-        pRun->click();
+        (row.bSingle ? pErode : pRun)->click();
         oWatch.stop();
-        ASSERT_TRUE(bDone) << "the run never named the median smoothing";
+        ASSERT_TRUE(bDone) << "the run never named its operation";
         EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
         pNode = dynamic_cast<C3DVolumeData*>(pSequence->get3DSGManager()->getNode(QStringLiteral("GLVolume")));
         ASSERT_NE(pNode, nullptr);
         if (row.bAbort) {
             EXPECT_EQ(strAfter, QStringLiteral("Aborting..."));
             EXPECT_EQ(voxelsOf(pNode), before);
-            EXPECT_EQ(pList->count(), 0);
+            EXPECT_EQ(listed(), lstBefore);
         } else {
             EXPECT_EQ(strAfter, QStringLiteral("Volume Operations: smoothing:W7,median"));
             // The whole script: the thresholded and inverted volume, 0 outside the cropping box.
@@ -175,7 +209,7 @@ TEST_F(VolumeScriptAbort, AbortClickedDuringAMedianSmoothingOfRun_VolumeShownBef
             }
             EXPECT_EQ(nOther, 0);
             EXPECT_GT(nKept, 0);
-            EXPECT_EQ(pList->count(), 4);
+            EXPECT_EQ(listed(), lstScript);
         }
         apptest::closeAllDataWindows();
     }

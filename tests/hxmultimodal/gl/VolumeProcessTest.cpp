@@ -32,11 +32,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -216,7 +219,9 @@ struct ProcessFixture {
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
 
-    explicit ProcessFixture(const QStringList& scripts = {})
+    /// \a prepare makes each sequence before its window is made (its kind, its sections).
+    explicit ProcessFixture(const QStringList& scripts = {},
+                            const std::function<void(CHXSSequenceDataset&)>& prepare = {})
     {
         qputenv("XDG_DATA_HOME", programData.path().toLocal8Bit());
         QDir().mkpath(ScriptManagerKernel::scriptFolder());
@@ -225,8 +230,10 @@ struct ProcessFixture {
             if (file.open(QIODevice::WriteOnly))
                 file.write(scripts[n + 1].toUtf8());
         }
-        ownedA = std::make_unique<PaletteSequence>(QStringLiteral("PRCA20250101_SEQ"), seqFolderA.path() + QLatin1Char('/'));
-        ownedB = std::make_unique<PaletteSequence>(QStringLiteral("PRCB20250101_SEQ"), seqFolderB.path() + QLatin1Char('/'));
+        ownedA = std::make_unique<PaletteSequence>(QStringLiteral("PRCA20250101_SEQ"), seqFolderA.path() + QLatin1Char('/'),
+                                                   prepare);
+        ownedB = std::make_unique<PaletteSequence>(QStringLiteral("PRCB20250101_SEQ"), seqFolderB.path() + QLatin1Char('/'),
+                                                   prepare);
         a = ownedA->get();
         b = ownedB->get();
         windowA = ownedA->window;
@@ -316,6 +323,57 @@ TEST(VolumeProcessPalette, Tabs_ProcessAndOperationsWithTheScriptManagerSettings
     f.palette->onSequenceRemoved(f.a);
     EXPECT_EQ(manager->m_pSequenceDataset, nullptr);
     EXPECT_EQ(manager->m_p3DScene, nullptr);
+}
+
+// Two 3D-scene sequences with windows, the current one showing a loaded volume. The other one's
+// removal, as the program tells the palette when its window closes, leaves the Operations tab with
+// the current sequence: a click on an operation button changes the current volume and lists the
+// line. The current one's removal leaves the script manager without a sequence, and Run then
+// answers false.
+TEST(VolumeProcessPalette, OtherSequenceRemoved_TheOperationsTabStillWorksOnTheCurrentOne)
+{
+    ProcessFixture f({}, [](CHXSSequenceDataset& sequence) { sequence.set3DSceneOnlySequence(true); });
+    ASSERT_TRUE(f.ready);
+    ASSERT_TRUE(f.windowA->is3DSceneOnlySequence());
+    ASSERT_TRUE(f.windowB->is3DSceneOnlySequence());
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->m_pSequenceDataset, f.a);
+    // The whole volume, not the cropping box, so that the result is known voxel by voxel.
+    f.frame()->m_pCroppingCkb->setChecked(false);
+    const std::vector<unsigned char> loaded = f.voxels();
+
+    f.palette->onSequenceRemoved(f.b);
+    f.ownedB->reset();
+    EXPECT_EQ(f.palette->getCurrentSeqID(), f.a->getSequenceID());
+    EXPECT_EQ(manager->m_pSequenceDataset, f.a);
+    EXPECT_EQ(manager->m_pSequenceWnd, f.windowA);
+    EXPECT_EQ(manager->m_p3DScene, f.windowA->get3DScene());
+    ASSERT_TRUE(manager->m_pProcessTab->isEnabled());
+
+    QPushButton* invert = nullptr;
+    for (QPushButton* button : manager->m_pProcessTab->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == QLatin1String("invert"))
+            invert = button;
+    ASSERT_NE(invert, nullptr);
+    QTest::mouseClick(invert, Qt::LeftButton);
+    // Inverted, then stretched to 255.
+    std::vector<unsigned char> inverted(loaded.size());
+    std::transform(loaded.begin(), loaded.end(), inverted.begin(), [](unsigned char v) { return static_cast<unsigned char>(255 - v); });
+    const int highest = *std::max_element(inverted.begin(), inverted.end());
+    const int factor = highest == 0 ? 1 : 255 / highest;
+    for (unsigned char& v : inverted)
+        v = static_cast<unsigned char>(std::min(255, v * factor));
+    EXPECT_EQ(f.voxels(), inverted);
+    ASSERT_NE(f.voxels(), loaded);
+    ASSERT_EQ(manager->m_pScriptList->count(), 1);
+    EXPECT_EQ(manager->m_pScriptList->item(0)->text(), "invert:");
+
+    f.palette->onSequenceRemoved(f.a);
+    EXPECT_EQ(manager->m_pSequenceDataset, nullptr);
+    EXPECT_EQ(manager->m_pSequenceWnd, nullptr);
+    EXPECT_EQ(manager->m_p3DScene, nullptr);
+    EXPECT_FALSE(manager->onClickRun());
 }
 
 // The processing frame and the "Operations" list work on a shown volume: hidden, they stay off
