@@ -205,7 +205,7 @@ TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
 
 namespace {
 
-/// The volume a ProcessFixture loads.
+/// The volume a ProcessFixture loads into sequence A.
 enum class FixtureVolume {
     Ramp, ///< 20 × 20 × 8 voxels, slice k of value 100·k
     CT1,  ///< the sample CT series: the phantom (water, bone core) on its carrier, 128 × 128 × 60
@@ -655,7 +655,6 @@ TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
         EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
 }
 
-
 // What a script of the Process or Operations tab leaves behind must not change how the volume's
 // own voxels are drawn afterwards: a smoothing from the stored voxels, its restore and the
 // Operations tab's Reset give the slice views of the same steps on the volume as it was loaded.
@@ -700,15 +699,16 @@ TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsO
         const char* road;
         const char* slices; ///< the Process tab's slice factor; null: the Operations tab's threshold
         const char* message;
+        int shownWidth; ///< of the result shown
         std::vector<Step> after;
     } roads[] = {
-        {"Process script at slice factor 1", "1", "Volume Process: surface generation process done!",
+        {"Process script at slice factor 1", "1", "Volume Process: surface generation process done!", 128,
          {Median, Restore, OperationsReset}},
         // The subject script has no down-sampling line: the mask keeps the full size, the reloaded
         // volume is down-sampled, and the node keeps that until the Reset, as its error says.
-        {"Process script at slice factor 2", "2", "Volume Process: Size mismatch between mask and volume",
+        {"Process script at slice factor 2", "2", "Volume Process: Size mismatch between mask and volume", 64,
          {OperationsReset, Median, Restore}},
-        {"Operations tab threshold", nullptr, nullptr, {Median, Restore, OperationsReset}},
+        {"Operations tab threshold", nullptr, nullptr, 128, {Median, Restore, OperationsReset}},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.road);
@@ -722,6 +722,7 @@ TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsO
             ASSERT_GT(manager->m_pScriptList->count(), 0);
             EXPECT_EQ(manager->m_pScriptList->item(manager->m_pScriptList->count() - 1)->text(), "threshold:>,150");
         }
+        EXPECT_EQ(node->getWidth(), road.shownWidth);
         EXPECT_NE(differingPixels(f.slicePanes(), loaded), 0) << "the script's result is shown";
         // The result is drawn over the loaded volume's range with the Slice tab's colour scale.
         EXPECT_EQ(node->getValueMin(), fDataMin);
