@@ -971,12 +971,18 @@ TEST(ScriptKernel, AbortDuringAMedianSmoothing_RunFailsWithoutReportingAFailure)
 
 // Whatever the script widget shows in the node (a single operation, a Run, a Reset, the kernel's
 // load that leaves the view alone) keeps the node's box and voxel size, which its loads take in
-// the order x, z, y.
-TEST(ScriptWidget, ShownResults_KeepTheNodesBoxAndVoxelSize)
+// the order x, z, y, and the data range the node's levels stand for (a CT's stored values here),
+// which is not the lowest and highest level of what is shown.
+TEST(ScriptWidget, ShownResults_KeepTheNodesBoxVoxelSizeAndDataRange)
 {
     QTemporaryDir folder;
     const VTNT::volume<unsigned char> raw = ramp(8, 6, 4);
     VolumeScene scene(raw, folder.path());
+    {
+        VTNT::volume<unsigned char> copy = raw.copy();
+        float extent[3] = {8, 6, 4};
+        ASSERT_TRUE(scene.node->loadVolumeNotUpdate3DView(copy.ptr(), 8, 6, 4, 34792, 32792, extent, true));
+    }
     QWidget palette;
     ScriptManagerGUI gui(&palette);
     gui.m_pSequenceDataset = &scene.sequence;
@@ -994,6 +1000,8 @@ TEST(ScriptWidget, ShownResults_KeepTheNodesBoxAndVoxelSize)
         EXPECT_DOUBLE_EQ(t.x, thickness0.x) << after;
         EXPECT_DOUBLE_EQ(t.y, thickness0.y) << after;
         EXPECT_DOUBLE_EQ(t.z, thickness0.z) << after;
+        EXPECT_EQ(scene.node->getValueMin(), 32792.0f) << after;
+        EXPECT_EQ(scene.node->getValueMax(), 34792.0f) << after;
     };
     qobject_cast<QPushButton*>(gui.operations().value("invert")->items()[0].data())->click();
     expectBoxKept("a single operation");

@@ -511,12 +511,13 @@ bool ScriptManagerKernel::prepareVolumeUpdate(C3DVolumeData* node, VTNT::volume<
     }
     if (pasteIntoCrop && !updateVolumeDataCrop(v))
         return false;
-    lowest = highest = 0;
-    if (v.size() > 0) {
-        const unsigned char* p = v.ptr();
-        lowest = *std::min_element(p, p + v.size());
-        highest = *std::max_element(p, p + v.size());
-    }
+    // The node keeps the data range of the volume it was loaded with: a processed volume (a
+    // mask, a smoothing, a down-sampling) still holds levels of that range, and the slice views'
+    // colour scale, the CT values and the Process tab's later reloads of the stored voxels read
+    // the range in the data's own units. Taken from the result's lowest and highest level, the
+    // range would stay wrong for the stored voxels shown again after the script.
+    lowest = (unsigned long)node->getValueMin();
+    highest = (unsigned long)node->getValueMax();
     return true;
 }
 

@@ -133,8 +133,8 @@ protected:
     /// there is none or its voxel file falls short.
     C3DVolumeData* takeStoredVoxels();
     /// What both volume updates hand to \a node: the extents of its box, \a v stretched to 255
-    /// when asked and pasted into the crop when asked, and the lowest and highest voxel. False
-    /// when the paste failed.
+    /// when asked and pasted into the crop when asked, and the node's own data range (truncated
+    /// to whole values), which the update keeps. False when the paste failed.
     bool prepareVolumeUpdate(C3DVolumeData* node, VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch,
                              float extent[3], unsigned long& lowest, unsigned long& highest);
     /// Crops \a v by m_nCropBox (upper bounds exclusive); false with a warning for an empty or

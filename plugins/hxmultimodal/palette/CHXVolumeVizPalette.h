@@ -498,8 +498,12 @@ private:
     bool createSliceView(QWidget* pParent);
     /// Drops the preview and the layout window (sequence and dataset changes).
     void resetSliceViews();
-    /// The node's cropping and transformation notices mark the results modified.
-    void connectCropSignals(CGLVolume* pNode);
+    /// The node's cropping and transformation notices mark the results modified; new voxels in
+    /// the node get the record's slice colour scale back (restoreSliceScaleOf).
+    void connectNodeSignals(CGLVolume* pNode);
+    /// After \a pNode took new voxels (which set its slice colour scale to its default of 0 to
+    /// 100): the scale of the record of the sequence whose node it is, as the Slice tab shows it.
+    void restoreSliceScaleOf(CGLVolume* pNode);
     /// The record's tool states into the tool buttons.
     void restoreToolControls(SVolVizControls* pControls);
     /// Voxel measuring off in \a pScene and in \a pWindow's record of its 3D controls.

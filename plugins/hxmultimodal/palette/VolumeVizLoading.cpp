@@ -195,7 +195,7 @@ void CHXVolumeVizPalette::addGLVolumeNodeTo3DSceneGraph()
     }
     if (volumeNode(pSequence) == pNode && pScene)
         pScene->addToScene(pNode);
-    connectCropSignals(pNode);
+    connectNodeSignals(pNode);
 }
 
 bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, int nMax, VolumeLoadRoad eRoad)

@@ -86,6 +86,21 @@ void CHXVolumeVizPalette::applySliceControlsToNode(CGLVolume* pNode, SVolVizCont
                               pControls->m_bSliceColorTableReversed, pControls->m_bLogHistogram);
 }
 
+void CHXVolumeVizPalette::restoreSliceScaleOf(CGLVolume* pNode)
+{
+    // A script's result, a hole closing or the script manager's Reset is loaded into the node,
+    // which sets its slice scale to 0 to 100 of the data range; its slices are drawn with the
+    // scale the Slice tab shows, as after the volume's own load, or the tissue would show as
+    // white as the bone.
+    for (auto it = m_mapVolVizControls.cbegin(); it != m_mapVolVizControls.cend(); ++it) {
+        if (!it->m_bVolumeLoaded || volumeNode(CHXSSequenceDataset::getSequenceDataset(it.key())) != pNode)
+            continue;
+        pNode->m_fSliceMinIntensity = float(it->m_nSliceMinIntensity);
+        pNode->m_fSliceMaxIntensity = float(it->m_nSliceMaxIntensity);
+        return;
+    }
+}
+
 void CHXVolumeVizPalette::restoreSliceControls(SVolVizControls* pControls)
 {
     const SVolVizControls defaults;
@@ -172,7 +187,7 @@ void CHXVolumeVizPalette::onSliceVolumeLoaded()
     pNode->m_fSliceMaxIntensity = float(nMax);
     pControls->m_nSliceMinIntensity = nMin;
     pControls->m_nSliceMaxIntensity = nMax;
-    connectCropSignals(pNode);
+    connectNodeSignals(pNode);
     applySliceControlsToNode(pNode, pControls);
     restoreSliceControls(pControls);
     createSliceView(m_pSliceViewerFrame);

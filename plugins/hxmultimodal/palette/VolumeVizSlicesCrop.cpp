@@ -1,6 +1,6 @@
 // The palette's volume crop tool: the 3D view's crop box around the volume node, its reset, and
 // the node's crop notices, which mark the results modified and re-apply the slice preview's
-// window to the cropped box.
+// window to the cropped box; the node's other notices are connected here too.
 
 #include "palette/CHXVolumeVizPalette.h"
 
@@ -14,7 +14,7 @@
 
 #include <QSignalBlocker>
 
-void CHXVolumeVizPalette::connectCropSignals(CGLVolume* pNode)
+void CHXVolumeVizPalette::connectNodeSignals(CGLVolume* pNode)
 {
     if (!pNode)
         return;
@@ -25,6 +25,8 @@ void CHXVolumeVizPalette::connectCropSignals(CGLVolume* pNode)
     connectByName(pNode, SIGNAL(onSignalCroppinEquationsChanged(bool)), this, SLOT(setResultsModifiedForSequence(bool)));
     connectByName(pNode, SIGNAL(onSignalCroppinEquationsChanged(bool)), this, SLOT(onCroppingEquationChanged(bool)));
     connectByName(pNode, SIGNAL(onSignalTransformationChanged(bool)), this, SLOT(setResultsModifiedForSequence(bool)));
+    // After the node's own reset of its slice states, which it connected first.
+    connect(pNode, &C3DVolumeData::volumeDataChanged, this, [this, pNode] { restoreSliceScaleOf(pNode); });
 }
 
 void CHXVolumeVizPalette::onToggleCropTool(bool bOn)

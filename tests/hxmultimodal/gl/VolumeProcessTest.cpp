@@ -6,6 +6,8 @@
 
 #include "VolumeFixtures.h"
 
+#include "HXCTSeriesGenerator.h"
+
 #include "dialogs/CRenderEffectsDlg.h"
 #include "palette/CHXVolumeVizPalette.h"
 #include "process/CHXVolumeProcess.h"
@@ -17,6 +19,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxcore/view3d/C3DSlice.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -203,9 +206,15 @@ TEST(VolumeHoleClosingWorker, HollowCube_ClosedUnlessCancelled)
 
 namespace {
 
-/// A palette with two sequences that have windows; sequence A holds a loaded 20 × 20 × 8 CT
-/// volume (slice k of value 100·k), shown by its window's 3D view. Program data (and so the
-/// script folder and the temporary voxel file) lives in a folder of its own.
+/// The volume a ProcessFixture loads into sequence A.
+enum class FixtureVolume {
+    Ramp, ///< 20 × 20 × 8 voxels, slice k of value 100·k
+    CT1,  ///< the sample CT series: the phantom (water, bone core) on its carrier, 128 × 128 × 60
+};
+
+/// A palette with two sequences that have windows; sequence A holds a loaded CT volume, shown by
+/// its window's 3D view. Program data (and so the script folder and the temporary voxel file)
+/// lives in a folder of its own.
 struct ProcessFixture {
     QTemporaryDir programData;
     QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
@@ -219,8 +228,9 @@ struct ProcessFixture {
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
 
-    /// \a prepare makes each sequence before its window is made (its kind, its sections).
-    explicit ProcessFixture(const QStringList& scripts = {},
+    /// \a prepare makes each sequence before its window is made (its kind, its sections); the
+    /// sample CT series always goes into a 3D-scene sequence A, as a user loads it.
+    explicit ProcessFixture(const QStringList& scripts = {}, FixtureVolume eVolume = FixtureVolume::Ramp,
                             const std::function<void(CHXSSequenceDataset&)>& prepare = {})
     {
         qputenv("XDG_DATA_HOME", programData.path().toLocal8Bit());
@@ -230,15 +240,21 @@ struct ProcessFixture {
             if (file.open(QIODevice::WriteOnly))
                 file.write(scripts[n + 1].toUtf8());
         }
+        const auto prepareA = [eVolume, prepare](CHXSSequenceDataset& s) {
+            if (prepare)
+                prepare(s);
+            if (eVolume == FixtureVolume::CT1)
+                s.set3DSceneOnlySequence(true);
+        };
         ownedA = std::make_unique<PaletteSequence>(QStringLiteral("PRCA20250101_SEQ"), seqFolderA.path() + QLatin1Char('/'),
-                                                   prepare);
+                                                   prepareA);
         ownedB = std::make_unique<PaletteSequence>(QStringLiteral("PRCB20250101_SEQ"), seqFolderB.path() + QLatin1Char('/'),
                                                    prepare);
         a = ownedA->get();
         b = ownedB->get();
         windowA = ownedA->window;
         windowB = ownedB->window;
-        const QStringList files = writeRampSeries(data.path(), 8);
+        const QStringList files = eVolume == FixtureVolume::Ramp ? writeRampSeries(data.path(), 8) : writeCT1();
         if (files.isEmpty())
             return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
@@ -282,7 +298,52 @@ struct ProcessFixture {
         QApplication::processEvents();
         return scene->getImage();
     }
+    /// The pictures of the window's coronal, sagittal and transaxial slice views, each slice drawn
+    /// anew from the node as it is now (as a move of the slice planes draws it), not the one an
+    /// earlier drawing left.
+    std::vector<QImage> slicePanes() const
+    {
+        C3DScene* scene = windowA->get3DScene();
+        scene->setSliceDirty(node(), C3DScene::ALL_SLICE_VIEWS, true);
+        QApplication::processEvents();
+        std::vector<QImage> panes;
+        for (C3DScene::slice_view view : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW}) {
+            C3DSlice* slice = scene->get3DSliceView(view);
+            panes.push_back(slice ? slice->getImage() : QImage());
+        }
+        return panes;
+    }
+
+private:
+    QStringList writeCT1() const
+    {
+        const QString folder = data.filePath(QStringLiteral("CT1"));
+        if (hxacqgen::writeCTSeries(folder, hxacqgen::CTSeriesSpec()) <= 0)
+            return {};
+        QStringList files;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
+            files << folder + QLatin1Char('/') + name;
+        return files;
+    }
 };
+
+/// How many pixels of \a a and \a b differ, over the three slice views; every pixel of a pane
+/// that is missing or of another size counts.
+int differingPixels(const std::vector<QImage>& a, const std::vector<QImage>& b)
+{
+    int n = 0;
+    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+        const QImage p = k < a.size() ? a[k] : QImage(), q = k < b.size() ? b[k] : QImage();
+        if (p.isNull() || p.size() != q.size()) {
+            n += std::max(p.width() * p.height(), q.width() * q.height()) + 1;
+            continue;
+        }
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                n += p.pixel(x, y) != q.pixel(x, y) ? 1 : 0;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -332,7 +393,8 @@ TEST(VolumeProcessPalette, Tabs_ProcessAndOperationsWithTheScriptManagerSettings
 // answers false.
 TEST(VolumeProcessPalette, OtherSequenceRemoved_TheOperationsTabStillWorksOnTheCurrentOne)
 {
-    ProcessFixture f({}, [](CHXSSequenceDataset& sequence) { sequence.set3DSceneOnlySequence(true); });
+    ProcessFixture f({}, FixtureVolume::Ramp,
+                     [](CHXSSequenceDataset& sequence) { sequence.set3DSceneOnlySequence(true); });
     ASSERT_TRUE(f.ready);
     ASSERT_TRUE(f.windowA->is3DSceneOnlySequence());
     ASSERT_TRUE(f.windowB->is3DSceneOnlySequence());
@@ -649,4 +711,97 @@ TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
     }
     for (const QString& message : log.messages())
         EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
+}
+
+// What a script of the Process or Operations tab leaves behind must not change how the volume's
+// own voxels are drawn afterwards: a smoothing from the stored voxels, its restore and the
+// Operations tab's Reset give the slice views of the same steps on the volume as it was loaded.
+// The script's result once set the node's data range to the lowest and highest level of the
+// result and left the slices' colour scale at the node's default of 0 to 100 of it, so that the
+// water showed as white as the bone and the carrier until the volume was loaded again.
+TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsOnTheLoadedVolume)
+{
+    ProcessFixture f({QStringLiteral("SurfaceGeneration_Phantom.srt"), QStringLiteral("threshold:>,50\nclose hole:\n")},
+                     FixtureVolume::CT1);
+    ASSERT_TRUE(f.ready);
+    CHXVolumeProcess* frame = f.frame();
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    auto* opsReset = manager->m_pProcessTab->findChild<QPushButton*>(QStringLiteral("Reset"));
+    ASSERT_NE(opsReset, nullptr);
+    auto* thresholdButton = qobject_cast<QPushButton*>(manager->operations().value("threshold")->items()[0].data());
+    ASSERT_NE(thresholdButton, nullptr);
+    CGLVolume* node = f.node();
+    const float fDataMin = node->getValueMin(), fDataMax = node->getValueMax();
+    ASSERT_LT(fDataMax - fDataMin, 2500.0f);
+    ASSERT_GT(fDataMin, 255.0f) << "a range the voxel levels themselves could be taken for";
+    const SVolVizControls* controls = f.palette->controls();
+    const int nScaleMin = controls->m_nSliceMinIntensity, nScaleMax = controls->m_nSliceMaxIntensity;
+
+    // The loaded volume and the same smoothing on it: the pictures every later step is held to.
+    const std::vector<QImage> loaded = f.slicePanes();
+    frame->m_pSmoothingMethodCBX->setCurrentText("Median");
+    ASSERT_EQ(frame->m_pSmoothWinowCBX->currentText(), "3X3");
+    const std::vector<QImage> smoothed = f.slicePanes();
+    ASSERT_GT(differingPixels(smoothed, loaded), 0);
+    frame->m_pResetVolumeButton->click();
+    ASSERT_EQ(differingPixels(f.slicePanes(), loaded), 0);
+
+    // The Operations tab's threshold field at 150, which the subject script's threshold line takes.
+    manager->setThreshold(150);
+    frame->onRefreshVolumeProcessingScripts(0);
+    frame->m_pVolumeProcessingScriptCMB->setCurrentText("SurfaceGeneration_Phantom");
+    ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->currentText(), "SurfaceGeneration_Phantom");
+
+    enum Step { Median, Restore, OperationsReset };
+    const struct {
+        const char* road;
+        const char* slices; ///< the Process tab's slice factor; null: the Operations tab's threshold
+        const char* message;
+        int shownWidth; ///< of the result shown
+        std::vector<Step> after;
+    } roads[] = {
+        {"Process script at slice factor 1", "1", "Volume Process: surface generation process done!", 128,
+         {Median, Restore, OperationsReset}},
+        // The subject script has no down-sampling line: the mask keeps the full size, the reloaded
+        // volume is down-sampled, and the node keeps that until the Reset, as its error says.
+        {"Process script at slice factor 2", "2", "Volume Process: Size mismatch between mask and volume", 64,
+         {OperationsReset, Median, Restore}},
+        {"Operations tab threshold", nullptr, nullptr, 128, {Median, Restore, OperationsReset}},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        MessageCapture log;
+        if (road.slices) {
+            frame->m_pSliceDownsampleCbx->setCurrentText(QLatin1String(road.slices));
+            frame->m_pVolumeProcessingScriptRunBtn->click();
+            EXPECT_TRUE(log.has(QLatin1String(road.message))) << log.all().toStdString();
+        } else {
+            thresholdButton->click();
+            ASSERT_GT(manager->m_pScriptList->count(), 0);
+            EXPECT_EQ(manager->m_pScriptList->item(manager->m_pScriptList->count() - 1)->text(), "threshold:>,150");
+        }
+        EXPECT_EQ(node->getWidth(), road.shownWidth);
+        EXPECT_NE(differingPixels(f.slicePanes(), loaded), 0) << "the script's result is shown";
+        // The result is drawn over the loaded volume's range with the Slice tab's colour scale.
+        EXPECT_EQ(node->getValueMin(), fDataMin);
+        EXPECT_EQ(node->getValueMax(), fDataMax);
+        EXPECT_EQ(node->m_fSliceMinIntensity, float(nScaleMin));
+        EXPECT_EQ(node->m_fSliceMaxIntensity, float(nScaleMax));
+        for (Step step : road.after) {
+            SCOPED_TRACE(step == Median ? "Median 3X3" : step == Restore ? "the smoothing's restore" : "Operations Reset");
+            if (step == Median)
+                frame->m_pSmoothingMethodCBX->setCurrentText("Median");
+            else if (step == Restore)
+                frame->m_pResetVolumeButton->click();
+            else
+                opsReset->click();
+            EXPECT_EQ(node->getWidth(), 128);
+            EXPECT_EQ(differingPixels(f.slicePanes(), step == Median ? smoothed : loaded), 0);
+        }
+        EXPECT_TRUE(log.has("Volume data restored.")) << log.all().toStdString();
+        EXPECT_EQ(node->getValueMin(), fDataMin);
+        EXPECT_EQ(node->getValueMax(), fDataMax);
+    }
+    EXPECT_EQ(controls->m_nSliceMinIntensity, nScaleMin);
+    EXPECT_EQ(controls->m_nSliceMaxIntensity, nScaleMax);
 }
