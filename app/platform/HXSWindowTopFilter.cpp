@@ -153,7 +153,12 @@ void CHXSWindowTopFilter::frameAtProgramsPlace(QWidget* pWidget)
     // its inside, and the frame the window manager then puts round it reaches above the place. The
     // program's move places the frame: now that the frame is known, it goes there.
     const bool bByInside = oInside == oPlace && oFrame != pWidget->geometry();
-    const bool bAtAsked = bAsked && (oInside == oAsked || oFrame.topLeft() == oAsked);
+    // One that was to go below the main window goes there also when the window manager did not
+    // leave it where it was put: a window put at the screen's top edge (a box that Qt centres on
+    // the main window, which is not as high as the box) is moved down by the height of its title
+    // bar, which the window manager keeps on the screen, and still lies over the main window.
+    const bool bAtAsked = bAsked
+                          && (oInside == oAsked || oFrame.topLeft() == oAsked || belowMainWindow(pWidget, oFrame) != oFrame);
     if ((bByInside || bAtAsked) && oFrame.topLeft() != oPlace && !pWidget->isMaximized() && !pWidget->isFullScreen())
         pWidget->move(oPlace);
 }
@@ -165,8 +170,10 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
     if (!pWindow || !pWindow->isExposed()) {
         // The window manager frames and places a window that is being put on the screen. A window
         // that the program placed keeps the program's place; one that it did not place takes the
-        // window manager's.
-        if (!pWidget->testAttribute(Qt::WA_Moved))
+        // window manager's. A dialog box that Qt placed as it showed itself counts as placed, though
+        // Qt no longer marks it so once it is placed: where it is to go below the main window, it
+        // keeps that place.
+        if (!pWidget->testAttribute(Qt::WA_Moved) && !m_oAsked.contains(pWidget))
             keepPlace(pWidget, oFrame.topLeft());
         return;
     }
