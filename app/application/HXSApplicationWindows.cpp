@@ -374,8 +374,8 @@ void CHXSApplication::onKineticPlotClick(bool bOn)
     CHXSKineticPlotWindow* pWindow = getKineticPlotWnd();
     if (!pWindow)
         return;
-    pWindow->move(0, 70);
     pWindow->showNormal();
+    pWindow->move(0, 70);
     pWindow->setDisableToolbarControls(true);
     CHXProcess::disableUserInteraction(true);
     CHXUtilityFns::setCanClose(false);
@@ -399,8 +399,8 @@ void CHXSApplication::on3DPlotClick(bool bOn)
         return;
     pWindow->updateROIListCB();
     pWindow->update3DPlotData();
-    pWindow->move(0, 70);
     pWindow->showNormal();
+    pWindow->move(0, 70);
     pWindow->resize(pWindow->width() + 1, pWindow->height() + 1);
     pWindow->activateWindow();
     pWindow->setDefaults();
@@ -426,11 +426,8 @@ void CHXSApplication::onLineProfileClick(bool bOn)
     }
     if (pWindow && bOn) {
         pWindow->updateWindow();
-        // Placed before it is shown: the window manager then puts its frame there. Moved once
-        // shown, the place would be taken for the window's inside, and the frame the window
-        // manager adds on top would reach over the main window's tool bars.
-        pWindow->move(0, 70);
         pWindow->showNormal();
+        pWindow->move(0, 70);
         pActive->displayProfile();
     }
 }
@@ -448,8 +445,8 @@ void CHXSApplication::onHistogramClick(bool bOn)
         return;
     }
     pWindow->updateWindow();
-    pWindow->move(0, 70);
     pWindow->showNormal();
+    pWindow->move(0, 70);
     pChild->displayHistogram(nullptr, true);
     pWindow->updateROIListCB();
 }
@@ -643,8 +640,8 @@ void CHXSApplication::makeMeasurements(bool bAll, bool bDisplayMeasurementDlg)
         pWindow->updateMeasurementInfo();
     else
         pWindow->setMeasurementsDlg(strUnits);
-    pWindow->move(0, 70);
     pWindow->showNormal();
+    pWindow->move(0, 70);
     // A window opened now shows the unit the data window shows, not the one it showed last:
     // unit changes made while it was hidden never reached it.
     if (!bWasVisible && !strUnits.isEmpty())

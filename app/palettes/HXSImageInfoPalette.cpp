@@ -70,8 +70,8 @@ bool CHXSImageInfoPalette::setStatus(SImageInfo* pInfo)
         if (nWindows >= 1 && m_pUi->m_pKineticPlotButton->isChecked()) {
             pInfo->bKineticPlotShown = true;
             if (pKinetic && !pKinetic->isVisible()) {
-                pKinetic->move(0, 70);
                 pKinetic->showNormal();
+                pKinetic->move(0, 70);
             }
         } else {
             pInfo->bKineticPlotShown = false;

@@ -1,6 +1,7 @@
 #include "platform/HXSWindowTopFilter.h"
 
 #include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -48,6 +49,21 @@ bool isPlacedWindow(const QWidget* pWidget)
     return eType == Qt::Window || eType == Qt::Dialog || eType == Qt::Tool;
 }
 
+/// The frame and the inside of \a pWidget's window as the window system last reported them or
+/// was last asked for them. A widget learns of its window's place, and of the frame round it, only
+/// when the reports reach it: until then it may still give an earlier place or no frame at all.
+QRect frameOnScreen(const QWidget* pWidget)
+{
+    const QWindow* pWindow = pWidget->windowHandle();
+    return pWindow ? pWindow->frameGeometry() : pWidget->frameGeometry();
+}
+
+QRect insideOnScreen(const QWidget* pWidget)
+{
+    const QWindow* pWindow = pWidget->windowHandle();
+    return pWindow ? pWindow->geometry() : pWidget->geometry();
+}
+
 } // namespace
 
 bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -70,6 +86,11 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
                     frameAtProgramsPlace(pWidget);
         return false;
     }
+    if (pEvent->type() == QEvent::WindowStateChange) {
+        if (auto* pWidget = qobject_cast<QWidget*>(pWatched))
+            restoreNormalSize(pWidget, static_cast<QWindowStateChangeEvent*>(pEvent)->oldState());
+        return false;
+    }
     if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show && pEvent->type() != QEvent::Resize)
         return false;
     auto* pWidget = qobject_cast<QWidget*>(pWatched);
@@ -80,8 +101,14 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
         // the window, and the window system reports the new size before the moves that go with it.
         if (pEvent->spontaneous())
             m_oResized.insert(pWidget);
+        else
+            keepNormalSize(pWidget);
         return false;
     }
+    if (pEvent->type() == QEvent::Show && !pEvent->spontaneous())
+        keepNormalSize(pWidget);
+    if (pWidget == m_pPlacing)
+        return false;
     if (!pEvent->spontaneous()) {
         // The program's own move or show of the window.
         m_oResized.remove(pWidget);
@@ -98,23 +125,68 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
         }
         const QRect oPlaced = belowMainWindow(pWidget, oFrame);
         keepPlace(pWidget, oPlaced.topLeft());
-        if (oPlaced == oFrame)
-            return false;
         const QWindow* pWindow = pWidget->windowHandle();
         if (pWindow && pWindow->isExposed()) {
-            pWidget->move(oPlaced.topLeft());
+            if (oPlaced != oFrame)
+                putFrameAt(pWidget, oPlaced.topLeft());
         } else {
-            // Not on the screen yet: moved again now, just before the window manager takes the
+            // Not on the screen yet: Qt places the window by the frame it last knew round it, none
+            // or that of another state (a maximised window has no border), and the window manager
+            // may put the inside there. Moved again now, just before the window manager takes the
             // window on, the window would be reported with a wrong frame (Qt works it out while the
-            // window manager is still putting its frame round it, and keeps it). It goes below the
-            // main window once it is on the screen.
-            m_oAsked.insert(pWidget, oFrame.topLeft());
+            // window manager is still putting its frame round it, and keeps it). Its frame goes to
+            // its place once it is on the screen and the frame round it is known.
+            m_oAsked.insert(pWidget, {oFrame.topLeft(), pWidget->geometry().topLeft()});
         }
         return false;
     }
     if (pEvent->type() == QEvent::Move)
         windowSystemMoved(pWidget);
     return false;
+}
+
+void CHXSWindowTopFilter::keepNormalSize(QWidget* pWidget)
+{
+    // Only the sizes the program gives: while the window manager maximises a window, it may report
+    // the screen's size before the window's state has become maximised.
+    constexpr Qt::WindowStates eNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!pWidget->isVisible() || (pWidget->windowState() & eNotNormal))
+        return;
+    forgetWhenGone(pWidget);
+    m_oNormalSizes.insert(pWidget, pWidget->size());
+}
+
+void CHXSWindowTopFilter::restoreNormalSize(QWidget* pWidget, Qt::WindowStates eOld)
+{
+    // A window that was maximised or full screen when it was hidden and is normal now (shown
+    // normal by the program, or let go by the window manager as it was hidden): the window
+    // manager kept its normal size only while it was on the screen, and it would come back as
+    // large as the screen, too large to stay where it is put.
+    const Qt::WindowStates eLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!pWidget->isWindow() || pWidget == m_pExempt || !isFramedWindow(pWidget) || pWidget->inherits("CHXSChildWindow")
+        || pWidget->isVisible() || !(eOld & eLarge) || (pWidget->windowState() & (eLarge | Qt::WindowMinimized)))
+        return;
+    const auto it = m_oNormalSizes.constFind(pWidget);
+    if (it != m_oNormalSizes.constEnd() && *it != pWidget->size())
+        pWidget->resize(*it);
+}
+
+void CHXSWindowTopFilter::putFrameAt(QWidget* pWidget, const QPoint& oPlace)
+{
+    // A widget's move places its window's frame by the frame the widget knows of, which may not
+    // yet be the one the window system has put round the window now; and the widget may not know
+    // yet where the window is now either: a move to where it takes itself to be does nothing.
+    const QPoint oKnown = pWidget->geometry().topLeft() - pWidget->frameGeometry().topLeft();
+    const QPoint oInside = oPlace + insideOnScreen(pWidget).topLeft() - frameOnScreen(pWidget).topLeft();
+    QWindow* pWindow = pWidget->windowHandle();
+    m_pPlacing = pWidget;
+    if (pWindow && pWidget->geometry().topLeft() == oInside)
+        pWindow->setPosition(oInside);
+    else
+        pWidget->move(oInside - oKnown);
+    m_pPlacing = nullptr;
+    m_oResized.remove(pWidget);
+    keepPlace(pWidget, oPlace);
 }
 
 QRect CHXSWindowTopFilter::belowMainWindow(const QWidget* pWidget, const QRect& oFrame) const
@@ -124,14 +196,21 @@ QRect CHXSWindowTopFilter::belowMainWindow(const QWidget* pWidget, const QRect& 
     return placeBelowBand(oFrame, m_pExempt->frameGeometry());
 }
 
+void CHXSWindowTopFilter::forgetWhenGone(QWidget* pWidget)
+{
+    if (m_oPlaces.contains(pWidget) || m_oNormalSizes.contains(pWidget))
+        return;
+    connect(pWidget, &QObject::destroyed, this, [this](QObject* pGone) {
+        m_oPlaces.remove(pGone);
+        m_oAsked.remove(pGone);
+        m_oResized.remove(pGone);
+        m_oNormalSizes.remove(pGone);
+    });
+}
+
 void CHXSWindowTopFilter::keepPlace(QWidget* pWidget, const QPoint& oPlace)
 {
-    if (!m_oPlaces.contains(pWidget))
-        connect(pWidget, &QObject::destroyed, this, [this](QObject* pGone) {
-            m_oPlaces.remove(pGone);
-            m_oAsked.remove(pGone);
-            m_oResized.remove(pGone);
-        });
+    forgetWhenGone(pWidget);
     m_oPlaces.insert(pWidget, oPlace);
 }
 
@@ -141,41 +220,67 @@ void CHXSWindowTopFilter::frameAtProgramsPlace(QWidget* pWidget)
     if (it == m_oPlaces.constEnd())
         return;
     const QPoint oPlace = *it;
-    // Where the program asked for the window, when it is to go below the main window instead.
-    const auto itAsked = m_oAsked.find(pWidget);
-    const bool bAsked = itAsked != m_oAsked.end();
-    const QPoint oAsked = bAsked ? *itAsked : oPlace;
-    if (bAsked)
-        m_oAsked.erase(itAsked);
-    const QRect oFrame = pWidget->frameGeometry();
-    const QPoint oInside = pWidget->geometry().topLeft();
+    const QRect oFrame = frameOnScreen(pWidget);
+    const QRect oInsideRect = insideOnScreen(pWidget);
+    const QPoint oInside = oInsideRect.topLeft();
     // A window moved while the window manager had not framed it yet lies at the program's place by
     // its inside, and the frame the window manager then puts round it reaches above the place. The
     // program's move places the frame: now that the frame is known, it goes there.
-    const bool bByInside = oInside == oPlace && oFrame != pWidget->geometry();
-    const bool bAtAsked = bAsked && (oInside == oAsked || oFrame.topLeft() == oAsked);
+    const bool bByInside = oInside == oPlace && oFrame != oInsideRect;
+    // So does a window that the program placed before it was on the screen, once the frame round
+    // it is known: when the window manager put its inside where Qt asked for it (Qt asks by the
+    // frame it last knew, none or the borderless one of a maximised window), or its frame where
+    // the program asked for the frame, while the program's place is another (below the main
+    // window). It goes below the main window also when the window manager did not leave it where
+    // it was put but it still lies over the main window: a window put at the screen's top edge (a
+    // box that Qt centres on the main window, which is not as high as the box) is moved down by
+    // the height of its title bar, which the window manager keeps on the screen. Until the window
+    // lies so, the request is kept: a window shown and then moved may be put on the screen where
+    // it was before, and moved only after.
+    const auto itAsked = m_oAsked.find(pWidget);
+    bool bAtAsked = false;
+    if (itAsked != m_oAsked.end()) {
+        if (oFrame == oInsideRect)
+            return;
+        bAtAsked = oInside == itAsked->oInside || oInside == itAsked->oFrame || oFrame.topLeft() == itAsked->oFrame
+                   || belowMainWindow(pWidget, oFrame) != oFrame;
+        if (!bAtAsked && !bByInside)
+            return;
+        m_oAsked.erase(itAsked);
+    }
     if ((bByInside || bAtAsked) && oFrame.topLeft() != oPlace && !pWidget->isMaximized() && !pWidget->isFullScreen())
-        pWidget->move(oPlace);
+        putFrameAt(pWidget, oPlace);
 }
 
 void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
 {
-    const QRect oFrame = pWidget->frameGeometry();
+    const QRect oFrame = frameOnScreen(pWidget);
     const QWindow* pWindow = pWidget->windowHandle();
     if (!pWindow || !pWindow->isExposed()) {
         // The window manager frames and places a window that is being put on the screen. A window
         // that the program placed keeps the program's place; one that it did not place takes the
-        // window manager's.
-        if (!pWidget->testAttribute(Qt::WA_Moved))
+        // window manager's. A dialog box that Qt placed as it showed itself counts as placed, though
+        // Qt no longer marks it so once it is placed: where it is to go below the main window, it
+        // keeps that place.
+        if (!pWidget->testAttribute(Qt::WA_Moved) && !m_oAsked.contains(pWidget))
             keepPlace(pWidget, oFrame.topLeft());
         return;
     }
+    // A report that a later one, or a move the program asked for since, has overtaken: the window
+    // is no longer there, and what the later report gives is seen when it comes.
+    if (pWidget->geometry() != insideOnScreen(pWidget))
+        return;
     const auto it = m_oPlaces.constFind(pWidget);
-    const auto itAsked = m_oAsked.constFind(pWidget);
     const auto isAt = [&](const QPoint& oPlace) {
         return oFrame.topLeft() == oPlace || pWidget->geometry().topLeft() == oPlace;
     };
-    if ((it != m_oPlaces.constEnd() && isAt(*it)) || (itAsked != m_oAsked.constEnd() && isAt(*itAsked))) {
+    // A window the program placed before it was on the screen, reported on the screen elsewhere:
+    // the window manager's own answer to the program's move.
+    const auto itAsked = m_oAsked.find(pWidget);
+    const bool bAtAsked = itAsked != m_oAsked.end() && (isAt(itAsked->oFrame) || isAt(itAsked->oInside));
+    if (itAsked != m_oAsked.end() && !bAtAsked)
+        m_oAsked.erase(itAsked);
+    if ((it != m_oPlaces.constEnd() && isAt(*it)) || bAtAsked) {
         frameAtProgramsPlace(pWidget);
         return;
     }
@@ -188,5 +293,5 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
         return;
     const QRect oClamped = belowMainWindow(pWidget, clampWindowTop(oFrame));
     if (oClamped != oFrame)
-        pWidget->move(oClamped.topLeft());
+        putFrameAt(pWidget, oClamped.topLeft());
 }

@@ -18,6 +18,14 @@
 /// windows, which the workspace places below the main window itself, are only kept at 85 or lower.
 /// Installed as an event filter on the application.
 ///
+/// A window that the program shows and then moves is put on the screen by the window manager
+/// before the move reaches it, often where it was before; the reports of the window's place and
+/// of the frame round it reach the window's widget later than its window. So the filter reads the
+/// window's own place and frame, keeps the program's request until the window has been reported
+/// where it was asked for, and puts the frame at the program's place then. A window that was
+/// hidden while maximised and is shown normal again gets back the size the program last gave it,
+/// which the window manager forgot when it was hidden.
+///
 /// A window manager moves a window dragged by its title bar without telling the program that a
 /// mouse button is down, and reports the new place only as a move of the window. So a move is
 /// taken as the user's when the window system reports a window that is on the screen at a place
@@ -33,6 +41,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 
 #include <QWidget>
 
@@ -63,20 +72,39 @@ private:
     /// there instead, or when the window lies over the main window's frame, where the program put
     /// it before it was on the screen.
     void frameAtProgramsPlace(QWidget* pWidget);
+    /// Keeps the size the program gives \a pWidget, shown in its normal state.
+    void keepNormalSize(QWidget* pWidget);
+    /// Gives \a pWidget, hidden while it was maximised or full screen (\a eOld) and shown normal
+    /// now, its normal size again.
+    void restoreNormalSize(QWidget* pWidget, Qt::WindowStates eOld);
+    /// Moves the frame of \a pWidget's window to \a oPlace, the place the window is then kept at.
+    void putFrameAt(QWidget* pWidget, const QPoint& oPlace);
     /// The frame \a oFrame of \a pWidget moved just below the main window's frame when it lies over
     /// it; unchanged for a window the filter does not place (a data window, a maximised one).
     QRect belowMainWindow(const QWidget* pWidget, const QRect& oFrame) const;
+    /// Lets the filter forget \a pWidget once it is destroyed.
+    void forgetWhenGone(QWidget* pWidget);
     /// Records \a oPlace as the place the program (or, for a window it did not place, the window
     /// manager) gave \a pWidget.
     void keepPlace(QWidget* pWidget, const QPoint& oPlace);
 
     QPointer<QWidget> m_pExempt;
+    /// The window this filter itself is moving, whose move is not the program's.
+    const QWidget* m_pPlacing = nullptr;
     /// Top-left corner of each window's frame where it was last put.
     QHash<const QObject*, QPoint> m_oPlaces;
-    /// Of a window that the program put over the main window's frame before it was on the screen:
-    /// where the program put its frame, until the window goes below the main window.
-    QHash<const QObject*, QPoint> m_oAsked;
+    /// Where the program asked for a window's frame before the window was on the screen, and where
+    /// Qt asked the window system for its inside then.
+    struct SAsked {
+        QPoint oFrame;
+        QPoint oInside;
+    };
+    /// Of each window that the program placed before it was on the screen: where it asked for it,
+    /// until the window is on the screen with its frame known.
+    QHash<const QObject*, SAsked> m_oAsked;
     /// The windows that the window system reported resized since the program last moved them or
     /// the pointer last reached them.
     QSet<const QObject*> m_oResized;
+    /// The size the program last gave each window shown in its normal state.
+    QHash<const QObject*, QSize> m_oNormalSizes;
 };

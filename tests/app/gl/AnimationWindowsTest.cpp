@@ -26,7 +26,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -62,13 +65,48 @@ protected:
         apptest::ProgramWithPluginsTest::TearDown();
     }
 
-    /// Tools > 3D Animation: the plug-in's menu item; the dialog once it is shown.
-    QDialog* openDialog()
+    /// The plug-in's menu item Tools > 3D Animation.
+    static QAction* menuItem()
     {
         for (QPluginLoader* pLoader : getApp()->getMainMenu()->getPluginLoaders())
             if (auto* pTool = qobject_cast<CHXToolPluginBase*>(pLoader->instance()))
                 if (pTool->PluginMenuItem() == QLatin1String("3D Animation") && pTool->pluginAction())
-                    pTool->pluginAction()->trigger();
+                    return pTool->pluginAction();
+        return nullptr;
+    }
+    /// Tools > 3D Animation: the plug-in's menu item; the dialog once it is shown.
+    QDialog* openDialog()
+    {
+        if (QAction* pItem = menuItem())
+            pItem->trigger();
+        return shownDialog();
+    }
+    /// Tools > 3D Animation chosen as the user chooses it, by clicks on the main window's menu bar
+    /// and then on the item: the main window is then the active window, which the dialog belongs
+    /// to. The dialog once it is shown.
+    QDialog* openDialogFromTheMenuBar()
+    {
+        QAction* pItem = menuItem();
+        QMenu* pMenu = nullptr;
+        for (QWidget* pWidget : pItem ? pItem->associatedWidgets() : QList<QWidget*>())
+            if (auto* pOwner = qobject_cast<QMenu*>(pWidget))
+                pMenu = pOwner;
+        CHXSMainMenu* pBar = getApp()->getMainMenu();
+        const QRect oTitle = pMenu ? pBar->actionGeometry(pMenu->menuAction()) : QRect();
+        if (oTitle.isEmpty() || !hxtest::clickAt(pBar->mapToGlobal(oTitle.center())))
+            return nullptr;
+        const bool bOpen = apptest::waitFor(
+            [&] { return pMenu->isVisible() && pMenu->windowHandle() && pMenu->windowHandle()->isExposed(); }, 30000);
+        if (!bOpen || !hxtest::waitUntilPlacedOnServer(pMenu))
+            return nullptr;
+        if (!hxtest::clickAt(pMenu->mapToGlobal(pMenu->actionGeometry(pItem).center())))
+            return nullptr;
+        return shownDialog();
+    }
+    /// The dialog once it is shown, framed and placed.
+    QDialog* shownDialog()
+    {
+        (void)apptest::waitFor([] { return dialog() != nullptr; }, 30000);
         QDialog* pDialog = dialog();
         if (!pDialog || !QTest::qWaitForWindowExposed(pDialog, 5000))
             return nullptr;
@@ -107,6 +145,51 @@ protected:
         return pScene && hxtest::clickAt(pScene->mapToGlobal(pScene->rect().center()));
     }
     static bool clickOn(QWidget* pButton) { return hxtest::clickAt(pButton->mapToGlobal(pButton->rect().center())); }
+
+    /// A box of the dialog as the user saw it: its text and its frame on the screen.
+    struct Box {
+        QString strText;
+        QRect oFrame;
+    };
+    /// Clicks \a pButton and answers what comes up as the user does: the file dialog by the name
+    /// \a strFile typed into it and Return, the box after it (or the box alone) by OK once the
+    /// window manager has framed it and carried out the program's last move of it.
+    static Box clickAndAnswer(QWidget* pButton, const QString& strFile)
+    {
+        Box oBox;
+        QString strSeen = QStringLiteral("nothing modal");
+        bool bNamed = false;
+        QTimer oWatch;
+        oWatch.setInterval(20);
+        QObject::connect(&oWatch, &QTimer::timeout, [&] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (!pModal || !pModal->windowHandle() || !pModal->windowHandle()->isExposed())
+                return;
+            strSeen = QString::fromLatin1(pModal->metaObject()->className());
+            if (auto* pFiles = qobject_cast<QFileDialog*>(pModal)) {
+                auto* pName = pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (bNamed || !pName)
+                    return;
+                bNamed = true;
+                pName->clear();
+                QTest::keyClicks(pName, strFile);
+                QTest::keyClick(pName, Qt::Key_Return);
+                return;
+            }
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            if (!pBox || pBox->frameGeometry() == pBox->geometry())
+                return;
+            oWatch.stop();
+            (void)hxtest::waitUntilPlacedOnServer(pBox);
+            oBox = {pBox->text(), pBox->frameGeometry()};
+            pBox->accept();
+        });
+        oWatch.start();
+        EXPECT_TRUE(clickOn(pButton));
+        EXPECT_TRUE(apptest::waitFor([&] { return !oBox.strText.isEmpty(); }, 60000))
+            << "no box came up: " << strSeen.toStdString() << (bNamed ? ", the file named" : "");
+        return oBox;
+    }
 
     hxtest::WindowManager m_oManager;
     QWidget* m_pMain = nullptr;
@@ -230,4 +313,66 @@ TEST_F(AnimationWindows, PlayWithoutKeyFrames_BoxOpensOverTheProgramsWindow)
         }
         oFirstBox = oBox;
     }
+}
+
+// Tools > 3D Animation chosen from the main window's menu bar, as the user chooses it: the dialog
+// belongs to the main window, and its boxes open over it, centred on it. The main window is less
+// high than a box, so Qt puts such a box at the screen's top edge; it opens with its frame just
+// below the main window's frame, not over the menu and tool bars: "Animation requires two or more
+// keyframes." (no file dialog before it), "Key frame animation saved." after the file dialog of
+// Save, where the key frames are saved to the file named, and "Error. Couldn't load file." after
+// the file dialog of Load, given a file that holds no key frames.
+TEST_F(AnimationWindows, BoxesOfTheDialogFromTheMenuBar_FrameJustBelowTheMainWindowsFrame)
+{
+    CHXSSequenceWindow* pA = open(QStringLiteral("ABC20250710_SEQ"), QRect(300, 120, 620, 420));
+    ASSERT_NE(pA, nullptr);
+    QDialog* pDialog = openDialogFromTheMenuBar();
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_EQ(pDialog->parentWidget(), m_pMain);
+    auto* pList = pDialog->findChild<QListWidget*>(QStringLiteral("m_pKeyFrameListBox"));
+    auto* pAdd = pDialog->findChild<QToolButton*>(QStringLiteral("m_pAddKeyframeButton"));
+    ASSERT_NE(pList, nullptr);
+    ASSERT_NE(pAdd, nullptr);
+    ASSERT_TRUE(clickInto3DView(pA));
+    ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pA && pList->count() == 0; }, 5000));
+
+    const QString strSaved = m_oDir.filePath(QStringLiteral("Saved"));
+    const QString strNotKeyFrames = m_oDir.filePath(QStringLiteral("NotKeyFrames.xkf"));
+    QFile oNot(strNotKeyFrames);
+    ASSERT_TRUE(oNot.open(QIODevice::WriteOnly));
+    oNot.write("no key frames here\n");
+    oNot.close();
+    const struct {
+        const char* button;
+        int nKeyFrames; // in the list when the button is clicked
+        QString strFile;
+        QString strText;
+    } kBoxes[] = {
+        {"m_pPlayButton", 0, QString(), QStringLiteral("Animation requires two or more keyframes.")},
+        {"m_pSaveAnimButton", 2, strSaved, QStringLiteral("Key frame animation saved.")},
+        {"m_pLoadAnimButton", 2, strNotKeyFrames, QStringLiteral("Error. Couldn't load file.")},
+    };
+    for (const auto& c : kBoxes) {
+        SCOPED_TRACE(c.strText.toStdString());
+        while (pList->count() < c.nKeyFrames) {
+            const int nBefore = pList->count();
+            ASSERT_TRUE(clickOn(pAdd));
+            ASSERT_TRUE(apptest::waitFor([&] { return pList->count() == nBefore + 1; }, 5000));
+        }
+        auto* pButton = pDialog->findChild<QWidget*>(QString::fromLatin1(c.button));
+        ASSERT_NE(pButton, nullptr);
+        const Box oBox = clickAndAnswer(pButton, c.strFile);
+        EXPECT_EQ(oBox.strText, c.strText);
+        const QRect oMain = m_pMain->frameGeometry();
+        EXPECT_EQ(oBox.oFrame.top(), oMain.bottom() + 1)
+            << "box at " << oBox.oFrame.x() << ", " << oBox.oFrame.y() << ", the main window's frame ends at "
+            << oMain.bottom();
+        EXPECT_LE(std::abs(oBox.oFrame.center().x() - oMain.center().x()), 2)
+            << "box at " << oBox.oFrame.x() << ", " << oBox.oFrame.y() << " (" << oBox.oFrame.width()
+            << " wide), the main window spans " << oMain.left() << " to " << oMain.right();
+    }
+    QFile oSaved(strSaved + QStringLiteral(".xkf"));
+    ASSERT_TRUE(oSaved.open(QIODevice::ReadOnly)) << "nothing saved";
+    EXPECT_EQ(oSaved.readAll().count("<KeyFrame "), 2);
+    EXPECT_EQ(pList->count(), 2) << "the file that holds no key frames changed the list";
 }

@@ -17,11 +17,16 @@
 #include "workspace/HXSWorkSpace.h"
 #include "graphs/HXSHistogramWindow.h"
 #include "graphs/HXSProfileWindow.h"
+#include "graphs/HXS3DPlotWindow.h"
+#include "graphs/HXSKineticPlotWindow.h"
+#include "clickinfo/HXSClickPalette.h"
+#include "palettes/HXSImageInfoPalette.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
@@ -43,6 +48,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QScreen>
 #include <QStandardPaths>
@@ -50,6 +56,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 TEST(PlatformTest, ClampWindowTop_Frames_TopAtLeast85HeightKept)
@@ -270,13 +277,16 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), oMainPlace) << "the main window was moved";
 }
 
-// The tool windows that the program shows at (0, 70) (Line Profile, the histogram, the ROI
-// measurements) and the tool palette, which it shows at the screen's right edge a tenth of the
+// The tool windows that the program shows normal and then moves to (0, 70) (Line Profile, the
+// histogram, the kinetic plot from its button and from the image information palette, the 3D plot,
+// the ROI measurements from a measurement and from the View menu, the image information from the
+// View menu) and the tool palette, which it shows at the screen's right edge a tenth of the
 // screen's height down, open with their frame there while that lies below the main window's frame,
 // as it does with the main window as the tests' window manager frames it. With the main window
 // taller, its frame reaching below those places, they open with their frame just below it, their
 // horizontal place kept, not over the menu bar and tool bars. Opened a second time they open there
-// again.
+// again; and a third time after they were closed maximised, they open normal, at their place and
+// their own size, not the screen's.
 TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtTheProgramsPlaceOrJustBelowTheMainWindowsFrame)
 {
     apptest::closeAllDataWindows();
@@ -292,6 +302,13 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
     };
+    // A View menu item as the menu offers it once it has been opened; it ticks or clears the item
+    // and runs its command.
+    const auto viewCommand = [pApp](const char* pszItem) {
+        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
+        CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
+    };
+    const auto topLeft70 = [](QWidget*) { return QPoint(0, 70); };
     const struct {
         const char* what;
         std::function<QWidget*()> open;
@@ -300,11 +317,48 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
         bool framed;                           // the window manager puts a frame round it
     } kWindows[] = {
         {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
-         [pApp](QWidget*) { pApp->onLineProfileClick(false); }, [](QWidget*) { return QPoint(0, 70); }, true},
+         [pApp](QWidget*) { pApp->onLineProfileClick(false); }, topLeft70, true},
         {"Histogram", [pApp] { pApp->onHistogramClick(true); return static_cast<QWidget*>(pApp->getHistogramWnd()); },
-         [pApp](QWidget*) { pApp->onHistogramClick(false); }, [](QWidget*) { return QPoint(0, 70); }, true},
+         [pApp](QWidget*) { pApp->onHistogramClick(false); }, topLeft70, true},
+        {"Kinetic Plot", [pApp] { pApp->onKineticPlotClick(true); return static_cast<QWidget*>(pApp->getKineticPlotWnd()); },
+         [pApp](QWidget*) { pApp->onKineticPlotClick(false); }, topLeft70, true},
+        {"Kinetic Plot by the image information palette",
+         [pApp] {
+             // The palette's kinetic plot button is down while the window is closed, and a data
+             // window with kinetic data comes to the front: the palette shows its record.
+             CHXSImageInfoPalette* pPalette = pApp->getToolPalette()->getImageInfoPalette();
+             {
+                 const QSignalBlocker oQuiet(pPalette->kineticPlotButton());
+                 pPalette->kineticPlotButton()->setChecked(true);
+             }
+             SImageInfo oShown = pApp->getActiveChildWindow()->getDataset()->getToolInfo()->m_sImageInfo;
+             oShown.bKineticData = true;
+             pPalette->setStatus(&oShown);
+             return static_cast<QWidget*>(pApp->getKineticPlotWnd());
+         },
+         [pApp](QWidget* pTool) {
+             CHXSImageInfoPalette* pPalette = pApp->getToolPalette()->getImageInfoPalette();
+             const QSignalBlocker oQuiet(pPalette->kineticPlotButton());
+             pPalette->kineticPlotButton()->setChecked(false);
+             pTool->hide();
+         },
+         topLeft70, true},
+        {"3D Plot", [pApp] { pApp->on3DPlotClick(true); return static_cast<QWidget*>(pApp->get3DPlotWnd()); },
+         [pApp](QWidget*) { pApp->on3DPlotClick(false); }, topLeft70, true},
         {"ROI Measurements", [pApp] { pApp->makeMeasurements(true); return static_cast<QWidget*>(pApp->getMeasurementsWnd()); },
-         [](QWidget* pTool) { pTool->hide(); }, [](QWidget*) { return QPoint(0, 70); }, true},
+         [](QWidget* pTool) { pTool->hide(); }, topLeft70, true},
+        {"View > ROI Measurements",
+         [pApp, viewCommand] {
+             viewCommand("ROI Measurements");
+             return static_cast<QWidget*>(pApp->getMeasurementsWnd());
+         },
+         [viewCommand](QWidget*) { viewCommand("ROI Measurements"); }, topLeft70, true},
+        {"View > Image Information",
+         [pApp, viewCommand] {
+             viewCommand("Image Information");
+             return static_cast<QWidget*>(pApp->getClickInfoBrowser());
+         },
+         [viewCommand](QWidget*) { viewCommand("Image Information"); }, topLeft70, true},
         {"Tool Palette",
          [pApp, toolPaletteCommand] {
              if (pApp->getToolPalette()->isVisible())
@@ -318,7 +372,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
          false},
     };
     for (const auto& c : kWindows) {
-        for (int nTime = 1; nTime <= 2; ++nTime) {
+        for (int nTime = 1; nTime <= (c.framed ? 3 : 2); ++nTime) {
             SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
@@ -338,6 +392,33 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
                 30000))
                 << "frame at " << frameText(pTool) << ", expected at " << oExpected.x() << ", " << oExpected.y()
                 << "; main window frame bottom " << m_oBand.bottom();
+            EXPECT_FALSE(pTool->isMaximized());
+            if (nTime == 3) {
+                // Its own size again, not the screen's.
+                EXPECT_LT(pTool->frameGeometry().width(), oScreen.width())
+                    << "frame " << pTool->frameGeometry().width() << " wide";
+                EXPECT_LT(pTool->frameGeometry().height(), oScreen.height())
+                    << "frame " << pTool->frameGeometry().height() << " high";
+            }
+            if (nTime == 2 && c.framed) {
+                // Maximised when it is closed, as the user leaves it after a double click on its
+                // title bar: the third time it opens normal, at its place again. The double click is
+                // tried again until the program sees the window maximised: the window manager may
+                // not take one on a busy machine, and Qt does not see the first maximising of a
+                // window that it showed normal after it had been hidden maximised.
+                const auto maximised = [&] {
+                    return pTool->isMaximized() && pTool->frameGeometry().width() >= oScreen.width();
+                };
+                for (int nTry = 0; nTry < 5 && !maximised(); ++nTry) {
+                    ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
+                    const QRect oFrame = pTool->frameGeometry();
+                    const QPoint oTitleBar(oFrame.center().x(), (oFrame.top() + pTool->geometry().top()) / 2);
+                    ASSERT_TRUE(hxtest::doubleClickAt(oTitleBar));
+                    (void)apptest::waitFor(maximised, 10000);
+                }
+                ASSERT_TRUE(maximised()) << "not maximised: frame at " << frameText(pTool) << ", "
+                                         << pTool->frameGeometry().width() << " wide";
+            }
             c.close(pTool);
             ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
         }

@@ -186,6 +186,22 @@ bool clickAt(const QPoint& oAt)
     return xdotool(lstArguments);
 }
 
+bool doubleClickAt(const QPoint& oAt)
+{
+    // The pointer comes to the place from beside it, as a user's does, also when it is there
+    // already; the two clicks follow each other as a user's do, well within a double click's time.
+    const QPoint oBeside = oAt + QPoint(1, 0);
+    QStringList lstArguments;
+    if (QCursor::pos() != oBeside)
+        lstArguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(oBeside.x())
+                     << QString::number(oBeside.y());
+    lstArguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(oAt.x())
+                 << QString::number(oAt.y()) << QStringLiteral("click")
+                 << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay") << QStringLiteral("60")
+                 << QStringLiteral("1");
+    return xdotool(lstArguments);
+}
+
 bool dragFromTo(const QPoint& oFrom, const QPoint& oTo)
 {
     QStringList lstArguments{QStringLiteral("mousemove")};

@@ -73,6 +73,9 @@ bool waitUntilPlacedOnServer(const class QWidget* pWidget, int nTimeoutMs = 3000
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
 /// gives it (xdotool); whether it was sent.
 bool clickAt(const QPoint& oAt);
+/// A double click of the left button at the screen point \a oAt, through the X server as a user's
+/// mouse gives it (xdotool); whether it was sent.
+bool doubleClickAt(const QPoint& oAt);
 /// A drag with the left button from the screen point \a oFrom to \a oTo, through the X server as
 /// a user's mouse gives it (xdotool): pressed at \a oFrom, moved there in a few steps, released;
 /// whether it was sent.
