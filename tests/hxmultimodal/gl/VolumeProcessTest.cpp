@@ -4,9 +4,8 @@
 // from the stored voxels, restoring them, per-sequence state, hole closing inside the cropping box
 // and the surface-generation script, each read back from the node and drawn by the 3D scene.
 
+#include "SceneViewPictures.h"
 #include "VolumeFixtures.h"
-
-#include "HXCTSeriesGenerator.h"
 
 #include "dialogs/CRenderEffectsDlg.h"
 #include "palette/CHXVolumeVizPalette.h"
@@ -19,7 +18,6 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DScene.h"
-#include "hxcore/view3d/C3DSlice.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -254,7 +252,8 @@ struct ProcessFixture {
         b = ownedB->get();
         windowA = ownedA->window;
         windowB = ownedB->window;
-        const QStringList files = eVolume == FixtureVolume::Ramp ? writeRampSeries(data.path(), 8) : writeCT1();
+        const QStringList files = eVolume == FixtureVolume::Ramp ? writeRampSeries(data.path(), 8)
+                                                                 : writeSampleCTSeries(data.filePath(QStringLiteral("CT1")));
         if (files.isEmpty())
             return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
@@ -291,59 +290,10 @@ struct ProcessFixture {
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
     /// The 3D view's picture, drawn now.
-    QImage picture() const
-    {
-        C3DScene* scene = windowA->get3DScene();
-        scene->update();
-        QApplication::processEvents();
-        return scene->getImage();
-    }
-    /// The pictures of the window's coronal, sagittal and transaxial slice views, each slice drawn
-    /// anew from the node as it is now (as a move of the slice planes draws it), not the one an
-    /// earlier drawing left.
-    std::vector<QImage> slicePanes() const
-    {
-        C3DScene* scene = windowA->get3DScene();
-        scene->setSliceDirty(node(), C3DScene::ALL_SLICE_VIEWS, true);
-        QApplication::processEvents();
-        std::vector<QImage> panes;
-        for (C3DScene::slice_view view : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW}) {
-            C3DSlice* slice = scene->get3DSliceView(view);
-            panes.push_back(slice ? slice->getImage() : QImage());
-        }
-        return panes;
-    }
-
-private:
-    QStringList writeCT1() const
-    {
-        const QString folder = data.filePath(QStringLiteral("CT1"));
-        if (hxacqgen::writeCTSeries(folder, hxacqgen::CTSeriesSpec()) <= 0)
-            return {};
-        QStringList files;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
-            files << folder + QLatin1Char('/') + name;
-        return files;
-    }
+    QImage picture() const { return scenePicture(windowA); }
+    /// The pictures of the window's coronal, sagittal and transaxial slice views, drawn anew.
+    std::vector<QImage> slicePanes() const { return slicePictures(windowA, node()); }
 };
-
-/// How many pixels of \a a and \a b differ, over the three slice views; every pixel of a pane
-/// that is missing or of another size counts.
-int differingPixels(const std::vector<QImage>& a, const std::vector<QImage>& b)
-{
-    int n = 0;
-    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
-        const QImage p = k < a.size() ? a[k] : QImage(), q = k < b.size() ? b[k] : QImage();
-        if (p.isNull() || p.size() != q.size()) {
-            n += std::max(p.width() * p.height(), q.width() * q.height()) + 1;
-            continue;
-        }
-        for (int y = 0; y < p.height(); ++y)
-            for (int x = 0; x < p.width(); ++x)
-                n += p.pixel(x, y) != q.pixel(x, y) ? 1 : 0;
-    }
-    return n;
-}
 
 } // namespace
 
