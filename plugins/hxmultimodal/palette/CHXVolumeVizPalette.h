@@ -504,6 +504,12 @@ private:
     /// After \a pNode took new voxels (which set its slice colour scale to its default of 0 to
     /// 100): the scale of the record of the sequence whose node it is, as the Slice tab shows it.
     void restoreSliceScaleOf(CGLVolume* pNode);
+    /// After \a pNode took processed voxels of the volume it shows (which cleared its crop
+    /// planes): the planes of its 3D view's crop box again. Nothing while the palette loads a new
+    /// volume into it, which starts whole.
+    void restoreCropOf(CGLVolume* pNode);
+    /// The identifier of the sequence whose loaded volume \a pNode shows; null when none.
+    QString sequenceIdOfNode(CGLVolume* pNode) const;
     /// The record's tool states into the tool buttons.
     void restoreToolControls(SVolVizControls* pControls);
     /// Voxel measuring off in \a pScene and in \a pWindow's record of its 3D controls.
@@ -530,6 +536,7 @@ private:
     bool m_bLoadingResults = false;
     bool m_bPaletteReady = false;   ///< guarded by the palette's process-window mutex
     bool m_bDropInProgress = false; ///< set only while a drop's files load
+    bool m_bTakingNewVolume = false; ///< set only while a node takes the voxels of a new volume
     bool m_bRenamePending = false;
     int m_nEditedResultIndex = -1;
     QString m_strStatusHint;

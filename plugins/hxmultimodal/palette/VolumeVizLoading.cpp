@@ -38,6 +38,7 @@
 #include <QMimeData>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -379,8 +380,14 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
     pNode->getRAWDimensions(nOldWidth, nOldHeight, nOldDepth);
     pNode->setRAWDimensions(0, 0, 0);
     const bool bByUser = !m_bLoadingResults || m_bDropInProgress;
-    if (!pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
-                           static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize)) {
+    bool bTaken = false;
+    {
+        // A new volume starts whole: the node's cleared crop planes stay until its crop box is set.
+        const QScopedValueRollback<bool> newVolume(m_bTakingNewVolume, true);
+        bTaken = pNode->loadVolume(const_cast<unsigned char*>(pVoxels), unsigned(nWidth), unsigned(nHeight), nDepth,
+                                   static_cast<unsigned long>(nMaxValue), static_cast<unsigned long>(nMinValue), fSize);
+    }
+    if (!bTaken) {
         giveBackShownVoxels();
         pNode->setRAWDimensions(nOldWidth, nOldHeight, nOldDepth);
         CHXSErrorHandler::errorMessage(this, HXS_VOLUME_LOAD_FAILED, QString());

@@ -252,10 +252,17 @@ void CHXVolumeVizPalette::onToggleFiducialRegistration()
         pToolInfo->get3DControls()->m_bMeasureEnabled = false;
     pWindow->set3DToolButtonsStates();
     pManager->setTransformObjectName(QStringLiteral("GLVolume"));
+    // The view measures the crop box's corners against the volume's box as it places the volume
+    // at that moment. The instrument's corners are placed ones (its matrix applied to the
+    // volume's box) and follow the matrix; the wedge's lie in the volume's own coordinates and
+    // are given while the volume is still unplaced, or the box would be shifted by the placement
+    // (the phantom's top cut off and the carrier kept).
+    if (pScene && !(bCT && bMakerCT))
+        pScene->setCroppingBBox(r.m_oCropCorners);
     pNode->setTransformation(r.m_oMatrix);
     if (pScene) {
-        pScene->setCroppingBBox(r.m_oCropCorners);
         if (bCT && bMakerCT) {
+            pScene->setCroppingBBox(r.m_oCropCorners);
             // The instrument's calibration is applied once; the transform reset offers it again.
             c.m_bTransformResetEnabled = true;
             c.m_bFiducialRegistrationEnabled = false;

@@ -92,13 +92,20 @@ void CHXVolumeVizPalette::restoreSliceScaleOf(CGLVolume* pNode)
     // which sets its slice scale to 0 to 100 of the data range; its slices are drawn with the
     // scale the Slice tab shows, as after the volume's own load, or the tissue would show as
     // white as the bone.
-    for (auto it = m_mapVolVizControls.cbegin(); it != m_mapVolVizControls.cend(); ++it) {
-        if (!it->m_bVolumeLoaded || volumeNode(CHXSSequenceDataset::getSequenceDataset(it.key())) != pNode)
-            continue;
-        pNode->m_fSliceMinIntensity = float(it->m_nSliceMinIntensity);
-        pNode->m_fSliceMaxIntensity = float(it->m_nSliceMaxIntensity);
+    const QString strID = sequenceIdOfNode(pNode);
+    if (strID.isNull())
         return;
-    }
+    const SVolVizControls& c = m_mapVolVizControls[strID];
+    pNode->m_fSliceMinIntensity = float(c.m_nSliceMinIntensity);
+    pNode->m_fSliceMaxIntensity = float(c.m_nSliceMaxIntensity);
+}
+
+QString CHXVolumeVizPalette::sequenceIdOfNode(CGLVolume* pNode) const
+{
+    for (auto it = m_mapVolVizControls.cbegin(); it != m_mapVolVizControls.cend(); ++it)
+        if (it->m_bVolumeLoaded && volumeNode(CHXSSequenceDataset::getSequenceDataset(it.key())) == pNode)
+            return it.key();
+    return QString();
 }
 
 void CHXVolumeVizPalette::restoreSliceControls(SVolVizControls* pControls)

@@ -4,9 +4,8 @@
 // from the stored voxels, restoring them, per-sequence state, hole closing inside the cropping box
 // and the surface-generation script, each read back from the node and drawn by the 3D scene.
 
+#include "SceneViewPictures.h"
 #include "VolumeFixtures.h"
-
-#include "HXCTSeriesGenerator.h"
 
 #include "dialogs/CRenderEffectsDlg.h"
 #include "palette/CHXVolumeVizPalette.h"
@@ -19,7 +18,6 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DCroppingTool.h"
 #include "hxcore/view3d/C3DScene.h"
-#include "hxcore/view3d/C3DSlice.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hximage/CILImage.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
@@ -42,6 +40,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -210,6 +209,9 @@ namespace {
 enum class FixtureVolume {
     Ramp, ///< 20 × 20 × 8 voxels, slice k of value 100·k
     CT1,  ///< the sample CT series: the phantom (water, bone core) on its carrier, 128 × 128 × 60
+    /// the same series in a sequence of acquisitions (not a 3D-scene sequence): placed by the
+    /// carrier's wedge, whose crop box cuts the carrier away
+    PlacedCT1,
 };
 
 /// A palette with two sequences that have windows; sequence A holds a loaded CT volume, shown by
@@ -229,7 +231,7 @@ struct ProcessFixture {
     bool ready = false;
 
     /// \a prepare makes each sequence before its window is made (its kind, its sections); the
-    /// sample CT series always goes into a 3D-scene sequence A, as a user loads it.
+    /// sample CT series goes into a 3D-scene sequence A, as a user loads it, unless it is placed.
     explicit ProcessFixture(const QStringList& scripts = {}, FixtureVolume eVolume = FixtureVolume::Ramp,
                             const std::function<void(CHXSSequenceDataset&)>& prepare = {})
     {
@@ -254,7 +256,8 @@ struct ProcessFixture {
         b = ownedB->get();
         windowA = ownedA->window;
         windowB = ownedB->window;
-        const QStringList files = eVolume == FixtureVolume::Ramp ? writeRampSeries(data.path(), 8) : writeCT1();
+        const QStringList files = eVolume == FixtureVolume::Ramp ? writeRampSeries(data.path(), 8)
+                                                                 : writeSampleCTSeries(data.filePath(QStringLiteral("CT1")));
         if (files.isEmpty())
             return;
         palette = std::make_unique<CHXVolumeVizPalette>(nullptr, "palette", false, Qt::WindowFlags());
@@ -291,59 +294,10 @@ struct ProcessFixture {
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }
     /// The 3D view's picture, drawn now.
-    QImage picture() const
-    {
-        C3DScene* scene = windowA->get3DScene();
-        scene->update();
-        QApplication::processEvents();
-        return scene->getImage();
-    }
-    /// The pictures of the window's coronal, sagittal and transaxial slice views, each slice drawn
-    /// anew from the node as it is now (as a move of the slice planes draws it), not the one an
-    /// earlier drawing left.
-    std::vector<QImage> slicePanes() const
-    {
-        C3DScene* scene = windowA->get3DScene();
-        scene->setSliceDirty(node(), C3DScene::ALL_SLICE_VIEWS, true);
-        QApplication::processEvents();
-        std::vector<QImage> panes;
-        for (C3DScene::slice_view view : {C3DScene::CORONAL_VIEW, C3DScene::SAGITTAL_VIEW, C3DScene::TRANSAXIAL_VIEW}) {
-            C3DSlice* slice = scene->get3DSliceView(view);
-            panes.push_back(slice ? slice->getImage() : QImage());
-        }
-        return panes;
-    }
-
-private:
-    QStringList writeCT1() const
-    {
-        const QString folder = data.filePath(QStringLiteral("CT1"));
-        if (hxacqgen::writeCTSeries(folder, hxacqgen::CTSeriesSpec()) <= 0)
-            return {};
-        QStringList files;
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
-            files << folder + QLatin1Char('/') + name;
-        return files;
-    }
+    QImage picture() const { return scenePicture(windowA); }
+    /// The pictures of the window's coronal, sagittal and transaxial slice views, drawn anew.
+    std::vector<QImage> slicePanes() const { return slicePictures(windowA, node()); }
 };
-
-/// How many pixels of \a a and \a b differ, over the three slice views; every pixel of a pane
-/// that is missing or of another size counts.
-int differingPixels(const std::vector<QImage>& a, const std::vector<QImage>& b)
-{
-    int n = 0;
-    for (size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
-        const QImage p = k < a.size() ? a[k] : QImage(), q = k < b.size() ? b[k] : QImage();
-        if (p.isNull() || p.size() != q.size()) {
-            n += std::max(p.width() * p.height(), q.width() * q.height()) + 1;
-            continue;
-        }
-        for (int y = 0; y < p.height(); ++y)
-            for (int x = 0; x < p.width(); ++x)
-                n += p.pixel(x, y) != q.pixel(x, y) ? 1 : 0;
-    }
-    return n;
-}
 
 } // namespace
 
@@ -713,17 +667,48 @@ TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
         EXPECT_FALSE(message.contains("QObject::connect")) << message.toStdString();
 }
 
-// What a script of the Process or Operations tab leaves behind must not change how the volume's
-// own voxels are drawn afterwards: a smoothing from the stored voxels, its restore and the
-// Operations tab's Reset give the slice views of the same steps on the volume as it was loaded.
-// The script's result once set the node's data range to the lowest and highest level of the
-// result and left the slices' colour scale at the node's default of 0 to 100 of it, so that the
-// water showed as white as the bone and the carrier until the volume was loaded again.
-TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsOnTheLoadedVolume)
+namespace {
+
+/// The node's six crop planes, a, b, c and d each.
+std::array<double, 24> cropPlanesOf(const CGLVolume* node)
+{
+    std::array<double, 24> planes{};
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 4; ++k)
+            planes[size_t(i * 4 + k)] = node->m_dCropPlaneEquations[i][k];
+    return planes;
+}
+
+/// How the loaded volume is cropped before the scripts run.
+enum class CropOfTheLoad {
+    AsLoaded, ///< as the load leaves it
+    /// by the user: the crop tool on, its box's x-maximum face dragged half way to the centre,
+    /// the crop tool off, and the transform tool on and off (which leaves the view's transform
+    /// tool on no object)
+    ByTheUser,
+};
+
+/// The roads of the test below on the sample series loaded as \a eVolume gives, cropped as
+/// \a eCrop gives.
+void checkTheLoadedVolumeDrawnAfterScripts(FixtureVolume eVolume, CropOfTheLoad eCrop)
 {
     ProcessFixture f({QStringLiteral("SurfaceGeneration_Phantom.srt"), QStringLiteral("threshold:>,50\nclose hole:\n")},
-                     FixtureVolume::CT1);
+                     eVolume);
     ASSERT_TRUE(f.ready);
+    if (eCrop == CropOfTheLoad::ByTheUser) {
+        f.palette->m_pCroptoolButton->setChecked(true);
+        // The face's drag, as the cropping tool reports it.
+        Vec3f offsets[8];
+        for (int k : {1, 2, 5, 6})
+            offsets[k].x = -0.5;
+        f.windowA->get3DScene()->setCroppingBoxOffset(offsets);
+        f.node()->generateCroppinPlaneEquations(offsets);
+        f.node()->setCroppingChanged(true);
+        f.palette->m_pCroptoolButton->setChecked(false);
+        f.palette->m_pTransformToolBtn->setChecked(true);
+        f.palette->m_pTransformToolBtn->setChecked(false);
+        ASSERT_EQ(f.a->get3DSGManager()->getTransformedObjectName(), "None");
+    }
     CHXVolumeProcess* frame = f.frame();
     ScriptManagerGUI* manager = f.palette->scriptManager();
     auto* opsReset = manager->m_pProcessTab->findChild<QPushButton*>(QStringLiteral("Reset"));
@@ -736,15 +721,29 @@ TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsO
     ASSERT_GT(fDataMin, 255.0f) << "a range the voxel levels themselves could be taken for";
     const SVolVizControls* controls = f.palette->controls();
     const int nScaleMin = controls->m_nSliceMinIntensity, nScaleMax = controls->m_nSliceMaxIntensity;
+    // The crop planes of the view's crop box: in the placed volume they cut the carrier away, the
+    // user's keep x below the centre.
+    const std::array<double, 24> planes = cropPlanesOf(node);
+    Coord3d lo, hi;
+    node->getBBox(lo, hi);
+    if (eVolume == FixtureVolume::PlacedCT1) {
+        EXPECT_GT(-planes[1 * 4 + 3] / planes[1 * 4 + 2], lo.z + 5.0) << "the carrier plate is cut away";
+    }
+    if (eCrop == CropOfTheLoad::ByTheUser) {
+        EXPECT_NEAR(-planes[3 * 4 + 3] / planes[3 * 4 + 0], (lo.x + hi.x * 3) / 4, 1e-9);
+    }
 
     // The loaded volume and the same smoothing on it: the pictures every later step is held to.
     const std::vector<QImage> loaded = f.slicePanes();
+    const QImage loaded3D = f.picture();
     frame->m_pSmoothingMethodCBX->setCurrentText("Median");
     ASSERT_EQ(frame->m_pSmoothWinowCBX->currentText(), "3X3");
     const std::vector<QImage> smoothed = f.slicePanes();
+    const QImage smoothed3D = f.picture();
     ASSERT_GT(differingPixels(smoothed, loaded), 0);
     frame->m_pResetVolumeButton->click();
     ASSERT_EQ(differingPixels(f.slicePanes(), loaded), 0);
+    ASSERT_EQ(differingPixels({f.picture()}, {loaded3D}), 0);
 
     // The Operations tab's threshold field at 150, which the subject script's threshold line takes.
     manager->setThreshold(150);
@@ -782,6 +781,7 @@ TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsO
         }
         EXPECT_EQ(node->getWidth(), road.shownWidth);
         EXPECT_NE(differingPixels(f.slicePanes(), loaded), 0) << "the script's result is shown";
+        EXPECT_EQ(cropPlanesOf(node), planes);
         // The result is drawn over the loaded volume's range with the Slice tab's colour scale.
         EXPECT_EQ(node->getValueMin(), fDataMin);
         EXPECT_EQ(node->getValueMax(), fDataMax);
@@ -797,6 +797,8 @@ TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsO
                 opsReset->click();
             EXPECT_EQ(node->getWidth(), 128);
             EXPECT_EQ(differingPixels(f.slicePanes(), step == Median ? smoothed : loaded), 0);
+            EXPECT_EQ(differingPixels({f.picture()}, {step == Median ? smoothed3D : loaded3D}), 0) << "the 3D view";
+            EXPECT_EQ(cropPlanesOf(node), planes);
         }
         EXPECT_TRUE(log.has("Volume data restored.")) << log.all().toStdString();
         EXPECT_EQ(node->getValueMin(), fDataMin);
@@ -804,4 +806,33 @@ TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsO
     }
     EXPECT_EQ(controls->m_nSliceMinIntensity, nScaleMin);
     EXPECT_EQ(controls->m_nSliceMaxIntensity, nScaleMax);
+}
+
+} // namespace
+
+// What a script of the Process or Operations tab leaves behind must not change how the volume's
+// own voxels are drawn afterwards: a smoothing from the stored voxels, its restore and the
+// Operations tab's Reset give the slice views of the same steps on the volume as it was loaded,
+// cut by the same crop box. The script's result once set the node's data range to the lowest and
+// highest level of the result and left the slices' colour scale at the node's default of 0 to 100
+// of it, so that the water showed as white as the bone and the carrier until the volume was
+// loaded again; and each result or Reset loaded into the node cleared its crop planes, so that
+// the carrier the placement had cut away, or the part the user had cropped, showed again beside
+// the crop box that still left it out.
+TEST(VolumeProcessPalette, AfterAScript_SmoothingRestoreAndResetDrawTheSlicesAsOnTheLoadedVolume)
+{
+    const struct {
+        const char* name;
+        FixtureVolume volume;
+        CropOfTheLoad crop;
+    } cases[] = {
+        {"a 3D-scene sequence", FixtureVolume::CT1, CropOfTheLoad::AsLoaded},
+        {"a 3D-scene sequence, the volume cropped by the user", FixtureVolume::CT1, CropOfTheLoad::ByTheUser},
+        {"a sequence of acquisitions, the volume placed on its carrier", FixtureVolume::PlacedCT1,
+         CropOfTheLoad::AsLoaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        checkTheLoadedVolumeDrawnAfterScripts(c.volume, c.crop);
+    }
 }
