@@ -79,10 +79,11 @@ OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned
 
 /// The widget's own part of the line loop: its progress messages, the controls' parameters when
 /// asked for, each operation on a worker thread, and the list items (and for a single operation
-/// the script lines) of the lines that ran. The list and the script take them only once the run's
-/// result is shown (keep), so that they always go with the volume shown: a run that fails or is
-/// aborted, also after an operation that ran to its end without looking for the Abort, leaves
-/// them as they were.
+/// the script lines) of the lines that ran or were refused. The list and the script take them
+/// only once the run's result is shown (keep), so that they always go with the volume shown: a
+/// run that fails or is aborted, also after an operation that ran to its end without looking for
+/// the Abort, leaves them as they were. A refused line is shown and kept as a line that ran: it
+/// left the work as it was, and a later Run refuses it again and goes on.
 class ScriptManagerGUI::WidgetLines : public LineRunner {
 public:
     enum Kind { Script, SingleOperation };
@@ -110,18 +111,13 @@ public:
     }
     void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>& work) override
     {
-        m_eLast = step.result;
-        // A script run lists every line with the text it used, a refused one too; a single
-        // operation builds the script only of what it did.
-        const bool bDone = step.result == OperationResult::Done;
-        if (m_eKind == Script || bDone)
-            m_oItems.append(step.parts.name + QLatin1Char(':') + step.parameters);
-        if (bDone && (work.nx != m_gui.m_nSourceSize[0] || work.ny != m_gui.m_nSourceSize[1] ||
-                      work.nz != m_gui.m_nSourceSize[2]))
+        // Every line with the text it used, a refused one too.
+        m_oItems.append(step.parts.name + QLatin1Char(':') + step.parameters);
+        if (step.result == OperationResult::Done && (work.nx != m_gui.m_nSourceSize[0] ||
+                                                     work.ny != m_gui.m_nSourceSize[1] ||
+                                                     work.nz != m_gui.m_nSourceSize[2]))
             m_gui.m_bVolumeResampled = true;
     }
-    /// How the last line went.
-    OperationResult last() const { return m_eLast; }
     /// The run's result is shown: a script run's \a lines become the script and the lines it
     /// used the list; a single operation adds its line to both.
     void keep(const QStringList& lines)
@@ -140,7 +136,6 @@ public:
 private:
     ScriptManagerGUI& m_gui;
     const Kind m_eKind;
-    OperationResult m_eLast = OperationResult::Done;
     QStringList m_oItems;
 };
 
@@ -404,7 +399,9 @@ void ScriptManagerGUI::onClickOperation()
     const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
     // An Abort that came while an operation which does not look for it ran to its end still
     // ends the run: nothing of it is shown, listed or added to the script.
-    if (runLines(QStringList{line}, work, runner) && runner.last() == OperationResult::Done) {
+    // A refused parameter text (reported) left the work as it was: it is shown, listed and added
+    // to the script as a line that ran, as a Run of the script shows and lists it.
+    if (runLines(QStringList{line}, work, runner)) {
         update3DView(work, m_bCropToBox, true);
         runner.keep({});
     }
