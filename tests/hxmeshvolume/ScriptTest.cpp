@@ -867,6 +867,37 @@ TEST(ScriptWidget, SingleOperationWithARefusedText_ShownListedAndScriptedAsRunGi
     EXPECT_EQ(gui.script(), refused);
 }
 
+// A down-sampling by 8 of a volume 4 voxels wide leaves no voxel along x, a volume the node does
+// not take: after a single threshold, the down-sampling button and a Run of a script ending in it
+// leave the volume shown, with the list and the script that go with it, and Run answers false.
+TEST(ScriptWidget, ResultWithNoVoxelLeftAlongAnAxis_NotShownListedOrScripted)
+{
+    VolumeInTheWidget widget(ramp(4, 8, 8));
+    ScriptManagerGUI& gui = widget.gui;
+    operationButton(gui, "threshold")->click();
+    const QStringList threshold{"threshold:>,50"};
+    ASSERT_EQ(listedLines(gui), threshold);
+    const std::vector<unsigned char> before = widget.shown();
+    ASSERT_NE(before, bytes(widget.raw));
+    gui.setDownsampleBinning(8, 1, 1);
+
+    operationButton(gui, "downsample")->click();
+    EXPECT_EQ(widget.scene.node->getWidth(), 4);
+    EXPECT_EQ(widget.shown(), before);
+    EXPECT_EQ(listedLines(gui), threshold);
+    EXPECT_EQ(gui.script(), threshold);
+    EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
+
+    const QStringList script{"threshold:>,50", "downsample:X8,Y1,Z1"};
+    gui.setScript(script);
+    EXPECT_FALSE(gui.onClickRun());
+    EXPECT_EQ(widget.scene.node->getWidth(), 4);
+    EXPECT_EQ(widget.shown(), before);
+    EXPECT_EQ(listedLines(gui), threshold);
+    EXPECT_EQ(gui.script(), script);
+    EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
+}
+
 // A run that ends at a line naming no operation, after a line that ran, through Run and through
 // the palette's run of its own lines: the volume shown before stays, the list too, and the script
 // is the one Run ran or the one before the palette's lines.

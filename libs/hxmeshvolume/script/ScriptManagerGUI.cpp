@@ -278,19 +278,26 @@ bool ScriptManagerGUI::updateVolumeDataCrop(VTNT::volume<unsigned char>& v)
 
 void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
 {
+    showInNode(v, pasteIntoCrop, stretch);
+}
+
+bool ScriptManagerGUI::showInNode(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
+{
     C3DVolumeData* node = volumeNode();
     if (!node)
-        return;
+        return false;
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(false);
     float extent[3];
     unsigned long lowest = 0, highest = 0;
-    if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest)) {
+    // A result that cannot be pasted into the crop (reported) or that the node refuses (one with
+    // no voxel left along an axis) is not shown: the node keeps what it showed.
+    if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest) ||
+        !node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent)) {
         if (m_pProcessTab)
             m_pProcessTab->setEnabled(true);
-        return;
+        return false;
     }
-    node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent);
     if (m_pSequenceWnd && m_p3DScene) {
         m_p3DScene->update();
         for (C3DScene::slice_view which : {C3DScene::CORONAL_VIEW, C3DScene::TRANSAXIAL_VIEW, C3DScene::SAGITTAL_VIEW})
@@ -299,6 +306,7 @@ void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
     }
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(true);
+    return true;
 }
 
 bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
@@ -348,9 +356,8 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
     // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
     // and the list and the script stay as they were with it.
-    if (!runLines(lines, work, runner))
+    if (!runLines(lines, work, runner) || !showInNode(work, m_bCropToBox, stretch))
         return false;
-    update3DView(work, m_bCropToBox, stretch);
     runner.keep(lines);
     return true;
 }
@@ -401,10 +408,8 @@ void ScriptManagerGUI::onClickOperation()
     // ends the run: nothing of it is shown, listed or added to the script.
     // A refused parameter text (reported) left the work as it was: it is shown, listed and added
     // to the script as a line that ran, as a Run of the script shows and lists it.
-    if (runLines(QStringList{line}, work, runner)) {
-        update3DView(work, m_bCropToBox, true);
+    if (runLines(QStringList{line}, work, runner) && showInNode(work, m_bCropToBox, true))
         runner.keep({});
-    }
 }
 
 void ScriptManagerGUI::onClickReset()

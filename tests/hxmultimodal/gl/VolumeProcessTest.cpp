@@ -30,6 +30,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtest/AbortableProcess.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +439,69 @@ TEST(VolumeProcessPalette, OtherSequenceRemoved_TheOperationsTabStillWorksOnTheC
     EXPECT_EQ(manager->m_pSequenceWnd, nullptr);
     EXPECT_EQ(manager->m_p3DScene, nullptr);
     EXPECT_FALSE(manager->onClickRun());
+}
+
+// The Operations tab with the cropping box cut down to 4 voxels along x, and a down-sampling by 8
+// there: nothing is left of the box's width, so the result cannot be pasted back into the volume
+// (the paste says so) and is not shown. A single down-sampling and a Run of a script ending in it
+// then leave the volume shown before, with the list and the script that go with it, and Run
+// answers false, as for a run that fails.
+TEST(VolumeProcessPalette, OperationsResultThatCannotBePastedIntoTheCroppingBox_NotShownListedOrScripted)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    ASSERT_TRUE(manager->m_bCropToBox);
+    SCroppingBoxOffset offsets;
+    for (Vec3f& o : offsets.aOffsets)
+        o = Vec3f{0, 0, 0};
+    offsets.aOffsets[0].x = 0.8f;
+    offsets.aOffsets[6].x = 0.8f;
+    f.windowA->get3DScene()->setCroppingBoxOffset(offsets.aOffsets);
+    long box[6] = {0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(manager->getCropBox(box));
+    ASSERT_EQ(box[1] - box[0], 4);
+    auto button = [manager](const char* name) {
+        return qobject_cast<QPushButton*>(manager->operations().value(QLatin1String(name))->items()[0].data());
+    };
+    const auto listed = [manager] {
+        QStringList items;
+        for (int i = 0; i < manager->m_pScriptList->count(); ++i)
+            items << manager->m_pScriptList->item(i)->text();
+        return items;
+    };
+    QTest::mouseClick(button("invert"), Qt::LeftButton);
+    const QStringList inverted{"invert:"};
+    ASSERT_EQ(listed(), inverted);
+    const std::vector<unsigned char> before = f.voxels();
+    const std::vector<QImage> panesBefore = f.slicePanes();
+
+    manager->setDownsampleBinning(8, 1, 1);
+    const QString paste = QStringLiteral("Volume Operation: updateVolumeDataCrop() incorrect binning!");
+    {
+        hxtest::PostedLogEntries log;
+        QTest::mouseClick(button("downsample"), Qt::LeftButton);
+        EXPECT_TRUE(log.contains(paste, 3));
+    }
+    EXPECT_EQ(f.node()->getWidth(), 20);
+    EXPECT_EQ(f.voxels(), before);
+    EXPECT_EQ(listed(), inverted);
+    EXPECT_EQ(manager->script(), inverted);
+    EXPECT_TRUE(manager->m_pProcessTab->isEnabled());
+
+    const QStringList script{"invert:", "downsample:X8,Y1,Z1"};
+    manager->setScript(script);
+    {
+        hxtest::PostedLogEntries log;
+        EXPECT_FALSE(manager->onClickRun());
+        EXPECT_TRUE(log.contains(paste, 3));
+    }
+    EXPECT_EQ(f.node()->getWidth(), 20);
+    EXPECT_EQ(f.voxels(), before);
+    EXPECT_EQ(differingPixels(f.slicePanes(), panesBefore), 0);
+    EXPECT_EQ(listed(), inverted);
+    EXPECT_EQ(manager->script(), script);
+    EXPECT_TRUE(manager->m_pProcessTab->isEnabled());
 }
 
 // The processing frame and the "Operations" list work on a shown volume: hidden, they stay off
