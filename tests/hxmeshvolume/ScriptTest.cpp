@@ -10,8 +10,8 @@
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtest/AbortableProcess.h"
 #include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +21,18 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QTimer>
 
 #include <memory>
 #include <thread>
 
 namespace {
+
+using hxtest::AbortableProcess;
+using hxtest::AbortOnMessage;
 
 VTNT::volume<unsigned char> ramp(uint64_t nx, uint64_t ny, uint64_t nz)
 {
@@ -60,93 +61,6 @@ VTNT::volume<unsigned char> speckled(uint64_t nx, uint64_t ny, uint64_t nz)
     return v;
 }
 
-/// A status progress bar of the test's own, in a window shown as the program shows its bar, in
-/// charge of the long processes while the object lives. Its Abort is clicked through the window
-/// system, as a user clicks it.
-class AbortableProcess {
-public:
-    AbortableProcess()
-    {
-        m_oWindow.resize(600, 40);
-        m_pBar = new CHXSStatusProgressBar(&m_oWindow);
-        m_pBar->hide();
-        m_pPrevious = CHXProcess::getStatusProgressBar();
-        CHXProcess::setProgressBar(m_pBar);
-        CHXProcess::setLongProcessIds(0);
-        CHXProcess::setProcessEndingState(-1);
-        m_oWindow.show();
-        m_bShown = QTest::qWaitForWindowExposed(&m_oWindow, 5000);
-    }
-    ~AbortableProcess()
-    {
-        CHXProcess::setLongProcessIds(0);
-        CHXProcess::setDisableUserInteraction(false);
-        CHXProcess::setProgressBar(m_pPrevious.data());
-        CHXProcess::setProcessEndingState(-1);
-    }
-    AbortableProcess(const AbortableProcess&) = delete;
-    AbortableProcess& operator=(const AbortableProcess&) = delete;
-
-    bool shown() const { return m_bShown; }
-    CHXSStatusProgressBar* bar() const { return m_pBar; }
-    /// A long process that the Abort may end, as the operations' runs start theirs.
-    void start() { CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")); }
-    void end() { CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL); }
-    /// The run ended its long process and gave the input back.
-    void expectEnded() const
-    {
-        EXPECT_FALSE(m_pBar->inProgress());
-        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
-    }
-    /// A press and a release of the window system's pointer on the bar's Abort.
-    void clickAbort()
-    {
-        auto* cancel = m_pBar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
-        QTest::mouseClick(m_oWindow.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                          cancel->mapTo(&m_oWindow, cancel->rect().center()));
-    }
-
-private:
-    QWidget m_oWindow;
-    CHXSStatusProgressBar* m_pBar = nullptr;
-    QPointer<CHXSStatusProgressBar> m_pPrevious;
-    bool m_bShown = false;
-};
-
-/// Clicks the Abort of a process once, at the \a turn-th turn of the run's event loop in which its
-/// bar shows a message while the long process runs: the run serves its events meanwhile, the
-/// watch's among them.
-class AbortOnMessage {
-public:
-    AbortOnMessage(AbortableProcess& process, const QString& message, int turn = 1)
-    {
-        m_oWatch.setInterval(1);
-        QObject::connect(&m_oWatch, &QTimer::timeout, [this, &process, message, turn] {
-            if (m_bClicked || !process.bar()->inProgress() || process.bar()->progressMessage() != message ||
-                ++m_nTurns < turn)
-                return;
-            m_bClicked = true;
-            process.clickAbort();
-            m_strAfterClick = process.bar()->progressMessage();
-        });
-        m_oWatch.start();
-    }
-    /// The Abort was clicked, and the bar said so.
-    void expectClicked() const
-    {
-        EXPECT_TRUE(m_bClicked) << "the bar never showed the run's message";
-        EXPECT_EQ(m_strAfterClick, QStringLiteral("Aborting..."));
-    }
-
-private:
-    QTimer m_oWatch;
-    int m_nTurns = 0;
-    bool m_bClicked = false;
-    QString m_strAfterClick;
-};
-
 /// The button of the widget's operation \a name.
 QPushButton* operationButton(const ScriptManagerGUI& gui, const char* name)
 {
@@ -160,6 +74,27 @@ QStringList listedLines(const ScriptManagerGUI& gui)
     for (int i = 0; i < gui.m_pScriptList->count(); ++i)
         items << gui.m_pScriptList->item(i)->text();
     return items;
+}
+
+/// Sets the controls of the widget's operation \a name after its button to \a texts, in order, as
+/// a user does: a choice box takes its item, a field is emptied and \a text typed into it.
+void setControls(const ScriptManagerGUI& gui, const char* name, const QStringList& texts)
+{
+    const auto& items = gui.operations().value(QString::fromLatin1(name))->items();
+    ASSERT_GT(items.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        if (auto* box = qobject_cast<QComboBox*>(items[i + 1].data())) {
+            box->setCurrentText(texts[i]);
+            ASSERT_EQ(box->currentText(), texts[i]);
+        } else if (auto* field = qobject_cast<QLineEdit*>(items[i + 1].data())) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, texts[i]);
+            ASSERT_EQ(field->text(), texts[i]);
+        } else {
+            FAIL() << "control " << i + 1 << " of " << name << " takes no text";
+        }
+    }
 }
 
 /// A sequence whose scene holds a volume node "GLVolume" backed by a raw voxel file.
@@ -807,8 +742,10 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
 // part way, and an average smoothing and an erosion, which do not and run to their end. Each
 // leaves the volume shown before, and the list and the script holding the threshold alone, so
 // that Run gives that volume again; nothing is reported as failed. Not aborted, the erosion is
-// shown, listed and added to the script, and Run gives it again.
-TEST(ScriptWidget, AbortDuringASingleOperation_NothingOfItShownListedOrScripted)
+// shown, listed and added to the script, and Run gives it again. A threshold whose value field
+// was emptied is refused, reported, listed and added to the script with the volume shown before,
+// which Run, refusing the line again, gives again.
+TEST(ScriptWidget, SingleOperation_AbortedRefusedOrDone_ListAndScriptGoWithTheVolumeShown)
 {
     // Cubes of 16 voxels a side, bright and dark in turn, with grey noise on them: the threshold
     // keeps the bright cubes, which an erosion shrinks.
@@ -832,18 +769,19 @@ TEST(ScriptWidget, AbortDuringASingleOperation_NothingOfItShownListedOrScripted)
         for (uint64_t k = 0; k < eroded.size(); ++k)
             eroded.ptr()[k] = static_cast<unsigned char>(eroded.ptr()[k] * 255);
     }
+    enum Outcome { Aborted, Refused, Eroded };
     const struct {
         const char* what;
         const char* name;
-        const char* window;
-        const char* shape;
-        bool bAbort;
+        QStringList controls; ///< the texts of the operation's controls after its button
+        Outcome eOutcome;
         bool bStopsPartWay; // the operation looks for the Abort
     } rows[] = {
-        {"median smoothing, which looks for the Abort", "smoothing", "W7", "median", true, true},
-        {"average smoothing", "smoothing", "W7", "average", true, false},
-        {"erosion", "erode", "W7", "disk", true, false},
-        {"erosion not aborted", "erode", "W7", "disk", false, false},
+        {"median smoothing, which looks for the Abort", "smoothing", {"W7", "median"}, Aborted, true},
+        {"average smoothing", "smoothing", {"W7", "average"}, Aborted, false},
+        {"erosion", "erode", {"W7", "disk"}, Aborted, false},
+        {"erosion not aborted", "erode", {"W7", "disk"}, Eroded, false},
+        {"threshold with its value field emptied", "threshold", {">", ""}, Refused, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -857,17 +795,14 @@ TEST(ScriptWidget, AbortDuringASingleOperation_NothingOfItShownListedOrScripted)
         const std::vector<unsigned char> before = widget.shown();
         ASSERT_NE(before, bytes(raw));
 
-        const auto& items = gui.operations().value(QString::fromLatin1(row.name))->items();
-        qobject_cast<QComboBox*>(items[1].data())->setCurrentText(QString::fromLatin1(row.window));
-        qobject_cast<QComboBox*>(items[2].data())->setCurrentText(QString::fromLatin1(row.shape));
-        const QString line = QStringLiteral("%1:%2,%3").arg(QLatin1String(row.name), QLatin1String(row.window),
-                                                             QLatin1String(row.shape));
+        setControls(gui, row.name, row.controls);
+        const QString line = QLatin1String(row.name) + QLatin1Char(':') + row.controls.join(QLatin1Char(','));
         hxtest::PostedLogEntries log;
         {
             // The bar names the run before it asks for an Abort, once, and starts the operation; in
             // the turns after that the operation works on its thread.
             std::unique_ptr<AbortOnMessage> abort;
-            if (row.bAbort)
+            if (row.eOutcome == Aborted)
                 abort = std::make_unique<AbortOnMessage>(process, QStringLiteral("Volume Operations: single script run..."), 2);
             operationButton(gui, row.name)->click();
             if (abort)
@@ -875,25 +810,92 @@ TEST(ScriptWidget, AbortDuringASingleOperation_NothingOfItShownListedOrScripted)
         }
         process.expectEnded();
         EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
-        EXPECT_EQ(log.count(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3), 0);
-        // An operation that stopped part way has no time of its own; one that ran to its end has.
+        EXPECT_EQ(log.count(QStringLiteral("Volume Operations: %1 execution failed").arg(line), 3),
+                  row.eOutcome == Refused ? 1 : 0);
+        // An operation that stopped part way has no time of its own; one that ran to its end has,
+        // and so has a refused one.
         int nTimed = 0;
         for (const auto& entry : log.entries())
             nTimed += entry.second.startsWith(QStringLiteral("Execution time %1 :").arg(QLatin1String(row.name)));
         EXPECT_EQ(nTimed, row.bStopsPartWay ? 0 : 1);
-        const QStringList expected = row.bAbort ? threshold : threshold + QStringList{line};
+        const QStringList expected = row.eOutcome == Aborted ? threshold : threshold + QStringList{line};
         EXPECT_EQ(listedLines(gui), expected);
         EXPECT_EQ(gui.script(), expected);
         const std::vector<unsigned char> after = widget.shown();
-        if (row.bAbort)
-            EXPECT_EQ(after, before);
-        else
+        if (row.eOutcome == Eroded)
             EXPECT_EQ(after, bytes(eroded));
+        else
+            EXPECT_EQ(after, before);
 
         // Run takes the stored voxels through the script: it gives the volume shown.
         ASSERT_TRUE(gui.onClickRun());
         EXPECT_EQ(widget.shown(), after);
     }
+}
+
+// A single threshold on the freshly loaded volume with its value field emptied, a text its
+// validator lets stay and the operation refuses: the refusal is reported, and the line is shown,
+// listed and added to the script as a line that ran, as a Run of the script shows and lists it.
+// The volume it shows is the one before with the stretch every shown result takes (the cube's
+// 100 shown as 200), which Run, refusing the line again and going on, gives again.
+TEST(ScriptWidget, SingleOperationWithARefusedText_ShownListedAndScriptedAsRunGivesIt)
+{
+    CubeInTheWidget cube;
+    ScriptManagerGUI& gui = cube.gui;
+    setControls(gui, "threshold", {">", ""});
+    const QStringList refused{"threshold:>,"};
+    std::vector<unsigned char> stretched = bytes(cube.raw);
+    for (unsigned char& v : stretched)
+        v = static_cast<unsigned char>(v * 2);
+    ASSERT_NE(cube.shown(), stretched);
+    {
+        hxtest::PostedLogEntries log;
+        operationButton(gui, "threshold")->click();
+        EXPECT_TRUE(log.contains(QStringLiteral("Volume Operations: threshold:>, execution failed"), 3));
+    }
+    EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    EXPECT_EQ(listedLines(gui), refused);
+    EXPECT_EQ(gui.script(), refused);
+    EXPECT_EQ(cube.shown(), stretched);
+
+    hxtest::PostedLogEntries log;
+    ASSERT_TRUE(gui.onClickRun());
+    EXPECT_TRUE(log.contains(QStringLiteral("Volume Operations: threshold:>, execution failed"), 3));
+    EXPECT_EQ(cube.shown(), stretched);
+    EXPECT_EQ(listedLines(gui), refused);
+    EXPECT_EQ(gui.script(), refused);
+}
+
+// A down-sampling by 8 of a volume 4 voxels wide leaves no voxel along x, a volume the node does
+// not take: after a single threshold, the down-sampling button and a Run of a script ending in it
+// leave the volume shown, with the list and the script that go with it, and Run answers false.
+TEST(ScriptWidget, ResultWithNoVoxelLeftAlongAnAxis_NotShownListedOrScripted)
+{
+    VolumeInTheWidget widget(ramp(4, 8, 8));
+    ScriptManagerGUI& gui = widget.gui;
+    operationButton(gui, "threshold")->click();
+    const QStringList threshold{"threshold:>,50"};
+    ASSERT_EQ(listedLines(gui), threshold);
+    const std::vector<unsigned char> before = widget.shown();
+    ASSERT_NE(before, bytes(widget.raw));
+    gui.setDownsampleBinning(8, 1, 1);
+
+    operationButton(gui, "downsample")->click();
+    EXPECT_EQ(widget.scene.node->getWidth(), 4);
+    EXPECT_EQ(widget.shown(), before);
+    EXPECT_EQ(listedLines(gui), threshold);
+    EXPECT_EQ(gui.script(), threshold);
+    EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
+
+    const QStringList script{"threshold:>,50", "downsample:X8,Y1,Z1"};
+    gui.setScript(script);
+    EXPECT_FALSE(gui.onClickRun());
+    EXPECT_EQ(widget.scene.node->getWidth(), 4);
+    EXPECT_EQ(widget.shown(), before);
+    EXPECT_EQ(listedLines(gui), threshold);
+    EXPECT_EQ(gui.script(), script);
+    EXPECT_TRUE(gui.m_pProcessTab->isEnabled());
 }
 
 // A run that ends at a line naming no operation, after a line that ran, through Run and through

@@ -79,10 +79,11 @@ OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned
 
 /// The widget's own part of the line loop: its progress messages, the controls' parameters when
 /// asked for, each operation on a worker thread, and the list items (and for a single operation
-/// the script lines) of the lines that ran. The list and the script take them only once the run's
-/// result is shown (keep), so that they always go with the volume shown: a run that fails or is
-/// aborted, also after an operation that ran to its end without looking for the Abort, leaves
-/// them as they were.
+/// the script lines) of the lines that ran or were refused. The list and the script take them
+/// only once the run's result is shown (keep), so that they always go with the volume shown: a
+/// run that fails or is aborted, also after an operation that ran to its end without looking for
+/// the Abort, leaves them as they were. A refused line is shown and kept as a line that ran: it
+/// left the work as it was, and a later Run refuses it again and goes on.
 class ScriptManagerGUI::WidgetLines : public LineRunner {
 public:
     enum Kind { Script, SingleOperation };
@@ -110,18 +111,13 @@ public:
     }
     void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>& work) override
     {
-        m_eLast = step.result;
-        // A script run lists every line with the text it used, a refused one too; a single
-        // operation builds the script only of what it did.
-        const bool bDone = step.result == OperationResult::Done;
-        if (m_eKind == Script || bDone)
-            m_oItems.append(step.parts.name + QLatin1Char(':') + step.parameters);
-        if (bDone && (work.nx != m_gui.m_nSourceSize[0] || work.ny != m_gui.m_nSourceSize[1] ||
-                      work.nz != m_gui.m_nSourceSize[2]))
+        // Every line with the text it used, a refused one too.
+        m_oItems.append(step.parts.name + QLatin1Char(':') + step.parameters);
+        if (step.result == OperationResult::Done && (work.nx != m_gui.m_nSourceSize[0] ||
+                                                     work.ny != m_gui.m_nSourceSize[1] ||
+                                                     work.nz != m_gui.m_nSourceSize[2]))
             m_gui.m_bVolumeResampled = true;
     }
-    /// How the last line went.
-    OperationResult last() const { return m_eLast; }
     /// The run's result is shown: a script run's \a lines become the script and the lines it
     /// used the list; a single operation adds its line to both.
     void keep(const QStringList& lines)
@@ -140,7 +136,6 @@ public:
 private:
     ScriptManagerGUI& m_gui;
     const Kind m_eKind;
-    OperationResult m_eLast = OperationResult::Done;
     QStringList m_oItems;
 };
 
@@ -283,19 +278,26 @@ bool ScriptManagerGUI::updateVolumeDataCrop(VTNT::volume<unsigned char>& v)
 
 void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
 {
+    showInNode(v, pasteIntoCrop, stretch);
+}
+
+bool ScriptManagerGUI::showInNode(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
+{
     C3DVolumeData* node = volumeNode();
     if (!node)
-        return;
+        return false;
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(false);
     float extent[3];
     unsigned long lowest = 0, highest = 0;
-    if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest)) {
+    // A result that cannot be pasted into the crop (reported) or that the node refuses (one with
+    // no voxel left along an axis) is not shown: the node keeps what it showed.
+    if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest) ||
+        !node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent)) {
         if (m_pProcessTab)
             m_pProcessTab->setEnabled(true);
-        return;
+        return false;
     }
-    node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent);
     if (m_pSequenceWnd && m_p3DScene) {
         m_p3DScene->update();
         for (C3DScene::slice_view which : {C3DScene::CORONAL_VIEW, C3DScene::TRANSAXIAL_VIEW, C3DScene::SAGITTAL_VIEW})
@@ -304,6 +306,7 @@ void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
     }
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(true);
+    return true;
 }
 
 bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
@@ -353,9 +356,8 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
     // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
     // and the list and the script stay as they were with it.
-    if (!runLines(lines, work, runner))
+    if (!runLines(lines, work, runner) || !showInNode(work, m_bCropToBox, stretch))
         return false;
-    update3DView(work, m_bCropToBox, stretch);
     runner.keep(lines);
     return true;
 }
@@ -404,10 +406,10 @@ void ScriptManagerGUI::onClickOperation()
     const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
     // An Abort that came while an operation which does not look for it ran to its end still
     // ends the run: nothing of it is shown, listed or added to the script.
-    if (runLines(QStringList{line}, work, runner) && runner.last() == OperationResult::Done) {
-        update3DView(work, m_bCropToBox, true);
+    // A refused parameter text (reported) left the work as it was: it is shown, listed and added
+    // to the script as a line that ran, as a Run of the script shows and lists it.
+    if (runLines(QStringList{line}, work, runner) && showInNode(work, m_bCropToBox, true))
         runner.keep({});
-    }
 }
 
 void ScriptManagerGUI::onClickReset()

@@ -56,10 +56,14 @@ private:
 
     /// Runs \a lines on the stored voxels and shows the result; false when the stored voxels could
     /// not be taken (then \a noVolume is set), another run is under way, a line names no
-    /// operation, an operation threw or failed, or the run was aborted: then the node keeps what
-    /// it showed, and the list and the script stay as they were. A line whose operation refuses
-    /// its parameters is reported and changes nothing.
+    /// operation, an operation threw or failed, the run was aborted or its result could not be
+    /// shown: then the node keeps what it showed, and the list and the script stay as they were.
+    /// A line whose operation refuses its parameters is reported and changes nothing.
     bool runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume);
+    /// What update3DView does: \a v stretched and pasted into the crop when asked, then loaded into
+    /// the node and drawn. False, with the node as it was, when there is no node, the paste
+    /// failed (reported) or the node refused the volume.
+    bool showInNode(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
     /// The stored voxels, read aside, as a script run starts from them: at their full extents and,
     /// with m_bCropToBox, cropped by the box as it lies on them. The node is left as it is.
     bool takeStoredVolume(VTNT::volume<unsigned char>& out);

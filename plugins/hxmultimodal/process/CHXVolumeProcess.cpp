@@ -501,8 +501,9 @@ void CHXVolumeProcess::onClickRunVolumeProcessingScript()
     m_pScriptManager->m_bUseWidgetParameters = true;
     const bool bMasked = m_pScriptManager->onClickRun();
     m_pScriptManager->m_bUseWidgetParameters = false;
-    // A run that could not take the volume or whose operation failed left the node unprocessed
-    // (its report is in the log): there is no mask to apply.
+    // A run that could not take the volume, whose operation failed (its report is in the log) or
+    // that the Abort stopped left the node with the volume shown before it: there is no mask to
+    // apply, and going on would take that volume for one and report a surface made of it.
     if (!bMasked) {
         finish();
         return;

@@ -27,10 +27,13 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtest/AbortableProcess.h"
+#include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -392,6 +395,69 @@ TEST(VolumeProcessPalette, OtherSequenceRemoved_TheOperationsTabStillWorksOnTheC
     EXPECT_FALSE(manager->onClickRun());
 }
 
+// The Operations tab with the cropping box cut down to 4 voxels along x, and a down-sampling by 8
+// there: nothing is left of the box's width, so the result cannot be pasted back into the volume
+// (the paste says so) and is not shown. A single down-sampling and a Run of a script ending in it
+// then leave the volume shown before, with the list and the script that go with it, and Run
+// answers false, as for a run that fails.
+TEST(VolumeProcessPalette, OperationsResultThatCannotBePastedIntoTheCroppingBox_NotShownListedOrScripted)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    ASSERT_TRUE(manager->m_bCropToBox);
+    SCroppingBoxOffset offsets;
+    for (Vec3f& o : offsets.aOffsets)
+        o = Vec3f{0, 0, 0};
+    offsets.aOffsets[0].x = 0.8f;
+    offsets.aOffsets[6].x = 0.8f;
+    f.windowA->get3DScene()->setCroppingBoxOffset(offsets.aOffsets);
+    long box[6] = {0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(manager->getCropBox(box));
+    ASSERT_EQ(box[1] - box[0], 4);
+    auto button = [manager](const char* name) {
+        return qobject_cast<QPushButton*>(manager->operations().value(QLatin1String(name))->items()[0].data());
+    };
+    const auto listed = [manager] {
+        QStringList items;
+        for (int i = 0; i < manager->m_pScriptList->count(); ++i)
+            items << manager->m_pScriptList->item(i)->text();
+        return items;
+    };
+    QTest::mouseClick(button("invert"), Qt::LeftButton);
+    const QStringList inverted{"invert:"};
+    ASSERT_EQ(listed(), inverted);
+    const std::vector<unsigned char> before = f.voxels();
+    const std::vector<QImage> panesBefore = f.slicePanes();
+
+    manager->setDownsampleBinning(8, 1, 1);
+    const QString paste = QStringLiteral("Volume Operation: updateVolumeDataCrop() incorrect binning!");
+    {
+        hxtest::PostedLogEntries log;
+        QTest::mouseClick(button("downsample"), Qt::LeftButton);
+        EXPECT_TRUE(log.contains(paste, 3));
+    }
+    EXPECT_EQ(f.node()->getWidth(), 20);
+    EXPECT_EQ(f.voxels(), before);
+    EXPECT_EQ(listed(), inverted);
+    EXPECT_EQ(manager->script(), inverted);
+    EXPECT_TRUE(manager->m_pProcessTab->isEnabled());
+
+    const QStringList script{"invert:", "downsample:X8,Y1,Z1"};
+    manager->setScript(script);
+    {
+        hxtest::PostedLogEntries log;
+        EXPECT_FALSE(manager->onClickRun());
+        EXPECT_TRUE(log.contains(paste, 3));
+    }
+    EXPECT_EQ(f.node()->getWidth(), 20);
+    EXPECT_EQ(f.voxels(), before);
+    EXPECT_EQ(differingPixels(f.slicePanes(), panesBefore), 0);
+    EXPECT_EQ(listed(), inverted);
+    EXPECT_EQ(manager->script(), script);
+    EXPECT_TRUE(manager->m_pProcessTab->isEnabled());
+}
+
 // The processing frame and the "Operations" list work on a shown volume: hidden, they stay off
 // when the sequence becomes current again; without script files the frame says where none were.
 TEST(VolumeProcessPalette, ProcessingControls_FollowTheShownVolumeAndMissingScriptsAreNamed)
@@ -652,6 +718,81 @@ TEST(VolumeProcessPalette, SurfaceScript_StoredVoxelsGone_NodeKeepsItsVolume)
     EXPECT_EQ(f.node()->getWidth(), 20);
     EXPECT_EQ(f.voxels(), loaded);
     EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+// The Abort of the status progress bar, clicked while the subject script's median smoothing
+// works, on a freshly loaded volume and on one the tab's own median smoothing processed. The
+// aborted script leaves the volume shown before it in the node, so a run that went on would take
+// that for the script's mask, apply it to the reloaded volume and say the surface was made. The
+// run ends with the script's instead: the volume shown before stays, in the node and in the slice
+// views, with the tab's smoothing state, and no step after the script's is taken.
+TEST(VolumeProcessPalette, SurfaceScript_AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndNoSurfaceIsMade)
+{
+    ProcessFixture f({QStringLiteral("SurfaceGeneration_Phantom.srt"),
+                      QStringLiteral("smoothing:W7,median\nthreshold:>,50\nclose hole:\n")},
+                     FixtureVolume::CT1);
+    ASSERT_TRUE(f.ready);
+    CHXVolumeProcess* frame = f.frame();
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    // The run takes the Operations tab's settings for each line: its smoothing row at the median.
+    const auto& smoothing = manager->operations().value("smoothing")->items();
+    auto* window = qobject_cast<QComboBox*>(smoothing[1].data());
+    auto* shape = qobject_cast<QComboBox*>(smoothing[2].data());
+    ASSERT_TRUE(window && shape);
+    window->setCurrentText("W7");
+    shape->setCurrentText("median");
+    ASSERT_EQ(manager->operations().value("smoothing")->GetCurGUIScript(), "W7,median");
+    frame->onRefreshVolumeProcessingScripts(0);
+    ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->currentText(), "SurfaceGeneration_Phantom");
+    // At slice factor 1 the mask of a run that went on would fit the reloaded volume.
+    frame->m_pSliceDownsampleCbx->setCurrentText("1");
+    const QStringList script{"smoothing:W7,median", "threshold:>,50", "close hole:"};
+
+    const struct {
+        const char* what;
+        bool bSmoothedFirst;
+    } rows[] = {{"freshly loaded volume", false}, {"after the tab's median smoothing", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.bSmoothedFirst) {
+            frame->m_pSmoothingMethodCBX->setCurrentText("Median");
+            ASSERT_NE(f.voxels(), f.stored());
+        }
+        const std::vector<unsigned char> before = f.voxels();
+        const std::vector<QImage> panesBefore = f.slicePanes();
+        QPair<int, int> stateBefore(-1, -1);
+        const bool bHadState = frame->sequenceState(f.a->getSequenceID(), stateBefore);
+        ASSERT_EQ(bHadState, row.bSmoothedFirst);
+
+        hxtest::AbortableProcess process;
+        ASSERT_TRUE(process.shown());
+        MessageCapture log;
+        {
+            hxtest::AbortOnMessage abort(process, QStringLiteral("Volume Operations: smoothing:W7,median"));
+            frame->m_pVolumeProcessingScriptRunBtn->click();
+            abort.expectClicked();
+        }
+        process.expectEnded();
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_TRUE(log.has("Volume Process: generate a volume ROI mask")) << log.all().toStdString();
+        for (const char* later : {"Volume Process: reload the volume data", "Volume Process: apply mask",
+                                  "Volume Process: surface generation process done!",
+                                  "Volume Operations: smoothing:W7,median execution failed"})
+            EXPECT_FALSE(log.has(QLatin1String(later))) << later << "\n" << log.all().toStdString();
+        ASSERT_EQ(f.node()->getWidth(), 128);
+        EXPECT_EQ(f.voxels(), before);
+        EXPECT_EQ(differingPixels(f.slicePanes(), panesBefore), 0);
+        QPair<int, int> state(-1, -1);
+        EXPECT_EQ(frame->sequenceState(f.a->getSequenceID(), state), bHadState);
+        EXPECT_EQ(state, stateBefore);
+        EXPECT_EQ(frame->m_pResetVolumeButton->isEnabled(), row.bSmoothedFirst);
+        // The Operations tab shows the subject script as the run loaded it.
+        QStringList listed;
+        for (int i = 0; i < manager->m_pScriptList->count(); ++i)
+            listed << manager->m_pScriptList->item(i)->text();
+        EXPECT_EQ(listed, script);
+        EXPECT_EQ(manager->script(), script);
+    }
 }
 
 TEST(VolumeProcessPalette, Construction_EveryTextualConnectionResolves)
