@@ -68,15 +68,6 @@ QRect insideOnScreen(const QWidget* pWidget)
 
 bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (!m_oResized.isEmpty()
-        && (pEvent->type() == QEvent::Enter || pEvent->type() == QEvent::MouseMove
-            || pEvent->type() == QEvent::MouseButtonPress)) {
-        // The pointer reaches the program again: the window manager's resize, which holds the
-        // pointer while it lasts, is over.
-        if (auto* pWidget = qobject_cast<QWidget*>(pWatched))
-            m_oResized.remove(pWidget->window());
-        return false;
-    }
     if (pEvent->type() == QEvent::Expose) {
         // Once a window is on the screen the window manager's frame round it is known.
         auto* pWindow = qobject_cast<QWindow*>(pWatched);
@@ -98,9 +89,10 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
         return false;
     if (pEvent->type() == QEvent::Resize) {
         // Resized by the user or the window manager: a resize by the top or left edge also moves
-        // the window, and the window system reports the new size before the moves that go with it.
+        // the window, and the window system reports the new size before the move that goes with
+        // it, in the same report of the window's place and size.
         if (pEvent->spontaneous())
-            m_oResized.insert(pWidget);
+            m_oResized.insert(pWidget, insideOnScreen(pWidget));
         else
             keepNormalSize(pWidget);
         return false;
@@ -285,9 +277,17 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
         return;
     }
     keepPlace(pWidget, oFrame.topLeft());
-    // A move that goes with a resize by the top or left edge.
-    if (m_oResized.contains(pWidget))
-        return;
+    // A move that goes with a resize by the top or left edge: the window lies where the window
+    // system reported it with its new size. A later move that leaves its size as it is, is the
+    // user's drag, also right after a resize: the window maximised and restored by double clicks
+    // on its title bar, or resized by an edge and then dragged by its title bar, both of which
+    // belong to the window manager, so that the program sees the pointer not in between.
+    const auto itResized = m_oResized.find(pWidget);
+    if (itResized != m_oResized.end()) {
+        if (*itResized == insideOnScreen(pWidget))
+            return;
+        m_oResized.erase(itResized);
+    }
     // Moved by the user: its top at 85 or lower, and off the main window's frame.
     if (pWidget->isMaximized() || pWidget->isFullScreen() || pWidget->isMinimized())
         return;

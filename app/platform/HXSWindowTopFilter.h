@@ -29,7 +29,9 @@
 /// A window manager moves a window dragged by its title bar without telling the program that a
 /// mouse button is down, and reports the new place only as a move of the window. So a move is
 /// taken as the user's when the window system reports a window that is on the screen at a place
-/// the program did not give it. The place the program gave is the one of its own moves (and of the
+/// the program did not give it, except the move that a resize by the top or left edge makes, which
+/// the window system reports together with the new size; a move reported after that with the size
+/// unchanged is a drag again. The place the program gave is the one of its own moves (and of the
 /// show of a window it placed), below the main window's frame where that was needed. A window
 /// that the program moved before the window manager had put its frame round it lies there by its
 /// inside, its frame reaching above the place; once the frame is known, the frame is put at the
@@ -40,7 +42,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
-#include <QSet>
 #include <QSize>
 
 #include <QWidget>
@@ -102,9 +103,10 @@ private:
     /// Of each window that the program placed before it was on the screen: where it asked for it,
     /// until the window is on the screen with its frame known.
     QHash<const QObject*, SAsked> m_oAsked;
-    /// The windows that the window system reported resized since the program last moved them or
-    /// the pointer last reached them.
-    QSet<const QObject*> m_oResized;
+    /// Of each window that the window system reported resized since the program last moved it and
+    /// the window system last reported it moved without a new size: its inside as reported with
+    /// the new size.
+    QHash<const QObject*, QRect> m_oResized;
     /// The size the program last gave each window shown in its normal state.
     QHash<const QObject*, QSize> m_oNormalSizes;
 };

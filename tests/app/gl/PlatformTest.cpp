@@ -161,6 +161,52 @@ protected:
     }
     void TearDown() override { m_pTaller.reset(); }
 
+    /// Does what \a fnAct does to \a pWindow through the window manager, as the user does it, until
+    /// \a fnDone: the window manager may not take a press or a double click on a busy machine, and
+    /// each try goes out once the window is where the program takes it to be. Whether it was done.
+    static bool byTheWindowManager(QWidget* pWindow, const std::function<bool()>& fnAct,
+                                   const std::function<bool()>& fnDone)
+    {
+        for (int nTry = 0; nTry < 5 && !fnDone(); ++nTry) {
+            if (!hxtest::waitUntilPlacedOnServer(pWindow) || !fnAct())
+                return false;
+            (void)apptest::waitFor(fnDone, 10000);
+        }
+        return apptest::waitFor(fnDone, 30000);
+    }
+    /// The middle of \a pWindow's title bar.
+    static QPoint titleBar(const QWidget* pWindow)
+    {
+        const QRect oFrame = pWindow->frameGeometry();
+        return QPoint(oFrame.center().x(), (oFrame.top() + pWindow->geometry().top()) / 2);
+    }
+    /// Drags \a pWindow by its title bar by \a oBy; whether the window moved.
+    static bool dragTitleBy(QWidget* pWindow, const QPoint& oBy)
+    {
+        const QPoint oFrom = pWindow->frameGeometry().topLeft();
+        return byTheWindowManager(
+            pWindow, [&] { return hxtest::dragFromTo(titleBar(pWindow), titleBar(pWindow) + oBy); },
+            [&] { return pWindow->frameGeometry().topLeft() != oFrom; });
+    }
+    /// Double-clicks \a pWindow's title bar until \a fnDone.
+    static bool doubleClickTitleBar(QWidget* pWindow, const std::function<bool()>& fnDone)
+    {
+        return byTheWindowManager(pWindow, [&] { return hxtest::doubleClickAt(titleBar(pWindow)); }, fnDone);
+    }
+    /// Drags the edge \a eEdge (the top or the bottom edge) of \a pWindow's frame, one pixel high,
+    /// up or down to \a nTo, as the user resizes the window, until \a fnDone. A press the window
+    /// manager did not take on the edge is tried again, from where the edge is then (the window
+    /// manager may hold the top edge at the main window's frame on its way up).
+    static bool resizeByEdge(QWidget* pWindow, Qt::Edge eEdge, int nTo, const std::function<bool()>& fnDone)
+    {
+        const int nX = pWindow->frameGeometry().center().x();
+        const auto edge = [=] {
+            const QRect oFrame = pWindow->frameGeometry();
+            return QPoint(nX, eEdge == Qt::TopEdge ? oFrame.top() : oFrame.bottom());
+        };
+        return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(edge(), QPoint(nX, nTo)); }, fnDone);
+    }
+
     hxtest::WindowManager m_oManager;
     QWidget* m_pMain = nullptr;
     std::unique_ptr<apptest::TallerMainWindow> m_pTaller;
@@ -229,52 +275,96 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
         ASSERT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oAway; }, 30000))
             << "frame at " << frameText(pWindow);
         const QRect oFrame = pWindow->frameGeometry();
-        const int nTitle = (pWindow->geometry().top() - oFrame.top()) / 2;
-        ASSERT_GT(nTitle, 0) << "no title bar";
-        // The frame's top left corner dragged by \a oBy. The press goes out once the window is
-        // where the program moved it (Qt reports a move at once, the window manager carries it out
-        // later); a drag the window manager did not take all the same, as happens now and then on
-        // a busy machine, is tried again.
-        const auto dragTitleBy = [&](const QPoint& oBy) {
-            for (int nTry = 0; nTry < 5; ++nTry) {
-                if (!hxtest::waitUntilPlacedOnServer(pWindow))
-                    return false;
-                const QRect oFrom = pWindow->frameGeometry();
-                const QPoint oGrip(oFrom.left() + oFrom.width() / 2, oFrom.top() + nTitle);
-                if (!hxtest::dragFromTo(oGrip, oGrip + oBy))
-                    return false;
-                if (apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() != oFrom.topLeft(); }, 10000))
-                    return true;
-            }
-            return false;
-        };
-        ASSERT_TRUE(dragTitleBy(QPoint(30, 40 - oFrame.top()))) << "not dragged: frame at " << frameText(pWindow);
+        ASSERT_GT(pWindow->geometry().top(), oFrame.top()) << "no title bar";
+        ASSERT_TRUE(dragTitleBy(pWindow, QPoint(30, 40 - oFrame.top()))) << "not dragged: frame at " << frameText(pWindow);
         const QPoint oClamped(oFrame.left() + 30, qMax(85, nBelow));
         EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oClamped; }, 30000))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(pWindow->frameGeometry().size(), oFrame.size());
         const QRect oUp = pWindow->frameGeometry();
-        ASSERT_TRUE(dragTitleBy(QPoint(0, 300 - oUp.top()))) << "not dragged: frame at " << frameText(pWindow);
+        ASSERT_TRUE(dragTitleBy(pWindow, QPoint(0, 300 - oUp.top()))) << "not dragged: frame at " << frameText(pWindow);
         EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == QPoint(oUp.left(), 300); }, 30000))
             << "frame at " << frameText(pWindow);
-        // Resized by its top edge, as the user resizes it, up to 60: not corrected. The edge is one
-        // pixel high; a press the window manager did not take on it is tried again, from where the
-        // edge is then (the window manager may hold it at the main window's frame on its way up).
+        // Resized by its top edge, as the user resizes it, up to 60: not corrected.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
         const QRect oLow = pWindow->frameGeometry();
-        const auto resized = [&] { return pWindow->frameGeometry().top() < 85; };
-        for (int nTry = 0; nTry < 5 && !resized(); ++nTry) {
-            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
-            const QPoint oEdge(oLow.left() + oLow.width() / 2, pWindow->frameGeometry().top());
-            ASSERT_TRUE(hxtest::dragFromTo(oEdge, QPoint(oEdge.x(), 60)));
-            (void)apptest::waitFor(resized, 10000);
-        }
-        ASSERT_TRUE(apptest::waitFor(resized, 30000)) << "not resized: frame at " << frameText(pWindow);
+        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] { return pWindow->frameGeometry().top() < 85; }))
+            << "not resized: frame at " << frameText(pWindow);
         EXPECT_EQ(pWindow->frameGeometry().bottom(), oLow.bottom()) << "frame at " << frameText(pWindow);
         EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
         pWindow->hide();
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), oMainPlace) << "the main window was moved";
+}
+
+// A window that the window manager has just resized, maximised and restored by double clicks on
+// its title bar or resized by an edge (the pointer then taken round the window to its title bar,
+// so that the program sees it not), and that the user then drags by its title bar so that its top
+// would lie at 40, is put back with its top at 85, or just below the main window's frame where
+// that reaches lower, its size and horizontal position kept, as any window dragged there; a resize
+// by its top edge up to 60 that follows is still not corrected.
+TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResizedIt_EndsAt85OrBelowIt)
+{
+    const QPoint oAway(m_oBand.left() + 20, m_oBand.bottom() + 300);
+    // Where the dragged window's top is put back.
+    const int nTop = qMax(85, m_oBand.bottom() + 1);
+    const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        std::function<bool(QWidget*)> resize; // whether the window manager did it
+    } kResizes[] = {
+        {"maximised and restored by double clicks on its title bar",
+         [&](QWidget* pWindow) {
+             const QSize oNormal = pWindow->frameGeometry().size();
+             return doubleClickTitleBar(pWindow,
+                                        [&] {
+                                            return pWindow->isMaximized()
+                                                   && pWindow->frameGeometry().width() >= oScreen.width();
+                                        })
+                    && doubleClickTitleBar(pWindow, [&] {
+                           return !pWindow->isMaximized() && pWindow->frameGeometry().size() == oNormal;
+                       });
+         }},
+        {"resized by its bottom edge",
+         [&](QWidget* pWindow) {
+             const int nBottom = pWindow->frameGeometry().bottom();
+             return resizeByEdge(pWindow, Qt::BottomEdge, nBottom + 60,
+                                 [&] { return pWindow->frameGeometry().bottom() > nBottom; });
+         }},
+        {"resized by its top edge, down",
+         [&](QWidget* pWindow) {
+             const QRect oFrame = pWindow->frameGeometry();
+             return resizeByEdge(pWindow, Qt::TopEdge, oFrame.top() + 60, [&] {
+                 return pWindow->frameGeometry().top() > oFrame.top()
+                        && pWindow->frameGeometry().bottom() == oFrame.bottom();
+             });
+         }},
+    };
+    QWidget oWindow;
+    oWindow.setWindowTitle(QStringLiteral("A plug-in window"));
+    for (const auto& c : kResizes) {
+        SCOPED_TRACE(c.what);
+        oWindow.resize(300, 200);
+        oWindow.move(oAway);
+        oWindow.show();
+        ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
+        ASSERT_TRUE(apptest::waitFor([&] { return oWindow.frameGeometry().topLeft() == oAway; }, 30000))
+            << "frame at " << frameText(&oWindow);
+        ASSERT_TRUE(c.resize(&oWindow)) << "not resized: frame at " << frameText(&oWindow);
+        const QRect oResized = oWindow.frameGeometry();
+        ASSERT_TRUE(dragTitleBy(&oWindow, QPoint(30, 40 - oResized.top())))
+            << "not dragged: frame at " << frameText(&oWindow);
+        EXPECT_TRUE(apptest::waitFor(
+            [&] { return oWindow.frameGeometry().topLeft() == QPoint(oResized.left() + 30, nTop); }, 30000))
+            << "frame at " << frameText(&oWindow) << "; main window frame bottom " << m_oBand.bottom();
+        EXPECT_EQ(oWindow.frameGeometry().size(), oResized.size());
+        const QRect oDragged = oWindow.frameGeometry();
+        ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] { return oWindow.frameGeometry().top() < 85; }))
+            << "not resized: frame at " << frameText(&oWindow);
+        EXPECT_EQ(oWindow.frameGeometry().bottom(), oDragged.bottom()) << "frame at " << frameText(&oWindow);
+        oWindow.hide();
+    }
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
 }
 
 // The tool windows that the program shows normal and then moves to (0, 70) (Line Profile, the
@@ -409,15 +499,8 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
                 const auto maximised = [&] {
                     return pTool->isMaximized() && pTool->frameGeometry().width() >= oScreen.width();
                 };
-                for (int nTry = 0; nTry < 5 && !maximised(); ++nTry) {
-                    ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
-                    const QRect oFrame = pTool->frameGeometry();
-                    const QPoint oTitleBar(oFrame.center().x(), (oFrame.top() + pTool->geometry().top()) / 2);
-                    ASSERT_TRUE(hxtest::doubleClickAt(oTitleBar));
-                    (void)apptest::waitFor(maximised, 10000);
-                }
-                ASSERT_TRUE(maximised()) << "not maximised: frame at " << frameText(pTool) << ", "
-                                         << pTool->frameGeometry().width() << " wide";
+                ASSERT_TRUE(doubleClickTitleBar(pTool, maximised))
+                    << "not maximised: frame at " << frameText(pTool) << ", " << pTool->frameGeometry().width() << " wide";
             }
             c.close(pTool);
             ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
