@@ -327,15 +327,16 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
          }},
         {"resized by its bottom edge",
          [&](QWidget* pWindow) {
+             // Done once the window manager has carried out the whole drag, not at its first step.
              const int nBottom = pWindow->frameGeometry().bottom();
              return resizeByEdge(pWindow, Qt::BottomEdge, nBottom + 60,
-                                 [&] { return pWindow->frameGeometry().bottom() > nBottom; });
+                                 [&] { return pWindow->frameGeometry().bottom() == nBottom + 60; });
          }},
         {"resized by its top edge, down",
          [&](QWidget* pWindow) {
              const QRect oFrame = pWindow->frameGeometry();
              return resizeByEdge(pWindow, Qt::TopEdge, oFrame.top() + 60, [&] {
-                 return pWindow->frameGeometry().top() > oFrame.top()
+                 return pWindow->frameGeometry().top() == oFrame.top() + 60
                         && pWindow->frameGeometry().bottom() == oFrame.bottom();
              });
          }},
