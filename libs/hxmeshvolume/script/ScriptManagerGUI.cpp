@@ -276,12 +276,7 @@ bool ScriptManagerGUI::updateVolumeDataCrop(VTNT::volume<unsigned char>& v)
     return ScriptManagerKernel::updateVolumeDataCrop(v);
 }
 
-void ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
-{
-    showInNode(v, pasteIntoCrop, stretch);
-}
-
-bool ScriptManagerGUI::showInNode(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
+bool ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch)
 {
     C3DVolumeData* node = volumeNode();
     if (!node)
@@ -356,7 +351,7 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
     // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
     // and the list and the script stay as they were with it.
-    if (!runLines(lines, work, runner) || !showInNode(work, m_bCropToBox, stretch))
+    if (!runLines(lines, work, runner) || !update3DView(work, m_bCropToBox, stretch))
         return false;
     runner.keep(lines);
     return true;
@@ -408,7 +403,7 @@ void ScriptManagerGUI::onClickOperation()
     // ends the run: nothing of it is shown, listed or added to the script.
     // A refused parameter text (reported) left the work as it was: it is shown, listed and added
     // to the script as a line that ran, as a Run of the script shows and lists it.
-    if (runLines(QStringList{line}, work, runner) && showInNode(work, m_bCropToBox, true))
+    if (runLines(QStringList{line}, work, runner) && update3DView(work, m_bCropToBox, true))
         runner.keep({});
 }
 

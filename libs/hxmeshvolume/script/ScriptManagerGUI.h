@@ -33,7 +33,10 @@ public:
     virtual bool getVolumeDataCopy() const { return false; }
 
     bool getVolumeData(VTNT::volume<unsigned char>& out, bool crop, bool restoreRaw);
-    void update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
+    /// \a v stretched and pasted into the crop when asked, then loaded into the node and drawn.
+    /// False, with the node as it was, when there is no node, the paste failed (reported) or the
+    /// node refused the volume.
+    bool update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
     void onRunScript(QStringList lines, bool stretch);
     /// What Reset does: the stored voxels shown again, at their full extents, and the script
     /// cleared. False, with the node and the script as they were, when the stored voxels cannot
@@ -60,10 +63,6 @@ private:
     /// shown: then the node keeps what it showed, and the list and the script stay as they were.
     /// A line whose operation refuses its parameters is reported and changes nothing.
     bool runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume);
-    /// What update3DView does: \a v stretched and pasted into the crop when asked, then loaded into
-    /// the node and drawn. False, with the node as it was, when there is no node, the paste
-    /// failed (reported) or the node refused the volume.
-    bool showInNode(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
     /// The stored voxels, read aside, as a script run starts from them: at their full extents and,
     /// with m_bCropToBox, cropped by the box as it lies on them. The node is left as it is.
     bool takeStoredVolume(VTNT::volume<unsigned char>& out);
