@@ -79,21 +79,17 @@ void CHXSROIMeasurementsDlg::setMeasurementsDlg(const QString&)
         // Creates the file, or completes it without losing a list, width or remembered type; a
         // file that cannot be read is left alone.
         measlists::ensureUserListFile(m_strUserListFile, nCount, strUnit);
-    } else {
-        // Without an active user no list file is created or verified: the file of the user set up
-        // last (none before the first) only gains the widths and the remembered type it lacks.
-        measlists::completeUserListFile(m_strUserListFile, nCount, strUnit);
-    }
-    if (!strFolder.isEmpty()) {
         measlists::ensure3DListFile(m_strVolumetricListFile, false);
         measlists::ensure3DListFile(m_strSourceVoxelsListFile, true);
         load3DROIMeasurementTypesFromFile(current3DListFile());
         load3DROIMeasurements(true);
-    }
-    if (!strFolder.isEmpty()) {
         m_pMeasurementsTypesCB->clear();
         m_pMeasurementsTypesCB->addItem(kNone);
         loadMeasurementsTypesComboFromFile(m_strUserListFile);
+    } else {
+        // Without an active user no list file is created or verified: the file of the user set up
+        // last (none before the first) only gains the widths and the remembered type it lacks.
+        measlists::completeUserListFile(m_strUserListFile, nCount, strUnit);
     }
 
     QString strType = strUnit;
