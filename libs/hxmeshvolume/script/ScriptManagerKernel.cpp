@@ -27,7 +27,7 @@ namespace {
 /// The C library's processor clock in seconds, as the runs time their lines.
 double processorSeconds()
 {
-    return double(std::clock()) / 1000000.0;
+    return double(std::clock()) / double(CLOCKS_PER_SEC);
 }
 
 } // namespace
