@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -540,6 +541,28 @@ TEST(ScriptWidget, RowsClicksRunSaveLoadAndReset)
     EXPECT_TRUE(gui.script().isEmpty());
     EXPECT_EQ(gui.m_pScriptList->count(), 0);
     EXPECT_FALSE(gui.getVolumeDataCopy());
+}
+
+// Reset after a result of another size: the node takes the stored voxels once, at their full
+// extents and stretched as the shown result, not first back as stored and then again.
+TEST(ScriptWidget, ResetAfterADownSampledResult_TheNodeTakesTheStoredVoxelsOnce)
+{
+    CubeInTheWidget cube;
+    ScriptManagerGUI& gui = cube.gui;
+    VolumeScene& scene = cube.scene;
+    gui.setScript({"downsample:X2,Y2,Z2"});
+    ASSERT_TRUE(gui.onClickRun());
+    ASSERT_EQ(scene.node->getWidth(), 4);
+
+    QSignalSpy loads(scene.node, &C3DVolumeData::volumeDataChanged);
+    ASSERT_TRUE(gui.restoreStoredVolume());
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(scene.node->getWidth(), 8);
+    EXPECT_EQ(scene.node->getHeight(), 8);
+    EXPECT_EQ(scene.node->getDepth(), 8);
+    EXPECT_EQ(scene.node->getVolumeData()[3 + 8 * (3 + 8 * 3)], 200); // 100 stretched by 255 / 100
+    EXPECT_EQ(scene.node->getVolumeData()[1 + 8 * (1 + 8 * 1)], 0);
+    EXPECT_TRUE(gui.script().isEmpty());
 }
 
 // A script run of the widget with a line whose operation refuses its parameter text: the line is

@@ -197,32 +197,11 @@ bool ScriptManagerGUI::loadScriptFile(QString fileName)
     return true;
 }
 
-bool ScriptManagerGUI::getVolumeData(VTNT::volume<unsigned char>& out, bool crop, bool restoreRaw)
+bool ScriptManagerGUI::getVolumeData(VTNT::volume<unsigned char>& out, bool crop)
 {
     C3DVolumeData* node = volumeNode();
     if (!node)
         return false;
-    int w = 0, h = 0, d = 0;
-    node->getRAWDimensions(w, h, d);
-    if (restoreRaw) {
-        if (w <= 0 || h <= 0 || d <= 0)
-            return false;
-        // The stored voxels are read aside first: a file that is gone or cut short leaves the
-        // node as it is, rather than zeros or the processed voxels taken for the stored ones.
-        VTNT::volume<unsigned char> raw;
-        if (!readStoredVoxels(node, w, h, d, raw))
-            return false;
-        if (node->getWidth() != w || node->getHeight() != h || node->getDepth() != d || !node->getVolumeData()) {
-            // Back to the full extents, with the node's value range and box.
-            float extent[3];
-            boxExtents(node, extent);
-            if (!node->loadVolume(raw.ptr(), unsigned(w), unsigned(h), unsigned(d), (unsigned long)node->getValueMax(),
-                                  (unsigned long)node->getValueMin(), extent))
-                return false;
-        } else {
-            std::copy(raw.ptr(), raw.ptr() + raw.size(), node->getVolumeData());
-        }
-    }
     const uint64_t nx = uint64_t(node->getWidth()), ny = uint64_t(node->getHeight()), nz = uint64_t(node->getDepth());
     // A copy of the node's voxels: the node may reallocate its block while the copy is worked on.
     VTNT::volume<unsigned char> taken(nx, ny, nz);
@@ -395,7 +374,7 @@ void ScriptManagerGUI::onClickOperation()
     // The node's current voxels, so that single operations build on one another; a copy, which
     // the node shows only once the operation has done its work.
     VTNT::volume<unsigned char> work;
-    if (!op || !getVolumeData(work, m_bCropToBox, false))
+    if (!op || !getVolumeData(work, m_bCropToBox))
         return;
     WidgetLines runner(*this, WidgetLines::SingleOperation);
     const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
@@ -414,10 +393,14 @@ void ScriptManagerGUI::onClickReset()
 
 bool ScriptManagerGUI::restoreStoredVolume()
 {
-    VTNT::volume<unsigned char> work;
-    if (!getVolumeData(work, false, true))
+    // The stored voxels are read aside first: a file that is gone or cut short leaves the node as
+    // it is, rather than zeros or the processed voxels taken for the stored ones. The node then
+    // takes them once, at their full extents, with its value range and box.
+    if (!takeStoredVoxels())
         return false;
-    update3DView(work, false, true);
+    VTNT::volume<unsigned char> work = m_oVolume;
+    if (!update3DView(work, false, true))
+        return false;
     m_oScript.clear();
     if (m_pScriptList)
         m_pScriptList->clear();

@@ -32,7 +32,9 @@ public:
     bool updateVolumeDataCrop(VTNT::volume<unsigned char>& v) override;
     virtual bool getVolumeDataCopy() const { return false; }
 
-    bool getVolumeData(VTNT::volume<unsigned char>& out, bool crop, bool restoreRaw);
+    /// A copy of the node's voxels as it shows them (they become m_oVolume and m_nSourceSize),
+    /// cropped by the box with \a crop; false without a node or when the crop fails.
+    bool getVolumeData(VTNT::volume<unsigned char>& out, bool crop);
     /// \a v stretched and pasted into the crop when asked, then loaded into the node and drawn.
     /// False, with the node as it was, when there is no node, the paste failed (reported) or the
     /// node refused the volume.
@@ -40,7 +42,7 @@ public:
     void onRunScript(QStringList lines, bool stretch);
     /// What Reset does: the stored voxels shown again, at their full extents, and the script
     /// cleared. False, with the node and the script as they were, when the stored voxels cannot
-    /// be read.
+    /// be read or the node refuses them.
     bool restoreStoredVolume();
 
     QWidget* m_pProcessTab = nullptr;
