@@ -86,7 +86,7 @@ bool isCancelInput(QObject* pReceiver, QEvent* pEvent, QWidget* pCancel)
 
 bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
-    if (CHXProcess::getDisableUserInteraction() && isUserInput(pEvent->type())) {
+    if ((CHXProcess::getDisableUserInteraction() || CHXProcess::isUserInputHeld()) && isUserInput(pEvent->type())) {
         const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
         QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
         if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))
@@ -108,7 +108,7 @@ bool CHXSApplication::requestClose()
     // way out) are answered without running the shut-down again.
     if (m_bCloseAccepted)
         return true;
-    if (!CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction()) {
+    if (!CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction() || CHXProcess::isUserInputHeld()) {
         m_bAppClosing = false;
         emit updateAppClosingStatus(false);
         return false;

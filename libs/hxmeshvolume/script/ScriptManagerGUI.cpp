@@ -6,8 +6,9 @@
 #include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/thread/ThreadOrder.h"
+#include "hxtoolkit/thread/WorkerWait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -18,7 +19,6 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTextStream>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,56 +26,6 @@
 #include <exception>
 #include <new>
 
-namespace {
-
-/// One operation on a thread of its own, so that the GUI thread can serve its events while it
-/// runs. It works on the volume it is given alone; what it threw is kept for the GUI thread.
-class OperationThread : public QThread {
-public:
-    OperationThread(volume_operation& op, VTNT::volume<unsigned char>& work, const QString& parameters)
-        : m_op(op), m_work(work), m_parameters(parameters)
-    {
-        hxtoolkit::publishWorkerEnd(*this);
-    }
-    ~OperationThread() override { wait(); }
-
-    OperationResult m_eResult = OperationResult::Failed;
-    std::exception_ptr m_pError;
-
-protected:
-    void run() override
-    {
-        try {
-            m_eResult = m_op.Execute(m_work, m_parameters);
-        } catch (...) {
-            m_pError = std::current_exception();
-        }
-    }
-
-private:
-    volume_operation& m_op;
-    VTNT::volume<unsigned char>& m_work;
-    const QString m_parameters;
-};
-
-/// Runs \a op on \a work as the program's other long work runs: on a worker thread, while the
-/// GUI thread serves its events and asks for the Abort, which the long operations (the median
-/// smoothing) look for themselves. An operation that does not look for it runs to its end. What
-/// the operation threw is thrown again here.
-OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned char>& work,
-                                     const QString& parameters)
-{
-    OperationThread thread(op, work, parameters);
-    thread.start();
-    while (!thread.wait(10))
-        CHXProcess::isProcessAborted();
-    hxtoolkit::acceptWorkerEnd(thread);
-    if (thread.m_pError)
-        std::rethrow_exception(thread.m_pError);
-    return thread.m_eResult;
-}
-
-} // namespace
 
 /// The widget's own part of the line loop: its progress messages, the controls' parameters when
 /// asked for, each operation on a worker thread, and the list items (and for a single operation
@@ -84,10 +34,20 @@ OperationResult executeServingEvents(volume_operation& op, VTNT::volume<unsigned
 /// run that fails or is aborted, also after an operation that ran to its end without looking for
 /// the Abort, leaves them as they were. A refused line is shown and kept as a line that ran: it
 /// left the work as it was, and a later Run refuses it again and goes on.
+///
+/// The controls' parameters are read when the run starts: the run serves its events, and a box
+/// turned meanwhile (a wheel over it, which no input block holds back) takes effect from the next
+/// run.
 class ScriptManagerGUI::WidgetLines : public LineRunner {
 public:
     enum Kind { Script, SingleOperation };
-    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind) {}
+    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind)
+    {
+        if (m_eKind == Script && m_gui.m_bUseWidgetParameters)
+            for (volume_operation* op : m_gui.m_oOperations)
+                m_oControls.insert(op, op->GetCurGUIScript());
+        m_bUseControls = m_eKind == Script && m_gui.m_bUseWidgetParameters;
+    }
 
     void announce(const ScriptStep& step) override
     {
@@ -103,11 +63,22 @@ public:
     }
     QString parametersFor(const ScriptStep& step) override
     {
-        return m_eKind == Script && m_gui.m_bUseWidgetParameters ? step.op->GetCurGUIScript() : step.parts.parameters;
+        return m_bUseControls ? m_oControls.value(step.op) : step.parts.parameters;
     }
+    /// The operation runs on a worker thread while the GUI thread serves its events and asks for
+    /// the Abort, which the long operations (the median smoothing) look for themselves; one that
+    /// does not look for it runs to its end, and the Abort, once seen, ends the run after it.
     OperationResult execute(volume_operation& op, VTNT::volume<unsigned char>& work, const QString& parameters) override
     {
-        return executeServingEvents(op, work, parameters);
+        OperationResult result = OperationResult::Failed;
+        hxtoolkit::runOnWorker([&] { result = op.Execute(work, parameters); },
+                               [this] {
+                                   if (m_gui.abortTaken())
+                                       QCoreApplication::processEvents();
+                                   else
+                                       m_gui.aborted();
+                               });
+        return result;
     }
     void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>& work) override
     {
@@ -116,12 +87,15 @@ public:
         if (step.result == OperationResult::Done && (work.nx != m_gui.m_nSourceSize[0] ||
                                                      work.ny != m_gui.m_nSourceSize[1] ||
                                                      work.nz != m_gui.m_nSourceSize[2]))
-            m_gui.m_bVolumeResampled = true;
+            m_bResampled = true;
     }
     /// The run's result is shown: a script run's \a lines become the script and the lines it
-    /// used the list; a single operation adds its line to both.
+    /// used the list; a single operation adds its line to both. A result of another size than the
+    /// volume it was made from marks the volume resampled.
     void keep(const QStringList& lines)
     {
+        if (m_bResampled)
+            m_gui.m_bVolumeResampled = true;
         if (m_eKind == Script) {
             m_gui.m_oScript = lines;
             if (m_gui.m_pScriptList)
@@ -136,7 +110,10 @@ public:
 private:
     ScriptManagerGUI& m_gui;
     const Kind m_eKind;
+    bool m_bUseControls = false;
+    QHash<volume_operation*, QString> m_oControls;
     QStringList m_oItems;
+    bool m_bResampled = false;
 };
 
 ScriptManagerGUI::ScriptManagerGUI(QWidget* parent) : ScriptManagerKernel(parent)
@@ -235,14 +212,15 @@ bool ScriptManagerGUI::getCropBox(long* box)
 
 bool ScriptManagerGUI::cropBoxFor(C3DVolumeData* node, const long n[3], const double size[3], long* box)
 {
-    if (!m_pSequenceWnd || !m_p3DScene)
+    C3DScene* scene = targetScene();
+    if (!targetWindow() || !scene)
         return false;
     if (!(size[0] > 0.0 && size[1] > 0.0 && size[2] > 0.0))
         return false;
     Coord3d lo, hi;
     node->getBBox(lo, hi);
     long nLow[3], nHigh[3];
-    hxmeshvolume::croppedFaceVoxels(m_p3DScene->getCroppingBoxOffset(), lo, hi, size, nLow, nHigh);
+    hxmeshvolume::croppedFaceVoxels(scene->getCroppingBoxOffset(), lo, hi, size, nLow, nHigh);
     hxmeshvolume::cropBoxFromFaces(nLow, nHigh, n, box);
     report(QStringLiteral("Crop = [%1,%2,%3,%4,%5,%6]")
                .arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3]).arg(box[4]).arg(box[5]),
@@ -268,22 +246,28 @@ bool ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
     // no voxel left along an axis) is not shown: the node keeps what it showed.
     if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest) ||
         !node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent)) {
-        if (m_pProcessTab)
-            m_pProcessTab->setEnabled(true);
+        enableAfterRun();
         return false;
     }
-    if (m_pSequenceWnd && m_p3DScene) {
-        m_p3DScene->update();
+    C3DScene* scene = targetScene();
+    if (targetWindow() && scene) {
+        scene->update();
         for (C3DScene::slice_view which : {C3DScene::CORONAL_VIEW, C3DScene::TRANSAXIAL_VIEW, C3DScene::SAGITTAL_VIEW})
-            if (C3DSlice* slice = m_p3DScene->get3DSliceView(which))
+            if (C3DSlice* slice = scene->get3DSliceView(which))
                 slice->update();
     }
-    if (m_pProcessTab)
-        m_pProcessTab->setEnabled(true);
+    enableAfterRun();
     return true;
 }
 
-bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
+void ScriptManagerGUI::enableAfterRun()
+{
+    // A sequence handed over while the run worked has set the tab as that sequence needs it.
+    if (m_pProcessTab && targetIsHandedOver())
+        m_pProcessTab->setEnabled(true);
+}
+
+bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out, bool crop)
 {
     // A file that is gone or cut short leaves the node as it is, rather than zeros or the
     // processed voxels taken for the stored ones.
@@ -303,7 +287,7 @@ bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out)
     const double size[3] = {bStoredExtents ? thickness.x : (hi.x - lo.x) / double(w),
                             bStoredExtents ? thickness.y : (hi.y - lo.y) / double(h),
                             bStoredExtents ? thickness.z : (hi.z - lo.z) / double(d)};
-    if (m_bCropToBox && cropBoxFor(node, n, size, m_nCropBox) && !applyCrop(raw))
+    if (crop && cropBoxFor(node, n, size, m_nCropBox) && !applyCrop(raw))
         return false;
     out = raw;
     return true;
@@ -314,15 +298,22 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     noVolume = false;
     if (m_bRunning)
         return false;
+    // The run's sequence, its stored voxels, its crop and its parameters are those of its start.
+    const TargetHold target(*this);
+    const bool crop = m_bCropToBox;
     VTNT::volume<unsigned char> work;
-    noVolume = !takeStoredVolume(work);
+    noVolume = !takeStoredVolume(work, crop);
     if (noVolume)
         return false;
     m_bRunning = true;
     WidgetLines runner(*this, WidgetLines::Script);
     CHXProcess::startLongProcess(lines.size(), HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
+    // The Abort gives the input back at once, but the run still waits for an operation that does
+    // not look for it: nothing the user asks for starts before the run has ended.
+    CHXProcess::holdUserInput();
     const auto close = qScopeGuard([this] {
+        CHXProcess::releaseUserInput();
         CHXProcess::disableUserInteraction(false);
         CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
         m_bRunning = false;
@@ -330,7 +321,7 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
     // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
     // and the list and the script stay as they were with it.
-    if (!runLines(lines, work, runner) || !update3DView(work, m_bCropToBox, stretch))
+    if (!runLines(lines, work, runner) || !update3DView(work, crop, stretch))
         return false;
     runner.keep(lines);
     return true;
@@ -357,15 +348,18 @@ void ScriptManagerGUI::onClickOperation()
     if (m_bRunning)
         return;
     m_bRunning = true;
+    const TargetHold target(*this);
+    const bool crop = m_bCropToBox;
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(false);
     CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
+    CHXProcess::holdUserInput();
     const auto close = qScopeGuard([this] {
+        CHXProcess::releaseUserInput();
         CHXProcess::disableUserInteraction(false);
         CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
-        if (m_pProcessTab)
-            m_pProcessTab->setEnabled(true);
+        enableAfterRun();
         m_bRunning = false;
     });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: single script run..."), nullptr);
@@ -374,7 +368,7 @@ void ScriptManagerGUI::onClickOperation()
     // The node's current voxels, so that single operations build on one another; a copy, which
     // the node shows only once the operation has done its work.
     VTNT::volume<unsigned char> work;
-    if (!op || !getVolumeData(work, m_bCropToBox))
+    if (!op || !getVolumeData(work, crop))
         return;
     WidgetLines runner(*this, WidgetLines::SingleOperation);
     const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
@@ -382,7 +376,7 @@ void ScriptManagerGUI::onClickOperation()
     // ends the run: nothing of it is shown, listed or added to the script.
     // A refused parameter text (reported) left the work as it was: it is shown, listed and added
     // to the script as a line that ran, as a Run of the script shows and lists it.
-    if (runLines(QStringList{line}, work, runner) && update3DView(work, m_bCropToBox, true))
+    if (runLines(QStringList{line}, work, runner) && update3DView(work, crop, true))
         runner.keep({});
 }
 
@@ -396,6 +390,7 @@ bool ScriptManagerGUI::restoreStoredVolume()
     // The stored voxels are read aside first: a file that is gone or cut short leaves the node as
     // it is, rather than zeros or the processed voxels taken for the stored ones. The node then
     // takes them once, at their full extents, with its value range and box.
+    const TargetHold target(*this);
     if (!takeStoredVoxels())
         return false;
     VTNT::volume<unsigned char> work = m_oVolume;

@@ -8,7 +8,10 @@
 /// the GUI thread serves its events and asks for the Abort of the status progress bar, as the
 /// program's other long work does. The node shows nothing of a run until it has its result, and
 /// the list and the script change only with what is shown: a run that fails or is aborted leaves
-/// the volume shown before it, the list and the script as they were.
+/// the volume shown before it, the list and the script as they were. What a run works on is fixed
+/// when it starts (its sequence, window, 3D view and node, the stored voxels, the crop and the
+/// controls' parameters): a window made active or a box turned while it serves its events takes
+/// effect from the next run, and the result is shown only on the run's own sequence.
 
 #include "hxmeshvolume_export.h"
 
@@ -66,8 +69,11 @@ private:
     /// A line whose operation refuses its parameters is reported and changes nothing.
     bool runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume);
     /// The stored voxels, read aside, as a script run starts from them: at their full extents and,
-    /// with m_bCropToBox, cropped by the box as it lies on them. The node is left as it is.
-    bool takeStoredVolume(VTNT::volume<unsigned char>& out);
+    /// with \a crop, cropped by the box as it lies on them. The node is left as it is.
+    bool takeStoredVolume(VTNT::volume<unsigned char>& out, bool crop);
+    /// The operations' tab enabled again after a run, unless another sequence was handed over
+    /// meanwhile, whose state the palette has set.
+    void enableAfterRun();
     /// The crop box of a volume of \a n voxels of \a size per axis filling \a node's box; false
     /// without a window and a view to take the cropping box from.
     bool cropBoxFor(C3DVolumeData* node, const long n[3], const double size[3], long* box);

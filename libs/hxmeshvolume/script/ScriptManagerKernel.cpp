@@ -3,6 +3,7 @@
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -92,7 +93,12 @@ bool ScriptManagerKernel::isStopRequested() const
 
 bool ScriptManagerKernel::aborted() const
 {
-    return isStopRequested() || CHXProcess::isProcessAborted();
+    if (m_bAbortTaken.load())
+        return true;
+    if (!isStopRequested() && !CHXProcess::isProcessAborted())
+        return false;
+    m_bAbortTaken.store(true);
+    return true;
 }
 
 bool ScriptManagerKernel::loadScriptFile(QString fileName)
@@ -113,15 +119,75 @@ bool ScriptManagerKernel::loadScriptFile(QString fileName)
     return true;
 }
 
-C3DVolumeData* ScriptManagerKernel::volumeNode() const
+C3DVolumeData* ScriptManagerKernel::nodeOf(CHXSSequenceDataset* sequence)
 {
-    if (!m_pSequenceDataset)
+    if (!sequence)
         return nullptr;
-    C3DSGManager* manager = m_pSequenceDataset->get3DSGManager();
+    C3DSGManager* manager = sequence->get3DSGManager();
     if (!manager)
         return nullptr;
     auto* node = dynamic_cast<C3DVolumeData*>(manager->getNode(QStringLiteral("GLVolume")));
     return node && node->isValid() ? node : nullptr;
+}
+
+C3DVolumeData* ScriptManagerKernel::volumeNode() const
+{
+    if (m_nTargetHolds == 0)
+        return nodeOf(m_pSequenceDataset);
+    // The node the run started on, while its sequence still shows it: a volume loaded anew or a
+    // sequence closed meanwhile leaves the run without a node.
+    C3DVolumeData* node = m_oTarget.node.data();
+    return node && nodeOf(m_oTarget.sequence.data()) == node ? node : nullptr;
+}
+
+void ScriptManagerKernel::holdTarget()
+{
+    if (m_nTargetHolds++ > 0)
+        return;
+    m_oTarget.sequence = m_pSequenceDataset;
+    m_oTarget.window = m_pSequenceWnd;
+    m_oTarget.scene = m_p3DScene;
+    m_oTarget.node = nodeOf(m_pSequenceDataset);
+}
+
+void ScriptManagerKernel::releaseTarget()
+{
+    if (m_nTargetHolds == 0 || --m_nTargetHolds > 0)
+        return;
+    m_oTarget = Target();
+}
+
+void ScriptManagerKernel::dropSequence(CHXSSequenceDataset* sequence)
+{
+    if (!sequence)
+        return;
+    if (m_pSequenceDataset == sequence) {
+        m_pSequenceDataset = nullptr;
+        m_pSequenceWnd = nullptr;
+        m_p3DScene = nullptr;
+    }
+    if (m_nTargetHolds > 0 && m_oTarget.sequence.data() == sequence)
+        m_oTarget = Target();
+}
+
+CHXSSequenceDataset* ScriptManagerKernel::targetSequence() const
+{
+    return m_nTargetHolds > 0 ? m_oTarget.sequence.data() : m_pSequenceDataset;
+}
+
+CHXSSequenceWindow* ScriptManagerKernel::targetWindow() const
+{
+    return m_nTargetHolds > 0 ? m_oTarget.window.data() : m_pSequenceWnd;
+}
+
+C3DScene* ScriptManagerKernel::targetScene() const
+{
+    return m_nTargetHolds > 0 ? m_oTarget.scene.data() : m_p3DScene;
+}
+
+bool ScriptManagerKernel::targetIsHandedOver() const
+{
+    return m_nTargetHolds == 0 || (m_oTarget.sequence && m_oTarget.sequence.data() == m_pSequenceDataset);
 }
 
 bool ScriptManagerKernel::applyCrop(VTNT::volume<unsigned char>& v)
@@ -194,12 +260,13 @@ bool ScriptManagerKernel::getCropBox(long* box)
     if (!(m_dVoxelSize[0] > 0.0 && m_dVoxelSize[1] > 0.0 && m_dVoxelSize[2] > 0.0))
         return false;
     C3DVolumeData* node = volumeNode();
-    if (!node || !m_pSequenceWnd || !m_p3DScene || m_oVolume.size() == 0)
+    C3DScene* scene = targetScene();
+    if (!node || !targetWindow() || !scene || m_oVolume.size() == 0)
         return false;
     Coord3d lo, hi;
     node->getBBox(lo, hi);
     long nLow[3], nHigh[3];
-    hxmeshvolume::croppedFaceVoxels(m_p3DScene->getCroppingBoxOffset(), lo, hi, m_dVoxelSize, nLow, nHigh);
+    hxmeshvolume::croppedFaceVoxels(scene->getCroppingBoxOffset(), lo, hi, m_dVoxelSize, nLow, nHigh);
     const long n[3] = {long(m_oVolume.nx), long(m_oVolume.ny), long(m_oVolume.nz)};
     hxmeshvolume::cropBoxFromFaces(nLow, nHigh, n, box);
     report(QStringLiteral("Crop = [%1,%2,%3,%4,%5,%6]")
@@ -319,6 +386,8 @@ QString ScriptManagerKernel::executionFailed(const QString& line)
 
 bool ScriptManagerKernel::runLines(const QStringList& lines, VTNT::volume<unsigned char>& work, LineRunner& runner)
 {
+    // An Abort of an earlier run is not this one's.
+    m_bAbortTaken.store(false);
     int number = 0;
     for (const QString& line : lines) {
         const double started = processorSeconds();

@@ -13,10 +13,12 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 
 class C3DScene;
@@ -66,6 +68,31 @@ public:
     void setDownsampleBinning(unsigned long x, unsigned long y, unsigned long z);
     void onVolumeLoadReset() { m_bVolumeResampled = false; }
     void update3DVolumeWithoutChange3Dview(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
+
+    /// Fixes the sequence, its window, its 3D view and its volume node that the runs work on at
+    /// those handed over now (the public members), until the last hold is released. A run serves
+    /// its events, and a window made active meanwhile hands the palette's next sequence over: that
+    /// takes effect from the next run, and a run shows its result only on its own sequence. Holds
+    /// nest: the outer one's target stands. While a hold is taken, a target whose sequence or node
+    /// is gone has no node, so a run on it shows nothing anywhere and answers false.
+    void holdTarget();
+    void releaseTarget();
+    /// Takes a hold for its lifetime.
+    class TargetHold {
+    public:
+        explicit TargetHold(ScriptManagerKernel& kernel) : m_kernel(kernel) { m_kernel.holdTarget(); }
+        ~TargetHold() { m_kernel.releaseTarget(); }
+        TargetHold(const TargetHold&) = delete;
+        TargetHold& operator=(const TargetHold&) = delete;
+
+    private:
+        ScriptManagerKernel& m_kernel;
+    };
+    /// \a sequence is being removed: the members that name it are cleared, and a run held on it
+    /// loses its target.
+    void dropSequence(CHXSSequenceDataset* sequence);
+    /// The sequence a held run works on (the handed-over one without a hold); null when it is gone.
+    CHXSSequenceDataset* targetSequence() const;
 
     const QMap<QString, volume_operation*>& operations() const { return m_oOperations; }
     const QStringList& script() const { return m_oScript; }
@@ -126,8 +153,14 @@ protected:
     /// Reads the stored voxels of \a node (its raw extents \a w × \a h × \a d) into \a raw, a block of
     /// its own: false, with the node unchanged, when memory or the voxel file falls short.
     static bool readStoredVoxels(C3DVolumeData* node, int w, int h, int d, VTNT::volume<unsigned char>& raw);
-    /// The node "GLVolume" of the sequence's scene when it is valid, else null.
+    /// The node "GLVolume" of the target's scene when it is valid, else null: with a hold, the node
+    /// the hold found, while its sequence still holds it.
     C3DVolumeData* volumeNode() const;
+    /// The window and the 3D view of the target (the handed-over ones without a hold).
+    CHXSSequenceWindow* targetWindow() const;
+    C3DScene* targetScene() const;
+    /// Whether the sequence handed over now is the one a held run works on (always without a hold).
+    bool targetIsHandedOver() const;
     /// Reads the node's stored voxels into m_oVolume, at their full extents, which become
     /// m_nSourceSize (m_bVolumeResampled cleared); the node, or null with nothing changed when
     /// there is none or its voxel file falls short.
@@ -140,7 +173,11 @@ protected:
     /// Crops \a v by m_nCropBox (upper bounds exclusive); false with a warning for an empty or
     /// reversed box.
     bool applyCrop(VTNT::volume<unsigned char>& v);
+    /// Whether the run was aborted: asked before each line and inside the long operations. Once an
+    /// Abort was seen it stays taken for the rest of the run, whatever long process starts or ends
+    /// meanwhile; each run starts with none (runLines).
     bool aborted() const;
+    bool abortTaken() const { return m_bAbortTaken.load(); }
     static void report(const QString& text, long type, bool standardOutput);
     /// The script on the handed-over volume: what run() and onClickRun() carry out.
     bool runScript();
@@ -159,6 +196,19 @@ public:
 
 private:
     class KernelLines;
+
+    static C3DVolumeData* nodeOf(CHXSSequenceDataset* sequence);
+
+    /// What a hold fixed.
+    struct Target {
+        QPointer<CHXSSequenceDataset> sequence;
+        QPointer<CHXSSequenceWindow> window;
+        QPointer<C3DScene> scene;
+        QPointer<C3DVolumeData> node;
+    };
+    Target m_oTarget;
+    int m_nTargetHolds = 0;
+    mutable std::atomic<bool> m_bAbortTaken{false};
 
     /// What the GUI thread handed over: the whole volume, its voxel size and the crop box.
     VTNT::volume<unsigned char> m_oHandedVolume;

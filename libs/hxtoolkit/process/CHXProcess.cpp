@@ -15,6 +15,7 @@ struct ProcessState {
     // Atomic: worker threads read it to learn that the long process was aborted.
     std::atomic<int> endingState{0};
     bool disableUserInteraction = false;
+    int userInputHolds = 0;
     QPointer<CHXSStatusProgressBar> bar;
     QCoreApplication* app = nullptr;
     // Set while a progress message is being shown; the event processing of the abort check may
@@ -245,6 +246,23 @@ void CHXProcess::setDisableUserInteraction(bool disable)
 bool CHXProcess::getDisableUserInteraction()
 {
     return state().disableUserInteraction;
+}
+
+void CHXProcess::holdUserInput()
+{
+    ++state().userInputHolds;
+}
+
+void CHXProcess::releaseUserInput()
+{
+    ProcessState& s = state();
+    if (s.userInputHolds > 0)
+        --s.userInputHolds;
+}
+
+bool CHXProcess::isUserInputHeld()
+{
+    return state().userInputHolds > 0;
 }
 
 int CHXProcess::getLongProcessIds()

@@ -63,6 +63,13 @@ public:
     static void disableUserInteraction(bool disable);
     static void setDisableUserInteraction(bool disable);
     static bool getDisableUserInteraction();
+    /// Input stays refused while a hold is taken, also after an Abort gave it back: a run takes one
+    /// while its worker computes a step that does not look for the Abort, so that nothing the user
+    /// asks for starts before that step has ended. Holds nest; the application's input filter and
+    /// its close requests ask isUserInputHeld beside getDisableUserInteraction.
+    static void holdUserInput();
+    static void releaseUserInput();
+    static bool isUserInputHeld();
     static int getLongProcessIds();
     static void setLongProcessIds(int ids);
     static int getProcessEndingState();

@@ -7,9 +7,33 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <exception>
+
 namespace hxtoolkit {
 
 namespace {
+
+/// The thread of runOnWorker: it runs the work and keeps what the work threw for the caller.
+class WorkThread : public QThread {
+public:
+    explicit WorkThread(const std::function<void()>& work) : m_work(work) { publishWorkerEnd(*this); }
+    ~WorkThread() override { wait(); }
+
+    std::exception_ptr m_pError;
+
+protected:
+    void run() override
+    {
+        try {
+            m_work();
+        } catch (...) {
+            m_pError = std::current_exception();
+        }
+    }
+
+private:
+    const std::function<void()>& m_work;
+};
 
 QString lateText(const QString& what, unsigned long boundMs)
 {
@@ -72,6 +96,18 @@ void finishWorkerServingEvents(QThread& thread, const QString& what, unsigned lo
         }
     }
     acceptWorkerEnd(thread);
+}
+
+void runOnWorker(const std::function<void()>& work, const std::function<void()>& betweenRounds)
+{
+    WorkThread thread(work);
+    thread.start();
+    while (!thread.wait(10))
+        if (betweenRounds)
+            betweenRounds();
+    acceptWorkerEnd(thread);
+    if (thread.m_pError)
+        std::rethrow_exception(thread.m_pError);
 }
 
 } // namespace hxtoolkit

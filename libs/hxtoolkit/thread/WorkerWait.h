@@ -46,4 +46,11 @@ HXTOOLKIT_EXPORT void finishWorker(QThread& thread, const QString& what,
 HXTOOLKIT_EXPORT void finishWorkerServingEvents(QThread& thread, const QString& what,
                                                 unsigned long boundMs = kWorkerStopBoundMs);
 
+/// Runs \a work on a thread of its own and returns once it has ended, as the program's long steps
+/// run: the calling (GUI) thread waits for it in short rounds and calls \a betweenRounds after
+/// each, which serves its events (and may ask for the Abort, which \a work looks for itself where
+/// it can give way). What \a work did is ordered before what follows; what it threw is thrown
+/// again here. \a work must not touch the GUI.
+HXTOOLKIT_EXPORT void runOnWorker(const std::function<void()>& work, const std::function<void()>& betweenRounds);
+
 } // namespace hxtoolkit

@@ -74,31 +74,18 @@ void CHXVolumeVizPalette::removeProcessingSequence(CHXSSequenceDataset* pSequenc
     QString strID = pSequence->getSequenceID();
     if (m_pVolumeProcess)
         m_pVolumeProcess->removeSequenceId(strID);
-    if (m_pScriptManager && m_pScriptManager->m_pSequenceDataset == pSequence) {
-        m_pScriptManager->m_pSequenceDataset = nullptr;
-        m_pScriptManager->m_pSequenceWnd = nullptr;
-        m_pScriptManager->m_p3DScene = nullptr;
-    }
+    // A run still working on it shows nothing and answers false.
+    if (m_pScriptManager)
+        m_pScriptManager->dropSequence(pSequence);
 }
 
 void CHXVolumeVizPalette::onVolumeDataChanged()
 {
     if (m_pSeqDataset.isNull())
         return;
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(m_pSeqDataset.data());
-    if (!pWindow) {
+    if (!CHXVolumeProcess::redrawVolumeOf(m_pSeqDataset.data())) {
         postLogEntry(tr("Invalid sequence window handle to proceed."), 3, LogFallback::MessageHandler);
         return;
-    }
-    C3DSGManager* pManager = pWindow->get3DSGManager();
-    auto* pNode = pManager ? qobject_cast<C3DObject*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
-    if (!pNode)
-        return;
-    if (C3DScene* pScene = pWindow->get3DScene()) {
-        pScene->update();
-        pScene->refresh();
-        pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
-        pScene->refreshSliceViews();
     }
     if (m_pSliceView)
         m_pSliceView->update();

@@ -20,8 +20,11 @@
 #include "hxtoolkit/thread/WorkerWait.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <algorithm>
@@ -274,9 +277,27 @@ void CHXVolumeProcess::onRefreshVolumeProcessingScripts(int)
 
 void CHXVolumeProcess::onVolumeProcessChanged()
 {
+    // A box turned while a step of the frame works (a wheel over it, which no input block holds
+    // back) is taken once that step has ended: the boxes then show what the volume shows.
+    if (m_bWorking) {
+        m_bSmoothingAsked = true;
+        return;
+    }
+    do {
+        m_bSmoothingAsked = false;
+        const QScopedValueRollback<bool> working(m_bWorking, true);
+        smoothFromStoredVoxels();
+    } while (m_bSmoothingAsked);
+}
+
+void CHXVolumeProcess::smoothFromStoredVoxels()
+{
     CHXProcess::disableUserInteraction(true);
-    CHXSSequenceDataset* pSequence = currentSequence();
-    CGLVolume* pNode = volumeOf(pSequence);
+    // The sequence, its node and the smoothing are those of the start: the smoothing serves its
+    // events while it works, and a window made active meanwhile makes another sequence current.
+    const QString strId = m_strCurrentSequenceId;
+    const QPointer<CHXSSequenceDataset> pSequence = currentSequence();
+    const QPointer<CGLVolume> pNode = volumeOf(pSequence);
     if (!pSequence || !pNode) {
         emit volumeDataChanged();
         CHXProcess::disableUserInteraction(false);
@@ -310,6 +331,10 @@ void CHXVolumeProcess::onVolumeProcessChanged()
     }
     const int m = m_pSmoothingMethodCBX->currentIndex();
     int w = m_pSmoothWinowCBX->currentIndex();
+    const QString strMethod = m_pSmoothingMethodCBX->currentText();
+    const QString strWindow = m_pSmoothWinowCBX->currentText();
+    const bool bGpu = m_pGPUcomputeRadioButton->isChecked();
+    bool bShown = false;
     try {
         const Coord3d spacing = pNode->getThickness();
         ScalarVolume oVolume(pBlock.get(), (unsigned long)nx, (unsigned long)ny, (unsigned long)nz, spacing.x, spacing.y,
@@ -327,17 +352,32 @@ void CHXVolumeProcess::onVolumeProcessChanged()
                 pSmoother = std::make_unique<ScalarFieldSmoothingGaussian>(oVolume);
             if (w >= 0) {
                 const double dStart = processorSeconds();
-                // A smoother that fails (no memory, or a median aborted part way) leaves the node's
-                // voxels and the recorded smoothing as they were.
-                if (!pSmoother->process(3 + 2 * w, m_pGPUcomputeRadioButton->isChecked()))
+                // The smoother works on a worker thread, as the Operations tab's do, while this
+                // thread serves its events with the input refused and asks for an abort (the
+                // frame starts no long process, so only the program's closing is one), which the
+                // median looks for. A smoother that fails (no memory, or a median stopped part
+                // way) leaves the node's voxels and the recorded smoothing as they were.
+                bool bSmoothed = false;
+                {
+                    CHXProcess::holdUserInput();
+                    const auto release = qScopeGuard([] { CHXProcess::releaseUserInput(); });
+                    // Asked once before it starts too, as the median asks at its first voxel:
+                    // an abort already due stops it there, and none leaves no stale one behind.
+                    const auto askAbort = [] { CHXProcess::isProcessAborted(); };
+                    askAbort();
+                    hxtoolkit::runOnWorker([&] { bSmoothed = pSmoother->process(3 + 2 * w, bGpu); }, askAbort);
+                }
+                if (!bSmoothed)
                     throw std::runtime_error("smoothing failed");
-                logEntry(tr("Volume smoothing [%1, %2] took %3 (s).")
-                             .arg(m_pSmoothingMethodCBX->currentText(), m_pSmoothWinowCBX->currentText())
-                             .arg(processorSeconds() - dStart),
+                logEntry(tr("Volume smoothing [%1, %2] took %3 (s).").arg(strMethod, strWindow).arg(processorSeconds() - dStart),
                          1);
             }
-            m_pResetVolumeButton->setEnabled(true);
+            if (strId == m_strCurrentSequenceId)
+                m_pResetVolumeButton->setEnabled(true);
         }
+        // A sequence closed meanwhile took its node along: nothing is shown anywhere.
+        if (!pNode)
+            throw std::runtime_error("the volume is gone");
         float fSize[3];
         extentsOf(pNode, fSize);
         if (!pNode->loadVolumeNotUpdate3DView(pBlock.get(), unsigned(nx), unsigned(ny), unsigned(nz),
@@ -345,17 +385,44 @@ void CHXVolumeProcess::onVolumeProcessChanged()
                                               fSize, false))
             throw std::bad_alloc();
         pNode->m_bVolumeTextureChanged = true;
+        bShown = true;
         if (m <= 0)
             logEntry(tr("Volume data restored."), 1);
-        m_mapSequenceStates[m_strCurrentSequenceId] = qMakePair(std::max(0, m), m <= 0 ? 0 : w);
+        m_mapSequenceStates[strId] = qMakePair(std::max(0, m), m <= 0 ? 0 : w);
     } catch (...) {
         logEntry(tr("Low memory... Cannot process volume.."), 3);
+        // The boxes go back to what the volume shows.
+        if (strId == m_strCurrentSequenceId)
+            setCurrentSequenceId(m_strCurrentSequenceId);
     }
     pBlock.reset();
     unlock();
-    pNode->recalculateGeometry();
+    if (pNode)
+        pNode->recalculateGeometry();
+    // The palette redraws the current sequence's views; a smoothing of a sequence that is no longer
+    // current is drawn in its own window.
+    if (bShown && strId != m_strCurrentSequenceId)
+        redrawVolumeOf(pSequence);
     emit volumeDataChanged();
     CHXProcess::disableUserInteraction(false);
+}
+
+bool CHXVolumeProcess::redrawVolumeOf(CHXSSequenceDataset* pSequence)
+{
+    CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
+    if (!pWindow)
+        return false;
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    auto* pNode = pManager ? qobject_cast<C3DObject*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
+    if (!pNode)
+        return true;
+    if (C3DScene* pScene = pWindow->get3DScene()) {
+        pScene->update();
+        pScene->refresh();
+        pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
+        pScene->refreshSliceViews();
+    }
+    return true;
 }
 
 void CHXVolumeProcess::onVolumeResetClicked()
@@ -478,19 +545,46 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
 
 void CHXVolumeProcess::onClickRunVolumeProcessingScript()
 {
+    if (m_bWorking)
+        return;
+    {
+        const QScopedValueRollback<bool> working(m_bWorking, true);
+        runSurfaceGenerationScript();
+    }
+    // A smoothing asked for while the run worked.
+    if (m_bSmoothingAsked)
+        onVolumeProcessChanged();
+}
+
+void CHXVolumeProcess::runSurfaceGenerationScript()
+{
     lockVolumeProcessData(true);
     CHXProcess::startLongProcess(5, HXS_LONGPROCESS_VOLUME_PROCESSING, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
+    // The Abort gives the input back, but the frame's own steps go on to their end: nothing the
+    // user asks for starts before the run has ended.
+    CHXProcess::holdUserInput();
     CHXProcess::setProcessMessage(tr("Volume Process: surface generation script run..."), nullptr);
     auto finish = [] {
+        CHXProcess::releaseUserInput();
         CHXUtilityFns::setCanClose(true);
         CHXUtilityFns::restoreCursor();
         CHXProcess::disableUserInteraction(false);
         CHXProcess::endLongProcess(HXS_LONGPROCESS_VOLUME_PROCESSING);
     };
-    CHXSSequenceDataset* pSequence = currentSequence();
+    // What the run works on and with is read at its start: it serves its events, and a window
+    // made active or a box turned meanwhile takes effect from the next run.
+    const QPointer<CHXSSequenceDataset> pSequence = currentSequence();
     const QString strScript = m_pVolumeProcessingScriptCMB->currentText();
-    if (!pSequence || !m_pScriptManager || strScript.isEmpty() ||
+    const int x = m_pSliceDownsampleCbx->currentText().toInt();
+    const int z = m_pHeightDownsampleCbx->currentText().toInt();
+    if (!pSequence || !m_pScriptManager || strScript.isEmpty()) {
+        finish();
+        return;
+    }
+    // The script manager's runs stay on this sequence until the run has ended.
+    const ScriptManagerKernel::TargetHold target(*m_pScriptManager);
+    if (m_pScriptManager->targetSequence() != pSequence.data() ||
         !m_pScriptManager->loadScriptFile(strScript + QStringLiteral(".srt"))) {
         finish();
         return;
@@ -501,10 +595,10 @@ void CHXVolumeProcess::onClickRunVolumeProcessingScript()
     m_pScriptManager->m_bUseWidgetParameters = true;
     const bool bMasked = m_pScriptManager->onClickRun();
     m_pScriptManager->m_bUseWidgetParameters = false;
-    // A run that could not take the volume, whose operation failed (its report is in the log) or
-    // that the Abort stopped left the node with the volume shown before it: there is no mask to
-    // apply, and going on would take that volume for one and report a surface made of it.
-    if (!bMasked) {
+    // A run that could not take the volume, whose operation failed (its report is in the log),
+    // that the Abort stopped or whose sequence was closed meanwhile left no mask to apply: going
+    // on would take the volume shown for one and report a surface made of it.
+    if (!bMasked || !pSequence) {
         finish();
         return;
     }
@@ -528,20 +622,18 @@ void CHXVolumeProcess::onClickRunVolumeProcessingScript()
         finish();
         return;
     }
-    const int x = m_pSliceDownsampleCbx->currentText().toInt();
-    const int z = m_pHeightDownsampleCbx->currentText().toInt();
     if (x != 1 || z != 1)
         m_pScriptManager->onRunScript(QStringList{QStringLiteral("downsample:X%1,Y%2,Z%3").arg(x).arg(x).arg(z)}, false);
     stepMessage(tr("Volume Process: apply mask"), 4);
-    pNode = volumeOf(pSequence);
+    pNode = pSequence ? volumeOf(pSequence) : nullptr;
     if (pNode && pNode->getVolumeData() && uint64_t(pNode->getWidth()) == mx && uint64_t(pNode->getHeight()) == my &&
         uint64_t(pNode->getDepth()) == mz) {
         VTNT::volume<unsigned char> oVolume(mx, my, mz);
         std::copy(pNode->getVolumeData(), pNode->getVolumeData() + oVolume.size(), oVolume.ptr());
         applyMask(oVolume.ptr(), mask.data(), mask.size(), t);
-        m_pScriptManager->update3DView(oVolume, false, false);
-        stepMessage(tr("Volume Process: surface generation process done!"), 5);
-    } else {
+        if (m_pScriptManager->update3DView(oVolume, false, false))
+            stepMessage(tr("Volume Process: surface generation process done!"), 5);
+    } else if (pNode) {
         logEntry(tr("Volume Process: Size mismatch between mask and volume"), 3);
     }
     finish();

@@ -6,8 +6,10 @@
 /// mask is applied to the reloaded (optionally down-sampled) volume.
 ///
 /// The frame remembers per sequence which smoothing it last applied, and tells the palette through
-/// `volumeDataChanged()` that the voxels changed. Everything runs on the GUI thread except the hole
-/// closing worker, which the GUI thread waits for while it keeps processing events.
+/// `volumeDataChanged()` that the voxels changed. Everything runs on the GUI thread except the
+/// smoothers and the hole closing, which work on threads of their own while the GUI thread serves
+/// its events with the user's input refused. Each step works on the sequence, node and settings
+/// it started with.
 
 #include "ui_CHXVolumeProcess.h"
 
@@ -51,6 +53,9 @@ public:
     static QStringList scriptNamesIn(const QString& strFolder);
     /// The voxels inside a mask become at least \a nThreshold, all others 0.
     static void applyMask(unsigned char* pVoxels, const unsigned char* pMask, std::size_t nCount, int nThreshold);
+    /// Redraws the 3D view and the slice views of \a pSequence's window after its volume node
+    /// changed; false without a window.
+    static bool redrawVolumeOf(CHXSSequenceDataset* pSequence);
     /// Zeroes the voxels outside the cropping box: \a nLow and \a nHigh are the voxel counts cut
     /// from the low and high face of each axis.
     static void clearOutsideCrop(unsigned char* pVoxels, const long* pDims, const long* pLow, const long* pHigh);
@@ -75,6 +80,10 @@ public:
 
 private:
     CHXSSequenceDataset* currentSequence() const;
+    /// The smoothing (or the restore) of the current sequence's volume from its stored voxels, as
+    /// the method and window boxes read now.
+    void smoothFromStoredVoxels();
+    void runSurfaceGenerationScript();
     static CGLVolume* volumeOf(CHXSSequenceDataset* pSequence);
     /// Allows closing again and restores the cursor.
     void unlock();
@@ -82,5 +91,9 @@ private:
     QString m_strCurrentSequenceId;
     ScriptManagerGUI* m_pScriptManager = nullptr;
     QMap<QString, QPair<int, int>> m_mapSequenceStates;
+    /// Set while a smoothing or a surface-generation run works: both serve their events, and a
+    /// smoothing asked for meanwhile (m_bSmoothingAsked) follows once the step has ended.
+    bool m_bWorking = false;
+    bool m_bSmoothingAsked = false;
     QPointer<QWidget> m_pOwner;
 };
