@@ -82,14 +82,31 @@ bool isCancelInput(QObject* pReceiver, QEvent* pEvent, QWidget* pCancel)
     return (pButton && pButton->isDown()) || pCancel->underMouse();
 }
 
+/// Whether \a pReceiver belongs to the modal widget that is up (its window, or a widget in it).
+bool isForModalWidget(QObject* pReceiver)
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (!pModal)
+        return false;
+    if (pReceiver->isWindowType())
+        return static_cast<QWindow*>(pReceiver) == pModal->windowHandle();
+    auto* pWidget = qobject_cast<QWidget*>(pReceiver);
+    return pWidget && pWidget->window() == pModal;
+}
+
 } // namespace
 
 bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
-    if ((CHXProcess::getDisableUserInteraction() || CHXProcess::isUserInputHeld()) && isUserInput(pEvent->type())) {
+    const bool bDisabled = CHXProcess::getDisableUserInteraction();
+    if ((bDisabled || CHXProcess::isUserInputHeld()) && isUserInput(pEvent->type())) {
         const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
         QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
         if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))
+            return QApplication::notify(pReceiver, pEvent);
+        // Held input that the Abort gave back: a box that comes up meanwhile (a window that the
+        // user closed asks whether to save) takes its answer, and nothing else gets input.
+        if (!bDisabled && isForModalWidget(pReceiver))
             return QApplication::notify(pReceiver, pEvent);
         return true;
     }

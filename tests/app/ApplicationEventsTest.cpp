@@ -239,6 +239,91 @@ TEST_F(ApplicationEvents, Notify_InputDisabled_WindowSystemClickOnTheAbortReache
     delete bar.data();
 }
 
+// A run that holds the input while its worker computes a step that does not look for the Abort:
+// the Abort, clicked through the window system, reaches the bar and gives the input back, but the
+// hold keeps every other click and key from the program's widgets until the run releases it. A box
+// that comes up meanwhile (a window that the user closed asks whether to save) takes its answer.
+TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatComesUpGetInput)
+{
+    CHXSApplication* app = getApp();
+    CHXSMainWindow* frame = app->getMacToolBarFrame();
+    ASSERT_NE(frame, nullptr);
+    const QPointer<CHXSStatusProgressBar> previous = CHXProcess::getStatusProgressBar();
+    ASSERT_TRUE(app->initStatusProgressBar());
+    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
+    ASSERT_FALSE(bar.isNull());
+    auto* cancel = bar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+    ASSERT_NE(cancel, nullptr);
+    auto* other = new QPushButton(QStringLiteral("Other"), frame);
+    auto* edit = new QLineEdit(frame);
+    other->setGeometry(4, bar->y(), 60, 24);
+    edit->setGeometry(70, bar->y(), 60, 24);
+    other->show();
+    edit->show();
+    other->raise();
+    edit->raise();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 5000));
+    QApplication::setActiveWindow(frame);
+    edit->setFocus();
+    QWindow* window = frame->windowHandle();
+    const QPoint atOther = other->mapTo(frame, other->rect().center());
+
+    CHXProcess::setLongProcessIds(0);
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")));
+    CHXProcess::disableUserInteraction(true);
+    CHXProcess::holdUserInput();
+    CHXProcess::setProcessMessage(QStringLiteral("Working..."), nullptr);
+    const QPoint atCancel = cancel->mapTo(frame, cancel->rect().center());
+    ASSERT_EQ(frame->childAt(atCancel), cancel);
+    QSignalSpy aborted(bar.data(), SIGNAL(cancelClicked()));
+    QSignalSpy otherClicked(other, &QPushButton::clicked);
+    QTest::mouseMove(window, atCancel);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atCancel);
+    EXPECT_EQ(aborted.count(), 1);
+    EXPECT_TRUE(CHXProcess::isProcessAborted());
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    ASSERT_TRUE(CHXProcess::isUserInputHeld());
+    QTest::mouseMove(window, atOther);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
+    QTest::keyClick(window, Qt::Key_A);
+    EXPECT_EQ(otherClicked.count(), 0);
+    EXPECT_TRUE(edit->text().isEmpty());
+    // Quitting waits for the run too.
+    QEvent quit(QEvent::Quit);
+    quit.accept();
+    QApplication::sendEvent(app, &quit);
+    EXPECT_FALSE(quit.isAccepted());
+
+    // A box that comes up now is answered by a click on its button.
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Helvix"), QStringLiteral("Save?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QSignalSpy answered(&box, &QMessageBox::finished);
+    box.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, 5000));
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    QAbstractButton* yes = box.button(QMessageBox::Yes);
+    const QPoint atYes = yes->mapTo(&box, yes->rect().center());
+    QTest::mouseMove(box.windowHandle(), atYes);
+    QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, atYes);
+    ASSERT_EQ(answered.count(), 1);
+    EXPECT_EQ(answered.at(0).at(0).toInt(), int(QMessageBox::Yes));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
+    EXPECT_EQ(otherClicked.count(), 0);
+
+    // The run ends: its hold goes, and the input comes back.
+    CHXProcess::releaseUserInput();
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+    EXPECT_FALSE(CHXProcess::isUserInputHeld());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
+    EXPECT_EQ(otherClicked.count(), 1);
+    CHXProcess::setProcessEndingState(-1);
+    CHXProcess::setProgressBar(previous.data());
+    delete other;
+    delete edit;
+    delete bar.data();
+}
+
 TEST_F(ApplicationEvents, Notify_InputDisabledWithoutProgressBar_AllInputSwallowed)
 {
     const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();

@@ -238,17 +238,22 @@ bool ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
     C3DVolumeData* node = volumeNode();
     if (!node)
         return false;
+    // Disabled while the node takes the volume, then as it was: a run that serves its events may
+    // have had another sequence handed over, whose state the palette has set meanwhile.
+    const bool bWasEnabled = m_pProcessTab && m_pProcessTab->isEnabled();
     if (m_pProcessTab)
         m_pProcessTab->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this, bWasEnabled] {
+        if (m_pProcessTab)
+            m_pProcessTab->setEnabled(bWasEnabled);
+    });
     float extent[3];
     unsigned long lowest = 0, highest = 0;
     // A result that cannot be pasted into the crop (reported) or that the node refuses (one with
     // no voxel left along an axis) is not shown: the node keeps what it showed.
     if (!prepareVolumeUpdate(node, v, pasteIntoCrop, stretch, extent, lowest, highest) ||
-        !node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent)) {
-        enableAfterRun();
+        !node->loadVolume(v.ptr(), unsigned(v.nx), unsigned(v.ny), unsigned(v.nz), highest, lowest, extent))
         return false;
-    }
     C3DScene* scene = targetScene();
     if (targetWindow() && scene) {
         scene->update();
@@ -256,7 +261,6 @@ bool ScriptManagerGUI::update3DView(VTNT::volume<unsigned char>& v, bool pasteIn
             if (C3DSlice* slice = scene->get3DSliceView(which))
                 slice->update();
     }
-    enableAfterRun();
     return true;
 }
 

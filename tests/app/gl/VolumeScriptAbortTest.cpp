@@ -6,92 +6,15 @@
 // gives the whole script's result. The same Abort clicked while a single erosion, which does not
 // look for it, works to its end leaves the volume shown before and the list as it was.
 
-#include "application/HXSApplication.h"
-#include "application/HXSMainWindow.h"
+#include "VolumeOperationsProgram.h"
 
-#include "AppTestSupport.h"
-#include "HXCTSeriesGenerator.h"
-#include "ProgramWithPluginsTest.h"
-
-#include "hxcore/scene3d/C3DSGManager.h"
-#include "hxcore/scene3d/C3DVolumeData.h"
-#include "hxcore/sequence/HXSSequenceDataset.h"
-#include "hxcore/sequencewindow/HXSSequenceWindow.h"
-#include "hxtoolkit/dialogs/CHXSFileDialog.h"
-#include "hxtoolkit/process/CHXProcess.h"
-#include "hxtoolkit/process/CHXSStatusProgressBar.h"
-#include "hxtest/ModalBoxCloser.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QComboBox>
 #include <QFile>
-#include <QGridLayout>
-#include <QListWidget>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <QWindow>
 
 #include <vector>
 
 namespace {
 
-class VolumeScriptAbort : public apptest::ProgramWithPluginsTest {
-protected:
-    void SetUp() override
-    {
-        apptest::ProgramWithPluginsTest::SetUp();
-        loadProgramPlugins({QStringLiteral("libhxmultimodal.so")});
-        // The program's own status progress bar, at the right end of the main window's bar row.
-        m_pPrevious = CHXProcess::getStatusProgressBar();
-        ASSERT_TRUE(getApp()->initStatusProgressBar());
-        m_pBar = CHXProcess::getStatusProgressBar();
-        m_pMain = getApp()->getMacToolBarFrame();
-        ASSERT_NE(m_pMain, nullptr);
-        m_pMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 10000));
-    }
-    void TearDown() override
-    {
-        CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
-        CHXProcess::setProcessEndingState(-1);
-        CHXProcess::setProgressBar(m_pPrevious.data());
-        delete m_pBar.data();
-        // Loading a volume may ask how to render it on a slow GPU (answered Yes: the quality
-        // stays); any other box is a fault of the step that brought it.
-        for (const QString& strText : m_oBoxes.texts())
-            EXPECT_TRUE(strText.startsWith(QLatin1String("Current rendering speed"))) << strText.toStdString();
-        apptest::ProgramWithPluginsTest::TearDown();
-    }
-
-    /// A press and a release of the window system's pointer on the bar's Abort, through the main
-    /// window, as a user clicks it.
-    void clickAbort()
-    {
-        auto* pCancel = m_pBar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
-        ASSERT_NE(pCancel, nullptr);
-        ASSERT_TRUE(pCancel->isVisible() && pCancel->isEnabled());
-        const QPoint oAt = pCancel->mapTo(m_pMain, pCancel->rect().center());
-        ASSERT_EQ(m_pMain->childAt(oAt), pCancel);
-        QTest::mouseMove(m_pMain->windowHandle(), oAt);
-        QTest::mouseClick(m_pMain->windowHandle(), Qt::LeftButton, Qt::NoModifier, oAt);
-    }
-
-    hxtest::ModalBoxCloser m_oBoxes{QMessageBox::Yes, true};
-    QPointer<CHXSStatusProgressBar> m_pPrevious;
-    QPointer<CHXSStatusProgressBar> m_pBar;
-    QWidget* m_pMain = nullptr;
-};
-
-std::vector<unsigned char> voxelsOf(C3DVolumeData* pNode)
-{
-    const size_t n = size_t(pNode->getWidth()) * size_t(pNode->getHeight()) * size_t(pNode->getDepth());
-    return std::vector<unsigned char>(pNode->getVolumeData(), pNode->getVolumeData() + n);
-}
+class VolumeScriptAbort : public apptest::VolumeOperationsProgram {};
 
 } // namespace
 
@@ -213,4 +136,81 @@ TEST_F(VolumeScriptAbort, AbortClickedDuringAMedianSmoothingOfRun_VolumeShownBef
         }
         apptest::closeAllDataWindows();
     }
+}
+
+// The Abort clicked while a dilation, which does not look for it, works: the Abort gives the
+// input back at once, but the run still waits for the dilation. Another long process of the
+// program that starts and ends meanwhile (it clears the bar's Abort) does not undo the Abort, and
+// the user's clicks on the Process tab's title and on its Median, while the dilation works, start
+// nothing: the run ends at that line, with the volume shown before, the loaded script listed and
+// kept. The same clicks once the run has ended show the tab and smooth the volume.
+TEST_F(VolumeScriptAbort, AbortDuringAnOperationThatDoesNotLookForIt_KeptAndNothingStartsBeforeTheRunEnds)
+{
+    const QString strScript = m_oDir.filePath(QStringLiteral("dilate.srt"));
+    const QStringList lstScript{"threshold:>,250", "dilate:W7,disk", "dilate:W7,disk", "dilate:W7,disk"};
+    {
+        QFile oFile(strScript);
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+        oFile.write((lstScript.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
+    }
+    CHXSFileDialog::setFileNameInFolderAnswer([strScript](const QString&, bool) { return strScript; });
+    CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTDilate"), 100, 60);
+    ASSERT_NE(pSequence, nullptr);
+    const std::vector<unsigned char> before = voxelsOf(pSequence);
+    clickTab(QStringLiteral("Operations"));
+    ASSERT_EQ(m_pTabs->currentWidget()->findChild<QWidget*>(QStringLiteral("processTab")), m_pOperations);
+    tabButton("Load")->click();
+    ASSERT_EQ(listed(), lstScript);
+    auto* pMethod = processControl<QComboBox>("m_pSmoothingMethodCBX");
+    ASSERT_NE(pMethod, nullptr);
+    ASSERT_EQ(pMethod->currentText(), QStringLiteral("None"));
+
+    bool bHeld = false, bOtherProcess = false;
+    // First the Abort, once the bar names the first dilation; in a later turn of the same
+    // dilation, the other long process and the user's clicks.
+    apptest::WhileWorking oAbort(
+        [this] { return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: dilate:W7,disk"); },
+        [this] { clickAbort(); });
+    apptest::WhileWorking oAfter(
+        [this, &oAbort] { return oAbort.done() && m_pBar->progressMessage() == QStringLiteral("Aborting..."); },
+        [&] {
+            bHeld = CHXProcess::isUserInputHeld();
+            bOtherProcess = CHXProcess::startLongProcess(0, HXS_LONGPROCESS_BATCH, true, QStringLiteral("Aborting..."));
+            CHXProcess::endLongProcess(HXS_LONGPROCESS_BATCH);
+            clickTab(QStringLiteral("Process"));
+            // Where the click got through, the Median is asked for as after the run (below).
+            if (m_pTabs->currentWidget() == m_pProcess) {
+                pMethod->setFocus();
+                QTest::keyClick(pMethod->window()->windowHandle(), Qt::Key_Down);
+                QTest::keyClick(pMethod->window()->windowHandle(), Qt::Key_Down);
+            }
+        },
+        2);
+    tabButton("Run")->click();
+    ASSERT_TRUE(oAbort.done()) << "the run never named its dilation";
+    ASSERT_TRUE(oAfter.done()) << "the Abort was not taken";
+    EXPECT_TRUE(bHeld);
+    EXPECT_TRUE(bOtherProcess);
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    EXPECT_FALSE(CHXProcess::isUserInputHeld());
+    EXPECT_FALSE(m_pBar->inProgress());
+    EXPECT_EQ(voxelsOf(pSequence), before);
+    EXPECT_EQ(listed(), lstScript);
+    EXPECT_NE(m_pTabs->currentWidget(), m_pProcess);
+    EXPECT_EQ(pMethod->currentText(), QStringLiteral("None"));
+    // A second Run without an Abort gives the whole script: the Abort was the run's alone.
+    tabButton("Run")->click();
+    const std::vector<unsigned char> dilated = voxelsOf(pSequence);
+    EXPECT_NE(dilated, before);
+    EXPECT_EQ(listed(), lstScript);
+
+    // Once the run has ended, the same clicks reach the tab and its Median.
+    clickTab(QStringLiteral("Process"));
+    ASSERT_TRUE(apptest::waitFor([this] { return m_pTabs->currentWidget() == m_pProcess; }));
+    pMethod->setFocus();
+    QTest::keyClick(pMethod->window()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(pMethod->window()->windowHandle(), Qt::Key_Down);
+    ASSERT_TRUE(apptest::waitFor([pMethod] { return pMethod->currentText() == QStringLiteral("Median"); }));
+    EXPECT_NE(voxelsOf(pSequence), dilated);
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
 }

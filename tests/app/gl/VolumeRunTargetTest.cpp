@@ -1,0 +1,331 @@
+// The multimodality palette's volume steps in the program, each on the first of two CT sequences
+// while the second one's window is made active as the window manager does when the user clicks
+// its title bar: a Run of the Operations tab's script, a single operation, the Process tab's
+// surface-generation run and its smoothing. Each step serves its events while it works, and the
+// activation makes the second sequence the palette's current one; the step still shows its result
+// on the sequence it started on, and the second one keeps its volume. The same step run then on
+// the second sequence, without an activation, gives the same volume and leaves the same list. A
+// wheel turned over the Process tab's down-sampling box while its run works changes the next run,
+// not that one.
+
+#include "VolumeOperationsProgram.h"
+
+#include "hxmeshvolume/script/ScriptManagerKernel.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QWheelEvent>
+
+#include <vector>
+
+namespace {
+
+class VolumeRunTarget : public apptest::VolumeOperationsProgram {
+protected:
+    /// Writes the subject script \a strName (lines without their line ends) into the program's
+    /// script folder and lists it in the Process tab's script box, chosen.
+    void chooseSubjectScript(const QString& strName, const QStringList& lstLines)
+    {
+        QDir().mkpath(ScriptManagerKernel::scriptFolder());
+        QFile oFile(ScriptManagerKernel::scriptFolder() + QLatin1Char('/') + strName + QStringLiteral(".srt"));
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write((lstLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
+        oFile.close();
+        QMetaObject::invokeMethod(m_pProcess, "onRefreshVolumeProcessingScripts", Q_ARG(int, 0));
+        auto* pScripts = processControl<QComboBox>("m_pVolumeProcessingScriptCMB");
+        ASSERT_NE(pScripts, nullptr);
+        pScripts->setCurrentText(strName);
+        ASSERT_EQ(pScripts->currentText(), strName);
+    }
+    /// The Operations tab's smoothing controls, which the surface-generation run takes for its
+    /// script's lines.
+    void setSmoothingControls(const QString& strWindow, const QString& strKind)
+    {
+        QComboBox* pWindow = operationBox("smoothing", 1);
+        QComboBox* pKind = operationBox("smoothing", 2);
+        ASSERT_TRUE(pWindow && pKind);
+        pWindow->setCurrentText(strWindow);
+        pKind->setCurrentText(strKind);
+        ASSERT_EQ(pWindow->currentText(), strWindow);
+        ASSERT_EQ(pKind->currentText(), strKind);
+    }
+    /// The Process tab's method and window boxes as they read now.
+    QString processSmoothing() const
+    {
+        return processControl<QComboBox>("m_pSmoothingMethodCBX")->currentText() + QLatin1Char(' ') +
+               processControl<QComboBox>("m_pSmoothWinowCBX")->currentText();
+    }
+    static bool smoothingWorks()
+    {
+        const QCursor* pCursor = QApplication::overrideCursor();
+        return pCursor && pCursor->shape() == Qt::WaitCursor && CHXProcess::getDisableUserInteraction();
+    }
+    enum class Road { Run, SingleOperation, SurfaceGeneration, Smoothing };
+    /// Whether the step of \a eRoad works now, serving its events: the bar names its median
+    /// smoothing, its single operation, or the wait cursor of the Process tab's smoothing is up.
+    std::function<bool()> workingOf(Road eRoad) const
+    {
+        switch (eRoad) {
+        case Road::Run:
+        case Road::SurfaceGeneration:
+            return [this] {
+                return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: smoothing:W7,median");
+            };
+        case Road::SingleOperation:
+            return [this] {
+                return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: single script run...");
+            };
+        case Road::Smoothing:
+            break;
+        }
+        return &VolumeRunTarget::smoothingWorks;
+    }
+    /// Starts the step of \a eRoad as the user does: Run, the dilate button, the Process tab's
+    /// "run", or Median in its method box. It returns once the step has ended.
+    void start(Road eRoad) const
+    {
+        switch (eRoad) {
+        case Road::Run:
+            tabButton("Run")->click();
+            break;
+        case Road::SingleOperation:
+            operationButton("dilate")->click();
+            break;
+        case Road::SurfaceGeneration:
+            processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
+            break;
+        case Road::Smoothing:
+            processControl<QComboBox>("m_pSmoothingMethodCBX")->setCurrentText(QStringLiteral("Median"));
+            break;
+        }
+    }
+    /// The settings every road takes: the loaded script of Run, the subject script of the Process
+    /// tab, the Operations tab's median and dilation at W7 and no down-sampling after the subject
+    /// script, which has no down-sampling line of its own.
+    void prepareRoads()
+    {
+        m_strScript = m_oDir.filePath(QStringLiteral("smooth.srt"));
+        {
+            QFile oFile(m_strScript);
+            ASSERT_TRUE(oFile.open(QIODevice::WriteOnly));
+            oFile.write((m_lstScript.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
+        }
+        const QString strScript = m_strScript;
+        CHXSFileDialog::setFileNameInFolderAnswer([strScript](const QString&, bool) { return strScript; });
+        chooseSubjectScript(QStringLiteral("SubjectMedian"), {"threshold:>,50", "smoothing:W7,median", "close hole:"});
+        setSmoothingControls(QStringLiteral("W7"), QStringLiteral("median"));
+        QComboBox* pDilateSize = operationBox("dilate", 1);
+        ASSERT_NE(pDilateSize, nullptr);
+        pDilateSize->setCurrentText(QStringLiteral("W7"));
+        processControl<QComboBox>("m_pSliceDownsampleCbx")->setCurrentText(QStringLiteral("1"));
+    }
+    /// The current sequence's state before a step of \a eRoad: the list and the script emptied
+    /// (and the stored voxels shown) by Reset, the road's tab shown, Run's script loaded, the
+    /// Process tab's window box at 7X7.
+    void prepareStep(Road eRoad)
+    {
+        tabButton("Reset")->click();
+        const bool bProcessTab = eRoad == Road::SurfaceGeneration || eRoad == Road::Smoothing;
+        clickTab(bProcessTab ? QStringLiteral("Process") : QStringLiteral("Operations"));
+        if (eRoad == Road::Run) {
+            tabButton("Load")->click();
+            ASSERT_EQ(listed(), m_lstScript);
+        }
+        if (eRoad == Road::Smoothing)
+            processControl<QComboBox>("m_pSmoothWinowCBX")->setCurrentText(QStringLiteral("7X7"));
+    }
+    /// Opens two CT sequences, the second one inverted by the Operations tab, as after work of
+    /// its own, and the first one the active one.
+    void openPair(int nRow, CHXSSequenceDataset*& pFirst, CHXSSequenceDataset*& pSecond)
+    {
+        pSecond = openCT(QStringLiteral("CTSecond%1").arg(nRow), 100, 60);
+        ASSERT_NE(pSecond, nullptr);
+        clickTab(QStringLiteral("Operations"));
+        operationButton("invert")->click();
+        pFirst = openCT(QStringLiteral("CTFirst%1").arg(nRow), 100, 60);
+        ASSERT_NE(pFirst, nullptr);
+        ASSERT_NE(voxelsOf(pFirst), voxelsOf(pSecond));
+    }
+
+    QString m_strScript;
+    const QStringList m_lstScript{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150"};
+};
+
+} // namespace
+
+TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOnTheStepsOwnSequence)
+{
+    prepareRoads();
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+    } rows[] = {{"Run of the Operations tab", Road::Run},
+                {"single dilation", Road::SingleOperation},
+                {"surface generation of the Process tab", Road::SurfaceGeneration},
+                {"Median 7X7 of the Process tab", Road::Smoothing}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pFirst = nullptr;
+        CHXSSequenceDataset* pSecond = nullptr;
+        openPair(nRow, pFirst, pSecond);
+        ASSERT_TRUE(pFirst && pSecond);
+        CHXSSequenceWindow* pSecondWindow = CHXSSequenceWindow::getSequenceWindow(pSecond);
+        const std::vector<unsigned char> secondBefore = voxelsOf(pSecond);
+        prepareStep(row.eRoad);
+        const std::vector<unsigned char> firstBefore = voxelsOf(pFirst);
+
+        // Once the step works, the second window is made active.
+        const std::function<bool()> working = workingOf(row.eRoad);
+        const auto run = [this, &row] { start(row.eRoad); };
+        {
+            apptest::WhileWorking oActivate(working, [this, pSecondWindow] { activate(pSecondWindow); },
+                                            row.eRoad == Road::SingleOperation ? 2 : 1);
+            run();
+            ASSERT_TRUE(oActivate.done()) << "the step never worked while it served its events";
+        }
+        ASSERT_EQ(multimodalSequence(), pSecond->getSequenceID());
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_EQ(voxelsOf(pSecond), secondBefore);
+        const std::vector<unsigned char> firstAfter = voxelsOf(pFirst);
+        EXPECT_NE(firstAfter, firstBefore);
+        const QStringList lstAfter = listed();
+        if (row.eRoad == Road::Smoothing) {
+            // The second one's boxes are its own; the first one's show the smoothing it got.
+            EXPECT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
+            activate(CHXSSequenceWindow::getSequenceWindow(pFirst));
+            EXPECT_EQ(processSmoothing(), QStringLiteral("Median 7X7"));
+            EXPECT_TRUE(processControl<QWidget>("m_pResetVolumeButton")->isEnabled());
+            activate(pSecondWindow);
+            EXPECT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
+        }
+
+        // The same step on the second sequence, which is the current one now, from its stored
+        // voxels, which are those of the first: the same volume, the same list.
+        if (row.eRoad == Road::SingleOperation) {
+            // A single operation builds on what the node shows, and on the list.
+            tabButton("Reset")->click();
+            ASSERT_EQ(voxelsOf(pSecond), firstBefore);
+        }
+        if (row.eRoad == Road::Smoothing)
+            processControl<QComboBox>("m_pSmoothWinowCBX")->setCurrentText(QStringLiteral("7X7"));
+        run();
+        EXPECT_EQ(voxelsOf(pSecond), firstAfter);
+        EXPECT_EQ(listed(), lstAfter);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// The Process tab's surface-generation run reads its down-sampling factors, and the Operations
+// tab's controls that its script's lines take, when it starts. A wheel turned over the "Slice"
+// box while the run works moves the box (the next run takes it), but this run keeps the factor it
+// started with: its mask and the reloaded volume keep one size, and the run ends with the masked
+// volume, as the same run without the wheel does.
+TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_TheRunKeepsItsFactor)
+{
+    setSmoothingControls(QStringLiteral("W7"), QStringLiteral("median"));
+    const struct {
+        const char* pszWhat;
+        QStringList lstScript;
+        QString strFactor;
+        QString strTurnedTo;
+    } rows[] = {{"no down-sampling line, factor 1", {"threshold:>,50", "smoothing:W7,median", "close hole:"}, "1", "2"},
+                {"a down-sampling line, factor 2",
+                 {"threshold:>,50", "smoothing:W7,median", "downsample:X2,Y2,Z1", "close hole:"},
+                 "2",
+                 "4"}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        chooseSubjectScript(QStringLiteral("SubjectWheel%1").arg(nRow), row.lstScript);
+        QComboBox* pSlice = processControl<QComboBox>("m_pSliceDownsampleCbx");
+        CHXSSequenceDataset* pReference = openCT(QStringLiteral("CTReference%1").arg(nRow), 100, 60);
+        CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTWheel%1").arg(nRow), 100, 60);
+        ASSERT_TRUE(pSequence && pReference);
+        const long nWidth = nodeOf(pSequence)->getWidth();
+        clickTab(QStringLiteral("Process"));
+        pSlice->setCurrentText(row.strFactor);
+        {
+            apptest::WhileWorking oWheel(
+                [this] {
+                    return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: smoothing:W7,median");
+                },
+                [pSlice] {
+                    // One notch down: the next factor.
+                    QWheelEvent oWheel(QPointF(pSlice->rect().center()), QPointF(pSlice->mapToGlobal(pSlice->rect().center())),
+                                       QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(pSlice, &oWheel);
+                });
+            processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
+            ASSERT_TRUE(oWheel.done()) << "the run never worked while it served its events";
+        }
+        EXPECT_EQ(pSlice->currentText(), row.strTurnedTo);
+        C3DVolumeData* pNode = nodeOf(pSequence);
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getWidth(), nWidth / row.strFactor.toInt());
+        const std::vector<unsigned char> masked = voxelsOf(pNode);
+
+        // The same run on the other sequence, with the factor the first one started with.
+        activate(CHXSSequenceWindow::getSequenceWindow(pReference));
+        pSlice->setCurrentText(row.strFactor);
+        processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
+        EXPECT_EQ(voxelsOf(pReference), masked);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// The step's own window closed while the step works, as the window manager's close button asks:
+// a run of the Operations tab lets it go (the close stops the run and comes again once the run let
+// go, as for the program's other analyses), so the run's sequence is gone by its end, and the run
+// shows its result nowhere: the other sequence keeps its volume, and the list stays as it was. The
+// Process tab's steps keep the program from closing windows while they work: the window stays and
+// gets the step's result.
+TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse)
+{
+    prepareRoads();
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+        bool bWindowGoes;
+    } rows[] = {{"Run of the Operations tab", Road::Run, true},
+                {"single dilation", Road::SingleOperation, true},
+                {"surface generation of the Process tab", Road::SurfaceGeneration, false},
+                {"Median 7X7 of the Process tab", Road::Smoothing, false}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pFirst = nullptr;
+        CHXSSequenceDataset* pSecond = nullptr;
+        openPair(10 + nRow, pFirst, pSecond);
+        ASSERT_TRUE(pFirst && pSecond);
+        const std::vector<unsigned char> secondBefore = voxelsOf(pSecond);
+        prepareStep(row.eRoad);
+        const std::vector<unsigned char> firstBefore = voxelsOf(pFirst);
+        const QStringList lstBefore = listed();
+        QPointer<CHXSSequenceWindow> pFirstWindow = CHXSSequenceWindow::getSequenceWindow(pFirst);
+        {
+            apptest::WhileWorking oClose(workingOf(row.eRoad), [pFirstWindow] { pFirstWindow->close(); },
+                                         row.eRoad == Road::SingleOperation ? 2 : 1);
+            start(row.eRoad);
+            ASSERT_TRUE(oClose.done()) << "the step never worked while it served its events";
+        }
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_FALSE(CHXProcess::isUserInputHeld());
+        if (row.bWindowGoes) {
+            ASSERT_TRUE(apptest::waitFor([&pFirstWindow] { return pFirstWindow.isNull(); }, 20000))
+                << "the window stayed";
+            EXPECT_FALSE(CHXSSequenceDataset::loadedSequences().contains(pFirst));
+            EXPECT_EQ(listed(), lstBefore);
+        } else {
+            ASSERT_FALSE(pFirstWindow.isNull());
+            EXPECT_NE(voxelsOf(pFirst), firstBefore);
+        }
+        EXPECT_EQ(voxelsOf(pSecond), secondBefore);
+        apptest::closeAllDataWindows();
+    }
+}
