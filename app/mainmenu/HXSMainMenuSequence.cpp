@@ -156,6 +156,15 @@ ESTATUS loadPlaceholderDataset(CHXSDataset* pDataset)
     return pDataset->loadDataset(sInfo);
 }
 
+/// Deletes a sequence that got no window, with the members only it holds (a 3D scene's placeholder
+/// dataset): until its window exists the sequence belongs to the load that made it.
+void discardWindowlessSequence(CHXSSequenceDataset* pSequence)
+{
+    const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
+    delete pSequence;
+    qDeleteAll(lstMembers);
+}
+
 } // namespace
 
 // ---- Loading a sequence folder ----------------------------------------------------------------------------
@@ -238,7 +247,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
                     pSequence->setSequenceLoadSuccess(false);
                     pWindow->updateSequenceView();
                 } else {
-                    delete pSequence;
+                    discardWindowlessSequence(pSequence);
                 }
                 return eStatus;
             }
@@ -258,6 +267,8 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
         if (eStatus != HXS_NO_PROBLEM) {
             CHXSErrorHandler::errorMessage(this, eStatus, QString());
             CHXPreference::setIsSequenceLoading(false, nullptr);
+            if (!CHXSSequenceWindow::getSequenceWindow(pSequence))
+                discardWindowlessSequence(pSequence);
             return eStatus;
         }
         pSequence->setSequenceLoadSuccess(true);
@@ -378,8 +389,8 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         const ESTATUS eWindow = pWorkSpace ? pWorkSpace->createChildWindow(pSequence) : HXS_OUT_OF_MEMORY;
         if (eWindow != HXS_NO_PROBLEM || !CHXSSequenceWindow::getSequenceWindow(pSequence)) {
             postLogEntry(tr("Creating sequence window failed..!"), 1);
-            // The caller sees the failure and never touches the sequence again.
-            delete pSequence;
+            // The sequence stays the caller's, as until its window exists: it sees the failure and
+            // the missing window, and discards the sequence.
             return eWindow != HXS_NO_PROBLEM ? eWindow : HXS_OUT_OF_MEMORY;
         }
         CHXSSequenceDataset::addDataset(pSequence);

@@ -247,6 +247,65 @@ TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
     EXPECT_EQ(sequences().size(), before);
 }
 
+namespace {
+
+/// No application object for the life of the holder: a main menu then finds no workspace, so a
+/// sequence window cannot be made.
+class WithoutApplication {
+public:
+    WithoutApplication()
+        : m_pApp(getApp())
+    {
+        setApp(nullptr);
+    }
+    ~WithoutApplication() { setApp(m_pApp); }
+    WithoutApplication(const WithoutApplication&) = delete;
+    WithoutApplication& operator=(const WithoutApplication&) = delete;
+
+private:
+    CHXSApplication* m_pApp;
+};
+
+} // namespace
+
+// The sequence window cannot be made (a main menu without the program's workspace): the load ends
+// with the window's status, logs it, and the sequence, which belongs to the load until its window
+// exists, goes once, with nothing of it left: no window, no registered sequence, no load marked as
+// running. A sequence of acquisitions fails at its first member; a 3D-scene sequence at its
+// placeholder, with the status's message.
+TEST_F(SequenceLoad, SequenceWindowCannotBeMade_LoadFailsAndTheSequenceGoesOnce)
+{
+    const struct {
+        const char* name;
+        QString strFolder;
+        bool bMessage;
+    } cases[] = {{"acquisitions", sequence(QStringLiteral("SEQNOWIN"), 2), false},
+                 {"3D scene", hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("SceneNoWin")), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.strFolder.isEmpty());
+        const int nWindows = CHXSSequenceWindow::getSequenceDatasetWndMap().size();
+        const int nSequences = sequences().size();
+        apptest::LogCapture log;
+        QString strText;
+        if (c.bMessage)
+            apptest::answerNextMessageBox(QMessageBox::Ok, &strText);
+        ESTATUS eStatus = HXS_NO_PROBLEM;
+        {
+            WithoutApplication noApplication;
+            CHXSMainMenu menu;
+            eStatus = menu.loadSequenceContinuosly(c.strFolder + QStringLiteral("/SequenceInfo.txt"), false, nullptr);
+        }
+        EXPECT_EQ(eStatus, HXS_OUT_OF_MEMORY);
+        EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
+        EXPECT_EQ(sequences().size(), nSequences);
+        EXPECT_EQ(CHXSSequenceWindow::getSequenceDatasetWndMap().size(), nWindows);
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Creating sequence window failed..!")).size(), 1)
+            << log.messages().join('\n').toStdString();
+        EXPECT_EQ(!strText.isEmpty(), c.bMessage) << strText.toStdString();
+    }
+}
+
 TEST_F(SequenceLoad, RestoreResultsSection_OneLoadRequestPerKey)
 {
     const QString folder = sequence(QStringLiteral("SEQLOADD"), 1);

@@ -72,7 +72,8 @@ bool parseRecord(CPLClickInfo& oRecord, QByteArray oText)
     return oRecord.loadClickInfoDcm(oText.data(), oText.size()) == HXS_NO_PROBLEM;
 }
 
-// Releases what a kinetic-data extraction took, on every way out.
+// Releases what a kinetic-data extraction took: at the latest on the way out, and once the file
+// is written, before the new file is opened.
 class ExtractionBracket {
 public:
     ExtractionBracket(CHXSImageWindow* pWindow, bool& bExtracting, int nSteps)
@@ -87,21 +88,27 @@ public:
                                      QStringLiteral("Aborting Save As DICOM..."));
         m_bExtracting = true;
     }
-    ~ExtractionBracket()
+    ~ExtractionBracket() { release(); }
+    ExtractionBracket(const ExtractionBracket&) = delete;
+    ExtractionBracket& operator=(const ExtractionBracket&) = delete;
+
+    void release()
     {
+        if (m_bReleased)
+            return;
+        m_bReleased = true;
         CHXProcess::endLongProcess(HXS_LONGPROCESS_MOVIE_RECORDING);
         m_bExtracting = false;
         CHXUtilityFns::setCanClose(true);
         m_pWindow->setDisableKineticControls(m_bWasDisabled);
         CHXUtilityFns::restoreCursor();
     }
-    ExtractionBracket(const ExtractionBracket&) = delete;
-    ExtractionBracket& operator=(const ExtractionBracket&) = delete;
 
 private:
     CHXSImageWindow* m_pWindow;
     bool& m_bExtracting;
     bool m_bWasDisabled;
+    bool m_bReleased = false;
 };
 
 } // namespace
@@ -310,6 +317,9 @@ bool CHXSImageWindow::runKineticExtraction(const QString& strFolder, const QStri
         pKinetic->addKeyValue(value.first, value.second);
     if (oWriter.SaveClickInfo(&oRecord) != HXS_NO_PROBLEM || oWriter.closeDicomFile(true) != 0)
         return abort();
+    // The extraction is over: the new window opens with the status bar, the cursor, the source
+    // window's kinetic controls and its close free again.
+    bracket.release();
     loadExtractedResult(strFile, true);
     return true;
 }

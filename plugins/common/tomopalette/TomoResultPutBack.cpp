@@ -5,6 +5,7 @@
 #include "hxanalysis/palette/HXSBasePalette.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hximage/CILPalette.h"
@@ -96,4 +97,23 @@ int TomoShownResult::putListBack(CHXSBasePalette& oPalette, const TomoResultsTab
             oTab.pNameBox->setEditText(m_strName);
     }
     return m_nState;
+}
+
+int TomoShownResult::putBack(CHXSBasePalette& oPalette, const TomoResultsTab& oTab, CHXSSequenceDataset* pSequence,
+                             CHXSSequenceWindow* pWindow, const std::function<void()>& showRecord,
+                             const std::function<void()>& keepRecord)
+{
+    // The run's own words (a refusal, a failure) stay the status.
+    const QString strStatus = oPalette.statusHint();
+    if (m_bSceneEmptied) {
+        showRecord();
+        // The run took the map off the surface; it shows again as it did, in its colours.
+        showSurfaceMap(pSequence->get3DMesh());
+        showTomoResultScene(pWindow);
+    }
+    if (keepRecord)
+        keepRecord();
+    const int nState = putListBack(oPalette, oTab);
+    oPalette.setStatusHint(strStatus);
+    return nState;
 }

@@ -5,18 +5,21 @@
 /// The save question and the run empty the Results tab and the window's scene before the run's
 /// outcome is known. A run keeps what the Results tab lists (rows, title, Name box, result state,
 /// unsaved mark, buttons) and how the window shows the result's photon density maps; after a
-/// refusal or a failure the palette shows the result's own data again from the record it keeps
-/// beside this, and this puts the rest back. A cancelled run puts nothing back.
+/// refusal or a failure the palette puts the result's own data back, and putBack shows the result
+/// again from the record the palette keeps beside this, in the one order both palettes follow. A
+/// cancelled run puts nothing back.
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class C3DMesh;
 class CHXSBasePalette;
+class CHXSSequenceDataset;
 class CHXSSequenceWindow;
 class CILPalette;
 class QComboBox;
@@ -69,7 +72,33 @@ public:
     /// state.
     int putListBack(CHXSBasePalette& oPalette, const TomoResultsTab& oTab) const;
 
+    /// Shows the kept result of \a oRecord (a palette's record type, with the image source names
+    /// of its maps) again in \a oPalette after a run that ended without a result of its own; the
+    /// status the run left stays. When the run had emptied the scene, \a showScene(oRecord) and
+    /// \a showMaps(oRecord, nMap) show the record's scene and maps in \a pWindow of
+    /// \a pSequence, with the map the window showed, and the surface and the window's views show
+    /// the map as they did. Then \a keepRecord (when given) lets the palette hold the record again
+    /// and \a oTab's list comes back. Returns the result state.
+    template <typename Record, typename ShowScene, typename ShowMaps>
+    int putBack(CHXSBasePalette& oPalette, const TomoResultsTab& oTab, Record& oRecord, CHXSSequenceDataset* pSequence,
+                CHXSSequenceWindow* pWindow, ShowScene showScene, ShowMaps showMaps,
+                const std::function<void()>& keepRecord = {})
+    {
+        return putBack(
+            oPalette, oTab, pSequence, pWindow,
+            [&]() {
+                showScene(oRecord);
+                showMaps(oRecord, shownMap(oRecord.m_oWaveFilterNames));
+            },
+            keepRecord);
+    }
+
 private:
+    /// putBack with the record's scene and maps shown by \a showRecord.
+    int putBack(CHXSBasePalette& oPalette, const TomoResultsTab& oTab, CHXSSequenceDataset* pSequence,
+                CHXSSequenceWindow* pWindow, const std::function<void()>& showRecord,
+                const std::function<void()>& keepRecord);
+
     QList<QPair<QString, QString>> m_lstRows;
     QString m_strTitle;
     /// The Name box's text.

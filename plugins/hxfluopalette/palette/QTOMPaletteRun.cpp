@@ -97,8 +97,6 @@ std::unique_ptr<CHXSQTOMPalette::ShownResult> CHXSQTOMPalette::keepShownResult(C
 void CHXSQTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDataset* pSequence, CHXSSequenceWindow* pWindow,
                                          const QString& strSavedAs)
 {
-    // The run's own words (a refusal, a failure) stay the status.
-    const QString strStatus = statusHint();
     for (auto it = oShown.images.cbegin(); it != oShown.images.cend(); ++it) {
         auto itImage = m_oQTOMAnalysis.m_imageDataMap.find(it.key());
         if (itImage != m_oQTOMAnalysis.m_imageDataMap.end()) {
@@ -106,19 +104,13 @@ void CHXSQTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDatase
             itImage->m_fDynamicRange = it->second;
         }
     }
-    if (oShown.sceneEmptied()) {
-        QTOMResultRecord& r = *oShown.pRecord;
-        showRecordScene(r, pSequence, pWindow, RecordShown::PutBack);
-        showRecordMaps(r, pSequence, pWindow, oShown.shownMap(r.m_oWaveFilterNames), RecordShown::PutBack);
-        // The run took the map off the surface; it shows again as it did, in its colours.
-        oShown.showSurfaceMap(pSequence->get3DMesh());
-        showTomoResultScene(pWindow);
-    }
-    m_pShownRecord = oShown.pRecord;
     // A result the save question wrote before the run is a saved one now, as after Save.
     oShown.savedAs(strSavedAs, m_strAnalysisType + QStringLiteral(" Results: "), 1);
-    m_nResultState = oShown.putListBack(*this, resultsTab());
-    setStatusHint(strStatus);
+    m_nResultState = oShown.putBack(
+        *this, resultsTab(), *oShown.pRecord, pSequence, pWindow,
+        [&](QTOMResultRecord& r) { showRecordScene(r, pSequence, pWindow, RecordShown::PutBack); },
+        [&](QTOMResultRecord& r, int nMap) { showRecordMaps(r, pSequence, pWindow, nMap, RecordShown::PutBack); },
+        [&]() { m_pShownRecord = oShown.pRecord; });
 }
 
 void CHXSQTOMPalette::updateStartButtonStatus(bool bEnable)

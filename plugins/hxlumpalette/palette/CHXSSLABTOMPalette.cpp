@@ -814,8 +814,6 @@ std::unique_ptr<CHXSSLABTOMPalette::ShownResult> CHXSSLABTOMPalette::keepShownRe
 void CHXSSLABTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDataset* pSequence,
                                             CHXSSequenceWindow* pWindow, const QString& strSavedAs)
 {
-    // The run's own words (a refusal, a failure) stay the status.
-    const QString strStatus = statusHint();
     CBTOMAnalysis& a = m_oBTOMAnalysis;
     for (auto it = oShown.images.cbegin(); it != oShown.images.cend(); ++it) {
         auto itImage = a.m_mapImages.find(it.key());
@@ -826,18 +824,12 @@ void CHXSSLABTOMPalette::putShownResultBack(ShownResult& oShown, CHXSSequenceDat
     }
     // The data preview of the refused run handed its parameters over; the result keeps its own.
     a.m_oDataPreviewParams = oShown.oRecord.m_oPreviewParams;
-    if (oShown.sceneEmptied()) {
-        SBTOMAnalysis& r = oShown.oRecord;
-        showRecordScene(r, pSequence, pWindow, RecordShown::PutBack);
-        showRecordMaps(r, pSequence, pWindow, oShown.shownMap(r.m_oWaveFilterNames), RecordShown::PutBack);
-        // The run took the map off the surface; it shows again as it did, in its colours.
-        oShown.showSurfaceMap(pSequence->get3DMesh());
-        showTomoResultScene(pWindow);
-    }
     // A result the save question wrote before the run is a saved one now, titled as Save titles it.
     oShown.savedAs(strSavedAs, QStringLiteral("BTOM Results: ") + strSavedAs, oShown.state());
-    m_nResultState = oShown.putListBack(*this, resultsTab());
-    setStatusHint(strStatus);
+    m_nResultState = oShown.putBack(
+        *this, resultsTab(), oShown.oRecord, pSequence, pWindow,
+        [&](SBTOMAnalysis& r) { showRecordScene(r, pSequence, pWindow, RecordShown::PutBack); },
+        [&](SBTOMAnalysis& r, int nMap) { showRecordMaps(r, pSequence, pWindow, nMap, RecordShown::PutBack); });
 }
 
 void CHXSSLABTOMPalette::runReconstruction(DataPreviewToReconParams& oParams)

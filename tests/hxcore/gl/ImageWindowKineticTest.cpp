@@ -14,6 +14,7 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/util/PLPaths.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -120,6 +122,45 @@ struct LoadRequests {
     std::vector<std::unique_ptr<CHXSDataset>> lstLoaded;
 };
 
+// What a kinetic-data extraction holds while it writes its file, as the user finds it: the status
+// bar's progress with its Abort, the wait cursor, the source window's kinetic controls disabled and
+// its close refused.
+struct ReleasedHold {
+    bool bSeen = false;
+    bool bProcess = true;
+    bool bBar = true;
+    QString strStatus;
+    bool bCursor = true;
+    bool bCloseBlocked = true;
+    bool bExtracting = true;
+    bool bControls = false;
+    bool bCloseAsked = false;
+
+    static ReleasedHold seen(CHXSImageWindow* pWindow)
+    {
+        ReleasedHold hold;
+        hold.bSeen = true;
+        hold.bProcess = CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY);
+        hold.bBar = CHXProcess::getStatusProgressBar()->inProgress();
+        hold.strStatus = CHXProcess::getStatusProgressBar()->progressMessage();
+        hold.bCursor = QApplication::overrideCursor() != nullptr;
+        hold.bCloseBlocked = !CHXUtilityFns::canClose();
+        hold.bExtracting = pWindow->isExtractingKineticData();
+        hold.bControls = pWindow->getKineticControls() && pWindow->getKineticControls()->isEnabled();
+        return hold;
+    }
+    void expectReleased() const
+    {
+        ASSERT_TRUE(bSeen);
+        EXPECT_FALSE(bProcess);
+        EXPECT_FALSE(bBar) << strStatus.toStdString();
+        EXPECT_FALSE(bCursor);
+        EXPECT_FALSE(bCloseBlocked);
+        EXPECT_FALSE(bExtracting);
+        EXPECT_TRUE(bControls);
+    }
+};
+
 void choose(CHXSImageWindow* pWindow, const char* pAction)
 {
     QAction action(QString::fromLatin1(pAction), nullptr);
@@ -141,13 +182,32 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     ASSERT_EQ(pDataset->getTotalLuminKineticFrames(true), 4);
     LoadRequests requests(window.window());
     pDataset->setModified(true);
+    ModalScript script;
+    // A close while the frames are written, from the event processing between two frames.
     int bClosedDuringRun = -1;
-    requests.onRequest = [&]() { bClosedDuringRun = window->close() ? 1 : 0; };
+    QString strStatusDuringRun;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&]() {
+        if (bClosedDuringRun >= 0 || !window->isExtractingKineticData())
+            return;
+        strStatusDuringRun = CHXProcess::getStatusProgressBar()->progressMessage();
+        bClosedDuringRun = window->close() ? 1 : 0;
+    });
+    closer.start();
+    // What the user finds while the new file opens.
+    ReleasedHold atLoad;
+    requests.onRequest = [&]() {
+        atLoad = ReleasedHold::seen(window.window());
+        // The source window may be closed again: it asks about its modified dataset; Cancel keeps it.
+        script.press(QMessageBox::Cancel);
+        atLoad.bCloseAsked = !window->close() && script.messages().size() == 1;
+    };
     const QString strOut = dir.path() + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(strOut));
-    ModalScript script;
     script.choose(strOut);
     choose(window.window(), "Extract Kinetic Data");
+    closer.stop();
     EXPECT_EQ(script.unused(), 0);
 
     const QStringList lstMade = QDir(strOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -159,7 +219,11 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     ASSERT_EQ(requests.lstPaths, QStringList({strFile}));
     // While the extraction was still at work, a close was refused without a question.
     EXPECT_EQ(bClosedDuringRun, 0);
-    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_TRUE(strStatusDuringRun.startsWith(QStringLiteral("Saving kinetic frame ["))) << strStatusDuringRun.toStdString();
+    // By the time the new file loads, the extraction has let go of everything it held.
+    atLoad.expectReleased();
+    EXPECT_TRUE(atLoad.bCloseAsked);
+    EXPECT_EQ(script.messages(), QStringList({QStringLiteral("Save Dataset KX ?")}));
 
     CHXSDataset extracted;
     ASSERT_EQ(extracted.loadDataset(strFile, nullptr, false, false), HXS_NO_PROBLEM);
@@ -173,7 +237,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     // The window is usable again: closing now asks about the modified source.
     script.press(QMessageBox::No);
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(script.messages().size(), 1);
+    EXPECT_EQ(script.messages().size(), 2);
 }
 
 TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndLeavesItAlone)
