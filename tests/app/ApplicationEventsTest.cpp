@@ -324,6 +324,43 @@ TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatC
     delete bar.data();
 }
 
+// The status progress bar the start-up makes sits at the right end of the main window, in the bar
+// row just below the menu bar (not over the menu bar's right end), and stays hidden, with its
+// Abort, until a long process reports progress.
+TEST_F(ApplicationEvents, InitStatusProgressBar_BelowTheMenuBarAndHiddenUntilALongProcess)
+{
+    CHXSApplication* app = getApp();
+    CHXSMainWindow* frame = app->getMacToolBarFrame();
+    ASSERT_NE(frame, nullptr);
+    QWidget* pMenuBar = frame->menuWidget();
+    ASSERT_NE(pMenuBar, nullptr);
+    const QPointer<CHXSStatusProgressBar> previous = CHXProcess::getStatusProgressBar();
+    // Made while the main window is hidden, as at start-up, and then the window shown.
+    const bool bWasVisible = frame->isVisible();
+    frame->hide();
+    ASSERT_TRUE(app->initStatusProgressBar());
+    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
+    ASSERT_FALSE(bar.isNull());
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 5000));
+    ASSERT_GT(pMenuBar->height(), 0);
+    EXPECT_FALSE(bar->isVisible()) << "a bar with its Abort stands over the bar row while nothing runs";
+    EXPECT_EQ(bar->y(), pMenuBar->geometry().bottom() + 1);
+    EXPECT_FALSE(bar->geometry().intersects(pMenuBar->geometry()));
+    EXPECT_EQ(bar->geometry().right(), frame->width() - 1);
+
+    CHXProcess::setLongProcessIds(0);
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_VOLUME_PROCESSING, true, QStringLiteral("Aborting...")));
+    CHXProcess::setProcessMessage(QStringLiteral("Working..."), nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_VOLUME_PROCESSING);
+    CHXProcess::setProcessEndingState(-1);
+    CHXProcess::setProgressBar(previous.data());
+    delete bar.data();
+    if (!bWasVisible)
+        frame->hide();
+}
+
 TEST_F(ApplicationEvents, Notify_InputDisabledWithoutProgressBar_AllInputSwallowed)
 {
     const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();

@@ -665,6 +665,69 @@ TEST_F(BrowseDialog, LoadAsGroup_WhileAScanAddsToTheList_MakesTheSequence)
     pDialog->hide();
 }
 
+/// On the dialog's first progress event of a running scan, selects every listed row, notes whether
+/// Remove is offered, asks for Remove as its click does and notes the rows left, then aborts.
+class RemoveOnFirstProgress : public QObject {
+public:
+    explicit RemoveOnFirstProgress(CHXSBrowseDlg* pDialog) : m_pDialog(pDialog) { pDialog->installEventFilter(this); }
+    bool m_bDone = false;
+    bool m_bRemoveEnabled = true;
+    int m_nRows = -1;
+    int m_nRowsAfter = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (m_bDone || pEvent->type() != QEvent::Type(BROWSE_PROGRESS_EVENT) || !m_pDialog->isBrowsing())
+            return false;
+        m_bDone = true;
+        m_nRows = m_pDialog->browseListModel()->rowCount();
+        m_pDialog->browseList()->selectAll();
+        m_bRemoveEnabled = m_pDialog->form()->m_pRemoveButton->isEnabled();
+        m_pDialog->onRemoveButtonClicked();
+        m_nRowsAfter = m_pDialog->browseListModel()->rowCount();
+        m_pDialog->abortButton()->click();
+        return false;
+    }
+
+private:
+    CHXSBrowseDlg* m_pDialog;
+};
+
+// While a scan adds to the list, Remove stays off whatever rows the user selects, and a Remove
+// asked for meanwhile removes nothing, since the scan is still filing the entries the rows stand
+// for; once the scan has ended Remove is offered again.
+TEST_F(BrowseDialog, Remove_WhileAScanAddsToTheList_OffAndRemovesNothing)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    ASSERT_GE(rowOf(pDialog->browseListModel(), kGroupClicks.at(0)), 0);
+    // Many records, so that the scan still runs when its first progress arrives.
+    for (int n = 0; n < 1500; ++n) {
+        hxacqgen::AcquisitionSpec oSpec = spec(QStringLiteral("BRR202401011%1").arg(n, 5, 10, QLatin1Char('0')));
+        hxtest::writeFile(m_oOther.path() + QStringLiteral("/G%1/%2/ClickInfo.txt").arg(n / 50).arg(oSpec.strClickNumber),
+                          hxacqgen::clickInfoText(oSpec) + kLabels);
+    }
+    // "Add to List": the rows listed before stay while the scan adds to them.
+    QCheckBox* pAddToList = pDialog->form()->m_pAccumulateCheckBox;
+    if (!pAddToList->isChecked())
+        pAddToList->click();
+    RemoveOnFirstProgress oRemove(pDialog);
+    const QString strOther = m_oOther.path();
+    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+    pDialog->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); },
+                                 60000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(oRemove.m_bDone) << "no progress arrived while the scan ran";
+    ASSERT_GT(oRemove.m_nRows, 0) << "no rows were listed while the scan ran";
+    EXPECT_FALSE(oRemove.m_bRemoveEnabled) << "Remove was offered during the scan";
+    EXPECT_EQ(oRemove.m_nRowsAfter, oRemove.m_nRows) << "Remove took rows out during the scan";
+    EXPECT_GE(rowOf(pDialog->browseListModel(), kGroupClicks.at(0)), 0);
+    EXPECT_TRUE(pDialog->form()->m_pRemoveButton->isEnabled());
+    pAddToList->click();
+    pDialog->hide();
+}
+
 TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff)
 {
     CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();

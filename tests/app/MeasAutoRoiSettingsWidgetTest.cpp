@@ -40,6 +40,20 @@ TEST(MeasAutoRoiSettingsWidget, New_ShowsTheInitialSettingsWithPreviewOn)
     EXPECT_EQ(widget.advancedFrame()->objectName(), QStringLiteral("m_pAdvFrame"));
     widget.getMeasROISettings(nullptr); // nothing happens
     widget.setMeasROISettings(nullptr);
+    // Each box offers the range of the value it edits, so that it never shows a value the
+    // setting cannot take (the form's own limits, -99 to 99 for a percentage and up to 10000
+    // pixels for a size of at most 99, limit nothing).
+    const struct {
+        const char* box;
+        double dMin;
+        double dMax;
+    } boxes[] = {{"m_pSpinRoiEdgeValue", 0.0, 100.0}, {"m_pSpinLowerLimit", 0.0, 10.0}, {"m_pSpinMinRoiSize", 1.0, 99.0}};
+    for (const auto& b : boxes) {
+        auto* pBox = widget.findChild<QDoubleSpinBoxEx*>(QString::fromLatin1(b.box));
+        ASSERT_NE(pBox, nullptr) << b.box;
+        EXPECT_DOUBLE_EQ(pBox->minimum(), b.dMin) << b.box;
+        EXPECT_DOUBLE_EQ(pBox->maximum(), b.dMax) << b.box;
+    }
 }
 
 TEST(MeasAutoRoiSettingsWidget, SetThenGet_Settings_RoundTripWithinTheRanges)
@@ -332,7 +346,12 @@ TEST(MeasAutoRoiSettingsWidget, SaveLoadToggle_ShowsAndHidesTheGroup)
     widget.show();
     QSignalSpy spy(&widget, &MeasAutoROISettingsWidget::sizeChanged);
     EXPECT_FALSE(widget.m_pSaveLoadGroup->isVisible());
+    // The button starts with the built-in down chevrons.
     const QImage down = widget.m_pSaveLoadSettingsBtn->icon().pixmap(10, 10).toImage();
+    ASSERT_FALSE(down.isNull()) << "the button has no icon";
+    EXPECT_EQ(down.pixelColor(6, 8), QColor(Qt::black)) << "the down arrow's tip";
+    EXPECT_EQ(down.pixelColor(4, 3), QColor(Qt::black));
+    EXPECT_EQ(down.pixelColor(6, 2).alpha(), 0);
     widget.m_pSaveLoadSettingsBtn->click();
     EXPECT_TRUE(widget.m_pSaveLoadGroup->isVisible());
     const QImage up = widget.m_pSaveLoadSettingsBtn->icon().pixmap(10, 10).toImage();
@@ -341,5 +360,6 @@ TEST(MeasAutoRoiSettingsWidget, SaveLoadToggle_ShowsAndHidesTheGroup)
     EXPECT_EQ(up.pixelColor(0, 0).alpha(), 0);
     widget.m_pSaveLoadSettingsBtn->click();
     EXPECT_FALSE(widget.m_pSaveLoadGroup->isVisible());
+    EXPECT_EQ(widget.m_pSaveLoadSettingsBtn->icon().pixmap(10, 10).toImage(), down);
     EXPECT_EQ(spy.count(), 2);
 }

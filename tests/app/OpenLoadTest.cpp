@@ -421,7 +421,8 @@ TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
 }
 
 // What the user set in the image window comes back when the saved acquisition is opened again:
-// colour table, logarithmic scale, a manual colour-scale range and the display binning. Both a
+// colour table and its reversal, logarithmic scale, a manual colour-scale range and the display
+// binning, which the save keeps in the analysed record's graph controls. Both a
 // first save and a save over a record that already holds graph controls are tried, and a saved
 // automatic range stays automatic. The colour settings come back while the preferences use the
 // saved palette at load; otherwise the user's colour table and an automatic range are shown, and
@@ -441,6 +442,7 @@ TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
     struct Shown {
         int nTable;
         bool bLog;
+        bool bReverse;
         bool bManual;
         double dMin;
         double dMax;
@@ -451,19 +453,20 @@ TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
         const SImageAdjust* pAdjust = pDataset->getToolInfo()->getImageAdjust();
         CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
         const CILPalette* pPalette = pWorking ? pWorking->getPalette() : nullptr;
-        return Shown{int(pDataset->getColorTable()), pAdjust->bLogScale, pAdjust->bManualScale,
+        return Shown{int(pDataset->getColorTable()), pAdjust->bLogScale, pAdjust->bReverse, pAdjust->bManualScale,
                      pPalette ? pPalette->getDisplayMin() : -1.0, pPalette ? pPalette->getDisplayMax() : -1.0,
                      pAdjust->nBinning};
     };
     const struct {
         int nTable;
         bool bLog;
+        bool bReverse;
         double dMin;
         double dMax;
         int nBinning;
     } saves[] = {
-        {HXS_CLUT_BLUEHOT, true, 120.0, 2500.0, 2},
-        {HXS_CLUT_YELLOWHOT, false, 40.0, 900.0, 4},
+        {HXS_CLUT_BLUEHOT, true, false, 120.0, 2500.0, 2},
+        {HXS_CLUT_YELLOWHOT, false, true, 40.0, 900.0, 4},
     };
     for (const auto& c : saves) {
         SCOPED_TRACE(c.nTable);
@@ -473,6 +476,7 @@ TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
         // The image-adjust palette's controls call these.
         pWindow->onSelChangeCLUTComboBox(c.nTable);
         pWindow->onClickLogCheckBox(c.bLog);
+        pWindow->onClickReverseCheckBox(c.bReverse);
         pWindow->onBinningValueChanged(c.nBinning);
         pWindow->onClickManualOption(true);
         pWindow->onValueChangeMinSpinBox(float(c.dMin));
@@ -490,6 +494,7 @@ TEST_F(OpenLoad, SaveCloseReopen_ColorTableLogManualRangeAndBinningComeBack)
         const Shown after = shown();
         EXPECT_EQ(after.nTable, c.nTable);
         EXPECT_EQ(after.bLog, c.bLog);
+        EXPECT_EQ(after.bReverse, c.bReverse) << "the reversal saved with the dataset did not come back";
         EXPECT_TRUE(after.bManual) << "the manual range came back as automatic";
         EXPECT_DOUBLE_EQ(after.dMin, c.dMin);
         EXPECT_DOUBLE_EQ(after.dMax, c.dMax);

@@ -112,3 +112,29 @@ TEST(RegistryEntriesTest, LoadMacRegistryEntries_StartUp_AppliesThenDeletesFile)
     getApp()->loadMacRegistryEntries();
     EXPECT_TRUE(QFileInfo::exists(entries)) << "the entries are kept when the store was not written";
 }
+
+// At start-up an entries file that others than its owner could have written is not trusted: no
+// entry reaches the store, the file stays where it is for its owner to look at, and the log says
+// why.
+TEST(RegistryEntriesTest, LoadMacRegistryEntries_FileWritableByOthers_NeitherAppliedNorDeleted)
+{
+    apptest::ScopedSupportRoot root;
+    const QString entries = hxapp::registryEntriesFilePath();
+    hxtest::writeFile(entries, entry(1, "Current_Version", "InstalledVersion", "Planted"));
+    for (const QFileDevice::Permissions extra : {QFileDevice::WriteOther, QFileDevice::WriteGroup}) {
+        SCOPED_TRACE(extra == QFileDevice::WriteOther ? "others" : "group");
+        ASSERT_TRUE(QFile::setPermissions(entries, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                       | QFileDevice::ReadOther | extra));
+        const QByteArray before = hxtest::readFile(entries);
+        apptest::LogCapture log;
+        getApp()->loadMacRegistryEntries();
+        EXPECT_EQ(hxtest::readFile(entries), before) << "the file was not kept";
+        std::unique_ptr<QSettings> store = hxformats::createSettingsStore();
+        EXPECT_FALSE(store->contains(QStringLiteral("Current_Version/InstalledVersion")));
+        EXPECT_EQ(log.messages(QStringLiteral("Warning"))
+                      .filter(QStringLiteral("the file can be written by others than its owner"))
+                      .size(),
+                  1)
+            << log.messages().join('\n').toStdString();
+    }
+}

@@ -283,6 +283,46 @@ TEST_F(SequenceBuild, Create3DSceneSequence_RecordUserSectionsAnd3DViewOnly)
     EXPECT_TRUE(getApp()->getToolPalette()->isVisible());
 }
 
+// The placeholder picture of a 3D-scene sequence is written into a temporary folder of its own: a
+// file named after the sequence that the user keeps in the temporary folder is neither replaced
+// nor removed, whether the sequence is built for a 3D scene or opened from its folder, and the
+// temporary folder holds nothing else afterwards.
+TEST_F(SequenceBuild, PlaceholderPicture_AFileNamedAfterTheSequenceInTheTemporaryFolderStays)
+{
+    logIn(QStringLiteral("ABC"));
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QByteArray oPrevious = qgetenv("TMPDIR");
+    const bool bHadPrevious = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    const QString strBuilt = QStringLiteral("Scene_3DS");
+    const QString strOpened = QStringLiteral("SCN20250505_3DS");
+    hxtest::writeFile(temporary.path() + QLatin1Char('/') + strBuilt + QStringLiteral(".tif"), "the user's picture");
+    hxtest::writeFile(temporary.path() + QLatin1Char('/') + strOpened + QStringLiteral(".tif"), "another picture");
+    const bool bBuilt = menu()->create3DSceneSequence(strBuilt);
+    const QString strFolder = hxacqgen::write3DSceneSequence(m_oDir.path(), strOpened);
+    const ESTATUS eOpened = menu()->loadFile(strFolder + QStringLiteral("/SequenceInfo.txt"), false, nullptr);
+    if (bHadPrevious)
+        qputenv("TMPDIR", oPrevious);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_TRUE(bBuilt);
+    ASSERT_EQ(eOpened, HXS_NO_PROBLEM);
+    CHXSSequenceDataset* pOpened = CHXSSequenceDataset::getSequenceDataset(strOpened);
+    ASSERT_NE(pOpened, nullptr);
+    EXPECT_TRUE(pOpened->is3DSceneOnlySequence());
+    EXPECT_EQ(pOpened->getDatasetCount(), 1);
+    EXPECT_EQ(hxtest::readFile(temporary.path() + QLatin1Char('/') + strBuilt + QStringLiteral(".tif")),
+              QByteArray("the user's picture"));
+    EXPECT_EQ(hxtest::readFile(temporary.path() + QLatin1Char('/') + strOpened + QStringLiteral(".tif")),
+              QByteArray("another picture"));
+    QStringList lstLeft = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    lstLeft.sort();
+    QStringList lstExpected = {strOpened + QStringLiteral(".tif"), strBuilt + QStringLiteral(".tif")};
+    lstExpected.sort();
+    EXPECT_EQ(lstLeft, lstExpected);
+}
+
 // Load As Group reads the first click's record into the sequence record on purpose: that read
 // is no failure, and the log says nothing of a sequence record that could not be read.
 TEST_F(SequenceBuild, CreateSequenceAsGroup_FirstClickRecordReadWithoutAnError)

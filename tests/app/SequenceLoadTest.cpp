@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "hxtest/HxTest.h"
 
 #include "palettes/HXSAdjustPalette.h"
 #include "roiproperties/HXSRoiPropertiesDlg.h"
@@ -174,8 +175,9 @@ static void writeForeignDicom(const QString& strPath)
 }
 
 // A member whose file is a DICOM file of another program is no member: it makes no window. A
-// sequence of such files alone opens nothing; beside a real member it is left out, and the
-// sequence counts as not completely loaded.
+// sequence of such files alone opens nothing: it asks for none of the results its record names
+// and leaves its folder as it is; beside a real member it is left out, and the sequence counts as
+// not completely loaded.
 TEST_F(SequenceLoad, MemberIsAnotherProgramsDicomFile_LeftOutBeforeAnyWindowIsMade)
 {
     const int nWindows = getApp()->getWorkSpace()->getSequenceWindowCount();
@@ -186,10 +188,16 @@ TEST_F(SequenceLoad, MemberIsAnotherProgramsDicomFile_LeftOutBeforeAnyWindowIsMa
         ASSERT_TRUE(QDir(strMember).removeRecursively());
         ASSERT_NO_FATAL_FAILURE(writeForeignDicom(strMember + QStringLiteral(".dcm")));
     }
+    appendToRecord(foreign, "*** Restore Results:\t\r\nBTOM:\t" + QFile::encodeName(foreign) + "/BTOM\n\n");
+    hxtest::writeFile(foreign + QStringLiteral("/SavedResults.txt"), "an earlier program's results");
+    QSignalSpy requests(getApp()->getMainMenu(), SIGNAL(shootLoadResultsSignal(QString, QString)));
     EXPECT_EQ(open(foreign), HXS_NO_PROBLEM);
     EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
     EXPECT_EQ(getApp()->getWorkSpace()->getSequenceWindowCount(), nWindows) << "an empty sequence window opened";
     EXPECT_EQ(sequences().size(), nSequences);
+    EXPECT_EQ(requests.count(), 0) << "results were asked for a sequence that did not open";
+    EXPECT_TRUE(QFile::exists(foreign + QStringLiteral("/SavedResults.txt")))
+        << "a sequence that did not open tidied its folder";
 
     const QString mixed = sequence(QStringLiteral("SEQMIX"), 2);
     const QString strSecond = mixed + QStringLiteral("/SEQMIX02");
@@ -577,4 +585,44 @@ TEST_F(SequenceLoad, SavedInAUnit_ReopensWithTheColourScaleOfThatUnit)
         expectSameScale(shownScale(pWindow), oFresh);
         apptest::closeAllDataWindows();
     }
+}
+
+// The result files and folders that earlier versions kept in a sequence folder are removed when
+// the sequence opens, each with its log entry. A link among them is removed as a link: what it
+// leads to, outside the sequence folder, stays. A folder that still holds a sub-folder loses its
+// files and stays, and the log says it could not be removed.
+TEST_F(SequenceLoad, ObsoleteResults_RemovedWithTheirEntries_LinksRemovedNotFollowed)
+{
+    QTemporaryDir outside;
+    const QString strOutsideFile = outside.path() + QStringLiteral("/results.txt");
+    const QString strOutsideFolder = outside.path() + QStringLiteral("/Results");
+    hxtest::writeFile(strOutsideFile, "the user's own file");
+    hxtest::writeFile(strOutsideFolder + QStringLiteral("/a.xml"), "the user's own result");
+    const QString folder = sequence(QStringLiteral("SEQOBS"), 1);
+    hxtest::writeFile(folder + QStringLiteral("/SavedResults.txt"), "earlier results");
+    ASSERT_TRUE(QFile::link(strOutsideFile, folder + QStringLiteral("/SavedBTOMResults.txt")));
+    ASSERT_TRUE(QFile::link(strOutsideFolder, folder + QStringLiteral("/SpImResults")));
+    hxtest::writeFile(folder + QStringLiteral("/BTOMResults/old.xml"), "earlier result");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/BTOMResults/Sub")));
+
+    apptest::LogCapture log;
+    ASSERT_EQ(open(folder), HXS_NO_PROBLEM);
+    for (const char* pszGone : {"/SavedResults.txt", "/SavedBTOMResults.txt", "/SpImResults", "/BTOMResults/old.xml"}) {
+        const QFileInfo oInfo(folder + QLatin1String(pszGone));
+        EXPECT_FALSE(oInfo.exists() || oInfo.isSymLink()) << pszGone;
+    }
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/BTOMResults/Sub")).isDir());
+    EXPECT_EQ(hxtest::readFile(strOutsideFile), QByteArray("the user's own file"));
+    EXPECT_EQ(hxtest::readFile(strOutsideFolder + QStringLiteral("/a.xml")), QByteArray("the user's own result"));
+    const QStringList lstInformation = log.messages(QStringLiteral("Information"));
+    for (const char* pszEntry :
+         {"Obsolete SpIm results file \"SavedResults.txt\", removed successfully from sequence folder.",
+          "Obsolete BTOM results file \"SavedBTOMResults.txt\", removed successfully from sequence folder.",
+          "Obsolete SpIm results folder \"SpImResults\", removed successfully from sequence folder."})
+        EXPECT_TRUE(lstInformation.contains(QString::fromLatin1(pszEntry))) << pszEntry << "\n"
+                                                                             << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.messages(QStringLiteral("Error"))
+                    .contains(QStringLiteral(
+                        "Obsolete BTOM results folder \"BTOMResults\", could not be removed from sequence folder.")))
+        << log.messages().join('\n').toStdString();
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -256,6 +257,43 @@ TEST(DatasetLoad, FloatCorrectedImagesNotWritable_LoadSucceedsAndRemovesOnlyItsO
         }
         EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
         EXPECT_EQ(hxtest::folderSnapshot(folder), before);
+    }
+    bSetting = bOld;
+}
+
+// The first opening writes the float-corrected copies of the images the acquisition has, with the
+// analysed record and its new "Tags" and "Comments" sections; opening it again finds them and
+// writes nothing, also when the acquisition has no luminescent image and so never gets that copy.
+TEST(DatasetLoad, FloatCorrectedCopiesWrittenOnce_OpenedAgainTheFolderStaysAsItIs)
+{
+    bool& bSetting = CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
+    const bool bOld = bSetting;
+    bSetting = true;
+    const struct {
+        const char* name;
+        hxtest::DatasetKind eKind;
+        bool bLuminescentCopy;
+    } cases[] = {{"photograph only", hxtest::DatasetKind::PhotoOnly, false},
+                 {"luminescent with photograph", hxtest::DatasetKind::LuminescentWithPhoto, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = hxtest::writeClickFolder(dir.path(), hxtest::makeClick(c.eKind, QStringLiteral("R1")));
+        {
+            LoadedDataset first(folder);
+            ASSERT_EQ(first.eStatus, HXS_NO_PROBLEM);
+        }
+        EXPECT_TRUE(CILImage::isImage(folder + QStringLiteral("photographFloatCorrected.TIF")));
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("luminescentFloatCorrected.TIF")), c.bLuminescentCopy);
+        const QByteArray analysed = hxtest::readFile(folder + QStringLiteral("AnalyzedClickInfo.txt"));
+        EXPECT_TRUE(analysed.contains("*** Tags:\t \r\n")) << analysed.constData();
+        EXPECT_TRUE(analysed.contains("*** Comments:\t \r\n")) << analysed.constData();
+        const QMap<QString, QByteArray> before = hxtest::folderSnapshot(folder);
+        for (int nAgain = 1; nAgain <= 2; ++nAgain) {
+            LoadedDataset again(folder);
+            ASSERT_EQ(again.eStatus, HXS_NO_PROBLEM);
+            EXPECT_EQ(hxtest::folderSnapshot(folder), before) << "opening " << nAgain + 1 << " changed the folder";
+        }
     }
     bSetting = bOld;
 }

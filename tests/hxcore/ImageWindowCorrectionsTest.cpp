@@ -1,12 +1,15 @@
 // The image window's correction handlers on a member of an open sequence: every correction change
-// rebuilds the member's thumbnail in the sequence window, binning and smoothing also tell the
-// sequence's palettes, and the X-ray conversion reaches every member that shows the same X-ray
-// image; on generated sequences opened the way the loader opens them.
+// rebuilds the member's thumbnail in the sequence window and has its ROIs measured again, binning
+// and smoothing also tell the sequence's palettes, and the X-ray conversion reaches every member
+// that shows the same X-ray image; on generated sequences opened the way the loader opens them.
 
 #include "SequenceFixture.h"
 
 #include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSOverlayImage.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
@@ -108,6 +111,54 @@ TEST_F(ImageWindowCorrections, EveryCorrectionChange_RebuildsTheSequenceThumbnai
         EXPECT_EQ(static_cast<const uint16_t*>(after->get_data())[0], static_cast<const uint16_t*>(photo->get_data())[0]);
         EXPECT_EQ(otherOverlay->getBackgroundImage(), otherBefore) << "another member's thumbnail changed";
     }
+}
+
+// Every correction, binning and smoothing change alters the pixels under the ROIs, so none leaves
+// a measurement standing: after each the measured ROI is marked for measuring again and shows no
+// value, and the next Measure measures it anew instead of keeping the value of the image before.
+TEST_F(ImageWindowCorrections, EveryCorrectionChange_MeasurementsMadeAgain)
+{
+    CHXSImageWindow* pWindow = openMemberWindow(membersOf(QStringLiteral("MEA"), DatasetKind::LuminescentWithPhoto, 1), 0);
+    ASSERT_NE(pWindow, nullptr);
+    CHXSImageWindow& window = *pWindow;
+    CHXSDataset* member = window.getDataset();
+    CROIManager* pRois = member->roiManager();
+    ASSERT_NE(pRois, nullptr);
+    pRois->createFreeHandCircleRectROI(0x10000002L, 100, 100, 260, 260);
+    ASSERT_EQ(pRois->roiCount(), 1);
+    CROIBase* pRoi = pRois->getROIObjectList().first();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"dark background on", [&] { window.onCheckDarkCurrentSubstraction(true); }},
+        {"dark background off", [&] { window.onCheckDarkCurrentSubstraction(false); }},
+        {"flat field", [&] { window.onCheckFlatFieldCorrection(true); }},
+        {"cosmic", [&] { window.onCheckCosmicCorrection(true); }},
+        {"lens distortion", [&] { window.onCheckLensDistortionCorrection(false); }},
+        {"adaptive fluorescent background", [&] { window.onCheckAdaptiveFluorescentBackgroundSubtraction(false); }},
+        {"fluorescent background on", [&] { window.onCheckFLBkgSub(true); }},
+        {"fluorescent background off", [&] { window.onCheckFLBkgSub(false); }},
+        {"rotation on", [&] { window.onCheckImgRotation(true); }},
+        {"rotation off", [&] { window.onCheckImgRotation(false); }},
+        {"normalisation threshold", [&] { window.onNormalizationThresholdChanged(40); }},
+        {"blemish off", [&] { window.onCheckBlemishCorrection(false); }},
+        {"blemish on", [&] { window.onCheckBlemishCorrection(true); }},
+        {"non-uniformity", [&] { window.onCheckFluoNonUniformity(true); }},
+        {"binning", [&] { window.onBinningValueChanged(2); }},
+        {"smoothing", [&] { window.onSmoothingValueChanged(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(member->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
+        ASSERT_FALSE(pRoi->isROIDirty());
+        ASSERT_FALSE(pRoi->getMeasuredString().isEmpty()) << "Measure gave the ROI no value";
+        c.change();
+        EXPECT_TRUE(pRoi->isROIDirty()) << "the ROI keeps the measurement of the image before";
+        EXPECT_TRUE(pRoi->getMeasuredString().isEmpty()) << "the ROI still shows the value of the image before";
+    }
+    CRoiMeasurementManager::getRoiMeasurementManager()->onDatasetClose(member->getClickNumber());
 }
 
 TEST_F(ImageWindowCorrections, BinningAndSmoothing_TellTheSequencesPalettesOnlyOnAChange)

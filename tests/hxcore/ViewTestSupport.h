@@ -209,6 +209,8 @@ public:
         onLayoutChange();
     }
     tag_hxscord zoomRect() const { return m_zoomRect; }
+    /// The colour-map program the view builds at its first overlay paint.
+    CGLProgram* shaderProgram() const { return m_pShaderProgram; }
     tag_hxscord distanceLine() const { return m_distanceLine; }
     tag_hxscord profileLine() const { return m_profileLine; }
     tag_hxscord colorBarViewport() const { return m_colorBarViewport; }

@@ -233,13 +233,16 @@ ESTATUS CHXSDataset::loadDataset(QString strPath, downloaded_save_data* pDownloa
             CPLSection* pImage = m_oClickInfo[f.strImageSection];
             if (f.bExists || !pImage)
                 continue;
+            // Only a copy of an image the acquisition has is missing: one without a luminescent
+            // image (or without a photograph) never gets that copy, and opening it again writes
+            // nothing into its folder.
+            bWriteFloatImages = true;
             if (!m_oAnalyzedClickInfo.isSectionPresent(f.strSavedSection)) {
                 CPLSection* pCopy = copySection(pImage, f.strSavedSection);
                 pCopy->setSectionName(f.strFile);
                 addOwnedSection(&m_oAnalyzedClickInfo, pCopy, f.strSavedSection);
             }
         }
-        bWriteFloatImages = !bLuminFloatExisted || !bPhotoFloatExisted;
     }
 
     // Load-time checks.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTextCodec>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -265,6 +266,46 @@ TEST_F(BrowseEntry, LoadBrowseClickInfo_LabelSectionAndAnalysedRecord)
     CPLBrowseClickInfo missing(m_dir.path() + "/none/ClickInfo.txt", &m_manager);
     EXPECT_EQ(missing.loadBrowseClickInfo(QStringLiteral("S"), nullptr), HXS_OPEN_FAILED);
     EXPECT_TRUE(missing.getSequenceID().isEmpty());
+}
+
+// The records are read in Latin-1, as the program writes them, whatever the user's locale (here
+// UTF-8, where the letters below are no text of their own): accented letters of a label value and
+// of the analysed record's user come out as written, from a record file and from the record a
+// DICOM acquisition embeds.
+TEST_F(BrowseEntry, LoadBrowseClickInfo_LatinOneTextsShownAsWritten)
+{
+    QTextCodec* pLocale = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    ClickRecord record;
+    record.labels = QStringList{QString::fromLatin1("User:\tJos\xE9"), QString::fromLatin1("Group:\tStra\xDF" "e"),
+                                QStringLiteral("Experiment:\tE7")};
+    const QByteArray text = clickInfoText(record);
+    ASSERT_TRUE(text.contains("Jos\xE9")) << "the record is not written in Latin-1";
+    const QString recordPath = writeClick("latin", text);
+    write(m_dir.path() + "/latin/AnalyzedClickInfo.txt", "*** User Input:\t\nUser ID:\tM\xFCller\n");
+    const QString dicomPath = m_dir.path() + QStringLiteral("/dicom/latin.dcm");
+    ASSERT_TRUE(writeDicomAcquisition(dicomPath, text));
+    struct Case {
+        const char* name;
+        QString path;
+        QString user;
+    } cases[] = {{"record file", recordPath, QString::fromLatin1("M\xFCller")}, {"DICOM file", dicomPath, "JD"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPLBrowseManager manager(nullptr);
+        manager.initialLoad();
+        auto* entry = new CPLBrowseClickInfo(c.path, &manager);
+        ASSERT_EQ(entry->loadBrowseClickInfo(QString(), nullptr), HXS_NO_PROBLEM);
+        EXPECT_EQ(entry->getUserID(), c.user);
+        QStringList row;
+        QStringList header;
+        entry->getDisplayData(&row, false);
+        manager.getDisplayData(0, &header);
+        ASSERT_EQ(row.size(), header.size());
+        EXPECT_EQ(row.at(header.indexOf(QStringLiteral("User"))), QString::fromLatin1("Jos\xE9"));
+        EXPECT_EQ(row.at(header.indexOf(QStringLiteral("Group"))), QString::fromLatin1("Stra\xDF" "e"));
+    }
+    QTextCodec::setCodecForLocale(pLocale);
 }
 
 TEST_F(BrowseEntry, LoadBrowseClickInfo_DamagedRecordsNeverCrash)

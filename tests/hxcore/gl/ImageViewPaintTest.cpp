@@ -1,7 +1,8 @@
 // The dataset view's picture: an acquisition's overlay in its palette's colours, through the
 // colour-map program and through the image library's own drawing, with its textures kept and
-// rebuilt as the image and its colour table change, and the error and fall-back at each paint on a
-// driver without the multitexture entry points.
+// rebuilt as the image and its colour table change, the error and fall-back at each paint on a
+// driver without the multitexture entry points, and shaders and programs that do not compile or
+// link refused with their message.
 
 #include "GlTestSupport.h"
 #include "GlewEntryPoints.h"
@@ -153,6 +154,90 @@ TEST(ImageViewPaint, Overlay_NoMultitexture_ErrorAtEachPaintAndOverlayOwnPixels)
     s.grab();
     EXPECT_TRUE(s.view->lastPaintUsedShader());
     EXPECT_EQ(log.count(strError, 3), 2);
+}
+
+namespace {
+
+/// How many error entries of \a log begin with \a strLabel followed by " - ".
+int errorsLabelled(hxtest::PostedLogEntries& log, const QString& strLabel)
+{
+    int n = 0;
+    for (const auto& entry : log.entries())
+        n += entry.first == 3 && entry.second.startsWith(strLabel + QStringLiteral(" - "));
+    return n;
+}
+
+// A vertex shader that compiles on its own but calls a function that no shader of the program
+// defines, so that the program cannot link.
+const char* const kUnlinkableVertexShader = "vec4 placedVertex(vec4 v);\n"
+                                            "void main()\n"
+                                            "{\n"
+                                            "    gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+                                            "    gl_TexCoord[1] = gl_MultiTexCoord1;\n"
+                                            "    gl_Position = placedVertex(gl_Vertex);\n"
+                                            "}\n";
+
+} // namespace
+
+// A colour-map program that does not link is never used: the linker's message is logged once as
+// an error, and every paint draws the overlay's own pixels in the palette's colours.
+TEST(ImageViewPaint, Overlay_ProgramThatDoesNotLink_ErrorOnceAndOverlayOwnPixels)
+{
+    hxviewtest::ViewPreferences prefs;
+    hxgltest::GrabKeeper keeper;
+    OverlayScene s;
+    ASSERT_TRUE(s.ready());
+    // The first paint (the plain luminescent image) sets GLEW up without building the program.
+    s.view->setImageDetails(s.dataset->getImage(HXS_IMAGE_LUMINESCENT));
+    ASSERT_TRUE(hxgltest::showAndWait(*s.view));
+    s.grab();
+    s.view->makeCurrent();
+    ASSERT_TRUE(s.view->shaderProgram()->updateShader_Source(VERTEX_SHADER, QStringLiteral("colormap_vp"),
+                                                             kUnlinkableVertexShader))
+        << "the vertex shader alone must compile";
+    s.view->doneCurrent();
+    hxtest::PostedLogEntries log;
+    s.view->setImageDetails(s.details);
+    for (int nPaint = 1; nPaint <= 2; ++nPaint) {
+        const QImage frame = s.grab();
+        keeper.keep(QStringLiteral("unlinked-%1").arg(nPaint), frame);
+        EXPECT_FALSE(s.view->lastPaintUsedShader()) << "paint " << nPaint;
+        s.expectBlocks(frame, kShaderTolerance);
+    }
+    EXPECT_EQ(errorsLabelled(log, QStringLiteral("LinkProgram")), 1);
+}
+
+// A shader that does not compile is refused: the program gains neither the shader nor a program
+// object and is never used, and the compiler's message is logged as an error; the same name with
+// a source that compiles is taken and the program is used.
+TEST(ImageViewPaint, ShaderThatDoesNotCompile_RefusedWithTheCompilerMessage)
+{
+    hxviewtest::ViewPreferences prefs;
+    OverlayScene s;
+    ASSERT_TRUE(s.ready());
+    s.view->setImageDetails(s.dataset->getImage(HXS_IMAGE_LUMINESCENT));
+    ASSERT_TRUE(hxgltest::showAndWait(*s.view));
+    s.grab();
+    s.view->makeCurrent();
+    hxtest::PostedLogEntries log;
+    {
+        CGLProgram program;
+        EXPECT_FALSE(program.addShader_Source(FRAGMENT_SHADER, QStringLiteral("tint_fp"),
+                                              "void main( { gl_FragColor = vec4(1.0); }"));
+        EXPECT_FALSE(program.hasShaders());
+        EXPECT_EQ(program.getProgram(), 0u);
+        EXPECT_FALSE(program.activate());
+        EXPECT_EQ(errorsLabelled(log, QStringLiteral("FRAGMENT:CompilerShader")), 1);
+
+        EXPECT_TRUE(program.updateShader_Source(FRAGMENT_SHADER, QStringLiteral("tint_fp"),
+                                                "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }"));
+        EXPECT_TRUE(program.hasShader(QStringLiteral("tint_fp")));
+        EXPECT_TRUE(program.activate());
+        program.deactivate();
+    }
+    s.view->doneCurrent();
+    EXPECT_EQ(errorsLabelled(log, QStringLiteral("FRAGMENT:CompilerShader")), 1);
+    EXPECT_EQ(errorsLabelled(log, QStringLiteral("LinkProgram")), 0);
 }
 
 TEST(ImageViewPaint, Overlay_ColourScaleChange_PixelsChangeTexturesKept)
