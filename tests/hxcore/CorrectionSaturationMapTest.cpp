@@ -52,6 +52,60 @@ TEST(SaturationMap, Level_Table_SaturatedValuesKept)
     }
 }
 
+// An acquisition written as files and loaded as the program loads it: the warning decides the
+// saturation, and the map built for a saturated image holds the pixels the warning counted, those
+// at the level included.
+TEST(SaturationMap, LoadedAcquisition_MapHoldsThePixelsTheWarningCounts)
+{
+    struct Case {
+        const char* name;
+        QStringList camera;
+        double value;   // a 3 x 3 block at (4..6, 4..6)
+        double level;   // the level in force; a second block at (10..12, 10..12) lies 1 below it
+        bool saturated; // the warning, and with it the map
+    };
+    const Case cases[] = {
+        {"default level 65525, block below it", {}, 65524, 65525, false},
+        {"default level 65525, block at it", {}, 65525, 65525, true},
+        {"default level 65525, block above it", {}, 65530, 65525, true},
+        {"recorded level 60000, block below it", {"CCD Saturation Level=60000"}, 59999, 60000, false},
+        {"recorded level 60000, block at it", {"CCD Saturation Level=60000"}, 60000, 60000, true},
+        {"recorded level 60000, block above it", {"CCD Saturation Level=60000"}, 60001, 60000, true},
+        {"a camera clipping at its recorded full scale 65535", {"CCD Saturation Level=65535"}, 65535, 65535, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AcquisitionFolder folder(QStringLiteral("SATMAP%1").arg(n++));
+        CILImage lumin = filledImage(HXS_DT_UINT16, 16, 16, 100);
+        for (long y = 4; y <= 6; ++y)
+            for (long x = 4; x <= 6; ++x) {
+                lumin.setValue(y, x, c.value);
+                lumin.setValue(y + 6, x + 6, c.level - 1);
+            }
+        folder.image(HXS_IMAGE_LUMINESCENT, lumin, {"Binning Factor=1"});
+        folder.image(HXS_IMAGE_PHOTOGRAPHIC, filledImage(HXS_DT_UINT16, 16, 16, 3000), {"Binning Factor=1"});
+        folder.section(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("camera"),
+                       QStringList{"Camera Type=test"} + c.camera);
+        auto dataset = folder.loadAsIs();
+        ASSERT_TRUE(dataset);
+        EXPECT_EQ(dataset->isLuminescentImageSaturated(), c.saturated);
+        CILImage* map = dataset->getCoreImage(HXS_IMAGE_SATURATION_DATA);
+        if (!c.saturated) {
+            EXPECT_EQ(map, nullptr) << "no map for an image that is not saturated";
+            continue;
+        }
+        ASSERT_NE(map, nullptr);
+        // The block's centre (its corners go to the cosmic-ray removal) keeps its value; the
+        // block below the level and the rest of the image are 0.
+        EXPECT_EQ(at(*map, 5, 5), c.value);
+        EXPECT_EQ(at(*map, 11, 11), 0);
+        EXPECT_EQ(at(*map, 1, 14), 0);
+        // The warning, asked again, now reads the map and still counts the same pixels.
+        EXPECT_TRUE(dataset->checkLuminescentImageSaturation());
+    }
+}
+
 TEST(SaturationMap, NoWorkingImage_Status16WithError)
 {
     AcquisitionFolder folder;

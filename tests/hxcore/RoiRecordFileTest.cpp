@@ -4,6 +4,7 @@
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxformats/records/PLClickInfo.h"
@@ -449,6 +450,141 @@ TEST(RoiRecordFile, KineticROI_TypedLabelSavedAndBackAfterReopening)
         EXPECT_EQ(it.value()->getLabel()->getLabelText(), QStringLiteral("Tumour")) << "frame " << it.key();
     }
     CHXSDataset::removeDataset(&reopened);
+}
+
+// A user ROI file as the program writes it, with "_none_" for the associations an ROI does not
+// have, loaded into an acquisition, saved again and loaded into another: "_none_" is no
+// association on every step (an empty name, shown and measured as "_none_", written as "_none_"),
+// a name alone is an ROI of the dataset's own click, and a click number with a name is kept.
+TEST(RoiRecordFile, UserROIFile_NoneAssociationsStayNoneAcrossSaveAndReload)
+{
+    QTemporaryDir dir;
+    const QString strStored = dir.filePath(QStringLiteral("stored.txt"));
+    const QString strCommon = QStringLiteral("cm per pixel=0.09765625;LineSize=2.000000;Locked=0;PositionLocked=0;Angle=0.0000;");
+    QString strText = QStringLiteral("*** User Input:\t(User Profile)\r\nUser ID:\tEVE\r\n\r\n*** ROIs:\t\r\n");
+    const struct {
+        const char* name;
+        const char* fields;
+    } stored[] = {
+        {"Subject 1", "ROI Type=Subject;Shape=Square;Xc=40;Yc=40;Width=60;Height=60;Subject ROI=_none_;Bkg ROI=_none_;Label=Mouse A;"},
+        {"BKG 1", "ROI Type=Average Bkg;Shape=Square;Xc=110;Yc=110;Width=10;Height=10;Subject ROI=_none_;Bkg ROI=_none_;Label=BKG 1;"},
+        {"ROI 1", "ROI Type=Measurement;Shape=Square;Xc=100;Yc=20;Width=10;Height=10;Subject ROI=_none_;Bkg ROI=_none_;Label=ROI 1;"},
+        {"ROI 2", "ROI Type=Measurement;Shape=Square;Xc=40;Yc=40;Width=10;Height=10;Subject ROI=Subject 1;Subject Label=Mouse A;Bkg ROI=BKG 1;Label=ROI 2;"},
+        {"ROI 3", "ROI Type=Measurement;Shape=Circle;Xc=20;Yc=100;Width=10;Height=10;Subject ROI=C9:Subject 4;Bkg ROI=C9:BKG 2;Label=ROI 3;"},
+    };
+    for (const auto& r : stored)
+        strText += QString::fromLatin1(r.name) + QStringLiteral(":\t") + strCommon + QString::fromLatin1(r.fields) + QStringLiteral("\r\n");
+    hxtest::writeFile(strStored, strText.toLatin1());
+
+    // The association each ROI holds, with the dataset's own click number written as "own".
+    struct Tie {
+        const char* roi;
+        const char* subjectClick;
+        const char* subject;
+        const char* bkgClick;
+        const char* bkg;
+    } ties[] = {
+        {"Subject 1", "own", "", "own", ""},
+        {"BKG 1", "own", "", "own", ""},
+        {"ROI 1", "own", "", "own", ""},
+        {"ROI 2", "own", "Subject 1", "own", "BKG 1"},
+        {"ROI 3", "C9", "Subject 4", "C9", "BKG 2"},
+    };
+    auto expectTies = [&ties](LoadedDataset& target) {
+        ASSERT_EQ(target.m()->roiCount(), 5);
+        const QString strOwn = target.d().getClickNumber();
+        auto click = [&strOwn](const char* p) { return qstrcmp(p, "own") == 0 ? strOwn : QString::fromLatin1(p); };
+        for (const Tie& t : ties) {
+            SCOPED_TRACE(t.roi);
+            CROIBase* p = nullptr;
+            target.m()->getROI(QString::fromLatin1(t.roi), p);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->getSubjectROI()->getClickNumber(), click(t.subjectClick));
+            EXPECT_EQ(p->getSubjectROI()->getROI(), QString::fromLatin1(t.subject));
+            EXPECT_EQ(p->getBackgroundROI()->getClickNumber(), click(t.bkgClick));
+            EXPECT_EQ(p->getBackgroundROI()->getROI(), QString::fromLatin1(t.bkg));
+            // The properties window is given "_none_" for no association.
+            target.m()->selectROI(p, false);
+            tagROIInfo info;
+            target.m()->getSelectedROIProps(&info);
+            EXPECT_EQ(info.strSubjectROI, roiAssociationText(QString::fromLatin1(t.subject)));
+            EXPECT_EQ(info.strBkgROI, roiAssociationText(QString::fromLatin1(t.bkg)));
+            // The window hands the shown subject back when it opens: nothing changes then.
+            target.d().setModified(false);
+            QString strShown = info.strSubjectROI;
+            target.m()->setSubROI(strShown);
+            EXPECT_EQ(p->getSubjectROI()->getROI(), QString::fromLatin1(t.subject));
+            EXPECT_FALSE(target.d().isModified());
+        }
+    };
+    auto roiSection = [](const QString& strPath) {
+        CPLClickInfo file;
+        EXPECT_EQ(file.loadAnalyzedClickInfo(strPath), HXS_NO_PROBLEM);
+        QMap<QString, QString> entries;
+        if (CPLSection* p = file[QStringLiteral("ROIs")]) {
+            QStringList keys;
+            p->getKeyList(&keys);
+            for (const QString& k : keys)
+                entries.insert(k, (*p)[k]);
+        }
+        return entries;
+    };
+
+    LoadedDataset first(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("NONE1"));
+    ASSERT_EQ(first.eStatus, HXS_NO_PROBLEM);
+    ASSERT_EQ(first.d().loadRoisFromFile(strStored), HXS_NO_PROBLEM);
+    {
+        SCOPED_TRACE("read from the stored file");
+        expectTies(first);
+    }
+
+    // Measured, an ROI without associations is listed with "_none_" for both.
+    ASSERT_EQ(first.d().MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
+    CRoiMeasurementManager* pStore = CRoiMeasurementManager::getRoiMeasurementManager();
+    for (const Tie& t : ties) {
+        if (qstrcmp(t.roi, "Subject 1") == 0)
+            continue;
+        SCOPED_TRACE(t.roi);
+        CMeasurementInfoForDisplay* pRow = pStore->findMeasInfoForId(QStringLiteral("NONE1"), QString::fromLatin1(t.roi));
+        ASSERT_NE(pRow, nullptr);
+        CRoiMeasurementInfo* pRecord = pStore->getRoiMeasInfoList().value(pRow->m_iRoiMeasurementListIndex, nullptr);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->m_strSubjectROI, roiAssociationText(QString::fromLatin1(t.subject)));
+        EXPECT_EQ(pRecord->m_strBkgROI, roiAssociationText(QString::fromLatin1(t.bkg)));
+    }
+
+    // Saved, the file holds the associations as the stored file did.
+    const QString strSaved = dir.filePath(QStringLiteral("saved.txt"));
+    ASSERT_EQ(first.d().saveUserRoiToFile(strSaved), HXS_NO_PROBLEM);
+    const QMap<QString, QString> saved = roiSection(strSaved);
+    ASSERT_EQ(saved.size(), 5);
+    for (const Tie& t : ties) {
+        SCOPED_TRACE(t.roi);
+        const QMap<QString, QString> entry = fields(saved.value(QString::fromLatin1(t.roi)));
+        const QString strSubClick = qstrcmp(t.subjectClick, "own") == 0 ? QString() : QString::fromLatin1(t.subjectClick) + ':';
+        const QString strBkgClick = qstrcmp(t.bkgClick, "own") == 0 ? QString() : QString::fromLatin1(t.bkgClick) + ':';
+        EXPECT_EQ(entry.value(QStringLiteral("Subject ROI")), *t.subject ? strSubClick + t.subject : QStringLiteral("_none_"));
+        EXPECT_EQ(entry.value(QStringLiteral("Bkg ROI")), *t.bkg ? strBkgClick + t.bkg : QStringLiteral("_none_"));
+    }
+
+    // Loaded into another acquisition and saved again: the same ties, and the same entries.
+    LoadedDataset second(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("NONE2"));
+    ASSERT_EQ(second.eStatus, HXS_NO_PROBLEM);
+    ASSERT_EQ(second.d().loadRoisFromFile(strSaved), HXS_NO_PROBLEM);
+    {
+        SCOPED_TRACE("read from the saved file");
+        expectTies(second);
+    }
+    const QString strAgain = dir.filePath(QStringLiteral("again.txt"));
+    ASSERT_EQ(second.d().saveUserRoiToFile(strAgain), HXS_NO_PROBLEM);
+    const QMap<QString, QString> again = roiSection(strAgain);
+    ASSERT_EQ(again.keys(), saved.keys());
+    for (const QString& key : saved.keys()) {
+        SCOPED_TRACE(key.toStdString());
+        expectSameEntry(saved.value(key), again.value(key));
+    }
+    for (CHXSDataset* p : {&first.d(), &second.d()})
+        p->setModified(false);
 }
 
 TEST(RoiRecordFile, UserROIFile_RoundTripInUsersFolderAndReadOnlyFolderKeepsFile)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace hxcorr {
 
@@ -130,6 +131,13 @@ void forRuns(long count, long perRun, long pixels, const std::function<void(long
 bool isUsableDivisor(double value)
 {
     return std::isfinite(value) && value != 0.0;
+}
+
+bool thresholdAtOrAbove(const CILImage& oImage, float fLevel, CILImage& oMask)
+{
+    // No float lies between the level and the next float below it, so "above that" is "at or
+    // above the level".
+    return oImage.Threshold(std::nextafter(fLevel, -std::numeric_limits<float>::infinity()), oMask);
 }
 
 } // namespace hxcorr

@@ -110,4 +110,9 @@ void putPixels(const CILImage& source, CILImage& target);
 /// A finite number that is not zero: a divisor that is safe to use.
 bool isUsableDivisor(double value);
 
+/// Thresholds \a oImage into the 8-bit mask \a oMask that marks the pixels at or above \a fLevel
+/// (CILImage::Threshold marks those strictly above): the pixels a saturation level counts. False
+/// without pixels or memory.
+bool thresholdAtOrAbove(const CILImage& oImage, float fLevel, CILImage& oMask);
+
 } // namespace hxcorr

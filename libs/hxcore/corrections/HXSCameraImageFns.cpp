@@ -212,8 +212,9 @@ ESTATUS doSaturationMapProcessing(CHXSDataset* pDataset, bool bCosmic)
     double level = 65525.0;
     hxcorr::readNumber(hxcorr::record(pDataset), PLConstants::CAMERAINFO_SECTION_KEY,
                        QStringLiteral("CCD Saturation Level"), level);
+    // The map shows the pixels that the saturation warning counts: those at or above the level.
     CILImage mask;
-    if (map->Threshold(static_cast<float>(level), mask)) {
+    if (hxcorr::thresholdAtOrAbove(*map, static_cast<float>(level), mask)) {
         CILImage saturated(mask);
         if (saturated.ChangeType(map->getDataType()) && saturated.selectImageByMask(mask, *map) == 0
             && saturated.getDataSize() == map->getDataSize()) {

@@ -2,6 +2,8 @@
 // undoing the lens-distortion correction and the photo masks.
 #include "hxcore/dataset/HXSDataset.h"
 
+#include "corrections/CorrectionSupport_p.h"
+
 #include "hxcore/corrections/HXSCameraImageFns.h"
 #include "hxcore/corrections/HXSImageMinMax.h"
 #include "hxcore/corrections/HXSImgCorrections.h"
@@ -25,7 +27,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 using namespace hxdataset;
@@ -44,12 +45,6 @@ unsigned long countByMean(const CILImage& oImage, double dMax)
         return 0;
     const double dProduct = std::trunc(static_cast<double>(oImage.getWidth()) * oImage.getHeight() * oImage.Mean());
     return static_cast<unsigned long>(CILMathFns::round(dProduct / dMax, IL_ROUND_NEAREST));
-}
-
-// The mask marks the pixels at or above the level.
-bool thresholdAtOrAbove(const CILImage& oImage, float fLevel, CILImage& oMask)
-{
-    return oImage.Threshold(std::nextafter(fLevel, -std::numeric_limits<float>::infinity()), oMask);
 }
 
 // A check that could not get the memory for its copy: the error, then the advice.
@@ -79,7 +74,7 @@ bool CHXSDataset::saturationByMask(CILImage* pSource, float fLevel, bool& bSatur
         return true;
     }
     CILImage oMask;
-    if (!thresholdAtOrAbove(*pSource, fLevel, oMask))
+    if (!hxcorr::thresholdAtOrAbove(*pSource, fLevel, oMask))
         return false;
     CILImage oValues(oMask);
     oValues.ChangeType(pSource->getDataType());
@@ -104,7 +99,7 @@ bool CHXSDataset::checkLuminescentImageSaturation()
     bool bSaturated = false;
     if (CILImage* pData = getCoreImage(HXS_IMAGE_SATURATION_DATA)) {
         CILImage oMask;
-        if (!thresholdAtOrAbove(*pData, fLevel, oMask)) {
+        if (!hxcorr::thresholdAtOrAbove(*pData, fLevel, oMask)) {
             logLowMemory(strLowMemory.arg(getClickNumber()));
             return false;
         }

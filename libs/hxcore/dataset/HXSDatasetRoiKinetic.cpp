@@ -425,11 +425,11 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
                 const double dAngle = -pROI->getRotationAngle();
                 pRecord->m_dAngle = dAngle == 0.0 ? 0.0 : dAngle;
                 CROISubject* pSub = pROI->getSubjectROI();
-                pRecord->m_strSubjectROI = pSub->getROI();
+                pRecord->m_strSubjectROI = roiAssociationText(pSub->getROI());
                 pRecord->m_strSubjectID = pSub->getID();
                 pRecord->m_strSubjectLabel = pSub->getLabel();
                 pRecord->m_strSubjectClickNumber = pSub->getClickNumber();
-                pRecord->m_strBkgROI = pROI->getBackgroundROI()->getROI();
+                pRecord->m_strBkgROI = roiAssociationText(pROI->getBackgroundROI()->getROI());
                 pRecord->m_strBkgClickNumber = pROI->getBackgroundROI()->getClickNumber();
                 pROI->getIsLocked(pRecord->m_bPositionLocked, pRecord->m_bLocked);
                 pRecord->m_dFracPeak = isAutoKind(code) ? pROI->getFracPeakValue() : 0.0;

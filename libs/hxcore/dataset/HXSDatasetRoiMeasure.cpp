@@ -414,7 +414,7 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
             const double dAngle = -pCopy->getRotationAngle();
             pRecord->m_dAngle = dAngle == 0.0 ? 0.0 : dAngle;
             CROISubject* pSub = pCopy->getSubjectROI();
-            pRecord->m_strSubjectROI = pSub->getROI();
+            pRecord->m_strSubjectROI = roiAssociationText(pSub->getROI());
             pRecord->m_strSubjectID = pSub->getID();
             pRecord->m_strSubjectLabel = pSub->getLabel();
             if (!bGrid && !bAllRecords) {
@@ -423,7 +423,7 @@ int CHXSDataset::measureROIRecords(bool bAll, bool bAllRecords, int nXAxis,
                 if (pRecord->m_strSubjectLabel.isEmpty())
                     pRecord->m_strSubjectLabel = QStringLiteral("N/A");
             }
-            pRecord->m_strBkgROI = pCopy->getBackgroundROI()->getROI();
+            pRecord->m_strBkgROI = roiAssociationText(pCopy->getBackgroundROI()->getROI());
             pRecord->m_strSubjectClickNumber = pSub->getClickNumber();
             pRecord->m_strBkgClickNumber = pCopy->getBackgroundROI()->getClickNumber();
             if (sStats.bStatsFlag) {

@@ -17,6 +17,11 @@ QString roiRecordSafeText(const QString& strText)
     return s;
 }
 
+QString roiAssociationText(const QString& strName)
+{
+    return strName.isEmpty() ? QStringLiteral("_none_") : strName;
+}
+
 CROISubject::~CROISubject() = default;
 
 bool CROISubject::isAlreadyAssignedScannedID() const

@@ -26,7 +26,12 @@ class GLUquadric;
 /// texts that records store (labels, subject labels, subject and chip IDs).
 HXCORE_EXPORT QString roiRecordSafeText(const QString& strText);
 
-/// Association of an ROI with a subject ROI. "_none_" stands for no association.
+/// The name of a subject or background association as records, measurement records and the ROI
+/// properties give it: "_none_" for no association, which an ROI made from a record holds as an
+/// empty name.
+HXCORE_EXPORT QString roiAssociationText(const QString& strName);
+
+/// Association of an ROI with a subject ROI. "_none_", or an empty name, stands for no association.
 class HXCORE_EXPORT CROISubject {
 public:
     virtual ~CROISubject();
@@ -53,7 +58,8 @@ private:
     QString m_strScannedChipID;
 };
 
-/// Association of an ROI with a background ROI. "_none_" stands for no association.
+/// Association of an ROI with a background ROI. "_none_", or an empty name, stands for no
+/// association.
 class HXCORE_EXPORT CROIBackground {
 public:
     virtual ~CROIBackground();

@@ -150,11 +150,15 @@ void CROIManager::updateROIObjectProps(CROIBase* pROI, tagROIInfo* pInfo)
     if (!pROI || !pInfo)
         return;
     // An association is written as click number, ':' and name when it names an ROI of another
-    // click, and as the name alone for this click (or "_none_"): the name alone keeps this
-    // dataset's click number, so that an association within the dataset survives saving.
+    // click, as the name alone for this click, and as "_none_" when there is none. The name alone
+    // keeps this dataset's click number, so that an association within the dataset survives
+    // saving; "_none_" gives an empty name, which every reader takes for no association (and the
+    // writer writes as "_none_" again).
     const QString strOwnClick = m_pDataset ? m_pDataset->getClickNumber() : QString();
-    QString strSubClick = strOwnClick, strSubName = pInfo->strSubjectROI;
-    QString strBkgClick = strOwnClick, strBkgName = pInfo->strBkgROI;
+    const bool bNoSubject = isNoneText(pInfo->strSubjectROI);
+    const bool bNoBkg = isNoneText(pInfo->strBkgROI);
+    QString strSubClick = strOwnClick, strSubName = bNoSubject ? QString() : pInfo->strSubjectROI;
+    QString strBkgClick = strOwnClick, strBkgName = bNoBkg ? QString() : pInfo->strBkgROI;
     const int nSub = pInfo->strSubjectROI.indexOf(QLatin1Char(':'));
     if (nSub >= 0) {
         strSubClick = pInfo->strSubjectROI.left(nSub);
@@ -171,7 +175,7 @@ void CROIManager::updateROIObjectProps(CROIBase* pROI, tagROIInfo* pInfo)
     pROI->getSubjectROI()->setLabel(pInfo->strSubjectLabel);
     pROI->getBackgroundROI()->setClickNumber(strBkgClick);
     pROI->getBackgroundROI()->setROI(strBkgName);
-    if (pInfo->strBkgROI != NONE_STRING)
+    if (!bNoBkg)
         pROI->setAssociatedBkgLabel(strBkgName);
     if (isAutoMeasurementCode(pInfo->lROIType))
         pROI->setThresholdPercentage(QStringLiteral("%1").arg(static_cast<qint32>(pInfo->dFracPeak * 100.0)));

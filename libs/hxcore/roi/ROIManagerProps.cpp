@@ -50,11 +50,11 @@ void CROIManager::updateSelectedROIProps(CROIBase* pROI, tagROIInfo* pInfo)
     pInfo->strClickNumber = d->getClickNumber();
     CROISubject* pSub = pROI->getSubjectROI();
     pInfo->strSubjectClick = pSub->getClickNumber();
-    pInfo->strSubjectROI = pSub->getROI();
+    pInfo->strSubjectROI = roiAssociationText(pSub->getROI());
     pInfo->strSubjectLabel = pSub->getLabel();
     pInfo->strSubjectID = isSubjectCode(pInfo->lROIType) ? pROI->getSubjectID() : pSub->getID();
     pInfo->strBkgClick = pROI->getBackgroundROI()->getClickNumber();
-    pInfo->strBkgROI = pROI->getBackgroundROI()->getROI();
+    pInfo->strBkgROI = roiAssociationText(pROI->getBackgroundROI()->getROI());
     if (d->isPartOfSequence()) {
         pInfo->bMasterBkg = pROI->isClickMasterBkg() || pROI->isSequenceMasterBkg();
         pInfo->bMasterBkgThisClick = !pROI->isSequenceMasterBkg();
@@ -215,7 +215,8 @@ void CROIManager::setSubROI(QString& strName)
     if (!m_pSelectedROI)
         return;
     CROISubject* pSub = m_pSelectedROI->getSubjectROI();
-    if (pSub->getROI().toLower() == strName.toLower())
+    // The empty name of an ROI made from a record is "_none_" too.
+    if (roiAssociationText(pSub->getROI()).toLower() == roiAssociationText(strName).toLower())
         return;
     if (strName == QLatin1String("none"))
         strName = NONE_STRING;
@@ -368,8 +369,10 @@ void CROIManager::updateSubROIAssociation(CROIBase* pSubject, CROIBase* pROI, bo
     if (bInside && pSubject) {
         setSubAssociation(pROI, pSubject->getClickNumber(), pSubject->getROIName(), pSubject->getSubjectID(),
                           pSubject->getLabel() ? pSubject->getLabel()->getLabelText() : QString());
+        // A subject without a background (an empty name when it was made from a record) passes
+        // that on as "_none_": the ROI then has no background either.
         setBkgAssociation(pROI, pSubject->getBackgroundROI()->getClickNumber(),
-                          pSubject->getBackgroundROI()->getROI());
+                          roiAssociationText(pSubject->getBackgroundROI()->getROI()));
         return;
     }
     resetSubAssociation(pROI);

@@ -44,8 +44,12 @@ double recordNumber(const QString& v)
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
+// An association as a record stores it: "_none_" for none (an ROI made from a record holds an
+// empty name for it), the name alone for this click, else click number, ':' and name.
 QString qualifiedName(const QString& strClick, const QString& strName, const QString& strOwnClick)
 {
+    if (strName.isEmpty())
+        return roiAssociationText(strName);
     if (!isNoneText(strClick) && !isNoneText(strName) && strClick != strOwnClick)
         return strClick + QLatin1Char(':') + strName;
     return strName;

@@ -77,9 +77,14 @@ QStringList CHXSImageView::imageUnitTexts()
 {
     if (!m_pDataset)
         return {};
-    const QString strMath = m_pDataset->getImageMathOperation();
-    if (!strMath.isEmpty() && !strMath.contains(QLatin1Char('+')) && !strMath.contains(QLatin1Char('-')))
-        return {strMath.contains(QLatin1Char('/')) ? QStringLiteral("Image Math(A/B)") : QStringLiteral("Image Math(A*B)")};
+    // An image-math result (its record names an operation, even an empty one) that is a product or a
+    // quotient is labelled as such; a sum or a difference keeps the unit of its operands.
+    if (m_pDataset->isImageMathResultDataset()) {
+        const QString strMath = m_pDataset->getImageMathOperation();
+        if (!strMath.contains(QLatin1Char('+')) && !strMath.contains(QLatin1Char('-')))
+            return {strMath.contains(QLatin1Char('/')) ? QStringLiteral("Image Math(A/B)")
+                                                       : QStringLiteral("Image Math(A*B)")};
+    }
     const bool bNTF = m_pDataset->isTransFluorescentDataset();
     switch (m_pDataset->getUnit()) {
     case HXS_UNIT_COUNTS: {
