@@ -99,7 +99,13 @@ bool isForModalWidget(QObject* pReceiver)
 bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
     const bool bDisabled = CHXProcess::getDisableUserInteraction();
-    if ((bDisabled || CHXProcess::isUserInputHeld()) && isUserInput(pEvent->type())) {
+    const bool bHeld = CHXProcess::isUserInputHeld();
+    // A shortcut is a key the user pressed: while a run holds the input, after its Abort gave the
+    // input back, the menu commands it reaches (which ask only whether input is disabled) do not
+    // start; a box that came up meanwhile keeps its own.
+    if (bHeld && !bDisabled && pEvent->type() == QEvent::Shortcut && !isForModalWidget(pReceiver))
+        return true;
+    if ((bDisabled || bHeld) && isUserInput(pEvent->type())) {
         const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
         QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
         if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))

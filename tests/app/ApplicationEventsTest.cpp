@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEnterEvent>
@@ -289,6 +290,15 @@ TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatC
     QTest::keyClick(window, Qt::Key_A);
     EXPECT_EQ(otherClicked.count(), 0);
     EXPECT_TRUE(edit->text().isEmpty());
+    // A menu command's shortcut, which reaches the program from any of its windows, starts
+    // nothing either.
+    QAction command(QStringLiteral("Command"), frame);
+    command.setShortcut(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_F11));
+    command.setShortcutContext(Qt::ApplicationShortcut);
+    frame->addAction(&command);
+    QSignalSpy commanded(&command, &QAction::triggered);
+    QTest::keyClick(window, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(commanded.count(), 0);
     // Quitting waits for the run too.
     QEvent quit(QEvent::Quit);
     quit.accept();
@@ -317,6 +327,8 @@ TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatC
     EXPECT_FALSE(CHXProcess::isUserInputHeld());
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
     EXPECT_EQ(otherClicked.count(), 1);
+    QTest::keyClick(window, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(commanded.count(), 1);
     CHXProcess::setProcessEndingState(-1);
     CHXProcess::setProgressBar(previous.data());
     delete other;

@@ -661,11 +661,11 @@ TEST(ScriptWidget, StoredVoxelsGoneOrShort_RunFailsAndResetLeavesTheNode)
 }
 
 // The Abort of the status progress bar, clicked while a median smoothing works after a line that
-// ran: through the widget's Run on a freshly loaded volume or on one a single operation processed,
-// and through the palette's run of its own lines. The run answers false and shows nothing of its
-// work: the node keeps the volume it showed before, no line after the aborted one runs, and the
-// list and the script stay as they were with that volume (the palette's lines do not become the
-// script). Without the Abort the run gives the whole script's result and lists its lines.
+// ran: through the widget's Run on a freshly loaded volume or on one a single operation processed.
+// The run answers false and shows nothing of its work: the node keeps the volume it showed before,
+// no line after the aborted one runs, and the list and the script stay as they were with that
+// volume. Without the Abort the run gives the whole script's result and lists its lines, and so
+// do the palette's own lines, which go to their end.
 TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFails)
 {
     const QStringList script{"invert:", "smoothing:W7,median", "smoothing:W7,median", "threshold:>,150", "invert:"};
@@ -694,8 +694,8 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
     } rows[] = {
         {"Run on the freshly loaded volume", false, false, true},
         {"Run after a single operation", true, false, true},
-        {"the palette's lines after a single operation", true, true, true},
         {"Run not aborted", false, false, false},
+        {"the palette's lines", false, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -744,7 +744,9 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
             EXPECT_EQ(listedLines(gui), listBefore);
             EXPECT_EQ(gui.script(), row.bPalettesLines ? scriptBefore : script);
         } else {
-            EXPECT_TRUE(bAnswer);
+            if (!row.bPalettesLines) {
+                EXPECT_TRUE(bAnswer);
+            }
             EXPECT_EQ(widget.shown(), bytes(whole));
             EXPECT_EQ(listedLines(gui), script);
             EXPECT_EQ(gui.script(), script);
@@ -758,6 +760,44 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
             v = static_cast<unsigned char>(255 - v);
         EXPECT_EQ(widget.shown(), inverted);
     }
+}
+
+// The palette's own lines (the Process tab's down-sampling after its mask) go to their end when
+// the Abort is clicked while one of them works, as the tab's other steps do after an Abort: a
+// dilation, which does not look for the Abort, and a down-sampling after it. The node shows their
+// whole result, as the same lines without the Abort give it, and they become the script and the
+// list. A Run after them is not held up by the Abort.
+TEST(ScriptWidget, PalettesLines_AbortClickedWhileOneWorks_GoToTheirEnd)
+{
+    const QStringList lines{"threshold:>,100", "dilate:W7,disk", "downsample:X2,Y2,Z1"};
+    const VTNT::volume<unsigned char> raw = speckled(64, 64, 40);
+    std::vector<unsigned char> whole;
+    {
+        VolumeInTheWidget reference(raw);
+        AbortableProcess process;
+        ASSERT_TRUE(process.shown());
+        reference.gui.onRunScript(lines, true);
+        process.expectEnded();
+        ASSERT_EQ(reference.scene.node->getWidth(), 32);
+        whole.assign(reference.scene.node->getVolumeData(), reference.scene.node->getVolumeData() + 32 * 32 * 20);
+    }
+    VolumeInTheWidget widget(raw);
+    ScriptManagerGUI& gui = widget.gui;
+    AbortableProcess process;
+    ASSERT_TRUE(process.shown());
+    {
+        AbortOnMessage abort(process, QStringLiteral("Volume Operations: dilate:W7,disk"));
+        gui.onRunScript(lines, true);
+        abort.expectClicked();
+    }
+    process.expectEnded();
+    ASSERT_EQ(widget.scene.node->getWidth(), 32);
+    EXPECT_EQ(std::vector<unsigned char>(widget.scene.node->getVolumeData(), widget.scene.node->getVolumeData() + 32 * 32 * 20),
+              whole);
+    EXPECT_EQ(listedLines(gui), lines);
+    EXPECT_EQ(gui.script(), lines);
+    gui.setScript({QStringLiteral("invert:")});
+    EXPECT_TRUE(gui.onClickRun());
 }
 
 // A single operation, its button clicked after the threshold's, and the Abort of the status

@@ -73,7 +73,7 @@ public:
         OperationResult result = OperationResult::Failed;
         hxtoolkit::runOnWorker([&] { result = op.Execute(work, parameters); },
                                [this] {
-                                   if (m_gui.abortTaken())
+                                   if (!stopsOnAbort || m_gui.abortTaken())
                                        QCoreApplication::processEvents();
                                    else
                                        m_gui.aborted();
@@ -297,7 +297,7 @@ bool ScriptManagerGUI::takeStoredVolume(VTNT::volume<unsigned char>& out, bool c
     return true;
 }
 
-bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume)
+bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch, bool stopsOnAbort, bool& noVolume)
 {
     noVolume = false;
     if (m_bRunning)
@@ -311,6 +311,7 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
         return false;
     m_bRunning = true;
     WidgetLines runner(*this, WidgetLines::Script);
+    runner.stopsOnAbort = stopsOnAbort;
     CHXProcess::startLongProcess(lines.size(), HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
     CHXProcess::disableUserInteraction(true);
     // The Abort gives the input back at once, but the run still waits for an operation that does
@@ -321,6 +322,7 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
         CHXProcess::disableUserInteraction(false);
         CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
         m_bRunning = false;
+        emit runEnded();
     });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
     // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
@@ -333,15 +335,17 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
 
 void ScriptManagerGUI::onRunScript(QStringList lines, bool stretch)
 {
+    // The Process tab's last step: its lines go to their end, as the tab's other steps do once
+    // the Abort was clicked.
     bool noVolume = false;
-    runOnStoredVolume(lines, stretch, noVolume);
+    runOnStoredVolume(lines, stretch, false, noVolume);
 }
 
 bool ScriptManagerGUI::onClickRun()
 {
     const QStringList lines = m_oScript;
     bool noVolume = false;
-    const bool ok = runOnStoredVolume(lines, true, noVolume);
+    const bool ok = runOnStoredVolume(lines, true, true, noVolume);
     if (noVolume)
         report(QStringLiteral("Volume Operations: unable to get the volume data from the existing crop."), 3, false);
     return ok;
@@ -365,6 +369,7 @@ void ScriptManagerGUI::onClickOperation()
         CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
         enableAfterRun();
         m_bRunning = false;
+        emit runEnded();
     });
     CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: single script run..."), nullptr);
     auto* button = qobject_cast<QPushButton*>(sender());

@@ -42,6 +42,9 @@ public:
     /// False, with the node as it was, when there is no node, the paste failed (reported) or the
     /// node refused the volume.
     bool update3DView(VTNT::volume<unsigned char>& v, bool pasteIntoCrop, bool stretch);
+    /// Runs \a lines and makes them the script, as Run does, but to their end: the Abort does not
+    /// stop it (the Process tab's down-sampling after its mask, whose steps go on once the Abort
+    /// was clicked).
     void onRunScript(QStringList lines, bool stretch);
     /// What Reset does: the stored voxels shown again, at their full extents, and the script
     /// cleared. False, with the node and the script as they were, when the stored voxels cannot
@@ -51,6 +54,13 @@ public:
     QWidget* m_pProcessTab = nullptr;
     QListWidget* m_pScriptList = nullptr;
     bool m_bUseWidgetParameters = false;
+
+    /// Whether a run (a script or a single operation) works now, serving its events.
+    bool isRunWorking() const { return m_bRunning; }
+
+signals:
+    /// A run that served its events has ended; what was asked for meanwhile can start.
+    void runEnded();
 
 public slots:
     void onClickOperation();
@@ -64,10 +74,11 @@ private:
 
     /// Runs \a lines on the stored voxels and shows the result; false when the stored voxels could
     /// not be taken (then \a noVolume is set), another run is under way, a line names no
-    /// operation, an operation threw or failed, the run was aborted or its result could not be
-    /// shown: then the node keeps what it showed, and the list and the script stay as they were.
-    /// A line whose operation refuses its parameters is reported and changes nothing.
-    bool runOnStoredVolume(const QStringList& lines, bool stretch, bool& noVolume);
+    /// operation, an operation threw or failed, the run was aborted (with \a stopsOnAbort) or
+    /// its result could not be shown: then the node keeps what it showed, and the list and the
+    /// script stay as they were. A line whose operation refuses its parameters is reported and
+    /// changes nothing.
+    bool runOnStoredVolume(const QStringList& lines, bool stretch, bool stopsOnAbort, bool& noVolume);
     /// The stored voxels, read aside, as a script run starts from them: at their full extents and,
     /// with \a crop, cropped by the box as it lies on them. The node is left as it is.
     bool takeStoredVolume(VTNT::volume<unsigned char>& out, bool crop);

@@ -397,7 +397,7 @@ bool ScriptManagerKernel::runLines(const QStringList& lines, VTNT::volume<unsign
         step.number = ++number;
         // Asked before the line is announced: once it is, the next thing the run does is its
         // operation.
-        if (work.size() > 0 && aborted())
+        if (work.size() > 0 && runner.stopsOnAbort && aborted())
             return false;
         runner.announce(step);
         step.op = m_oOperations.value(step.parts.name, nullptr);
@@ -435,7 +435,7 @@ bool ScriptManagerKernel::runLines(const QStringList& lines, VTNT::volume<unsign
         runner.say(QStringLiteral("Execution time %1 : %2").arg(step.parts.name, QString::asprintf("%g", elapsed)), 1);
         runner.lineDone(step, work);
     }
-    return !aborted();
+    return !(runner.stopsOnAbort && aborted());
 }
 
 bool ScriptManagerKernel::onClickRun()

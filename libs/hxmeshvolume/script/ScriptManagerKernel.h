@@ -140,9 +140,11 @@ protected:
                                         const QString& parameters);
         /// \a step ran (Done) or was refused (the work as it was), leaving \a work.
         virtual void lineDone(const ScriptStep& step, const VTNT::volume<unsigned char>& work) = 0;
+        /// Whether the Abort ends the run; a run that must go to its end does not ask for it.
+        bool stopsOnAbort = true;
     };
     /// Runs \a lines on \a work in order, asking for an abort before each operation and after the
-    /// last. A refused line is reported and the run goes on. False, with \a work in any state,
+    /// last (unless the runner does not stop on it). A refused line is reported and the run goes on. False, with \a work in any state,
     /// when a line names no operation, an operation threw or failed (reported) or the run was
     /// aborted (not reported): then no later line runs.
     bool runLines(const QStringList& lines, VTNT::volume<unsigned char>& work, LineRunner& runner);

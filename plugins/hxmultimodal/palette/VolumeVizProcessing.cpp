@@ -83,11 +83,12 @@ void CHXVolumeVizPalette::onVolumeDataChanged()
 {
     if (m_pSeqDataset.isNull())
         return;
-    if (!CHXVolumeProcess::redrawVolumeOf(m_pSeqDataset.data())) {
+    const CHXVolumeProcess::Redrawn eRedrawn = CHXVolumeProcess::redrawVolumeOf(m_pSeqDataset.data());
+    if (eRedrawn == CHXVolumeProcess::Redrawn::NoWindow) {
         postLogEntry(tr("Invalid sequence window handle to proceed."), 3, LogFallback::MessageHandler);
         return;
     }
-    if (m_pSliceView)
+    if (eRedrawn == CHXVolumeProcess::Redrawn::Drawn && m_pSliceView)
         m_pSliceView->update();
 }
 

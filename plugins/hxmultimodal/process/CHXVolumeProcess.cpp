@@ -141,6 +141,13 @@ void CHXVolumeProcess::setScriptManager(ScriptManagerGUI* pScriptManager)
     m_pScriptManager = pScriptManager;
     if (!m_pScriptManager)
         return;
+    // A smoothing asked for while a run of the Operations tab worked starts once it has ended.
+    connect(m_pScriptManager, &ScriptManagerGUI::runEnded, this,
+            [this] {
+                if (m_bSmoothingAsked)
+                    onVolumeProcessChanged();
+            },
+            Qt::QueuedConnection);
     m_pScriptManager->m_bCropToBox = true;
     m_pSliceDownsampleCbx->setCurrentIndex(1);
     m_pHeightDownsampleCbx->setCurrentIndex(0);
@@ -277,9 +284,10 @@ void CHXVolumeProcess::onRefreshVolumeProcessingScripts(int)
 
 void CHXVolumeProcess::onVolumeProcessChanged()
 {
-    // A box turned while a step of the frame works (a wheel over it, which no input block holds
-    // back) is taken once that step has ended: the boxes then show what the volume shows.
-    if (m_bWorking) {
+    // A box turned while a step of the frame or a run of the Operations tab works (a wheel over
+    // it, which no input block holds back) is taken once that step has ended: the boxes then show
+    // what the volume shows.
+    if (m_bWorking || (m_pScriptManager && m_pScriptManager->isRunWorking())) {
         m_bSmoothingAsked = true;
         return;
     }
@@ -376,8 +384,11 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
                 m_pResetVolumeButton->setEnabled(true);
         }
         // A sequence closed meanwhile took its node along: nothing is shown anywhere.
-        if (!pNode)
-            throw std::runtime_error("the volume is gone");
+        if (!pNode) {
+            unlock();
+            CHXProcess::disableUserInteraction(false);
+            return;
+        }
         float fSize[3];
         extentsOf(pNode, fSize);
         if (!pNode->loadVolumeNotUpdate3DView(pBlock.get(), unsigned(nx), unsigned(ny), unsigned(nz),
@@ -407,22 +418,22 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
     CHXProcess::disableUserInteraction(false);
 }
 
-bool CHXVolumeProcess::redrawVolumeOf(CHXSSequenceDataset* pSequence)
+CHXVolumeProcess::Redrawn CHXVolumeProcess::redrawVolumeOf(CHXSSequenceDataset* pSequence)
 {
     CHXSSequenceWindow* pWindow = pSequence ? CHXSSequenceWindow::getSequenceWindow(pSequence) : nullptr;
     if (!pWindow)
-        return false;
+        return Redrawn::NoWindow;
     C3DSGManager* pManager = pWindow->get3DSGManager();
     auto* pNode = pManager ? qobject_cast<C3DObject*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
     if (!pNode)
-        return true;
+        return Redrawn::NoVolume;
     if (C3DScene* pScene = pWindow->get3DScene()) {
         pScene->update();
         pScene->refresh();
         pScene->setSliceDirty(pNode, C3DScene::ALL_SLICE_VIEWS, true);
         pScene->refreshSliceViews();
     }
-    return true;
+    return Redrawn::Drawn;
 }
 
 void CHXVolumeProcess::onVolumeResetClicked()

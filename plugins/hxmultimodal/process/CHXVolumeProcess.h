@@ -53,9 +53,11 @@ public:
     static QStringList scriptNamesIn(const QString& strFolder);
     /// The voxels inside a mask become at least \a nThreshold, all others 0.
     static void applyMask(unsigned char* pVoxels, const unsigned char* pMask, std::size_t nCount, int nThreshold);
+    /// What redrawVolumeOf found.
+    enum class Redrawn { NoWindow, NoVolume, Drawn };
     /// Redraws the 3D view and the slice views of \a pSequence's window after its volume node
-    /// changed; false without a window.
-    static bool redrawVolumeOf(CHXSSequenceDataset* pSequence);
+    /// changed.
+    static Redrawn redrawVolumeOf(CHXSSequenceDataset* pSequence);
     /// Zeroes the voxels outside the cropping box: \a nLow and \a nHigh are the voxel counts cut
     /// from the low and high face of each axis.
     static void clearOutsideCrop(unsigned char* pVoxels, const long* pDims, const long* pLow, const long* pHigh);

@@ -10,7 +10,9 @@
 
 #include "VolumeOperationsProgram.h"
 
+#include "HXAcquisitionGenerator.h"
 #include "hxmeshvolume/script/ScriptManagerKernel.h"
+#include "hxtest/MessageCapture.h"
 
 #include <QCursor>
 #include <QDir>
@@ -181,6 +183,7 @@ TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOn
         // Once the step works, the second window is made active.
         const std::function<bool()> working = workingOf(row.eRoad);
         const auto run = [this, &row] { start(row.eRoad); };
+        hxtest::MessageCapture log;
         {
             apptest::WhileWorking oActivate(working, [this, pSecondWindow] { activate(pSecondWindow); },
                                             row.eRoad == Road::SingleOperation ? 2 : 1);
@@ -194,8 +197,14 @@ TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOn
         EXPECT_NE(firstAfter, firstBefore);
         const QStringList lstAfter = listed();
         if (row.eRoad == Road::Smoothing) {
-            // The second one's boxes are its own; the first one's show the smoothing it got.
+            // The log names the smoothing the step made, not the second one's boxes.
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(log.startingWith(QStringLiteral("Volume smoothing [Median, 7X7] took ")).isNull()) << log.all().toStdString();
+            EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [None")).isNull()) << log.all().toStdString();
+            // The second one's boxes and reset button are its own; the first one's show the
+            // smoothing it got.
             EXPECT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
+            EXPECT_FALSE(processControl<QWidget>("m_pResetVolumeButton")->isEnabled());
             activate(CHXSSequenceWindow::getSequenceWindow(pFirst));
             EXPECT_EQ(processSmoothing(), QStringLiteral("Median 7X7"));
             EXPECT_TRUE(processControl<QWidget>("m_pResetVolumeButton")->isEnabled());
@@ -328,4 +337,88 @@ TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse
         EXPECT_EQ(voxelsOf(pSecond), secondBefore);
         apptest::closeAllDataWindows();
     }
+}
+
+// A smoothing asked for by a wheel over the Process tab's method box while a step works (the
+// Process tab's surface run, or a Run of the Operations tab, whose tab a wheel over the tab bar
+// leaves for the Process tab) does not start inside it: it starts once the step has ended, on the
+// sequence current then, so that the boxes show what the volume shows. The result is the smoothing
+// of the stored voxels, as the same choice made afterwards gives it.
+TEST_F(VolumeRunTarget, SmoothingAskedForWhileAStepWorks_StartsOnceTheStepHasEnded)
+{
+    prepareRoads();
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+    } rows[] = {{"surface generation of the Process tab", Road::SurfaceGeneration}, {"Run of the Operations tab", Road::Run}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pFirst = nullptr;
+        CHXSSequenceDataset* pSecond = nullptr;
+        openPair(20 + nRow, pFirst, pSecond);
+        ASSERT_TRUE(pFirst && pSecond);
+        prepareStep(row.eRoad);
+        auto* pMethod = processControl<QComboBox>("m_pSmoothingMethodCBX");
+        ASSERT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
+        bool bSmoothedInside = false;
+        {
+            apptest::WhileWorking oWheel(workingOf(row.eRoad), [this, pMethod, &bSmoothedInside] {
+                // One notch down: "Mean". A smoothing started by it would have run to its end
+                // before the wheel returns, and enabled the reset button.
+                QWheelEvent oWheel(QPointF(pMethod->rect().center()), QPointF(pMethod->mapToGlobal(pMethod->rect().center())),
+                                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(pMethod, &oWheel);
+                bSmoothedInside = processControl<QWidget>("m_pResetVolumeButton")->isEnabled();
+            });
+            start(row.eRoad);
+            ASSERT_TRUE(oWheel.done()) << "the step never worked while it served its events";
+        }
+        EXPECT_FALSE(bSmoothedInside);
+        ASSERT_TRUE(apptest::waitFor([this] { return processControl<QWidget>("m_pResetVolumeButton")->isEnabled(); }))
+            << "the smoothing never started";
+        EXPECT_EQ(processSmoothing(), QStringLiteral("Mean 3X3"));
+        const std::vector<unsigned char> smoothed = voxelsOf(pFirst);
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+
+        // The same smoothing on the second sequence, chosen afterwards.
+        activate(CHXSSequenceWindow::getSequenceWindow(pSecond));
+        pMethod->setCurrentText(QStringLiteral("Mean"));
+        EXPECT_EQ(voxelsOf(pSecond), smoothed);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// A single operation of the Operations tab, which takes the tab away for its run, during which
+// the window of an empty 3D-scene sequence is made active: the palette then works on that
+// sequence, which has no volume, and sets the tab off. The operation shows its result on its own
+// sequence and leaves the tab off, as the palette set it for the sequence current now; back on the
+// first sequence it works again.
+TEST_F(VolumeRunTarget, SequenceWithoutAVolumeMadeActiveDuringAnOperation_TheTabStaysAsThatSequenceNeedsIt)
+{
+    prepareRoads();
+    CHXSSequenceDataset* pEmpty = openRecord(hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("EmptyScene")));
+    ASSERT_NE(pEmpty, nullptr);
+    CHXSSequenceWindow* pEmptyWindow = CHXSSequenceWindow::getSequenceWindow(pEmpty);
+    ASSERT_NE(pEmptyWindow, nullptr);
+    activate(pEmptyWindow);
+    ASSERT_EQ(multimodalSequence(), pEmpty->getSequenceID());
+    ASSERT_FALSE(m_pOperations->isEnabled());
+    CHXSSequenceDataset* pFirst = openCT(QStringLiteral("CTWithEmpty"), 100, 60);
+    ASSERT_NE(pFirst, nullptr);
+    prepareStep(Road::SingleOperation);
+    ASSERT_TRUE(m_pOperations->isEnabled());
+    const std::vector<unsigned char> before = voxelsOf(pFirst);
+    {
+        apptest::WhileWorking oActivate(workingOf(Road::SingleOperation), [this, pEmptyWindow] { activate(pEmptyWindow); }, 2);
+        start(Road::SingleOperation);
+        ASSERT_TRUE(oActivate.done()) << "the operation never worked while it served its events";
+    }
+    ASSERT_EQ(multimodalSequence(), pEmpty->getSequenceID());
+    EXPECT_NE(voxelsOf(pFirst), before);
+    EXPECT_EQ(nodeOf(pEmpty), nullptr);
+    EXPECT_FALSE(m_pOperations->isEnabled());
+    activate(CHXSSequenceWindow::getSequenceWindow(pFirst));
+    EXPECT_TRUE(m_pOperations->isEnabled());
 }

@@ -606,6 +606,10 @@ TEST(VolumeProcessPalette, Smoothing_MedianStoppedPartWay_NodeAndRecordedSmoothi
     EXPECT_EQ(state, qMakePair(1, 1));
     EXPECT_TRUE(log.startingWith("Volume smoothing [Median").isNull()) << log.all().toStdString();
     EXPECT_TRUE(log.has("Low memory... Cannot process volume..")) << log.all().toStdString();
+    // The boxes show the smoothing the volume has, not the one that failed.
+    EXPECT_EQ(f.frame()->m_pSmoothingMethodCBX->currentText(), "Mean");
+    EXPECT_EQ(f.frame()->m_pSmoothWinowCBX->currentText(), "5X5");
+    EXPECT_TRUE(f.frame()->m_pResetVolumeButton->isEnabled());
 }
 
 TEST(VolumeProcessPalette, HoleClosing_InsideTheCroppingBoxThresholdedAndReloaded)
