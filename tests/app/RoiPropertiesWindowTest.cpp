@@ -410,6 +410,75 @@ TEST_F(RoiPropertiesWindow, Associations_ImageNumbersAndSubjectChoice)
     EXPECT_EQ(info.strSubjectROI.compare(QStringLiteral("_none_"), Qt::CaseInsensitive), 0) << info.strSubjectROI.toStdString();
 }
 
+// An ROI made from a record that stores "_none_" for its subject and background, shown in the
+// window when it opens and again after an ROI with both associations: both boxes read "_none_"
+// beside the acquisition's subject and background ROIs, and showing it changes nothing in the
+// ROI or the acquisition.
+TEST_F(RoiPropertiesWindow, StoredNoneAssociations_BoxesReadNoneAndNothingChanges)
+{
+    CHXSImageWindow* pImage = open(QStringLiteral("RPW00000000000010"));
+    ASSERT_NE(pImage, nullptr);
+    CHXSDataset* pDataset = pImage->getDataset();
+    const QString strClick = pDataset->getClickNumber();
+    addRois(pDataset,
+            {{QStringLiteral("SUB 1"), QStringLiteral("ROI Type=Subject;Shape=Square;Xc=32;Yc=32;Width=60;Height=60;"
+                                                      "Subject ID=Mouse7;Subject ROI=_none_;Bkg ROI=_none_;Label=Mouse;")},
+             {QStringLiteral("BKG 1"), QStringLiteral("ROI Type=Average Bkg;Shape=Square;Xc=56;Yc=56;Width=6;Height=6;"
+                                                      "Subject ROI=_none_;Bkg ROI=_none_;")},
+             {QStringLiteral("ROI 1"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=20;Yc=20;Width=10;Height=10;"
+                                                      "Subject ROI=_none_;Bkg ROI=_none_;")},
+             {QStringLiteral("ROI 2"), QStringLiteral("ROI Type=Measurement;Shape=Circle;Xc=40;Yc=40;Width=10;Height=10;"
+                                                      "Subject ROI=SUB 1;Subject ID=Mouse7;Subject Label=Mouse;"
+                                                      "Bkg ROI=BKG 1;")}});
+    CROIManager* pManager = pDataset->roiManager();
+    CROIBase* pRoi = nullptr;
+    pManager->getROI(QStringLiteral("ROI 1"), pRoi);
+    ASSERT_NE(pRoi, nullptr);
+    ASSERT_TRUE(pRoi->getSubjectROI()->getROI().isEmpty());
+    ASSERT_TRUE(pRoi->getBackgroundROI()->getROI().isEmpty());
+    CHXSROIPropertiesDlg* pWindow = window();
+    pWindow->onAddDeleteDataset();
+    pImage->selectROIObject(QStringLiteral("ROI 1"));
+    pDataset->setModified(false);
+
+    auto expectNone = [&]() {
+        EXPECT_EQ(pWindow->m_pROICombo->currentText(), QStringLiteral("ROI 1"));
+        // The name alone of a record is an ROI of the acquisition's own image.
+        EXPECT_EQ(pWindow->m_pSubROIClickNo->currentText(), strClick);
+        EXPECT_EQ(comboTexts(pWindow->m_pSubROI), QStringList({"_none_", "SUB 1"}));
+        EXPECT_EQ(pWindow->m_pSubROI->currentText(), QStringLiteral("_none_"));
+        EXPECT_TRUE(pWindow->m_plblSubRoiID->text().isEmpty());
+        EXPECT_EQ(pWindow->m_pBkgROIClickNo->currentText(), strClick);
+        EXPECT_EQ(comboTexts(pWindow->m_pBkgROI), QStringList({"_none_", "BKG 1"}));
+        EXPECT_EQ(pWindow->m_pBkgROI->currentText(), QStringLiteral("_none_"));
+        EXPECT_TRUE(pRoi->getSubjectROI()->getROI().isEmpty());
+        EXPECT_TRUE(pRoi->getBackgroundROI()->getROI().isEmpty());
+        EXPECT_FALSE(pDataset->isModified());
+    };
+    {
+        SCOPED_TRACE("opened on the ROI");
+        tickCommand();
+        ASSERT_TRUE(pWindow->isVisible());
+        expectNone();
+    }
+
+    // The ROI with both associations shows them; choosing the first ROI again shows "_none_".
+    for (const QString& strRoi : {QStringLiteral("ROI 2"), QStringLiteral("ROI 1")}) {
+        pWindow->m_pROICombo->setCurrentIndex(pWindow->m_pROICombo->findText(strRoi));
+        emit pWindow->m_pROICombo->textActivated(strRoi);
+        QApplication::processEvents();
+        ASSERT_NE(pManager->getSelectedROI(), nullptr);
+        ASSERT_EQ(pManager->getSelectedROI()->getROIName(), strRoi);
+        if (strRoi == QStringLiteral("ROI 2")) {
+            EXPECT_EQ(pWindow->m_pSubROI->currentText(), QStringLiteral("SUB 1"));
+            EXPECT_EQ(pWindow->m_plblSubRoiID->text(), QStringLiteral("Mouse7"));
+            EXPECT_EQ(pWindow->m_pBkgROI->currentText(), QStringLiteral("BKG 1"));
+        }
+    }
+    SCOPED_TRACE("shown again after ROI 2");
+    expectNone();
+}
+
 TEST_F(RoiPropertiesWindow, LineColour_ChosenColourReachesRoiCancelChangesNothing)
 {
     CHXSImageWindow* pImage = open(QStringLiteral("RPW00000000000007"));

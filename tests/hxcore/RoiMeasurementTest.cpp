@@ -507,6 +507,79 @@ TEST(RoiKineticMeasurement, CancelUnknownUnitAndEmptyList)
     store()->onDatasetClose(k.strClick);
 }
 
+// ROIs made from a user ROI file and from kinetic ROI records that store "_none_" for their
+// subject and background hold no association; measured through every frame of a kinetic
+// acquisition, their records give "_none_" for both again, as the ROI records and the properties
+// window do, while an ROI whose record names a background gives that background's name.
+TEST(RoiKineticMeasurement, RoisFromRecordsWithoutAssociations_RecordsGiveNone)
+{
+    KineticFixture k;
+    ASSERT_EQ(k.status, HXS_NO_PROBLEM);
+    // Records in the frames' pixels.
+    const QString strScale = QStringLiteral("cm per pixel=%1;").arg(k.d.getCmPerPixel(), 0, 'g', 17);
+    const QString strNone = QStringLiteral("Subject ROI=_none_;Bkg ROI=_none_;");
+    auto* pKinetic = new CPLSection(PLConstants::KINROI_SECTION_KEY, QString());
+    for (int f = 0; f < 3; ++f)
+        pKinetic->addKeyValue(QStringLiteral("ROI 3 Frame%1").arg(f),
+                              strScale + "ROI Type=Measurement;Shape=Square;Xc=6;Yc=5;Width=4;Height=4;FracPeak=0.5;"
+                                  + strNone + "Label=ROI 3;");
+    k.d.getAnalyzedClickInfo()->addSection(pKinetic);
+    k.d.roiManager()->loadKineticROIData();
+    const QString strFile = k.dir.filePath(QStringLiteral("rois.txt"));
+    QString strText = QStringLiteral("*** User Input:\t(User Profile)\r\nUser ID:\tEVE\r\n\r\n*** ROIs:\t\r\n");
+    strText += "BKG 1:\t" + strScale + "ROI Type=Average Bkg;Shape=Square;Xc=3.5;Yc=6;Width=7;Height=2;" + strNone + "\r\n";
+    strText += "ROI 1:\t" + strScale + "ROI Type=Measurement;Shape=Square;Xc=3.5;Yc=1;Width=7;Height=2;" + strNone + "\r\n";
+    strText += "ROI 2:\t" + strScale + "ROI Type=Measurement;Shape=Circle;Xc=9;Yc=3;Width=4;Height=4;"
+               "Subject ROI=_none_;Bkg ROI=BKG 1;\r\n";
+    hxtest::writeFile(strFile, strText.toLatin1());
+    ASSERT_EQ(k.d.loadRoisFromFile(strFile), HXS_NO_PROBLEM);
+    CROIManager* m = k.d.roiManager();
+    ASSERT_EQ(m->roiCount(), 4);
+    ASSERT_TRUE(m->getKineticROIObjectList().contains(QStringLiteral("ROI 3")));
+
+    const struct {
+        const char* roi;
+        const char* bkg;
+    } rois[] = {{"BKG 1", "_none_"}, {"ROI 1", "_none_"}, {"ROI 2", "BKG 1"}, {"ROI 3", "_none_"}};
+    QStringList lstNames;
+    for (const auto& r : rois) {
+        CROIBase* p = nullptr;
+        m->getROI(QString::fromLatin1(r.roi), p);
+        ASSERT_NE(p, nullptr) << r.roi;
+        EXPECT_TRUE(p->getSubjectROI()->getROI().isEmpty()) << r.roi;
+        lstNames << p->getROIName();
+    }
+    QMap<QString, QMap<double, CRoiMeasurementInfo*>> results;
+    ASSERT_EQ(k.d.MeasureKineticROIAndMakeMeasRecords(lstNames, HXS_MEASURE_ALL_FRAMES, QString(), &results,
+                                                      HXS_UPDATE_CLICK_ALWAYS),
+              HXS_NO_PROBLEM);
+    for (const auto& r : rois) {
+        SCOPED_TRACE(r.roi);
+        const QMap<double, CRoiMeasurementInfo*> frames = results.value(k.strClick + " , " + r.roi);
+        ASSERT_EQ(frames.size(), 3);
+        for (const CRoiMeasurementInfo* pRecord : frames) {
+            EXPECT_EQ(pRecord->m_strSubjectROI, QStringLiteral("_none_"));
+            EXPECT_EQ(pRecord->m_strBkgROI, QString::fromLatin1(r.bkg));
+        }
+    }
+    // The kinetic table reads the same texts: one row per frame of each ROI.
+    QMap<QString, int> rows;
+    for (CMeasurementInfoForDisplay* pRow : store()->getKineticMeasurementInfoListForDisplay()) {
+        if (pRow->m_strClickNumber != k.strClick || pRow->m_bMarkedForDeletion)
+            continue;
+        SCOPED_TRACE(pRow->m_strROIName.toStdString());
+        const CRoiMeasurementInfo* pRecord =
+            store()->getKineticRoiMeasInfoList().value(pRow->m_iRoiMeasurementListIndex, nullptr);
+        ASSERT_NE(pRecord, nullptr);
+        ++rows[pRow->m_strROIName];
+        EXPECT_EQ(pRecord->m_strSubjectROI, QStringLiteral("_none_"));
+        EXPECT_EQ(pRecord->m_strBkgROI, pRow->m_strROIName == QStringLiteral("ROI 2") ? QStringLiteral("BKG 1")
+                                                                                      : QStringLiteral("_none_"));
+    }
+    EXPECT_EQ(rows, (QMap<QString, int>{{"BKG 1", 3}, {"ROI 1", 3}, {"ROI 2", 3}, {"ROI 3", 3}}));
+    store()->onDatasetClose(k.strClick);
+}
+
 // The text an ROI shows after Measure is the statistic the user chose in the general settings
 // for the dataset's unit ("Count", "Photon"), letter case ignored; any other choice shows the
 // total (the total flux in radiance).

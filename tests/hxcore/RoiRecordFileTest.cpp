@@ -454,8 +454,9 @@ TEST(RoiRecordFile, KineticROI_TypedLabelSavedAndBackAfterReopening)
 
 // A user ROI file as the program writes it, with "_none_" for the associations an ROI does not
 // have, loaded into an acquisition, saved again and loaded into another: "_none_" is no
-// association on every step (an empty name, shown and measured as "_none_", written as "_none_"),
-// a name alone is an ROI of the dataset's own click, and a click number with a name is kept.
+// association on every step (an empty name, shown and measured as "_none_", written as "_none_",
+// whatever its letter case in the stored file; no background in the label), a name alone is an
+// ROI of the dataset's own click, and a click number with a name is kept.
 TEST(RoiRecordFile, UserROIFile_NoneAssociationsStayNoneAcrossSaveAndReload)
 {
     QTemporaryDir dir;
@@ -471,27 +472,38 @@ TEST(RoiRecordFile, UserROIFile_NoneAssociationsStayNoneAcrossSaveAndReload)
         {"ROI 1", "ROI Type=Measurement;Shape=Square;Xc=100;Yc=20;Width=10;Height=10;Subject ROI=_none_;Bkg ROI=_none_;Label=ROI 1;"},
         {"ROI 2", "ROI Type=Measurement;Shape=Square;Xc=40;Yc=40;Width=10;Height=10;Subject ROI=Subject 1;Subject Label=Mouse A;Bkg ROI=BKG 1;Label=ROI 2;"},
         {"ROI 3", "ROI Type=Measurement;Shape=Circle;Xc=20;Yc=100;Width=10;Height=10;Subject ROI=C9:Subject 4;Bkg ROI=C9:BKG 2;Label=ROI 3;"},
+        // "_none_" in other letter cases, as a hand-edited file may hold it.
+        {"ROI 4", "ROI Type=Measurement;Shape=Square;Xc=100;Yc=60;Width=10;Height=10;Subject ROI=_NONE_;Bkg ROI=_None_;Label=ROI 4;"},
+        {"ROI 5", "ROI Type=Measurement;Shape=Circle;Xc=60;Yc=100;Width=10;Height=10;Subject ROI=_None_;Bkg ROI=_NONE_;Label=ROI 5;"},
     };
     for (const auto& r : stored)
         strText += QString::fromLatin1(r.name) + QStringLiteral(":\t") + strCommon + QString::fromLatin1(r.fields) + QStringLiteral("\r\n");
     hxtest::writeFile(strStored, strText.toLatin1());
 
-    // The association each ROI holds, with the dataset's own click number written as "own".
+    // The association each ROI holds, with the dataset's own click number written as "own"; the
+    // label it shows, with its background's name in brackets; and whether Measure adds "=" and
+    // the value to the label (a subject is not measured, and an ROI whose background belongs to
+    // a click that is not loaded keeps its label as it was).
     struct Tie {
         const char* roi;
         const char* subjectClick;
         const char* subject;
         const char* bkgClick;
         const char* bkg;
+        const char* label;
+        bool bValueShown;
     } ties[] = {
-        {"Subject 1", "own", "", "own", ""},
-        {"BKG 1", "own", "", "own", ""},
-        {"ROI 1", "own", "", "own", ""},
-        {"ROI 2", "own", "Subject 1", "own", "BKG 1"},
-        {"ROI 3", "C9", "Subject 4", "C9", "BKG 2"},
+        {"Subject 1", "own", "", "own", "", "Mouse A", false},
+        {"BKG 1", "own", "", "own", "", "BKG 1", true},
+        {"ROI 1", "own", "", "own", "", "ROI 1", true},
+        {"ROI 2", "own", "Subject 1", "own", "BKG 1", "ROI 2(BKG 1)", true},
+        {"ROI 3", "C9", "Subject 4", "C9", "BKG 2", "ROI 3(BKG 2)", false},
+        {"ROI 4", "own", "", "own", "", "ROI 4", true},
+        {"ROI 5", "own", "", "own", "", "ROI 5", true},
     };
-    auto expectTies = [&ties](LoadedDataset& target) {
-        ASSERT_EQ(target.m()->roiCount(), 5);
+    auto shownLabel = [](CROIBase* p) { return p->getLabel() ? p->getLabel()->getDisplayedText() : QString(); };
+    auto expectTies = [&ties, &shownLabel](LoadedDataset& target) {
+        ASSERT_EQ(target.m()->roiCount(), 7);
         const QString strOwn = target.d().getClickNumber();
         auto click = [&strOwn](const char* p) { return qstrcmp(p, "own") == 0 ? strOwn : QString::fromLatin1(p); };
         for (const Tie& t : ties) {
@@ -503,6 +515,7 @@ TEST(RoiRecordFile, UserROIFile_NoneAssociationsStayNoneAcrossSaveAndReload)
             EXPECT_EQ(p->getSubjectROI()->getROI(), QString::fromLatin1(t.subject));
             EXPECT_EQ(p->getBackgroundROI()->getClickNumber(), click(t.bkgClick));
             EXPECT_EQ(p->getBackgroundROI()->getROI(), QString::fromLatin1(t.bkg));
+            EXPECT_EQ(shownLabel(p), QString::fromLatin1(t.label));
             // The properties window is given "_none_" for no association.
             target.m()->selectROI(p, false);
             tagROIInfo info;
@@ -552,12 +565,21 @@ TEST(RoiRecordFile, UserROIFile_NoneAssociationsStayNoneAcrossSaveAndReload)
         EXPECT_EQ(pRecord->m_strSubjectROI, roiAssociationText(QString::fromLatin1(t.subject)));
         EXPECT_EQ(pRecord->m_strBkgROI, roiAssociationText(QString::fromLatin1(t.bkg)));
     }
+    // An ROI without a background shows its value at once, as "_none_" in any letter case gives.
+    for (const Tie& t : ties) {
+        SCOPED_TRACE(t.roi);
+        CROIBase* p = nullptr;
+        first.m()->getROI(QString::fromLatin1(t.roi), p);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getMeasuredString().isEmpty(), !t.bValueShown);
+        EXPECT_EQ(shownLabel(p), QString::fromLatin1(t.label) + (t.bValueShown ? "=" + p->getMeasuredString() : QString()));
+    }
 
     // Saved, the file holds the associations as the stored file did.
     const QString strSaved = dir.filePath(QStringLiteral("saved.txt"));
     ASSERT_EQ(first.d().saveUserRoiToFile(strSaved), HXS_NO_PROBLEM);
     const QMap<QString, QString> saved = roiSection(strSaved);
-    ASSERT_EQ(saved.size(), 5);
+    ASSERT_EQ(saved.size(), 7);
     for (const Tie& t : ties) {
         SCOPED_TRACE(t.roi);
         const QMap<QString, QString> entry = fields(saved.value(QString::fromLatin1(t.roi)));
