@@ -873,8 +873,21 @@ void CHXSApplication::onSignalLoadFile(QString strFilePath, bool bShow, ESTATUS*
 void CHXSApplication::onSignalDoSequenceLoading(int nStep, QString strFilePath, CHXSSequenceDataset* pSeqDataset,
                                                 downloaded_save_data* psTessalyDownloadInfo)
 {
-    if (m_pMainMenu)
-        m_pMainMenu->doSequenceLoading(nStep, strFilePath, pSeqDataset, psTessalyDownloadInfo);
+    if (!m_pMainMenu)
+        return;
+    // Relays a loading phase for callers outside the program. Until its window exists the sequence
+    // belongs to the caller of the dataset phase, which is this relay, and its callers never learn
+    // a phase's status: they go on with their phases as they planned them. So the relay keeps the
+    // sequence alive through them and, at the end phase, discards a sequence that still has no
+    // window with its placeholder dataset instead of ending it, as the main menu's own load does:
+    // it asks for none of its results and leaves its folder as it is. After the end phase the
+    // caller does not touch the sequence again.
+    if (nStep == 2 && pSeqDataset && !CHXSSequenceWindow::getSequenceWindow(pSeqDataset)) {
+        CHXPreference::setIsSequenceLoading(false, nullptr);
+        CHXSMainMenu::discardWindowlessSequence(pSeqDataset);
+        return;
+    }
+    m_pMainMenu->doSequenceLoading(nStep, strFilePath, pSeqDataset, psTessalyDownloadInfo);
 }
 
 void CHXSApplication::onSignalImageInfo(bool bImageInfo, bool bAcqComplete, QString strClickNumber, int nDelay)

@@ -109,8 +109,16 @@ public:
 
     // ---- Sequences -----------------------------------------------------------------------------
     ESTATUS loadSequenceContinuosly(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo);
+    /// One phase of loading a sequence: 0 begins it, 1 loads one dataset into it (the first makes
+    /// its window), 2 ends it. Until its window exists the sequence belongs to the caller, also
+    /// when the dataset phase fails, the window's creation included: the phase never deletes it,
+    /// and a caller whose sequence got no window discards it (discardWindowlessSequence) and
+    /// does not end it. Once the window exists the window owns it.
     ESTATUS doSequenceLoading(int nPhase, QString strPath, CHXSSequenceDataset* pSequence,
                               downloaded_save_data* pDownloadInfo);
+    /// Deletes a sequence that got no window, with the members only it holds (a 3D scene's
+    /// placeholder dataset).
+    static void discardWindowlessSequence(CHXSSequenceDataset* pSequence);
     ESTATUS beginLoadSequence(QString strPath, CHXSSequenceDataset* pSequence, downloaded_save_data* pDownloadInfo);
     ESTATUS beginLoadDataset(QString strPath, CHXSSequenceDataset* pSequence);
     ESTATUS endLoadSequence(QString strPath, CHXSSequenceDataset* pSequence);

@@ -156,16 +156,17 @@ ESTATUS loadPlaceholderDataset(CHXSDataset* pDataset)
     return pDataset->loadDataset(sInfo);
 }
 
-/// Deletes a sequence that got no window, with the members only it holds (a 3D scene's placeholder
-/// dataset): until its window exists the sequence belongs to the load that made it.
-void discardWindowlessSequence(CHXSSequenceDataset* pSequence)
+} // namespace
+
+void CHXSMainMenu::discardWindowlessSequence(CHXSSequenceDataset* pSequence)
 {
+    // Until its window exists the sequence belongs to the load that made it, and so do its members.
+    if (!pSequence)
+        return;
     const QList<CHXSDataset*> lstMembers = pSequence->getDatasets();
     delete pSequence;
     qDeleteAll(lstMembers);
 }
-
-} // namespace
 
 // ---- Loading a sequence folder ----------------------------------------------------------------------------
 

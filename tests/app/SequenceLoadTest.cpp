@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "hxtest/FolderDigests.h"
 #include "hxtest/HxTest.h"
 
 #include "palettes/HXSAdjustPalette.h"
@@ -43,8 +44,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -255,6 +261,10 @@ TEST_F(SequenceLoad, MissingMemberAndEmptySequence_Statuses)
     EXPECT_EQ(sequences().size(), before);
 }
 
+// The entries that Qt keeps for debugging tools: the hooks called as each QObject is made and
+// destroyed.
+extern Q_CORE_EXPORT quintptr qtHookData[];
+
 namespace {
 
 /// No application object for the life of the holder: a main menu then finds no workspace, so a
@@ -274,21 +284,147 @@ private:
     CHXSApplication* m_pApp;
 };
 
+/// The QObjects made while the watch lives that are not destroyed yet, followed through the hooks
+/// Qt calls as each QObject is made and destroyed, so that a test finds a sequence or a dataset
+/// that a load made, and left, without holding it.
+class MadeObjects {
+public:
+    MadeObjects()
+    {
+        Watch& w = watch();
+        QMutexLocker lock(&w.mutex);
+        if (w.bOn || qtHookData[kVersion] < 1 || qtHookData[kSize] <= kRemove)
+            return;
+        w.bOn = m_bWatching = true;
+        w.living.clear();
+        w.nAdd = qtHookData[kAdd];
+        w.nRemove = qtHookData[kRemove];
+        qtHookData[kAdd] = reinterpret_cast<quintptr>(&added);
+        qtHookData[kRemove] = reinterpret_cast<quintptr>(&removed);
+    }
+    ~MadeObjects()
+    {
+        if (!m_bWatching)
+            return;
+        Watch& w = watch();
+        QMutexLocker lock(&w.mutex);
+        qtHookData[kAdd] = w.nAdd;
+        qtHookData[kRemove] = w.nRemove;
+        w.living.clear();
+        w.bOn = false;
+    }
+    MadeObjects(const MadeObjects&) = delete;
+    MadeObjects& operator=(const MadeObjects&) = delete;
+
+    bool watching() const { return m_bWatching; }
+    /// How many of the objects made since the watch began are of kind T and still live.
+    template <typename T>
+    int living() const
+    {
+        Watch& w = watch();
+        QMutexLocker lock(&w.mutex);
+        return static_cast<int>(std::count_if(w.living.cbegin(), w.living.cend(),
+                                              [](QObject* pObject) { return qobject_cast<T*>(pObject) != nullptr; }));
+    }
+
+private:
+    enum : int { kVersion = 0, kSize = 1, kAdd = 3, kRemove = 4 };
+    using Hook = void (*)(QObject*);
+    struct Watch {
+        QMutex mutex;
+        bool bOn = false;
+        QSet<QObject*> living;
+        quintptr nAdd = 0;
+        quintptr nRemove = 0;
+    };
+    static Watch& watch()
+    {
+        static Watch* pWatch = new Watch; // never destroyed: a hook may still run at exit
+        return *pWatch;
+    }
+    static void added(QObject* pObject)
+    {
+        Watch& w = watch();
+        quintptr nNext = 0;
+        {
+            QMutexLocker lock(&w.mutex);
+            w.living.insert(pObject);
+            nNext = w.nAdd;
+        }
+        if (nNext)
+            reinterpret_cast<Hook>(nNext)(pObject);
+    }
+    static void removed(QObject* pObject)
+    {
+        Watch& w = watch();
+        quintptr nNext = 0;
+        {
+            QMutexLocker lock(&w.mutex);
+            w.living.remove(pObject);
+            nNext = w.nRemove;
+        }
+        if (nNext)
+            reinterpret_cast<Hook>(nNext)(pObject);
+    }
+
+    bool m_bWatching = false;
+};
+
+/// A system temporary folder in which nothing can be made, even by root, for the life of the
+/// holder (a folder that does not exist would not do: the temporary folder then falls back to the
+/// file system's root).
+class UnwritableTemporaryFolder {
+public:
+    UnwritableTemporaryFolder()
+        : m_bHad(qEnvironmentVariableIsSet("TMPDIR"))
+        , m_oPrevious(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", "/proc");
+    }
+    ~UnwritableTemporaryFolder()
+    {
+        if (m_bHad)
+            qputenv("TMPDIR", m_oPrevious);
+        else
+            qunsetenv("TMPDIR");
+    }
+    UnwritableTemporaryFolder(const UnwritableTemporaryFolder&) = delete;
+    UnwritableTemporaryFolder& operator=(const UnwritableTemporaryFolder&) = delete;
+
+    /// Nothing can indeed be made there.
+    static bool holds() { return !QTemporaryDir().isValid(); }
+
+private:
+    bool m_bHad;
+    QByteArray m_oPrevious;
+};
+
 } // namespace
 
-// The sequence window cannot be made (a main menu without the program's workspace): the load ends
-// with the window's status, logs it, and the sequence, which belongs to the load until its window
-// exists, goes once, with nothing of it left: no window, no registered sequence, no load marked as
-// running. A sequence of acquisitions fails at its first member; a 3D-scene sequence at its
-// placeholder, with the status's message.
+// The sequence window cannot be made (a main menu without the program's workspace), or a 3D-scene
+// sequence's placeholder dataset cannot be made (a temporary folder that its image cannot be
+// written into): the load ends with the status, logs it, and the sequence, which belongs to the
+// load until its window exists, goes once with its placeholder: no sequence or dataset that the
+// load made still lives, and there is no window, no registered sequence, no load marked as
+// running. A sequence of acquisitions fails at its first member; a 3D-scene sequence at its window
+// or at its placeholder, with the status's message.
 TEST_F(SequenceLoad, SequenceWindowCannotBeMade_LoadFailsAndTheSequenceGoesOnce)
 {
     const struct {
         const char* name;
         QString strFolder;
+        bool bUnwritableTemporaryFolder;
+        ESTATUS eStatus;
+        int nWindowFailed;
+        int nLoadFailed;
         bool bMessage;
-    } cases[] = {{"acquisitions", sequence(QStringLiteral("SEQNOWIN"), 2), false},
-                 {"3D scene", hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("SceneNoWin")), true}};
+    } cases[] = {
+        {"acquisitions", sequence(QStringLiteral("SEQNOWIN"), 2), false, HXS_OUT_OF_MEMORY, 1, 0, false},
+        {"3D scene", hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("SceneNoWin")), false,
+         HXS_OUT_OF_MEMORY, 1, 0, true},
+        {"3D scene whose placeholder cannot be made",
+         hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("SceneNoTmp")), true, HXS_WRONG_INFORMATION, 0,
+         1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.strFolder.isEmpty());
@@ -299,18 +435,113 @@ TEST_F(SequenceLoad, SequenceWindowCannotBeMade_LoadFailsAndTheSequenceGoesOnce)
         if (c.bMessage)
             apptest::answerNextMessageBox(QMessageBox::Ok, &strText);
         ESTATUS eStatus = HXS_NO_PROBLEM;
+        MadeObjects made;
+        ASSERT_TRUE(made.watching());
         {
             WithoutApplication noApplication;
+            std::unique_ptr<UnwritableTemporaryFolder> pUnwritable;
+            if (c.bUnwritableTemporaryFolder) {
+                pUnwritable = std::make_unique<UnwritableTemporaryFolder>();
+                ASSERT_TRUE(UnwritableTemporaryFolder::holds());
+            }
             CHXSMainMenu menu;
             eStatus = menu.loadSequenceContinuosly(c.strFolder + QStringLiteral("/SequenceInfo.txt"), false, nullptr);
         }
-        EXPECT_EQ(eStatus, HXS_OUT_OF_MEMORY);
+        EXPECT_EQ(eStatus, c.eStatus);
+        EXPECT_EQ(made.living<CHXSSequenceDataset>(), 0) << "the sequence was left behind";
+        EXPECT_EQ(made.living<CHXSDataset>(), 0) << "a dataset of the sequence was left behind";
         EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
         EXPECT_EQ(sequences().size(), nSequences);
         EXPECT_EQ(CHXSSequenceWindow::getSequenceDatasetWndMap().size(), nWindows);
-        EXPECT_EQ(log.messages().filter(QStringLiteral("Creating sequence window failed..!")).size(), 1)
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Creating sequence window failed..!")).size(), c.nWindowFailed)
+            << log.messages().join('\n').toStdString();
+        EXPECT_EQ(log.messages().filter(QStringLiteral("Loading dataset failed..!")).size(), c.nLoadFailed)
             << log.messages().join('\n').toStdString();
         EXPECT_EQ(!strText.isEmpty(), c.bMessage) << strText.toStdString();
+    }
+}
+
+// An outside caller runs the loading phases through the application's relay, which never hands
+// back a phase's status. A sequence whose window cannot be made stays alive through the caller's
+// phases; at the end phase it goes with its placeholder dataset, asks for none of the results its
+// record names and leaves its folder as it is. A sequence that got its window loads as File > Open
+// loads it, and stays.
+TEST_F(SequenceLoad, PhasesRelayedForAnOutsideCaller_ASequenceWithoutItsWindowGoesAtTheEndPhase)
+{
+    const struct {
+        const char* name;
+        QString strFolder;
+        bool b3DScene;
+        bool bWindow;
+        int nMembers; ///< after the caller's dataset phases
+    } cases[] = {{"acquisitions, no window", sequence(QStringLiteral("SEQRELA"), 2), false, false, 0},
+                 {"3D scene, no window", hxacqgen::write3DSceneSequence(m_oDir.path(), QStringLiteral("SceneRelay")),
+                  true, false, 1},
+                 {"acquisitions with their window", sequence(QStringLiteral("SEQRELB"), 2), false, true, 2}};
+    CHXSApplication* pApp = getApp();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.strFolder.isEmpty());
+        appendToRecord(c.strFolder, "*** Restore Results:\t\r\nBTOM:\t" + QFile::encodeName(c.strFolder) + "/BTOM\n\n");
+        hxtest::writeFile(c.strFolder + QStringLiteral("/SavedResults.txt"), "an earlier program's results");
+        const QMap<QString, QByteArray> before = hxtest::folderDigests(c.strFolder);
+        const int nWindows = CHXSSequenceWindow::getSequenceDatasetWndMap().size();
+        const int nSequences = sequences().size();
+        const QString strRecord = c.strFolder + QStringLiteral("/SequenceInfo.txt");
+        QSignalSpy requests(pApp->getMainMenu(), SIGNAL(shootLoadResultsSignal(QString, QString)));
+        MadeObjects made;
+        ASSERT_TRUE(made.watching());
+
+        QPointer<CHXSSequenceDataset> pSequence = new CHXSSequenceDataset();
+        auto relay = [&](int nPhase, const QString& strPath) {
+            return QMetaObject::invokeMethod(pApp, "onSignalDoSequenceLoading", Qt::DirectConnection,
+                                             Q_ARG(int, nPhase), Q_ARG(QString, strPath),
+                                             Q_ARG(CHXSSequenceDataset*, pSequence.data()),
+                                             Q_ARG(downloaded_save_data*, static_cast<downloaded_save_data*>(nullptr)));
+        };
+        ASSERT_TRUE(relay(0, strRecord));
+        ASSERT_FALSE(pSequence.isNull());
+        QStringList lstPaths;
+        if (c.b3DScene)
+            lstPaths << QString();
+        for (int i = 0; i < pSequence->getNumOfDatasets(); ++i)
+            lstPaths << pSequence->getDatasetPath(i);
+        ASSERT_EQ(lstPaths.size(), c.b3DScene ? 1 : 2);
+        {
+            std::unique_ptr<WithoutApplication> pNoApplication;
+            if (!c.bWindow)
+                pNoApplication = std::make_unique<WithoutApplication>();
+            for (const QString& strPath : lstPaths) {
+                ASSERT_TRUE(relay(1, strPath));
+                ASSERT_FALSE(pSequence.isNull()) << "the sequence went before the caller's end phase";
+            }
+        }
+        EXPECT_EQ(CHXSSequenceWindow::getSequenceWindow(pSequence.data()) != nullptr, c.bWindow);
+        QList<QPointer<CHXSDataset>> lstMembers;
+        for (CHXSDataset* pMember : pSequence->getDatasets())
+            lstMembers << pMember;
+        EXPECT_EQ(lstMembers.size(), c.nMembers);
+        ASSERT_TRUE(relay(2, strRecord));
+
+        EXPECT_FALSE(CHXPreference::isSequenceLoading(nullptr));
+        if (c.bWindow) {
+            ASSERT_FALSE(pSequence.isNull());
+            EXPECT_EQ(pSequence->getDatasetCount(), 2);
+            EXPECT_NE(CHXSSequenceWindow::getSequenceWindow(pSequence.data()), nullptr);
+            EXPECT_TRUE(sequences().contains(pSequence.data()));
+            EXPECT_EQ(requests.count(), 1);
+            continue;
+        }
+        EXPECT_TRUE(pSequence.isNull()) << "the sequence without its window was left behind";
+        for (const QPointer<CHXSDataset>& pMember : lstMembers)
+            EXPECT_TRUE(pMember.isNull()) << "its placeholder dataset was left behind";
+        EXPECT_EQ(made.living<CHXSSequenceDataset>(), 0);
+        EXPECT_EQ(made.living<CHXSDataset>(), 0);
+        EXPECT_EQ(requests.count(), 0) << "results were asked for a sequence that did not open";
+        const QMap<QString, QByteArray> after = hxtest::folderDigests(c.strFolder);
+        EXPECT_TRUE(after == before) << "the folder changed:\n" << hxtest::changedFiles(before, after);
+        EXPECT_EQ(sequences().size(), nSequences);
+        EXPECT_EQ(CHXSSequenceWindow::getSequenceDatasetWndMap().size(), nWindows);
     }
 }
 

@@ -263,27 +263,37 @@ TEST(DatasetLoad, FloatCorrectedImagesNotWritable_LoadSucceedsAndRemovesOnlyItsO
 
 // The first opening writes the float-corrected copies of the images the acquisition has, with the
 // analysed record and its new "Tags" and "Comments" sections; opening it again finds them and
-// writes nothing, also when the acquisition has no luminescent image and so never gets that copy.
+// writes nothing, also when the acquisition has no luminescent image or no photograph and so never
+// gets that copy.
 TEST(DatasetLoad, FloatCorrectedCopiesWrittenOnce_OpenedAgainTheFolderStaysAsItIs)
 {
     bool& bSetting = CHXPreference::getSettings()->getCustomizeInfo()->m_bSaveFloatCorrectedImage;
     const bool bOld = bSetting;
     bSetting = true;
+    hxtest::ClickSpec luminescentOnly;
+    luminescentOnly.strClickNumber = QStringLiteral("R1");
+    luminescentOnly.lstImages = {hxtest::luminescentImage(32, {{QStringLiteral("Filter"), QStringLiteral("Open")}})};
     const struct {
         const char* name;
-        hxtest::DatasetKind eKind;
+        hxtest::ClickSpec spec;
+        bool bPhotographCopy;
         bool bLuminescentCopy;
-    } cases[] = {{"photograph only", hxtest::DatasetKind::PhotoOnly, false},
-                 {"luminescent with photograph", hxtest::DatasetKind::LuminescentWithPhoto, true}};
+    } cases[] = {
+        {"photograph only", hxtest::makeClick(hxtest::DatasetKind::PhotoOnly, QStringLiteral("R1")), true, false},
+        {"luminescent with photograph", hxtest::makeClick(hxtest::DatasetKind::LuminescentWithPhoto, QStringLiteral("R1")),
+         true, true},
+        {"luminescent only", luminescentOnly, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString folder = hxtest::writeClickFolder(dir.path(), hxtest::makeClick(c.eKind, QStringLiteral("R1")));
+        const QString folder = hxtest::writeClickFolder(dir.path(), c.spec);
         {
             LoadedDataset first(folder);
             ASSERT_EQ(first.eStatus, HXS_NO_PROBLEM);
         }
-        EXPECT_TRUE(CILImage::isImage(folder + QStringLiteral("photographFloatCorrected.TIF")));
+        EXPECT_EQ(CILImage::isImage(folder + QStringLiteral("photographFloatCorrected.TIF")), c.bPhotographCopy);
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("photographFloatCorrected.TIF")), c.bPhotographCopy);
+        EXPECT_EQ(CILImage::isImage(folder + QStringLiteral("luminescentFloatCorrected.TIF")), c.bLuminescentCopy);
         EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("luminescentFloatCorrected.TIF")), c.bLuminescentCopy);
         const QByteArray analysed = hxtest::readFile(folder + QStringLiteral("AnalyzedClickInfo.txt"));
         EXPECT_TRUE(analysed.contains("*** Tags:\t \r\n")) << analysed.constData();

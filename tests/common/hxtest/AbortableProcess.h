@@ -76,12 +76,13 @@ private:
 
 /// Clicks the Abort of a process once, at the \a turn-th turn of the run's event loop in which its
 /// bar shows a message while the long process runs: the run serves its events meanwhile, the
-/// watch's among them.
+/// watch's among them. The watch looks every \a intervalMs milliseconds; with 0 it looks at every
+/// pass of the event loop, for a run that shows each message for one pass only.
 class AbortOnMessage {
 public:
-    AbortOnMessage(AbortableProcess& process, const QString& message, int turn = 1)
+    AbortOnMessage(AbortableProcess& process, const QString& message, int turn = 1, int intervalMs = 1)
     {
-        m_oWatch.setInterval(1);
+        m_oWatch.setInterval(intervalMs);
         QObject::connect(&m_oWatch, &QTimer::timeout, [this, &process, message, turn] {
             if (m_bClicked || !process.bar()->inProgress() || process.bar()->progressMessage() != message ||
                 ++m_nTurns < turn)
@@ -92,11 +93,11 @@ public:
         });
         m_oWatch.start();
     }
-    /// The Abort was clicked, and the bar said so.
-    void expectClicked() const
+    /// The Abort was clicked, and the bar said so with the process's cancel text.
+    void expectClicked(const QString& aborting = QStringLiteral("Aborting...")) const
     {
         EXPECT_TRUE(m_bClicked) << "the bar never showed the run's message";
-        EXPECT_EQ(m_strAfterClick, QStringLiteral("Aborting..."));
+        EXPECT_EQ(m_strAfterClick, aborting);
     }
 
 private:

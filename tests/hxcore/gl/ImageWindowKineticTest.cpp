@@ -1,7 +1,7 @@
 // The create-data menu of a kinetic acquisition's image window, end to end: the span extracted into
-// a new kinetic file that loads back frame by frame, a target folder that exists already left
-// alone, and a single image extracted into the temporary folder that still saves whole after that
-// folder is emptied.
+// a new kinetic file that loads back frame by frame, an extraction aborted or ended by a frame that
+// cannot be read, a target folder that exists already left alone, and a single image extracted
+// into the temporary folder that still saves whole after that folder is emptied.
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
@@ -19,6 +19,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtest/AbortableProcess.h"
 #include "hxtest/PostedLogEntries.h"
 #include "hxtest/TestMain.h"
 
@@ -273,6 +274,8 @@ TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndL
         EXPECT_EQ(hxtest::readFile(strFolder + QStringLiteral("/keep.txt")), QByteArray("kept"));
     }
     EXPECT_TRUE(requests.lstPaths.isEmpty());
+    // The extraction that ended there let go of everything it had taken.
+    ReleasedHold::seen(window.window()).expectReleased();
 }
 
 TEST(ImageWindowKinetic, ExtractCurrentImage_TemporaryFolderEmptied_SaveAsStillWritesTheWholeDataset)
@@ -641,4 +644,84 @@ TEST(ImageWindowKinetic, SpanSpinBoxes_ChooseTheFramesTheExtractedFileHolds)
     ASSERT_EQ(extracted.getTotalLuminKineticFrames(false), 3);
     for (int f = 0; f < 3; ++f)
         EXPECT_DOUBLE_EQ(pixel(extracted, f), 100.0 * (f + 2)) << "frame " << f;
+}
+
+// The status bar's Abort clicked while the frames are written, and a frame that cannot be read (the
+// source file cut short while the frames are written): the extraction ends there, deletes the
+// folder it made with what it had written, logs that it was aborted and opens nothing. The long
+// process, the extracting flag, the wait cursor, the source window's kinetic controls and its
+// close are all released: the window then closes as any other.
+TEST(ImageWindowKinetic, ExtractKineticData_AbortedOrAFrameUnreadable_DeletesItsFolderAndReleasesTheHold)
+{
+    const struct {
+        const char* name;
+        bool bAbort;
+    } cases[] = {{"Abort clicked at the second frame", true}, {"the fifth frame cannot be read", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KA"), 6);
+        ASSERT_NE(pDataset, nullptr);
+        hxtest::AbortableProcess process;
+        ASSERT_TRUE(process.shown());
+        OpenWindow window(pDataset);
+        waitForIdle();
+        const QString strSource = dir.filePath(QStringLiteral("KA.dcm"));
+        const qint64 nCut = frameOffset(hxtest::readFile(strSource), 4);
+        ASSERT_GT(nCut, 0);
+        ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+        ASSERT_TRUE(window->getKineticControls() && window->getKineticControls()->isEnabled());
+        LoadRequests requests(window.window());
+        hxtest::PostedLogEntries log;
+        const QString strOut = dir.path() + QStringLiteral("/out");
+        ASSERT_TRUE(QDir().mkpath(strOut));
+
+        // What the extraction holds while it writes, and the folder it has made by then, seen from
+        // the event processing between two frames. At the first, the source file may be cut short:
+        // frame 4 loses its second half and frame 5 is gone.
+        ReleasedHold during;
+        QStringList lstMadeDuring;
+        bool bCut = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&]() {
+            if (!window->isExtractingKineticData())
+                return;
+            if (!c.bAbort && !bCut)
+                bCut = QFile::resize(strSource, nCut + 24 * 18);
+            during = ReleasedHold::seen(window.window());
+            lstMadeDuring = QDir(strOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        });
+        watch.start();
+        std::unique_ptr<hxtest::AbortOnMessage> abort;
+        if (c.bAbort)
+            abort = std::make_unique<hxtest::AbortOnMessage>(process, QStringLiteral("Saving kinetic frame [2 of 6]."),
+                                                             1, 0);
+        ModalScript script;
+        script.choose(strOut);
+        choose(window.window(), "Extract Kinetic Data");
+        watch.stop();
+        EXPECT_EQ(script.unused(), 0);
+        if (abort)
+            abort->expectClicked(QStringLiteral("Aborting Save As DICOM..."));
+
+        ASSERT_TRUE(during.bSeen) << "the extraction never served its events";
+        EXPECT_EQ(bCut, !c.bAbort);
+        EXPECT_TRUE(during.bProcess && during.bBar && during.bCursor && during.bCloseBlocked && during.bExtracting);
+        EXPECT_FALSE(during.bControls);
+        EXPECT_EQ(lstMadeDuring.size(), 1) << "the extraction made no folder of its own";
+        // Nothing of the extraction is left, and nothing opens.
+        EXPECT_EQ(QDir(strOut).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_TRUE(requests.lstPaths.isEmpty());
+        EXPECT_EQ(log.count(QStringLiteral("Extracting kinetic sequence - process aborted."), 1), 1);
+        ReleasedHold::seen(window.window()).expectReleased();
+        EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING));
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        // The source dataset is as it was: the window closes without a question.
+        EXPECT_FALSE(pDataset->isModified());
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(window.isGone());
+        EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(QLatin1Char('\n')).toStdString();
+    }
 }
