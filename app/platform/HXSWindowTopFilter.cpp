@@ -78,8 +78,11 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
         return false;
     }
     if (pEvent->type() == QEvent::WindowStateChange) {
-        if (auto* pWidget = qobject_cast<QWidget*>(pWatched))
-            restoreNormalSize(pWidget, static_cast<QWindowStateChangeEvent*>(pEvent)->oldState());
+        if (auto* pWidget = qobject_cast<QWidget*>(pWatched)) {
+            const Qt::WindowStates eOld = static_cast<QWindowStateChangeEvent*>(pEvent)->oldState();
+            followLargeState(pWidget, eOld);
+            restoreNormalSize(pWidget, eOld);
+        }
         return false;
     }
     if (pEvent->type() != QEvent::Move && pEvent->type() != QEvent::Show && pEvent->type() != QEvent::Resize)
@@ -91,10 +94,15 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
         // Resized by the user or the window manager: a resize by the top or left edge also moves
         // the window, and the window system reports the new size before the move that goes with
         // it, in the same report of the window's place and size.
-        if (pEvent->spontaneous())
+        if (pEvent->spontaneous()) {
             m_oResized.insert(pWidget, insideOnScreen(pWidget));
-        else
+            // The window manager has given the window back its normal size.
+            const auto itRestoring = m_oRestoring.find(pWidget);
+            if (itRestoring != m_oRestoring.end() && *itRestoring != pWidget->size())
+                m_oRestoring.erase(itRestoring);
+        } else {
             keepNormalSize(pWidget);
+        }
         return false;
     }
     if (pEvent->type() == QEvent::Show && !pEvent->spontaneous())
@@ -148,6 +156,39 @@ void CHXSWindowTopFilter::keepNormalSize(QWidget* pWidget)
     m_oNormalSizes.insert(pWidget, pWidget->size());
 }
 
+void CHXSWindowTopFilter::followLargeState(QWidget* pWidget, Qt::WindowStates eOld)
+{
+    // A window manager that maximises a window or lets it go again announces the new state first
+    // and then carries it out in steps: it puts its frame round the window as the new state has it
+    // (a border or none), which moves the window at the size it still has, and then gives it its new
+    // size. A move at the large size after the state has become normal again is such a step, not the
+    // user's drag, which keeps the window's size: taken for a drag, the window would be put back
+    // at 85 pixels at the size it had while maximised, which it would then keep.
+    const Qt::WindowStates eLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!pWidget->isWindow() || pWidget == m_pExempt || !isFramedWindow(pWidget))
+        return;
+    const Qt::WindowStates eNow = pWidget->windowState();
+    if (!pWidget->isVisible() || (eNow & eLarge) || (eNow & Qt::WindowMinimized)) {
+        m_oRestoring.remove(pWidget);
+        if (pWidget->isVisible() && (eNow & eLarge) && !(eOld & eLarge)) {
+            forgetWhenGone(pWidget);
+            m_oSizesBeforeLarge.insert(pWidget, pWidget->size());
+        }
+        return;
+    }
+    if (!(eOld & eLarge))
+        return;
+    // Normal again. Where the window system has already reported the window at the size it had
+    // before (it may report the size before the state), no step of the window manager's is left.
+    const QSize oSize = pWidget->size();
+    const auto itBefore = m_oSizesBeforeLarge.constFind(pWidget);
+    if (itBefore != m_oSizesBeforeLarge.constEnd() && *itBefore != oSize) {
+        forgetWhenGone(pWidget);
+        m_oRestoring.insert(pWidget, oSize);
+    }
+    m_oSizesBeforeLarge.remove(pWidget);
+}
+
 void CHXSWindowTopFilter::restoreNormalSize(QWidget* pWidget, Qt::WindowStates eOld)
 {
     // A window that was maximised or full screen when it was hidden and is normal now (shown
@@ -190,13 +231,16 @@ QRect CHXSWindowTopFilter::belowMainWindow(const QWidget* pWidget, const QRect& 
 
 void CHXSWindowTopFilter::forgetWhenGone(QWidget* pWidget)
 {
-    if (m_oPlaces.contains(pWidget) || m_oNormalSizes.contains(pWidget))
+    if (m_oPlaces.contains(pWidget) || m_oNormalSizes.contains(pWidget) || m_oSizesBeforeLarge.contains(pWidget)
+        || m_oRestoring.contains(pWidget))
         return;
     connect(pWidget, &QObject::destroyed, this, [this](QObject* pGone) {
         m_oPlaces.remove(pGone);
         m_oAsked.remove(pGone);
         m_oResized.remove(pGone);
         m_oNormalSizes.remove(pGone);
+        m_oSizesBeforeLarge.remove(pGone);
+        m_oRestoring.remove(pGone);
     });
 }
 
@@ -277,6 +321,11 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
         return;
     }
     keepPlace(pWidget, oFrame.topLeft());
+    // A step of the window manager's giving the window back its normal state: moved at the size it
+    // had while maximised or full screen.
+    const auto itRestoring = m_oRestoring.constFind(pWidget);
+    if (itRestoring != m_oRestoring.constEnd() && *itRestoring == pWidget->size())
+        return;
     // A move that goes with a resize by the top or left edge: the window lies where the window
     // system reported it with its new size. A later move that leaves its size as it is, is the
     // user's drag, also right after a resize: the window maximised and restored by double clicks

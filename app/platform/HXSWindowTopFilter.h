@@ -27,15 +27,18 @@
 /// which the window manager forgot when it was hidden.
 ///
 /// A window manager moves a window dragged by its title bar without telling the program that a
-/// mouse button is down, and reports the new place only as a move of the window. So a move is
-/// taken as the user's when the window system reports a window that is on the screen at a place
-/// the program did not give it, except the move that a resize by the top or left edge makes, which
-/// the window system reports together with the new size; a move reported after that with the size
-/// unchanged is a drag again. The place the program gave is the one of its own moves (and of the
-/// show of a window it placed), below the main window's frame where that was needed. A window
-/// that the program moved before the window manager had put its frame round it lies there by its
-/// inside, its frame reaching above the place; once the frame is known, the frame is put at the
-/// program's place, where the move meant it to be.
+/// mouse button is down, and reports the new place only as a move of the window. So a move is taken
+/// as the user's when the window system reports a window that is on the screen at a place the
+/// program did not give it, except the move that a resize by the top or left edge makes, which the
+/// window system reports together with the new size; a move reported after that with the size
+/// unchanged is a drag again. A window that the window manager gives back its normal state after it
+/// was maximised or full screen is moved by it in steps: the state is reported first, then the
+/// window moved at the large size as its frame changes, then its normal size; a move at the large
+/// size after the state has become normal is such a step, not a drag. The place the program gave is
+/// the one of its own moves (and of the show of a window it placed), below the main window's frame
+/// where that was needed. A window that the program moved before the window manager had put its
+/// frame round it lies there by its inside, its frame reaching above the place; once the frame is
+/// known, the frame is put at the program's place, where the move meant it to be.
 
 #include <QHash>
 #include <QObject>
@@ -73,6 +76,10 @@ private:
     /// there instead, or when the window lies over the main window's frame, where the program put
     /// it before it was on the screen.
     void frameAtProgramsPlace(QWidget* pWidget);
+    /// Follows \a pWidget into and out of the maximised or full screen state (\a eOld the state
+    /// before): once it is normal again, the window manager's moves at the larger size it still
+    /// has are the steps of its giving the window back its normal size, not the user's drags.
+    void followLargeState(QWidget* pWidget, Qt::WindowStates eOld);
     /// Keeps the size the program gives \a pWidget, shown in its normal state.
     void keepNormalSize(QWidget* pWidget);
     /// Gives \a pWidget, hidden while it was maximised or full screen (\a eOld) and shown normal
@@ -109,4 +116,10 @@ private:
     QHash<const QObject*, QRect> m_oResized;
     /// The size the program last gave each window shown in its normal state.
     QHash<const QObject*, QSize> m_oNormalSizes;
+    /// Of each shown window that is maximised or full screen: the size its inside had as its state
+    /// became so.
+    QHash<const QObject*, QSize> m_oSizesBeforeLarge;
+    /// Of each shown window whose state has become normal again while the window system has not yet
+    /// reported it at another size: the size it had in the larger state.
+    QHash<const QObject*, QSize> m_oRestoring;
 };

@@ -188,10 +188,12 @@ protected:
             pWindow, [&] { return hxtest::dragFromTo(titleBar(pWindow), titleBar(pWindow) + oBy); },
             [&] { return pWindow->frameGeometry().topLeft() != oFrom; });
     }
-    /// Double-clicks \a pWindow's title bar until \a fnDone.
-    static bool doubleClickTitleBar(QWidget* pWindow, const std::function<bool()>& fnDone)
+    /// Double-clicks \a pWindow's title bar until \a fnDone; with \a bServing the program handles
+    /// its events while the double click goes out.
+    static bool doubleClickTitleBar(QWidget* pWindow, const std::function<bool()>& fnDone, bool bServing = false)
     {
-        return byTheWindowManager(pWindow, [&] { return hxtest::doubleClickAt(titleBar(pWindow)); }, fnDone);
+        return byTheWindowManager(
+            pWindow, [&] { return hxtest::doubleClickAt(titleBar(pWindow), bServing); }, fnDone);
     }
     /// Drags the edge \a eEdge (the top or the bottom edge) of \a pWindow's frame, one pixel high,
     /// up or down to \a nTo, as the user resizes the window, until \a fnDone. A press the window
@@ -506,6 +508,88 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             c.close(pTool);
             ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
         }
+    }
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
+}
+
+// The tool windows that the user maximises and then gives back their normal state by double clicks
+// on their title bar (Image Information and ROI Measurements from the View menu, Line Profile)
+// come back with the frame they had before, time after time, also on a busy machine, where the
+// window manager's steps reach the program one at a time: once it has announced the normal state
+// again, it puts the frame round the window as that state has it, the window moved at the size it
+// still has, and only then gives the window its normal size. That move is not the user's drag:
+// taken for one, the window would be put back at 85 pixels and keep the screen's size.
+TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachine_FrameAsBeforeTheMaximise)
+{
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("MRW20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSApplication* pApp = getApp();
+    const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto viewCommand = [pApp](const char* pszItem) {
+        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
+        CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
+    };
+    const struct {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<void()> close;
+    } kWindows[] = {
+        {"View > Image Information",
+         [pApp, viewCommand] {
+             viewCommand("Image Information");
+             return static_cast<QWidget*>(pApp->getClickInfoBrowser());
+         },
+         [viewCommand] { viewCommand("Image Information"); }},
+        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
+         [pApp] { pApp->onLineProfileClick(false); }},
+        {"View > ROI Measurements",
+         [pApp, viewCommand] {
+             viewCommand("ROI Measurements");
+             return static_cast<QWidget*>(pApp->getMeasurementsWnd());
+         },
+         [viewCommand] { viewCommand("ROI Measurements"); }},
+    };
+    const hxtest::SlowedWindowManager oSlowed(m_oManager);
+    ASSERT_TRUE(oSlowed.isSlowed()) << "the window manager could not be held to one processor";
+    for (const auto& c : kWindows) {
+        SCOPED_TRACE(c.what);
+        QWidget* pTool = c.open();
+        ASSERT_NE(pTool, nullptr);
+        ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
+        // At the program's place, or just below the main window's frame.
+        const QPoint oPlace(0, qMax(70, m_oBand.bottom() + 1));
+        ASSERT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().topLeft() == oPlace; }, 30000))
+            << "frame at " << frameText(pTool);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
+        const QRect oBefore = pTool->frameGeometry();
+        const auto frameRect = [&] {
+            const QRect oFrame = pTool->frameGeometry();
+            return frameText(pTool) + ", " + std::to_string(oFrame.width()) + " x " + std::to_string(oFrame.height());
+        };
+        for (int nTime = 1; nTime <= 8; ++nTime) {
+            SCOPED_TRACE("time " + std::to_string(nTime));
+            ASSERT_TRUE(doubleClickTitleBar(
+                pTool, [&] { return pTool->isMaximized() && pTool->frameGeometry().width() >= oScreen.width(); }, true))
+                << "not maximised: frame at " << frameRect();
+            ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized(); }, true))
+                << "not restored: frame at " << frameRect();
+            // The frame from before the maximise, with the window where the program takes it to
+            // be. A move the program asked for on the way that has not reached the window yet is
+            // seen at the latest in the next round: the window manager takes it before the next
+            // double click and gives the window back that place and size after the maximise.
+            ASSERT_TRUE(apptest::waitFor(
+                [&] { return pTool->frameGeometry() == oBefore && hxtest::insideOnServer(pTool) == pTool->geometry(); },
+                30000))
+                << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
+                << ", " << oBefore.width() << " x " << oBefore.height();
+        }
+        c.close();
+        ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -12,6 +13,10 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 
 namespace hxtest {
 
@@ -100,6 +105,39 @@ bool WindowManager::isShownNormally(unsigned long nWindow)
     return strState.contains(QLatin1String("Normal"));
 }
 
+SlowedWindowManager::SlowedWindowManager(const WindowManager& oManager)
+{
+    CPU_ZERO(&m_oAllowed);
+    const pid_t nManager = static_cast<pid_t>(oManager.processId());
+    if (!oManager.isRunning() || nManager <= 0 || sched_getaffinity(nManager, sizeof m_oAllowed, &m_oAllowed) != 0)
+        return;
+    m_nManager = nManager;
+    int nProcessor = 0;
+    while (nProcessor < CPU_SETSIZE && !CPU_ISSET(nProcessor, &m_oAllowed))
+        ++nProcessor;
+    if (nProcessor == CPU_SETSIZE)
+        return;
+    cpu_set_t oOne;
+    CPU_ZERO(&oOne);
+    CPU_SET(nProcessor, &oOne);
+    m_oBusy = std::thread([this, oOne] {
+        (void)pthread_setaffinity_np(pthread_self(), sizeof oOne, &oOne);
+        while (m_bBusy.load(std::memory_order_relaxed)) {
+        }
+    });
+    m_bSlowed = sched_setaffinity(nManager, sizeof oOne, &oOne) == 0
+                && setpriority(PRIO_PROCESS, static_cast<id_t>(nManager), 19) == 0;
+}
+
+SlowedWindowManager::~SlowedWindowManager()
+{
+    m_bBusy = false;
+    if (m_oBusy.joinable())
+        m_oBusy.join();
+    if (m_bSlowed)
+        (void)sched_setaffinity(m_nManager, sizeof m_oAllowed, &m_oAllowed);
+}
+
 ScreenPanels::ScreenPanels(int nTop, int nBottom)
 {
     QScreen* pScreen = QGuiApplication::primaryScreen();
@@ -136,16 +174,28 @@ unsigned long managedWindowOf(const QWidget* pWidget)
 
 namespace {
 
-bool xdotool(const QStringList& lstArguments)
+/// Runs xdotool with \a lstArguments; whether it succeeded. With \a bServing this program goes on
+/// handling its events while xdotool runs, as a program does while the user clicks.
+bool xdotool(const QStringList& lstArguments, bool bServing = false)
 {
     QProcess oTool;
     oTool.start(QStringLiteral("xdotool"), lstArguments);
-    return oTool.waitForFinished(5000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
+    bool bEnded = false;
+    if (bServing) {
+        QElapsedTimer oClock;
+        oClock.start();
+        while (oTool.state() != QProcess::NotRunning && oClock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bEnded = oTool.state() == QProcess::NotRunning;
+    } else {
+        bEnded = oTool.waitForFinished(5000);
+    }
+    return bEnded && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
 }
 
-/// The inside of \a pWidget's window, in screen coordinates, as the X server has it now; empty
-/// when it cannot be read.
-QRect geometryOnServer(const QWidget* pWidget)
+} // namespace
+
+QRect insideOnServer(const QWidget* pWidget)
 {
     if (!pWidget)
         return QRect();
@@ -166,12 +216,10 @@ QRect geometryOnServer(const QWidget* pWidget)
                  oValues.value(QStringLiteral("Height")));
 }
 
-} // namespace
-
 bool waitUntilPlacedOnServer(const QWidget* pWidget, int nTimeoutMs)
 {
     return pWidget
-           && QTest::qWaitFor([&] { return geometryOnServer(pWidget) == pWidget->window()->geometry(); }, nTimeoutMs);
+           && QTest::qWaitFor([&] { return insideOnServer(pWidget) == pWidget->window()->geometry(); }, nTimeoutMs);
 }
 
 bool clickAt(const QPoint& oAt)
@@ -186,7 +234,7 @@ bool clickAt(const QPoint& oAt)
     return xdotool(lstArguments);
 }
 
-bool doubleClickAt(const QPoint& oAt)
+bool doubleClickAt(const QPoint& oAt, bool bServing)
 {
     // The pointer comes to the place from beside it, as a user's does, also when it is there
     // already; the two clicks follow each other as a user's do, well within a double click's time.
@@ -199,7 +247,7 @@ bool doubleClickAt(const QPoint& oAt)
                  << QString::number(oAt.y()) << QStringLiteral("click")
                  << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay") << QStringLiteral("60")
                  << QStringLiteral("1");
-    return xdotool(lstArguments);
+    return xdotool(lstArguments, bServing);
 }
 
 bool dragFromTo(const QPoint& oFrom, const QPoint& oTo)

@@ -8,9 +8,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
+
+#include <sched.h>
 
 class QPoint;
+class QRect;
 class QWidget;
 
 namespace hxtest {
@@ -27,6 +32,8 @@ public:
     bool isRunning() const { return m_bRunning; }
     /// Why it does not run, for the skip message.
     QString reason() const { return m_strReason; }
+    /// The window manager's process.
+    qint64 processId() const { return m_pProcess ? m_pProcess->processId() : 0; }
 
     /// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
     static unsigned long activeWindow();
@@ -41,6 +48,30 @@ private:
     std::unique_ptr<QProcess> m_pProcess;
     bool m_bRunning = false;
     QString m_strReason;
+};
+
+/// The window manager \a oManager slowed for the life of the object, as on a machine that is busy:
+/// its process held to one processor, with a thread of this test busy on that processor (and at
+/// the lowest priority for the rest of its run). What it does in several steps (a state announced,
+/// the frame round the window changed, a new size given) then reaches the program one step at a
+/// time, with the program's handling of each step in between, as a busy machine delivers it.
+class SlowedWindowManager {
+public:
+    explicit SlowedWindowManager(const WindowManager& oManager);
+    ~SlowedWindowManager();
+    SlowedWindowManager(const SlowedWindowManager&) = delete;
+    SlowedWindowManager& operator=(const SlowedWindowManager&) = delete;
+
+    /// Whether the window manager was held to the busy processor.
+    bool isSlowed() const { return m_bSlowed; }
+
+private:
+    std::atomic<bool> m_bBusy {true};
+    std::thread m_oBusy;
+    bool m_bSlowed = false;
+    /// The window manager's process and the processors it may use again afterwards.
+    pid_t m_nManager = 0;
+    cpu_set_t m_oAllowed;
 };
 
 /// Panels along the top and the bottom edge of the screen, as a desktop's task bars are: while
@@ -69,13 +100,18 @@ unsigned long managedWindowOf(const class QWidget* pWidget);
 /// out by the window manager, so a press meant for the window's frame reaches it. Whether it was
 /// there within \a nTimeoutMs.
 bool waitUntilPlacedOnServer(const class QWidget* pWidget, int nTimeoutMs = 30000);
+/// The inside of \a pWidget's window, in screen coordinates, as the X server has it now (xwininfo);
+/// empty when it cannot be read. Asked of the server, it needs no event of this program handled.
+QRect insideOnServer(const class QWidget* pWidget);
 
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
 /// gives it (xdotool); whether it was sent.
 bool clickAt(const QPoint& oAt);
 /// A double click of the left button at the screen point \a oAt, through the X server as a user's
-/// mouse gives it (xdotool); whether it was sent.
-bool doubleClickAt(const QPoint& oAt);
+/// mouse gives it (xdotool); whether it was sent. With \a bServing this program goes on handling
+/// its events meanwhile, as a program does while the user clicks, and sees the window manager's
+/// answer as it comes.
+bool doubleClickAt(const QPoint& oAt, bool bServing = false);
 /// A drag with the left button from the screen point \a oFrom to \a oTo, through the X server as
 /// a user's mouse gives it (xdotool): pressed at \a oFrom, moved there in a few steps, released;
 /// whether it was sent.
