@@ -27,8 +27,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +53,18 @@ struct Fixture {
     std::unique_ptr<CHXVolumeVizPalette> palette;
     bool ready = false;
 
+    /// Loading may ask how to render on a slow GPU (a busy machine): the answer is Yes, the
+    /// quality stays, as the tests answer it; the smoothing does not depend on it.
+    QTimer answerer;
+
     Fixture()
     {
+        QObject::connect(&answerer, &QTimer::timeout, [] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
+                    pYes->click();
+        });
+        answerer.start(50);
         hxformats::setApplicationSupportRoot(root.path());
         hxacqgen::CTSeriesSpec oSpec;
         oSpec.nSize = g_nSize;

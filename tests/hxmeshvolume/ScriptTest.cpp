@@ -769,8 +769,11 @@ TEST(ScriptWidget, AbortDuringAMedianSmoothing_VolumeShownBeforeStaysAndTheRunFa
 // list. A Run after them is not held up by the Abort.
 TEST(ScriptWidget, PalettesLines_AbortClickedWhileOneWorks_GoToTheirEnd)
 {
-    const QStringList lines{"threshold:>,100", "dilate:W7,disk", "downsample:X2,Y2,Z1"};
-    const VTNT::volume<unsigned char> raw = speckled(64, 64, 40);
+    // Three dilations of a volume large enough that each works over several turns of the event
+    // loop, in which the Abort can be clicked.
+    const QStringList lines{"threshold:>,100", "dilate:W7,disk", "dilate:W7,disk", "dilate:W7,disk",
+                            "downsample:X2,Y2,Z1"};
+    const VTNT::volume<unsigned char> raw = speckled(128, 128, 120);
     std::vector<unsigned char> whole;
     {
         VolumeInTheWidget reference(raw);
@@ -778,8 +781,8 @@ TEST(ScriptWidget, PalettesLines_AbortClickedWhileOneWorks_GoToTheirEnd)
         ASSERT_TRUE(process.shown());
         reference.gui.onRunScript(lines, true);
         process.expectEnded();
-        ASSERT_EQ(reference.scene.node->getWidth(), 32);
-        whole.assign(reference.scene.node->getVolumeData(), reference.scene.node->getVolumeData() + 32 * 32 * 20);
+        ASSERT_EQ(reference.scene.node->getWidth(), 64);
+        whole.assign(reference.scene.node->getVolumeData(), reference.scene.node->getVolumeData() + 64 * 64 * 60);
     }
     VolumeInTheWidget widget(raw);
     ScriptManagerGUI& gui = widget.gui;
@@ -791,8 +794,8 @@ TEST(ScriptWidget, PalettesLines_AbortClickedWhileOneWorks_GoToTheirEnd)
         abort.expectClicked();
     }
     process.expectEnded();
-    ASSERT_EQ(widget.scene.node->getWidth(), 32);
-    EXPECT_EQ(std::vector<unsigned char>(widget.scene.node->getVolumeData(), widget.scene.node->getVolumeData() + 32 * 32 * 20),
+    ASSERT_EQ(widget.scene.node->getWidth(), 64);
+    EXPECT_EQ(std::vector<unsigned char>(widget.scene.node->getVolumeData(), widget.scene.node->getVolumeData() + 64 * 64 * 60),
               whole);
     EXPECT_EQ(listedLines(gui), lines);
     EXPECT_EQ(gui.script(), lines);
