@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <memory>
 
@@ -101,6 +103,59 @@ void ensureStatusProgressBar()
     if (!CHXProcess::getStatusProgressBar())
         CHXProcess::setProgressBar(new CHXSStatusProgressBar(getApp()->getMacToolBarFrame()));
 }
+
+/// The program's own status progress bar at the right end of the main window's bar row, connected
+/// to the application's abort, with another button and a line edit beside it in that row; the
+/// main window shown and active, the line edit focused. At the end the bar made before is in
+/// charge again.
+struct BarRow {
+    void setUp()
+    {
+        app = getApp();
+        frame = app->getMacToolBarFrame();
+        ASSERT_NE(frame, nullptr);
+        previous = CHXProcess::getStatusProgressBar();
+        ASSERT_TRUE(app->initStatusProgressBar());
+        bar = CHXProcess::getStatusProgressBar();
+        ASSERT_FALSE(bar.isNull());
+        cancel = bar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
+        ASSERT_NE(cancel, nullptr);
+        other = new QPushButton(QStringLiteral("Other"), frame);
+        edit = new QLineEdit(frame);
+        other->setGeometry(4, bar->y(), 60, 24);
+        edit->setGeometry(70, bar->y(), 60, 24);
+        other->show();
+        edit->show();
+        other->raise();
+        edit->raise();
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 5000));
+        QApplication::setActiveWindow(frame);
+        edit->setFocus();
+        window = frame->windowHandle();
+        ASSERT_NE(window, nullptr);
+    }
+    ~BarRow()
+    {
+        CHXProcess::setProcessEndingState(-1);
+        if (bar)
+            CHXProcess::setProgressBar(previous.data());
+        delete other;
+        delete edit;
+        delete bar.data();
+    }
+    /// The point of the main window at the centre of \a pWidget.
+    QPoint at(const QWidget* pWidget) const { return pWidget->mapTo(frame, pWidget->rect().center()); }
+
+    CHXSApplication* app = nullptr;
+    CHXSMainWindow* frame = nullptr;
+    QPointer<CHXSStatusProgressBar> previous;
+    QPointer<CHXSStatusProgressBar> bar;
+    QPushButton* cancel = nullptr;
+    QPushButton* other = nullptr;
+    QLineEdit* edit = nullptr;
+    QWindow* window = nullptr;
+};
 
 class ApplicationEvents : public ::testing::Test {
 protected:
@@ -168,31 +223,14 @@ TEST_F(ApplicationEvents, Notify_InputDisabled_OnlyCancelGetsInput_WheelAndLeave
 // a line edit of it reach nothing.
 TEST_F(ApplicationEvents, Notify_InputDisabled_WindowSystemClickOnTheAbortReachesItAndNothingElse)
 {
-    CHXSApplication* app = getApp();
-    CHXSMainWindow* frame = app->getMacToolBarFrame();
-    ASSERT_NE(frame, nullptr);
-    const QPointer<CHXSStatusProgressBar> previous = CHXProcess::getStatusProgressBar();
-    // The program's own bar, at the right end of the bar row, connected to the application's
-    // abort.
-    ASSERT_TRUE(app->initStatusProgressBar());
-    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
-    ASSERT_FALSE(bar.isNull());
-    auto* cancel = bar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
-    ASSERT_NE(cancel, nullptr);
-    auto* other = new QPushButton(QStringLiteral("Other"), frame);
-    auto* edit = new QLineEdit(frame);
-    other->setGeometry(4, bar->y(), 60, 24);
-    edit->setGeometry(70, bar->y(), 60, 24);
-    other->show();
-    edit->show();
-    other->raise();
-    edit->raise();
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 5000));
-    QApplication::setActiveWindow(frame);
-    edit->setFocus();
-    QWindow* window = frame->windowHandle();
-    ASSERT_NE(window, nullptr);
+    BarRow row;
+    ASSERT_NO_FATAL_FAILURE(row.setUp());
+    CHXSMainWindow* frame = row.frame;
+    const QPointer<CHXSStatusProgressBar>& bar = row.bar;
+    QPushButton* cancel = row.cancel;
+    QPushButton* other = row.other;
+    QLineEdit* edit = row.edit;
+    QWindow* window = row.window;
     // The pointer rests on the line edit when the process starts, as it rests somewhere.
     QTest::mouseMove(window, other->mapTo(frame, other->rect().center()));
     QTest::mouseMove(window, edit->mapTo(frame, edit->rect().center()));
@@ -233,11 +271,6 @@ TEST_F(ApplicationEvents, Notify_InputDisabled_WindowSystemClickOnTheAbortReache
     EXPECT_EQ(otherClicked.count(), 0);
 
     CHXProcess::endLongProcess(HXS_LONGPROCESS_VOLUME_PROCESSING);
-    CHXProcess::setProcessEndingState(-1);
-    CHXProcess::setProgressBar(previous.data());
-    delete other;
-    delete edit;
-    delete bar.data();
 }
 
 // A run that holds the input while its worker computes a step that does not look for the Abort:
@@ -246,39 +279,22 @@ TEST_F(ApplicationEvents, Notify_InputDisabled_WindowSystemClickOnTheAbortReache
 // that comes up meanwhile (a window that the user closed asks whether to save) takes its answer.
 TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatComesUpGetInput)
 {
-    CHXSApplication* app = getApp();
-    CHXSMainWindow* frame = app->getMacToolBarFrame();
-    ASSERT_NE(frame, nullptr);
-    const QPointer<CHXSStatusProgressBar> previous = CHXProcess::getStatusProgressBar();
-    ASSERT_TRUE(app->initStatusProgressBar());
-    const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
-    ASSERT_FALSE(bar.isNull());
-    auto* cancel = bar->findChild<QPushButton*>(QStringLiteral("m_pCancel"));
-    ASSERT_NE(cancel, nullptr);
-    auto* other = new QPushButton(QStringLiteral("Other"), frame);
-    auto* edit = new QLineEdit(frame);
-    other->setGeometry(4, bar->y(), 60, 24);
-    edit->setGeometry(70, bar->y(), 60, 24);
-    other->show();
-    edit->show();
-    other->raise();
-    edit->raise();
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 5000));
-    QApplication::setActiveWindow(frame);
-    edit->setFocus();
-    QWindow* window = frame->windowHandle();
-    const QPoint atOther = other->mapTo(frame, other->rect().center());
+    BarRow row;
+    ASSERT_NO_FATAL_FAILURE(row.setUp());
+    CHXSApplication* app = row.app;
+    CHXSMainWindow* frame = row.frame;
+    QWindow* window = row.window;
+    const QPoint atOther = row.at(row.other);
 
     CHXProcess::setLongProcessIds(0);
     ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")));
     CHXProcess::disableUserInteraction(true);
     CHXProcess::holdUserInput();
     CHXProcess::setProcessMessage(QStringLiteral("Working..."), nullptr);
-    const QPoint atCancel = cancel->mapTo(frame, cancel->rect().center());
-    ASSERT_EQ(frame->childAt(atCancel), cancel);
-    QSignalSpy aborted(bar.data(), SIGNAL(cancelClicked()));
-    QSignalSpy otherClicked(other, &QPushButton::clicked);
+    const QPoint atCancel = row.at(row.cancel);
+    ASSERT_EQ(frame->childAt(atCancel), row.cancel);
+    QSignalSpy aborted(row.bar.data(), SIGNAL(cancelClicked()));
+    QSignalSpy otherClicked(row.other, &QPushButton::clicked);
     QTest::mouseMove(window, atCancel);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atCancel);
     EXPECT_EQ(aborted.count(), 1);
@@ -289,7 +305,7 @@ TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatC
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
     QTest::keyClick(window, Qt::Key_A);
     EXPECT_EQ(otherClicked.count(), 0);
-    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(row.edit->text().isEmpty());
     // A menu command's shortcut, which reaches the program from any of its windows, starts
     // nothing either.
     QAction command(QStringLiteral("Command"), frame);
@@ -329,11 +345,6 @@ TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatC
     EXPECT_EQ(otherClicked.count(), 1);
     QTest::keyClick(window, Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(commanded.count(), 1);
-    CHXProcess::setProcessEndingState(-1);
-    CHXProcess::setProgressBar(previous.data());
-    delete other;
-    delete edit;
-    delete bar.data();
 }
 
 // The status progress bar the start-up makes sits at the right end of the main window, in the bar

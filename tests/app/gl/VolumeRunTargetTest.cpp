@@ -59,6 +59,13 @@ protected:
         return processControl<QComboBox>("m_pSmoothingMethodCBX")->currentText() + QLatin1Char(' ') +
                processControl<QComboBox>("m_pSmoothWinowCBX")->currentText();
     }
+    /// One notch of the mouse wheel down over \a pBox, which picks its next entry.
+    static void wheelOneNotchDown(QComboBox* pBox)
+    {
+        QWheelEvent oWheel(QPointF(pBox->rect().center()), QPointF(pBox->mapToGlobal(pBox->rect().center())), QPoint(),
+                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pBox, &oWheel);
+    }
     static bool smoothingWorks()
     {
         const QCursor* pCursor = QApplication::overrideCursor();
@@ -263,12 +270,7 @@ TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_TheRunKeepsItsFa
                 [this] {
                     return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: smoothing:W7,median");
                 },
-                [pSlice] {
-                    // One notch down: the next factor.
-                    QWheelEvent oWheel(QPointF(pSlice->rect().center()), QPointF(pSlice->mapToGlobal(pSlice->rect().center())),
-                                       QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                    QApplication::sendEvent(pSlice, &oWheel);
-                });
+                [pSlice] { wheelOneNotchDown(pSlice); });
             processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
             ASSERT_TRUE(oWheel.done()) << "the run never worked while it served its events";
         }
@@ -365,11 +367,9 @@ TEST_F(VolumeRunTarget, SmoothingAskedForWhileAStepWorks_StartsOnceTheStepHasEnd
         bool bSmoothedInside = false;
         {
             apptest::WhileWorking oWheel(workingOf(row.eRoad), [this, pMethod, &bSmoothedInside] {
-                // One notch down: "Mean". A smoothing started by it would have run to its end
-                // before the wheel returns, and enabled the reset button.
-                QWheelEvent oWheel(QPointF(pMethod->rect().center()), QPointF(pMethod->mapToGlobal(pMethod->rect().center())),
-                                   QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(pMethod, &oWheel);
+                // "Mean". A smoothing started by it would have run to its end before the wheel
+                // returns, and enabled the reset button.
+                wheelOneNotchDown(pMethod);
                 bSmoothedInside = processControl<QWidget>("m_pResetVolumeButton")->isEnabled();
             });
             start(row.eRoad);
