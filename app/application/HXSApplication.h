@@ -361,6 +361,11 @@ private:
     bool m_bCloseAccepted = false;
     bool m_bSplashWait = true;
     bool m_bSpumBatch = false;
+    // Whether the input was blocked (disabled or held) at the last event of the GUI thread, and the
+    // modal widget that was up when the block began: a box that comes up during the block asks what
+    // only the user can answer, and gets its input; one that was up before keeps none.
+    bool m_bInputBlocked = false;
+    QPointer<QWidget> m_pModalBeforeBlock;
     QString m_strVersion;
     QString m_strCmdLinePath;
     QString m_strRecentPath = QStringLiteral("/");

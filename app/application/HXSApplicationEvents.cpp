@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMouseEvent>
+#include <QThread>
 #include <QToolBar>
 #include <QWindow>
 
@@ -100,6 +101,10 @@ bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
     const bool bDisabled = CHXProcess::getDisableUserInteraction();
     const bool bHeld = CHXProcess::isUserInputHeld();
+    if ((bDisabled || bHeld) != m_bInputBlocked && QThread::currentThread() == thread()) {
+        m_bInputBlocked = bDisabled || bHeld;
+        m_pModalBeforeBlock = m_bInputBlocked ? QApplication::activeModalWidget() : nullptr;
+    }
     // A shortcut is a key the user pressed: while a run holds the input, after its Abort gave the
     // input back, the menu commands it reaches (which ask only whether input is disabled) do not
     // start; a box that came up meanwhile keeps its own.
@@ -110,9 +115,12 @@ bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
         QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
         if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))
             return QApplication::notify(pReceiver, pEvent);
-        // Held input that the Abort gave back: a box that comes up meanwhile (a window that the
-        // user closed asks whether to save) takes its answer, and nothing else gets input.
-        if (!bDisabled && isForModalWidget(pReceiver))
+        // A box that comes up meanwhile takes its answer, and nothing else gets input: one that a
+        // run asks while it works (a window made active during it asks which rendering mode to
+        // use), which nothing but its answer ends, or, once the Abort gave the input back, one of
+        // a window that the user closed, which asks whether to save.
+        if (isForModalWidget(pReceiver)
+            && (!bDisabled || QApplication::activeModalWidget() != m_pModalBeforeBlock))
             return QApplication::notify(pReceiver, pEvent);
         return true;
     }

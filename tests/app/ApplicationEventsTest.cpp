@@ -347,6 +347,67 @@ TEST_F(ApplicationEvents, Notify_InputHeldAfterTheAbort_OnlyTheAbortAndABoxThatC
     EXPECT_EQ(commanded.count(), 1);
 }
 
+// A run that disabled the input (no Abort yet) while a box was up: that box keeps no input. A box
+// that comes up during the run (a window made active meanwhile asks which rendering mode to use)
+// is answered by a click on its button, and its answer ends it; the run's wait, under which it
+// runs, could not end otherwise. The other widgets still get nothing, and after the run
+// everything gets its input again.
+TEST_F(ApplicationEvents, Notify_InputDisabled_ABoxThatComesUpDuringTheRunIsAnsweredOneUpBeforeIsNot)
+{
+    BarRow row;
+    ASSERT_NO_FATAL_FAILURE(row.setUp());
+    QWindow* window = row.window;
+    const QPoint atOther = row.at(row.other);
+    const auto clickButton = [](QMessageBox& box, QMessageBox::StandardButton eButton) {
+        QAbstractButton* button = box.button(eButton);
+        const QPoint at = button->mapTo(&box, button->rect().center());
+        QTest::mouseMove(box.windowHandle(), at);
+        QTest::mouseClick(box.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+
+    QMessageBox before(QMessageBox::Question, QStringLiteral("Helvix"), QStringLiteral("Up before the run"),
+                       QMessageBox::Yes | QMessageBox::No);
+    QSignalSpy beforeAnswered(&before, &QMessageBox::finished);
+    before.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&before, 5000));
+    ASSERT_EQ(QApplication::activeModalWidget(), &before);
+
+    CHXProcess::setLongProcessIds(0);
+    ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")));
+    CHXProcess::disableUserInteraction(true);
+    CHXProcess::holdUserInput();
+    CHXProcess::setProcessMessage(QStringLiteral("Working..."), nullptr);
+    QSignalSpy otherClicked(row.other, &QPushButton::clicked);
+    clickButton(before, QMessageBox::Yes);
+    EXPECT_EQ(beforeAnswered.count(), 0) << "the box that was up before the run took input";
+
+    QMessageBox asked(QMessageBox::Warning, QStringLiteral("Choose 3D Rendering Mode: Performance/Quality"),
+                      QStringLiteral("Select Yes to render in Quality Mode, select No to render in Performance Mode."),
+                      QMessageBox::Yes | QMessageBox::No);
+    QSignalSpy askedAnswered(&asked, &QMessageBox::finished);
+    asked.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&asked, 5000));
+    ASSERT_EQ(QApplication::activeModalWidget(), &asked);
+    clickButton(asked, QMessageBox::No);
+    ASSERT_EQ(askedAnswered.count(), 1) << "the box asked during the run cannot be answered";
+    EXPECT_EQ(askedAnswered.at(0).at(0).toInt(), int(QMessageBox::No));
+    EXPECT_TRUE(CHXProcess::getDisableUserInteraction());
+    // Back to the box that was up before: still nothing for it, nor for the other widgets.
+    ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeModalWidget() == &before; }, 5000));
+    clickButton(before, QMessageBox::Yes);
+    EXPECT_EQ(beforeAnswered.count(), 0) << "the box that was up before the run took input";
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, atOther);
+    EXPECT_EQ(otherClicked.count(), 0);
+
+    // The run ends, and its box takes its answer again.
+    CHXProcess::releaseUserInput();
+    CHXProcess::disableUserInteraction(false);
+    CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
+    clickButton(before, QMessageBox::Yes);
+    ASSERT_EQ(beforeAnswered.count(), 1);
+    EXPECT_EQ(beforeAnswered.at(0).at(0).toInt(), int(QMessageBox::Yes));
+}
+
 // The status progress bar the start-up makes sits at the right end of the main window, in the bar
 // row just below the menu bar (not over the menu bar's right end), and stays hidden, with its
 // Abort, until a long process reports progress.
