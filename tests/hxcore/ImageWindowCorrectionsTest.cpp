@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include <QSignalSpy>
@@ -64,6 +65,35 @@ protected:
     std::unique_ptr<CHXSImageWindow> m_pWindow;
 };
 
+/// A correction, binning or smoothing change of the image window, as its controls make it.
+struct CorrectionChange {
+    const char* name;
+    std::function<void()> change;
+};
+
+/// Every correction, binning and smoothing change of \a window, each correction turned on and off.
+std::vector<CorrectionChange> everyCorrectionChange(CHXSImageWindow& window)
+{
+    return {
+        {"dark background on", [&window] { window.onCheckDarkCurrentSubstraction(true); }},
+        {"dark background off", [&window] { window.onCheckDarkCurrentSubstraction(false); }},
+        {"flat field", [&window] { window.onCheckFlatFieldCorrection(true); }},
+        {"cosmic", [&window] { window.onCheckCosmicCorrection(true); }},
+        {"lens distortion", [&window] { window.onCheckLensDistortionCorrection(false); }},
+        {"adaptive fluorescent background", [&window] { window.onCheckAdaptiveFluorescentBackgroundSubtraction(false); }},
+        {"fluorescent background on", [&window] { window.onCheckFLBkgSub(true); }},
+        {"fluorescent background off", [&window] { window.onCheckFLBkgSub(false); }},
+        {"rotation on", [&window] { window.onCheckImgRotation(true); }},
+        {"rotation off", [&window] { window.onCheckImgRotation(false); }},
+        {"normalisation threshold", [&window] { window.onNormalizationThresholdChanged(40); }},
+        {"blemish off", [&window] { window.onCheckBlemishCorrection(false); }},
+        {"blemish on", [&window] { window.onCheckBlemishCorrection(true); }},
+        {"non-uniformity", [&window] { window.onCheckFluoNonUniformity(true); }},
+        {"binning", [&window] { window.onBinningValueChanged(2); }},
+        {"smoothing", [&window] { window.onSmoothingValueChanged(3); }},
+    };
+}
+
 } // namespace
 
 // Each correction handler rebuilds the thumbnail from the member's corrected images: the
@@ -80,25 +110,8 @@ TEST_F(ImageWindowCorrections, EveryCorrectionChange_RebuildsTheSequenceThumbnai
     CHXSOverlayImage* otherOverlay = thumbnailOverlay(opened.pWindow, opened.pSequence->getDataset(0));
     ASSERT_NE(otherOverlay, nullptr);
 
-    struct Case {
-        const char* name;
-        std::function<void()> change;
-    } cases[] = {
-        {"dark background on", [&] { window.onCheckDarkCurrentSubstraction(true); }},
-        {"dark background off", [&] { window.onCheckDarkCurrentSubstraction(false); }},
-        {"flat field", [&] { window.onCheckFlatFieldCorrection(true); }},
-        {"cosmic", [&] { window.onCheckCosmicCorrection(true); }},
-        {"lens distortion", [&] { window.onCheckLensDistortionCorrection(false); }},
-        {"adaptive fluorescent background", [&] { window.onCheckAdaptiveFluorescentBackgroundSubtraction(false); }},
-        {"fluorescent background", [&] { window.onCheckFLBkgSub(true); }},
-        {"rotation", [&] { window.onCheckImgRotation(true); }},
-        {"normalisation threshold", [&] { window.onNormalizationThresholdChanged(40); }},
-        {"blemish", [&] { window.onCheckBlemishCorrection(true); }},
-        {"non-uniformity", [&] { window.onCheckFluoNonUniformity(true); }},
-        {"binning", [&] { window.onBinningValueChanged(2); }},
-        {"smoothing", [&] { window.onSmoothingValueChanged(3); }},
-    };
-    for (const Case& c : cases) {
+    const std::vector<CorrectionChange> cases = everyCorrectionChange(window);
+    for (const CorrectionChange& c : cases) {
         SCOPED_TRACE(c.name);
         const CILImage* before = overlay->getBackgroundImage();
         const CILImage* otherBefore = otherOverlay->getBackgroundImage();
@@ -128,28 +141,8 @@ TEST_F(ImageWindowCorrections, EveryCorrectionChange_MeasurementsMadeAgain)
     ASSERT_EQ(pRois->roiCount(), 1);
     CROIBase* pRoi = pRois->getROIObjectList().first();
 
-    struct Case {
-        const char* name;
-        std::function<void()> change;
-    } cases[] = {
-        {"dark background on", [&] { window.onCheckDarkCurrentSubstraction(true); }},
-        {"dark background off", [&] { window.onCheckDarkCurrentSubstraction(false); }},
-        {"flat field", [&] { window.onCheckFlatFieldCorrection(true); }},
-        {"cosmic", [&] { window.onCheckCosmicCorrection(true); }},
-        {"lens distortion", [&] { window.onCheckLensDistortionCorrection(false); }},
-        {"adaptive fluorescent background", [&] { window.onCheckAdaptiveFluorescentBackgroundSubtraction(false); }},
-        {"fluorescent background on", [&] { window.onCheckFLBkgSub(true); }},
-        {"fluorescent background off", [&] { window.onCheckFLBkgSub(false); }},
-        {"rotation on", [&] { window.onCheckImgRotation(true); }},
-        {"rotation off", [&] { window.onCheckImgRotation(false); }},
-        {"normalisation threshold", [&] { window.onNormalizationThresholdChanged(40); }},
-        {"blemish off", [&] { window.onCheckBlemishCorrection(false); }},
-        {"blemish on", [&] { window.onCheckBlemishCorrection(true); }},
-        {"non-uniformity", [&] { window.onCheckFluoNonUniformity(true); }},
-        {"binning", [&] { window.onBinningValueChanged(2); }},
-        {"smoothing", [&] { window.onSmoothingValueChanged(3); }},
-    };
-    for (const Case& c : cases) {
+    const std::vector<CorrectionChange> cases = everyCorrectionChange(window);
+    for (const CorrectionChange& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(member->MeasureROIAndMakeMeasRecords(true), HXS_NO_PROBLEM);
         ASSERT_FALSE(pRoi->isROIDirty());
