@@ -168,6 +168,33 @@ protected:
         return pDialog;
     }
 
+    /// Writes 1500 acquisitions with click numbers starting \a strPrefix into the other folder, so
+    /// that a scan of it still runs when its first progress arrives, and ticks "Add to List", as the
+    /// user does, so that the rows listed before stay while the scan adds to them.
+    QCheckBox* prepareLongScanAddingTo(CHXSBrowseDlg* pDialog, const QString& strPrefix)
+    {
+        for (int n = 0; n < 1500; ++n) {
+            hxacqgen::AcquisitionSpec oSpec = spec(strPrefix + QStringLiteral("202401011%1").arg(n, 5, 10, QLatin1Char('0')));
+            hxtest::writeFile(m_oOther.path() + QStringLiteral("/G%1/%2/ClickInfo.txt").arg(n / 50).arg(oSpec.strClickNumber),
+                              hxacqgen::clickInfoText(oSpec) + kLabels);
+        }
+        QCheckBox* pAddToList = pDialog->form()->m_pAccumulateCheckBox;
+        if (!pAddToList->isChecked())
+            pAddToList->click();
+        return pAddToList;
+    }
+    /// Browses the other folder through the dialog's Browse button and waits until the end of the
+    /// scan is handled.
+    void browseOtherFolder(CHXSBrowseDlg* pDialog)
+    {
+        const QString strOther = m_oOther.path();
+        CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
+        pDialog->form()->m_pBrowseButton->click();
+        ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); },
+                                     60000));
+        QCoreApplication::processEvents();
+    }
+
     /// Makes \a strUser (added when new) the active user.
     static void activateUser(const QString& strUser)
     {
@@ -634,24 +661,10 @@ TEST_F(BrowseDialog, LoadAsGroup_WhileAScanAddsToTheList_MakesTheSequence)
 {
     CHXSBrowseDlg* pDialog = browseFromMenu();
     ASSERT_GE(rowOf(pDialog->browseListModel(), kGroupClicks.at(0)), 0);
-    // Many records, so that the scan still runs when its first progress arrives.
-    for (int n = 0; n < 1500; ++n) {
-        hxacqgen::AcquisitionSpec oSpec = spec(QStringLiteral("BRL202401011%1").arg(n, 5, 10, QLatin1Char('0')));
-        hxtest::writeFile(m_oOther.path() + QStringLiteral("/G%1/%2/ClickInfo.txt").arg(n / 50).arg(oSpec.strClickNumber),
-                          hxacqgen::clickInfoText(oSpec) + kLabels);
-    }
-    // "Add to List", as the user ticks it: the listed acquisitions stay while the scan adds.
-    QCheckBox* pAddToList = pDialog->form()->m_pAccumulateCheckBox;
-    if (!pAddToList->isChecked())
-        pAddToList->click();
+    QCheckBox* pAddToList = prepareLongScanAddingTo(pDialog, QStringLiteral("BRL"));
     const int nBefore = CHXSSequenceDataset::loadedSequences().size();
     LoadAsGroupOnFirstProgress oClick(pDialog, {kGroupClicks.at(0), kGroupClicks.at(2)});
-    const QString strOther = m_oOther.path();
-    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
-    pDialog->form()->m_pBrowseButton->click();
-    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); },
-                                 60000));
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(browseOtherFolder(pDialog));
     ASSERT_TRUE(oClick.m_bClicked) << "no progress arrived while the scan ran";
     EXPECT_TRUE(oClick.m_bEnabled) << "Load As Group was off during the scan";
     EXPECT_EQ(oClick.m_nSequencesAfter, nBefore + 1);
@@ -701,23 +714,9 @@ TEST_F(BrowseDialog, Remove_WhileAScanAddsToTheList_OffAndRemovesNothing)
 {
     CHXSBrowseDlg* pDialog = browseFromMenu();
     ASSERT_GE(rowOf(pDialog->browseListModel(), kGroupClicks.at(0)), 0);
-    // Many records, so that the scan still runs when its first progress arrives.
-    for (int n = 0; n < 1500; ++n) {
-        hxacqgen::AcquisitionSpec oSpec = spec(QStringLiteral("BRR202401011%1").arg(n, 5, 10, QLatin1Char('0')));
-        hxtest::writeFile(m_oOther.path() + QStringLiteral("/G%1/%2/ClickInfo.txt").arg(n / 50).arg(oSpec.strClickNumber),
-                          hxacqgen::clickInfoText(oSpec) + kLabels);
-    }
-    // "Add to List": the rows listed before stay while the scan adds to them.
-    QCheckBox* pAddToList = pDialog->form()->m_pAccumulateCheckBox;
-    if (!pAddToList->isChecked())
-        pAddToList->click();
+    QCheckBox* pAddToList = prepareLongScanAddingTo(pDialog, QStringLiteral("BRR"));
     RemoveOnFirstProgress oRemove(pDialog);
-    const QString strOther = m_oOther.path();
-    CHXSBrowseDlgBase::setFolderChooser([strOther](QWidget*, const QString&, const QString&) { return strOther; });
-    pDialog->form()->m_pBrowseButton->click();
-    ASSERT_TRUE(apptest::waitFor([pDialog]() { return !pDialog->isBrowsing() && pDialog->abortButton()->isHidden(); },
-                                 60000));
-    QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(browseOtherFolder(pDialog));
     ASSERT_TRUE(oRemove.m_bDone) << "no progress arrived while the scan ran";
     ASSERT_GT(oRemove.m_nRows, 0) << "no rows were listed while the scan ran";
     EXPECT_FALSE(oRemove.m_bRemoveEnabled) << "Remove was offered during the scan";
