@@ -49,6 +49,16 @@ struct OverlayScene {
         view->setImageDetails(details);
     }
     bool ready() const { return acquisition.status() == HXS_NO_PROBLEM && overlay && foreground && background; }
+    /// The view's first paint, which sets GLEW up, of the plain luminescent image, which never goes
+    /// through the colour-map program; whether the view was shown.
+    bool showPlainLuminescent()
+    {
+        view->setImageDetails(dataset->getImage(HXS_IMAGE_LUMINESCENT));
+        if (!hxgltest::showAndWait(*view))
+            return false;
+        grab();
+        return true;
+    }
     // The window position of the centre of image pixel (ix, iy).
     void toWindow(double ix, double iy, double& wx, double& wy) const
     {
@@ -132,11 +142,7 @@ TEST(ImageViewPaint, Overlay_NoMultitexture_ErrorAtEachPaintAndOverlayOwnPixels)
     hxgltest::GrabKeeper keeper;
     OverlayScene s;
     ASSERT_TRUE(s.ready());
-    // The view's first paint (which sets GLEW up) shows the plain luminescent image, which never
-    // goes through the program.
-    s.view->setImageDetails(s.dataset->getImage(HXS_IMAGE_LUMINESCENT));
-    ASSERT_TRUE(hxgltest::showAndWait(*s.view));
-    s.grab();
+    ASSERT_TRUE(s.showPlainLuminescent());
     hxtest::PostedLogEntries log;
     const QString strError = QStringLiteral("One or more GL_ARB_multitexture functions were not found.");
     {
@@ -187,10 +193,7 @@ TEST(ImageViewPaint, Overlay_ProgramThatDoesNotLink_ErrorOnceAndOverlayOwnPixels
     hxgltest::GrabKeeper keeper;
     OverlayScene s;
     ASSERT_TRUE(s.ready());
-    // The first paint (the plain luminescent image) sets GLEW up without building the program.
-    s.view->setImageDetails(s.dataset->getImage(HXS_IMAGE_LUMINESCENT));
-    ASSERT_TRUE(hxgltest::showAndWait(*s.view));
-    s.grab();
+    ASSERT_TRUE(s.showPlainLuminescent());
     s.view->makeCurrent();
     ASSERT_TRUE(s.view->shaderProgram()->updateShader_Source(VERTEX_SHADER, QStringLiteral("colormap_vp"),
                                                              kUnlinkableVertexShader))
@@ -215,9 +218,7 @@ TEST(ImageViewPaint, ShaderThatDoesNotCompile_RefusedWithTheCompilerMessage)
     hxviewtest::ViewPreferences prefs;
     OverlayScene s;
     ASSERT_TRUE(s.ready());
-    s.view->setImageDetails(s.dataset->getImage(HXS_IMAGE_LUMINESCENT));
-    ASSERT_TRUE(hxgltest::showAndWait(*s.view));
-    s.grab();
+    ASSERT_TRUE(s.showPlainLuminescent());
     s.view->makeCurrent();
     hxtest::PostedLogEntries log;
     {
