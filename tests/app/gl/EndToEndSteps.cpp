@@ -41,6 +41,15 @@ bool waitForNewWindow(const ProgramProcess& program, qint64 pid, const QStringLi
     return false;
 }
 
+/// Gives the keyboard focus to the screen's root window and waits at most kMenuLimitMs until the
+/// X server no longer gives it to \a window.
+bool takeFocusOff(const ProgramProcess& program, unsigned long window)
+{
+    program.xdotool({QStringLiteral("search"), QStringLiteral("--maxdepth"), QStringLiteral("0"), QStringLiteral("--name"),
+                     QString(), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    return waitUntil([&] { return program.focusedWindow() != window; }, kMenuLimitMs);
+}
+
 void printWindows(const ProgramProcess& program, qint64 pid, const char* step)
 {
     std::fprintf(stderr, "%s: visible windows: %s\n", step, qPrintable(program.describeWindows(pid)));
@@ -198,6 +207,13 @@ bool clickUntilChanged(ProgramProcess& program, unsigned long window, int x, int
 bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey)
 {
     for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
+        // The program takes a window for its active one when the window system tells it that
+        // the window got the keyboard focus. Had the program made another of its windows the
+        // active one meanwhile (a sequence at the end of its load), a focus given again to a
+        // window that still has it tells the program nothing, and the menu bar takes no key:
+        // the focus goes elsewhere first, so that it comes to the window anew.
+        if (attempt > 0 && !takeFocusOff(program, window))
+            std::fprintf(stderr, "the keyboard focus stayed on the window %lu\n", window);
         const QStringList before = program.visibleWindows(pid);
         program.keys(window, menuKey);
         if (waitForNewWindow(program, pid, before))

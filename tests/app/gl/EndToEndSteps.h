@@ -134,7 +134,8 @@ bool clickUntilChanged(ProgramProcess& program, unsigned long window, int x, int
 
 /// Opens a menu of \a window's menu bar by its key (for example "alt+t") and true once its popup
 /// shows. A key that reached another window (one that took the focus back just then) opens
-/// nothing: it is tried again, and no further key is sent while no popup shows.
+/// nothing: it is tried again, after the focus has left \a window and come back to it, and no
+/// further key is sent while no popup shows.
 bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey);
 
 /// Opens the menu by \a menuKey, presses \a moves (for example {"Down", "Down"}; a menu opened by

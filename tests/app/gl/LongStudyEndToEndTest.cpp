@@ -50,18 +50,12 @@ QString writeTomographySequence(ProgramProcess& program, const QString& name, co
     return hxacqgen::writeSequence(program.home() + QStringLiteral("/acquisitions"), name, {surface, luminescent});
 }
 
-/// The browser's picture once its window has its final size (two grabs a moment apart agree).
+/// The browser's picture once it is drawn and still (see waitUntilSettled): its window has its
+/// final size and its lists are filled.
 QImage settledPicture(ProgramProcess& program, unsigned long tool)
 {
-    QImage before;
-    for (int i = 0; i < 20; ++i) {
-        QThread::msleep(500);
-        const QImage next = program.grab(tool).convertToFormat(QImage::Format_RGB32);
-        if (!next.isNull() && next.size() == before.size())
-            break;
-        before = next;
-    }
-    return before;
+    apptest::waitUntilSettled(program, tool);
+    return program.grab(tool).convertToFormat(QImage::Format_RGB32);
 }
 
 /// Runs \a step, then waits until \a window shows its answer: a picture other than before, still
@@ -75,11 +69,12 @@ bool answeredAndSettled(ProgramProcess& program, unsigned long window, Step step
     return apptest::waitUntilChangedAndSettled(program, window, before, kRetryLimitMs);
 }
 
-/// A click into \a window at (\a x, \a y), then the wait for its answer (see answeredAndSettled).
+/// A click into a list row of \a window at (\a x, \a y) once the window is still, then the wait
+/// for its answer; a click the busy program did not take is made again (a row clicked twice stays
+/// picked). False when the window did not change and settle.
 bool clickAndSettle(ProgramProcess& program, unsigned long window, int x, int y)
 {
-    bool clicked = false;
-    return answeredAndSettled(program, window, [&] { clicked = clickIn(program, window, x, y); }) && clicked;
+    return apptest::clickUntilChanged(program, window, x, y);
 }
 
 /// The result view: the black area of the window before anything is loaded. Rows of the view are
@@ -140,6 +135,12 @@ OpenedBrowser openBrowserOn(ProgramProcess& program, const QString& sequence, co
     EXPECT_NE(run.window, 0u);
     if (run.window == 0)
         return browser;
+    // The window comes up while its members still load behind the load's progress, which takes
+    // the keys; at the load's end the program makes the sequence window the active one. The menu
+    // key goes once the load is over and the window drawn.
+    EXPECT_TRUE(program.waitForWindowGone(QStringLiteral("^Loading Sequence\\.\\.\\.$"), kStepLimitMs, run.pid))
+        << "the sequence was still loading";
+    apptest::waitUntilSettled(program, run.window);
     browser.tool = openBrowser(program, run.main, run.pid);
     EXPECT_NE(browser.tool, 0u) << "Tools > Longitudinal Study did not open the browser";
     if (browser.tool == 0)
