@@ -168,9 +168,11 @@ protected:
                                    const std::function<bool()>& fnDone)
     {
         for (int nTry = 0; nTry < 5 && !fnDone(); ++nTry) {
-            if (!hxtest::waitUntilPlacedOnServer(pWindow) || !fnAct())
+            if (!hxtest::waitUntilPlacedOnServer(pWindow))
                 return false;
-            (void)apptest::waitFor(fnDone, 10000);
+            // A drag that the window did not follow is tried again at once.
+            if (fnAct())
+                (void)apptest::waitFor(fnDone, 10000);
         }
         return apptest::waitFor(fnDone, 30000);
     }
@@ -185,7 +187,7 @@ protected:
     {
         const QPoint oFrom = pWindow->frameGeometry().topLeft();
         return byTheWindowManager(
-            pWindow, [&] { return hxtest::dragFromTo(titleBar(pWindow), titleBar(pWindow) + oBy); },
+            pWindow, [&] { return hxtest::dragFromTo(pWindow, titleBar(pWindow), titleBar(pWindow) + oBy); },
             [&] { return pWindow->frameGeometry().topLeft() != oFrom; });
     }
     /// Double-clicks \a pWindow's title bar until \a fnDone; with \a bServing the program handles
@@ -206,7 +208,7 @@ protected:
             const QRect oFrame = pWindow->frameGeometry();
             return QPoint(nX, eEdge == Qt::TopEdge ? oFrame.top() : oFrame.bottom());
         };
-        return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(edge(), QPoint(nX, nTo)); }, fnDone);
+        return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(pWindow, edge(), QPoint(nX, nTo)); }, fnDone);
     }
 
     hxtest::WindowManager m_oManager;
@@ -365,6 +367,61 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
         ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] { return oWindow.frameGeometry().top() < 85; }))
             << "not resized: frame at " << frameText(&oWindow);
         EXPECT_EQ(oWindow.frameGeometry().bottom(), oDragged.bottom()) << "frame at " << frameText(&oWindow);
+        oWindow.hide();
+    }
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+}
+
+// A window whose top edge the window manager moves up to above 85 pixels, as it does when the
+// user resizes the window by its top edge, is not corrected, also when the steps reach the program
+// as a busy machine delivers them: a step's new size first, at the place from before (Qt asks the
+// X server for the place when the size comes, and a window manager that enlarges a window resizes
+// it before it moves its frame), and the move that goes with it after that, the size unchanged.
+// Taken for the user's drag, the window was put back at 85 pixels, or just below the main window's
+// frame, in the middle of the resize, and its bottom edge went down with it.
+TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReportedAfterTheNewSize_NotCorrected)
+{
+    const QPoint oAway(m_oBand.left() + 20, m_oBand.bottom() + 300);
+    const struct {
+        const char* what;
+        int steps;
+    } kCases[] = {
+        {"the move reported after the new size", 1},
+        {"the move of each of three steps reported after its size", 3},
+    };
+    QWidget oWindow;
+    oWindow.setWindowTitle(QStringLiteral("A plug-in window"));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        oWindow.resize(300, 200);
+        oWindow.move(oAway);
+        oWindow.show();
+        ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
+        ASSERT_TRUE(apptest::waitFor([&] { return oWindow.frameGeometry().topLeft() == oAway; }, 30000))
+            << "frame at " << frameText(&oWindow);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
+        const QRect oFrame = oWindow.frameGeometry();
+        const QRect oBefore = oWindow.geometry();
+        // Its frame's top edge at 60, its bottom edge where it was.
+        QRect oAfter = oBefore;
+        oAfter.setTop(60 + oBefore.top() - oFrame.top());
+        {
+            hxtest::HeldWindowReports oHeld(&oWindow);
+            ASSERT_TRUE(oHeld.isHolding()) << "no connection to the X server";
+            ASSERT_TRUE(oHeld.askTheWindowManager(oAfter)) << "not resized by the window manager";
+            QRect oStep = oBefore;
+            for (int i = 1; i <= c.steps; ++i) {
+                QRect oNext = oBefore;
+                oNext.setTop(oBefore.top() + (oAfter.top() - oBefore.top()) * i / c.steps);
+                ASSERT_TRUE(oHeld.report(QRect(oStep.topLeft(), oNext.size()))) << "step " << i << ": no new size";
+                ASSERT_TRUE(oHeld.report(oNext)) << "step " << i << ": no move";
+                oStep = oNext;
+            }
+        }
+        // Once the X server has the window where the program takes it to be.
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
+        EXPECT_EQ(oWindow.frameGeometry().bottom(), oFrame.bottom()) << "frame at " << frameText(&oWindow);
+        EXPECT_EQ(oWindow.frameGeometry().top(), 60) << "frame at " << frameText(&oWindow);
         oWindow.hide();
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
