@@ -292,7 +292,11 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
         // Resized by its top edge, as the user resizes it, up to 60: not corrected.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
         const QRect oLow = pWindow->frameGeometry();
-        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] { return pWindow->frameGeometry().top() < 85; }))
+        // Done once the window is where the X server has it, not at a step on the way whose new
+        // size a busy machine reports before the move that goes with it.
+        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] {
+            return pWindow->frameGeometry().top() < 85 && hxtest::insideOnServer(pWindow) == pWindow->geometry();
+        }))
             << "not resized: frame at " << frameText(pWindow);
         EXPECT_EQ(pWindow->frameGeometry().bottom(), oLow.bottom()) << "frame at " << frameText(pWindow);
         EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
@@ -364,7 +368,10 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
             << "frame at " << frameText(&oWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(oWindow.frameGeometry().size(), oResized.size());
         const QRect oDragged = oWindow.frameGeometry();
-        ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] { return oWindow.frameGeometry().top() < 85; }))
+        // Done once the window is where the X server has it, not at a step on the way.
+        ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] {
+            return oWindow.frameGeometry().top() < 85 && hxtest::insideOnServer(&oWindow) == oWindow.geometry();
+        }))
             << "not resized: frame at " << frameText(&oWindow);
         EXPECT_EQ(oWindow.frameGeometry().bottom(), oDragged.bottom()) << "frame at " << frameText(&oWindow);
         oWindow.hide();
