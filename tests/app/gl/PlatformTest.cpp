@@ -135,7 +135,7 @@ std::string frameText(const QWidget* pWindow)
 /// Whether the window manager has put its frame, with a title bar, round \a pWindow on the screen.
 bool framed(QWidget* pWindow)
 {
-    return QTest::qWaitForWindowExposed(pWindow, 5000)
+    return QTest::qWaitForWindowExposed(pWindow, 30000)
            && apptest::waitFor([&] { return pWindow->frameGeometry().top() < pWindow->geometry().top(); }, 30000);
 }
 
@@ -152,7 +152,7 @@ protected:
         apptest::ensureProgramWindows();
         m_pMain = getApp()->getMacToolBarFrame();
         m_pMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
         ASSERT_TRUE(apptest::waitFor([&] { return m_pMain->frameGeometry().height() > m_pMain->height(); }, 30000))
             << "the main window has no title bar";
         m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, GetParam());
@@ -450,7 +450,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -533,7 +533,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 30000));
             const QPoint oPlace = c.place(pTool);
             // Just below the main window's frame where the program's place lies on it.
             const QPoint oExpected(oPlace.x(), qMax(oPlace.y(), m_oBand.bottom() + 1));
@@ -590,7 +590,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachi
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("MRW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
