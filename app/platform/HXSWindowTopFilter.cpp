@@ -1,6 +1,7 @@
 #include "platform/HXSWindowTopFilter.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QWindowStateChangeEvent>
 #include <QWidget>
 #include <QWindow>
@@ -93,9 +94,16 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
     if (pEvent->type() == QEvent::Resize) {
         // Resized by the user or the window manager: a resize by the top or left edge also moves
         // the window, and the window system reports the new size before the move that goes with
-        // it, in the same report of the window's place and size.
+        // it, in the same report of the window's place and size or, on a busy machine, in a later
+        // one.
         if (pEvent->spontaneous()) {
-            m_oResized.insert(pWidget, insideOnScreen(pWidget));
+            // The widget has its new size here and gets the place that goes with it in the Move
+            // that follows.
+            const auto itResized = m_oResized.constFind(pWidget);
+            const QRect oBefore = itResized != m_oResized.constEnd()
+                                      ? itResized->oBefore
+                                      : QRect(pWidget->geometry().topLeft(), static_cast<QResizeEvent*>(pEvent)->oldSize());
+            m_oResized.insert(pWidget, {insideOnScreen(pWidget), oBefore});
             // The window manager has given the window back its normal size.
             const auto itRestoring = m_oRestoring.find(pWidget);
             if (itRestoring != m_oRestoring.end() && *itRestoring != pWidget->size())
@@ -333,8 +341,22 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
     // belong to the window manager, so that the program sees the pointer not in between.
     const auto itResized = m_oResized.find(pWidget);
     if (itResized != m_oResized.end()) {
-        if (*itResized == insideOnScreen(pWidget))
+        const QRect oInside = insideOnScreen(pWidget);
+        if (itResized->oInside == oInside)
             return;
+        // On a busy machine the window system reports the new size of a resize by the top or left
+        // edge first, at the place from before (Qt asks for the place, which the window manager
+        // changes only after the size), and the move to the place that goes with it after that.
+        // The move keeps the new size and the corner that the resize does not move; a drag moves
+        // every corner. Taken for a drag, the window would be put back at 85 pixels in the middle
+        // of the resize, its bottom edge moved with it.
+        const QRect& oBefore = itResized->oBefore;
+        if (oInside.size() == itResized->oInside.size()
+            && (oInside.bottomRight() == oBefore.bottomRight() || oInside.bottomLeft() == oBefore.bottomLeft()
+                || oInside.topRight() == oBefore.topRight())) {
+            itResized->oInside = oInside;
+            return;
+        }
         m_oResized.erase(itResized);
     }
     // Moved by the user: its top at 85 or lower, and off the main window's frame.

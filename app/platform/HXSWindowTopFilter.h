@@ -29,16 +29,18 @@
 /// A window manager moves a window dragged by its title bar without telling the program that a
 /// mouse button is down, and reports the new place only as a move of the window. So a move is taken
 /// as the user's when the window system reports a window that is on the screen at a place the
-/// program did not give it, except the move that a resize by the top or left edge makes, which the
-/// window system reports together with the new size; a move reported after that with the size
-/// unchanged is a drag again. A window that the window manager gives back its normal state after it
-/// was maximised or full screen is moved by it in steps: the state is reported first, then the
-/// window moved at the large size as its frame changes, then its normal size; a move at the large
-/// size after the state has become normal is such a step, not a drag. The place the program gave is
-/// the one of its own moves (and of the show of a window it placed), below the main window's frame
-/// where that was needed. A window that the program moved before the window manager had put its
-/// frame round it lies there by its inside, its frame reaching above the place; once the frame is
-/// known, the frame is put at the program's place, where the move meant it to be.
+/// program did not give it, except the move that a resize by the top or left edge makes. The window
+/// system reports that move together with the new size, or, on a busy machine, after it: then the
+/// move keeps the size and leaves the corner of the window that the resize does not move (the
+/// bottom one of a resize by the top edge) where it was before the resize. Any other move reported
+/// with the size unchanged is a drag again. A window that the window manager gives back its normal
+/// state after it was maximised or full screen is moved by it in steps: the state is reported
+/// first, then the window moved at the large size as its frame changes, then its normal size; a
+/// move at the large size after the state has become normal is such a step, not a drag. The place
+/// the program gave is the one of its own moves (and of the show of a window it placed), below the
+/// main window's frame where that was needed. A window that the program moved before the window
+/// manager had put its frame round it lies there by its inside, its frame reaching above the place;
+/// once the frame is known, the frame is put at the program's place, where the move meant it to be.
 
 #include <QHash>
 #include <QObject>
@@ -110,10 +112,14 @@ private:
     /// Of each window that the program placed before it was on the screen: where it asked for it,
     /// until the window is on the screen with its frame known.
     QHash<const QObject*, SAsked> m_oAsked;
-    /// Of each window that the window system reported resized since the program last moved it and
-    /// the window system last reported it moved without a new size: its inside as reported with
-    /// the new size.
-    QHash<const QObject*, QRect> m_oResized;
+    /// Of a window that the window system reported resized since the program last moved it and the
+    /// window system last reported it dragged: its inside as last reported with a new size, and its
+    /// inside before the first of these resizes.
+    struct SResized {
+        QRect oInside;
+        QRect oBefore;
+    };
+    QHash<const QObject*, SResized> m_oResized;
     /// The size the program last gave each window shown in its normal state.
     QHash<const QObject*, QSize> m_oNormalSizes;
     /// Of each shown window that is maximised or full screen: the size its inside had as its state

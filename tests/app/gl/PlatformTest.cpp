@@ -135,7 +135,7 @@ std::string frameText(const QWidget* pWindow)
 /// Whether the window manager has put its frame, with a title bar, round \a pWindow on the screen.
 bool framed(QWidget* pWindow)
 {
-    return QTest::qWaitForWindowExposed(pWindow, 5000)
+    return QTest::qWaitForWindowExposed(pWindow, 30000)
            && apptest::waitFor([&] { return pWindow->frameGeometry().top() < pWindow->geometry().top(); }, 30000);
 }
 
@@ -152,7 +152,7 @@ protected:
         apptest::ensureProgramWindows();
         m_pMain = getApp()->getMacToolBarFrame();
         m_pMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
         ASSERT_TRUE(apptest::waitFor([&] { return m_pMain->frameGeometry().height() > m_pMain->height(); }, 30000))
             << "the main window has no title bar";
         m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, GetParam());
@@ -168,9 +168,11 @@ protected:
                                    const std::function<bool()>& fnDone)
     {
         for (int nTry = 0; nTry < 5 && !fnDone(); ++nTry) {
-            if (!hxtest::waitUntilPlacedOnServer(pWindow) || !fnAct())
+            if (!hxtest::waitUntilPlacedOnServer(pWindow))
                 return false;
-            (void)apptest::waitFor(fnDone, 10000);
+            // A drag that the window did not follow is tried again at once.
+            if (fnAct())
+                (void)apptest::waitFor(fnDone, 10000);
         }
         return apptest::waitFor(fnDone, 30000);
     }
@@ -185,7 +187,7 @@ protected:
     {
         const QPoint oFrom = pWindow->frameGeometry().topLeft();
         return byTheWindowManager(
-            pWindow, [&] { return hxtest::dragFromTo(titleBar(pWindow), titleBar(pWindow) + oBy); },
+            pWindow, [&] { return hxtest::dragFromTo(pWindow, titleBar(pWindow), titleBar(pWindow) + oBy); },
             [&] { return pWindow->frameGeometry().topLeft() != oFrom; });
     }
     /// Double-clicks \a pWindow's title bar until \a fnDone; with \a bServing the program handles
@@ -206,7 +208,7 @@ protected:
             const QRect oFrame = pWindow->frameGeometry();
             return QPoint(nX, eEdge == Qt::TopEdge ? oFrame.top() : oFrame.bottom());
         };
-        return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(edge(), QPoint(nX, nTo)); }, fnDone);
+        return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(pWindow, edge(), QPoint(nX, nTo)); }, fnDone);
     }
 
     hxtest::WindowManager m_oManager;
@@ -290,7 +292,11 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
         // Resized by its top edge, as the user resizes it, up to 60: not corrected.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
         const QRect oLow = pWindow->frameGeometry();
-        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] { return pWindow->frameGeometry().top() < 85; }))
+        // Done once the window is where the X server has it, not at a step on the way whose new
+        // size a busy machine reports before the move that goes with it.
+        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] {
+            return pWindow->frameGeometry().top() < 85 && hxtest::insideOnServer(pWindow) == pWindow->geometry();
+        }))
             << "not resized: frame at " << frameText(pWindow);
         EXPECT_EQ(pWindow->frameGeometry().bottom(), oLow.bottom()) << "frame at " << frameText(pWindow);
         EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
@@ -362,9 +368,67 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
             << "frame at " << frameText(&oWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(oWindow.frameGeometry().size(), oResized.size());
         const QRect oDragged = oWindow.frameGeometry();
-        ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] { return oWindow.frameGeometry().top() < 85; }))
+        // Done once the window is where the X server has it, not at a step on the way.
+        ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] {
+            return oWindow.frameGeometry().top() < 85 && hxtest::insideOnServer(&oWindow) == oWindow.geometry();
+        }))
             << "not resized: frame at " << frameText(&oWindow);
         EXPECT_EQ(oWindow.frameGeometry().bottom(), oDragged.bottom()) << "frame at " << frameText(&oWindow);
+        oWindow.hide();
+    }
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+}
+
+// A window whose top edge the window manager moves up to above 85 pixels, as it does when the
+// user resizes the window by its top edge, is not corrected, also when the steps reach the program
+// as a busy machine delivers them: a step's new size first, at the place from before (Qt asks the
+// X server for the place when the size comes, and a window manager that enlarges a window resizes
+// it before it moves its frame), and the move that goes with it after that, the size unchanged.
+// Taken for the user's drag, the window was put back at 85 pixels, or just below the main window's
+// frame, in the middle of the resize, and its bottom edge went down with it.
+TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReportedAfterTheNewSize_NotCorrected)
+{
+    const QPoint oAway(m_oBand.left() + 20, m_oBand.bottom() + 300);
+    const struct {
+        const char* what;
+        int steps;
+    } kCases[] = {
+        {"the move reported after the new size", 1},
+        {"the move of each of three steps reported after its size", 3},
+    };
+    QWidget oWindow;
+    oWindow.setWindowTitle(QStringLiteral("A plug-in window"));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        oWindow.resize(300, 200);
+        oWindow.move(oAway);
+        oWindow.show();
+        ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
+        ASSERT_TRUE(apptest::waitFor([&] { return oWindow.frameGeometry().topLeft() == oAway; }, 30000))
+            << "frame at " << frameText(&oWindow);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
+        const QRect oFrame = oWindow.frameGeometry();
+        const QRect oBefore = oWindow.geometry();
+        // Its frame's top edge at 60, its bottom edge where it was.
+        QRect oAfter = oBefore;
+        oAfter.setTop(60 + oBefore.top() - oFrame.top());
+        {
+            hxtest::HeldWindowReports oHeld(&oWindow);
+            ASSERT_TRUE(oHeld.isHolding()) << "no connection to the X server";
+            ASSERT_TRUE(oHeld.askTheWindowManager(oAfter)) << "not resized by the window manager";
+            QRect oStep = oBefore;
+            for (int i = 1; i <= c.steps; ++i) {
+                QRect oNext = oBefore;
+                oNext.setTop(oBefore.top() + (oAfter.top() - oBefore.top()) * i / c.steps);
+                ASSERT_TRUE(oHeld.report(QRect(oStep.topLeft(), oNext.size()))) << "step " << i << ": no new size";
+                ASSERT_TRUE(oHeld.report(oNext)) << "step " << i << ": no move";
+                oStep = oNext;
+            }
+        }
+        // Once the X server has the window where the program takes it to be.
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
+        EXPECT_EQ(oWindow.frameGeometry().bottom(), oFrame.bottom()) << "frame at " << frameText(&oWindow);
+        EXPECT_EQ(oWindow.frameGeometry().top(), 60) << "frame at " << frameText(&oWindow);
         oWindow.hide();
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
@@ -386,7 +450,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -469,7 +533,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 30000));
             const QPoint oPlace = c.place(pTool);
             // Just below the main window's frame where the program's place lies on it.
             const QPoint oExpected(oPlace.x(), qMax(oPlace.y(), m_oBand.bottom() + 1));
@@ -526,7 +590,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachi
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("MRW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -13,6 +13,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <pthread.h>
 #include <sched.h>
@@ -138,6 +143,126 @@ SlowedWindowManager::~SlowedWindowManager()
         (void)sched_setaffinity(m_nManager, sizeof m_oAllowed, &m_oAllowed);
 }
 
+HeldWindowReports::HeldWindowReports(QWidget* pWidget)
+    : m_pWidget(pWidget)
+{
+    if (!pWidget)
+        return;
+    m_nWindow = static_cast<unsigned int>(pWidget->window()->winId());
+    m_pConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_pConnection)) {
+        xcb_disconnect(m_pConnection);
+        m_pConnection = nullptr;
+        return;
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    // Installed after the program's own filters, this one sees the widget's events before them.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+HeldWindowReports::~HeldWindowReports()
+{
+    if (!m_pConnection)
+        return;
+    QCoreApplication::instance()->removeEventFilter(this);
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    xcb_disconnect(m_pConnection);
+}
+
+bool HeldWindowReports::askTheWindowManager(const QRect& oInside, int nTimeoutMs)
+{
+    if (!m_pConnection)
+        return false;
+    const QByteArray oName("_NET_MOVERESIZE_WINDOW");
+    xcb_intern_atom_reply_t* pAtom = xcb_intern_atom_reply(
+        m_pConnection, xcb_intern_atom(m_pConnection, 0, static_cast<uint16_t>(oName.size()), oName.constData()),
+        nullptr);
+    if (!pAtom)
+        return false;
+    xcb_client_message_event_t oMessage = {};
+    oMessage.response_type = XCB_CLIENT_MESSAGE;
+    oMessage.format = 32;
+    oMessage.window = m_nWindow;
+    oMessage.type = pAtom->atom;
+    free(pAtom);
+    // The inside's place (static gravity), the place and the size given, asked for by a pager
+    // or the user.
+    constexpr uint32_t kStaticGravity = 10;
+    oMessage.data.data32[0] = kStaticGravity | 0xf << 8 | 2 << 12;
+    oMessage.data.data32[1] = static_cast<uint32_t>(oInside.x());
+    oMessage.data.data32[2] = static_cast<uint32_t>(oInside.y());
+    oMessage.data.data32[3] = static_cast<uint32_t>(oInside.width());
+    oMessage.data.data32[4] = static_cast<uint32_t>(oInside.height());
+    const xcb_window_t nRoot = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data->root;
+    const int nHeld = m_nHeld;
+    xcb_send_event(m_pConnection, 0, nRoot, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&oMessage));
+    xcb_flush(m_pConnection);
+    return QTest::qWaitFor([&] { return m_nHeld > nHeld && insideOnServer(m_pWidget) == oInside; }, nTimeoutMs);
+}
+
+void HeldWindowReports::send(const QRect& oInside)
+{
+    // An event sent is 32 bytes long, longer than the ConfigureNotify it holds.
+    char aEvent[32] = {};
+    auto* pEvent = reinterpret_cast<xcb_configure_notify_event_t*>(aEvent);
+    pEvent->response_type = XCB_CONFIGURE_NOTIFY;
+    pEvent->event = m_nWindow;
+    pEvent->window = m_nWindow;
+    pEvent->above_sibling = XCB_NONE;
+    pEvent->x = static_cast<int16_t>(oInside.x());
+    pEvent->y = static_cast<int16_t>(oInside.y());
+    pEvent->width = static_cast<uint16_t>(oInside.width());
+    pEvent->height = static_cast<uint16_t>(oInside.height());
+    xcb_send_event(m_pConnection, 0, m_nWindow, XCB_EVENT_MASK_STRUCTURE_NOTIFY, aEvent);
+    xcb_flush(m_pConnection);
+}
+
+bool HeldWindowReports::report(const QRect& oInside, int nTimeoutMs)
+{
+    if (!m_pConnection)
+        return false;
+    m_oHanding = oInside;
+    m_bHanded = false;
+    // Qt reads only the last of the reports of a window that wait in its queue: a report of the
+    // window manager's that came after this one (held back then) makes it lose this one, which is
+    // sent again.
+    constexpr int kTimes = 3;
+    for (int i = 0; i < kTimes && !m_bHanded; ++i) {
+        send(oInside);
+        (void)QTest::qWaitFor([&] { return m_bHanded; }, nTimeoutMs / kTimes);
+    }
+    m_oHanding = QRect();
+    return m_bHanded;
+}
+
+bool HeldWindowReports::nativeEventFilter(const QByteArray& oEventType, void* pMessage, long*)
+{
+    if (oEventType != "xcb_generic_event_t")
+        return false;
+    const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
+    if ((pEvent->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+        return false;
+    const auto* pConfigure = static_cast<const xcb_configure_notify_event_t*>(pMessage);
+    if (pConfigure->event != m_nWindow)
+        return false;
+    const bool bSent = pEvent->response_type & 0x80;
+    if (bSent && !m_oHanding.isNull()
+        && QRect(pConfigure->x, pConfigure->y, pConfigure->width, pConfigure->height) == m_oHanding)
+        return false;
+    ++m_nHeld;
+    return true;
+}
+
+bool HeldWindowReports::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pWidget && pEvent->spontaneous()
+        && (pEvent->type() == QEvent::Move || pEvent->type() == QEvent::Resize) && !m_oHanding.isNull()
+        && m_pWidget->windowHandle() && m_pWidget->windowHandle()->geometry() == m_oHanding)
+        m_bHanded = true;
+    return false;
+}
+
 ScreenPanels::ScreenPanels(int nTop, int nBottom)
 {
     QScreen* pScreen = QGuiApplication::primaryScreen();
@@ -250,23 +375,52 @@ bool doubleClickAt(const QPoint& oAt, bool bServing)
     return xdotool(lstArguments, bServing);
 }
 
-bool dragFromTo(const QPoint& oFrom, const QPoint& oTo)
+bool dragFromTo(const QWidget* pWindow, const QPoint& oFrom, const QPoint& oTo)
 {
-    QStringList lstArguments{QStringLiteral("mousemove")};
-    if (QCursor::pos() != oFrom)
-        lstArguments << QStringLiteral("--sync");
-    lstArguments << QString::number(oFrom.x()) << QString::number(oFrom.y()) << QStringLiteral("mousedown")
-                 << QStringLiteral("1");
-    // The window manager starts a move once the pressed pointer has moved a little; each step
-    // waits until the pointer is there.
-    const int nSteps = 4;
-    for (int i = 1; i <= nSteps; ++i) {
-        const QPoint oAt = oFrom + (oTo - oFrom) * i / nSteps;
+    const QPoint oWay = oTo - oFrom;
+    const int nLength = qMax(qAbs(oWay.x()), qAbs(oWay.y()));
+    const QRect oBefore = insideOnServer(pWindow);
+    if (!pWindow || nLength == 0 || oBefore.isEmpty())
+        return false;
+    const auto moveTo = [](QStringList& lstArguments, const QPoint& oAt) {
         lstArguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(oAt.x())
                      << QString::number(oAt.y());
+    };
+    // The move waits until the pointer is there; xdotool would wait for ever for a move to where
+    // the pointer already is.
+    QStringList lstPress;
+    if (QCursor::pos() != oFrom)
+        moveTo(lstPress, oFrom);
+    // The window manager begins the move or the resize at the first motion of the pressed pointer
+    // and carries out the ones after it: the window follows the pointer from its second pixel on.
+    // Its answer to each pixel is awaited on the X server; the pointer goes on only when the window
+    // has not followed it, a few pixels at most before it goes the rest of the way.
+    int nNudge = 1;
+    lstPress << QStringLiteral("mousedown") << QStringLiteral("1");
+    moveTo(lstPress, oFrom + oWay * nNudge / nLength);
+    if (!xdotool(lstPress))
+        return false;
+    constexpr int kNudges = 12;
+    const int nNudges = qMin(kNudges, nLength);
+    bool bFollowed = false;
+    while (!bFollowed && nNudge < nNudges) {
+        ++nNudge;
+        QStringList lstNudge;
+        moveTo(lstNudge, oFrom + oWay * nNudge / nLength);
+        if (!xdotool(lstNudge))
+            break;
+        bFollowed = QTest::qWaitFor([&] { return insideOnServer(pWindow) != oBefore; }, 1000);
     }
-    lstArguments << QStringLiteral("mouseup") << QStringLiteral("1");
-    return xdotool(lstArguments);
+    // The rest of the way in a few steps, each one a new place, and the release.
+    QStringList lstRest;
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        const int nDone = nNudge + (nLength - nNudge) * i / kSteps;
+        if (nDone > nNudge + (nLength - nNudge) * (i - 1) / kSteps)
+            moveTo(lstRest, oFrom + oWay * nDone / nLength);
+    }
+    lstRest << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(lstRest) && bFollowed;
 }
 
 bool typeKeys(const QString& strKeys)

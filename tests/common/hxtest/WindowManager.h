@@ -4,7 +4,10 @@
 // does not. Started for one test and stopped with it; the root window's properties tell what it
 // decided.
 
+#include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,8 +18,8 @@
 #include <sched.h>
 
 class QPoint;
-class QRect;
 class QWidget;
+struct xcb_connection_t;
 
 namespace hxtest {
 
@@ -74,6 +77,51 @@ private:
     cpu_set_t m_oAllowed;
 };
 
+/// While it lives, the window system's reports of the place and the size of \a pWidget's window
+/// (its X ConfigureNotify events) are held back from the program, and the test hands the program
+/// reports of its own, one at a time and in the order it chooses, as a window manager sends them
+/// (ConfigureNotify events sent to the window, which carry its place on the screen). A busy
+/// machine delivers the steps of a window manager's resize in orders that a quiet one almost never
+/// shows; held back and handed over this way, they reach the program in that order every time.
+/// The window manager still carries out what it is asked; the last report the test hands over
+/// should be where the window then is on the X server.
+class HeldWindowReports : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit HeldWindowReports(QWidget* pWidget);
+    ~HeldWindowReports() override;
+    HeldWindowReports(const HeldWindowReports&) = delete;
+    HeldWindowReports& operator=(const HeldWindowReports&) = delete;
+
+    /// Whether the reports are held back (the test's own connection to the X server is open).
+    bool isHolding() const { return m_pConnection != nullptr; }
+    /// Asks the window manager to give the window the inside \a oInside on the screen, as a pager
+    /// or the user's drag of an edge asks it (_NET_MOVERESIZE_WINDOW), and waits until the X server
+    /// has the window there and the window manager's report of it was held back. Whether both came
+    /// within \a nTimeoutMs.
+    bool askTheWindowManager(const QRect& oInside, int nTimeoutMs = 30000);
+    /// Hands the program the report that the window's inside lies at \a oInside on the screen, which
+    /// changes its place or its size, and waits until the widget has been moved or resized by it.
+    /// Whether it had been within \a nTimeoutMs.
+    bool report(const QRect& oInside, int nTimeoutMs = 30000);
+
+    bool nativeEventFilter(const QByteArray& oEventType, void* pMessage, long* pnResult) override;
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void send(const QRect& oInside);
+
+    QWidget* m_pWidget;
+    unsigned int m_nWindow = 0;
+    xcb_connection_t* m_pConnection = nullptr;
+    /// The window manager's reports held back so far.
+    int m_nHeld = 0;
+    /// The report the test is handing over, and whether the widget has had it.
+    QRect m_oHanding;
+    bool m_bHanded = false;
+};
+
 /// Panels along the top and the bottom edge of the screen, as a desktop's task bars are: while
 /// they live the window manager keeps the two bands out of the screen's work area, which the
 /// program sees as the screen's available geometry. Needs a running WindowManager.
@@ -112,10 +160,14 @@ bool clickAt(const QPoint& oAt);
 /// its events meanwhile, as a program does while the user clicks, and sees the window manager's
 /// answer as it comes.
 bool doubleClickAt(const QPoint& oAt, bool bServing = false);
-/// A drag with the left button from the screen point \a oFrom to \a oTo, through the X server as
-/// a user's mouse gives it (xdotool): pressed at \a oFrom, moved there in a few steps, released;
-/// whether it was sent.
-bool dragFromTo(const QPoint& oFrom, const QPoint& oTo);
+/// A drag of \a pWindow's frame (by its title bar or an edge) with the left button from the screen
+/// point \a oFrom to \a oTo, through the X server as a user's mouse gives it (xdotool): pressed at
+/// \a oFrom and moved on a pixel at a time until the X server has the window moved or resized,
+/// then moved the rest of the way in a few steps and released. A window manager that is busy reads
+/// the motions that came meanwhile as one, which only begins its move or resize; the window follows
+/// from the next motion on, and a drag released before that ends where it began. Whether the window
+/// followed the pointer.
+bool dragFromTo(const class QWidget* pWindow, const QPoint& oFrom, const QPoint& oTo);
 /// Key strokes ("Tab", "alt+Down", "Return") through the X server to the window with the keyboard
 /// focus, held modifiers cleared (xdotool); whether they were sent.
 bool typeKeys(const QString& strKeys);
