@@ -211,6 +211,21 @@ protected:
         return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(pWindow, edge(), QPoint(nX, nTo)); }, fnDone);
     }
 
+    /// Resizes \a pWindow by its top edge up to 60, as the user does, and expects it left as the
+    /// window manager made it: its top above 85, its bottom edge where it was. Done once the window
+    /// is where the X server has it, not at a step on the way whose new size a busy machine reports
+    /// before the move that goes with it.
+    static void expectTopEdgeResizedTo60(QWidget* pWindow)
+    {
+        const QRect oBefore = pWindow->frameGeometry();
+        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] {
+            return pWindow->frameGeometry().top() < 85 && hxtest::insideOnServer(pWindow) == pWindow->geometry();
+        }))
+            << "not resized: frame at " << frameText(pWindow);
+        EXPECT_EQ(pWindow->frameGeometry().bottom(), oBefore.bottom()) << "frame at " << frameText(pWindow);
+        EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
+    }
+
     hxtest::WindowManager m_oManager;
     QWidget* m_pMain = nullptr;
     std::unique_ptr<apptest::TallerMainWindow> m_pTaller;
@@ -291,15 +306,7 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
             << "frame at " << frameText(pWindow);
         // Resized by its top edge, as the user resizes it, up to 60: not corrected.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
-        const QRect oLow = pWindow->frameGeometry();
-        // Done once the window is where the X server has it, not at a step on the way whose new
-        // size a busy machine reports before the move that goes with it.
-        ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] {
-            return pWindow->frameGeometry().top() < 85 && hxtest::insideOnServer(pWindow) == pWindow->geometry();
-        }))
-            << "not resized: frame at " << frameText(pWindow);
-        EXPECT_EQ(pWindow->frameGeometry().bottom(), oLow.bottom()) << "frame at " << frameText(pWindow);
-        EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
+        ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(pWindow));
         pWindow->hide();
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), oMainPlace) << "the main window was moved";
@@ -367,13 +374,7 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
             [&] { return oWindow.frameGeometry().topLeft() == QPoint(oResized.left() + 30, nTop); }, 30000))
             << "frame at " << frameText(&oWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(oWindow.frameGeometry().size(), oResized.size());
-        const QRect oDragged = oWindow.frameGeometry();
-        // Done once the window is where the X server has it, not at a step on the way.
-        ASSERT_TRUE(resizeByEdge(&oWindow, Qt::TopEdge, 60, [&] {
-            return oWindow.frameGeometry().top() < 85 && hxtest::insideOnServer(&oWindow) == oWindow.geometry();
-        }))
-            << "not resized: frame at " << frameText(&oWindow);
-        EXPECT_EQ(oWindow.frameGeometry().bottom(), oDragged.bottom()) << "frame at " << frameText(&oWindow);
+        ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(&oWindow));
         oWindow.hide();
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
