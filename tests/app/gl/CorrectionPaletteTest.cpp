@@ -107,6 +107,36 @@ protected:
 
 } // namespace
 
+// The acquisition the generator writes by default, opened as on the first start: in Counts the
+// Corrections palette offers Read Bias Subtraction, then Flat Field Correction and Cosmic
+// Correction, each ticked, as the README says.
+TEST_F(CorrectionPalette, GeneratedAcquisition_InCounts_ReadBiasFlatFieldAndCosmicTicked)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("CORR00000000000009");
+    const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber));
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    QCoreApplication::processEvents();
+    const struct {
+        const char* name;
+        const char* text;
+    } kOffered[] = {{"m_pSubtractionCheckBox", "Read Bias Subtraction"},
+                    {"m_pFieldCorrectionCheckBox", "Flat Field Correction"},
+                    {"m_pCosmicCorrectionCheckBox", "Cosmic Correction"}};
+    for (const auto& c : kOffered) {
+        SCOPED_TRACE(c.name);
+        QCheckBox* pBox = box(c.name);
+        ASSERT_NE(pBox, nullptr);
+        EXPECT_EQ(pBox->text(), QString::fromLatin1(c.text));
+        EXPECT_TRUE(pBox->isChecked());
+        EXPECT_FALSE(pBox->isHidden());
+    }
+}
+
 // Flat Field on the palette re-runs the window's corrections: unticked, the luminescent image is
 // only bias-subtracted; ticked again, the calibration divides it once more (not twice), and each
 // time the record, the palette and the picture follow.
