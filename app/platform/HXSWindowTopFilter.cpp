@@ -1,5 +1,10 @@
 #include "platform/HXSWindowTopFilter.h"
 
+#include "platform/HXSWindowManagerState.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QWindowStateChangeEvent>
@@ -25,6 +30,40 @@ QRect placeBelowBand(const QRect& oFrame, const QRect& oBand)
 CHXSWindowTopFilter::CHXSWindowTopFilter(QObject* pParent)
     : QObject(pParent)
 {
+    if (QCoreApplication* pApp = QCoreApplication::instance())
+        pApp->installNativeEventFilter(this);
+}
+
+CHXSWindowTopFilter::~CHXSWindowTopFilter()
+{
+    if (QCoreApplication* pApp = QCoreApplication::instance())
+        pApp->removeNativeEventFilter(this);
+}
+
+bool CHXSWindowTopFilter::nativeEventFilter(const QByteArray& eventType, void* pMessage, long*)
+{
+    const unsigned long nWindow = markedWindowOf(eventType, pMessage);
+    if (!nWindow)
+        return false;
+    QWidget* pWidget = QWidget::find(static_cast<WId>(nWindow));
+    const auto it = m_oShownNormalAfterLarge.find(pWidget);
+    if (it == m_oShownNormalAfterLarge.end())
+        return false;
+    if (*it == EBackToNormal::Watching) {
+        // Shown normal, and the window manager did not give it back the large state as it took
+        // it on.
+        m_oShownNormalAfterLarge.erase(it);
+        return false;
+    }
+    if (*it != EBackToNormal::Following)
+        return false;
+    // The reports read before the mark reach the widget as the window system's events, before
+    // the program's posted calls.
+    *it = EBackToNormal::Read;
+    QPointer<QWidget> pKept(pWidget);
+    QMetaObject::invokeMethod(
+        this, [this, pKept] { if (pKept) backToNormal(pKept); }, Qt::QueuedConnection);
+    return false;
 }
 
 namespace {
@@ -74,7 +113,8 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
         auto* pWindow = qobject_cast<QWindow*>(pWatched);
         if (pWindow && pWindow->isExposed())
             if (QWidget* pWidget = QWidget::find(pWindow->winId()))
-                if (pWidget->isWindow() && pWidget != m_pExempt && isFramedWindow(pWidget))
+                if (pWidget->isWindow() && pWidget != m_pExempt && isFramedWindow(pWidget)
+                    && !heldLargeByTheWindowManager(pWidget))
                     frameAtProgramsPlace(pWidget);
         return false;
     }
@@ -104,6 +144,8 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
                                       ? itResized->oBefore
                                       : QRect(pWidget->geometry().topLeft(), static_cast<QResizeEvent*>(pEvent)->oldSize());
             m_oResized.insert(pWidget, {insideOnScreen(pWidget), oBefore});
+            if (pWidget->windowHandle() && pWidget->windowHandle()->isExposed())
+                (void)heldLargeByTheWindowManager(pWidget);
             // The window manager has given the window back its normal size.
             const auto itRestoring = m_oRestoring.find(pWidget);
             if (itRestoring != m_oRestoring.end() && *itRestoring != pWidget->size())
@@ -204,12 +246,83 @@ void CHXSWindowTopFilter::restoreNormalSize(QWidget* pWidget, Qt::WindowStates e
     // manager kept its normal size only while it was on the screen, and it would come back as
     // large as the screen, too large to stay where it is put.
     const Qt::WindowStates eLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if (!pWidget->isWindow() || pWidget == m_pExempt || !isFramedWindow(pWidget) || pWidget->inherits("CHXSChildWindow")
-        || pWidget->isVisible() || !(eOld & eLarge) || (pWidget->windowState() & (eLarge | Qt::WindowMinimized)))
+    if (!pWidget->isWindow() || pWidget == m_pExempt || !isFramedWindow(pWidget) || pWidget->isVisible()
+        || !(eOld & eLarge) || (pWidget->windowState() & (eLarge | Qt::WindowMinimized)))
+        return;
+    forgetWhenGone(pWidget);
+    m_oShownNormalAfterLarge.insert(pWidget, EBackToNormal::Shown);
+    if (pWidget->inherits("CHXSChildWindow"))
         return;
     const auto it = m_oNormalSizes.constFind(pWidget);
     if (it != m_oNormalSizes.constEnd() && *it != pWidget->size())
         pWidget->resize(*it);
+}
+
+bool CHXSWindowTopFilter::heldLargeByTheWindowManager(QWidget* pWidget)
+{
+    // Qt reports a state only where it differs from the last one it reported, which for a window
+    // hidden maximised is the maximised state. Given that state back by the window manager as it
+    // takes the window on again, the window, as large as the screen, would be normal in the
+    // program's eyes, and the window manager's moves of it would be taken for the user's drags,
+    // put back below the main window and moved back by the window manager, over and over.
+    const auto it = m_oShownNormalAfterLarge.find(pWidget);
+    if (it == m_oShownNormalAfterLarge.end())
+        return false;
+    // Until the window manager is asked for the normal state, a large state the program is told of
+    // is the window's own; after that, it is a report from before the normal state, which follows.
+    const Qt::WindowStates eNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    const bool bAsked = *it != EBackToNormal::Shown && *it != EBackToNormal::Watching;
+    if (!pWidget->isVisible() || ((pWidget->windowState() & eNotNormal) && !bAsked)) {
+        m_oShownNormalAfterLarge.erase(it);
+        return false;
+    }
+    switch (*it) {
+    case EBackToNormal::Shown:
+    case EBackToNormal::Watching:
+        if (!largeOnWindowServer(pWidget)) {
+            // Normal on the screen, as the program showed it, at least as far as the window
+            // system's reports of the window up to the mark go.
+            if (*it == EBackToNormal::Shown) {
+                markWindowReports(pWidget);
+                *it = EBackToNormal::Watching;
+            }
+            return false;
+        }
+        askWindowManagerForNormalState(pWidget);
+        *it = EBackToNormal::Asked;
+        return true;
+    case EBackToNormal::Asked:
+        if (largeOnWindowServer(pWidget))
+            return true;
+        // Normal again. The window system's reports of the window at the large size, and of the
+        // window manager's steps back, may still be on their way, which the mark follows.
+        markWindowReports(pWidget);
+        *it = EBackToNormal::Following;
+        return true;
+    case EBackToNormal::Following:
+    case EBackToNormal::Read:
+        return true;
+    }
+    return false;
+}
+
+void CHXSWindowTopFilter::backToNormal(QWidget* pWidget)
+{
+    const auto it = m_oShownNormalAfterLarge.find(pWidget);
+    if (it == m_oShownNormalAfterLarge.end() || *it != EBackToNormal::Read)
+        return;
+    m_oShownNormalAfterLarge.erase(it);
+    const Qt::WindowStates eNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!pWidget->isVisible() || (pWidget->windowState() & eNotNormal))
+        return;
+    // The window manager gives the window back the size it had as it took it on, which may be the
+    // large one.
+    const auto itSize = m_oNormalSizes.constFind(pWidget);
+    if (itSize != m_oNormalSizes.constEnd() && pWidget->size() != *itSize)
+        pWidget->resize(*itSize);
+    const auto itPlace = m_oPlaces.constFind(pWidget);
+    if (itPlace != m_oPlaces.constEnd() && frameOnScreen(pWidget).topLeft() != *itPlace)
+        putFrameAt(pWidget, *itPlace);
 }
 
 void CHXSWindowTopFilter::putFrameAt(QWidget* pWidget, const QPoint& oPlace)
@@ -240,7 +353,7 @@ QRect CHXSWindowTopFilter::belowMainWindow(const QWidget* pWidget, const QRect& 
 void CHXSWindowTopFilter::forgetWhenGone(QWidget* pWidget)
 {
     if (m_oPlaces.contains(pWidget) || m_oNormalSizes.contains(pWidget) || m_oSizesBeforeLarge.contains(pWidget)
-        || m_oRestoring.contains(pWidget))
+        || m_oRestoring.contains(pWidget) || m_oShownNormalAfterLarge.contains(pWidget))
         return;
     connect(pWidget, &QObject::destroyed, this, [this](QObject* pGone) {
         m_oPlaces.remove(pGone);
@@ -249,6 +362,7 @@ void CHXSWindowTopFilter::forgetWhenGone(QWidget* pWidget)
         m_oNormalSizes.remove(pGone);
         m_oSizesBeforeLarge.remove(pGone);
         m_oRestoring.remove(pGone);
+        m_oShownNormalAfterLarge.remove(pGone);
     });
 }
 
@@ -313,6 +427,9 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
     // A report that a later one, or a move the program asked for since, has overtaken: the window
     // is no longer there, and what the later report gives is seen when it comes.
     if (pWidget->geometry() != insideOnScreen(pWidget))
+        return;
+    // Moved by the window manager, which keeps it maximised or full screen.
+    if (heldLargeByTheWindowManager(pWidget))
         return;
     const auto it = m_oPlaces.constFind(pWidget);
     const auto isAt = [&](const QPoint& oPlace) {

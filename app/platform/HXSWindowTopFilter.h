@@ -24,7 +24,10 @@
 /// window's own place and frame, keeps the program's request until the window has been reported
 /// where it was asked for, and puts the frame at the program's place then. A window that was
 /// hidden while maximised and is shown normal again gets back the size the program last gave it,
-/// which the window manager forgot when it was hidden.
+/// which the window manager forgot when it was hidden. Should the window manager give it back its
+/// large state as it takes it on again (on a busy machine, before it has taken in the close), of
+/// which Qt does not tell a window last reported in that state, the program asks the window manager
+/// for the normal state it showed the window in and leaves the window's moves to it until then.
 ///
 /// A window manager moves a window dragged by its title bar without telling the program that a
 /// mouse button is down, and reports the new place only as a move of the window. So a move is taken
@@ -42,6 +45,7 @@
 /// manager had put its frame round it lies there by its inside, its frame reaching above the place;
 /// once the frame is known, the frame is put at the program's place, where the move meant it to be.
 
+#include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QObject>
 #include <QPoint>
@@ -59,16 +63,21 @@ QRect clampWindowTop(const QRect& oFrame, int nLimit = 85);
 /// frame \a oBand at the top of the screen: below the band when it overlaps it, else unchanged.
 QRect placeBelowBand(const QRect& oFrame, const QRect& oBand);
 
-class CHXSWindowTopFilter : public QObject {
+class CHXSWindowTopFilter : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
     explicit CHXSWindowTopFilter(QObject* pParent = nullptr);
+    ~CHXSWindowTopFilter() override;
+    CHXSWindowTopFilter(const CHXSWindowTopFilter&) = delete;
+    CHXSWindowTopFilter& operator=(const CHXSWindowTopFilter&) = delete;
 
     /// The main window lives in the top band and is never moved.
     void setExemptWindow(QWidget* pWindow) { m_pExempt = pWindow; }
 
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    /// Sees the mark that tells that the reports of a window before it have been read.
+    bool nativeEventFilter(const QByteArray& eventType, void* pMessage, long* pResult) override;
 
 private:
     /// The window system reported \a pWidget moved: puts it back below the band when the user
@@ -85,8 +94,18 @@ private:
     /// Keeps the size the program gives \a pWidget, shown in its normal state.
     void keepNormalSize(QWidget* pWidget);
     /// Gives \a pWidget, hidden while it was maximised or full screen (\a eOld) and shown normal
-    /// now, its normal size again.
+    /// now, its normal size again, and follows it onto the screen (heldLargeByTheWindowManager).
     void restoreNormalSize(QWidget* pWidget, Qt::WindowStates eOld);
+    /// Whether \a pWidget, on the screen and shown normal by the program after it was hidden
+    /// maximised or full screen, is left to the window manager and to this: while the window
+    /// manager keeps it in the large state, which it is then asked, once, to take off, and after
+    /// that until the program has read the reports of the window from before (they follow the
+    /// window manager's steps, at the large size), when it gets its normal size back and its frame
+    /// at the program's place (backToNormal).
+    bool heldLargeByTheWindowManager(QWidget* pWidget);
+    /// Gives \a pWidget, whose reports from before the window manager gave it back its normal state
+    /// have been read, its normal size and its frame at the program's place.
+    void backToNormal(QWidget* pWidget);
     /// Moves the frame of \a pWidget's window to \a oPlace, the place the window is then kept at.
     void putFrameAt(QWidget* pWidget, const QPoint& oPlace);
     /// The frame \a oFrame of \a pWidget moved just below the main window's frame when it lies over
@@ -128,4 +147,14 @@ private:
     /// Of each shown window whose state has become normal again while the window system has not yet
     /// reported it at another size: the size it had in the larger state.
     QHash<const QObject*, QSize> m_oRestoring;
+    /// Of each window shown normal after it was hidden maximised or full screen, until it is on the
+    /// screen normal at its normal size: how far it is.
+    enum class EBackToNormal {
+        Shown,     ///< not yet seen on the screen
+        Watching,  ///< seen normal on the screen; its first reports are being read
+        Asked,     ///< kept large by the window manager, asked for the normal state
+        Following, ///< normal again; the reports of it from before are being read
+        Read       ///< those reports read: it gets its normal size and its place back
+    };
+    QHash<const QObject*, EBackToNormal> m_oShownNormalAfterLarge;
 };

@@ -176,6 +176,11 @@ protected:
         }
         return apptest::waitFor(fnDone, 30000);
     }
+    /// Whether \a pWindow is closed and the window system has reported it off the screen.
+    static bool offTheScreen(const QWidget* pWindow)
+    {
+        return !pWindow->isVisible() && !(pWindow->windowHandle() && pWindow->windowHandle()->isExposed());
+    }
     /// The middle of \a pWindow's title bar.
     static QPoint titleBar(const QWidget* pWindow)
     {
@@ -455,8 +460,14 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
-    // View > Tool Palette, as the menu offers it once it has been opened.
-    const auto toolPaletteCommand = [pApp] {
+    // View > Tool Palette, as the menu offers it once it has been opened, with the main window
+    // active as the click on its menu bar leaves it. Had the palette the focus as it closes, the
+    // window manager would give it to the data window, whose activation shows the palette again.
+    QWidget* pMain = m_pMain;
+    const auto toolPaletteCommand = [pApp, pMain] {
+        pMain->activateWindow();
+        EXPECT_TRUE(apptest::waitFor([&] { return pMain->isActiveWindow(); }, 30000))
+            << "the main window is not active";
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
     };
@@ -541,11 +552,13 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             if (GetParam() == 0) {
                 EXPECT_EQ(oExpected, oPlace) << "main window frame bottom " << m_oBand.bottom();
             }
-            // Its frame as the window manager gives it, once the window manager has decorated it.
+            // Its frame as the window manager gives it, once the window manager has decorated it
+            // and the window is where the X server has it.
             EXPECT_TRUE(apptest::waitFor(
                 [&] {
                     return (pTool->frameGeometry().top() < pTool->geometry().top() || !c.framed)
-                           && pTool->frameGeometry().topLeft() == oExpected;
+                           && pTool->frameGeometry().topLeft() == oExpected
+                           && hxtest::insideOnServer(pTool) == pTool->geometry();
                 },
                 30000))
                 << "frame at " << frameText(pTool) << ", expected at " << oExpected.x() << ", " << oExpected.y()
@@ -562,8 +575,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
                 // Maximised when it is closed, as the user leaves it after a double click on its
                 // title bar: the third time it opens normal, at its place again. The double click is
                 // tried again until the program sees the window maximised: the window manager may
-                // not take one on a busy machine, and Qt does not see the first maximising of a
-                // window that it showed normal after it had been hidden maximised.
+                // not take one on a busy machine.
                 const auto maximised = [&] {
                     return pTool->isMaximized() && pTool->frameGeometry().width() >= oScreen.width();
                 };
@@ -571,7 +583,13 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
                     << "not maximised: frame at " << frameText(pTool) << ", " << pTool->frameGeometry().width() << " wide";
             }
             c.close(pTool);
-            ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
+            // Off the screen before it is opened again, as the user's next click on its command
+            // reaches the program only after the window system's report of the close. Opened
+            // again before that report, the window still counts as on the screen in the frame it
+            // had, which the window manager is taking away.
+            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000))
+                << "visible " << pTool->isVisible() << ", exposed "
+                << (pTool->windowHandle() && pTool->windowHandle()->isExposed()) << ", frame at " << frameText(pTool);
         }
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
@@ -656,6 +674,128 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachi
         c.close();
         ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
     }
+    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
+}
+
+// A tool window that the user closes while it is maximised opens normal again from its command, at
+// its place and its own size; maximised again by a double click on its title bar, the program sees
+// it maximised (it is not taken for a window dragged to the screen's top and put back below the
+// main window), and the next double click gives it back the frame it opened with. The user opens
+// it again once it is off the screen: the next menu click reaches the program after the window
+// system's report of the close. So it does also where the window manager, busy, takes in the close
+// only after the program has shown the window again, and gives the window back the maximised state
+// it kept as it takes it on (here the window manager is stopped meanwhile, and asked to maximise
+// the window as a pager asks it, for the state it kept): the program asks it for the normal state
+// it showed the window in, where the window would stay as large as the screen, normal in the
+// program's eyes, and be put back below the main window and moved back by the window manager over
+// and over.
+TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_SeenMaximisedAndRestoredAtTheNextMaximise)
+{
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("CMW20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSApplication* pApp = getApp();
+    const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto viewCommand = [pApp](const char* pszItem) {
+        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
+        CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
+    };
+    const struct {
+        const char* what;
+        std::function<QWidget*()> open;
+        std::function<void()> close;
+    } kWindows[] = {
+        {"View > Image Information",
+         [pApp, viewCommand] {
+             viewCommand("Image Information");
+             return static_cast<QWidget*>(pApp->getClickInfoBrowser());
+         },
+         [viewCommand] { viewCommand("Image Information"); }},
+        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
+         [pApp] { pApp->onLineProfileClick(false); }},
+        {"View > ROI Measurements",
+         [pApp, viewCommand] {
+             viewCommand("ROI Measurements");
+             return static_cast<QWidget*>(pApp->getMeasurementsWnd());
+         },
+         [viewCommand] { viewCommand("ROI Measurements"); }},
+    };
+    const QPoint oPlace(0, qMax(70, m_oBand.bottom() + 1));
+    const auto frameRect = [](const QRect& oFrame) {
+        return std::to_string(oFrame.left()) + ", " + std::to_string(oFrame.top()) + ", "
+               + std::to_string(oFrame.width()) + " x " + std::to_string(oFrame.height());
+    };
+    const struct {
+        const char* what;
+        bool late; // the window manager takes in the close only after the window is shown again
+    } kRoads[] = {{"", false}, {", the close taken in late", true}};
+    for (const auto& c : kWindows)
+        for (const auto& r : kRoads) {
+            SCOPED_TRACE(std::string(c.what) + r.what);
+            const bool bLate = r.late;
+            QWidget* pTool = c.open();
+            ASSERT_NE(pTool, nullptr);
+            const auto settledAt = [&](const QRect& oFrame) {
+                return pTool->frameGeometry() == oFrame && hxtest::insideOnServer(pTool) == pTool->geometry();
+            };
+            const auto screenWide = [&] { return pTool->frameGeometry().width() >= oScreen.width(); };
+            ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
+            ASSERT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().topLeft() == oPlace; }, 30000))
+                << "frame at " << frameText(pTool);
+            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
+            const QRect oFirst = pTool->frameGeometry();
+            ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return pTool->isMaximized() && screenWide(); }))
+                << "not maximised: frame at " << frameRect(pTool->frameGeometry());
+            {
+                // On the late road the window manager, busy, takes in the close only after the
+                // program has shown the window again.
+                std::unique_ptr<hxtest::StoppedWindowManager> pStopped;
+                if (bLate) {
+                    pStopped = std::make_unique<hxtest::StoppedWindowManager>(m_oManager);
+                    ASSERT_TRUE(pStopped->isStopped());
+                }
+                c.close();
+                // Off the screen before the user can open it again from the menu.
+                ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
+                ASSERT_EQ(c.open(), pTool);
+                if (bLate) {
+                    // The window shown is on its way to the window manager, which gives it back the
+                    // maximised state it kept as it takes it on, before the program reads the window
+                    // system's reports of it.
+                    QCoreApplication::processEvents();
+                    ASSERT_TRUE(hxtest::askWindowManagerToMaximise(pTool));
+                    pStopped.reset();
+                }
+            }
+            ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
+            const QRect oOpened(oPlace, oFirst.size());
+            ASSERT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, 30000))
+                << "opened again at " << frameRect(pTool->frameGeometry()) << ", expected at " << frameRect(oOpened);
+            // The user's next click comes after the program has read the window system's reports of
+            // the window up to now.
+            ASSERT_TRUE(hxtest::waitUntilReportsRead(pTool));
+            EXPECT_TRUE(settledAt(oOpened)) << "frame at " << frameRect(pTool->frameGeometry());
+            EXPECT_FALSE(pTool->isMaximized());
+            // One double click that the window manager takes maximises the window, and the program
+            // sees it so.
+            ASSERT_TRUE(doubleClickTitleBar(pTool, screenWide))
+                << "not maximised: frame at " << frameRect(pTool->frameGeometry());
+            EXPECT_TRUE(apptest::waitFor([&] { return pTool->isMaximized(); }, 30000))
+                << "taken for a normal window, its frame at " << frameRect(pTool->frameGeometry());
+            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameRect(pTool->frameGeometry());
+            EXPECT_TRUE(screenWide()) << "frame at " << frameRect(pTool->frameGeometry());
+            ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized() && !screenWide(); }))
+                << "not restored: frame at " << frameRect(pTool->frameGeometry());
+            EXPECT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, 30000))
+                << "frame at " << frameRect(pTool->frameGeometry()) << ", before the maximise at "
+                << frameRect(oOpened);
+            c.close();
+            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
+        }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();
 }

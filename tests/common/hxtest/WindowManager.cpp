@@ -1,5 +1,6 @@
 #include "hxtest/WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,9 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include <pthread.h>
 #include <sched.h>
@@ -108,6 +111,19 @@ bool WindowManager::isShownNormally(unsigned long nWindow)
 {
     const QString strState = xprop({QStringLiteral("-id"), QString::number(nWindow), QStringLiteral("WM_STATE")});
     return strState.contains(QLatin1String("Normal"));
+}
+
+StoppedWindowManager::StoppedWindowManager(const WindowManager& oManager)
+{
+    const pid_t nManager = static_cast<pid_t>(oManager.processId());
+    if (oManager.isRunning() && nManager > 0 && ::kill(nManager, SIGSTOP) == 0)
+        m_nManager = nManager;
+}
+
+StoppedWindowManager::~StoppedWindowManager()
+{
+    if (m_nManager > 0)
+        ::kill(m_nManager, SIGCONT);
 }
 
 SlowedWindowManager::SlowedWindowManager(const WindowManager& oManager)
@@ -339,6 +355,116 @@ QRect insideOnServer(const QWidget* pWidget)
     return QRect(oValues.value(QStringLiteral("Absolute upper-left X")),
                  oValues.value(QStringLiteral("Absolute upper-left Y")), oValues.value(QStringLiteral("Width")),
                  oValues.value(QStringLiteral("Height")));
+}
+
+bool askWindowManagerToMaximise(const QWidget* pWidget)
+{
+    if (!pWidget)
+        return false;
+    int nScreen = 0;
+    xcb_connection_t* pConnection = xcb_connect(nullptr, &nScreen);
+    if (xcb_connection_has_error(pConnection)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    xcb_screen_iterator_t itScreen = xcb_setup_roots_iterator(xcb_get_setup(pConnection));
+    for (int i = 0; i < nScreen && itScreen.rem; ++i)
+        xcb_screen_next(&itScreen);
+    const auto atom = [&](const char* pszName) {
+        const xcb_intern_atom_cookie_t oCookie =
+            xcb_intern_atom(pConnection, 0, static_cast<uint16_t>(std::strlen(pszName)), pszName);
+        xcb_intern_atom_reply_t* pReply = xcb_intern_atom_reply(pConnection, oCookie, nullptr);
+        const xcb_atom_t nAtom = pReply ? pReply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(pReply);
+        return nAtom;
+    };
+    bool bSent = false;
+    if (itScreen.rem) {
+        char aEvent[32] = {};
+        auto* pEvent = reinterpret_cast<xcb_client_message_event_t*>(aEvent);
+        pEvent->response_type = XCB_CLIENT_MESSAGE;
+        pEvent->format = 32;
+        pEvent->window = static_cast<xcb_window_t>(pWidget->window()->winId());
+        pEvent->type = atom("_NET_WM_STATE");
+        pEvent->data.data32[0] = 1; // add
+        pEvent->data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        pEvent->data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        pEvent->data.data32[3] = 2; // a pager's request
+        const xcb_void_cookie_t oSent = xcb_send_event_checked(
+            pConnection, 0, itScreen.data->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            aEvent);
+        xcb_generic_error_t* pError = xcb_request_check(pConnection, oSent);
+        bSent = !pError;
+        std::free(pError);
+    }
+    xcb_disconnect(pConnection);
+    return bSent;
+}
+
+namespace {
+
+/// Sees the property notification of \a nAtom on \a nWindow among the X events this program reads.
+class CMarkSeen : public QAbstractNativeEventFilter {
+public:
+    CMarkSeen(xcb_window_t nWindow, xcb_atom_t nAtom) : m_nWindow(nWindow), m_nAtom(nAtom) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* pMessage, long*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
+        if ((pEvent->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* pProperty = reinterpret_cast<const xcb_property_notify_event_t*>(pEvent);
+            if (pProperty->window == m_nWindow && pProperty->atom == m_nAtom)
+                m_bSeen = true;
+        }
+        return false;
+    }
+    bool seen() const { return m_bSeen; }
+
+private:
+    xcb_window_t m_nWindow;
+    xcb_atom_t m_nAtom;
+    bool m_bSeen = false;
+};
+
+} // namespace
+
+bool waitUntilReportsRead(const QWidget* pWidget, int nTimeoutMs)
+{
+    if (!pWidget)
+        return false;
+    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pConnection)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    const char aName[] = "_HXTEST_REPORTS_READ";
+    xcb_intern_atom_reply_t* pAtom = xcb_intern_atom_reply(
+        pConnection, xcb_intern_atom(pConnection, 0, sizeof aName - 1, aName), nullptr);
+    const xcb_atom_t nAtom = pAtom ? pAtom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(pAtom);
+    const auto nWindow = static_cast<xcb_window_t>(pWidget->window()->winId());
+    CMarkSeen oSeen(nWindow, nAtom);
+    QCoreApplication::instance()->installNativeEventFilter(&oSeen);
+    const uint32_t nMark = 1;
+    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nWindow, nAtom, XCB_ATOM_CARDINAL, 32, 1, &nMark);
+    xcb_flush(pConnection);
+    const bool bSeen = nAtom != XCB_ATOM_NONE && QTest::qWaitFor([&] { return oSeen.seen(); }, nTimeoutMs);
+    // The reports read before the mark are handed to the windows as the events that follow.
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeNativeEventFilter(&oSeen);
+    xcb_disconnect(pConnection);
+    return bSeen;
+}
+
+bool maximisedOnServer(const QWidget* pWidget)
+{
+    if (!pWidget)
+        return false;
+    const QString strState =
+        xprop({QStringLiteral("-id"), QString::number(pWidget->window()->winId()), QStringLiteral("_NET_WM_STATE")});
+    return strState.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
+           && strState.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
 bool waitUntilPlacedOnServer(const QWidget* pWidget, int nTimeoutMs)

@@ -152,6 +152,34 @@ bool waitUntilPlacedOnServer(const class QWidget* pWidget, int nTimeoutMs = 3000
 /// empty when it cannot be read. Asked of the server, it needs no event of this program handled.
 QRect insideOnServer(const class QWidget* pWidget);
 
+/// Asks the window manager to maximise \a pWidget's window (a _NET_WM_STATE request to the root
+/// window, as a pager sends it); whether it was sent.
+bool askWindowManagerToMaximise(const class QWidget* pWidget);
+/// Whether the X server has \a pWidget's window maximised both ways (its _NET_WM_STATE, read with
+/// xprop), asked without handling any event of this program.
+bool maximisedOnServer(const class QWidget* pWidget);
+
+/// Waits until this program has read every report of \a pWidget's window that the X server had
+/// sent it so far, and handled them: a user's next click comes after them, a test's may not. A
+/// mark put on the window through a connection of the test's own comes to the program after those
+/// reports. Whether it came within \a nTimeoutMs.
+bool waitUntilReportsRead(const class QWidget* pWidget, int nTimeoutMs = 30000);
+
+/// The window manager \a oManager stopped for the life of the object, as on a machine too busy to
+/// run it: what the program asks of it meanwhile waits, and it carries it out once it goes on.
+class StoppedWindowManager {
+public:
+    explicit StoppedWindowManager(const WindowManager& oManager);
+    ~StoppedWindowManager();
+    StoppedWindowManager(const StoppedWindowManager&) = delete;
+    StoppedWindowManager& operator=(const StoppedWindowManager&) = delete;
+    /// Whether the window manager was stopped.
+    bool isStopped() const { return m_nManager > 0; }
+
+private:
+    pid_t m_nManager = 0;
+};
+
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
 /// gives it (xdotool); whether it was sent.
 bool clickAt(const QPoint& oAt);
