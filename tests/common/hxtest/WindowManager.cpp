@@ -457,16 +457,6 @@ bool waitUntilReportsRead(const QWidget* pWidget, int nTimeoutMs)
     return bSeen;
 }
 
-bool maximisedOnServer(const QWidget* pWidget)
-{
-    if (!pWidget)
-        return false;
-    const QString strState =
-        xprop({QStringLiteral("-id"), QString::number(pWidget->window()->winId()), QStringLiteral("_NET_WM_STATE")});
-    return strState.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
-           && strState.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
-}
-
 bool waitUntilPlacedOnServer(const QWidget* pWidget, int nTimeoutMs)
 {
     return pWidget

@@ -155,9 +155,6 @@ QRect insideOnServer(const class QWidget* pWidget);
 /// Asks the window manager to maximise \a pWidget's window (a _NET_WM_STATE request to the root
 /// window, as a pager sends it); whether it was sent.
 bool askWindowManagerToMaximise(const class QWidget* pWidget);
-/// Whether the X server has \a pWidget's window maximised both ways (its _NET_WM_STATE, read with
-/// xprop), asked without handling any event of this program.
-bool maximisedOnServer(const class QWidget* pWidget);
 
 /// Waits until this program has read every report of \a pWidget's window that the X server had
 /// sent it so far, and handled them: a user's next click comes after them, a test's may not. A
