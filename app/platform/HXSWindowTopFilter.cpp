@@ -42,6 +42,9 @@ CHXSWindowTopFilter::~CHXSWindowTopFilter()
 
 bool CHXSWindowTopFilter::nativeEventFilter(const QByteArray& eventType, void* pMessage, long*)
 {
+    // Only a window followed back to its normal state has a mark on its way.
+    if (m_oShownNormalAfterLarge.isEmpty())
+        return false;
     const unsigned long nWindow = markedWindowOf(eventType, pMessage);
     if (!nWindow)
         return false;

@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -596,6 +597,44 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     apptest::closeAllDataWindows();
 }
 
+namespace {
+
+/// A tool window and the commands that open it (answering the window) and close it.
+struct SToolWindow {
+    const char* what;
+    std::function<QWidget*()> open;
+    std::function<void()> close;
+};
+
+/// The tool windows that the user maximises by their title bar in these tests: Image Information
+/// and ROI Measurements from the View menu, as the menu offers them once it has been opened, and
+/// Line Profile.
+std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp)
+{
+    const auto viewCommand = [pApp](const char* pszItem) {
+        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
+        CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
+    };
+    return {
+        {"View > Image Information",
+         [pApp, viewCommand] {
+             viewCommand("Image Information");
+             return static_cast<QWidget*>(pApp->getClickInfoBrowser());
+         },
+         [viewCommand] { viewCommand("Image Information"); }},
+        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
+         [pApp] { pApp->onLineProfileClick(false); }},
+        {"View > ROI Measurements",
+         [pApp, viewCommand] {
+             viewCommand("ROI Measurements");
+             return static_cast<QWidget*>(pApp->getMeasurementsWnd());
+         },
+         [viewCommand] { viewCommand("ROI Measurements"); }},
+    };
+}
+
+} // namespace
+
 // The tool windows that the user maximises and then gives back their normal state by double clicks
 // on their title bar (Image Information and ROI Measurements from the View menu, Line Profile)
 // come back with the frame they had before, time after time, also on a busy machine, where the
@@ -613,30 +652,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachi
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
-    const auto viewCommand = [pApp](const char* pszItem) {
-        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
-        CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
-    };
-    const struct {
-        const char* what;
-        std::function<QWidget*()> open;
-        std::function<void()> close;
-    } kWindows[] = {
-        {"View > Image Information",
-         [pApp, viewCommand] {
-             viewCommand("Image Information");
-             return static_cast<QWidget*>(pApp->getClickInfoBrowser());
-         },
-         [viewCommand] { viewCommand("Image Information"); }},
-        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
-         [pApp] { pApp->onLineProfileClick(false); }},
-        {"View > ROI Measurements",
-         [pApp, viewCommand] {
-             viewCommand("ROI Measurements");
-             return static_cast<QWidget*>(pApp->getMeasurementsWnd());
-         },
-         [viewCommand] { viewCommand("ROI Measurements"); }},
-    };
+    const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp);
     const hxtest::SlowedWindowManager oSlowed(m_oManager);
     ASSERT_TRUE(oSlowed.isSlowed()) << "the window manager could not be held to one processor";
     for (const auto& c : kWindows) {
@@ -700,30 +716,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
-    const auto viewCommand = [pApp](const char* pszItem) {
-        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
-        CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
-    };
-    const struct {
-        const char* what;
-        std::function<QWidget*()> open;
-        std::function<void()> close;
-    } kWindows[] = {
-        {"View > Image Information",
-         [pApp, viewCommand] {
-             viewCommand("Image Information");
-             return static_cast<QWidget*>(pApp->getClickInfoBrowser());
-         },
-         [viewCommand] { viewCommand("Image Information"); }},
-        {"Line Profile", [pApp] { pApp->onLineProfileClick(true); return static_cast<QWidget*>(pApp->getProfileWnd()); },
-         [pApp] { pApp->onLineProfileClick(false); }},
-        {"View > ROI Measurements",
-         [pApp, viewCommand] {
-             viewCommand("ROI Measurements");
-             return static_cast<QWidget*>(pApp->getMeasurementsWnd());
-         },
-         [viewCommand] { viewCommand("ROI Measurements"); }},
-    };
+    const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp);
     const QPoint oPlace(0, qMax(70, m_oBand.bottom() + 1));
     const auto frameRect = [](const QRect& oFrame) {
         return std::to_string(oFrame.left()) + ", " + std::to_string(oFrame.top()) + ", "
