@@ -24,6 +24,7 @@
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -118,7 +119,7 @@ void CHXSApplication::splashWait()
     const int nRemaining = hxapp::splashRemainingMs(m_oStartClock.elapsed());
     if (nRemaining <= 0)
         return;
-    processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     const int nLeft = hxapp::splashRemainingMs(m_oStartClock.elapsed());
     if (nLeft > 0)
         QThread::msleep(static_cast<unsigned long>(nLeft));
@@ -145,7 +146,7 @@ ESTATUS CHXSApplication::initInstance()
         hideSplash();
         return eStatus;
     }
-    processEvents();
+    hxtoolkit::processEvents();
     showSplashMessage(tr("Loading Plugins..."));
     m_pMainMenu->loadPlugins();
     splashWait();
@@ -274,7 +275,7 @@ void CHXSApplication::exitInstance()
         for (QMdiSubWindow* pWindow : lstWindows) {
             if (QWidget* pWidget = pWindow->widget())
                 pWidget->hide();
-            processEvents();
+            hxtoolkit::processEvents();
         }
     }
     exitGraphWindows();

@@ -22,6 +22,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/widgets/CHXSStyledItemDelegate.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -440,7 +441,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
         if (!(pItem->parent() && pSelection->isSelected(pItem->parent()->index()))) {
             if (load(oRow) != HXS_NO_PROBLEM)
                 bAllLoaded = false;
-            QCoreApplication::processEvents();
+            hxtoolkit::processEvents();
         }
         if (bSequence)
             CHXProcess::disableUserInteraction(true);
@@ -556,7 +557,7 @@ void CHXSBrowseDlgBase::onRemoveButtonClicked()
             pRoot->removeRow(oRow.row());
             pSelection->blockSignals(bBlocked);
             ++nRemoved;
-            QCoreApplication::processEvents();
+            hxtoolkit::processEvents();
         } else {
             qDebug() << (bSequence ? QStringLiteral("SequenceInfo Removal Failed: %1")
                                    : QStringLiteral("ClickInfo Removal Failed: %1"))

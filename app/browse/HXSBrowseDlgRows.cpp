@@ -15,6 +15,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/widgets/CHXSStyledItemDelegate.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -274,7 +275,7 @@ void CHXSBrowseDlgBase::updateBrowseListBox()
         m_pBrowseListModel->removeColumns(0, m_pBrowseListModel->columnCount());
     // Model-changing commands refuse while events are processed here.
     m_bRowLoopRunning = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     m_bRowLoopRunning = false;
 
     QStringList lstHeaders;

@@ -21,6 +21,7 @@
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -349,7 +350,7 @@ void CHXS3DCtrlsPalette::setAllOrgansShown(QToolButton* pOwnButton, bool bShow)
             pItem->setCheckState(bShow ? Qt::Checked : Qt::Unchecked);
             if (bInScene) {
                 pWindow->updateMeshVisibility(m_strOrganDB + QLatin1Char('/') + pItem->text(), bShow);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
             }
         }
     if (!bShow)
@@ -390,7 +391,7 @@ void CHXS3DCtrlsPalette::onOrgansButtonGroupToggled(bool bOn)
     CHXSChildWindow* pWindow = CHXSChildWindow::getActiveChildWnd();
     if (!pWindow)
         return;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     pWindow->onToggle3DOrgansDisplay(bOn);
     m_pSelectAll->setEnabled(m_bOrgansLoaded && bOn);
     m_pDeselectAll->setEnabled(m_bOrgansLoaded && bOn);
@@ -580,7 +581,7 @@ ESTATUS CHXS3DCtrlsPalette::fit3DMouseAtlas(C3DSGManager* M, int nFull)
     while (oFit.isRunning()) {
         if (A)
             A->setAtlasFitThreadStatus(true);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 50);
         if (CHXProcess::isProcessAborted()) {
             // The fit is asked to stop at its next step and waited for; nothing of it is applied.
             oFit.requestStop();

@@ -16,6 +16,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include "hxmeshvolume/grid/bVolumeGrid.h"
 #include "hxmeshvolume/grid/fVolumeGrid.h"
@@ -169,7 +170,7 @@ void CHXS3DCtrlsPalette::processVoxels(int nBinning, int nSmoothing)
 void CHXS3DCtrlsPalette::onVoxelSizeChanged(int nIndex)
 {
     CHXUtilityFns::setCursor(Qt::WaitCursor);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     const int nSmoothing = m_pSmoothingComboBox->currentIndex();
     bool bOk = false;
     const double dSize = controls3d::voxelSizeFromItem(m_pVoxelSizeComboBox->currentText(), &bOk);
@@ -189,7 +190,7 @@ void CHXS3DCtrlsPalette::onVoxelSizeChanged(const QString& strText)
 void CHXS3DCtrlsPalette::onSmoothingValueChanged(int nIndex)
 {
     CHXUtilityFns::setCursor(Qt::WaitCursor);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     const int nBinning = m_pVoxelSizeComboBox->currentIndex();
     if (m_pSequenceWindow && m_pSequenceWindow->getSequenceDataset()) {
         if (S3DControls* R = sequenceControls(m_pSequenceWindow))

@@ -19,6 +19,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -455,7 +456,7 @@ void CHXSSequenceEditDlg::OnRetireButtonClicked()
             if (CHXSROIMeasurementsDlg* pMeasurements = pApp ? pApp->getMeasurementsWnd() : nullptr)
                 pMeasurements->updateMeasurementInfo();
             refillLists();
-            QCoreApplication::processEvents();
+            hxtoolkit::processEvents();
             if (!isVisible())
                 break;
         }
@@ -522,7 +523,7 @@ void CHXSSequenceEditDlg::OnReactivateButtonClicked()
                 pApp->getWorkSpace()->initRoiManagerSignals(pDataset);
         }
         refillLists();
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!isVisible())
             break;
     }

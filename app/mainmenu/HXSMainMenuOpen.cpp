@@ -28,6 +28,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/status/HXSStatusMessages.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ void CHXSMainMenu::openChosenFile(const QString& strCaption, const QString& strF
     }
     if (pSettings)
         pSettings->setOpenPath(getFolderPath(strFile));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     const ESTATUS eStatus = loadFile(strFile, true, nullptr);
     if (eStatus != HXS_NO_PROBLEM)
         CHXSErrorHandler::errorMessage(this, eStatus, QString());
@@ -321,7 +322,7 @@ ESTATUS CHXSMainMenu::loadClickInfo(QString strPath, bool bShow, downloaded_save
             pApp->signalDatasetAdded(pDataset);
     }
     if (pDataset->IsKineticData()) {
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         pDataset->roiManager()->loadKineticROIData();
     }
     setCurrentMeasurments(pWindow);

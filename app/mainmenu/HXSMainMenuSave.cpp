@@ -25,6 +25,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxformats/common/PLPlatform.h"
 
 #include <QAbstractButton>
@@ -327,7 +328,7 @@ bool CHXSMainMenu::normaliseChildWindow()
         return false;
     pActive->showNormal();
     pActive->move(0, 70);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     return true;
 }
 

@@ -34,6 +34,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/status/HXSStatusMessages.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -226,7 +227,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
             oProgress.setActivityText(strLabel + strCount);
             oProgress.setProgress(lstProgress.at(i));
             strCount = QString::asprintf(": %d of %d", i + 1, nDatasets);
-            QApplication::processEvents();
+            hxtoolkit::processEvents();
             if (bShow && !oProgress.isVisible()) {
                 postLogEntry(tr("Loading of Sequential Datasets aborted."), 1);
                 bAborted = true;
@@ -256,7 +257,7 @@ ESTATUS CHXSMainMenu::loadSequenceContinuosly(QString strPath, bool bShow, downl
         oHeld.release();
         oProgress.setActivityText(strLabel + tr(": Updating Color Bar Settings"));
         oProgress.setProgress(lstProgress.last());
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         pSequence->setSequenceLoadSuccess(!bAborted && !bSkipped);
     } else {
         if (!pSequence->is3DSceneOnlySequence()) {
@@ -426,7 +427,7 @@ ESTATUS CHXSMainMenu::beginLoadDataset(QString strPath, CHXSSequenceDataset* pSe
         if (pWorkSpace)
             pWorkSpace->initRoiManagerSignals(pDataset);
     }
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     return HXS_NO_PROBLEM;
 }
 
@@ -762,7 +763,7 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
         oProgress.setActivityText(pSequence->getSequenceName() + QString::asprintf("Loading as group: %d of %d", k, nPaths));
         oProgress.setProgress(nProgress);
         nProgress += nStep;
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         const QString strPath = lstPaths.at(k - 1);
         if (strPath.isEmpty())
             continue;
@@ -800,7 +801,7 @@ bool CHXSMainMenu::createSequence(QStringList lstPaths, bool bLoadAsGroup, QStri
         return fail(tr("Loading Sequence failed..!"));
     oProgress.setActivityText(pSequence->getSequenceName() + tr("Updating the current sequence..."));
     oProgress.setProgress(nVisited * nStep);
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     // The record lists its clicks as one read from a sequence folder does, so that a saved
     // sequence opens again.
     if (pSequence->addClickNumbersSection() == HXS_NO_PROBLEM)
@@ -855,7 +856,7 @@ bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
         delete pSection;
     pSequence->set3DSceneOnlySequence(true);
     pSequence->loadDefaultsFromGraphControlSection();
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (!pWorkSpace || pWorkSpace->createChildWindow(pSequence) != HXS_NO_PROBLEM)
         return fail();

@@ -20,6 +20,7 @@
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -630,7 +631,7 @@ void CHXSROIMeasurementsDlg::onRefreshMeasurements()
         // A kinetic measurement holds the store: stop it and try again shortly.
         CHXProcess::abortProcess();
         CHXUtilityFns::restoreCursor();
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         QTimer::singleShot(30, this, SLOT(onRefreshMeasurements()));
         return;
     }

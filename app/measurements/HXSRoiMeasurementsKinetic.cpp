@@ -18,6 +18,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hxtoolkit/widgets/CHXSSortingTable.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -265,7 +266,7 @@ void CHXSROIMeasurementsDlg::refreshKineticMeasurements()
             // The running measurement holds the store: stop it and come back shortly.
             CHXProcess::abortProcess();
             CHXUtilityFns::restoreCursor();
-            QCoreApplication::processEvents();
+            hxtoolkit::processEvents();
             QTimer::singleShot(30, this, SLOT(onRefreshKineticMeasurementsClicked()));
             return;
         }

@@ -23,6 +23,7 @@
 #include "hxtoolkit/plots/CHXSXYPlot.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -272,7 +273,7 @@ bool CHXSROIMeasurementsDlg::yieldToRunningMeasurement(const char* pszRetrySlot)
     if (!CHXProcess::isProcessInProgress(kAnyLongProcess) || CHXProcess::isProcessInProgress(kAcquisitionKind))
         return false;
     CHXProcess::abortProcess();
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     QTimer::singleShot(10, this, pszRetrySlot);
     return true;
 }

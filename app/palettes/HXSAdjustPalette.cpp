@@ -11,6 +11,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "palettes/HXSColorBarSliderSpin.h"
 #include "palettes/HXSPaletteApp.h"
 #include "ui_CHXSAdjustPalette.h"
@@ -32,7 +33,7 @@ public:
     BusyCursor()
     {
         CHXUtilityFns::setCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     }
     ~BusyCursor() { CHXUtilityFns::restoreCursor(); }
     BusyCursor(const BusyCursor&) = delete;

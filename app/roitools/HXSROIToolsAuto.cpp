@@ -25,6 +25,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -423,7 +424,7 @@ void CHXSROIToolsMain::createKineticAutoROI(long long nRequest)
     });
     if (pWindow->isPreviewButtonOn()) {
         pWindow->setPreviewButtonOn(false);
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!pWindow || !pDataset)
             return;
     }
@@ -515,7 +516,7 @@ void CHXSROIToolsMain::createKineticAutoROI(long long nRequest)
         connectRestoreWindows(pDataset);
         oMaker.createAutoROIs(pDataset, lCode, static_cast<long>(m_nAutoMode), &oSettings, &bContinue, false, sSeed);
         pWindow->refreshImageView();
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!pWindow || !pDataset)
             return;
         CROIBase* pMade = nullptr;

@@ -22,6 +22,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include "graphs/HXS3DPlotWindow.h"
@@ -510,7 +511,7 @@ ESTATUS CHXSWorkSpace::remove(CHXSChildWindow* pWindow)
         return HXS_INVALID_POINTER;
     CHXSApplication* pApp = getApp();
     if (pWindow->isActiveWindow()) {
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (CHXSToolPalette* pPalette = pApp ? pApp->getToolPalette() : nullptr)
             pPalette->hide();
     }
@@ -593,7 +594,7 @@ bool CHXSWorkSpace::closeChildWindows()
         if (pApp)
             pApp->signalSequenceChanged(pWindow->getSequenceDataset());
         bRefused = !closeOne(pWindow);
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     for (int i = getImageWindowCount(false) - 1; i >= 0 && !bRefused; --i) {
         CHXSImageWindow* pWindow = getImageWindow(i);
@@ -605,7 +606,7 @@ bool CHXSWorkSpace::closeChildWindows()
             pApp->signalDatasetChanged(pWindow->getDataset());
         bRefused = !closeOne(pWindow);
     }
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     // The close-all flag never outlives this call, so later save questions offer Cancel again.
     CHXUtilityFns::setCloseAllClicked(false);
     return !bRefused && count(false) == 0;

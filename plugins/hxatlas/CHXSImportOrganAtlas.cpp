@@ -14,6 +14,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -180,7 +181,7 @@ void CHXSImportOrganAtlas::onClickCalculate()
     m_bBusy = true;
     CHXProcess::startLongProcess(0, HXS_LONGPROCESS_ATLAS_IMPORT, false, tr("Aborting..."));
     CHXProcess::setProcessMessage(tr("Reading mesh data..."), nullptr);
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     const QString strPath = m_mapOrganFiles.value(strText);
     const auto fail = [this](const QString& strMessage) {
         CHXProcess::endLongProcess(HXS_LONGPROCESS_ATLAS_IMPORT);

@@ -17,6 +17,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -439,7 +440,7 @@ bool CHXSDataset::runPhotoMaskDialog(bool bAsk, bool bBatch)
             if (CHXUtilityFns::getSpumBatchStatus() && CHXUtilityFns::getAdaptFLBgModeForSpumBatch() == HXS_ADAPTFLBG_APPLY_ALL) {
                 // One threshold for the whole batch: the dialog is driven without being shown.
                 oDialog.applyThresholdUnshown(CHXUtilityFns::getThresholdValue());
-                QCoreApplication::processEvents();
+                hxtoolkit::processEvents();
             } else {
                 bAccepted = runModal();
             }

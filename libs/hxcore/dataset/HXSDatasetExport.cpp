@@ -11,6 +11,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +46,7 @@ ESTATUS copyWithProgress(const QString& strSource, const QString& strTarget)
     char block[4096];
     for (;;) {
         const qint64 nRead = oSource.read(block, sizeof(block));
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!pDialog->isVisible()) {
             eStatus = HXS_ABORTED_BY_USER;
             break;

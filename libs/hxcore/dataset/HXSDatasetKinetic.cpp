@@ -16,6 +16,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 
@@ -243,7 +244,7 @@ int CHXSDataset::generateAccumulatedImage(CILImage* pSum, CILImage* pCorrected, 
     for (int i = 0; i < nSpan; ++i) {
         if (bOverlay && (i % 2) != 0)
             continue;
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!pDialog->isVisible()) {
             *pCorrected = *pSum;
             return 0;

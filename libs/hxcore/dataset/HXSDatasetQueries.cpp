@@ -20,6 +20,7 @@
 #include "hximage/CILMathFns.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -474,7 +475,7 @@ bool CHXSDataset::checkMirrorROIPhotoMask()
         CHXUtilityFns::restoreCursor();
     CHXUtilityFns::setCanClose(false);
     const bool bAccepted = oDialog.exec() == QDialog::Accepted;
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     CHXUtilityFns::setCanClose(true);
     if (bHadBusy)
         CHXUtilityFns::setCursor(oBusy);

@@ -19,6 +19,7 @@
 #include "hxformats/util/PLUtility.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -62,7 +63,7 @@ void CHXSDataset::abortKineticROIMeasurementProcess()
     if (!m_bKinetic || !m_bKineticMeasInProcess)
         return;
     CHXProcess::abortProcess();
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
 }
 
 int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeasureKineticFrame eFrames, QString strUnit,
@@ -197,7 +198,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
     previewScope.bResume = bCurrent && hxdataset::isPreviewButtonOn(this, false);
     hxdataset::setPreviewButtonOn(this, false);
     hxdataset::setKineticControlsEnabled(this, false);
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     if (!pSelf)
         return HXS_PROCESS_ABORTED;
     SCorrections* pCorrections = m_oToolInfo.getCorrection();
@@ -280,7 +281,7 @@ int CHXSDataset::MeasureKineticROIAndMakeMeasRecords(QStringList lstNames, eMeas
                 bool bUserAbort = false;
                 CHXProcess::setProcessMessage(QStringLiteral("ROI Measurement for frame [%1 of %2].").arg(k).arg(nCount),
                                               k, &bUserAbort);
-                QCoreApplication::processEvents();
+                hxtoolkit::processEvents();
                 if (!pSelf)
                     return HXS_PROCESS_ABORTED;
                 if (bUserAbort || CHXProcess::isProcessAborted()

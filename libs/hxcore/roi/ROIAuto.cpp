@@ -10,6 +10,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -716,7 +717,7 @@ int CROIAuto::createSingleMeasAutoROI(CHXSDataset* pDataset, CILImage* pImage, t
             return 0;
     }
     hxroi::refreshActiveWindowView();
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -370,7 +371,7 @@ void CROIManager::createMultipleROI(long lType, int nCount, QVector<double> vecR
         m_oROIObjectList.append(pNew);
         lstCreated.append(pNew);
         createROIsInSequence(QList<CROIBase*>{pNew});
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     doAssociationWithMasterBkgROI(&lstCreated);
     doSubjectROIAssociation(&lstCreated);

@@ -21,6 +21,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -483,7 +484,7 @@ void CROIManager::loadKineticROIData()
     const int nTotal = 2 * lstKeys.size();
     int nCount = 0;
     auto step = [&]() {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
         ++nCount;
         oProgress.setProgress(nTotal > 0 ? nCount * 100 / nTotal : 100);
     };

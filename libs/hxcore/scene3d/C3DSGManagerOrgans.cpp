@@ -10,6 +10,7 @@
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -167,7 +168,7 @@ ESTATUS C3DSGManager::loadToSceneFromIVFile(QMap<QString, bool> mapOrgans, QStri
         bool bAborted = false;
         CHXProcess::setProcessMessage(QStringLiteral("Loading organ database: Loading %1...").arg(strKey), nStep,
                                       nTotal, &bAborted);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     };
     for (auto it = mapOrgans.cbegin(); it != mapOrgans.cend(); ++it) {
         if (!it.value())

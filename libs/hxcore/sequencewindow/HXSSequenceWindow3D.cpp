@@ -20,6 +20,7 @@
 #include "hxformats/constants/PLConstants.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -469,7 +470,7 @@ void CHXSSequenceWindow::onClick3DViewInfoButton(bool bShow)
             pWidget->setVisible(bShow);
     if (!bShow)
         return;
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     if (m_p3DLabelEdit)
         m_p3DLabelEdit->loadActiveClickInfo();
     showImageLable(false);

@@ -25,6 +25,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -228,7 +229,7 @@ QImage CHXSSequenceWindow::getMovieExportImage(CHXSDataset* pDataset, QSize oSiz
     }
     pWindow->show();
     const QImage oImage = pWindow->getExportImage(false);
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     if (pWindow) {
         pWindow->close();
         if (pWindow)
@@ -311,7 +312,7 @@ bool CHXSSequenceWindow::exportSpinMovie()
         }
         lstImages.append(getMovieExportImage(pDataset, oCapture));
     }
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
 
     const QString strLowerSuffix = strSuffix.toLower();
     const bool bMovieSuffix = strLowerSuffix == QLatin1String("mpg") || strLowerSuffix == QLatin1String("mp4")
@@ -336,7 +337,7 @@ bool CHXSSequenceWindow::exportSpinMovie()
     const bool bClosed = oEncoder.close();
     oProgress.close();
     oProgress.hide();
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     // Success only for a finished file that holds every frame.
     if (bOpenFailed || !bClosed || nFrames != hxsequence::movieFrameCount(lstImages.size())
         || !oMovieFile.commit()) {

@@ -13,6 +13,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxformats/records/PLSequenceInfo.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -193,7 +194,7 @@ void CHXSSequenceWindow::onShowDetails(bool bShow)
             m_pSeqLabelEdit->show();
         if (m_pSeqInfoBox)
             m_pSeqInfoBox->show();
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         if (m_pSeqLabelEdit)
             m_pSeqLabelEdit->loadActiveClickInfo();
         showImageLable(false);

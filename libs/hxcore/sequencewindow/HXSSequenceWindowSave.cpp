@@ -19,6 +19,7 @@
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -307,7 +308,7 @@ ESTATUS exportMembersAsDicom(CHXSProgressBar& progress, const QString& strSequen
     for (int i = 0; i < n; ++i) {
         progress.setActivityText(strSequence + QString::asprintf(": %d of %d", i + 1, n));
         progress.setProgress(nProgress);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!progress.isVisible()) {
             logInfo(strAborted);
             break;

@@ -12,6 +12,7 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -727,7 +728,7 @@ void CHXSImageView::paintCommentBoxes()
 
 void CHXSImageView::getImage(QImage& image)
 {
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     makeCurrent();
     const bool bShown = m_bCropShown;
     m_bCropShown = false;

@@ -19,6 +19,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -723,7 +724,7 @@ void CHXSMultiImageView::doOverlayForAll(SImageAdjust* pAdjust, bool bProgress)
     }
     int nValue = 0;
     for (tagSThumbnailImage* p : qAsConst(m_lstThumbnails)) {
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
         if (pBar) {
             nValue += nStep;
             pBar->setProgress(nValue);
@@ -847,7 +848,7 @@ QImage CHXSMultiImageView::imageByRender(QWidget* pRepainted, const QString& str
     QPixmapCache::remove(s_strKey);
     m_bCaptureWidget = true;
     pRepainted->update();
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     pRepainted->resize(pRepainted->width() + 1, pRepainted->height() + 1);
     pRepainted->resize(pRepainted->width() - 1, pRepainted->height() - 1);
     QPixmap oPixmap;

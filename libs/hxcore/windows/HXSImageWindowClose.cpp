@@ -25,6 +25,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -107,7 +108,7 @@ void CHXSImageWindow::onInitialUpdate()
     initSignals();
     setProfileState(true);
     ImageWindowView::refresh(m_pImageView);
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     setMinimumSize(100, 100);
     if (m_oPreferredSize.isValid())
         resize(m_oPreferredSize);
@@ -243,7 +244,7 @@ void CHXSImageWindow::onShowDetails(bool bOn)
             pEditor->show();
         if (m_pDetailsBrowser)
             m_pDetailsBrowser->show();
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         ImageWindowView::onLayoutChange(m_pImageView);
         loadLabelEditor();
         showImageLable(false);

@@ -26,6 +26,7 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,7 +206,7 @@ bool CHXSImageWindow::runKineticExtraction(const QString& strFolder, const QStri
             return false;
         }
         CHXProcess::abortProcess();
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     // The click number comes from the user's name and becomes a folder and a file name.
     if (!hxformats::isSafePathComponent(strClickNumber)) {
@@ -261,7 +262,7 @@ bool CHXSImageWindow::runKineticExtraction(const QString& strFolder, const QStri
         const int nShown = bOverlay ? (i + 1) / 2 : i + 1;
         CHXProcess::setProcessMessage(QStringLiteral("Saving kinetic frame [%1 of %2].").arg(nShown).arg(nLuminFrames),
                                       nShown, nullptr);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         if (CHXProcess::isProcessAborted() || !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING))
             return abort();
         if (!appendFrame(HXS_IMAGE_LUMINESCENT, info.iSpanFirst + i))
@@ -374,7 +375,7 @@ void CHXSImageWindow::loadExtractedResult(const QString& strPath, bool bKineticD
     }
     if (strClickNumber.isEmpty())
         return;
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     CHXSDataset* pLoaded = CHXSDataset::getDataset(strClickNumber);
     if (!pLoaded || bKineticData)
         return;

@@ -11,6 +11,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QFile>
@@ -123,7 +124,7 @@ ESTATUS CHXSImageWindow::recordKineticMovie(const QString& strFileName)
         const int nShown = bOverlay ? i / 2 : i;
         CHXProcess::setProcessMessage(
             QStringLiteral("Generating movie frame [%1 of %2].").arg(nShown).arg(nLuminFrames), nShown, nullptr);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         if (CHXProcess::isProcessAborted() || !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING)) {
             eStatus = HXS_ABORTED_BY_USER;
             bReachedEnd = false;

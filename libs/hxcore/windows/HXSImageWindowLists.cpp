@@ -14,6 +14,7 @@
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -304,7 +305,7 @@ void CHXSImageWindow::selChangedUnitType(int nUnitIndex)
         ImageWindowView::refresh(m_pImageView);
     }
     emit updateMeasurementWndUnit(strUnit);
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
 }
 
 bool CHXSImageWindow::checkImageTypes(QString strText)

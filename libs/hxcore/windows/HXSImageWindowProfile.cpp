@@ -12,6 +12,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -130,7 +131,7 @@ bool CHXSImageWindow::generateKineticPlot(bool bReload, CHXSProgressBar* pProgre
     bool bStop = false;
     // A nested request may replace or delete the thread: the member is read on every pass.
     while (m_pProfileThread && m_pProfileThread->isRunning() && !bStop) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 20);
         QThread::msleep(2);
         if (pProgressBar && (!pBar || !pBar->isVisible()))
             CHXProcess::abortProcess();
@@ -168,7 +169,7 @@ void CHXSImageWindow::closeKineticProfileCalcThread(bool bAborted)
         if (bAborted || m_pProfileThread->isRunning()) {
             m_pProfileThread->requestStop();
             while (m_pProfileThread->isRunning()) {
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 20);
                 m_pProfileThread->wait(5);
             }
         }

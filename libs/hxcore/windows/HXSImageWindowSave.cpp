@@ -14,6 +14,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/status/HXSStatusMessages.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,7 +197,7 @@ ESTATUS CHXSImageWindow::saveDatasetAs()
 
 ESTATUS CHXSImageWindow::exportDicom()
 {
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     QString strTarget;
     ESTATUS eStatus = chooseTargetFolder(ExportDicomOperation, strTarget);
     if (eStatus != HXS_NO_PROBLEM)
@@ -214,7 +215,7 @@ ESTATUS CHXSImageWindow::exportDicom()
 
 ESTATUS CHXSImageWindow::overlayDicom()
 {
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     WindowBusyCursor busy(this);
     QString strTarget;
     ESTATUS eStatus = chooseTargetFolder(OverlayDicomOperation, strTarget);

@@ -7,6 +7,7 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +75,7 @@ public:
         hxtoolkit::runOnWorker([&] { result = op.Execute(work, parameters); },
                                [this] {
                                    if (!stopsOnAbort || m_gui.abortTaken())
-                                       QCoreApplication::processEvents();
+                                       hxtoolkit::processEvents();
                                    else
                                        m_gui.aborted();
                                });

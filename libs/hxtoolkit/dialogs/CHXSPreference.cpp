@@ -13,6 +13,7 @@
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/records/PLSection.h"
@@ -239,7 +240,7 @@ void CHXSPreference::onClickApplyButton()
     CHXPreferenceSignal* pSignals = CHXPreference::getSignalHandler();
     pSignals->preferenceChanged();
     emit preferenceChanged();
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     if (CPLPreferenceUser* pUser = CHXPreference::getActiveUser()) {
         pUser->setChosenLabelName(u.m_pLabelCB->currentText());
         pUser->setDefaultCalibration(u.m_pUnitsCB->currentText());

@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -126,11 +127,11 @@ bool CHXProcess::setProcessMessage(const QString& message, int step, int totalSt
                        aborted);
 }
 
-bool CHXProcess::testAborted(bool processEvents)
+bool CHXProcess::testAborted(bool serveEvents)
 {
     ProcessState& s = state();
-    if (processEvents)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (serveEvents)
+        hxtoolkit::processEvents();
     if (getHXPrefenceSignal()->isAppClosing()) {
         clearAll();
         return true;

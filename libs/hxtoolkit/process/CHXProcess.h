@@ -95,6 +95,6 @@ public:
     static void setOneclick3DSurfaceGeneration(bool on);
 
 private:
-    static bool testAborted(bool processEvents);
+    static bool testAborted(bool serveEvents);
     static void clearAll();
 };

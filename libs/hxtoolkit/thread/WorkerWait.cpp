@@ -2,6 +2,7 @@
 
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ void finishWorkerServingEvents(QThread& thread, const QString& what, unsigned lo
     QElapsedTimer round;
     round.start();
     while (!thread.wait(20)) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 20);
         if (round.elapsed() >= qint64(boundMs)) {
             postLogEntry(lateText(what, boundMs), 2, LogFallback::MessageHandler);
             round.restart();

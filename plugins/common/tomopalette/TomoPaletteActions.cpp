@@ -23,6 +23,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -287,7 +288,7 @@ bool acceptTomoSurface(CHXSBasePalette& oPalette, QWidget* pParent, CHXSSequence
     const QString strText = QStringLiteral("Unable to automatically generate a valid surface. Please generate a "
                                            "surface manually, then try the reconstruction again.");
     if (bAsk) {
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         CHXSMessageBox::error(pParent, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok);
     } else {
         postLogEntry(strText, 2);
@@ -302,7 +303,7 @@ bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop)
 {
     bool bAborted = false;
     while (!oThread.wait(20)) {
-        QApplication::processEvents(QEventLoop::AllEvents, 30);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 30);
         if (!bAborted && CHXProcess::isProcessAborted()) {
             bAborted = true;
             stop();
@@ -311,7 +312,7 @@ bool waitForTomoRun(QThread& oThread, const std::function<void()>& stop)
     hxtoolkit::acceptWorkerEnd(oThread);
     // What the run posted to this thread just before it ended (scene updates among it) is served
     // now, before the caller shows the result or puts back the one of before.
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     return bAborted;
 }
 

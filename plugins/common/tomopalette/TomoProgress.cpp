@@ -1,6 +1,7 @@
 #include "tomopalette/TomoProgress.h"
 
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 
@@ -21,7 +22,7 @@ bool tomoProgressStep(const QString& strText, int nStep, int nTotal)
 CTomoResultProgress::CTomoResultProgress(const QString& strText, int nSteps, bool bAbortable) : m_oThread(strText)
 {
     CHXProcess::startLongProcess(nSteps, kResultKind, bAbortable, QStringLiteral("Aborting..."));
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     m_oThread.start(QThread::InheritPriority);
 }
 

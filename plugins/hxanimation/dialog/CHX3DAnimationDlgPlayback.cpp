@@ -14,6 +14,7 @@
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 
@@ -88,7 +89,7 @@ void CHX3DAnimationDlg::generateAnimationFrames()
     m_oAnimationFrames.clear();
     bool bAborted = false;
     CHXProcess::setProcessMessage(tr("Generating animation frames from key frames."), &bAborted);
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     double dMin = 0.0, dMax = 100.0;
     if (CHXSSequenceWindow* pWindow = m_pSequenceWindow.data())
         if (C3DMesh* pMesh = pWindow->get3DMesh())
@@ -96,7 +97,7 @@ void CHX3DAnimationDlg::generateAnimationFrames()
     m_oAnimationFrames = HXAnimationRules::generateFrames(orderedKeyFrames(), getDuration() * getFrameRate(),
                                                           m_pTimeScaleSlider->maximum(), dMin, dMax);
     CHXProcess::setProcessMessage(tr("%1 Animation frames generated.").arg(m_oAnimationFrames.size()), &bAborted);
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
 }
 
 void CHX3DAnimationDlg::setKeyFrameAttributesTo3DView(SSpKeyFrameAttributes oFrame, int nRow, bool bSuppressSelection)
@@ -237,7 +238,7 @@ void CHX3DAnimationDlg::onClickPlayButton()
                                              tr("Play the currently defined key frame animation"));
         CHXProcess::disableUserInteraction(false);
         hxanimation::WaitCursorScope cursor;
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         hxanimation::ViewFlagsScope viewFlags(pScene, false);
         playKeyFrameAnimation();
     }
@@ -256,7 +257,7 @@ void CHX3DAnimationDlg::playKeyFrameAnimation()
     for (int i = 0; i < n; ++i) {
         bool bAborted = false;
         CHXProcess::setProcessMessage(tr("Playing [%1 of %2] frames.").arg(i + 1).arg(n), &bAborted);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         // The abort check processes events too: the scene is looked up only after it.
         const bool bStop = CHXProcess::isProcessAborted() || shouldStopAnimation();
         C3DScene* pScene = pWindow ? boundScene() : nullptr;

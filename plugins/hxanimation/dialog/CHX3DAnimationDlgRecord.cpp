@@ -13,6 +13,7 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSErrorHandler.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -58,7 +59,7 @@ QImage hxanimation::drawnFrame(C3DScene* pScene)
     // next events.
     pScene->repaint();
     for (int nTry = 0; nTry < 3 && !oWatcher.m_bPainted; ++nTry) {
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!oWatcher.m_bPainted)
             pScene->repaint();
     }
@@ -118,7 +119,7 @@ void CHX3DAnimationDlg::onClickRecordButton()
                                              QStringLiteral("   Record"), QStringLiteral(":/Resource/record_red.xpm"),
                                              tr("Record the currently defined key frame animation"));
         hxanimation::WaitCursorScope cursor;
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         hxanimation::ViewFlagsScope viewFlags(pScene, true);
         hxanimation::NoCloseScope noClose;
         eStatus = recordKeyFrameAnimationQT(strPath);
@@ -170,7 +171,7 @@ ESTATUS CHX3DAnimationDlg::recordKeyFrameAnimationQT(const QString& strPath)
             bool bAborted = false;
             CHXProcess::setProcessMessage(tr("Playing and Recording [%1 of %2] frames.").arg(i + 1).arg(n), i + 1,
                                           &bAborted);
-            QApplication::processEvents();
+            hxtoolkit::processEvents();
             // The abort check processes events too: the scene is looked up only after it.
             const bool bStop = CHXProcess::isProcessAborted() || shouldStopAnimation();
             pScene = pWindow ? boundScene() : nullptr;

@@ -17,6 +17,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -245,7 +246,7 @@ void CHX3DDicomExporterDialog::onExportButtonClicked()
                     removeRunFiles(strFolder);
                 break;
             }
-            QCoreApplication::processEvents();
+            hxtoolkit::processEvents();
             const QString strPath = strFolder + hxdicomexport::singleFrameFileName(strName, i);
             CDcmtkWriter oWriter;
             strInstance = CDcmtkWriter::generateUniqueIdentifier(2);
@@ -275,7 +276,7 @@ void CHX3DDicomExporterDialog::onExportButtonClicked()
                     bAborted = true;
                     break;
                 }
-                QCoreApplication::processEvents();
+                hxtoolkit::processEvents();
                 makeFrame(i);
                 oWriter.addFrameToDICOM(static_cast<const char*>(oFrame.get_data()));
             }

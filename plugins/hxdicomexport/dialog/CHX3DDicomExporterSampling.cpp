@@ -10,6 +10,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,7 @@ void CHX3DDicomExporterDialog::get3DSliceAt(double dPosition, int nWidth, int nH
             pScene->positionSlicePlane(axis(oRow.nAxis), float(dPosition));
             pScene->refreshSlice(C3DScene::slice_view(oRow.nSliceView));
         }
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         pWindow->getSlicePlaneMeshCoordinates(oRow.nSliceView, &oCut.lstMeshU, &oCut.lstMeshV, &oCut.lstMeshCounts,
                                               nMesh);
         pWindow->getSlicePlaneSourceSurfCoordinates(oRow.nSliceView, &oCut.lstSourceU, &oCut.lstSourceV,

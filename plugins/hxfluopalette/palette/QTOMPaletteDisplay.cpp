@@ -16,6 +16,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 
@@ -208,7 +209,7 @@ bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
     if (bCloseAll)
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
     const int nThird = bAllowCancel ? int(QMessageBox::Cancel) : bCloseAll ? int(QMessageBox::NoToAll) : 0;
     m_bAcceptSequenceChange = false;
     const int nAnswer = CHXSMessageBox::warning(

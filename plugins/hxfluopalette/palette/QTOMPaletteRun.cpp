@@ -28,6 +28,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -60,7 +61,7 @@ constexpr int kResultPermits = 5;
 void waitForResultLock()
 {
     while (!CHXSQTOMPalette::lockAskSavingResults(kResultPermits)) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 10);
         QThread::msleep(5);
     }
     CHXSQTOMPalette::unlockAskSavingResults(kResultPermits);
@@ -340,7 +341,7 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
     clearTomoScene(pSequence, pWindow);
     emit restoreWindows(false);
     CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     oProgress.start();
     m_oQTOMAnalysis.m_bRunSucceeded = false;
     m_oQTOMAnalysis.start();

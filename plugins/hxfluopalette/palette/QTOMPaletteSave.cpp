@@ -23,6 +23,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxanalysis/optprops/HXSOptPropsSelectionWrapper.h"
 
@@ -784,7 +785,7 @@ bool CHXSQTOMPalette::loadQTOMAnalysisDataFromXML(QString strPath)
     // holder may need the event loop to let go: it serves events other than the user's until
     // the permits are free, and gives them back at once.
     while (!lockAskSavingResults(kResultPermits)) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 10);
         QThread::msleep(5);
     }
     unlockAskSavingResults(kResultPermits);

@@ -11,6 +11,7 @@
 #include "hxrecon3d/model/MathFunctionLibrary.h"
 #include "hxreconmath/volcorr/VolumeCorrelation.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "tomosolver/FluorescenceFit.h"
 #include "tomosolver/SolverRun.h"
 #include "tomosolver/TomoParameters.h"
@@ -149,7 +150,7 @@ bool QTOM_Core_NNLS::run_Reconstruction(CHXSSequenceWindow* pWindow)
         logInfo(QStringLiteral("QTOMNNLS Ensemble run %1 of %2").arg(iEns).arg(nInEnsemble));
         // What is pending on the calling thread is served once per ensemble run (a stop asked
         // through it is then seen below, before the ensemble's solves).
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        hxtoolkit::processEvents();
         if (stopRequested()) {
             disconnectScene();
             return false;

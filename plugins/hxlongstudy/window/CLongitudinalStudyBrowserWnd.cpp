@@ -27,6 +27,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -754,7 +755,7 @@ bool CLongitudinalStudyBrowserWnd::loadAnalysisResult()
     }
     // The read and the display work run as a long process with the status progress moving.
     bLongProcess = CHXProcess::startLongProcess(15, HXS_LONGPROCESS_GENERAL, false, QStringLiteral("Aborting..."));
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     oProgress.start(QStringLiteral("Performing BTOM reconstruction..."));
     const bool bRead = m_iResultType == 0 ? loadBTOMAnalysisDataFromXML(strPath) : loadQTOMAnalysisDataFromXML(strPath);
     if (!bRead) {

@@ -36,6 +36,7 @@
 #include "rules/LumPaletteRules.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -973,7 +974,7 @@ bool CHXSSLABTOMPalette::runThreads(CHXSSequenceDataset* pSequence, CHXSSequence
     clearTomoScene(pSequence, pWindow);
     emit restoreWindows(false);
     CHXProcess::startLongProcess(0, static_cast<tag_eLongProcessTypes>(0), true, QStringLiteral("Aborting..."));
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
 
     CAutoProgressUpdate oProgress(QStringLiteral("Performing BTOM reconstruction..."));
     if (ReconstructionBase* pSolver = m_oBTOMAnalysis.m_p3DRecon)

@@ -19,6 +19,7 @@
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/widgets/CHXSStyledItemDelegate.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -281,7 +282,7 @@ ESTATUS C3DMMImportDialog::browse(QString strFolderPath)
     // The scan's events, the user's input and the preview's timer are handled here meanwhile, once
     // a second.
     while (!m_pBrowseManager->wait(1000))
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
     hxtoolkit::acceptWorkerEnd(*m_pBrowseManager);
     QCoreApplication::sendPostedEvents(this);
     return HXS_NO_PROBLEM;

@@ -29,6 +29,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -730,7 +731,7 @@ bool CHXVolumeVizPalette::saveResultsForSequence(QString strSequenceKey)
         infoBox(this, strFailed);
         return false;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     // The sequence may have changed while events ran.
     if (m_pSeqDataset.data() != pSequence)
         return false;
@@ -793,7 +794,7 @@ bool CHXVolumeVizPalette::loadNamedResult(const QString& strWanted, bool bSelect
         infoBox(this, strFailed);
         return false;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     const QString strPath = oResults.confinedPath(strStored);
     if (strPath.isEmpty() || !QFileInfo(strPath).isFile() || m_pSeqDataset.data() != pSequence
         || !loadTransferPointsDataFromXML(strPath)) {
@@ -1172,7 +1173,7 @@ void CHXVolumeVizPalette::onClickTrnsPointsOpenBtn()
         CHXSErrorHandler::errorMessage(this, HXS_NO_READ_PERMISSION, QString());
         return;
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     loadTransferPointsFile(strPath);
 }
 

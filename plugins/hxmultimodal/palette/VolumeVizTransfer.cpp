@@ -21,6 +21,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 
 #include <QApplication>
@@ -299,7 +300,7 @@ void CHXVolumeVizPalette::updateVolumeHistogram()
         if (bStarted)
             CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, tr("Aborting..."));
         CHXProcess::setProcessMessage(tr("Computing volume histogram..."), nullptr);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // The node's voxels may have gone while events ran: look it up again.
         pNode = volumeNode(m_pSeqDataset.data());

@@ -15,6 +15,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -173,7 +174,7 @@ CHXSSequenceDataset* CHXVolumeVizPlugin::targetSequence()
     timer.start();
     CHXSSequenceDataset* pNew = CHXSSequenceDataset::getSequenceDataset(strName);
     while (!pNew && timer.elapsed() < kNewSequenceWaitMs) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 50);
         QThread::yieldCurrentThread();
         pNew = CHXSSequenceDataset::getSequenceDataset(strName);
     }

@@ -18,6 +18,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -467,7 +468,7 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
     }
     auto pProgress = std::make_unique<CAutoProgressUpdate>(tr("Performing 3D volume porcessing..."));
     CHXProcess::startLongProcess(5, HXS_LONGPROCESS_VOLUME_PROCESSING, true, QStringLiteral("Aborting..."));
-    QApplication::processEvents();
+    hxtoolkit::processEvents();
     pProgress->start();
     auto finish = [&]() {
         pProgress->stop();
@@ -521,7 +522,7 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
             bool bAborted = false;
             while (oWorker.isRunning() && !bAborted) {
                 QThread::yieldCurrentThread();
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 20);
                 bAborted = CHXProcess::isProcessAborted();
             }
             hxtoolkit::acceptIfEnded(oWorker);

@@ -7,6 +7,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QFile>
@@ -234,7 +235,7 @@ bool CVolumeRaw::loadImages(const char* pszPath)
         }
         progress.p->setActivityText(QStringLiteral("Frame %1").arg(n + 1));
         progress.p->setProgress(int(float(n) * 100.0f / float(m_nDepth)));
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         return true;
     };
 

@@ -5,6 +5,7 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 
@@ -56,7 +57,7 @@ bool LoadProgress::step(int i, int n, const QString& strActivity, const QString&
         return false;
     m_pDialog->setActivityText(strActivity);
     m_pDialog->setProgress(n > 0 ? int(float(i) * 100.0f / float(n)) : 0);
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -428,7 +429,7 @@ bool CVolumeSliceLayout::exportMovie(const QString& strFile, const QString& strS
     const bool bWasGrid = !m_pMultiSliceView->m_bSingleImageMode;
     if (bWasGrid) {
         onDoubleClickSingleSlice();
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     m_pMultiSliceView->m_bShowSliceLocation = false;
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
@@ -455,7 +456,7 @@ bool CVolumeSliceLayout::exportMovie(const QString& strFile, const QString& strS
     QSize oFrameSize, oMovieSize;
     for (int i = 0; i < n; ++i) {
         oProgress.setProgress(i * 100 / n);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         if (!oProgress.isVisible()) {
             postLogEntry(QStringLiteral("Movie Export aborted."), 1);
             bAborted = true;

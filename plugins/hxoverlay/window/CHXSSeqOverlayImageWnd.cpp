@@ -19,6 +19,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -306,7 +307,7 @@ void CHXSSeqOverlayImageWnd::onClickSelectAll()
 {
     for (int i = 0; i < m_pSeqListView->count(); ++i) {
         m_pSeqListView->item(i)->setCheckState(Qt::Checked);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     updateOverlayImage();
 }
@@ -315,7 +316,7 @@ void CHXSSeqOverlayImageWnd::onClickDeselectAll()
 {
     for (int i = 0; i < m_pSeqListView->count(); ++i) {
         m_pSeqListView->item(i)->setCheckState(Qt::Unchecked);
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     updateOverlayImage();
 }

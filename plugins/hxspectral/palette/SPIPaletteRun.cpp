@@ -16,6 +16,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -152,7 +153,7 @@ void CHXSSPIPalette::onClickAnalyseROI()
     }
     if (!bAllRadiance) {
         setStatusHint(QStringLiteral("Changing all datasets to Photon units automatically..."));
-        QApplication::processEvents();
+        hxtoolkit::processEvents();
         emit changeSequenceWindowUnit(m_strSequenceId, HXS_UNIT_RADIANCE);
     }
     QList<CROIBase*> lstObjects;

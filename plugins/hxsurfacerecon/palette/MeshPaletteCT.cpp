@@ -24,6 +24,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -368,7 +369,7 @@ bool CHXSMeshTPalette::runSubjectScript(CHXSSequenceDataset* pSequence, CHXSSequ
     bool bAborted = false;
     while (pKernel->isRunning()) {
         QThread::yieldCurrentThread();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 20);
         if (CHXProcess::isProcessAborted()) {
             bAborted = true;
             pKernel->requestStop();
@@ -487,7 +488,7 @@ void CHXSMeshTPalette::onClickVolumeDataIsoMesh()
         oProgress.stop();
         CHXProcess::endLongProcess(HXS_LONGPROCESS_SURFACE_MESH);
     });
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     oProgress.start();
 
     if (!pNode->getVolumeData()) {
@@ -553,7 +554,7 @@ void CHXSMeshTPalette::onClickVolumeDataIsoMesh()
                 });
                 while (oThread.isRunning() && !bAborted) {
                     QThread::yieldCurrentThread();
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 20);
                     bAborted = CHXProcess::isProcessAborted();
                     if (bAborted)
                         oThread.requestStop();

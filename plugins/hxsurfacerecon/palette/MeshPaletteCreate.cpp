@@ -23,6 +23,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -143,7 +144,7 @@ void CHXSMeshTPalette::onClickCreateMesh()
         }
         lockSLMeshGenData(true);
         CHXUtilityFns::setCanClose(true);
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         delete pWizard;
     }
     if (!bAccepted) {
@@ -156,13 +157,13 @@ void CHXSMeshTPalette::onClickCreateMesh()
     {
         CAutoProgressUpdate oProgress(QStringLiteral("Performing surface reconstruction..."));
         CHXProcess::startLongProcess(5, HXS_LONGPROCESS_SURFACE_MESH, true, QStringLiteral("Aborting..."));
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         oProgress.start();
         pModule->start();
         CHXProcess::setProcessMessage(QStringLiteral("Performing surface topography reconstruction on:"), nullptr);
         while (pModule->isRunning()) {
             QThread::yieldCurrentThread();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            hxtoolkit::processEvents(hxtoolkit::ServedEvents::All, 20);
             if (CHXProcess::isProcessAborted()) {
                 bAborted = true;
                 break;
@@ -195,7 +196,7 @@ void CHXSMeshTPalette::onClickCreateMesh()
         m_pMeshsmoothspinBox->blockSignals(b);
         CHXProcess::endLongProcess(HXS_LONGPROCESS_SURFACE_MESH);
         CHXProcess::disableUserInteraction(bDisabled);
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
     }
     pModule.reset();
     lockSLMeshGenData(false);

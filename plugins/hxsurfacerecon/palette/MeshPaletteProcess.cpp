@@ -18,6 +18,7 @@
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
 
@@ -50,12 +51,12 @@ bool runWorker(Worker& oWorker, const QString& strMessage, int nSteps)
 {
     CAutoProgressUpdate oProgress(strMessage);
     CHXProcess::startLongProcess(nSteps, HXS_LONGPROCESS_SURFACE_MESH, true, QStringLiteral("Aborting..."));
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     oProgress.start();
     oWorker.start();
     bool bAborted = false;
     while (!oWorker.wait(20)) {
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         if (CHXProcess::isProcessAborted()) {
             bAborted = true;
             oWorker.requestStop();

@@ -20,6 +20,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -73,7 +74,7 @@ struct LongProcessScope {
         : oProgress(strHint)
     {
         CHXProcess::startLongProcess(nSteps, HXS_LONGPROCESS_GENERAL, bAbortable, QStringLiteral("Aborting..."));
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         oProgress.start();
     }
     void end(const QString& strMessage = QString(), int nShowMs = 0)

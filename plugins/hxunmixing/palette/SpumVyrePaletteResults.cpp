@@ -26,6 +26,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -509,7 +510,7 @@ void CHXSSpumVyrePalette::onClickLoadResults()
     {
         CAutoProgressUpdate oProgress{QString()};
         CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, false, QStringLiteral("Aborting..."));
-        QCoreApplication::processEvents();
+        hxtoolkit::processEvents();
         oProgress.start();
         bLoaded = m_pSpumVyre && m_pSpumVyre->loadResults(strText);
         setEnabled(true);

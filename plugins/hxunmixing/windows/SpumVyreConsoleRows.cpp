@@ -14,6 +14,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/plots/HXSPlotSettings.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -502,7 +503,7 @@ void SpumVyreConsoleWnd::onComputePureSpectrum()
     // The program may not close while the window runs; the block is released on every way out.
     CHXUtilityFns::setCanClose(false);
     m_pCPSWnd->exec();
-    QCoreApplication::processEvents();
+    hxtoolkit::processEvents();
     CHXUtilityFns::setCanClose(true);
 }
 
