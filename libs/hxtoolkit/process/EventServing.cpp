@@ -2,21 +2,80 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 namespace hxtoolkit {
 
 namespace {
 
-struct TurnHook {
+struct TurnState {
     EventTurnHook hook;
-    bool running = false;
+    bool hookRunning = false;
+    // Turns of ServedEvents::ExceptUserInput now on the stack, and whether one ran since the
+    // window system was last asked to hand over the input they held back.
+    int exceptDepth = 0;
+    bool inputHeldBack = false;
+    bool releaseAsked = false;
+    QWindow* nudgeWindow = nullptr;
 };
 
-TurnHook& turnHook()
+TurnState& turnState()
 {
-    static TurnHook s;
+    static TurnState s;
     return s;
+}
+
+void deleteNudgeWindow()
+{
+    TurnState& s = turnState();
+    delete s.nudgeWindow;
+    s.nudgeWindow = nullptr;
+}
+
+/// The X connection keeps the input that a turn without user input held back in a queue of its
+/// own, and looks at that queue again only when the next event from the X server arrives: with
+/// nothing else coming (no pointer move, no repaint), a key typed or a window manager's close
+/// given during the step would wait until the user did something else. A property change on a
+/// window of our own that is never shown makes the server send such an event.
+void nudgeWindowSystem()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || QCoreApplication::closingDown()
+        || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    TurnState& s = turnState();
+    if (!s.nudgeWindow) {
+        s.nudgeWindow = new QWindow;
+        s.nudgeWindow->create();
+        // Called by the application's destructor while the window system is still there.
+        qAddPostRoutine(deleteNudgeWindow);
+    }
+    s.nudgeWindow->setTitle(s.nudgeWindow->title() == QLatin1String("1") ? QStringLiteral("0")
+                                                                          : QStringLiteral("1"));
+}
+
+/// Once no turn without user input is on the stack any more (the step has ended, or it serves
+/// every event again), the input it held back is handed over.
+void askForHeldInput()
+{
+    TurnState& s = turnState();
+    if (s.releaseAsked)
+        return;
+    s.releaseAsked = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        TurnState& state = turnState();
+        state.releaseAsked = false;
+        if (state.exceptDepth > 0) {
+            askForHeldInput();
+            return;
+        }
+        if (state.inputHeldBack) {
+            state.inputHeldBack = false;
+            nudgeWindowSystem();
+        }
+    });
 }
 
 } // namespace
@@ -25,25 +84,33 @@ void processEvents(ServedEvents events, int maxTimeMs)
 {
     QCoreApplication* pApp = QCoreApplication::instance();
     const bool bGuiThread = pApp && QThread::currentThread() == pApp->thread();
-    TurnHook& s = turnHook();
-    if (bGuiThread && s.hook && !s.running) {
-        s.running = true;
+    TurnState& s = turnState();
+    if (bGuiThread && s.hook && !s.hookRunning) {
+        s.hookRunning = true;
         // A copy: the hook may replace itself.
         const EventTurnHook hook = s.hook;
         hook();
-        s.running = false;
+        s.hookRunning = false;
     }
+    const bool bExceptInput = events == ServedEvents::ExceptUserInput;
     const QEventLoop::ProcessEventsFlags flags =
-        events == ServedEvents::All ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        bExceptInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    if (bGuiThread && bExceptInput)
+        ++s.exceptDepth;
     if (maxTimeMs < 0)
         QCoreApplication::processEvents(flags);
     else
         QCoreApplication::processEvents(flags, maxTimeMs);
+    if (bGuiThread && bExceptInput) {
+        --s.exceptDepth;
+        s.inputHeldBack = true;
+        askForHeldInput();
+    }
 }
 
 void setEventTurnHook(EventTurnHook hook)
 {
-    turnHook().hook = std::move(hook);
+    turnState().hook = std::move(hook);
 }
 
 } // namespace hxtoolkit

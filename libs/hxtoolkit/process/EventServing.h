@@ -19,8 +19,8 @@ enum class ServedEvents {
     /// Every event; what user input reaches is left to the application's input filter, which lets
     /// only the Abort through while a step holds the input.
     All,
-    /// Everything but the user's input, which waits in the queue until a later turn of the event
-    /// loop, once the step has ended.
+    /// Everything but the user's input, which waits in the queue and is handed over once no such
+    /// turn is on the stack any more (the step has ended, or it serves every event again).
     ExceptUserInput
 };
 

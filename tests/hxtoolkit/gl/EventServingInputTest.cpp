@@ -1,0 +1,88 @@
+// Keys the user types while a step serves its events without the user's input, through the real
+// X server: they wait through the step and reach the focused widget once it has ended, also when
+// nothing else happens on the screen afterwards.
+
+#include "hxtoolkit/process/EventServing.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdint>
+
+namespace {
+
+/// A widget that keeps the text of the keys it is given and never repaints by itself (no blinking
+/// cursor), so that no event of its own wakes the X connection after the step.
+class KeyTaker : public QWidget {
+public:
+    KeyTaker() { setFocusPolicy(Qt::StrongFocus); }
+    QString m_strKeys;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override { m_strKeys += pEvent->text(); }
+};
+
+/// Sees the X events the program takes: property changes of one window (the step's marker that
+/// the keys typed before it have been read) and key presses.
+class XEventWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* pMessage, long*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* pBytes = static_cast<const std::uint8_t*>(pMessage);
+        const std::uint8_t nType = pBytes[0] & 0x7f;
+        if (nType == 2) // KeyPress
+            ++m_nKeyPresses;
+        if (nType == 28) // PropertyNotify
+            ++m_nPropertyChanges;
+        return false;
+    }
+    int m_nKeyPresses = 0;
+    int m_nPropertyChanges = 0;
+};
+
+TEST(EventServingInput, KeysTypedDuringAStepWithoutInput_ReachTheWidgetOnceTheStepHasEnded)
+{
+    const QString strXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (strXdotool.isEmpty())
+        GTEST_SKIP() << "xdotool (scripts/setup installs it) is needed to type through the X server";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+
+    KeyTaker widget;
+    widget.resize(200, 40);
+    widget.show();
+    widget.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget, 30000));
+    widget.setFocus();
+    QWindow marker;
+    marker.create();
+    XEventWatch watch;
+    qApp->installNativeEventFilter(&watch);
+
+    // The step: the keys are typed while it works, then it serves events without the user's input
+    // until the X server's answer to a later change of its own (the marker) has been read, so the
+    // keys typed before have been read and held back.
+    ASSERT_EQ(QProcess::execute(strXdotool, {QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")}), 0);
+    marker.setTitle(QStringLiteral("typed"));
+    const int nKeysBefore = watch.m_nKeyPresses;
+    while (watch.m_nPropertyChanges == 0)
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 20);
+    EXPECT_EQ(widget.m_strKeys, QString());
+    EXPECT_EQ(watch.m_nKeyPresses, nKeysBefore);
+
+    // The step has ended: the program goes back to its event loop and nothing else happens.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.m_strKeys == QLatin1String("ab"); }, 60000))
+        << widget.m_strKeys.toStdString();
+    qApp->removeNativeEventFilter(&watch);
+}
+
+} // namespace
