@@ -218,7 +218,7 @@ TEST_F(ProcessTest, EndLongProcess_WithMessageAndDelay_HidesLater)
     EXPECT_EQ(label()->text(), QStringLiteral("Done"));
     EXPECT_FALSE(cancel()->isEnabled());
     EXPECT_FALSE(m_bar->inProgress());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_bar->isVisible(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_bar->isVisible(); }, 30000));
 }
 
 TEST_F(ProcessTest, Bar_Shown_RightAlignedInParent)

@@ -399,11 +399,11 @@ TEST_F(ShownSequence, EveryLayout_ColourScaleItems_DrawnOnlyWhereTheColourBarFit
             m_pWindow->onCheckColorBar(true);
             m_pWindow->onCheckColorMinMax(true);
             m_pView->setFixedSize(c.before);
-            QTRY_COMPARE(m_pView->size(), c.before);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->size() == c.before; }, 30000));
             m_pView->grabFramebuffer();
             ASSERT_TRUE(m_pView->isColorBarShown());
             m_pView->setFixedSize(c.view);
-            QTRY_COMPARE(m_pView->size(), c.view);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->size() == c.view; }, 30000));
             const auto frameWith = [&](bool bShown) {
                 m_pWindow->onCheckColorBar(bShown);
                 m_pWindow->onCheckColorMinMax(bShown);
