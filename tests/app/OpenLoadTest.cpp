@@ -693,9 +693,9 @@ QByteArray tiffDeclaring(quint32 nWidth, quint32 nHeight, int nDataBytes)
 } // namespace
 
 // A luminescent image that cannot be read, whatever is wrong with it, is named in the log as a
-// missing one is; the acquisition still opens with its photograph. The acquisitions are opened
-// one after the other in one run, as a user opens them: each gets its line, also when the one
-// before it got the same line.
+// missing one is; the acquisition still opens with its photograph, and its folder is left as it
+// was. The acquisitions are opened one after the other in one run, as a user opens them: each
+// gets its line, also when the one before it got the same line.
 TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrupt)
 {
     const struct {
@@ -707,6 +707,13 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         {"65535 x 65535 declared, 64 bytes held", [](const QByteArray&) { return tiffDeclaring(65535, 65535, 64); }},
         {"no TIFF", [](const QByteArray&) { return QByteArray(4096, 'x'); }},
         {"empty", [](const QByteArray&) { return QByteArray(); }},
+        // A fuzzer's input: a tile of 747 GiB declared in 242 bytes.
+        {"a tile of hundreds of gigabytes",
+         [](const QByteArray&) {
+             QFile oInput(QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/tiff/tile-length-past-the-page-750GB.tif"));
+             EXPECT_TRUE(oInput.open(QIODevice::ReadOnly)) << oInput.fileName().toStdString();
+             return oInput.readAll();
+         }},
     };
     int nCase = 0;
     apptest::LogCapture oLog;
@@ -721,6 +728,7 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         const QByteArray oGood = oFile.readAll();
         oFile.close();
         hxtest::writeFile(strImage, c.damage(oGood));
+        const QMap<QString, QByteArray> mapBefore = hxtest::folderSnapshot(strFolder);
         ASSERT_EQ(menu()->loadFile(strFolder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
         CHXSImageWindow* pWindow = windowOf(strClick);
         ASSERT_NE(pWindow, nullptr);
@@ -731,6 +739,7 @@ TEST_F(OpenLoad, LoadClickInfo_UnreadableLuminescentImage_LoggedAsPossiblyCorrup
         EXPECT_EQ(lstLog.count(QStringLiteral("Possibly corrupt or missing - LUMINESCENT IMAGE")), 1)
             << lstLog.join(QLatin1Char('\n')).toStdString();
         apptest::closeAllDataWindows();
+        EXPECT_EQ(hxtest::folderSnapshot(strFolder), mapBefore);
     }
 }
 

@@ -101,6 +101,9 @@ TEST(ImageListCache, AddImage_FilesAndRefusals)
         {"neither image nor path", QString(), false, HXS_IMAGE_PHOTOGRAPHIC, HXS_INVALID_POINTER},
         {"missing file", dir.filePath("absent.tif"), false, HXS_IMAGE_PHOTOGRAPHIC, HXS_FILE_NOT_FOUND},
         {"a file that is no TIFF", garbage, false, HXS_IMAGE_PHOTOGRAPHIC, HXS_FILE_NOT_FOUND},
+        {"a TIFF whose one tile would take 747 GiB (a fuzzer's input)",
+         QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/tiff/tile-length-past-the-page-750GB.tif"), false,
+         HXS_IMAGE_LUMINESCENT, HXS_FILE_NOT_FOUND},
         {"a type the cache does not know", tiff, false, 19, HXS_INVALID_DATA_TYPE},
         {"an image of a type the cache does not know", QString(), true, 19, HXS_INVALID_DATA_TYPE},
     };

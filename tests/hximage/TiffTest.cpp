@@ -1,6 +1,7 @@
 #include "ImageTestUtil.h"
 
 #include "hxtest/HxTest.h"
+#include "hxtest/LargestAllocation.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -467,6 +468,7 @@ struct Layout {
     uint16_t compression;
     bool tiled;
     bool palette;
+    uint32_t tileWidth = 16, tileLength = 16; ///< of a tiled layout
 };
 
 /// Writes a 37 x 21 page of 8- or 16-bit samples in \a layout (value 7x + 3y, modulo the depth;
@@ -509,7 +511,7 @@ void writeLayout(const QString& file, const Layout& layout, uint16_t bits)
     };
     const uint32_t bpp = bits / 8;
     if (layout.tiled) {
-        const uint32_t tw = 16, th = 16;
+        const uint32_t tw = layout.tileWidth, th = layout.tileLength;
         TIFFSetField(t, TIFFTAG_TILEWIDTH, tw);
         TIFFSetField(t, TIFFTAG_TILELENGTH, th);
         std::vector<unsigned char> tile(tw * th * bpp);
@@ -548,6 +550,11 @@ TEST_F(TiffFiles, CompressedTiledAndPaletteFiles_LoadTheWrittenValues)
         {"tiled-lzw", COMPRESSION_LZW, true, false},
         {"palette", COMPRESSION_NONE, false, true},
         {"palette-deflate-tiled", COMPRESSION_ADOBE_DEFLATE, true, true},
+        // One tile larger than the page both ways, as tools write small images with their
+        // default tile size, and tiles taller than the page.
+        {"tile-larger-than-the-page", COMPRESSION_NONE, true, false, 256, 256},
+        {"tile-larger-than-the-page-lzw", COMPRESSION_LZW, true, false, 256, 256},
+        {"tiles-taller-than-the-page-deflate", COMPRESSION_ADOBE_DEFLATE, true, false, 16, 512},
     };
     for (const Layout& layout : layouts) {
         for (uint16_t bits : {uint16_t(8), uint16_t(16)}) {
@@ -594,4 +601,119 @@ TEST_F(TiffFiles, PageBeyondTheAllocationCap_RefusedBeforeAllocating)
     CILImage img = makeImage(HXS_DT_UINT8, 1, 1, {42});
     EXPECT_FALSE(img.LoadFromTIFFFile(file));
     EXPECT_DOUBLE_EQ(at(img, 0, 0), 42);
+}
+
+namespace {
+
+/// A little-endian TIFF of one page of w x h 16-bit grey pixels stored as a single tile of
+/// tw x th (w <= tw, h <= th) in \a compression, the tile's stored bytes being \a data.
+QByteArray oneTileTiff(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint16_t compression, const QByteArray& data)
+{
+    QByteArray file("II*\0", 4);
+    auto put16 = [&file](uint16_t n) { file.append(char(n & 0xff)).append(char(n >> 8)); };
+    auto put32 = [&](uint32_t n) {
+        put16(uint16_t(n & 0xffff));
+        put16(uint16_t(n >> 16));
+    };
+    put32(8);
+    const uint32_t dataAt = 8 + 2 + 10 * 12 + 4;
+    const struct {
+        uint16_t tag, type;
+        uint32_t value;
+    } entries[] = {{TIFFTAG_IMAGEWIDTH, 4, w},      {TIFFTAG_IMAGELENGTH, 4, h},
+                   {TIFFTAG_BITSPERSAMPLE, 3, 16},  {TIFFTAG_COMPRESSION, 3, compression},
+                   {TIFFTAG_PHOTOMETRIC, 3, 1},     {TIFFTAG_SAMPLESPERPIXEL, 3, 1},
+                   {TIFFTAG_TILEWIDTH, 4, tw},      {TIFFTAG_TILELENGTH, 4, th},
+                   {TIFFTAG_TILEOFFSETS, 4, dataAt}, {TIFFTAG_TILEBYTECOUNTS, 4, uint32_t(data.size())}};
+    put16(10);
+    for (const auto& e : entries) {
+        put16(e.tag);
+        put16(e.type);
+        put32(1);
+        if (e.type == 3) {
+            put16(uint16_t(e.value));
+            put16(0);
+        } else {
+            put32(e.value);
+        }
+    }
+    put32(0);
+    return file + data;
+}
+
+/// \a rows rows of a tile \a tw samples wide; sample (x, y) is 7 (16y + x) + 1.
+QByteArray tileRows(uint32_t tw, uint32_t rows)
+{
+    QByteArray data;
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < tw; ++x) {
+            const uint16_t v = uint16_t(7 * (16 * y + x) + 1);
+            data.append(char(v & 0xff)).append(char(v >> 8));
+        }
+    return data;
+}
+
+} // namespace
+
+// The fuzzer's 242-byte file whose one tile of 96 x 4,177,592,320 pixels would take 747 GiB (its
+// page is 1 x 6, in a compression no codec has): the load refuses it, nothing is thrown and the
+// image keeps what it held.
+TEST_F(TiffFiles, FuzzInputTileOfHundredsOfGigabytes_RefusedWithoutThrowing)
+{
+    const QString file = QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/tiff/tile-length-past-the-page-750GB.tif");
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    CILImage img = makeImage(HXS_DT_UINT8, 1, 1, {42});
+    bool loaded = true;
+    const size_t largest = hxtest::largestAllocationDuring([&] {
+        EXPECT_NO_THROW(CILImage::isImage(file));
+        EXPECT_NO_THROW(loaded = img.LoadFromTIFFFile(file));
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_DOUBLE_EQ(at(img, 0, 0), 42);
+    EXPECT_LT(largest, size_t(16) << 20);
+}
+
+// A tile is decoded only down to the page's last row, and only from what its own stored bytes can
+// give: a tile whose rows run far past the page loads when the page's rows are there; one whose
+// page rows are not there, whose one row is wider than the file could hold, or whose compressed
+// bytes are too few for what it declares is refused before its pixels are allocated.
+TEST_F(TiffFiles, TileLargerThanThePageOrTheFile_BoundedByBoth)
+{
+    const uint32_t far = 4177592320u; // a multiple of 16, as tile lengths are
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool loads;
+    } cases[] = {
+        {"rows far past the page, the page's six rows stored", oneTileTiff(3, 6, 16, far, COMPRESSION_NONE, tileRows(16, 6)), true},
+        {"rows far past the page, 64 bytes stored", oneTileTiff(3, 6, 16, far, COMPRESSION_NONE, tileRows(16, 2)), false},
+        {"a row of 2 GiB over a 1 x 1 page, 64 bytes stored", oneTileTiff(1, 1, 1u << 30, 16, COMPRESSION_NONE, tileRows(16, 2)), false},
+        {"512 MiB from 100 deflated bytes", oneTileTiff(1, 4096, 65536, 4096, COMPRESSION_ADOBE_DEFLATE, QByteArray(100, '\x55')), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("tile.tif"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(c.file), c.file.size());
+        out.close();
+        CILImage img = makeImage(HXS_DT_UINT8, 1, 1, {42});
+        bool loaded = !c.loads, readable = !c.loads;
+        const size_t largest = hxtest::largestAllocationDuring([&] {
+            EXPECT_NO_THROW(readable = CILImage::isImage(file));
+            EXPECT_NO_THROW(loaded = img.LoadFromTIFFFile(file));
+        });
+        EXPECT_EQ(readable, c.loads);
+        EXPECT_EQ(loaded, c.loads);
+        EXPECT_LT(largest, size_t(16) << 20);
+        if (!c.loads) {
+            EXPECT_DOUBLE_EQ(at(img, 0, 0), 42);
+            continue;
+        }
+        ASSERT_EQ(img.getWidth(), 3);
+        ASSERT_EQ(img.getHeight(), 6);
+        for (long y = 0; y < 6; ++y)
+            for (long x = 0; x < 3; ++x)
+                EXPECT_DOUBLE_EQ(at(img, x, y), 7.0 * (16 * y + x) + 1) << x << "," << y;
+    }
 }

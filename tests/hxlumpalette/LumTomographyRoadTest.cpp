@@ -27,6 +27,7 @@
 #include "hxanalysis/preview/DataAdjustment.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/HeldAtLogEntry.h"
+#include "hxtest/LargestAllocation.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
@@ -661,8 +662,9 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
     oBadMesh.replace("No.of.Triangles=", "Other=");
     QByteArray oShortHeight = oOld;
     oShortHeight.replace("Width=\"2\"", "Width=\"3\"");
-    // A count of a photon-density block, one more than written.
-    const auto withCountOff = [&](const QByteArray& oText, const QStringList& lstBlocks, const QString& strCount) {
+    // A count of a photon-density block, one more than written (or \a nValue).
+    const auto withCountOff = [&](const QByteArray& oText, const QStringList& lstBlocks, const QString& strCount,
+                                  qulonglong nValue = 0) {
         QDomDocument oDocument;
         if (!oDocument.setContent(oText))
             return QByteArray();
@@ -671,7 +673,7 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
             QDomElement oBlock = oData.firstChildElement(QStringLiteral("HX3.0.BTOM.%1.Photon.Density.Data").arg(strBlock));
             if (oBlock.isNull() || !oBlock.hasAttribute(strCount))
                 return QByteArray();
-            oBlock.setAttribute(strCount, QString::number(oBlock.attribute(strCount).toULongLong() + 1));
+            oBlock.setAttribute(strCount, QString::number(nValue > 0 ? nValue : oBlock.attribute(strCount).toULongLong() + 1));
         }
         return oDocument.toByteArray();
     };
@@ -688,6 +690,9 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
          QStringLiteral("Data mismatch in number of wave lengths or number of vertices.")},
         {"both vertex counts off, older file", withCountOff(oOld, lstBoth, QStringLiteral("Total.Vertices")),
          QStringLiteral("Unable to read simulated photon density information.")},
+        // The largest count the reader takes, in a file that holds a few hundred values.
+        {"50,000,000 vertices declared, older file", withCountOff(oOld, lstBoth, QStringLiteral("Total.Vertices"), 50000000),
+         QStringLiteral("Unable to read simulated photon density information.")},
         {"version 3.0", withVersion(oBytes, "3.0"), QStringLiteral("Unable to read analysis data.")},
         {"a map value missing", oShortMap, QStringLiteral("Unable to read measured photon density information.")},
         {"no dynamic range", oNoRanges, QStringLiteral("Unable to read dynamic range information.")},
@@ -702,7 +707,11 @@ TEST_F(LumTomographyRoad, GeneratedSequence_ReconstructSaveAndLoad_SourceNearThe
         f.write(d.text);
         f.close();
         palette.cleanupStatusHint();
-        EXPECT_FALSE(palette.loadBTOMAnalysisDataFromXML(strOld));
+        bool bLoaded = true;
+        // Memory follows what the file holds, not the counts it declares.
+        const size_t nLargest = hxtest::largestAllocationDuring([&] { bLoaded = palette.loadBTOMAnalysisDataFromXML(strOld); });
+        EXPECT_FALSE(bLoaded);
+        EXPECT_LT(nLargest, size_t(64) << 20);
         EXPECT_EQ(palette.statusHint(), d.hint);
         EXPECT_EQ(column(palette.m_pBTOMResultsLV, 1), lstOldValues);
         EXPECT_EQ(centreOf(pSequence->getOriginalVoxels()).voxels, oSaved.voxels);

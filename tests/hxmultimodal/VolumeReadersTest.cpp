@@ -434,6 +434,9 @@ TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a picture");
     junk.close();
+    // A fuzzer's input: 242 bytes declaring a tile of 747 GiB.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HX_TEST_SOURCE_DIR "/../../fuzz/corpus/tiff/tile-length-past-the-page-750GB.tif"),
+                            path("tile.tif")));
     ASSERT_TRUE(writeTiff(path("odd.tif"), 60, 20, [](int) { return 9000; }));
     QStringList good;
     for (int k = 0; k < 3; ++k) {
@@ -448,6 +451,7 @@ TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
         {"unreadable file within", {good[0], path("junk.tif"), good[1], good[2]}},
         {"file of another size within", {good[0], good[1], path("odd.tif"), good[2]}},
         {"file of another size last", {good[0], good[1], good[2], path("odd.tif")}},
+        {"file whose tile would take 747 GiB within", {good[0], path("tile.tif"), good[1], good[2]}},
     };
     for (const auto& c : cases) {
         CVolumeTiff reader(nullptr);
@@ -465,6 +469,9 @@ TEST_F(Readers, TiffStack_UnreadableOrOtherSize_LeftOutOfTheStack)
     CVolumeTiff nothing(nullptr);
     EXPECT_FALSE(nothing.loadImages({path("junk.tif"), path("missing.tif")}, -1, -1));
     EXPECT_EQ(nothing.m_pVolumeBuffer, nullptr);
+    CVolumeTiff tile(nullptr);
+    EXPECT_FALSE(tile.loadImages({path("tile.tif")}, -1, -1));
+    EXPECT_EQ(tile.m_pVolumeBuffer, nullptr);
 }
 
 TEST_F(Readers, TiffPages_UnreadableOrOtherSize_KeepTheirPlaceAsBlankSlices)

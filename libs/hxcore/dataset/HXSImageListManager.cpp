@@ -2,6 +2,8 @@
 
 #include "hximage/CILImage.h"
 
+#include <memory>
+
 // ---- CHXSImageReference ---------------------------------------------------------------------------
 
 CHXSImageReference::CHXSImageReference() = default;
@@ -66,27 +68,21 @@ ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QStrin
     const bool known = map && map->contains(strClickNumber);
 
     CILImage* image = nullptr;
-    bool loaded = false; // the image was read here and belongs to this call until registered
+    std::unique_ptr<CILImage> loaded; // the image read here belongs to this call until registered
     if (!known || bReplace) {
         if (!strPath.isEmpty() && !bReplace) {
-            auto* read = new CILImage;
-            if (!read->LoadFromTIFFFile(strPath)) {
-                delete read;
+            loaded = std::make_unique<CILImage>();
+            if (!loaded->LoadFromTIFFFile(strPath))
                 return HXS_FILE_NOT_FOUND;
-            }
-            image = read;
-            loaded = true;
+            image = loaded.get();
         } else {
             if (!pImage)
                 return HXS_INVALID_POINTER;
             image = pImage;
         }
     }
-    if (!map) {
-        if (loaded)
-            delete image;
+    if (!map)
         return HXS_INVALID_DATA_TYPE;
-    }
     // Replacing an entry by the very image it holds adds a use: a second reference owning the
     // same image would delete it under the other users' feet.
     if (known && (!bReplace || map->value(strClickNumber)->getImage() == image)) {
@@ -94,6 +90,7 @@ ESTATUS CHXSImageListManager::addImageToImageListManager(QString strPath, QStrin
         return HXS_NO_PROBLEM;
     }
     auto* reference = new CHXSImageReference(image);
+    loaded.release(); // the reference owns it now
     if (known) {
         // The replaced entry keeps its image for the records that still use it; their releases
         // find it among the retired references, and the last one frees it.

@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 using namespace hximage_impl;
 
@@ -314,6 +313,8 @@ struct PageInfo {
     uint16_t bits = 0, samples = 1, format = SAMPLEFORMAT_UINT, photometric = PHOTOMETRIC_MINISBLACK;
     uint16_t planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
     bool tiled = false;
+    uint32_t tileWidth = 0, tileLength = 0; // of a tiled page
+    uint32_t tileRows = 0;  // rows of a tile that are decoded: those the page reaches
     bool colour = false;   // RGB or palette colour: loaded as gray luminance
     HXSDataTypes outType = HXS_DT_NONE;
     uint64_t rawBytes = 0; // decoded bytes of the page
@@ -328,6 +329,47 @@ bool needsConversion(const PageInfo& p)
     const bool direct = p.samples == 1 && !p.colour && p.photometric != PHOTOMETRIC_MINISWHITE
                         && p.format != SAMPLEFORMAT_INT && CILImageBase::get_reqsizefortype(p.outType) * 8 == p.bits;
     return !direct;
+}
+
+/// Whether \a stored bytes of a strip or tile can give \a decoded bytes: uncompressed data holds
+/// every byte, compressed data at most MaxCompressionRatio times its size.
+bool storedCanHold(const PageInfo& p, uint64_t stored, uint64_t decoded)
+{
+    return p.compression == COMPRESSION_NONE ? decoded <= stored : decoded <= (stored + 1) * MaxCompressionRatio;
+}
+
+/// Reads and checks the tile layout of a tiled page (see inspect). A tile is decoded only down to
+/// the page's last row, as a strip holds no rows past the page; a tile's rows still span its whole
+/// width. The part of every tile that is decoded must stay within the page bound and come from
+/// that tile's own stored bytes: a small file cannot declare tiles of gigabytes.
+bool inspectTiles(TIFF* t, PageInfo& p)
+{
+    uint32_t tw = 0, th = 0;
+    if (!TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(t, TIFFTAG_TILELENGTH, &th) || tw == 0 || th == 0)
+        return false;
+    const uint64_t tileRow = static_cast<uint64_t>(tw) * p.samples * (p.bits / 8);
+    const tmsize_t tileSize = TIFFTileSize(t);
+    if (tileSize <= 0 || static_cast<uint64_t>(tileSize) / th < tileRow)
+        return false;
+    p.tileWidth = tw;
+    p.tileLength = th;
+    p.tileRows = std::min(th, p.height);
+    if (tileRow * p.tileRows > MaxPageBytes)
+        return false;
+    // Tiles are numbered along each row of tiles, the rows from the top (a page of separate
+    // planes has a single sample here).
+    const uint64_t across = (static_cast<uint64_t>(p.width) + tw - 1) / tw;
+    const uint64_t down = (static_cast<uint64_t>(p.height) + th - 1) / th;
+    const uint32_t tiles = TIFFNumberOfTiles(t);
+    for (uint32_t s = 0; s < tiles; ++s) {
+        const uint64_t top = s / across % down * th;
+        const uint64_t rows = std::min<uint64_t>(th, p.height - top);
+        int err = 0;
+        const uint64_t count = TIFFGetStrileByteCountWithErr(t, s, &err);
+        if (err || !storedCanHold(p, count, tileRow * rows))
+            return false;
+    }
+    return true;
 }
 
 /// Reads and checks the current directory's description. False when the page is not one this
@@ -396,12 +438,10 @@ bool inspect(TIFF* t, uint64_t fileSize, PageInfo& p)
             return false;
         stored += cnt;
     }
-    if (p.compression == COMPRESSION_NONE) {
-        if (stored < p.rawBytes)
-            return false;
-    } else if (p.rawBytes > (stored + 1) * MaxCompressionRatio) {
+    if (!storedCanHold(p, stored, p.rawBytes))
         return false;
-    }
+    if (p.tiled && !inspectTiles(t, p))
+        return false;
     float xr = 0.f, yr = 0.f;
     if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr))
         p.xres = xr;
@@ -418,23 +458,22 @@ bool decode(TIFF* t, const PageInfo& p, unsigned char* raw)
 {
     const uint64_t rowBytes = static_cast<uint64_t>(p.width) * p.samples * (p.bits / 8);
     if (p.tiled) {
-        uint32_t tw = 0, th = 0;
-        if (!TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(t, TIFFTAG_TILELENGTH, &th) || tw == 0 || th == 0)
+        const uint32_t tw = p.tileWidth, th = p.tileLength;
+        const uint64_t pxBytes = static_cast<uint64_t>(p.samples) * (p.bits / 8);
+        const uint64_t tileRow = tw * pxBytes;
+        PixelBuffer tile = newBuffer(static_cast<std::size_t>(tileRow * p.tileRows));
+        if (!tile)
             return false;
-        const tmsize_t tileSize = TIFFTileSize(t);
-        const uint64_t tileRow = static_cast<uint64_t>(tw) * p.samples * (p.bits / 8);
-        if (tileSize <= 0 || static_cast<uint64_t>(tileSize) < tileRow * th)
-            return false;
-        std::vector<unsigned char> tile(static_cast<std::size_t>(tileSize));
         for (uint32_t ty = 0; ty < p.height; ty += th) {
+            const uint32_t ch = std::min(th, p.height - ty);
+            const tmsize_t want = static_cast<tmsize_t>(tileRow * ch);
             for (uint32_t tx = 0; tx < p.width; tx += tw) {
-                if (TIFFReadTile(t, tile.data(), tx, ty, 0, 0) < 0)
-                    return false;
-                const uint32_t cw = std::min(tw, p.width - tx), ch = std::min(th, p.height - ty);
-                const uint64_t pxBytes = static_cast<uint64_t>(p.samples) * (p.bits / 8);
+                if (TIFFReadEncodedTile(t, TIFFComputeTile(t, tx, ty, 0, 0), tile.get(), want) < want)
+                    return false; // truncated or corrupt
+                const uint32_t cw = std::min(tw, p.width - tx);
                 for (uint32_t r = 0; r < ch; ++r)
                     std::memcpy(raw + (static_cast<uint64_t>(ty) + r) * rowBytes + tx * pxBytes,
-                                tile.data() + r * tileRow, static_cast<std::size_t>(cw * pxBytes));
+                                tile.get() + r * tileRow, static_cast<std::size_t>(cw * pxBytes));
             }
         }
         return true;

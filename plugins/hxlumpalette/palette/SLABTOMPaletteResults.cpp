@@ -111,7 +111,8 @@ bool readValueMaps(const QDomElement& oBlock, const QString& strEntry, qulonglon
     std::vector<std::vector<float>> vecRead(nMaps);
     QDomElement e = oBlock.firstChildElement();
     for (qulonglong i = 0; i < nMaps; ++i) {
-        vecRead[i].reserve(nVertices);
+        // The count comes from the file: memory grows with the elements actually read.
+        vecRead[i].reserve(size_t(std::min<qulonglong>(nVertices, 1 << 16)));
         for (qulonglong v = 0; v < nVertices; ++v, e = e.nextSiblingElement()) {
             bool bOk = false;
             const float f = e.isNull() || e.tagName().compare(strEntry, Qt::CaseInsensitive) != 0

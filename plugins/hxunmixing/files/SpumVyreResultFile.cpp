@@ -45,6 +45,14 @@ bool readBlock(const QDomElement& oBlock, T* pOut, long long nCount)
     return hxunmix::textBufToValueBuf<T>(strText.utf16(), strText.size(), pOut, nCount);
 }
 
+// Whether the "Text.Data" of \a oBlock is long enough for \a nCount values of type T: checked
+// before anything is sized for the count a file declares.
+template <class T>
+bool blockHolds(const QDomElement& oBlock, long long nCount)
+{
+    return nCount >= 0 && oBlock.attribute(QStringLiteral("Text.Data")).size() / (2 * static_cast<long long>(sizeof(T))) >= nCount;
+}
+
 // A count attribute that is a non-negative integer not above \a nMax; -1 otherwise.
 long long readCount(const QDomElement& oElement, const QString& strName, long long nMax)
 {
@@ -467,7 +475,7 @@ bool CHXSSpumVyre::loadFromXML(QDomElement& oRoot)
             if (m_bUseMask) {
                 const long long nPixels = readCount(oChild, QStringLiteral("Pixels"), kMaxPixels);
                 const long long nImage = static_cast<long long>(m_nImageWidth) * m_nImageHeight;
-                if (nPixels < 0 || nPixels > nImage) {
+                if (nPixels < 0 || nPixels > nImage || !blockHolds<qint32>(oChild.firstChildElement(), nPixels)) {
                     hxunmix::logEntry(QStringLiteral("SpumVyre: the data mask of the result file is damaged."), hxunmix::LogError);
                     return false;
                 }
@@ -588,8 +596,12 @@ bool CHXSSpumVyre::loadUnmixingResultsFromXML(QDomElement& oRoot)
             if (oChild.hasAttribute(QStringLiteral("BinningFactor")))
                 m_nBinning = oChild.attribute(QStringLiteral("BinningFactor")).toInt();
             const long long nPixels = readCount(oChild, QStringLiteral("Total.Pixels"), kMaxPixels);
-            std::vector<qint32> vPixels(static_cast<std::size_t>(std::max(0LL, nPixels)));
-            if (nPixels < 0 || !readBlock(oChild.firstChildElement(), vPixels.data(), nPixels)) {
+            if (!blockHolds<qint32>(oChild.firstChildElement(), nPixels)) {
+                hxunmix::logEntry(QStringLiteral("SpumVyre: the data mask of the result file is damaged."), hxunmix::LogError);
+                return false;
+            }
+            std::vector<qint32> vPixels(static_cast<std::size_t>(nPixels));
+            if (!readBlock(oChild.firstChildElement(), vPixels.data(), nPixels)) {
                 hxunmix::logEntry(QStringLiteral("SpumVyre: the data mask of the result file is damaged."), hxunmix::LogError);
                 return false;
             }
@@ -601,7 +613,8 @@ bool CHXSSpumVyre::loadUnmixingResultsFromXML(QDomElement& oRoot)
                                               6, 6, nullptr);
             const long long nRows = readCount(oChild, QStringLiteral("Total.Rows"), kMaxMatrixElements);
             const long long nCols = readCount(oChild, QStringLiteral("Total.Cols"), kMaxMatrixElements);
-            if (nRows < 0 || nCols < 0 || nRows * nCols > kMaxMatrixElements) {
+            if (nRows < 0 || nCols < 0 || nRows * nCols > kMaxMatrixElements
+                || !blockHolds<double>(oChild.firstChildElement(), nRows * nCols)) {
                 hxunmix::logEntry(QStringLiteral("SpumVyre: a matrix of the result file is damaged."), hxunmix::LogError);
                 return false;
             }

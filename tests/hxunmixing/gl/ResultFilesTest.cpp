@@ -20,6 +20,7 @@
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/thread/WorkerWait.h"
+#include "hxtest/LargestAllocation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -412,6 +413,25 @@ TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)
     oMaskDoc.setContent(strGood);
     oMaskDoc.documentElement().firstChildElement(QStringLiteral("DataMask")).setAttribute(QStringLiteral("Version"), QStringLiteral("1.5"));
     const QString strMask = oMaskDoc.toString(1);
+    // Counts within every bound the reader sets, in documents that hold a few values: nothing is
+    // sized for them (240 MB of mask indices, 256 MB of concentrations).
+    QDomDocument oBigMaskDoc;
+    oBigMaskDoc.setContent(strGood);
+    QDomElement oBigMask = oBigMaskDoc.documentElement().firstChildElement(QStringLiteral("DataMask"));
+    oBigMask.setAttribute(QStringLiteral("ImageWidth"), 8000);
+    oBigMask.setAttribute(QStringLiteral("ImageHeight"), 8000);
+    oBigMask.setAttribute(QStringLiteral("Pixels"), 60000000);
+    const QString strBigMask = oBigMaskDoc.toString(1);
+    // Documents of the older layout, as earlier programs wrote them: a concentration matrix and a
+    // list of mask indices whose texts hold one value each.
+    const auto olderDocument = [&strSeq](const QString& strBlock) {
+        return QStringLiteral("<SpectralUnmixingResults Version=\"1.5\"><SeqDataset id=\"%1\"/>%2</SpectralUnmixingResults>")
+            .arg(strSeq, strBlock);
+    };
+    const QString strBigMatrix = olderDocument(QStringLiteral(
+        "<ConcProfiles Total.Rows=\"4096\" Total.Cols=\"8192\"><Values Text.Data=\"000000000000F03F\"/></ConcProfiles>"));
+    const QString strBigIndices = olderDocument(
+        QStringLiteral("<DataIndices Total.Pixels=\"60000000\"><Index Text.Data=\"01000000\"/></DataIndices>"));
     QString strOld = strGood;
     strOld.replace(QStringLiteral("Version=\"2\""), QStringLiteral("Version=\"1.05\""));
     QString strOutside = strGood;
@@ -425,16 +445,23 @@ TEST(UnmixingResults, DamagedDocumentsRefusedBeforeAnythingIsSized)
                           {"mask version 1.5", strMask},
                           {"huge count", strHuge},
                           {"count beyond the text", strShort},
+                          {"mask of 60,000,000 pixels declared", strBigMask},
+                          {"matrix of 4096 x 8192 declared, older layout", strBigMatrix},
+                          {"60,000,000 mask indices declared, older layout", strBigIndices},
                           {"not hexadecimal", strBadHex},
                           {"index outside the image", strOutside}};
     ASSERT_NE(strGood, strHuge);
     ASSERT_TRUE(strMask.contains(QStringLiteral("Version=\"1.5\"")));
     ASSERT_NE(strGood, strBadHex);
     ASSERT_NE(strGood, strOutside);
+    ASSERT_TRUE(strBigMask.contains(QStringLiteral("Pixels=\"60000000\"")));
     for (const Case& c : cases) {
         CHXSSpumVyre oLoaded(strSeq);
         ASSERT_TRUE(oLoaded.buildDatasetInfo());
-        EXPECT_FALSE(oLoaded.loadResults(c.text)) << c.what;
+        bool bLoaded = true;
+        const size_t nLargest = hxtest::largestAllocationDuring([&] { bLoaded = oLoaded.loadResults(c.text); });
+        EXPECT_FALSE(bLoaded) << c.what;
+        EXPECT_LT(nLargest, size_t(64) << 20) << c.what;
         EXPECT_LE(oLoaded.m_vMaskPixels.size(), 3u) << c.what;
     }
     // Refused by the engine that still shows its result (a listed result whose file is gone
