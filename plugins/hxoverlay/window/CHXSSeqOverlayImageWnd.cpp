@@ -19,7 +19,6 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
-#include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -305,18 +304,22 @@ void CHXSSeqOverlayImageWnd::onListViewSelectionChanged()
 
 void CHXSSeqOverlayImageWnd::onClickSelectAll()
 {
-    for (int i = 0; i < m_pSeqListView->count(); ++i) {
-        m_pSeqListView->item(i)->setCheckState(Qt::Checked);
-        hxtoolkit::processEvents();
-    }
-    updateOverlayImage();
+    setEveryCheckState(Qt::Checked);
 }
 
 void CHXSSeqOverlayImageWnd::onClickDeselectAll()
 {
+    setEveryCheckState(Qt::Unchecked);
+}
+
+void CHXSSeqOverlayImageWnd::setEveryCheckState(Qt::CheckState eState)
+{
+    // Each tick is painted as it is made, but no event is served until the picture is composed:
+    // the user's next key or click (an Export typed right after Select All) is taken once the
+    // picture shows what the list shows, never in between.
     for (int i = 0; i < m_pSeqListView->count(); ++i) {
-        m_pSeqListView->item(i)->setCheckState(Qt::Unchecked);
-        hxtoolkit::processEvents();
+        m_pSeqListView->item(i)->setCheckState(eState);
+        m_pSeqListView->viewport()->repaint();
     }
     updateOverlayImage();
 }

@@ -121,6 +121,8 @@ private:
     QString currentKey() const;
     /// Asks for a file name and writes the picture; false when the dialog is to open again.
     bool exportOnce();
+    /// Select All and Deselect All: every item ticked or unticked in order, then one composition.
+    void setEveryCheckState(Qt::CheckState eState);
 
     QString m_strSequenceID;
     CHXSSequenceDataset* m_pSequenceDataset = nullptr;

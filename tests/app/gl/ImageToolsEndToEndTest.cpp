@@ -28,10 +28,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QThread>
 
 #include <cmath>
+
+#include <signal.h>
 
 using apptest::ProgramProcess;
 using apptest::logIn;
@@ -57,6 +60,46 @@ CILImage calibratedOf(const QString& folder, tag_edisplayunit eUnit)
     image.ChangeType(HXS_DT_FLOAT);
     return image;
 }
+
+/// The program held still (SIGSTOP) for as long as this lives, as a busy machine holds it: what
+/// the user types meanwhile waits in the X server and reaches the program at once when it goes on.
+class HeldProgram {
+public:
+    explicit HeldProgram(qint64 nPid)
+        : m_nPid(nPid)
+    {
+        if (m_nPid <= 0 || ::kill(pid_t(m_nPid), SIGSTOP) != 0)
+            return;
+        m_bSent = true;
+        // The signal is taken asynchronously: held once the kernel shows the process stopped.
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_bHeld && clock.elapsed() < apptest::kRetryLimitMs) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_nPid));
+            if (stat.open(QIODevice::ReadOnly)) {
+                // "pid (name) state ...": the name may hold spaces, the state follows its ')'.
+                const QByteArray line = stat.readAll();
+                const int close = line.lastIndexOf(')');
+                m_bHeld = close > 0 && line.mid(close + 2, 1) == "T";
+            }
+            if (!m_bHeld)
+                QThread::msleep(5);
+        }
+    }
+    ~HeldProgram()
+    {
+        if (m_bSent)
+            ::kill(pid_t(m_nPid), SIGCONT);
+    }
+    HeldProgram(const HeldProgram&) = delete;
+    HeldProgram& operator=(const HeldProgram&) = delete;
+    bool held() const { return m_bHeld; }
+
+private:
+    qint64 m_nPid = 0;
+    bool m_bSent = false;
+    bool m_bHeld = false;
+};
 
 } // namespace
 
@@ -237,10 +280,18 @@ TEST(ImageToolsEndToEndTest, ImageOverlay_BothImagesTickedAndExported_FileShowsT
     // follows the list in the tab order and Export follows Select All.
     const unsigned long tool = chooseToolsItem(program, main, pid, 1, QStringLiteral("^Image Overlay Window$"));
     ASSERT_NE(tool, 0u) << "Tools > Image Overlay did not open the tool";
-    ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
-    ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
-    ASSERT_TRUE(program.rawKeys(QStringLiteral("Tab")));
-    ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
+    {
+        // Typed faster than the program takes them, as on a busy machine: the four keys wait in
+        // the X server while the program is held, and reach it together. Export's Tab and space
+        // are then pending while Select All ticks the images, and are taken once it has composed
+        // the picture of both.
+        const HeldProgram held(pid);
+        ASSERT_TRUE(held.held()) << "the program could not be held";
+        ASSERT_TRUE(program.keys(tool, QStringLiteral("Tab")));
+        ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
+        ASSERT_TRUE(program.rawKeys(QStringLiteral("Tab")));
+        ASSERT_TRUE(program.rawKeys(QStringLiteral("space")));
+    }
     const unsigned long dialog = program.waitForWindow(QStringLiteral("^Export Active View As$"), kStepLimitMs, pid);
     ASSERT_NE(dialog, 0u) << "Export did not ask for a file name";
     const QString target = program.home() + QStringLiteral("/overlay.png");

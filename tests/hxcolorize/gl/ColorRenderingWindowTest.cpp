@@ -14,6 +14,7 @@
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/views/HXSQImageView.h"
 #include "hxspinbox/QSpanSlider.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -57,6 +59,22 @@ void settle(int nMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < nMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+/// The delay of the page's deferred refresh.
+constexpr int kRefreshDelayMs = 100;
+/// The limit of a wait for the window system, reached only when the awaited change never comes.
+constexpr int kWaitLimitMs = 30000;
+
+/// Runs the event loop until every deferred refresh asked so far has run. Each is a single-shot
+/// timer of kRefreshDelayMs, and Qt fires timers in the order they come due, so a timer of the
+/// same delay started now fires after every one of them.
+void runAskedRefreshes()
+{
+    bool bRan = false;
+    QTimer::singleShot(kRefreshDelayMs, [&bRan] { bRan = true; });
+    while (!bRan)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
@@ -154,6 +172,18 @@ TEST_F(ColorRenderingWindowTest, Construct_ThreeFilters_ControlsAndCompositeOfTh
 TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterLeaveResize_KeepsTheChosenColourRange)
 {
     open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600")), filterClick(2, QStringLiteral("680"))});
+    // The page on the screen in its sequence window, as the plug-in shows it (the page in the
+    // window's stack, its tool area as the tab): a page that is not shown gets no resize event.
+    CHXSSequenceWindow* pSequenceWindow = m_oSequence.pWindow;
+    pSequenceWindow->addTabWidget(m_pWindow, m_pWindow->getToolBar(), nullptr, m_pWindow->getIcon(),
+                                  m_pWindow->getCaption(), -1, true);
+    pSequenceWindow->resize(900, 600);
+    pSequenceWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pSequenceWindow));
+    ASSERT_TRUE(m_pWindow->isVisible());
+    // The refreshes of the construction and of the showing are done before the first case, so
+    // that each case sees its own refresh, not one asked before.
+    runAskedRefreshes();
     QSpanSlider* pRange = m_pWindow->colorRangeSlider();
     const int nFirst = pRange->minimum();
     const int nLast = pRange->maximum();
@@ -165,20 +195,28 @@ TEST_F(ColorRenderingWindowTest, DeferredRefresh_EnterLeaveResize_KeepsTheChosen
         std::function<void()> refresh;
     } cases[] = {{"enter", 30, 30, [this] { QEvent e(QEvent::Enter); QApplication::sendEvent(m_pWindow, &e); }},
                  {"leave", 40, 20, [this] { QEvent e(QEvent::Leave); QApplication::sendEvent(m_pWindow, &e); }},
-                 {"resize", 20, 40, [this] { m_pWindow->resize(m_pWindow->width() + 20, m_pWindow->height() + 10); }}};
+                 {"resize", 20, 40, [this, pSequenceWindow] {
+                      // The user makes the sequence window larger; the page follows once the
+                      // window system has resized the window.
+                      const QSize before = m_pWindow->size();
+                      pSequenceWindow->resize(pSequenceWindow->width() + 20, pSequenceWindow->height() + 10);
+                      QElapsedTimer clock;
+                      clock.start();
+                      while (m_pWindow->size() == before && clock.elapsed() < kWaitLimitMs)
+                          QApplication::processEvents(QEventLoop::AllEvents, 20);
+                      EXPECT_NE(m_pWindow->size(), before) << "the page was not resized";
+                  }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pRange->setSpan(nFirst + c.nLowOffset, nLast - c.nHighOffset);
         const QImage chosen = *m_pWindow->composite();
         ASSERT_EQ(chosen, expectedComposite(currentSettings()));
         ASSERT_NE(chosen, full) << "a narrower colour range gives another picture";
-        // The refresh draws the colour bar again: its picture comes back once the refresh ran.
+        // The refresh draws the colour bar again: its picture is back once the refresh the event
+        // asked for has run.
         m_pWindow->colorBarLabel()->clear();
         c.refresh();
-        QElapsedTimer clock;
-        clock.start();
-        while (m_pWindow->colorBarLabel()->pixmap(Qt::ReturnByValue).isNull() && clock.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        runAskedRefreshes();
         ASSERT_FALSE(m_pWindow->colorBarLabel()->pixmap(Qt::ReturnByValue).isNull()) << "no refresh came";
         EXPECT_EQ(pRange->minimum(), nFirst);
         EXPECT_EQ(pRange->maximum(), nLast);

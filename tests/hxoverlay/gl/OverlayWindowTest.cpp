@@ -15,6 +15,7 @@
 #include "hximage/CILPalette.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -323,6 +325,49 @@ TEST_F(OverlayWindowTest, Copy_Button_ClipboardHoldsTheViewPicture)
     const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(copied.size(), expected.size());
     EXPECT_EQ(copied, expected);
+}
+
+// A click on Export that comes while Select All or Deselect All works (here at a turn of the event
+// loop served by the step, where the user's click would be taken) is taken once the picture shows
+// what the list shows: the file is the view after the step, with every image or with none.
+TEST_F(OverlayWindowTest, ExportClickedWhileTickingAll_FileShowsTheFinishedPicture)
+{
+    struct HookOff {
+        ~HookOff() { hxtoolkit::setEventTurnHook({}); }
+    } hookOff;
+    QTemporaryDir out;
+    const struct {
+        const char* name;
+        QPushButton* pButton;
+        Qt::CheckState eState;
+        int nBars;
+    } cases[] = {{"select", m_oWindow->m_pSelectAll, Qt::Checked, 3},
+                 {"deselect", m_oWindow->m_pDeselectAll, Qt::Unchecked, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = out.path() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".png");
+        answerSaves({file}, QStringLiteral("PNG Image (*.png)"));
+        bool bClicked = false;
+        hxtoolkit::setEventTurnHook([&] {
+            if (!bClicked) {
+                bClicked = true;
+                m_oWindow->m_pExportButton->click();
+            }
+        });
+        c.pButton->click();
+        hxtoolkit::setEventTurnHook({});
+        // A step that serves no turn takes the click after it, as the window system hands it on.
+        if (!bClicked)
+            m_oWindow->m_pExportButton->click();
+        QListWidget* pList = m_oWindow->m_pSeqListView;
+        for (int i = 0; i < pList->count(); ++i)
+            EXPECT_EQ(pList->item(i)->checkState(), c.eState) << i;
+        EXPECT_EQ(m_oWindow->overlayView()->palettes().size(), c.nBars);
+        QImageReader reader(file);
+        const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(written.isNull()) << reader.errorString().toStdString();
+        EXPECT_EQ(written, frame()) << "the file shows the picture from before the step";
+    }
 }
 
 TEST_F(OverlayWindowTest, Export_NamesFormatsAndRefusals_WrittenOnlyWhenAllowed)
