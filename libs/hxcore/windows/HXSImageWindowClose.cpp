@@ -338,6 +338,14 @@ void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    // The window system's close (its close button, a window manager's close) while the program
+    // holds closing back: a step that serves events still uses this window or its dataset (a load,
+    // a save, a measurement, a box). It is refused, as a sequence window refuses it; the program's
+    // own closes (Close All, a reload, a sequence closing its members) are not held back.
+    if (pEvent->spontaneous() && !CHXUtilityFns::canClose()) {
+        pEvent->ignore();
+        return;
+    }
     if (!m_pDataset) {
         pEvent->accept();
         CHXSChildWindow::closeEvent(pEvent);

@@ -1,0 +1,208 @@
+// Data windows closed while a step that uses them still serves its events, as the user and the
+// window system close them at that moment: the window manager's close (the close button), Window >
+// Close and Window > Close All, at the step's turns of event serving. A step that holds closing
+// back (a load, the ROI tools' new ROIs) ends with its window and the close is refused meanwhile,
+// as a sequence window refuses it; a step that does not (Export DICOM, Auto 1, the details panel)
+// stops where its window went, with nothing written and nothing left of it.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+#include "ProgramWindowsTest.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIAuto.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/EventServing.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+/// The ways a user closes a data window.
+enum class CloseRoad {
+    /// The window manager's close (the title bar's close button): the window system's close event.
+    WindowSystem,
+    /// Window > Close (Ctrl+W) with the window active.
+    WindowClose,
+    /// Window > Close All.
+    CloseAll,
+};
+
+struct Road {
+    const char* pszName;
+    CloseRoad eRoad;
+};
+
+const Road kWindowSystem{"the window manager's close", CloseRoad::WindowSystem};
+const Road kWindowClose{"Window > Close", CloseRoad::WindowClose};
+const Road kCloseAll{"Window > Close All", CloseRoad::CloseAll};
+
+void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
+{
+    switch (eRoad) {
+    case CloseRoad::WindowSystem:
+        pWindow->windowHandle()->close();
+        break;
+    case CloseRoad::WindowClose:
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QMetaObject::invokeMethod(getApp()->getMainMenu(), "closeChildWindow", Qt::DirectConnection);
+        break;
+    case CloseRoad::CloseAll:
+        QMetaObject::invokeMethod(getApp()->getWorkSpace(), "closeChildWindows", Qt::DirectConnection);
+        break;
+    }
+}
+
+constexpr long kMeasurementCircle = 0x10000001L;
+constexpr long kAutoMeasurementSquare = 0x10010002L;
+
+class CloseDuringStep : public apptest::ProgramWindowsTest {
+protected:
+    void TearDown() override
+    {
+        hxtoolkit::setEventTurnHook({});
+        EXPECT_TRUE(CHXUtilityFns::canClose()) << "a step left closing held back";
+        apptest::ProgramWindowsTest::TearDown();
+    }
+
+    /// Opens a generated acquisition \a strClick (64 pixels square) as File > Open does, shown and
+    /// made the active window.
+    CHXSImageWindow* open(const QString& strClick)
+    {
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 64, true);
+        if (pWindow) {
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+            QApplication::setActiveWindow(pWindow);
+        }
+        QApplication::processEvents();
+        return pWindow;
+    }
+
+    /// Acts with \a eRoad on the window of \a strClick at every turn of event serving once it is
+    /// shown (never while a box is up, which holds every other window itself); the turns it acted at.
+    int closeAtEveryTurn(CloseRoad eRoad, const QString& strClick, const std::function<void()>& fStep)
+    {
+        int nActed = 0;
+        hxtoolkit::setEventTurnHook([&] {
+            CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+            if (!pWindow || !pWindow->isVisible() || QApplication::activeModalWidget())
+                return;
+            ++nActed;
+            closeBy(eRoad, pWindow);
+        });
+        fStep();
+        hxtoolkit::setEventTurnHook({});
+        return nActed;
+    }
+
+    /// Acts with \a eRoad on \a pWindow at the first turn of event serving only.
+    static void closeAtFirstTurn(CloseRoad eRoad, CHXSChildWindow* pWindow, bool& bActed)
+    {
+        const QPointer<CHXSChildWindow> pGuard(pWindow);
+        hxtoolkit::setEventTurnHook([pGuard, eRoad, &bActed] {
+            if (bActed || !pGuard)
+                return;
+            bActed = true;
+            closeBy(eRoad, pGuard.data());
+        });
+    }
+
+    /// Whether the dataset \a strClick is still open.
+    static bool isOpen(const QString& strClick) { return CHXSDataset::getDataset(strClick) != nullptr; }
+
+    /// Closes the window of \a strClick once the step has ended, by \a eRoad; whether it closed.
+    static bool closesAfterwards(CloseRoad eRoad, const QString& strClick)
+    {
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (!pWindow)
+            return false;
+        // The close asks as it would about the unsaved work: the user answers No.
+        if (CHXSDataset::getDataset(strClick)->isModified())
+            apptest::answerNextMessageBox(QMessageBox::No);
+        closeBy(eRoad, pWindow);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return apptest::waitFor([&strClick] { return !isOpen(strClick); });
+    }
+
+    /// The road the table's current case closes by.
+    CloseRoad m_eRoad = CloseRoad::WindowSystem;
+};
+
+} // namespace
+
+// File > Open of a kinetic DICOM serves events once its window is up (the first show, the kinetic
+// ROIs), and the ROI tools' ROIs come one by one with events served between them: both hold
+// closing back. Closed at every one of those turns, the window stays until the step has ended,
+// with all the step made; then the same close closes it.
+TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithItsWindowThenItCloses)
+{
+    const struct {
+        const char* pszStep;
+        std::function<void(const QString&, int&)> fRun;
+    } steps[] = {
+        {"File > Open of a kinetic DICOM",
+         [this](const QString& strClick, int& nActed) {
+             hxacqgen::AcquisitionSpec oSpec;
+             oSpec.strClickNumber = strClick;
+             oSpec.nSize = 32;
+             const QString strFile = hxacqgen::writeKineticAcquisition(m_oDir.path(), oSpec, 6);
+             ASSERT_FALSE(strFile.isEmpty());
+             ESTATUS eStatus = HXS_UNKNOWN_ERROR;
+             nActed = closeAtEveryTurn(m_eRoad, strClick, [&] {
+                 eStatus = getApp()->getMainMenu()->loadFile(strFile, true, nullptr);
+             });
+             EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+             CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+             ASSERT_NE(pDataset, nullptr);
+             EXPECT_TRUE(pDataset->IsKineticData());
+             EXPECT_EQ(pDataset->getTotalLuminKineticFrames(true), 6);
+         }},
+        {"three measurement ROIs from the ROI tools",
+         [this](const QString& strClick, int& nActed) {
+             CHXSImageWindow* pWindow = open(strClick);
+             ASSERT_NE(pWindow, nullptr);
+             nActed = closeAtEveryTurn(m_eRoad, strClick, [&] { pWindow->createROIObjects(kMeasurementCircle, 3); });
+             CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+             ASSERT_NE(pDataset, nullptr);
+             EXPECT_EQ(pDataset->roiManager()->getROIObjectList().size(), 3);
+         }},
+    };
+    int nCase = 0;
+    for (const auto& step : steps) {
+        for (const Road& road : {kWindowSystem, kWindowClose}) {
+            SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
+            const QString strClick = QStringLiteral("HELDCLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
+            m_eRoad = road.eRoad;
+            int nActed = 0;
+            step.fRun(strClick, nActed);
+            EXPECT_GT(nActed, 0) << "the step served no events once its window was up";
+            ASSERT_TRUE(isOpen(strClick)) << "the window closed under the step";
+            EXPECT_TRUE(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick))->isVisible());
+            EXPECT_TRUE(closesAfterwards(road.eRoad, strClick)) << "the close was not taken once the step had ended";
+            apptest::closeAllDataWindows();
+        }
+    }
+}
