@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -244,7 +245,11 @@ void CHXSImageWindow::onShowDetails(bool bOn)
             pEditor->show();
         if (m_pDetailsBrowser)
             m_pDetailsBrowser->show();
+        // The window may be closed in these events: its dataset and view are gone then.
+        const QPointer<CHXSImageWindow> pSelf(this);
         hxtoolkit::processEvents();
+        if (!pSelf || !m_pDataset)
+            return;
         ImageWindowView::onLayoutChange(m_pImageView);
         loadLabelEditor();
         showImageLable(false);

@@ -206,3 +206,134 @@ TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithIts
         }
     }
 }
+
+// Export DICOM, Auto 1 and the details panel hold nothing back: the window closed at their first
+// turn closes, and the step stops there, with nothing written, no box and nothing of the window used.
+TEST_F(CloseDuringStep, StepsOfAWindow_ClosedAtTheFirstTurn_WindowClosesAndTheStepStops)
+{
+    const QString strExport = m_oDir.path() + QStringLiteral("/export");
+    ASSERT_TRUE(QDir().mkpath(strExport));
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    ASSERT_NE(pSettings, nullptr);
+    const QString strKept = pSettings->getRecentFilePath();
+    pSettings->setRecentFilePath(strExport);
+    const auto restoreFolder = qScopeGuard([&] { pSettings->setRecentFilePath(strKept); });
+    const struct {
+        const char* pszStep;
+        std::function<void(CHXSImageWindow*)> fRun;
+    } steps[] = {
+        {"File > Export DICOM",
+         [](CHXSImageWindow*) { QMetaObject::invokeMethod(getApp()->getMainMenu(), "exportDcm", Qt::DirectConnection); }},
+        {"Auto 1 at a bright spot",
+         [](CHXSImageWindow* pWindow) {
+             CHXSDataset* pDataset = pWindow->getDataset();
+             CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+             ASSERT_NE(pWorking, nullptr);
+             for (long y = 28; y < 36; ++y)
+                 for (long x = 28; x < 36; ++x)
+                     pWorking->setValue(y, x, 60000.0);
+             pWorking->RefreshImageStats();
+             tagAutoROIInfo oSettings;
+             oSettings.dThresholdPercent = 50;
+             oSettings.dMinSize = 1;
+             bool bContinue = true;
+             HXSPT sSeed;
+             sSeed.x = 32.0f;
+             sSeed.y = 32.0f;
+             CROIAuto().createAutoROIs(pDataset, kAutoMeasurementSquare, 1, &oSettings, &bContinue, false, sSeed);
+             EXPECT_FALSE(bContinue);
+         }},
+        {"the details panel shown", [](CHXSImageWindow* pWindow) { pWindow->onShowDetails(true); }},
+    };
+    int nCase = 0;
+    for (const auto& step : steps) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+            SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
+            const QString strClick = QStringLiteral("FREECLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
+            CHXSImageWindow* pWindow = open(strClick);
+            ASSERT_NE(pWindow, nullptr);
+            bool bActed = false;
+            // Any box that comes up is noted and closed.
+            QStringList lstBoxes;
+            QTimer oBoxes;
+            oBoxes.setInterval(10);
+            QObject::connect(&oBoxes, &QTimer::timeout, [&lstBoxes] {
+                if (QWidget* pModal = QApplication::activeModalWidget()) {
+                    lstBoxes << pModal->windowTitle();
+                    pModal->close();
+                }
+            });
+            oBoxes.start();
+            closeAtFirstTurn(road.eRoad, pWindow, bActed);
+            step.fRun(pWindow);
+            hxtoolkit::setEventTurnHook({});
+            EXPECT_TRUE(bActed) << "the step served no events";
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(apptest::waitFor([&strClick] { return !isOpen(strClick); })) << "the window did not close";
+            oBoxes.stop();
+            EXPECT_TRUE(lstBoxes.isEmpty()) << "a box came up: " << lstBoxes.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(QDir(strExport).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+                << "something was written for the closed window";
+            apptest::closeAllDataWindows();
+        }
+    }
+}
+
+// The details panel of a sequence window and of its 3D view lay out their editors with the events
+// served: the sequence closed there stops them, with nothing of it used.
+TEST_F(CloseDuringStep, SequenceDetailsShown_SequenceClosedAtTheFirstTurn_ItClosesAndNothingOfItIsUsed)
+{
+    const struct {
+        const char* pszStep;
+        std::function<void(CHXSSequenceWindow*)> fPrepare;
+        std::function<void(CHXSSequenceWindow*)> fRun;
+    } steps[] = {
+        {"the sequence's details panel", [](CHXSSequenceWindow*) {},
+         [](CHXSSequenceWindow* pWindow) { pWindow->onShowDetails(true); }},
+        {"the 3D view's details panel",
+         [](CHXSSequenceWindow* pWindow) {
+             pWindow->show3DView();
+             ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+         },
+         [](CHXSSequenceWindow* pWindow) { pWindow->onClick3DViewInfoButton(true); }},
+    };
+    int nCase = 0;
+    for (const auto& step : steps) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+            SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
+            ++nCase;
+            CHXSSequenceWindow* pWindow = apptest::openGeneratedSequenceRecord(
+                m_oDir.path(), QStringLiteral("SEQCLOSE%1").arg(nCase),
+                {QStringLiteral("SEQCLOSEA%1").arg(nCase, 9, 10, QLatin1Char('0')),
+                 QStringLiteral("SEQCLOSEB%1").arg(nCase, 9, 10, QLatin1Char('0'))},
+                16);
+            ASSERT_NE(pWindow, nullptr);
+            CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+            ASSERT_NE(pSequence, nullptr);
+            step.fPrepare(pWindow);
+            pSequence->setModified(false);
+            for (CHXSDataset* pMember : pSequence->getDatasets())
+                pMember->setModified(false);
+            const QPointer<CHXSSequenceWindow> pGuard(pWindow);
+            bool bActed = false;
+            QStringList lstBoxes;
+            QTimer oBoxes;
+            oBoxes.setInterval(10);
+            QObject::connect(&oBoxes, &QTimer::timeout, [&lstBoxes] {
+                if (QWidget* pModal = QApplication::activeModalWidget()) {
+                    lstBoxes << pModal->windowTitle() + QLatin1Char(' ') + pModal->property("text").toString();
+                    pModal->close();
+                }
+            });
+            oBoxes.start();
+            closeAtFirstTurn(road.eRoad, pWindow, bActed);
+            step.fRun(pWindow);
+            hxtoolkit::setEventTurnHook({});
+            oBoxes.stop();
+            EXPECT_TRUE(lstBoxes.isEmpty()) << "a box came up: " << lstBoxes.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(bActed) << "the step served no events";
+            EXPECT_TRUE(!pGuard || !pGuard->getSequenceDataset()) << "the sequence did not close";
+            apptest::closeAllDataWindows();
+        }
+    }
+}
