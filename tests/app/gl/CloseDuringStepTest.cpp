@@ -337,3 +337,26 @@ TEST_F(CloseDuringStep, SequenceDetailsShown_SequenceClosedAtTheFirstTurn_ItClos
         }
     }
 }
+
+// A window's own close serves events (the workspace lets the active window go before it forgets
+// it): Window > Close All chosen there leaves that window to its close and closes the others.
+TEST_F(CloseDuringStep, WindowClosing_CloseAllChosenWhileItCloses_EveryWindowClosesOnce)
+{
+    CHXSImageWindow* pOther = open(QStringLiteral("CLOSEALL000000001"));
+    CHXSImageWindow* pClosed = open(QStringLiteral("CLOSEALL000000002"));
+    ASSERT_TRUE(pOther && pClosed);
+    ASSERT_TRUE(pClosed->isActiveWindow());
+    bool bActed = false;
+    hxtoolkit::setEventTurnHook([&bActed] {
+        if (bActed)
+            return;
+        bActed = true;
+        closeBy(CloseRoad::CloseAll, nullptr);
+    });
+    pClosed->windowHandle()->close();
+    hxtoolkit::setEventTurnHook({});
+    EXPECT_TRUE(bActed) << "the close served no events";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(apptest::waitFor([] { return CHXSDataset::loadedDatasets().isEmpty(); }));
+    EXPECT_EQ(getApp()->getWorkSpace()->count(false), 0);
+}
