@@ -6,6 +6,10 @@
 #include "controls3d/HXS3DCtrlsPalette.h"
 #include "controls3d/MouseAtlasThread.h"
 
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "workspace/HXSWorkSpace.h"
+
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/scene3d/C3DSGManager.h"
@@ -524,6 +528,13 @@ ESTATUS CHXS3DCtrlsPalette::fitMouseAtlas(int nFull)
         emit update3DTools(R);
     }
     const ESTATUS eStatus = fit3DMouseAtlas(M, nFull);
+    // The window manager may have made another window active while the fit ran (that is no input
+    // the held input stops): what follows is for the fit's own window, which is made the active one
+    // again first, as it is at the end anyway, so that no other window's organs are touched.
+    if (CHXSChildWindow::getActiveChildWnd() != W) {
+        if (CHXSApplication* pApp = getApp(); pApp && pApp->getWorkSpace())
+            pApp->getWorkSpace()->setActiveChildWindow(W);
+    }
     if (eStatus != HXS_NO_PROBLEM || !W->get3DScene()) {
         controls3d::logActivity(tr("Mouse atlas fit failed."), 3);
         if (CHXSChildWindow* A = CHXSChildWindow::getActiveChildWnd()) {

@@ -439,7 +439,9 @@ void CHXSMainMenu::closeApp()
 
 void CHXSMainMenu::closeChildWindow()
 {
-    if (CHXProcess::getDisableUserInteraction())
+    // Window > Close and its key are refused while the program holds closing back, as the menu
+    // shows the item disabled then: a step that serves events still uses the window.
+    if (CHXProcess::getDisableUserInteraction() || !CHXUtilityFns::canClose())
         return;
     CHXSChildWindow* pActive = getActiveChildWindow();
     if (!pActive)

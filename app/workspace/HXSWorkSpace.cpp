@@ -587,7 +587,8 @@ bool CHXSWorkSpace::closeChildWindows()
     bool bRefused = false;
     for (int i = getSequenceWindowCount() - 1; i >= 0 && !bRefused; --i) {
         CHXSSequenceWindow* pWindow = getSequenceWindow(i);
-        if (!pWindow)
+        // A window whose own close is under way (its close serves events) is left to that close.
+        if (!pWindow || pWindow->isClosing())
             continue;
         pWindow->show();
         onActivate(pWindow);
@@ -598,7 +599,7 @@ bool CHXSWorkSpace::closeChildWindows()
     }
     for (int i = getImageWindowCount(false) - 1; i >= 0 && !bRefused; --i) {
         CHXSImageWindow* pWindow = getImageWindow(i);
-        if (!pWindow)
+        if (!pWindow || pWindow->isClosing())
             continue;
         pWindow->show();
         onActivate(pWindow);

@@ -12,8 +12,10 @@
 #include "controls3d/MouseAtlasThread.h"
 
 #include "toolpalette/HXSToolPalette.h"
+#include "workspace/HXSWorkSpace.h"
 
 #include "hxcore/scene3d/C3DMesh.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxformats/util/PLPaths.h"
 #include "hxcore/scene3d/C3DSGManager.h"
@@ -22,10 +24,12 @@
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -467,5 +471,104 @@ TEST(MouseAtlasFitPalette, CancelledFitOfAnAtlasEmptiedMeanwhile_TableSaysNoFile
     EXPECT_EQ(pPalette->m_pOrganFilesLV->item(0, 0)->text(), QStringLiteral("<<No files found>>"));
     EXPECT_FALSE(pPalette->m_pSelectAll->isEnabled());
     EXPECT_FALSE(pPalette->m_pDeselectAll->isEnabled());
+    apptest::closeAllDataWindows();
+}
+
+// Two sequences show the atlas's organs; the window manager makes the other one's window active
+// while the fit runs (input is held, but activation is not input) and the fit is then cancelled:
+// the organs that the failure removes and shows again are the fit's own window's; the other
+// sequence's scene is left as it was.
+TEST(MouseAtlasFitPalette, CancelledFit_AnotherWindowMadeActiveMeanwhile_OnlyTheFitWindowsOrgansChange)
+{
+    apptest::ensureProgramWindows();
+    apptest::closeAllDataWindows();
+    apptest::ScopedSupportRoot oRoot;
+    const QString strOrgans = getHXPath(HX_ORGAN_PATH, false);
+    ASSERT_TRUE(QDir().mkpath(strOrgans));
+    QTemporaryDir oScratch;
+    const Coord3d oAtlasAxes{kSkinAxes.y, kSkinAxes.x, kSkinAxes.z};
+    const QString strAtlas = hxtest::writeAtlas(
+        oScratch, QStringLiteral("Mouse"),
+        {{QStringLiteral("implicit_mesh.xml"), implicitXml(ellipsoid(oAtlasAxes, Coord3d()))},
+         {QStringLiteral("liver.iv"), inventorOrgan(ellipsoid(kOrganAxes, Coord3d{-4.0, 8.0, 0.0}, Placement(), 6, 10))}});
+    ASSERT_TRUE(QFile::copy(strAtlas, strOrgans + QStringLiteral("/Mouse.atlas")));
+
+    QTemporaryDir oDir;
+    CHXSSequenceWindow* pOther = apptest::openGeneratedSequence(oDir.path(), QStringLiteral("ATLASOTHER"));
+    ASSERT_NE(pOther, nullptr);
+    pOther->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pOther->getCurrentTabName() == QLatin1String("3D View"); }));
+    C3DSGManager* pOtherManager = pOther->get3DSGManager();
+    ASSERT_NE(pOtherManager, nullptr);
+    toScene(ellipsoid(kSkinAxes, Coord3d()), *pOtherManager->get3DMesh());
+
+    // The helper hands back the first sequence's window: the fitted one is the sequence it adds.
+    const QList<CHXSSequenceDataset*> lstBefore = CHXSSequenceDataset::loadedSequences();
+    apptest::openGeneratedSequence(oDir.path(), QStringLiteral("ATLASFITTED"));
+    CHXSSequenceWindow* pWindow = nullptr;
+    for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+        if (!lstBefore.contains(pSequence))
+            pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_NE(pWindow, pOther);
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    pWindow->show3DView();
+    ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+    C3DSGManager* pManager = pWindow->get3DSGManager();
+    ASSERT_NE(pManager, nullptr);
+    toScene(ellipsoid(kSkinAxes, Coord3d()), *pManager->get3DMesh());
+    CHXS3DCtrlsPalette* pPalette = getApp()->getToolPalette()->get3DControlsPalette();
+    ASSERT_NE(pPalette, nullptr);
+    pPalette->updateOrganDatabaseList(true);
+    const int nAtlas = pPalette->m_pOrganDBCB->findText(QStringLiteral("Mouse"));
+    ASSERT_GE(nAtlas, 0);
+    pPalette->m_pOrganDBCB->setCurrentIndex(nAtlas);
+    pPalette->onSelectOrganDatabase(nAtlas);
+    // The other sequence shows the atlas's organs too, loaded while its window was the active one.
+    getApp()->getWorkSpace()->setActiveChildWindow(pOther);
+    ASSERT_EQ(CHXSChildWindow::getActiveChildWnd(), pOther);
+    ASSERT_EQ(pPalette->onClickLoadToScene(), HXS_NO_PROBLEM);
+    ASSERT_EQ(pOtherManager->getLoadedOrgans().size(), 1);
+    const Coord3d oOtherOrgan = pOtherManager->getLoadedOrgans().first()->getCentroid();
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    ASSERT_EQ(CHXSChildWindow::getActiveChildWnd(), pWindow);
+    ASSERT_EQ(pPalette->onClickLoadToScene(), HXS_NO_PROBLEM);
+    ASSERT_EQ(pManager->getLoadedOrgans().size(), 1);
+
+    apptest::answerNextMessageBox(QMessageBox::Ok);
+    QWidget oBarParent;
+    CHXProcess::setProgressBar(new CHXSStatusProgressBar(&oBarParent));
+    CHXProcess::setLongProcessIds(0);
+    const auto unsetBar = qScopeGuard([] {
+        hxtoolkit::setEventTurnHook({});
+        CHXProcess::setLongProcessIds(0);
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setProgressBar(nullptr);
+    });
+    // At the fit's first turn the other window becomes the active one; at the next the user cancels.
+    int nTurn = 0;
+    hxtoolkit::setEventTurnHook([&] {
+        if (!CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ATLAS_FIT))
+            return;
+        if (++nTurn == 1) {
+            pOther->raise();
+            QApplication::setActiveWindow(pOther);
+            getApp()->getWorkSpace()->setActiveChildWindow(pOther);
+        } else if (nTurn == 2) {
+            CHXProcess::abortProcess();
+        }
+    });
+    pPalette->onClickFullRegistration();
+    hxtoolkit::setEventTurnHook({});
+    ASSERT_GE(nTurn, 2) << "the fit ended before it was cancelled";
+    EXPECT_FALSE(pWindow->isOrganFitComplete());
+    ASSERT_EQ(pOtherManager->getLoadedOrgans().size(), 1) << "the other sequence's organs went";
+    const Coord3d oAfter = pOtherManager->getLoadedOrgans().first()->getCentroid();
+    EXPECT_NEAR(oAfter.x, oOtherOrgan.x, 1e-6);
+    EXPECT_NEAR(oAfter.y, oOtherOrgan.y, 1e-6);
+    EXPECT_NEAR(oAfter.z, oOtherOrgan.z, 1e-6);
+    EXPECT_EQ(pManager->getLoadedOrgans().size(), 1) << "the fit's window does not show its organs again";
+    EXPECT_EQ(CHXSChildWindow::getActiveChildWnd(), pWindow);
     apptest::closeAllDataWindows();
 }

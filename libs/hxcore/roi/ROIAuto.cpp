@@ -557,8 +557,11 @@ int CROIAuto::createSingleMeasAutoROI(CHXSDataset* pDataset, CILImage* pImage, t
         *pbContinue = false;
         return HXS_OUT_OF_MEMORY;
     }
+    // The dataset's window may be closed in the events served below (Auto 1 runs no long process
+    // that would hold the close back): nothing is made for a dataset that went.
+    const QPointer<CHXSDataset> pGuard(pDataset);
     hxroi::refreshActiveWindowView();
-    if (CHXProcess::isProcessAborted()) {
+    if (CHXProcess::isProcessAborted() || !pGuard) {
         *pbContinue = false;
         return 0;
     }
@@ -718,7 +721,7 @@ int CROIAuto::createSingleMeasAutoROI(CHXSDataset* pDataset, CILImage* pImage, t
     }
     hxroi::refreshActiveWindowView();
     hxtoolkit::processEvents();
-    return 1;
+    return pGuard ? 1 : 0;
 }
 
 // ---- "Auto All" -------------------------------------------------------------------------------------------

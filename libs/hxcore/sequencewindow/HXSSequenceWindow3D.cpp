@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -470,7 +471,11 @@ void CHXSSequenceWindow::onClick3DViewInfoButton(bool bShow)
             pWidget->setVisible(bShow);
     if (!bShow)
         return;
+    // The window may be closed in these events: its sequence is gone then.
+    const QPointer<CHXSSequenceWindow> pSelf(this);
     hxtoolkit::processEvents();
+    if (!pSelf || !m_pSequence)
+        return;
     if (m_p3DLabelEdit)
         m_p3DLabelEdit->loadActiveClickInfo();
     showImageLable(false);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextBrowser>
@@ -194,7 +195,11 @@ void CHXSSequenceWindow::onShowDetails(bool bShow)
             m_pSeqLabelEdit->show();
         if (m_pSeqInfoBox)
             m_pSeqInfoBox->show();
+        // The window may be closed in these events: its sequence is gone then.
+        const QPointer<CHXSSequenceWindow> pSelf(this);
         hxtoolkit::processEvents();
+        if (!pSelf || !m_pSequence)
+            return;
         if (m_pSeqLabelEdit)
             m_pSeqLabelEdit->loadActiveClickInfo();
         showImageLable(false);

@@ -12,6 +12,7 @@
 #include "hxcore/sequencewindow/HXSSequenceView.h"
 #include "hxcore/windows/HXSScannedChipIDs.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QComboBox>
@@ -195,6 +196,9 @@ void CHXSSequenceWindow::createROIObjects(long lType, int nCount)
         refreshSequenceView();
         return;
     }
+    // The ROIs come one by one with the events served between them: the sequence and its members
+    // stay until the last one is in.
+    const hxtoolkit::CloseBlock oBlock;
     // The ROIs are made in every dataset of the sequence; the user's choice comes back on any exit.
     const bool bApply = pManager->getApplyToSequence();
     pManager->setApplyToSequence(true);

@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -244,7 +245,11 @@ void CHXSImageWindow::onShowDetails(bool bOn)
             pEditor->show();
         if (m_pDetailsBrowser)
             m_pDetailsBrowser->show();
+        // The window may be closed in these events: its dataset and view are gone then.
+        const QPointer<CHXSImageWindow> pSelf(this);
         hxtoolkit::processEvents();
+        if (!pSelf || !m_pDataset)
+            return;
         ImageWindowView::onLayoutChange(m_pImageView);
         loadLabelEditor();
         showImageLable(false);
@@ -335,6 +340,14 @@ void CHXSImageWindow::resizeEvent(QResizeEvent* pEvent)
 void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
 {
     if (CHXProcess::getDisableUserInteraction()) {
+        pEvent->ignore();
+        return;
+    }
+    // The window system's close (its close button, a window manager's close) while the program
+    // holds closing back: a step that serves events still uses this window or its dataset (a load,
+    // a save, a measurement, a box). It is refused, as a sequence window refuses it; the program's
+    // own closes (Close All, a reload, a sequence closing its members) are not held back.
+    if (pEvent->spontaneous() && !CHXUtilityFns::canClose()) {
         pEvent->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include <QVector>
@@ -23,6 +24,9 @@ void CHXSImageWindow::createROIObjects(long lType, int nCount)
     CROIManager* pManager = m_pDataset->roiManager();
     if (!pManager)
         return;
+    // The ROIs come one by one with the events served between them: the window and its dataset
+    // stay until the last one is in.
+    const hxtoolkit::CloseBlock oBlock;
     double dRatioX = 1.0, dRatioY = 1.0;
     ImageWindowView::getViewRatio(m_pImageView, dRatioX, dRatioY);
     const QVector<double> vecRatio = {dRatioX, dRatioY};

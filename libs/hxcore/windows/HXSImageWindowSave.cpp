@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -197,7 +198,11 @@ ESTATUS CHXSImageWindow::saveDatasetAs()
 
 ESTATUS CHXSImageWindow::exportDicom()
 {
+    // The events served before the folder is asked may close this window: the export then stops.
+    const QPointer<CHXSImageWindow> pSelf(this);
     hxtoolkit::processEvents();
+    if (!pSelf || !m_pDataset)
+        return HXS_ABORTED_BY_USER;
     QString strTarget;
     ESTATUS eStatus = chooseTargetFolder(ExportDicomOperation, strTarget);
     if (eStatus != HXS_NO_PROBLEM)
@@ -215,7 +220,10 @@ ESTATUS CHXSImageWindow::exportDicom()
 
 ESTATUS CHXSImageWindow::overlayDicom()
 {
+    const QPointer<CHXSImageWindow> pSelf(this);
     hxtoolkit::processEvents();
+    if (!pSelf || !m_pDataset)
+        return HXS_ABORTED_BY_USER;
     WindowBusyCursor busy(this);
     QString strTarget;
     ESTATUS eStatus = chooseTargetFolder(OverlayDicomOperation, strTarget);

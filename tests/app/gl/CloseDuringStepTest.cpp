@@ -1,0 +1,362 @@
+// Data windows closed while a step that uses them still serves its events, as the user and the
+// window system close them at that moment: the window manager's close (the close button), Window >
+// Close and Window > Close All, at the step's turns of event serving. A step that holds closing
+// back (a load, the ROI tools' new ROIs) ends with its window and the close is refused meanwhile,
+// as a sequence window refuses it; a step that does not (Export DICOM, Auto 1, the details panel)
+// stops where its window went, with nothing written and nothing left of it.
+
+#include "application/HXSApplication.h"
+#include "application/HXSProgram.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+#include "ProgramWindowsTest.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIAuto.h"
+#include "hxcore/roi/ROIBase.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hximage/CILImage.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/EventServing.h"
+#include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtoolkit/preferences/CHXPreference.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+/// The ways a user closes a data window.
+enum class CloseRoad {
+    /// The window manager's close (the title bar's close button): the window system's close event.
+    WindowSystem,
+    /// Window > Close (Ctrl+W) with the window active.
+    WindowClose,
+    /// Window > Close All.
+    CloseAll,
+};
+
+struct Road {
+    const char* pszName;
+    CloseRoad eRoad;
+};
+
+const Road kWindowSystem{"the window manager's close", CloseRoad::WindowSystem};
+const Road kWindowClose{"Window > Close", CloseRoad::WindowClose};
+const Road kCloseAll{"Window > Close All", CloseRoad::CloseAll};
+
+void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
+{
+    switch (eRoad) {
+    case CloseRoad::WindowSystem:
+        pWindow->windowHandle()->close();
+        break;
+    case CloseRoad::WindowClose:
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        QMetaObject::invokeMethod(getApp()->getMainMenu(), "closeChildWindow", Qt::DirectConnection);
+        break;
+    case CloseRoad::CloseAll:
+        QMetaObject::invokeMethod(getApp()->getWorkSpace(), "closeChildWindows", Qt::DirectConnection);
+        break;
+    }
+}
+
+constexpr long kMeasurementCircle = 0x10000001L;
+constexpr long kAutoMeasurementSquare = 0x10010002L;
+
+class CloseDuringStep : public apptest::ProgramWindowsTest {
+protected:
+    void TearDown() override
+    {
+        hxtoolkit::setEventTurnHook({});
+        EXPECT_TRUE(CHXUtilityFns::canClose()) << "a step left closing held back";
+        apptest::ProgramWindowsTest::TearDown();
+    }
+
+    /// Opens a generated acquisition \a strClick (64 pixels square) as File > Open does, shown and
+    /// made the active window.
+    CHXSImageWindow* open(const QString& strClick)
+    {
+        CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 64, true);
+        if (pWindow) {
+            getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+            QApplication::setActiveWindow(pWindow);
+        }
+        QApplication::processEvents();
+        return pWindow;
+    }
+
+    /// Acts with \a eRoad on the window of \a strClick at every turn of event serving once it is
+    /// shown (never while a box is up, which holds every other window itself); the turns it acted at.
+    int closeAtEveryTurn(CloseRoad eRoad, const QString& strClick, const std::function<void()>& fStep)
+    {
+        int nActed = 0;
+        hxtoolkit::setEventTurnHook([&] {
+            CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+            if (!pWindow || !pWindow->isVisible() || QApplication::activeModalWidget())
+                return;
+            ++nActed;
+            closeBy(eRoad, pWindow);
+        });
+        fStep();
+        hxtoolkit::setEventTurnHook({});
+        return nActed;
+    }
+
+    /// Acts with \a eRoad on \a pWindow at the first turn of event serving only.
+    static void closeAtFirstTurn(CloseRoad eRoad, CHXSChildWindow* pWindow, bool& bActed)
+    {
+        const QPointer<CHXSChildWindow> pGuard(pWindow);
+        hxtoolkit::setEventTurnHook([pGuard, eRoad, &bActed] {
+            if (bActed || !pGuard)
+                return;
+            bActed = true;
+            closeBy(eRoad, pGuard.data());
+        });
+    }
+
+    /// Whether the dataset \a strClick is still open.
+    static bool isOpen(const QString& strClick) { return CHXSDataset::getDataset(strClick) != nullptr; }
+
+    /// Closes the window of \a strClick once the step has ended, by \a eRoad; whether it closed.
+    static bool closesAfterwards(CloseRoad eRoad, const QString& strClick)
+    {
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (!pWindow)
+            return false;
+        // The close asks as it would about the unsaved work: the user answers No.
+        if (CHXSDataset::getDataset(strClick)->isModified())
+            apptest::answerNextMessageBox(QMessageBox::No);
+        closeBy(eRoad, pWindow);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return apptest::waitFor([&strClick] { return !isOpen(strClick); });
+    }
+
+    /// The road the table's current case closes by.
+    CloseRoad m_eRoad = CloseRoad::WindowSystem;
+};
+
+} // namespace
+
+// File > Open of a kinetic DICOM serves events once its window is up (the first show, the kinetic
+// ROIs), and the ROI tools' ROIs come one by one with events served between them: both hold
+// closing back. Closed at every one of those turns, the window stays until the step has ended,
+// with all the step made; then the same close closes it.
+TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithItsWindowThenItCloses)
+{
+    const struct {
+        const char* pszStep;
+        std::function<void(const QString&, int&)> fRun;
+    } steps[] = {
+        {"File > Open of a kinetic DICOM",
+         [this](const QString& strClick, int& nActed) {
+             hxacqgen::AcquisitionSpec oSpec;
+             oSpec.strClickNumber = strClick;
+             oSpec.nSize = 32;
+             const QString strFile = hxacqgen::writeKineticAcquisition(m_oDir.path(), oSpec, 6);
+             ASSERT_FALSE(strFile.isEmpty());
+             ESTATUS eStatus = HXS_UNKNOWN_ERROR;
+             nActed = closeAtEveryTurn(m_eRoad, strClick, [&] {
+                 eStatus = getApp()->getMainMenu()->loadFile(strFile, true, nullptr);
+             });
+             EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+             CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+             ASSERT_NE(pDataset, nullptr);
+             EXPECT_TRUE(pDataset->IsKineticData());
+             EXPECT_EQ(pDataset->getTotalLuminKineticFrames(true), 6);
+         }},
+        {"three measurement ROIs from the ROI tools",
+         [this](const QString& strClick, int& nActed) {
+             CHXSImageWindow* pWindow = open(strClick);
+             ASSERT_NE(pWindow, nullptr);
+             nActed = closeAtEveryTurn(m_eRoad, strClick, [&] { pWindow->createROIObjects(kMeasurementCircle, 3); });
+             CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+             ASSERT_NE(pDataset, nullptr);
+             EXPECT_EQ(pDataset->roiManager()->getROIObjectList().size(), 3);
+         }},
+    };
+    int nCase = 0;
+    for (const auto& step : steps) {
+        for (const Road& road : {kWindowSystem, kWindowClose}) {
+            SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
+            const QString strClick = QStringLiteral("HELDCLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
+            m_eRoad = road.eRoad;
+            int nActed = 0;
+            step.fRun(strClick, nActed);
+            EXPECT_GT(nActed, 0) << "the step served no events once its window was up";
+            ASSERT_TRUE(isOpen(strClick)) << "the window closed under the step";
+            EXPECT_TRUE(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick))->isVisible());
+            EXPECT_TRUE(closesAfterwards(road.eRoad, strClick)) << "the close was not taken once the step had ended";
+            apptest::closeAllDataWindows();
+        }
+    }
+}
+
+// Export DICOM, Auto 1 and the details panel hold nothing back: the window closed at their first
+// turn closes, and the step stops there, with nothing written, no box and nothing of the window used.
+TEST_F(CloseDuringStep, StepsOfAWindow_ClosedAtTheFirstTurn_WindowClosesAndTheStepStops)
+{
+    const QString strExport = m_oDir.path() + QStringLiteral("/export");
+    ASSERT_TRUE(QDir().mkpath(strExport));
+    CHXSSettings* pSettings = CHXPreference::getSettings();
+    ASSERT_NE(pSettings, nullptr);
+    const QString strKept = pSettings->getRecentFilePath();
+    pSettings->setRecentFilePath(strExport);
+    const auto restoreFolder = qScopeGuard([&] { pSettings->setRecentFilePath(strKept); });
+    const struct {
+        const char* pszStep;
+        std::function<void(CHXSImageWindow*)> fRun;
+    } steps[] = {
+        {"File > Export DICOM",
+         [](CHXSImageWindow*) { QMetaObject::invokeMethod(getApp()->getMainMenu(), "exportDcm", Qt::DirectConnection); }},
+        {"Auto 1 at a bright spot",
+         [](CHXSImageWindow* pWindow) {
+             CHXSDataset* pDataset = pWindow->getDataset();
+             CILImage* pWorking = pDataset->getCoreImage(HXS_IMAGE_WORKING_LUMINESCENT);
+             ASSERT_NE(pWorking, nullptr);
+             for (long y = 28; y < 36; ++y)
+                 for (long x = 28; x < 36; ++x)
+                     pWorking->setValue(y, x, 60000.0);
+             pWorking->RefreshImageStats();
+             tagAutoROIInfo oSettings;
+             oSettings.dThresholdPercent = 50;
+             oSettings.dMinSize = 1;
+             bool bContinue = true;
+             HXSPT sSeed;
+             sSeed.x = 32.0f;
+             sSeed.y = 32.0f;
+             CROIAuto().createAutoROIs(pDataset, kAutoMeasurementSquare, 1, &oSettings, &bContinue, false, sSeed);
+             EXPECT_FALSE(bContinue);
+         }},
+        {"the details panel shown", [](CHXSImageWindow* pWindow) { pWindow->onShowDetails(true); }},
+    };
+    int nCase = 0;
+    for (const auto& step : steps) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+            SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
+            const QString strClick = QStringLiteral("FREECLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
+            CHXSImageWindow* pWindow = open(strClick);
+            ASSERT_NE(pWindow, nullptr);
+            bool bActed = false;
+            // Any box that comes up is noted and closed.
+            QStringList lstBoxes;
+            QTimer oBoxes;
+            oBoxes.setInterval(10);
+            QObject::connect(&oBoxes, &QTimer::timeout, [&lstBoxes] {
+                if (QWidget* pModal = QApplication::activeModalWidget()) {
+                    lstBoxes << pModal->windowTitle();
+                    pModal->close();
+                }
+            });
+            oBoxes.start();
+            closeAtFirstTurn(road.eRoad, pWindow, bActed);
+            step.fRun(pWindow);
+            hxtoolkit::setEventTurnHook({});
+            EXPECT_TRUE(bActed) << "the step served no events";
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(apptest::waitFor([&strClick] { return !isOpen(strClick); })) << "the window did not close";
+            oBoxes.stop();
+            EXPECT_TRUE(lstBoxes.isEmpty()) << "a box came up: " << lstBoxes.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(QDir(strExport).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+                << "something was written for the closed window";
+            apptest::closeAllDataWindows();
+        }
+    }
+}
+
+// The details panel of a sequence window and of its 3D view lay out their editors with the events
+// served: the sequence closed there stops them, with nothing of it used.
+TEST_F(CloseDuringStep, SequenceDetailsShown_SequenceClosedAtTheFirstTurn_ItClosesAndNothingOfItIsUsed)
+{
+    const struct {
+        const char* pszStep;
+        std::function<void(CHXSSequenceWindow*)> fPrepare;
+        std::function<void(CHXSSequenceWindow*)> fRun;
+    } steps[] = {
+        {"the sequence's details panel", [](CHXSSequenceWindow*) {},
+         [](CHXSSequenceWindow* pWindow) { pWindow->onShowDetails(true); }},
+        {"the 3D view's details panel",
+         [](CHXSSequenceWindow* pWindow) {
+             pWindow->show3DView();
+             ASSERT_TRUE(apptest::waitFor([&] { return pWindow->getCurrentTabName() == QLatin1String("3D View"); }));
+         },
+         [](CHXSSequenceWindow* pWindow) { pWindow->onClick3DViewInfoButton(true); }},
+    };
+    int nCase = 0;
+    for (const auto& step : steps) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+            SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
+            ++nCase;
+            CHXSSequenceWindow* pWindow = apptest::openGeneratedSequenceRecord(
+                m_oDir.path(), QStringLiteral("SEQCLOSE%1").arg(nCase),
+                {QStringLiteral("SEQCLOSEA%1").arg(nCase, 9, 10, QLatin1Char('0')),
+                 QStringLiteral("SEQCLOSEB%1").arg(nCase, 9, 10, QLatin1Char('0'))},
+                16);
+            ASSERT_NE(pWindow, nullptr);
+            CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+            ASSERT_NE(pSequence, nullptr);
+            step.fPrepare(pWindow);
+            pSequence->setModified(false);
+            for (CHXSDataset* pMember : pSequence->getDatasets())
+                pMember->setModified(false);
+            const QPointer<CHXSSequenceWindow> pGuard(pWindow);
+            bool bActed = false;
+            QStringList lstBoxes;
+            QTimer oBoxes;
+            oBoxes.setInterval(10);
+            QObject::connect(&oBoxes, &QTimer::timeout, [&lstBoxes] {
+                if (QWidget* pModal = QApplication::activeModalWidget()) {
+                    lstBoxes << pModal->windowTitle() + QLatin1Char(' ') + pModal->property("text").toString();
+                    pModal->close();
+                }
+            });
+            oBoxes.start();
+            closeAtFirstTurn(road.eRoad, pWindow, bActed);
+            step.fRun(pWindow);
+            hxtoolkit::setEventTurnHook({});
+            oBoxes.stop();
+            EXPECT_TRUE(lstBoxes.isEmpty()) << "a box came up: " << lstBoxes.join(QLatin1Char(',')).toStdString();
+            EXPECT_TRUE(bActed) << "the step served no events";
+            EXPECT_TRUE(!pGuard || !pGuard->getSequenceDataset()) << "the sequence did not close";
+            apptest::closeAllDataWindows();
+        }
+    }
+}
+
+// A window's own close serves events (the workspace lets the active window go before it forgets
+// it): Window > Close All chosen there leaves that window to its close and closes the others.
+TEST_F(CloseDuringStep, WindowClosing_CloseAllChosenWhileItCloses_EveryWindowClosesOnce)
+{
+    CHXSImageWindow* pOther = open(QStringLiteral("CLOSEALL000000001"));
+    CHXSImageWindow* pClosed = open(QStringLiteral("CLOSEALL000000002"));
+    ASSERT_TRUE(pOther && pClosed);
+    ASSERT_TRUE(pClosed->isActiveWindow());
+    bool bActed = false;
+    hxtoolkit::setEventTurnHook([&bActed] {
+        if (bActed)
+            return;
+        bActed = true;
+        closeBy(CloseRoad::CloseAll, nullptr);
+    });
+    pClosed->windowHandle()->close();
+    hxtoolkit::setEventTurnHook({});
+    EXPECT_TRUE(bActed) << "the close served no events";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(apptest::waitFor([] { return CHXSDataset::loadedDatasets().isEmpty(); }));
+    EXPECT_EQ(getApp()->getWorkSpace()->count(false), 0);
+}
