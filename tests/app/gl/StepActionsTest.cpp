@@ -203,6 +203,10 @@ std::string knownCause(const Step& step, Action eAction)
     // on the volume the step made.
     if (eAction == Action::Wheel && (strStep == "SurfaceGeneration" || strStep == "ProcessSmoothing"))
         return "known: the wheel passes the held input and asks for a smoothing after the step";
+    // The held input lets a drop through, and the multimodality palette loads a volume dropped on
+    // it at once: the surface generation then masks and shows the dropped volume.
+    if (eAction == Action::Drop && strStep == "SurfaceGeneration")
+        return "known: a volume dropped on the multimodality palette during a run is loaded at once";
     return std::string();
 }
 
@@ -398,7 +402,7 @@ public:
         ASSERT_EQ(multimodalSequence(), pSequence->getSequenceID());
         ASSERT_NE(nodeOf(pSequence), nullptr) << "the CT volume was not loaded";
     }
-    /// A CT series of DICOM files in the samples, for a drop: its first file.
+    /// A CT series of DICOM files in the samples, for a drop: its folder, whose files are dropped.
     QString droppedSeries()
     {
         const QString strFolder = samples() + QStringLiteral("/DroppedSeries");
@@ -408,7 +412,7 @@ public:
             oSpec.nSlices = 20;
             EXPECT_EQ(hxacqgen::writeCTSeries(strFolder, oSpec), oSpec.nSize);
         }
-        return strFolder + QLatin1Char('/') + QDir(strFolder).entryList(QDir::Files, QDir::Name).value(0);
+        return strFolder;
     }
     /// Writes the subject script \a strName into the program's script folder and chooses it in the
     /// Process tab's script box.
@@ -586,30 +590,47 @@ protected:
         QCoreApplication::sendEvent(pTop->windowHandle(), &oWheel);
     }
 
-    /// The file \a strFile dragged onto the centre of \a pWidget and dropped there, as a file
-    /// manager drops it: the drag's enter, move and drop handed to its window.
-    static void dropOn(QWidget* pWidget, const QString& strFile)
+    /// The file \a strFile (every file of it, for a folder) dragged onto the centre of \a pWidget
+    /// and dropped there, as a file manager drops it: the drag's enter, move and drop handed to its
+    /// window. What came of it, for the table.
+    static QString dropOn(QWidget* pWidget, const QString& strFile)
     {
-        if (!pWidget || !pWidget->isVisible() || blockedByModal(pWidget))
-            return;
+        if (!pWidget || !pWidget->isVisible())
+            return QStringLiteral("no target");
+        if (blockedByModal(pWidget))
+            return QStringLiteral("held by a box");
         QWidget* pTop = pWidget->window();
         QWindow* pHandle = pTop->windowHandle();
         const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        QList<QUrl> lstUrls;
+        if (QFileInfo(strFile).isDir()) {
+            for (const QString& strName : QDir(strFile).entryList(QDir::Files, QDir::Name))
+                lstUrls << QUrl::fromLocalFile(strFile + QLatin1Char('/') + strName);
+        } else {
+            lstUrls << QUrl::fromLocalFile(strFile);
+        }
         QMimeData oData;
-        oData.setUrls({QUrl::fromLocalFile(strFile)});
+        oData.setUrls(lstUrls);
         QDragEnterEvent oEnter(oAt, Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pHandle, &oEnter);
         if (!oEnter.isAccepted())
-            return;
+            return QStringLiteral("refused at its enter");
+        // Qt takes the enter's answer for the moves that follow: the move comes accepted with the
+        // action the enter took, and the target may still refuse it.
         QDragMoveEvent oMove(oAt, Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
+        if (oEnter.dropAction() != Qt::IgnoreAction) {
+            oMove.setDropAction(oEnter.dropAction());
+            oMove.accept();
+        }
         QCoreApplication::sendEvent(pHandle, &oMove);
         if (!oMove.isAccepted()) {
             QDragLeaveEvent oLeave;
             QCoreApplication::sendEvent(pHandle, &oLeave);
-            return;
+            return QStringLiteral("refused at its move");
         }
         QDropEvent oDrop(QPointF(oAt), Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pHandle, &oDrop);
+        return oDrop.isAccepted() ? QStringLiteral("dropped, taken") : QStringLiteral("dropped, refused");
     }
 
     /// \a pWindow made the active window as the window system's activation makes it; a window
@@ -665,8 +686,8 @@ protected:
             wheelOver(step.wheelTarget ? step.wheelTarget(*this) : pStepWindow);
             break;
         case Action::Drop:
-            dropOn(step.dropTarget ? step.dropTarget(*this) : pStepWindow,
-                   step.dropFile ? step.dropFile(*this) : m_strOtherFile);
+            m_strActed = dropOn(step.dropTarget ? step.dropTarget(*this) : pStepWindow,
+                                step.dropFile ? step.dropFile(*this) : m_strOtherFile);
             break;
         case Action::WmClose:
             closeByWindowManager(pStepWindow);
@@ -1189,7 +1210,7 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     const QString strResult = step.result(*this);
     // For the table of outcomes.
     std::cout << "[ CELL     ] " << step.pszName << " " << actionName(eAction) << " at turn " << nTurn << " of "
-              << nCounted << " (" << oCount.nAll << " in all): "
+              << nCounted << " (" << oCount.nAll << " in all, " << m_strActed.toStdString() << "): "
               << (strResult.isEmpty() || strResult == strBefore ? std::string("stopped, result nowhere")
                                       : strResult == strExpected ? std::string("ended as alone")
                                                                  : "other result: " + strResult.toStdString())
