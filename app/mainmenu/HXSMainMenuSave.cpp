@@ -180,6 +180,19 @@ void CHXSMainMenu::showStatus(ESTATUS eStatus)
         CHXSErrorHandler::errorMessage(this, eStatus, QString());
 }
 
+namespace {
+
+/// Closing stays blocked while an object of this lives.
+class CloseBlock {
+public:
+    CloseBlock() { CHXUtilityFns::setCanClose(false); }
+    ~CloseBlock() { CHXUtilityFns::setCanClose(true); }
+    CloseBlock(const CloseBlock&) = delete;
+    CloseBlock& operator=(const CloseBlock&) = delete;
+};
+
+} // namespace
+
 void CHXSMainMenu::save()
 {
     CHXSChildWindow* pActive = getActiveChildWindow();
@@ -200,22 +213,19 @@ void CHXSMainMenu::save()
     CHXSChildWindow* pTarget = targetWindowOf(pActive);
     if (!pTarget)
         return;
-    const ESTATUS eStatus = pTarget->saveDataset();
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    {
+        // The save serves events while it draws the window's new thumbnail: a close asked then
+        // is refused, as during Save As, so that the window stays until the save is over.
+        CloseBlock oBlock;
+        eStatus = pTarget->saveDataset();
+    }
     if (eStatus == HXS_NO_PROBLEM && pSave)
         pSave->setEnabled(false);
     showStatus(eStatus);
 }
 
 namespace {
-
-/// Closing stays blocked while an object of this lives.
-class CloseBlock {
-public:
-    CloseBlock() { CHXUtilityFns::setCanClose(false); }
-    ~CloseBlock() { CHXUtilityFns::setCanClose(true); }
-    CloseBlock(const CloseBlock&) = delete;
-    CloseBlock& operator=(const CloseBlock&) = delete;
-};
 
 /// Deletes the folder a just-acquired dataset or sequence was written to, once it was saved
 /// elsewhere: never when the new place lies inside it or it inside the new place.

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,16 @@ TEST_F(EventServingTest, ServeEvents_HookSet_RunsOnceBeforeEachTurnAndTheTurnSer
     hxtoolkit::setEventTurnHook({});
     hxtoolkit::processEvents();
     EXPECT_EQ(nTurns, nBefore + 1);
+}
+
+TEST_F(EventServingTest, TurnServesUserInput_EachKindOfTurn_TellsTheHookWhatTheTurnServes)
+{
+    std::vector<bool> lstServes;
+    hxtoolkit::setEventTurnHook([&] { lstServes.push_back(hxtoolkit::turnServesUserInput()); });
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 5);
+    hxtoolkit::processEvents();
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
+    EXPECT_EQ(lstServes, (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(EventServingTest, ServeEvents_HookServesEventsItself_NotCalledAgainInside)

@@ -14,6 +14,8 @@ namespace {
 struct TurnState {
     EventTurnHook hook;
     bool hookRunning = false;
+    // Whether the turn the hook runs for serves the user's input.
+    bool hookTurnServesInput = true;
     // Turns of ServedEvents::ExceptUserInput now on the stack, and whether one ran since the
     // window system was last asked to hand over the input they held back.
     int exceptDepth = 0;
@@ -87,6 +89,7 @@ void processEvents(ServedEvents events, int maxTimeMs)
     TurnState& s = turnState();
     if (bGuiThread && s.hook && !s.hookRunning) {
         s.hookRunning = true;
+        s.hookTurnServesInput = events == ServedEvents::All;
         // A copy: the hook may replace itself.
         const EventTurnHook hook = s.hook;
         hook();
@@ -111,6 +114,11 @@ void processEvents(ServedEvents events, int maxTimeMs)
 void setEventTurnHook(EventTurnHook hook)
 {
     turnState().hook = std::move(hook);
+}
+
+bool turnServesUserInput()
+{
+    return turnState().hookTurnServesInput;
 }
 
 } // namespace hxtoolkit

@@ -34,4 +34,8 @@ HXTOOLKIT_EXPORT void processEvents(ServedEvents events = ServedEvents::All, int
 using EventTurnHook = std::function<void()>;
 HXTOOLKIT_EXPORT void setEventTurnHook(EventTurnHook hook);
 
+/// For the turn hook: whether the turn it runs for serves the user's input (false for a turn of
+/// ServedEvents::ExceptUserInput, whose input waits in the queue).
+HXTOOLKIT_EXPORT bool turnServesUserInput();
+
 } // namespace hxtoolkit

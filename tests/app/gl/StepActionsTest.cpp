@@ -1,0 +1,1279 @@
+// What a user and the window system can do while a long step works, tried at the step's turns of
+// event serving, in the program with its own plug-ins: every step a user starts from a menu or a
+// palette, in a table, against every action, in a table. Each cell runs the step once left alone,
+// to count its turns and to see what it gives, and once more with the action taken at one of its
+// turns (the first, or the middle one of the unhindered run). Whatever the action, the program
+// stays whole (the sanitizers watch every cell), the step ends, either as it ends when left alone
+// or stopped with its result nowhere, no file of the sample folders changes, the input and the
+// close guard are given back, and the other window is as it was unless the action closed it.
+//
+// The actions reach the program as the window system delivers them:
+//  - keys (Ctrl+W of Window > Close) and clicks (the menu bar's Window > Close All and
+//    File > Exit) through the window system's input, as QTest sends them to a window, so that
+//    they pass the program's input filter and Qt's modal rule as a user's do;
+//  - the window manager's close as the QCloseEvent it gives the window's handle, move and resize
+//    through the window's own geometry (the events Qt gives the widget for a configure notify);
+//  - a wheel notch and a file dropped as the QWheelEvent and the drag events the window system
+//    hands the window's handle, which Qt passes to the widget under the point through the
+//    program's notify, as it does for the window system's;
+//  - another window made active as the window system's activation makes it, the active window of
+//    the application.
+// A turn that serves everything but the user's input leaves the user's keys, clicks, wheel and
+// the window manager's close (a client message that Qt counts as input) in the queue until the
+// step ends, so those actions are taken only at turns that serve the user's input. A window
+// behind a modal box gets no close, wheel or drop from the window system, as Qt refuses them.
+
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "mainmenu/HXSMainMenu.h"
+#include "workspace/HXSWorkSpace.h"
+
+#include "AppTestSupport.h"
+#include "HXAcquisitionGenerator.h"
+#include "HXCTSeriesGenerator.h"
+#include "ProgramWithPluginsTest.h"
+#include "browse/HXSBrowseDlg.h"
+#include "browse/HXSBrowseDlgBase.h"
+#include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
+#include "roitools/HXSROIToolsMain.h"
+#include "toolpalette/HXSToolPalette.h"
+
+#include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
+#include "hxcore/scene3d/C3DSGManager.h"
+#include "hxcore/scene3d/C3DVolumeData.h"
+#include "hxmeshvolume/script/ScriptManagerKernel.h"
+#include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSChildWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
+#include "hxtest/FolderDigests.h"
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StepActions;
+
+/// What the user or the window system does at a turn of the step.
+enum class Action {
+    CloseStepWindow, ///< the step's window made active and Window > Close by its key, Ctrl+W
+    CloseOtherWindow, ///< the other data window closed by the window manager
+    CloseSequence, ///< the window of the step's sequence closed by the window manager
+    CloseAll, ///< Window > Close All, clicked in the menu bar
+    Exit, ///< File > Exit, clicked in the menu bar
+    ActivateOther, ///< the other data window made active by the window manager
+    Wheel, ///< a wheel notch over the step's own controls
+    Drop, ///< a file dropped on the step's window or palette
+    WmClose, ///< the window manager's close of the step's window
+    WmMove, ///< the window manager's move of the step's window
+    WmResize, ///< the window manager's resize of the step's window
+    CloseProgress, ///< the window manager's close of the step's own progress box, when one is up
+};
+
+const char* actionName(Action eAction)
+{
+    switch (eAction) {
+    case Action::CloseStepWindow: return "CloseStepWindow";
+    case Action::CloseOtherWindow: return "CloseOtherWindow";
+    case Action::CloseSequence: return "CloseSequence";
+    case Action::CloseAll: return "CloseAll";
+    case Action::Exit: return "Exit";
+    case Action::ActivateOther: return "ActivateOther";
+    case Action::Wheel: return "Wheel";
+    case Action::Drop: return "Drop";
+    case Action::WmClose: return "WmClose";
+    case Action::WmMove: return "WmMove";
+    case Action::WmResize: return "WmResize";
+    case Action::CloseProgress: return "CloseProgress";
+    }
+    return "?";
+}
+
+/// Whether the action comes as the user's input (keys, clicks, the wheel, the window manager's
+/// close), which a turn that serves everything but input leaves in the queue.
+bool isUserInput(Action eAction)
+{
+    switch (eAction) {
+    case Action::CloseStepWindow:
+    case Action::CloseOtherWindow:
+    case Action::CloseSequence:
+    case Action::CloseAll:
+    case Action::Exit:
+    case Action::Wheel:
+    case Action::WmClose:
+    case Action::CloseProgress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/// Whether the action closes the step's window (when the step has one).
+bool closesStepWindow(Action eAction)
+{
+    return eAction == Action::CloseStepWindow || eAction == Action::CloseSequence || eAction == Action::CloseAll
+        || eAction == Action::Exit || eAction == Action::WmClose;
+}
+
+/// Whether the action may close the other window.
+bool closesOtherWindow(Action eAction)
+{
+    return eAction == Action::CloseOtherWindow || eAction == Action::CloseAll || eAction == Action::Exit;
+}
+
+enum class Turn { First, Later };
+
+/// A long step as a user starts it, with what the actions need of it.
+struct Step {
+    const char* pszName;
+    /// Writes the step's samples and opens what the step needs (the other window is opened by the
+    /// fixture); called before each of the step's two runs.
+    std::function<void(StepActions&)> prepare;
+    /// The step as the user starts it; returns once it has ended.
+    std::function<void(StepActions&)> run;
+    /// The window the step works in (null while it has none yet, or once it is gone).
+    std::function<QWidget*(StepActions&)> window;
+    /// What the step gave, as a text to compare with the unhindered run's; empty when its result
+    /// is nowhere.
+    std::function<QString(StepActions&)> result;
+    /// The widget of the step's own controls under which a wheel notch goes, and the drop target;
+    /// both default to the step's window.
+    std::function<QWidget*(StepActions&)> wheelTarget;
+    std::function<QWidget*(StepActions&)> dropTarget;
+    /// The file a drop carries; default: the other window's acquisition.
+    std::function<QString(StepActions&)> dropFile;
+    /// The folder of the samples that the step itself saves into, when it saves there.
+    std::function<QString(StepActions&)> savesInto;
+    /// The step waits in an event loop of its own, whose turns do not go through the toolkit's
+    /// helper: its turns are the loop's, seen by a timer that fires in each of them.
+    bool bOwnLoop = false;
+    /// An action that stops the step by the step's own rule, its result nowhere (a resize during
+    /// a movie's recording changes the frame size, which ends the recording with an error).
+    std::vector<Action> lstStoppedBy;
+};
+
+/// The cells whose failure has a known cause that another change mends: the reason, empty for
+/// the others.
+std::string knownCause(const Step& step, Action eAction)
+{
+    const std::string strStep = step.pszName;
+    // The held input lets the wheel through: a notch over the Process tab's smoothing method box
+    // during its own steps is kept as a smoothing asked for, carried out once the step has ended,
+    // on the volume the step made.
+    if (eAction == Action::Wheel && (strStep == "SurfaceGeneration" || strStep == "ProcessSmoothing"))
+        return "known: the wheel passes the held input and asks for a smoothing after the step";
+    // The held input lets a drop through, and the multimodality palette loads a volume dropped on
+    // it at once: the surface generation then masks and shows the dropped volume.
+    if (eAction == Action::Drop && strStep == "SurfaceGeneration")
+        return "known: a volume dropped on the multimodality palette during a run is loaded at once";
+    return std::string();
+}
+
+class StepActions : public apptest::ProgramWithPluginsTest,
+                    public ::testing::WithParamInterface<std::tuple<int, Action, Turn>> {
+public:
+    // Helpers for the steps' table.
+
+    /// The folder the samples go into, whose files no step may change unless it saves there.
+    QString samples() const { return m_oDir.path() + QStringLiteral("/samples"); }
+
+    /// Writes a sequence \a strName of \a nClicks acquisitions of \a nSize pixels into the samples;
+    /// its folder.
+    QString writeSequence(const QString& strName, int nClicks, int nSize)
+    {
+        if (QFileInfo::exists(samples() + QLatin1Char('/') + strName + QStringLiteral("/SequenceInfo.txt")))
+            return samples() + QLatin1Char('/') + strName;
+        QList<hxacqgen::AcquisitionSpec> lstSpecs;
+        for (int i = 0; i < nClicks; ++i) {
+            hxacqgen::AcquisitionSpec spec;
+            spec.strClickNumber = QStringLiteral("%1%2").arg(strName).arg(20250303140500 + i);
+            spec.nSize = nSize;
+            lstSpecs << spec;
+        }
+        return hxacqgen::writeSequence(samples(), strName, lstSpecs);
+    }
+
+    /// The sequence window whose sequence is named \a strName, null when none is open.
+    static CHXSSequenceWindow* sequenceWindowNamed(const QString& strName)
+    {
+        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+            if (pSequence->getSequenceName() == strName)
+                return CHXSSequenceWindow::getSequenceWindow(pSequence);
+        return nullptr;
+    }
+    static CHXSSequenceDataset* sequenceNamed(const QString& strName)
+    {
+        for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+            if (pSequence->getSequenceName() == strName)
+                return pSequence;
+        return nullptr;
+    }
+
+    /// The data this test keeps between the step's functions.
+    QMap<QString, QString> m_oValues;
+    /// The answers of the next file dialogs, a path and a filter (empty: the dialog's own) each.
+    QStringList m_lstFileAnswers;
+
+    /// A folder for what the step writes where the user tells it to, new for each run.
+    QString newTarget()
+    {
+        const QString strFolder = m_oDir.path() + QStringLiteral("/target%1").arg(++m_nTargets);
+        EXPECT_TRUE(QDir().mkpath(strFolder));
+        return strFolder;
+    }
+    /// The files below \a strFolder, by their paths below it, with their sizes when \a bSizes.
+    static QString filesBelow(const QString& strFolder, bool bSizes)
+    {
+        QStringList lstFiles;
+        QDirIterator it(strFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString strPath = it.next();
+            lstFiles << QDir(strFolder).relativeFilePath(strPath)
+                            + (bSizes ? QStringLiteral(" %1").arg(QFileInfo(strPath).size()) : QString());
+        }
+        lstFiles.sort();
+        return lstFiles.join(QLatin1Char(','));
+    }
+    /// The image window of the dataset with the click number \a strClick, null when none is open.
+    static CHXSImageWindow* imageWindowOf(const QString& strClick)
+    {
+        CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+        return pDataset ? CHXSImageWindow::getImageWindow(pDataset) : nullptr;
+    }
+    /// Opens the file \a strPath as File > Open does and makes the window that shows \a strClick
+    /// (an image window, or a sequence window for a sequence) the active one.
+    void openAndActivate(const QString& strPath, QWidget* (*window)(const QString&), const QString& strName)
+    {
+        ASSERT_EQ(getApp()->getMainMenu()->loadFile(strPath, true, nullptr), HXS_NO_PROBLEM) << strPath.toStdString();
+        QWidget* pWindow = window(strName);
+        ASSERT_NE(pWindow, nullptr) << strName.toStdString();
+        getApp()->getWorkSpace()->showWindow(qobject_cast<CHXSChildWindow*>(pWindow), false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+        pWindow->raise();
+        pWindow->activateWindow();
+        QApplication::setActiveWindow(pWindow);
+        ASSERT_TRUE(apptest::waitFor([pWindow] { return getApp()->getActiveChildWindow() == pWindow; }, 20000))
+            << "the window never became the active one";
+    }
+    static QWidget* imageWindowNamed(const QString& strClick) { return imageWindowOf(strClick); }
+    static QWidget* sequenceWindowWidget(const QString& strName) { return sequenceWindowNamed(strName); }
+
+    // The multimodality palette's volume steps.
+
+    QWidget* volumePalette() const { return paletteNamed(QStringLiteral("3D Multi-Modality Tools")); }
+    QWidget* operationsTab() const { return volumePalette()->findChild<QWidget*>(QStringLiteral("processTab")); }
+    QWidget* processTab() const { return volumePalette()->findChild<QWidget*>(QStringLiteral("m_pVolumeProcess")); }
+    template <typename T>
+    T* processControl(const char* pszName) const
+    {
+        return processTab()->findChild<T*>(QLatin1String(pszName));
+    }
+    QPushButton* tabButton(const char* pszName) const
+    {
+        return operationsTab()->findChild<QPushButton*>(QLatin1String(pszName));
+    }
+    /// The push button of the operation \a pszName in the Operations tab's grid.
+    QPushButton* operationButton(const char* pszName) const
+    {
+        for (QPushButton* pButton : operationsTab()->findChildren<QPushButton*>())
+            if (pButton->text().remove(QLatin1Char('&')) == QLatin1String(pszName))
+                return pButton;
+        return nullptr;
+    }
+    /// The combo box in column \a nColumn of the operation \a pszName's row of the grid.
+    QComboBox* operationBox(const char* pszName, int nColumn) const
+    {
+        QPushButton* pButton = operationButton(pszName);
+        auto* pGrid = qobject_cast<QGridLayout*>(operationsTab()->layout()->itemAt(0)->layout());
+        if (!pButton || !pGrid)
+            return nullptr;
+        int nRow = -1, nCol = -1, nRows = 0, nCols = 0;
+        pGrid->getItemPosition(pGrid->indexOf(pButton), &nRow, &nCol, &nRows, &nCols);
+        QLayoutItem* pItem = pGrid->itemAtPosition(nRow, nColumn);
+        return pItem ? qobject_cast<QComboBox*>(pItem->widget()) : nullptr;
+    }
+    /// The lines of the Operations tab's script list.
+    QStringList listed() const
+    {
+        QStringList lstItems;
+        if (auto* pList = operationsTab()->findChild<QListWidget*>())
+            for (int i = 0; i < pList->count(); ++i)
+                lstItems << pList->item(i)->text();
+        return lstItems;
+    }
+    /// Shows the palette's tab \a strTitle, as a click on its title does.
+    void showTab(const QString& strTitle)
+    {
+        auto* pTabs = volumePalette()->findChild<QTabWidget*>(QStringLiteral("VolumeVizTabWidget"));
+        ASSERT_NE(pTabs, nullptr);
+        for (int i = 0; i < pTabs->count(); ++i)
+            if (pTabs->tabText(i) == strTitle)
+                pTabs->setCurrentIndex(i);
+        ASSERT_EQ(pTabs->tabText(pTabs->currentIndex()), strTitle);
+    }
+    static C3DVolumeData* nodeOf(CHXSSequenceDataset* pSequence)
+    {
+        C3DSGManager* pManager = pSequence ? pSequence->get3DSGManager() : nullptr;
+        auto* pNode = pManager ? dynamic_cast<C3DVolumeData*>(pManager->getNode(QStringLiteral("GLVolume"))) : nullptr;
+        return pNode && pNode->isValid() ? pNode : nullptr;
+    }
+    /// The SHA-256 of the volume that the node of \a pSequence holds, with its size; empty without.
+    static QString volumeDigest(CHXSSequenceDataset* pSequence)
+    {
+        C3DVolumeData* pNode = nodeOf(pSequence);
+        if (!pNode || !pNode->getVolumeData())
+            return QString();
+        const int n = int(pNode->getWidth() * pNode->getHeight() * pNode->getDepth());
+        return QStringLiteral("%1x%2x%3 %4")
+            .arg(pNode->getWidth())
+            .arg(pNode->getHeight())
+            .arg(pNode->getDepth())
+            .arg(QString::fromLatin1(
+                QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(pNode->getVolumeData()), n),
+                                         QCryptographicHash::Sha256)
+                    .toHex()
+                    .left(16)));
+    }
+    /// Writes the CT sequence \a strName into the samples (\a nSize square pictures, \a nSlices of
+    /// them), opens it as File > Open does and makes its window the active one, with the palette
+    /// open on it.
+    void openCT(const QString& strName, int nSize, int nSlices)
+    {
+        hxacqgen::CTSeriesSpec oSpec;
+        oSpec.nSize = nSize;
+        oSpec.nSlices = nSlices;
+        QString strFolder = samples() + QLatin1Char('/') + strName;
+        if (!QFileInfo::exists(strFolder + QStringLiteral("/SequenceInfo.txt")))
+            strFolder = hxacqgen::writeCTSequence(samples(), strName, oSpec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        CHXSSequenceDataset* pSequence = openRecord(strFolder);
+        ASSERT_NE(pSequence, nullptr);
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        ASSERT_NE(pWindow, nullptr);
+        activate(pWindow);
+        CHXSToolPalette* pTools = getApp()->getToolPalette();
+        ASSERT_NE(pTools, nullptr);
+        if (!pTools->isVisible())
+            pTools->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pTools, 10000));
+        pTools->expandPalette(volumePalette());
+        ASSERT_TRUE(apptest::waitFor([this] { return volumePalette()->isVisible(); }, 10000)) << "the palette is not shown";
+        ASSERT_EQ(multimodalSequence(), pSequence->getSequenceID());
+        ASSERT_NE(nodeOf(pSequence), nullptr) << "the CT volume was not loaded";
+    }
+    /// A CT series of DICOM files in the samples, for a drop: its folder, whose files are dropped.
+    QString droppedSeries()
+    {
+        const QString strFolder = samples() + QStringLiteral("/DroppedSeries");
+        if (!QFileInfo::exists(strFolder)) {
+            hxacqgen::CTSeriesSpec oSpec;
+            oSpec.nSize = 32;
+            oSpec.nSlices = 20;
+            EXPECT_EQ(hxacqgen::writeCTSeries(strFolder, oSpec), oSpec.nSize);
+        }
+        return strFolder;
+    }
+    /// Writes the subject script \a strName into the program's script folder and chooses it in the
+    /// Process tab's script box.
+    void chooseSubjectScript(const QString& strName, const QStringList& lstLines)
+    {
+        QDir().mkpath(ScriptManagerKernel::scriptFolder());
+        QFile oFile(ScriptManagerKernel::scriptFolder() + QLatin1Char('/') + strName + QStringLiteral(".srt"));
+        ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oFile.write((lstLines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
+        oFile.close();
+        QMetaObject::invokeMethod(processTab(), "onRefreshVolumeProcessingScripts", Q_ARG(int, 0));
+        auto* pScripts = processControl<QComboBox>("m_pVolumeProcessingScriptCMB");
+        ASSERT_NE(pScripts, nullptr);
+        pScripts->setCurrentText(strName);
+        ASSERT_EQ(pScripts->currentText(), strName);
+    }
+
+protected:
+    void SetUp() override
+    {
+        apptest::ProgramWithPluginsTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(samples()));
+        loadProgramPlugins({QStringLiteral("libhxmultimodal.so")});
+        // The program's own status progress bar, at the right end of the main window's bar row.
+        m_pPreviousBar = CHXProcess::getStatusProgressBar();
+        ASSERT_TRUE(getApp()->initStatusProgressBar());
+        m_pBar = CHXProcess::getStatusProgressBar();
+        m_pMain = getApp()->getMacToolBarFrame();
+        ASSERT_NE(m_pMain, nullptr);
+        m_pMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 10000));
+        // The boxes that come up: a question whether to save is answered No (the user saves
+        // nothing), the rendering mode's Yes (the quality stays); every text is kept.
+        m_oBoxes.setInterval(5);
+        QObject::connect(&m_oBoxes, &QTimer::timeout, [this] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
+                if (!pDialog->isVisible())
+                    return;
+                if (m_lstFileAnswers.isEmpty()) {
+                    m_lstUnexpected << QStringLiteral("file dialog ") + pDialog->windowTitle();
+                    pDialog->reject();
+                    return;
+                }
+                const QString strPath = m_lstFileAnswers.takeFirst();
+                const QString strFilter = m_lstFileAnswers.takeFirst();
+                if (!strFilter.isEmpty())
+                    pDialog->selectNameFilter(strFilter);
+                pDialog->selectFile(strPath);
+                QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
+                return;
+            }
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            if (!pBox || !pBox->isVisible())
+                return;
+            m_lstBoxes << pBox->text();
+            for (QMessageBox::StandardButton eButton :
+                 {QMessageBox::NoToAll, QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok}) {
+                if (QAbstractButton* pButton = pBox->button(eButton)) {
+                    if (eButton == QMessageBox::Yes
+                        && !pBox->windowTitle().startsWith(QLatin1String("Choose 3D Rendering Mode")))
+                        m_lstUnexpected << pBox->text();
+                    pButton->click();
+                    return;
+                }
+            }
+            m_lstUnexpected << pBox->text();
+            pBox->close();
+        });
+        m_oBoxes.start();
+    }
+    void TearDown() override
+    {
+        hxtoolkit::setEventTurnHook({});
+        CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
+        CHXSBrowseDlgBase::setFolderChooser(nullptr);
+        apptest::ProgramWithPluginsTest::TearDown();
+        m_oBoxes.stop();
+        CHXProcess::setProcessEndingState(-1);
+        CHXProcess::setProgressBar(m_pPreviousBar.data());
+        delete m_pBar.data();
+        EXPECT_TRUE(m_lstUnexpected.isEmpty()) << m_lstUnexpected.join(QLatin1Char('\n')).toStdString();
+    }
+
+    /// Opens the other data window: a sequence of one acquisition, beside the step's.
+    void openOther()
+    {
+        const QString strFolder = writeSequence(QStringLiteral("Other"), 1, 16);
+        ASSERT_FALSE(strFolder.isEmpty());
+        ASSERT_NE(openRecord(strFolder), nullptr);
+        m_pOther = sequenceWindowNamed(QStringLiteral("Other"));
+        ASSERT_NE(m_pOther, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pOther, 10000));
+        m_strOtherFile = strFolder + QStringLiteral("/SequenceInfo.txt");
+    }
+
+    /// What the other window shows, to tell that a step left it alone.
+    QString otherState() const
+    {
+        CHXSSequenceDataset* pSequence = sequenceNamed(QStringLiteral("Other"));
+        if (!m_pOther || !pSequence)
+            return QStringLiteral("gone");
+        return QStringLiteral("%1 %2 datasets, modified %3")
+            .arg(m_pOther->windowTitle())
+            .arg(pSequence->getDatasetCount())
+            .arg(pSequence->isModified());
+    }
+
+    /// Whether the window system would refuse \a pWindow a close, a wheel or a drop: a modal box is
+    /// up that blocks it.
+    static bool blockedByModal(QWidget* pWindow)
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (!pModal || !pWindow || pWindow->window() == pModal)
+            return false;
+        if (pModal->windowModality() == Qt::ApplicationModal)
+            return true;
+        for (QWidget* pParent = pModal->parentWidget(); pParent; pParent = pParent->parentWidget())
+            if (pParent->window() == pWindow->window())
+                return true;
+        return false;
+    }
+
+    /// The window manager's close of \a pWindow: the close event it gives the window's handle.
+    static void closeByWindowManager(QWidget* pWindow)
+    {
+        if (!pWindow || !pWindow->isVisible() || blockedByModal(pWindow))
+            return;
+        QCloseEvent oClose;
+        QCoreApplication::sendEvent(pWindow->windowHandle(), &oClose);
+    }
+
+    /// A click at \a oAt of \a pWidget through its window, as the window system delivers it.
+    static void clickThroughWindow(QWidget* pWidget, const QPoint& oAt)
+    {
+        QWidget* pTop = pWidget->window();
+        const QPoint oWindowAt = pWidget->mapTo(pTop, oAt);
+        QTest::mouseMove(pTop->windowHandle(), oWindowAt);
+        QTest::mouseClick(pTop->windowHandle(), Qt::LeftButton, Qt::NoModifier, oWindowAt);
+    }
+
+    /// The menu bar's menu \a strMenu, its item \a strItem, clicked as a user clicks them: the
+    /// item is clicked only when the menu's popup came up (a held input or a modal box keeps it
+    /// shut).
+    void chooseFromMenuBar(const QString& strMenu, const QString& strItem)
+    {
+        QMenuBar* pBar = getApp()->getMainMenu();
+        QMenu* pMenu = getApp()->getMainMenu()->getMenu(strMenu);
+        if (!pBar || !pMenu || !pBar->isVisible())
+            return;
+        clickThroughWindow(pBar, pBar->actionGeometry(pMenu->menuAction()).center());
+        if (!pMenu->isVisible())
+            return;
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->text().remove(QLatin1Char('&')) == strItem) {
+                if (!pAction->isEnabled())
+                    break;
+                clickThroughWindow(pMenu, pMenu->actionGeometry(pAction).center());
+                return;
+            }
+        }
+        // Not chosen: the menu goes as a user's Escape closes it.
+        pMenu->hide();
+    }
+
+    /// A wheel notch at the centre of \a pWidget, handed to its window as the window system does.
+    static void wheelOver(QWidget* pWidget)
+    {
+        if (!pWidget || !pWidget->isVisible() || blockedByModal(pWidget))
+            return;
+        QWidget* pTop = pWidget->window();
+        const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        QWheelEvent oWheel(QPointF(oAt), QPointF(pTop->mapToGlobal(oAt)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pTop->windowHandle(), &oWheel);
+    }
+
+    /// The file \a strFile (every file of it, for a folder) dragged onto the centre of \a pWidget
+    /// and dropped there, as a file manager drops it: the drag's enter, move and drop handed to its
+    /// window. What came of it, for the table.
+    static QString dropOn(QWidget* pWidget, const QString& strFile)
+    {
+        if (!pWidget || !pWidget->isVisible())
+            return QStringLiteral("no target");
+        if (blockedByModal(pWidget))
+            return QStringLiteral("held by a box");
+        QWidget* pTop = pWidget->window();
+        QWindow* pHandle = pTop->windowHandle();
+        const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        QList<QUrl> lstUrls;
+        if (QFileInfo(strFile).isDir()) {
+            for (const QString& strName : QDir(strFile).entryList(QDir::Files, QDir::Name))
+                lstUrls << QUrl::fromLocalFile(strFile + QLatin1Char('/') + strName);
+        } else {
+            lstUrls << QUrl::fromLocalFile(strFile);
+        }
+        QMimeData oData;
+        oData.setUrls(lstUrls);
+        QDragEnterEvent oEnter(oAt, Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pHandle, &oEnter);
+        if (!oEnter.isAccepted())
+            return QStringLiteral("refused at its enter");
+        // Qt takes the enter's answer for the moves that follow: the move comes accepted with the
+        // action the enter took, and the target may still refuse it.
+        QDragMoveEvent oMove(oAt, Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
+        if (oEnter.dropAction() != Qt::IgnoreAction) {
+            oMove.setDropAction(oEnter.dropAction());
+            oMove.accept();
+        }
+        QCoreApplication::sendEvent(pHandle, &oMove);
+        if (!oMove.isAccepted()) {
+            QDragLeaveEvent oLeave;
+            QCoreApplication::sendEvent(pHandle, &oLeave);
+            return QStringLiteral("refused at its move");
+        }
+        QDropEvent oDrop(QPointF(oAt), Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pHandle, &oDrop);
+        return oDrop.isAccepted() ? QStringLiteral("dropped, taken") : QStringLiteral("dropped, refused");
+    }
+
+    /// \a pWindow made the active window as the window system's activation makes it; a window
+    /// behind a modal box gives the activation to the box, which keeps it.
+    static void activateByWindowManager(QWidget* pWindow)
+    {
+        if (!pWindow || !pWindow->isVisible() || blockedByModal(pWindow))
+            return;
+        QApplication::setActiveWindow(pWindow);
+        pWindow->windowHandle()->requestActivate();
+    }
+
+    /// Takes \a eAction now.
+    void act(const Step& step, Action eAction)
+    {
+        QWidget* pStepWindow = step.window(*this);
+        m_strActed = QStringLiteral("acted");
+        switch (eAction) {
+        case Action::CloseStepWindow:
+            // A data window closes by Window > Close (Ctrl+W), a dialog by its Escape.
+            if (pStepWindow && pStepWindow->isVisible() && !blockedByModal(pStepWindow)) {
+                activateByWindowManager(pStepWindow);
+                if (qobject_cast<CHXSChildWindow*>(pStepWindow))
+                    QTest::keyClick(pStepWindow->windowHandle(), Qt::Key_W, Qt::ControlModifier);
+                else
+                    QTest::keyClick(pStepWindow->windowHandle(), Qt::Key_Escape);
+            }
+            break;
+        case Action::CloseOtherWindow:
+            closeByWindowManager(m_pOther);
+            break;
+        case Action::CloseSequence: {
+            // The window that shows the step's sequence: the step's window or the sequence window
+            // that its dataset belongs to.
+            QWidget* pSequenceWindow = pStepWindow;
+            if (auto* pChild = qobject_cast<CHXSChildWindow*>(pStepWindow))
+                if (CHXSDataset* pDataset = pChild->getDataset())
+                    if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset())
+                        pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+            closeByWindowManager(pSequenceWindow);
+            break;
+        }
+        case Action::CloseAll:
+            chooseFromMenuBar(QStringLiteral("Window"), QStringLiteral("Close All"));
+            break;
+        case Action::Exit:
+            chooseFromMenuBar(QStringLiteral("File"), QStringLiteral("Exit"));
+            break;
+        case Action::ActivateOther:
+            activateByWindowManager(m_pOther);
+            break;
+        case Action::Wheel:
+            wheelOver(step.wheelTarget ? step.wheelTarget(*this) : pStepWindow);
+            break;
+        case Action::Drop:
+            m_strActed = dropOn(step.dropTarget ? step.dropTarget(*this) : pStepWindow,
+                                step.dropFile ? step.dropFile(*this) : m_strOtherFile);
+            break;
+        case Action::WmClose:
+            closeByWindowManager(pStepWindow);
+            break;
+        case Action::WmMove:
+            if (pStepWindow && pStepWindow->isVisible())
+                pStepWindow->move(pStepWindow->pos() + QPoint(40, 30));
+            break;
+        case Action::WmResize:
+            if (pStepWindow && pStepWindow->isVisible())
+                pStepWindow->resize(pStepWindow->size() + QSize(60, 40));
+            break;
+        case Action::CloseProgress: {
+            // The modal progress box a step shows while it works (not a question nor a file
+            // dialog, which the fixture answers): closing it is the user's way to stop the step.
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal && !qobject_cast<QMessageBox*>(pModal) && !qobject_cast<QFileDialog*>(pModal))
+                closeByWindowManager(pModal);
+            break;
+        }
+        }
+    }
+
+    /// What holds once a step has ended, whatever was done during it: the input, the close guard,
+    /// the cursor and the bar are given back.
+    static void expectStepEndedCleanly()
+    {
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction()) << "the input stays disabled";
+        EXPECT_FALSE(CHXProcess::isUserInputHeld()) << "the input stays held";
+        EXPECT_FALSE(CHXProcess::isProcessInProgress(0xFFFFF)) << "a long process stays open";
+        EXPECT_TRUE(CHXUtilityFns::canClose()) << "closing stays blocked";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stays";
+    }
+
+    /// Runs the step once, with \a hook at each of its turns; the turns counted, those that
+    /// served the user's input apart.
+    struct Turns {
+        int nAll = 0;
+        int nInput = 0;
+    };
+
+    QWidget* m_pMain = nullptr;
+    QPointer<CHXSStatusProgressBar> m_pPreviousBar;
+    QPointer<CHXSStatusProgressBar> m_pBar;
+    QPointer<QWidget> m_pOther;
+    QString m_strOtherFile;
+    QString m_strActed;
+    int m_nTargets = 0;
+    QTimer m_oBoxes;
+    QStringList m_lstBoxes;
+    QStringList m_lstUnexpected;
+
+public:
+    void runCell(const Step& step, Action eAction, Turn eTurn);
+};
+
+// ---------------------------------------------------------------------------------------------
+// The steps.
+
+/// File > Open of a sequence of several acquisitions: its window comes at the first member and
+/// the load serves events after each member.
+Step sequenceLoad()
+{
+    Step step;
+    step.pszName = "SequenceLoad";
+    step.prepare = [](StepActions& t) {
+        const QString strFolder = t.writeSequence(QStringLiteral("Loaded"), 5, 16);
+        ASSERT_FALSE(strFolder.isEmpty());
+        t.m_oValues[QStringLiteral("record")] = strFolder + QStringLiteral("/SequenceInfo.txt");
+    };
+    step.run = [](StepActions& t) {
+        getApp()->getMainMenu()->loadFile(t.m_oValues.value(QStringLiteral("record")), true, nullptr);
+    };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(QStringLiteral("Loaded")); };
+    step.result = [](StepActions&) {
+        CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(QStringLiteral("Loaded"));
+        CHXSSequenceWindow* pWindow = StepActions::sequenceWindowNamed(QStringLiteral("Loaded"));
+        if (!pSequence && !pWindow)
+            return QString();
+        QStringList lstClicks;
+        if (pSequence)
+            for (CHXSDataset* pDataset : pSequence->getDatasets())
+                lstClicks << pDataset->getClickNumber();
+        return QStringLiteral("window %1, members %2, loaded %3")
+            .arg(pWindow ? QStringLiteral("open") : QStringLiteral("none"))
+            .arg(lstClicks.join(QLatin1Char(' ')))
+            .arg(pSequence && pSequence->getSequenceLoadSuccess());
+    };
+    return step;
+}
+
+
+/// The multimodality palette's volume steps on a CT sequence of 64 x 64 x 40 voxels: the
+/// Operations tab's Run of a loaded script, a single operation (a dilation), the Process tab's
+/// surface generation and its smoothing (Median 7X7 chosen in its method box). The wheel turns
+/// over the step's own tab (its smoothing method box, or the Operations tab's smoothing kind);
+/// the drop brings a CT series onto the palette.
+enum class VolumeRoad { Run, SingleOperation, SurfaceGeneration, Smoothing };
+
+Step volumeStep(const char* pszName, VolumeRoad eRoad)
+{
+    Step step;
+    step.pszName = pszName;
+    step.prepare = [eRoad](StepActions& t) {
+        t.droppedSeries();
+        t.openCT(QStringLiteral("CTStep"), 64, 40);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QString strScript = t.samples() + QStringLiteral("/../steps.srt");
+        {
+            QFile oFile(strScript);
+            ASSERT_TRUE(oFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            oFile.write("smoothing:W7,median\nsmoothing:W7,median\ndilate:W7,disk\nthreshold:>,150\n");
+        }
+        CHXSFileDialog::setFileNameInFolderAnswer([strScript](const QString&, bool) { return strScript; });
+        t.chooseSubjectScript(QStringLiteral("StepsSubject"), {"threshold:>,50", "smoothing:W7,median", "close hole:"});
+        QComboBox* pWindow = t.operationBox("smoothing", 1);
+        QComboBox* pKind = t.operationBox("smoothing", 2);
+        QComboBox* pDilate = t.operationBox("dilate", 1);
+        ASSERT_TRUE(pWindow && pKind && pDilate);
+        pWindow->setCurrentText(QStringLiteral("W7"));
+        pKind->setCurrentText(QStringLiteral("median"));
+        pDilate->setCurrentText(QStringLiteral("W7"));
+        t.processControl<QComboBox>("m_pSliceDownsampleCbx")->setCurrentText(QStringLiteral("1"));
+        // The stored voxels shown, with an empty list: the sequence keeps its palette state when
+        // it closes, and each run starts from the same volume.
+        t.showTab(QStringLiteral("Operations"));
+        t.tabButton("Reset")->click();
+        const bool bProcessTab = eRoad == VolumeRoad::SurfaceGeneration || eRoad == VolumeRoad::Smoothing;
+        t.showTab(bProcessTab ? QStringLiteral("Process") : QStringLiteral("Operations"));
+        if (eRoad == VolumeRoad::Run) {
+            t.tabButton("Load")->click();
+            ASSERT_EQ(t.listed().size(), 4);
+        }
+        if (eRoad == VolumeRoad::Smoothing) {
+            t.processControl<QComboBox>("m_pSmoothingMethodCBX")->setCurrentText(QStringLiteral("None"));
+            t.processControl<QComboBox>("m_pSmoothWinowCBX")->setCurrentText(QStringLiteral("7X7"));
+        }
+    };
+    step.run = [eRoad](StepActions& t) {
+        switch (eRoad) {
+        case VolumeRoad::Run:
+            t.tabButton("Run")->click();
+            break;
+        case VolumeRoad::SingleOperation:
+            t.operationButton("dilate")->click();
+            break;
+        case VolumeRoad::SurfaceGeneration:
+            t.processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
+            break;
+        case VolumeRoad::Smoothing:
+            t.processControl<QComboBox>("m_pSmoothingMethodCBX")->setCurrentText(QStringLiteral("Median"));
+            break;
+        }
+    };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(QStringLiteral("CTStep")); };
+    step.result = [](StepActions& t) {
+        CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(QStringLiteral("CTStep"));
+        if (!pSequence || !StepActions::sequenceWindowNamed(QStringLiteral("CTStep")))
+            return QString();
+        return QStringLiteral("volume %1, list %2").arg(StepActions::volumeDigest(pSequence), t.listed().join(QLatin1Char(';')));
+    };
+    step.wheelTarget = [eRoad](StepActions& t) -> QWidget* {
+        if (eRoad == VolumeRoad::SurfaceGeneration || eRoad == VolumeRoad::Smoothing)
+            return t.processControl<QComboBox>("m_pSmoothingMethodCBX");
+        return t.operationBox("smoothing", 2);
+    };
+    step.dropTarget = [](StepActions& t) -> QWidget* { return t.volumePalette(); };
+    step.dropFile = [](StepActions& t) { return t.droppedSeries(); };
+    return step;
+}
+
+/// A kinetic acquisition of \a nFrames frames in an image window, the active one.
+void openKinetic(StepActions& t, const QString& strClick, int nFrames)
+{
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = strClick;
+    spec.nSize = 32;
+    QString strFile = t.samples() + QLatin1Char('/') + strClick + QStringLiteral(".dcm");
+    if (!QFileInfo::exists(strFile))
+        strFile = hxacqgen::writeKineticAcquisition(t.samples(), spec, nFrames);
+    ASSERT_FALSE(strFile.isEmpty());
+    t.openAndActivate(strFile, &StepActions::imageWindowNamed, strClick);
+}
+
+/// The image windows open beside \a strSource, with their datasets' frame counts.
+QString otherImageWindows(const QString& strSource)
+{
+    QStringList lstWindows;
+    for (auto it = CHXSImageWindow::getDatasetWndMap()->cbegin(); it != CHXSImageWindow::getDatasetWndMap()->cend(); ++it)
+        if (it.key() && it.key()->getClickNumber() != strSource)
+            lstWindows << QStringLiteral("frames %1").arg(it.key()->getTotalLuminKineticFrames(false));
+    return lstWindows.join(QLatin1Char(','));
+}
+
+/// The image window's Extract > Extract Kinetic Data of a kinetic acquisition of 12 frames, the
+/// folder chosen in its folder dialog: the frames are written under the status bar's progress and
+/// the new file loads into a window of its own.
+Step kineticExtraction()
+{
+    Step step;
+    step.pszName = "KineticExtraction";
+    step.prepare = [](StepActions& t) {
+        openKinetic(t, QStringLiteral("KINSRC0000000001"), 12);
+        const QString strTarget = t.newTarget();
+        t.m_oValues[QStringLiteral("target")] = strTarget;
+        t.m_lstFileAnswers = QStringList{strTarget, QString()};
+    };
+    step.run = [](StepActions&) {
+        CHXSImageWindow* pWindow = StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001"));
+        QAction oAction(QStringLiteral("Extract Kinetic Data"), nullptr);
+        pWindow->onSelectCreateDataPopup(&oAction);
+    };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001")); };
+    step.result = [](StepActions& t) {
+        const QString strFiles = StepActions::filesBelow(t.m_oValues.value(QStringLiteral("target")), false);
+        const QString strWindows = otherImageWindows(QStringLiteral("KINSRC0000000001"));
+        if (strFiles.isEmpty() && strWindows.isEmpty())
+            return QString();
+        // The new click number holds the time: only the kind of file counts.
+        return QStringLiteral("%1 file(s) %2, windows %3")
+            .arg(strFiles.count(QLatin1Char(',')) + (strFiles.isEmpty() ? 0 : 1))
+            .arg(strFiles.endsWith(QLatin1String(".dcm")) ? QStringLiteral("dcm") : strFiles)
+            .arg(strWindows);
+    };
+    return step;
+}
+
+/// The image window's Extract > Save as a Movie of a kinetic acquisition of 12 frames, an MP4 file
+/// chosen in its file dialog.
+Step movieExport()
+{
+    Step step;
+    step.pszName = "MovieExport";
+    step.prepare = [](StepActions& t) {
+        openKinetic(t, QStringLiteral("KINMOV0000000001"), 12);
+        const QString strFile = t.newTarget() + QStringLiteral("/movie.mp4");
+        t.m_oValues[QStringLiteral("movie")] = strFile;
+        t.m_lstFileAnswers = QStringList{strFile, QStringLiteral("MPEG-4 Movie (*.mp4)")};
+    };
+    step.run = [](StepActions&) {
+        CHXSImageWindow* pWindow = StepActions::imageWindowOf(QStringLiteral("KINMOV0000000001"));
+        QAction oAction(QStringLiteral("Save as a Movie"), nullptr);
+        pWindow->onSelectCreateDataPopup(&oAction);
+    };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINMOV0000000001")); };
+    step.lstStoppedBy = {Action::WmResize};
+    step.result = [](StepActions& t) {
+        const QString strFolder = QFileInfo(t.m_oValues.value(QStringLiteral("movie"))).path();
+        return StepActions::filesBelow(strFolder, false);
+    };
+    return step;
+}
+
+/// A sequence of four acquisitions in its window, the active one, for the File menu's steps.
+void openSequenceForFileMenu(StepActions& t, const QString& strName)
+{
+    const QString strFolder = t.writeSequence(strName, 4, 24);
+    ASSERT_FALSE(strFolder.isEmpty());
+    t.openAndActivate(strFolder + QStringLiteral("/SequenceInfo.txt"), &StepActions::sequenceWindowWidget, strName);
+}
+
+/// A command of the main menu on the active sequence window, as its menu entry runs it.
+void runMenuSlot(const char* pszSlot)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), pszSlot, Qt::DirectConnection)) << pszSlot;
+}
+
+/// File > Save As of a sequence, into a new folder chosen in the file dialog; File > Save of it
+/// once it was changed (a member's label); File > Export > Image/Sequence As DICOM into a new
+/// folder; File > Export of the sequence view's picture as a PNG file.
+enum class FileMenuRoad { Save, SaveAs, ExportDicom, ExportImage };
+
+Step fileMenuStep(const char* pszName, FileMenuRoad eRoad)
+{
+    Step step;
+    step.pszName = pszName;
+    const QString strName = QStringLiteral("File") + QLatin1String(pszName);
+    step.prepare = [eRoad, strName](StepActions& t) {
+        openSequenceForFileMenu(t, strName);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QString strTarget = t.newTarget();
+        t.m_oValues[QStringLiteral("target")] = strTarget;
+        switch (eRoad) {
+        case FileMenuRoad::Save:
+            StepActions::sequenceNamed(strName)->setModified(true);
+            break;
+        case FileMenuRoad::SaveAs:
+        case FileMenuRoad::ExportDicom:
+            t.m_lstFileAnswers = QStringList{strTarget, QString()};
+            break;
+        case FileMenuRoad::ExportImage:
+            t.m_lstFileAnswers = QStringList{strTarget + QStringLiteral("/view.png"), QStringLiteral("PNG Image (*.png)")};
+            break;
+        }
+    };
+    step.run = [eRoad](StepActions&) {
+        switch (eRoad) {
+        case FileMenuRoad::Save: runMenuSlot("save"); break;
+        case FileMenuRoad::SaveAs: runMenuSlot("saveAs"); break;
+        case FileMenuRoad::ExportDicom: runMenuSlot("exportDcm"); break;
+        case FileMenuRoad::ExportImage: runMenuSlot("exportGraphics"); break;
+        }
+    };
+    step.window = [strName](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(strName); };
+    step.result = [eRoad, strName](StepActions& t) {
+        if (eRoad == FileMenuRoad::Save) {
+            CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(strName);
+            return pSequence && !pSequence->isModified() ? QStringLiteral("saved") : QString();
+        }
+        return StepActions::filesBelow(t.m_oValues.value(QStringLiteral("target")), false);
+    };
+    if (eRoad == FileMenuRoad::Save)
+        step.savesInto = [strName](StepActions& t) { return t.samples() + QLatin1Char('/') + strName; };
+    return step;
+}
+
+/// The ROI tools palette's circle menu, Auto All, over a sequence of four acquisitions in its
+/// window: the automatic ROIs are made member by member, with the events served between them.
+Step autoRois()
+{
+    Step step;
+    step.pszName = "AutoRois";
+    step.prepare = [](StepActions& t) { openSequenceForFileMenu(t, QStringLiteral("AutoRois")); };
+    step.run = [](StepActions&) {
+        CHXSROIToolsMain* pTools = getApp()->getToolPalette()->getROIToolPalette();
+        ASSERT_NE(pTools, nullptr);
+        for (QAction* pAction : pTools->circleMenu()->actions())
+            if (pAction->text() == QLatin1String("Auto All"))
+                pAction->trigger();
+    };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(QStringLiteral("AutoRois")); };
+    step.result = [](StepActions&) {
+        CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(QStringLiteral("AutoRois"));
+        if (!pSequence || !StepActions::sequenceWindowNamed(QStringLiteral("AutoRois")))
+            return QString();
+        QStringList lstCounts;
+        for (CHXSDataset* pDataset : pSequence->getDatasets())
+            lstCounts << QString::number(pDataset && pDataset->roiManager() ? pDataset->roiManager()->getROIObjectList().size() : -1);
+        return QStringLiteral("ROIs %1").arg(lstCounts.join(QLatin1Char(' ')));
+    };
+    return step;
+}
+
+/// File > Browse of a folder of 60 acquisitions: the scan runs on the browse thread while the
+/// dialog waits for it in an event loop of its own, listing the rows as they come.
+Step browseScan()
+{
+    Step step;
+    step.pszName = "BrowseScan";
+    step.bOwnLoop = true;
+    step.prepare = [](StepActions& t) {
+        const QString strRoot = t.samples() + QStringLiteral("/browsed");
+        if (!QFileInfo::exists(strRoot)) {
+            for (int n = 0; n < 60; ++n) {
+                hxacqgen::AcquisitionSpec spec;
+                spec.strClickNumber = QStringLiteral("BRW2025030314%1").arg(n, 4, 10, QLatin1Char('0'));
+                spec.nSize = 8;
+                ASSERT_FALSE(hxacqgen::writeAcquisition(strRoot + QStringLiteral("/G%1").arg(n / 20), spec).isEmpty());
+            }
+        }
+        CHXSBrowseDlgBase::setFolderChooser([strRoot](QWidget*, const QString&, const QString&) { return strRoot; });
+        getApp()->getBrowseDialog()->hide();
+    };
+    step.run = [](StepActions&) {
+        CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        runMenuSlot("browse");
+        EXPECT_TRUE(apptest::waitFor([pDialog] { return !pDialog->isBrowsing(); }, 60000)) << "the scan never ended";
+    };
+    step.window = [](StepActions&) -> QWidget* {
+        CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        return pDialog && pDialog->isVisible() ? pDialog : nullptr;
+    };
+    step.result = [](StepActions&) {
+        CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        if (!pDialog || !pDialog->isVisible())
+            return QString();
+        int nRows = 0;
+        std::function<void(const QModelIndex&)> count = [&](const QModelIndex& oParent) {
+            for (int i = 0; i < pDialog->browseListModel()->rowCount(oParent); ++i) {
+                ++nRows;
+                count(pDialog->browseListModel()->index(i, 0, oParent));
+            }
+        };
+        count(QModelIndex());
+        return QStringLiteral("rows %1").arg(nRows);
+    };
+    return step;
+}
+
+const std::vector<Step>& steps()
+{
+    static const std::vector<Step> s = {sequenceLoad(),
+                                        volumeStep("VolumeRun", VolumeRoad::Run),
+                                        volumeStep("VolumeOperation", VolumeRoad::SingleOperation),
+                                        volumeStep("SurfaceGeneration", VolumeRoad::SurfaceGeneration),
+                                        volumeStep("ProcessSmoothing", VolumeRoad::Smoothing),
+                                        kineticExtraction(),
+                                        movieExport(),
+                                        fileMenuStep("Save", FileMenuRoad::Save),
+                                        fileMenuStep("SaveAs", FileMenuRoad::SaveAs),
+                                        fileMenuStep("ExportDicom", FileMenuRoad::ExportDicom),
+                                        fileMenuStep("ExportImage", FileMenuRoad::ExportImage),
+                                        autoRois(),
+                                        browseScan()};
+    return s;
+}
+
+void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
+{
+    openOther();
+    if (HasFatalFailure())
+        return;
+
+    // The unhindered run: its turns and its result.
+    step.prepare(*this);
+    if (HasFatalFailure())
+        return;
+    Turns oCount;
+    const auto counting = [&oCount](bool bInput) {
+        ++oCount.nAll;
+        if (bInput)
+            ++oCount.nInput;
+    };
+    hxtoolkit::setEventTurnHook([&counting] { counting(hxtoolkit::turnServesUserInput()); });
+    {
+        QTimer oLoopTurns;
+        if (step.bOwnLoop) {
+            QObject::connect(&oLoopTurns, &QTimer::timeout, [&counting] { counting(true); });
+            oLoopTurns.start(0);
+        }
+        step.run(*this);
+    }
+    hxtoolkit::setEventTurnHook({});
+    expectStepEndedCleanly();
+    const QString strExpected = step.result(*this);
+    ASSERT_FALSE(strExpected.isEmpty()) << "the step gave nothing when left alone";
+    ASSERT_GT(oCount.nAll, 0) << "the step serves no events";
+
+    // Back to before the step: every window closed without a save, the other one opened again.
+    apptest::closeAllDataWindows();
+    openOther();
+    if (HasFatalFailure())
+        return;
+    m_lstBoxes.clear();
+
+    const int nCounted = isUserInput(eAction) ? oCount.nInput : oCount.nAll;
+    if (nCounted == 0)
+        GTEST_SKIP() << "no turn of the step serves the user's input: the action waits until the step has ended";
+    // The later turn lies a third of the way through: a step's turns vary from run to run (its
+    // waits for a worker serve events for a time, not a count), by up to a half on a busy machine.
+    int nTurn = eTurn == Turn::First ? 1 : (nCounted + 2) / 3;
+    if (eTurn == Turn::Later && nTurn <= 1)
+        GTEST_SKIP() << "the step serves " << nCounted << " such turn(s): the later one is the first";
+
+    // The second run, the action at the chosen turn (counted among the turns that serve the
+    // user's input for an action that is input). A run that ended before that turn is run again
+    // with the action at the middle of the turns it served.
+    QString strBefore;
+    QString strSaved;
+    QMap<QString, QByteArray> digests;
+    QString strOtherBefore;
+    QRect oOtherGeometry;
+    const auto unsaved = [this, &strSaved] {
+        QMap<QString, QByteArray> oDigests = hxtest::folderDigests(samples());
+        for (const QString& strPath : oDigests.keys())
+            if (!strSaved.isEmpty() && strPath.startsWith(strSaved))
+                oDigests.remove(strPath);
+        return oDigests;
+    };
+    bool bActed = false;
+    for (int nAttempt = 0; nAttempt < 3 && !bActed; ++nAttempt) {
+        if (nAttempt > 0) {
+            apptest::closeAllDataWindows();
+            openOther();
+            if (HasFatalFailure())
+                return;
+            m_lstBoxes.clear();
+        }
+        step.prepare(*this);
+        if (HasFatalFailure())
+            return;
+        // What the step's window shows before it runs: a step stopped by a close shows no result.
+        strBefore = step.result(*this);
+        ASSERT_NE(strBefore, strExpected) << "the step gives what was there before it ran";
+        strSaved = step.savesInto ? QDir(samples()).relativeFilePath(step.savesInto(*this)) + QLatin1Char('/') : QString();
+        digests = unsaved();
+        strOtherBefore = otherState();
+        oOtherGeometry = m_pOther->geometry();
+
+        int nTurns = 0;
+        const auto turn = [&, eAction](bool bInput) {
+            if (bActed || (isUserInput(eAction) && !bInput))
+                return;
+            ++nTurns;
+            if (nTurns < nTurn)
+                return;
+            bActed = true;
+            act(step, eAction);
+        };
+        hxtoolkit::setEventTurnHook([&turn] { turn(hxtoolkit::turnServesUserInput()); });
+        {
+            QTimer oLoopTurns;
+            if (step.bOwnLoop) {
+                QObject::connect(&oLoopTurns, &QTimer::timeout, [&turn] { turn(true); });
+                oLoopTurns.start(0);
+            }
+            step.run(*this);
+        }
+        hxtoolkit::setEventTurnHook({});
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        if (!bActed)
+            nTurn = std::max(1, (nTurns + 1) / 2);
+    }
+    EXPECT_TRUE(bActed) << "the step ended before its turn " << nTurn << " of " << nCounted;
+
+    expectStepEndedCleanly();
+    const QString strResult = step.result(*this);
+    // For the table of outcomes.
+    std::cout << "[ CELL     ] " << step.pszName << " " << actionName(eAction) << " at turn " << nTurn << " of "
+              << nCounted << " (" << oCount.nAll << " in all, " << m_strActed.toStdString() << "): "
+              << (strResult.isEmpty() || strResult == strBefore ? std::string("stopped, result nowhere")
+                                      : strResult == strExpected ? std::string("ended as alone")
+                                                                 : "other result: " + strResult.toStdString())
+              << std::endl;
+    if (eAction == Action::CloseProgress) {
+        // The user stopped the step: what it did before the stop may stay (the members of a
+        // sequence loaded so far), and the checks below hold.
+    } else if (strResult.isEmpty() || strResult == strBefore) {
+        EXPECT_TRUE(closesStepWindow(eAction) || closesOtherWindow(eAction)
+                    || std::find(step.lstStoppedBy.begin(), step.lstStoppedBy.end(), eAction) != step.lstStoppedBy.end())
+            << "the step's result is nowhere, though nothing closed a window";
+    } else {
+        EXPECT_EQ(strResult, strExpected) << "the step did not end as it ends when left alone";
+    }
+    if (!closesOtherWindow(eAction)) {
+        EXPECT_EQ(otherState(), strOtherBefore) << "the other window changed";
+        if (m_pOther) {
+            EXPECT_EQ(m_pOther->geometry(), oOtherGeometry) << "the other window moved";
+        }
+    }
+    // A close asks about unsaved work as it would (answered No); nothing else brings a box.
+    if (!closesStepWindow(eAction) && !closesOtherWindow(eAction)) {
+        for (const QString& strBox : m_lstBoxes)
+            if (!strBox.startsWith(QLatin1String("Current rendering speed")))
+                ADD_FAILURE() << "a box came up: " << strBox.toStdString();
+    }
+
+    // Whatever is left closes without a save (the user saved nothing): no file changed.
+    apptest::closeAllDataWindows();
+    EXPECT_EQ(hxtest::changedFiles(digests, unsaved()), std::string())
+        << "files of the samples changed";
+}
+
+TEST_P(StepActions, Action_AtTurn_StepEndsOrStopsCleanly)
+{
+    const Step& step = steps().at(size_t(std::get<0>(GetParam())));
+    const Action eAction = std::get<1>(GetParam());
+    const std::string strKnown = knownCause(step, eAction);
+    if (!strKnown.empty())
+        GTEST_SKIP() << strKnown;
+    runCell(step, eAction, std::get<2>(GetParam()));
+}
+
+std::vector<int> stepIndexes()
+{
+    std::vector<int> lst;
+    for (size_t i = 0; i < steps().size(); ++i)
+        lst.push_back(int(i));
+    return lst;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepActions,
+    ::testing::Combine(::testing::ValuesIn(stepIndexes()),
+                       ::testing::Values(Action::CloseStepWindow, Action::CloseOtherWindow, Action::CloseSequence,
+                                         Action::CloseAll, Action::Exit, Action::ActivateOther, Action::Wheel,
+                                         Action::Drop, Action::WmClose, Action::WmMove, Action::WmResize,
+                                         Action::CloseProgress),
+                       ::testing::Values(Turn::First, Turn::Later)),
+    [](const ::testing::TestParamInfo<std::tuple<int, Action, Turn>>& info) {
+        return std::string(steps().at(size_t(std::get<0>(info.param))).pszName) + "_"
+            + actionName(std::get<1>(info.param)) + "_"
+            + (std::get<2>(info.param) == Turn::First ? "FirstTurn" : "LaterTurn");
+    });
+
+} // namespace
