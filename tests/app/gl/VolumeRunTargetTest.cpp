@@ -4,9 +4,9 @@
 // surface-generation run and its smoothing. Each step serves its events while it works, and the
 // activation makes the second sequence the palette's current one; the step still shows its result
 // on the sequence it started on, and the second one keeps its volume. The same step run then on
-// the second sequence, without an activation, gives the same volume and leaves the same list. A
-// wheel turned over the Process tab's down-sampling box while its run works changes the next run,
-// not that one.
+// the second sequence, without an activation, gives the same volume and leaves the same list. What
+// the user does meanwhile reaches none of the palette's controls: a wheel over its tabs and boxes
+// turns nothing.
 
 #include "VolumeOperationsProgram.h"
 
@@ -16,9 +16,9 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMetaObject>
-#include <QWheelEvent>
 
 #include <vector>
 
@@ -58,13 +58,6 @@ protected:
     {
         return processControl<QComboBox>("m_pSmoothingMethodCBX")->currentText() + QLatin1Char(' ') +
                processControl<QComboBox>("m_pSmoothWinowCBX")->currentText();
-    }
-    /// One notch of the mouse wheel down over \a pBox, which picks its next entry.
-    static void wheelOneNotchDown(QComboBox* pBox)
-    {
-        QWheelEvent oWheel(QPointF(pBox->rect().center()), QPointF(pBox->mapToGlobal(pBox->rect().center())), QPoint(),
-                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(pBox, &oWheel);
     }
     static bool smoothingWorks()
     {
@@ -123,7 +116,7 @@ protected:
         }
         const QString strScript = m_strScript;
         CHXSFileDialog::setFileNameInFolderAnswer([strScript](const QString&, bool) { return strScript; });
-        chooseSubjectScript(QStringLiteral("SubjectMedian"), {"threshold:>,50", "smoothing:W7,median", "close hole:"});
+        chooseSubjectScript(QStringLiteral("SubjectMedian"), m_lstSubjectScript);
         setSmoothingControls(QStringLiteral("W7"), QStringLiteral("median"));
         QComboBox* pDilateSize = operationBox("dilate", 1);
         ASSERT_NE(pDilateSize, nullptr);
@@ -160,6 +153,7 @@ protected:
 
     QString m_strScript;
     const QStringList m_lstScript{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150"};
+    const QStringList m_lstSubjectScript{"threshold:>,50", "smoothing:W7,median", "close hole:"};
 };
 
 } // namespace
@@ -236,11 +230,12 @@ TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOn
 }
 
 // The Process tab's surface-generation run reads its down-sampling factors, and the Operations
-// tab's controls that its script's lines take, when it starts. A wheel turned over the "Slice"
-// box while the run works moves the box (the next run takes it), but this run keeps the factor it
-// started with: its mask and the reloaded volume keep one size, and the run ends with the masked
-// volume, as the same run without the wheel does.
-TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_TheRunKeepsItsFactor)
+// tab's controls that its script's lines take, when it starts. A wheel notch over the "Slice" box
+// while the run works, sent as the window system sends it, reaches nothing: the box keeps the
+// factor, the run's mask and the reloaded volume keep one size, and the run ends with the masked
+// volume, as the same run without the wheel does. The same notch once the run has ended turns the
+// box.
+TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_HeldAndTheRunKeepsItsFactor)
 {
     setSmoothingControls(QStringLiteral("W7"), QStringLiteral("median"));
     const struct {
@@ -265,26 +260,33 @@ TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_TheRunKeepsItsFa
         const long nWidth = nodeOf(pSequence)->getWidth();
         clickTab(QStringLiteral("Process"));
         pSlice->setCurrentText(row.strFactor);
+        QWidget* pTop = pSlice->window();
+        ASSERT_EQ(pTop->childAt(pSlice->mapTo(pTop, pSlice->rect().center())), pSlice) << "the box is not in sight";
         {
-            apptest::WhileWorking oWheel(
+            apptest::AtTurns oWheel(
                 [this] {
                     return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: smoothing:W7,median");
                 },
-                [pSlice] { wheelOneNotchDown(pSlice); });
+                {[pSlice] { wheelThroughWindow(pSlice); }});
             processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
             ASSERT_TRUE(oWheel.done()) << "the run never worked while it served its events";
         }
-        EXPECT_EQ(pSlice->currentText(), row.strTurnedTo);
+        EXPECT_EQ(pSlice->currentText(), row.strFactor);
         C3DVolumeData* pNode = nodeOf(pSequence);
         ASSERT_NE(pNode, nullptr);
         EXPECT_EQ(pNode->getWidth(), nWidth / row.strFactor.toInt());
         const std::vector<unsigned char> masked = voxelsOf(pNode);
 
-        // The same run on the other sequence, with the factor the first one started with.
+        // The same run on the other sequence, with the same factor, without the wheel.
         activate(CHXSSequenceWindow::getSequenceWindow(pReference));
         pSlice->setCurrentText(row.strFactor);
         processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
         EXPECT_EQ(voxelsOf(pReference), masked);
+        // Once no run works, the same notch turns the box.
+        clickTab(QStringLiteral("Process"));
+        ASSERT_EQ(pTop->childAt(pSlice->mapTo(pTop, pSlice->rect().center())), pSlice) << "the box is not in sight";
+        wheelThroughWindow(pSlice);
+        EXPECT_EQ(pSlice->currentText(), row.strTurnedTo);
         apptest::closeAllDataWindows();
     }
 }
@@ -341,18 +343,26 @@ TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse
     }
 }
 
-// A smoothing asked for by a wheel over the Process tab's method box while a step works (the
-// Process tab's surface run, or a Run of the Operations tab, whose tab a wheel over the tab bar
-// leaves for the Process tab) does not start inside it: it starts once the step has ended, on the
-// sequence current then, so that the boxes show what the volume shows. The result is the smoothing
-// of the stored voxels, as the same choice made afterwards gives it.
-TEST_F(VolumeRunTarget, SmoothingAskedForWhileAStepWorks_StartsOnceTheStepHasEnded)
+// Wheel notches while a step works, as a user turns the wheel over the palette then and the window
+// system sends them: over the palette's tab bar (which would leave a Run's Operations tab for the
+// Process tab), then over the Process tab's method or window box, and then the window of another
+// sequence, with work of its own, made active. Nothing of it reaches the palette: the tab and the
+// boxes stay as they were, no smoothing or restore is carried out during the step or after it,
+// the other sequence keeps its work, and the step's own sequence holds the result that the same
+// step gives when it is left alone.
+TEST_F(VolumeRunTarget, WheelsOverTheTabsAndTheSmoothingBoxesWhileAStepWorks_HeldNothingSmoothedOrRestored)
 {
     prepareRoads();
     const struct {
         const char* pszWhat;
         Road eRoad;
-    } rows[] = {{"surface generation of the Process tab", Road::SurfaceGeneration}, {"Run of the Operations tab", Road::Run}};
+        const char* pszBox; // the Process tab's box turned
+        bool bActivateOther;
+    } rows[] = {{"Run, the tab bar and the method box, the other sequence made active", Road::Run, "m_pSmoothingMethodCBX", true},
+                {"Run, the tab bar and the window box", Road::Run, "m_pSmoothWinowCBX", false},
+                {"surface generation, the window box", Road::SurfaceGeneration, "m_pSmoothWinowCBX", false},
+                {"surface generation, the method box, the other sequence made active", Road::SurfaceGeneration,
+                 "m_pSmoothingMethodCBX", true}};
     int nRow = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
@@ -361,31 +371,50 @@ TEST_F(VolumeRunTarget, SmoothingAskedForWhileAStepWorks_StartsOnceTheStepHasEnd
         CHXSSequenceDataset* pSecond = nullptr;
         openPair(20 + nRow, pFirst, pSecond);
         ASSERT_TRUE(pFirst && pSecond);
+        CHXSSequenceWindow* pSecondWindow = CHXSSequenceWindow::getSequenceWindow(pSecond);
+        const std::vector<unsigned char> secondBefore = voxelsOf(pSecond);
         prepareStep(row.eRoad);
-        auto* pMethod = processControl<QComboBox>("m_pSmoothingMethodCBX");
         ASSERT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
-        bool bSmoothedInside = false;
+        QWidget* const pTabBefore = m_pTabs->currentWidget();
+        auto* pBox = processControl<QComboBox>(row.pszBox);
+        ASSERT_NE(pBox, nullptr);
+        // The notches over the tab bar that bring the Process tab from the tab shown.
+        const int nNotches = m_pTabs->indexOf(m_pProcess) - m_pTabs->currentIndex();
+        std::vector<std::function<void()>> lstActions;
+        if (row.eRoad == Road::Run)
+            lstActions.push_back([this, nNotches] { wheelThroughWindow(m_pTabs->tabBar(), nNotches); });
+        // The tab after the notches, before another sequence made active sets the palette as that
+        // one needs it.
+        QWidget* pTabAfterTheWheels = nullptr;
+        lstActions.push_back([this, pBox, &pTabAfterTheWheels] {
+            wheelThroughWindow(pBox);
+            pTabAfterTheWheels = m_pTabs->currentWidget();
+        });
+        if (row.bActivateOther)
+            lstActions.push_back([pSecondWindow] { activate(pSecondWindow); });
+        hxtest::MessageCapture log;
         {
-            apptest::WhileWorking oWheel(workingOf(row.eRoad), [this, pMethod, &bSmoothedInside] {
-                // "Mean". A smoothing started by it would have run to its end before the wheel
-                // returns, and enabled the reset button.
-                wheelOneNotchDown(pMethod);
-                bSmoothedInside = processControl<QWidget>("m_pResetVolumeButton")->isEnabled();
-            });
+            apptest::AtTurns oUser(workingOf(row.eRoad), lstActions);
             start(row.eRoad);
-            ASSERT_TRUE(oWheel.done()) << "the step never worked while it served its events";
+            ASSERT_TRUE(oUser.done()) << "the step never worked while it served its events";
         }
-        EXPECT_FALSE(bSmoothedInside);
-        ASSERT_TRUE(apptest::waitFor([this] { return processControl<QWidget>("m_pResetVolumeButton")->isEnabled(); }))
-            << "the smoothing never started";
-        EXPECT_EQ(processSmoothing(), QStringLiteral("Mean 3X3"));
-        const std::vector<unsigned char> smoothed = voxelsOf(pFirst);
+        // Whatever was asked for meanwhile would have been posted by now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_EQ(pTabAfterTheWheels, pTabBefore);
+        EXPECT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
+        EXPECT_FALSE(processControl<QWidget>("m_pResetVolumeButton")->isEnabled());
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [")).isNull()) << log.all().toStdString();
+        EXPECT_FALSE(log.has(QStringLiteral("Volume data restored."))) << log.all().toStdString();
+        EXPECT_EQ(voxelsOf(pSecond), secondBefore);
+        const std::vector<unsigned char> firstAfter = voxelsOf(pFirst);
 
-        // The same smoothing on the second sequence, chosen afterwards.
-        activate(CHXSSequenceWindow::getSequenceWindow(pSecond));
-        pMethod->setCurrentText(QStringLiteral("Mean"));
-        EXPECT_EQ(voxelsOf(pSecond), smoothed);
+        // The same step on the first sequence again, left alone: the same volume.
+        if (row.bActivateOther)
+            activate(CHXSSequenceWindow::getSequenceWindow(pFirst));
+        start(row.eRoad);
+        EXPECT_EQ(voxelsOf(pFirst), firstAfter);
         apptest::closeAllDataWindows();
     }
 }
