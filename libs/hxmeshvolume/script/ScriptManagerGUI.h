@@ -12,7 +12,8 @@
 /// (VolumeStep): the user's input is held from its start to its end. What a run works on is fixed
 /// when it starts (its sequence, window, 3D view and node, the stored voxels, the crop and the
 /// controls' parameters): a window made active while it serves its events takes effect from the
-/// next run, and the result is shown only on the run's own sequence.
+/// next run, and the result is shown only on the run's own sequence, and only while its node still
+/// holds the volume it started from.
 
 #include "hxmeshvolume_export.h"
 

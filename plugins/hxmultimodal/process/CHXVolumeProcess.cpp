@@ -308,6 +308,8 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
         emit volumeDataChanged();
         return;
     }
+    // A volume loaded anew into the node while the smoothing works is not smoothed over.
+    const quint64 nLoads = ScriptManagerKernel::volumeLoads(pNode);
     const long nx = pNode->getWidth(), ny = pNode->getHeight(), nz = pNode->getDepth();
     int rx = 0, ry = 0, rz = 0;
     pNode->getRAWDimensions(rx, ry, rz);
@@ -363,9 +365,10 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
                 hxtoolkit::runOnWorker([&] { bSmoothed = pSmoother->process(3 + 2 * w, bGpu); }, askAbort);
                 if (!bSmoothed)
                     throw std::runtime_error("smoothing failed");
-                // A sequence closed meanwhile took its node along: nothing is shown anywhere or
-                // logged, and the boxes show what the volume shows.
-                if (!pNode) {
+                // A sequence closed meanwhile took its node along, and a volume loaded anew into
+                // the node stays as it was loaded: nothing is shown anywhere or logged, and the
+                // boxes show what the volume shows.
+                if (!pNode || ScriptManagerKernel::volumeLoads(pNode) != nLoads) {
                     if (strId == m_strCurrentSequenceId)
                         setCurrentSequenceId(m_strCurrentSequenceId);
                     return;
@@ -568,6 +571,12 @@ bool CHXVolumeProcess::runSurfaceGenerationScript()
     if (m_pScriptManager->targetSequence() != pSequence.data() ||
         !m_pScriptManager->loadScriptFile(strScript + QStringLiteral(".srt")))
         return false;
+    // A volume loaded anew into the node while the run works stays as it was loaded: no mask is
+    // taken from it and none is applied to it.
+    const quint64 nLoads = ScriptManagerKernel::volumeLoads(volumeOf(pSequence));
+    const auto sameVolume = [&pSequence, nLoads](CGLVolume* pNode) {
+        return pSequence && pNode && ScriptManagerKernel::volumeLoads(pNode) == nLoads;
+    };
     const int t = m_pScriptManager->getThreshold();
     stepMessage(tr("Volume Process: selected threshold = %1").arg(t), 1);
     stepMessage(tr("Volume Process: generate a volume ROI mask"), 2);
@@ -588,6 +597,8 @@ bool CHXVolumeProcess::runSurfaceGenerationScript()
         logEntry(tr("Volume Process: Invalid volume data!"), 3);
         return false;
     }
+    if (!sameVolume(pNode))
+        return false;
     const uint64_t mx = uint64_t(pNode->getWidth()), my = uint64_t(pNode->getHeight()), mz = uint64_t(pNode->getDepth());
     std::vector<unsigned char> mask(pNode->getVolumeData(), pNode->getVolumeData() + mx * my * mz);
     stepMessage(tr("Volume Process: reload the volume data"), 3);
@@ -600,7 +611,7 @@ bool CHXVolumeProcess::runSurfaceGenerationScript()
         m_pScriptManager->onRunScript(QStringList{QStringLiteral("downsample:X%1,Y%2,Z%3").arg(x).arg(x).arg(z)}, false);
     stepMessage(tr("Volume Process: apply mask"), 4);
     pNode = pSequence ? volumeOf(pSequence) : nullptr;
-    if (!pNode)
+    if (!sameVolume(pNode))
         return false;
     if (pNode->getVolumeData() && uint64_t(pNode->getWidth()) == mx && uint64_t(pNode->getHeight()) == my &&
         uint64_t(pNode->getDepth()) == mz) {

@@ -6,7 +6,9 @@
 // on the sequence it started on, and the second one keeps its volume. The same step run then on
 // the second sequence, without an activation, gives the same volume and leaves the same list. What
 // the user does meanwhile reaches none of the palette's controls: a wheel over its tabs and boxes
-// turns nothing.
+// turns nothing, a volume dropped on it is not loaded; and a volume the palette loads into the
+// step's node meanwhile (its own load, not the user's input) stays as it was loaded, the step
+// showing nothing of its work.
 
 #include "VolumeOperationsProgram.h"
 
@@ -415,6 +417,142 @@ TEST_F(VolumeRunTarget, WheelsOverTheTabsAndTheSmoothingBoxesWhileAStepWorks_Hel
             activate(CHXSSequenceWindow::getSequenceWindow(pFirst));
         start(row.eRoad);
         EXPECT_EQ(voxelsOf(pFirst), firstAfter);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// A volume dragged from a file manager onto the palette while a step works on the volume the user
+// loaded (a Run, a single operation, the Process tab's Median), sent as the window system sends a
+// drag: the drop is not taken, no question comes up, nothing is loaded, and the step ends with
+// the result it gives when it is left alone. The palette's Save afterwards stores the volume
+// shown, not the dropped one.
+TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndTheSaveStoresWhatIsShown)
+{
+    prepareRoads();
+    const QStringList lstShown = writeSeries(QStringLiteral("CTShown"), 96);
+    const QStringList lstDropped = writeSeries(QStringLiteral("CT1"));
+    ASSERT_EQ(lstShown.size(), 96);
+    ASSERT_EQ(lstDropped.size(), 128);
+    const QString strShownFolder = QFileInfo(lstShown.first()).absolutePath();
+    const QString strDroppedFolder = QFileInfo(lstDropped.first()).absolutePath();
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+    } rows[] = {{"Run of the Operations tab", Road::Run},
+                {"single dilation", Road::SingleOperation},
+                {"Median 7X7 of the Process tab", Road::Smoothing}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTDrop%1").arg(nRow), 100, 60);
+        ASSERT_NE(pSequence, nullptr);
+        ASSERT_TRUE(loadThroughThePalette(lstShown));
+        const int nWidth = nodeOf(pSequence)->getWidth();
+        ASSERT_NE(nWidth, 128); // the dropped volume is 128 voxels wide
+        // The step left alone.
+        prepareStep(row.eRoad);
+        const std::vector<unsigned char> before = voxelsOf(pSequence);
+        start(row.eRoad);
+        const std::vector<unsigned char> alone = voxelsOf(pSequence);
+        const QStringList lstAlone = listed();
+        ASSERT_NE(alone, before);
+
+        // Again, with the drop while it works.
+        if (row.eRoad == Road::Smoothing)
+            processControl<QComboBox>("m_pSmoothingMethodCBX")->setCurrentText(QStringLiteral("None"));
+        prepareStep(row.eRoad);
+        ASSERT_EQ(voxelsOf(pSequence), before);
+        const QStringList lstLoadedBefore = pSequence->getLoadedVolumetricData();
+        const int nBoxes = m_oBoxes.texts().size();
+        bool bTaken = true;
+        hxtest::MessageCapture log;
+        {
+            apptest::AtTurns oDrop(workingOf(row.eRoad),
+                                   {[this, &lstDropped, &bTaken] { bTaken = dropFilesThroughWindow(m_pPalette, lstDropped); }},
+                                   row.eRoad == Road::SingleOperation ? 2 : 1);
+            start(row.eRoad);
+            ASSERT_TRUE(oDrop.done()) << "the step never worked while it served its events";
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(bTaken);
+        EXPECT_EQ(m_oBoxes.texts().size(), nBoxes) << m_oBoxes.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Volume data loaded")).isNull()) << log.all().toStdString();
+        C3DVolumeData* pNode = nodeOf(pSequence);
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getWidth(), nWidth);
+        EXPECT_EQ(voxelsOf(pSequence), alone);
+        EXPECT_EQ(listed(), lstAlone);
+        EXPECT_EQ(pSequence->getLoadedVolumetricData(), lstLoadedBefore);
+
+        // The palette's Save stores the volume shown: the files of its own series, none of the
+        // dropped one.
+        clickTab(QStringLiteral("Results"));
+        auto* pSave = m_pPalette->findChild<QPushButton*>(QStringLiteral("m_pSaveResultsBtn"));
+        ASSERT_NE(pSave, nullptr);
+        ASSERT_TRUE(pSave->isEnabled());
+        pSave->click();
+        const QDir oResults(pSequence->getSequenceInfoPath() + QStringLiteral("XML/MultiModalityResults"));
+        const QStringList lstSaved = oResults.entryList(QDir::Files);
+        ASSERT_EQ(lstSaved.size(), 1) << oResults.path().toStdString();
+        QFile oSaved(oResults.filePath(lstSaved.first()));
+        ASSERT_TRUE(oSaved.open(QIODevice::ReadOnly));
+        const QByteArray oXml = oSaved.readAll();
+        EXPECT_TRUE(oXml.contains(strShownFolder.toUtf8())) << oXml.toStdString();
+        EXPECT_FALSE(oXml.contains(strDroppedFolder.toUtf8())) << oXml.toStdString();
+        apptest::closeAllDataWindows();
+    }
+}
+
+// A volume that the palette's own load puts into the step's node while the step works (a load
+// that is not the user's input, which the held input would keep back): the step sees that the
+// volume it started from is gone from the node, shows nothing of its work and lists nothing, and
+// the newly loaded volume stays as it was loaded.
+TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothingAndTheNewVolumeStays)
+{
+    prepareRoads();
+    const QStringList lstLoaded = writeSeries(QStringLiteral("CTLoaded"));
+    ASSERT_EQ(lstLoaded.size(), 128);
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+    } rows[] = {{"Run of the Operations tab", Road::Run},
+                {"single dilation", Road::SingleOperation},
+                {"surface generation of the Process tab", Road::SurfaceGeneration},
+                {"Median 7X7 of the Process tab", Road::Smoothing}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTLoad%1").arg(nRow), 100, 60);
+        ASSERT_NE(pSequence, nullptr);
+        prepareStep(row.eRoad);
+        const QStringList lstBefore = listed();
+        std::vector<unsigned char> loaded;
+        bool bLoaded = false;
+        hxtest::MessageCapture log;
+        {
+            apptest::AtTurns oLoad(workingOf(row.eRoad),
+                                   {[this, pSequence, &lstLoaded, &loaded, &bLoaded] {
+                                       bLoaded = loadThroughThePalette(lstLoaded);
+                                       loaded = voxelsOf(pSequence);
+                                   }},
+                                   row.eRoad == Road::SingleOperation ? 2 : 1);
+            start(row.eRoad);
+            ASSERT_TRUE(oLoad.done()) << "the step never worked while it served its events";
+        }
+        ASSERT_TRUE(bLoaded);
+        ASSERT_FALSE(loaded.empty());
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_FALSE(CHXProcess::isUserInputHeld());
+        C3DVolumeData* pNode = nodeOf(pSequence);
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getWidth(), 128);
+        EXPECT_EQ(voxelsOf(pSequence), loaded);
+        // The surface run's script, as the run loaded it; nothing of the runs' lines.
+        EXPECT_EQ(listed(), row.eRoad == Road::SurfaceGeneration ? m_lstSubjectScript : lstBefore);
+        EXPECT_FALSE(log.has(QStringLiteral("Volume Process: surface generation process done!"))) << log.all().toStdString();
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [")).isNull()) << log.all().toStdString();
         apptest::closeAllDataWindows();
     }
 }
