@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QInputEvent>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QThread>
@@ -42,19 +43,33 @@ QString downloadRequestOf(const QString& strMessage, const QString& strProgramPa
 
 namespace {
 
-bool isUserInput(QEvent::Type eType)
+/// Whether \a pEvent is the user's input, which a step that holds the input keeps from the
+/// program's widgets. Input is told by its kind, not by a list of the events a step must not see:
+/// every event of Qt's input classes (the mouse, the wheel, keys and the shortcut overrides that go
+/// before them, tablet, touch, native gestures, context menus, hover), and the input that Qt
+/// carries in events of other classes: the pointer coming in, drag and drop, shortcuts, gestures
+/// and the input method's text. The pointer leaving asks nothing of a widget: it only tells it that
+/// the pointer has gone, so it passes, and no widget stays drawn as if the pointer were over it.
+bool isUserInput(const QEvent* pEvent)
 {
-    switch (eType) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonDblClick:
+    switch (pEvent->type()) {
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+        return false;
     case QEvent::Enter:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::Gesture:
+    case QEvent::GestureOverride:
         return true;
     default:
-        return false;
+        return dynamic_cast<const QInputEvent*>(pEvent) != nullptr;
     }
 }
 
@@ -105,12 +120,11 @@ bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
         m_bInputBlocked = bDisabled || bHeld;
         m_pModalBeforeBlock = m_bInputBlocked ? QApplication::activeModalWidget() : nullptr;
     }
-    // A shortcut is a key the user pressed: while a run holds the input, after its Abort gave the
-    // input back, the menu commands it reaches (which ask only whether input is disabled) do not
-    // start; a box that came up meanwhile keeps its own.
-    if (bHeld && !bDisabled && pEvent->type() == QEvent::Shortcut && !isForModalWidget(pReceiver))
-        return true;
-    if ((bDisabled || bHeld) && isUserInput(pEvent->type())) {
+    // While a step holds the input (or has it disabled), the user's input reaches nothing but the
+    // bar's Abort and a box that comes up meanwhile: no wheel turns a box under the step, no drop
+    // loads a volume into it, no shortcut starts a command; everything else (painting, timers,
+    // window activation, close requests, which have rules of their own) is delivered as usual.
+    if ((bDisabled || bHeld) && isUserInput(pEvent)) {
         const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
         QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
         if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))

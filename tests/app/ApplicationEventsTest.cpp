@@ -31,18 +31,32 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QHoverEvent>
+#include <QInputMethodEvent>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QShortcutEvent>
 #include <QSignalSpy>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTouchDevice>
+#include <QTouchEvent>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -61,6 +75,17 @@ public:
     }
 };
 
+/// A button that takes every drag and drop it is offered, as a drop target of the program does.
+class DropTakingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* pEvent) override { pEvent->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* pEvent) override { pEvent->acceptProposedAction(); }
+    void dropEvent(QDropEvent* pEvent) override { pEvent->acceptProposedAction(); }
+};
+
 /// User input switched off for the life of the object.
 class InputDisabled {
 public:
@@ -68,10 +93,13 @@ public:
     ~InputDisabled() { CHXProcess::setDisableUserInteraction(false); }
 };
 
-/// One event of each kind the application filters or lets pass, made fresh for every delivery.
+/// One event of each kind the application filters or lets pass, made fresh for every delivery, as
+/// the window system or Qt makes it.
 std::unique_ptr<QEvent> makeEvent(QEvent::Type eType)
 {
     const QPointF at(2, 2);
+    const QPoint atPixel(2, 2);
+    static QTouchDevice s_oTouchScreen;
     switch (eType) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -83,18 +111,71 @@ std::unique_ptr<QEvent> makeEvent(QEvent::Type eType)
         return std::make_unique<QEnterEvent>(at, at, at);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
         return std::make_unique<QKeyEvent>(eType, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     case QEvent::Wheel:
         return std::make_unique<QWheelEvent>(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                                              Qt::NoScrollPhase, false);
+    case QEvent::ContextMenu:
+        return std::make_unique<QContextMenuEvent>(QContextMenuEvent::Mouse, atPixel, atPixel);
+    case QEvent::TabletPress:
+        return std::make_unique<QTabletEvent>(eType, at, at, int(QTabletEvent::Stylus), int(QTabletEvent::Pen), 0.5, 0, 0,
+                                              0.0, 0.0, 0, Qt::NoModifier, qint64(1), Qt::LeftButton, Qt::LeftButton);
+    case QEvent::TouchBegin: {
+        s_oTouchScreen.setType(QTouchDevice::TouchScreen);
+        QTouchEvent::TouchPoint oPoint(1);
+        oPoint.setPos(at);
+        oPoint.setState(Qt::TouchPointPressed);
+        return std::make_unique<QTouchEvent>(eType, &s_oTouchScreen, Qt::NoModifier, Qt::TouchPointPressed,
+                                             QList<QTouchEvent::TouchPoint>{oPoint});
+    }
+    case QEvent::NativeGesture:
+        return std::make_unique<QNativeGestureEvent>(Qt::ZoomNativeGesture, &s_oTouchScreen, at, at, at, 0.1, 0UL, 0ULL);
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+        return std::make_unique<QHoverEvent>(eType, at, at);
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        // A file from the file manager, as a drop of it brings it.
+        static QMimeData s_oFiles;
+        s_oFiles.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/CT0001.dcm"))});
+        if (eType == QEvent::Drop)
+            return std::make_unique<QDropEvent>(at, Qt::CopyAction, &s_oFiles, Qt::LeftButton, Qt::NoModifier);
+        if (eType == QEvent::DragMove)
+            return std::make_unique<QDragMoveEvent>(atPixel, Qt::CopyAction, &s_oFiles, Qt::LeftButton, Qt::NoModifier);
+        return std::make_unique<QDragEnterEvent>(atPixel, Qt::CopyAction, &s_oFiles, Qt::LeftButton, Qt::NoModifier);
+    }
+    case QEvent::Shortcut:
+        return std::make_unique<QShortcutEvent>(QKeySequence(Qt::CTRL + Qt::Key_B), 1);
+    case QEvent::InputMethod: {
+        auto oText = std::make_unique<QInputMethodEvent>();
+        oText->setCommitString(QStringLiteral("ä"));
+        return oText;
+    }
+    case QEvent::Resize:
+        return std::make_unique<QResizeEvent>(QSize(60, 20), QSize(50, 20));
+    case QEvent::FocusIn:
+        return std::make_unique<QFocusEvent>(eType, Qt::OtherFocusReason);
     default:
         return std::make_unique<QEvent>(eType);
     }
 }
 
+/// The kinds of the user's input, each held from the program's widgets while a step holds (or
+/// has disabled) the input: the mouse, the pointer coming in, keys, the wheel, context menus,
+/// tablet, touch and native gestures, hover, drag and drop, shortcuts, the keys that come before
+/// them, and the input method's text.
 const QEvent::Type kBlocked[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove,
                                  QEvent::MouseButtonDblClick, QEvent::Enter, QEvent::KeyPress,
-                                 QEvent::KeyRelease};
+                                 QEvent::KeyRelease, QEvent::Wheel, QEvent::ContextMenu, QEvent::TabletPress,
+                                 QEvent::TouchBegin, QEvent::NativeGesture, QEvent::HoverEnter, QEvent::HoverMove,
+                                 QEvent::DragEnter, QEvent::DragMove, QEvent::Drop,
+                                 QEvent::Shortcut, QEvent::ShortcutOverride, QEvent::InputMethod};
+/// What is no input and is delivered as usual meanwhile: the pointer leaving (the widget learns
+/// that it is gone), the focus, a new size and the program's own events.
+const QEvent::Type kDelivered[] = {QEvent::Leave, QEvent::HoverLeave, QEvent::FocusIn, QEvent::Resize, QEvent::User};
 
 /// The status progress bar that the program's start-up makes in the main window (the suite's
 /// windows are made without the start-up).
@@ -174,9 +255,17 @@ protected:
 
 } // namespace
 
-TEST_F(ApplicationEvents, Notify_InputDisabled_OnlyCancelGetsInput_WheelAndLeavePass)
+// Every kind of the user's input, sent as Qt sends it to a widget: with the input on, it reaches
+// the widget; while a step has the input disabled, or holds it after its Abort gave it back, none
+// of it reaches any widget but the bar's Abort, and a click on another button does nothing. What
+// is no input (the pointer leaving, the focus, a resize, the program's own events) is delivered
+// meanwhile.
+TEST_F(ApplicationEvents, Notify_InputDisabledOrHeld_NoKindOfInputReachesAnyWidgetButTheAbort)
 {
-    QPushButton other(QStringLiteral("Other"));
+    DropTakingButton other(QStringLiteral("Other"));
+    // It would take touches and drops: only the filter can keep them from it.
+    other.setAttribute(Qt::WA_AcceptTouchEvents);
+    other.setAcceptDrops(true);
     other.show();
     const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
     ASSERT_FALSE(bar.isNull());
@@ -187,33 +276,58 @@ TEST_F(ApplicationEvents, Notify_InputDisabled_OnlyCancelGetsInput_WheelAndLeave
     EventCounter cancelSeen;
     other.installEventFilter(&otherSeen);
     cancel->installEventFilter(&cancelSeen);
-    {
-        InputDisabled off;
+    const auto send = [](QWidget* pTo, QEvent::Type eType) {
+        auto oEvent = makeEvent(eType);
+        QApplication::sendEvent(pTo, oEvent.get());
+    };
+    // With the input on, every kind reaches the widget (the pointer's moves also bring hover).
+    for (QEvent::Type eType : kBlocked) {
+        const int nBefore = otherSeen.counts.value(eType);
+        send(&other, eType);
+        ASSERT_GT(otherSeen.counts.value(eType), nBefore) << "type " << eType << " does not reach a widget at all";
+    }
+    const struct {
+        const char* pszWhat;
+        bool bDisabled;
+        bool bHeld;
+    } rows[] = {{"input disabled", true, false}, {"input held after the Abort", false, true},
+                {"input disabled and held", true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        otherSeen.counts.clear();
+        cancelSeen.counts.clear();
+        CHXProcess::setDisableUserInteraction(row.bDisabled);
+        if (row.bHeld)
+            CHXProcess::holdUserInput();
         for (QEvent::Type eType : kBlocked) {
-            auto oEvent = makeEvent(eType);
-            QApplication::sendEvent(&other, oEvent.get());
-            auto oCancelEvent = makeEvent(eType);
-            QApplication::sendEvent(cancel, oCancelEvent.get());
+            send(&other, eType);
             EXPECT_EQ(otherSeen.counts.value(eType), 0) << "type " << eType << " reached another widget";
-            EXPECT_EQ(cancelSeen.counts.value(eType), 1) << "type " << eType << " did not reach Cancel";
         }
-        for (QEvent::Type eType : {QEvent::Wheel, QEvent::Leave}) {
-            auto oEvent = makeEvent(eType);
-            QApplication::sendEvent(&other, oEvent.get());
+        // The Abort takes the pointer and the keys it answers to.
+        for (QEvent::Type eType : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove,
+                                   QEvent::MouseButtonDblClick, QEvent::Enter, QEvent::KeyPress, QEvent::KeyRelease}) {
+            send(cancel, eType);
+            EXPECT_EQ(cancelSeen.counts.value(eType), 1) << "type " << eType << " did not reach the Abort";
+        }
+        for (QEvent::Type eType : kDelivered) {
+            send(&other, eType);
             EXPECT_EQ(otherSeen.counts.value(eType), 1) << "type " << eType << " must pass";
         }
         // A click on another button does nothing.
         QSignalSpy clicked(&other, &QPushButton::clicked);
-        auto press = makeEvent(QEvent::MouseButtonPress);
-        auto release = makeEvent(QEvent::MouseButtonRelease);
-        QApplication::sendEvent(&other, press.get());
-        QApplication::sendEvent(&other, release.get());
+        send(&other, QEvent::MouseButtonPress);
+        send(&other, QEvent::MouseButtonRelease);
         EXPECT_EQ(clicked.count(), 0);
+        if (row.bHeld)
+            CHXProcess::releaseUserInput();
+        CHXProcess::setDisableUserInteraction(false);
     }
     // Input on again: everything arrives.
-    auto oEvent = makeEvent(QEvent::KeyPress);
-    QApplication::sendEvent(&other, oEvent.get());
-    EXPECT_EQ(otherSeen.counts.value(QEvent::KeyPress), 1);
+    for (QEvent::Type eType : kBlocked) {
+        const int nBefore = otherSeen.counts.value(eType);
+        send(&other, eType);
+        EXPECT_GT(otherSeen.counts.value(eType), nBefore) << "type " << eType;
+    }
 }
 
 // A long process that disabled input, and the pointer and keys of the window system, which reach

@@ -3,6 +3,7 @@
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
+#include "hxmeshvolume/script/VolumeStep.h"
 #include "hxmeshvolume/volume/CropFaces.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -37,12 +39,13 @@
 /// left the work as it was, and a later Run refuses it again and goes on.
 ///
 /// The controls' parameters are read when the run starts: the run serves its events, and a box
-/// turned meanwhile (a wheel over it, which no input block holds back) takes effect from the next
-/// run.
+/// set meanwhile (by the program: the user's input is held while the run works) takes effect from
+/// the next run.
 class ScriptManagerGUI::WidgetLines : public LineRunner {
 public:
     enum Kind { Script, SingleOperation };
-    WidgetLines(ScriptManagerGUI& gui, Kind kind) : m_gui(gui), m_eKind(kind)
+    /// \a lines: the number of lines a script run counts on the bar.
+    WidgetLines(ScriptManagerGUI& gui, Kind kind, int lines = 0) : m_gui(gui), m_eKind(kind), m_nLines(lines)
     {
         if (m_eKind == Script && m_gui.m_bUseWidgetParameters)
             for (volume_operation* op : m_gui.m_oOperations)
@@ -52,8 +55,11 @@ public:
 
     void announce(const ScriptStep& step) override
     {
+        // With the run's own count of lines: a run inside another step (the Process tab's surface
+        // generation) shares that step's bar.
         if (m_eKind == Script)
-            CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: %1").arg(step.line), step.number, nullptr);
+            CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: %1").arg(step.line), step.number, m_nLines,
+                                          nullptr);
     }
     void say(const QString& text, long type) override { report(text, type, false); }
     void threw(const ScriptStep&, const std::exception* error) override
@@ -111,6 +117,7 @@ public:
 private:
     ScriptManagerGUI& m_gui;
     const Kind m_eKind;
+    const int m_nLines;
     bool m_bUseControls = false;
     QHash<volume_operation*, QString> m_oControls;
     QStringList m_oItems;
@@ -303,35 +310,28 @@ bool ScriptManagerGUI::runOnStoredVolume(const QStringList& lines, bool stretch,
     noVolume = false;
     if (m_bRunning)
         return false;
-    // The run's sequence, its stored voxels, its crop and its parameters are those of its start.
-    const TargetHold target(*this);
-    const bool crop = m_bCropToBox;
-    VTNT::volume<unsigned char> work;
-    noVolume = !takeStoredVolume(work, crop);
-    if (noVolume)
-        return false;
-    m_bRunning = true;
-    WidgetLines runner(*this, WidgetLines::Script);
-    runner.stopsOnAbort = stopsOnAbort;
-    CHXProcess::startLongProcess(lines.size(), HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
-    CHXProcess::disableUserInteraction(true);
-    // The Abort gives the input back at once, but the run still waits for an operation that does
-    // not look for it: nothing the user asks for starts before the run has ended.
-    CHXProcess::holdUserInput();
-    const auto close = qScopeGuard([this] {
-        CHXProcess::releaseUserInput();
-        CHXProcess::disableUserInteraction(false);
-        CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
-        m_bRunning = false;
-        emit runEnded();
+    VolumeStep::Opening opening;
+    opening.kind = HXS_LONGPROCESS_GENERAL;
+    opening.steps = int(lines.size());
+    opening.message = QStringLiteral("Volume Operations: script run...");
+    return VolumeStep::run(opening, [&] {
+        const QScopedValueRollback<bool> running(m_bRunning, true);
+        // The run's sequence, its stored voxels, its crop and its parameters are those of its start.
+        const TargetHold target(*this);
+        const bool crop = m_bCropToBox;
+        VTNT::volume<unsigned char> work;
+        noVolume = !takeStoredVolume(work, crop);
+        if (noVolume)
+            return false;
+        WidgetLines runner(*this, WidgetLines::Script, int(lines.size()));
+        runner.stopsOnAbort = stopsOnAbort;
+        // A run that stopped part way shows nothing of its work: the node keeps the volume it
+        // showed, and the list and the script stay as they were with it.
+        if (!runLines(lines, work, runner) || !update3DView(work, crop, stretch))
+            return false;
+        runner.keep(lines);
+        return true;
     });
-    CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: script run..."), nullptr);
-    // A run that stopped part way shows nothing of its work: the node keeps the volume it showed,
-    // and the list and the script stay as they were with it.
-    if (!runLines(lines, work, runner) || !update3DView(work, crop, stretch))
-        return false;
-    runner.keep(lines);
-    return true;
 }
 
 void ScriptManagerGUI::onRunScript(QStringList lines, bool stretch)
@@ -356,38 +356,36 @@ void ScriptManagerGUI::onClickOperation()
 {
     if (m_bRunning)
         return;
-    m_bRunning = true;
-    const TargetHold target(*this);
-    const bool crop = m_bCropToBox;
-    if (m_pProcessTab)
-        m_pProcessTab->setEnabled(false);
-    CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting..."));
-    CHXProcess::disableUserInteraction(true);
-    CHXProcess::holdUserInput();
-    const auto close = qScopeGuard([this] {
-        CHXProcess::releaseUserInput();
-        CHXProcess::disableUserInteraction(false);
-        CHXProcess::endLongProcess(HXS_LONGPROCESS_GENERAL);
-        enableAfterRun();
-        m_bRunning = false;
-        emit runEnded();
-    });
-    CHXProcess::setProcessMessage(QStringLiteral("Volume Operations: single script run..."), nullptr);
     auto* button = qobject_cast<QPushButton*>(sender());
     volume_operation* op = button ? m_oButtons.value(button, nullptr) : nullptr;
-    // The node's current voxels, so that single operations build on one another; a copy, which
-    // the node shows only once the operation has done its work.
-    VTNT::volume<unsigned char> work;
-    if (!op || !getVolumeData(work, crop))
-        return;
-    WidgetLines runner(*this, WidgetLines::SingleOperation);
-    const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
-    // An Abort that came while an operation which does not look for it ran to its end still
-    // ends the run: nothing of it is shown, listed or added to the script.
-    // A refused parameter text (reported) left the work as it was: it is shown, listed and added
-    // to the script as a line that ran, as a Run of the script shows and lists it.
-    if (runLines(QStringList{line}, work, runner) && update3DView(work, crop, true))
+    VolumeStep::Opening opening;
+    opening.kind = HXS_LONGPROCESS_GENERAL;
+    opening.message = QStringLiteral("Volume Operations: single script run...");
+    VolumeStep::run(opening, [&] {
+        const QScopedValueRollback<bool> running(m_bRunning, true);
+        const TargetHold target(*this);
+        const bool crop = m_bCropToBox;
+        if (m_pProcessTab)
+            m_pProcessTab->setEnabled(false);
+        // While the run still holds its target, which tells whether another sequence was handed
+        // over meanwhile.
+        const auto enable = qScopeGuard([this] { enableAfterRun(); });
+        // The node's current voxels, so that single operations build on one another; a copy,
+        // which the node shows only once the operation has done its work.
+        VTNT::volume<unsigned char> work;
+        if (!op || !getVolumeData(work, crop))
+            return false;
+        WidgetLines runner(*this, WidgetLines::SingleOperation);
+        const QString line = op->getOpName() + QLatin1Char(':') + op->GetCurGUIScript();
+        // An Abort that came while an operation which does not look for it ran to its end still
+        // ends the run: nothing of it is shown, listed or added to the script.
+        // A refused parameter text (reported) left the work as it was: it is shown, listed and
+        // added to the script as a line that ran, as a Run of the script shows and lists it.
+        if (!runLines(QStringList{line}, work, runner) || !update3DView(work, crop, true))
+            return false;
         runner.keep({});
+        return true;
+    });
 }
 
 void ScriptManagerGUI::onClickReset()

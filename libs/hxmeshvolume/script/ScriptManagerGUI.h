@@ -8,10 +8,12 @@
 /// the GUI thread serves its events and asks for the Abort of the status progress bar, as the
 /// program's other long work does. The node shows nothing of a run until it has its result, and
 /// the list and the script change only with what is shown: a run that fails or is aborted leaves
-/// the volume shown before it, the list and the script as they were. What a run works on is fixed
+/// the volume shown before it, the list and the script as they were. Each run is a volume step
+/// (VolumeStep): the user's input is held from its start to its end. What a run works on is fixed
 /// when it starts (its sequence, window, 3D view and node, the stored voxels, the crop and the
-/// controls' parameters): a window made active or a box turned while it serves its events takes
-/// effect from the next run, and the result is shown only on the run's own sequence.
+/// controls' parameters): a window made active while it serves its events takes effect from the
+/// next run, and the result is shown only on the run's own sequence, and only while its node still
+/// holds the volume it started from.
 
 #include "hxmeshvolume_export.h"
 
@@ -54,13 +56,6 @@ public:
     QWidget* m_pProcessTab = nullptr;
     QListWidget* m_pScriptList = nullptr;
     bool m_bUseWidgetParameters = false;
-
-    /// Whether a run (a script or a single operation) works now, serving its events.
-    bool isRunWorking() const { return m_bRunning; }
-
-signals:
-    /// A run that served its events has ended; what was asked for meanwhile can start.
-    void runEnded();
 
 public slots:
     void onClickOperation();

@@ -134,10 +134,29 @@ C3DVolumeData* ScriptManagerKernel::volumeNode() const
 {
     if (m_nTargetHolds == 0)
         return nodeOf(m_pSequenceDataset);
-    // The node the run started on, while its sequence still shows it: a volume loaded anew or a
-    // sequence closed meanwhile leaves the run without a node.
+    // The node the run started on, while its sequence still shows it with the volume it had then:
+    // a sequence closed meanwhile, another node put in its place or a volume loaded anew into it
+    // leaves the run without a node.
     C3DVolumeData* node = m_oTarget.node.data();
-    return node && nodeOf(m_oTarget.sequence.data()) == node ? node : nullptr;
+    return node && nodeOf(m_oTarget.sequence.data()) == node && volumeLoads(node) == m_oTarget.loads ? node : nullptr;
+}
+
+namespace {
+
+/// The name of the count of loads a volume node carries.
+const char* const kVolumeLoads = "hxVolumeLoads";
+
+} // namespace
+
+void ScriptManagerKernel::countVolumeLoad(C3DVolumeData* node)
+{
+    if (node)
+        node->setProperty(kVolumeLoads, volumeLoads(node) + 1);
+}
+
+quint64 ScriptManagerKernel::volumeLoads(const C3DVolumeData* node)
+{
+    return node ? node->property(kVolumeLoads).toULongLong() : 0;
 }
 
 void ScriptManagerKernel::holdTarget()
@@ -148,6 +167,7 @@ void ScriptManagerKernel::holdTarget()
     m_oTarget.window = m_pSequenceWnd;
     m_oTarget.scene = m_p3DScene;
     m_oTarget.node = nodeOf(m_pSequenceDataset);
+    m_oTarget.loads = volumeLoads(m_oTarget.node.data());
 }
 
 void ScriptManagerKernel::releaseTarget()

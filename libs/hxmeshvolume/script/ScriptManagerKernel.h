@@ -74,7 +74,8 @@ public:
     /// its events, and a window made active meanwhile hands the palette's next sequence over: that
     /// takes effect from the next run, and a run shows its result only on its own sequence. Holds
     /// nest: the outer one's target stands. While a hold is taken, a target whose sequence or node
-    /// is gone has no node, so a run on it shows nothing anywhere and answers false.
+    /// is gone, or whose node has had a volume loaded anew into it, has no node, so a run on it
+    /// shows nothing anywhere and answers false.
     void holdTarget();
     void releaseTarget();
     /// Takes a hold for its lifetime.
@@ -88,6 +89,13 @@ public:
     private:
         ScriptManagerKernel& m_kernel;
     };
+    /// A volume was loaded anew into \a node (its stored voxels replaced), by whatever road: the
+    /// count is kept on the node, so that every step that keeps the node across its events can
+    /// tell. A run held on the node loses its target (it answers false and shows nothing), and the
+    /// newly loaded volume stays as it is.
+    static void countVolumeLoad(C3DVolumeData* node);
+    /// How many volumes were loaded anew into \a node (0 for none or a null node).
+    static quint64 volumeLoads(const C3DVolumeData* node);
     /// \a sequence is being removed: the members that name it are cleared, and a run held on it
     /// loses its target.
     void dropSequence(CHXSSequenceDataset* sequence);
@@ -207,6 +215,8 @@ private:
         QPointer<CHXSSequenceWindow> window;
         QPointer<C3DScene> scene;
         QPointer<C3DVolumeData> node;
+        /// The node's count of loads when the hold was taken.
+        quint64 loads = 0;
     };
     Target m_oTarget;
     int m_nTargetHolds = 0;

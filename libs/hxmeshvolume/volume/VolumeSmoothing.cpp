@@ -123,23 +123,30 @@ bool VolumeSmoothingMedian::process(long width)
     if (width >= nx || width >= ny || width >= nz)
         return false;
     const int64_t r = width / 2;
-    fVolumeGrid::Values fresh = fVolumeGrid::makeValues(uint64_t(nx), uint64_t(ny), uint64_t(nz));
+    // The result is built beside the grid: when there is no room for it (or for a window's
+    // values), the answer is false and the grid is untouched.
+    fVolumeGrid::Values fresh;
     double peak = 0.0;
-    std::vector<double> window;
-    for (int64_t i = 0; i < nx; ++i)
-        for (int64_t j = 0; j < ny; ++j)
-            for (int64_t k = 0; k < nz; ++k) {
-                window.clear();
-                for (int64_t a = lowEnd(i, r); a <= highEnd(i, r, nx); ++a)
-                    for (int64_t b = lowEnd(j, r); b <= highEnd(j, r, ny); ++b)
-                        for (int64_t c = lowEnd(k, r); c <= highEnd(k, r, nz); ++c)
-                            window.push_back(g.values[size_t(a)][size_t(b)][size_t(c)]);
-                VTNT::Array1D<double> values(VTNT::Subscript(window.size()));
-                std::copy(window.begin(), window.end(), values.data());
-                const double median = values.Median(nullptr);
-                fresh[size_t(i)][size_t(j)][size_t(k)] = median;
-                peak = std::max(peak, median);
-            }
+    try {
+        fresh = fVolumeGrid::makeValues(uint64_t(nx), uint64_t(ny), uint64_t(nz));
+        std::vector<double> window;
+        for (int64_t i = 0; i < nx; ++i)
+            for (int64_t j = 0; j < ny; ++j)
+                for (int64_t k = 0; k < nz; ++k) {
+                    window.clear();
+                    for (int64_t a = lowEnd(i, r); a <= highEnd(i, r, nx); ++a)
+                        for (int64_t b = lowEnd(j, r); b <= highEnd(j, r, ny); ++b)
+                            for (int64_t c = lowEnd(k, r); c <= highEnd(k, r, nz); ++c)
+                                window.push_back(g.values[size_t(a)][size_t(b)][size_t(c)]);
+                    VTNT::Array1D<double> values(VTNT::Subscript(window.size()));
+                    std::copy(window.begin(), window.end(), values.data());
+                    const double median = values.Median(nullptr);
+                    fresh[size_t(i)][size_t(j)][size_t(k)] = median;
+                    peak = std::max(peak, median);
+                }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (peak == 0.0)
         return false;
     installRescaled(g, fresh, peak);
@@ -155,30 +162,37 @@ bool VolumeSmoothingGaussian::process(long width)
     // A kernel wider than any extent cannot be placed (the interior would run backwards).
     if (e > nx || e > ny || e > nz)
         return false;
-    VTNT::Volume<double> kernel(e, e, e);
-    const double sigma = double(e) / kFwhmDivisor;
-    double total = 0.0;
-    for (int64_t a = -r; a <= r; ++a)
-        for (int64_t b = -r; b <= r; ++b)
-            for (int64_t c = -r; c <= r; ++c) {
-                const double w = std::exp(-double(a * a + b * b + c * c) / (2.0 * sigma * sigma));
-                kernel[c + r][a + r][b + r] = w;
-                total += w;
-            }
-    fVolumeGrid::Values fresh = fVolumeGrid::makeValues(uint64_t(nx), uint64_t(ny), uint64_t(nz));
+    // The kernel and the result are built beside the grid: when there is no room for them, the
+    // answer is false and the grid is untouched.
+    fVolumeGrid::Values fresh;
     double peak = 0.0;
-    for (int64_t i = r; i < nx - r; ++i)
-        for (int64_t j = r; j < ny - r; ++j)
-            for (int64_t k = r; k < nz - r; ++k) {
-                double sum = 0.0;
-                for (int64_t a = -r; a <= r; ++a)
-                    for (int64_t b = -r; b <= r; ++b)
-                        for (int64_t c = -r; c <= r; ++c)
-                            sum += g.values[size_t(i + a)][size_t(j + b)][size_t(k + c)] *
-                                   (kernel[c + r][a + r][b + r] / total);
-                fresh[size_t(i)][size_t(j)][size_t(k)] = sum;
-                peak = std::max(peak, sum);
-            }
+    try {
+        VTNT::Volume<double> kernel(e, e, e);
+        const double sigma = double(e) / kFwhmDivisor;
+        double total = 0.0;
+        for (int64_t a = -r; a <= r; ++a)
+            for (int64_t b = -r; b <= r; ++b)
+                for (int64_t c = -r; c <= r; ++c) {
+                    const double w = std::exp(-double(a * a + b * b + c * c) / (2.0 * sigma * sigma));
+                    kernel[c + r][a + r][b + r] = w;
+                    total += w;
+                }
+        fresh = fVolumeGrid::makeValues(uint64_t(nx), uint64_t(ny), uint64_t(nz));
+        for (int64_t i = r; i < nx - r; ++i)
+            for (int64_t j = r; j < ny - r; ++j)
+                for (int64_t k = r; k < nz - r; ++k) {
+                    double sum = 0.0;
+                    for (int64_t a = -r; a <= r; ++a)
+                        for (int64_t b = -r; b <= r; ++b)
+                            for (int64_t c = -r; c <= r; ++c)
+                                sum += g.values[size_t(i + a)][size_t(j + b)][size_t(k + c)] *
+                                       (kernel[c + r][a + r][b + r] / total);
+                    fresh[size_t(i)][size_t(j)][size_t(k)] = sum;
+                    peak = std::max(peak, sum);
+                }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (peak == 0.0)
         return false;
     installRescaled(g, fresh, peak);

@@ -400,7 +400,10 @@ bool CHXVolumeVizPalette::loadVolumeFiles(const QStringList& files, int nMin, in
         }
         return false;
     }
-    // The node took the volume: from here on the load changes the sequence and the palette.
+    // The node took the volume: from here on the load changes the sequence and the palette. A step
+    // that works on the node across its events (a run whose events delivered this load) sees that
+    // its volume changed under it, and shows nothing of its work.
+    ScriptManagerKernel::countVolumeLoad(pNode);
     oShownFiles.dismiss();
     m_oVolumeFileList = loaded;
     // A copy of an earlier volume that could not be put back goes with that volume.

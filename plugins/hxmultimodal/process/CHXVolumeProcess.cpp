@@ -10,6 +10,7 @@
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
+#include "hxmeshvolume/script/VolumeStep.h"
 #include "hxmeshvolume/volume/CropFaces.h"
 #include "hxmeshvolume/volume/ScalarVolume.h"
 #include "hxmeshvolume/volume/VolumeSmoothing.h"
@@ -24,8 +25,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
-#include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QThread>
 
 #include <algorithm>
@@ -47,10 +46,14 @@ void logEntry(const QString& strText, long nType)
     postLogEntry(strText, nType, LogFallback::MessageHandler);
 }
 
-/// A step of a frame operation: the progress message and the same text in the log.
+/// The steps the bar counts for a surface-generation run.
+constexpr int kSurfaceSteps = 5;
+
+/// A step of a frame operation: the progress message and the same text in the log. The bar's count
+/// is the run's own again after the script's lines, which it shares.
 void stepMessage(const QString& strText, int nStep)
 {
-    CHXProcess::setProcessMessage(strText, nStep, nullptr);
+    CHXProcess::setProcessMessage(strText, nStep, kSurfaceSteps, nullptr);
     logEntry(strText, 16);
 }
 
@@ -142,13 +145,6 @@ void CHXVolumeProcess::setScriptManager(ScriptManagerGUI* pScriptManager)
     m_pScriptManager = pScriptManager;
     if (!m_pScriptManager)
         return;
-    // A smoothing asked for while a run of the Operations tab worked starts once it has ended.
-    connect(m_pScriptManager, &ScriptManagerGUI::runEnded, this,
-            [this] {
-                if (m_bSmoothingAsked)
-                    onVolumeProcessChanged();
-            },
-            Qt::QueuedConnection);
     m_pScriptManager->m_bCropToBox = true;
     m_pSliceDownsampleCbx->setCurrentIndex(1);
     m_pHeightDownsampleCbx->setCurrentIndex(0);
@@ -285,23 +281,24 @@ void CHXVolumeProcess::onRefreshVolumeProcessingScripts(int)
 
 void CHXVolumeProcess::onVolumeProcessChanged()
 {
-    // A box turned while a step of the frame or a run of the Operations tab works (a wheel over
-    // it, which no input block holds back) is taken once that step has ended: the boxes then show
-    // what the volume shows.
-    if (m_bWorking || (m_pScriptManager && m_pScriptManager->isRunWorking())) {
-        m_bSmoothingAsked = true;
+    // Nothing the user does reaches the boxes while a volume step works (its input is held), so
+    // nothing can ask for a smoothing then; a change that comes all the same (from the program)
+    // is not carried out, and the boxes go back to what the volume shows.
+    if (VolumeStep::isOpen()) {
+        if (!m_strCurrentSequenceId.isEmpty())
+            setCurrentSequenceId(m_strCurrentSequenceId);
         return;
     }
-    do {
-        m_bSmoothingAsked = false;
-        const QScopedValueRollback<bool> working(m_bWorking, true);
+    VolumeStep::Opening opening;
+    opening.lockClosing = true;
+    VolumeStep::run(opening, [this] {
         smoothFromStoredVoxels();
-    } while (m_bSmoothingAsked);
+        return true;
+    });
 }
 
 void CHXVolumeProcess::smoothFromStoredVoxels()
 {
-    CHXProcess::disableUserInteraction(true);
     // The sequence, its node and the smoothing are those of the start: the smoothing serves its
     // events while it works, and a window made active meanwhile makes another sequence current.
     const QString strId = m_strCurrentSequenceId;
@@ -309,10 +306,10 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
     const QPointer<CGLVolume> pNode = volumeOf(pSequence);
     if (!pSequence || !pNode) {
         emit volumeDataChanged();
-        CHXProcess::disableUserInteraction(false);
         return;
     }
-    lockVolumeProcessData(true);
+    // A volume loaded anew into the node while the smoothing works is not smoothed over.
+    const quint64 nLoads = ScriptManagerKernel::volumeLoads(pNode);
     const long nx = pNode->getWidth(), ny = pNode->getHeight(), nz = pNode->getDepth();
     int rx = 0, ry = 0, rz = 0;
     pNode->getRAWDimensions(rx, ry, rz);
@@ -320,22 +317,16 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
     // node is smaller and the file cannot be read as its block.
     if (rx != nx || ry != ny || rz != nz) {
         logEntry(tr("Volume Process: the volume was resampled by a script; reset it before smoothing."), 3);
-        unlock();
-        CHXProcess::disableUserInteraction(false);
         return;
     }
     const std::size_t nBytes = std::size_t(nx) * std::size_t(ny) * std::size_t(nz);
     std::unique_ptr<unsigned char[]> pBlock(new (std::nothrow) unsigned char[nBytes]);
     if (!pBlock) {
         logEntry(tr("Low memory to process volume data..."), 3);
-        unlock();
-        CHXProcess::disableUserInteraction(false);
         return;
     }
     if (!pNode->getRAWVoxelData(pBlock.get(), qint64(nBytes))) {
         logEntry(tr("Unable to locate volume data."), 3);
-        unlock();
-        CHXProcess::disableUserInteraction(false);
         return;
     }
     const int m = m_pSmoothingMethodCBX->currentIndex();
@@ -367,28 +358,26 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
                 // median looks for. A smoother that fails (no memory, or a median stopped part
                 // way) leaves the node's voxels and the recorded smoothing as they were.
                 bool bSmoothed = false;
-                {
-                    CHXProcess::holdUserInput();
-                    const auto release = qScopeGuard([] { CHXProcess::releaseUserInput(); });
-                    // Asked once before it starts too, as the median asks at its first voxel:
-                    // an abort already due stops it there, and none leaves no stale one behind.
-                    const auto askAbort = [] { CHXProcess::isProcessAborted(); };
-                    askAbort();
-                    hxtoolkit::runOnWorker([&] { bSmoothed = pSmoother->process(3 + 2 * w, bGpu); }, askAbort);
-                }
+                // Asked once before it starts too, as the median asks at its first voxel: an
+                // abort already due stops it there, and none leaves no stale one behind.
+                const auto askAbort = [] { CHXProcess::isProcessAborted(); };
+                askAbort();
+                hxtoolkit::runOnWorker([&] { bSmoothed = pSmoother->process(3 + 2 * w, bGpu); }, askAbort);
                 if (!bSmoothed)
                     throw std::runtime_error("smoothing failed");
+                // A sequence closed meanwhile took its node along, and a volume loaded anew into
+                // the node stays as it was loaded: nothing is shown anywhere or logged, and the
+                // boxes show what the volume shows.
+                if (!pNode || ScriptManagerKernel::volumeLoads(pNode) != nLoads) {
+                    if (strId == m_strCurrentSequenceId)
+                        setCurrentSequenceId(m_strCurrentSequenceId);
+                    return;
+                }
                 logEntry(tr("Volume smoothing [%1, %2] took %3 (s).").arg(strMethod, strWindow).arg(processorSeconds() - dStart),
                          1);
             }
             if (strId == m_strCurrentSequenceId)
                 m_pResetVolumeButton->setEnabled(true);
-        }
-        // A sequence closed meanwhile took its node along: nothing is shown anywhere.
-        if (!pNode) {
-            unlock();
-            CHXProcess::disableUserInteraction(false);
-            return;
         }
         float fSize[3];
         extentsOf(pNode, fSize);
@@ -408,7 +397,6 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
             setCurrentSequenceId(m_strCurrentSequenceId);
     }
     pBlock.reset();
-    unlock();
     if (pNode)
         pNode->recalculateGeometry();
     // The palette redraws the current sequence's views; a smoothing of a sequence that is no longer
@@ -416,7 +404,6 @@ void CHXVolumeProcess::smoothFromStoredVoxels()
     if (bShown && strId != m_strCurrentSequenceId)
         redrawVolumeOf(pSequence);
     emit volumeDataChanged();
-    CHXProcess::disableUserInteraction(false);
 }
 
 CHXVolumeProcess::Redrawn CHXVolumeProcess::redrawVolumeOf(CHXSSequenceDataset* pSequence)
@@ -557,50 +544,39 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
 
 void CHXVolumeProcess::onClickRunVolumeProcessingScript()
 {
-    if (m_bWorking)
+    if (VolumeStep::isOpen())
         return;
-    {
-        const QScopedValueRollback<bool> working(m_bWorking, true);
-        runSurfaceGenerationScript();
-    }
-    // A smoothing asked for while the run worked.
-    if (m_bSmoothingAsked)
-        onVolumeProcessChanged();
+    VolumeStep::Opening opening;
+    opening.kind = HXS_LONGPROCESS_VOLUME_PROCESSING;
+    opening.steps = kSurfaceSteps;
+    opening.lockClosing = true;
+    opening.message = tr("Volume Process: surface generation script run...");
+    // The Abort gives the input back, but the frame's own steps go on to their end: the step holds
+    // the input, so that nothing the user asks for starts before the run has ended.
+    VolumeStep::run(opening, [this] { return runSurfaceGenerationScript(); });
 }
 
-void CHXVolumeProcess::runSurfaceGenerationScript()
+bool CHXVolumeProcess::runSurfaceGenerationScript()
 {
-    lockVolumeProcessData(true);
-    CHXProcess::startLongProcess(5, HXS_LONGPROCESS_VOLUME_PROCESSING, true, QStringLiteral("Aborting..."));
-    CHXProcess::disableUserInteraction(true);
-    // The Abort gives the input back, but the frame's own steps go on to their end: nothing the
-    // user asks for starts before the run has ended.
-    CHXProcess::holdUserInput();
-    CHXProcess::setProcessMessage(tr("Volume Process: surface generation script run..."), nullptr);
-    auto finish = [] {
-        CHXProcess::releaseUserInput();
-        CHXUtilityFns::setCanClose(true);
-        CHXUtilityFns::restoreCursor();
-        CHXProcess::disableUserInteraction(false);
-        CHXProcess::endLongProcess(HXS_LONGPROCESS_VOLUME_PROCESSING);
-    };
     // What the run works on and with is read at its start: it serves its events, and a window
-    // made active or a box turned meanwhile takes effect from the next run.
+    // made active meanwhile takes effect from the next run.
     const QPointer<CHXSSequenceDataset> pSequence = currentSequence();
     const QString strScript = m_pVolumeProcessingScriptCMB->currentText();
     const int x = m_pSliceDownsampleCbx->currentText().toInt();
     const int z = m_pHeightDownsampleCbx->currentText().toInt();
-    if (!pSequence || !m_pScriptManager || strScript.isEmpty()) {
-        finish();
-        return;
-    }
+    if (!pSequence || !m_pScriptManager || strScript.isEmpty())
+        return false;
     // The script manager's runs stay on this sequence until the run has ended.
     const ScriptManagerKernel::TargetHold target(*m_pScriptManager);
     if (m_pScriptManager->targetSequence() != pSequence.data() ||
-        !m_pScriptManager->loadScriptFile(strScript + QStringLiteral(".srt"))) {
-        finish();
-        return;
-    }
+        !m_pScriptManager->loadScriptFile(strScript + QStringLiteral(".srt")))
+        return false;
+    // A volume loaded anew into the node while the run works stays as it was loaded: no mask is
+    // taken from it and none is applied to it.
+    const quint64 nLoads = ScriptManagerKernel::volumeLoads(volumeOf(pSequence));
+    const auto sameVolume = [&pSequence, nLoads](CGLVolume* pNode) {
+        return pSequence && pNode && ScriptManagerKernel::volumeLoads(pNode) == nLoads;
+    };
     const int t = m_pScriptManager->getThreshold();
     stepMessage(tr("Volume Process: selected threshold = %1").arg(t), 1);
     stepMessage(tr("Volume Process: generate a volume ROI mask"), 2);
@@ -610,45 +586,45 @@ void CHXVolumeProcess::runSurfaceGenerationScript()
     // A run that could not take the volume, whose operation failed (its report is in the log),
     // that the Abort stopped or whose sequence was closed meanwhile left no mask to apply: going
     // on would take the volume shown for one and report a surface made of it.
-    if (!bMasked || !pSequence) {
-        finish();
-        return;
-    }
+    if (!bMasked || !pSequence)
+        return false;
     if (!pSequence->get3DSGManager()) {
         logEntry(tr("Volume Process: 3D Manager not available!"), 3);
-        finish();
-        return;
+        return false;
     }
     CGLVolume* pNode = volumeOf(pSequence);
     if (!pNode || !pNode->isValid()) {
         logEntry(tr("Volume Process: Invalid volume data!"), 3);
-        finish();
-        return;
+        return false;
     }
+    if (!sameVolume(pNode))
+        return false;
     const uint64_t mx = uint64_t(pNode->getWidth()), my = uint64_t(pNode->getHeight()), mz = uint64_t(pNode->getDepth());
     std::vector<unsigned char> mask(pNode->getVolumeData(), pNode->getVolumeData() + mx * my * mz);
     stepMessage(tr("Volume Process: reload the volume data"), 3);
     // Without the stored voxels the node keeps the mask: it is not taken for the reloaded volume.
     if (!m_pScriptManager->restoreStoredVolume()) {
         logEntry(tr("Unable to locate volume data."), 3);
-        finish();
-        return;
+        return false;
     }
     if (x != 1 || z != 1)
         m_pScriptManager->onRunScript(QStringList{QStringLiteral("downsample:X%1,Y%2,Z%3").arg(x).arg(x).arg(z)}, false);
     stepMessage(tr("Volume Process: apply mask"), 4);
     pNode = pSequence ? volumeOf(pSequence) : nullptr;
-    if (pNode && pNode->getVolumeData() && uint64_t(pNode->getWidth()) == mx && uint64_t(pNode->getHeight()) == my &&
+    if (!sameVolume(pNode))
+        return false;
+    if (pNode->getVolumeData() && uint64_t(pNode->getWidth()) == mx && uint64_t(pNode->getHeight()) == my &&
         uint64_t(pNode->getDepth()) == mz) {
         VTNT::volume<unsigned char> oVolume(mx, my, mz);
         std::copy(pNode->getVolumeData(), pNode->getVolumeData() + oVolume.size(), oVolume.ptr());
         applyMask(oVolume.ptr(), mask.data(), mask.size(), t);
-        if (m_pScriptManager->update3DView(oVolume, false, false))
-            stepMessage(tr("Volume Process: surface generation process done!"), 5);
-    } else if (pNode) {
-        logEntry(tr("Volume Process: Size mismatch between mask and volume"), 3);
+        if (!m_pScriptManager->update3DView(oVolume, false, false))
+            return false;
+        stepMessage(tr("Volume Process: surface generation process done!"), 5);
+        return true;
     }
-    finish();
+    logEntry(tr("Volume Process: Size mismatch between mask and volume"), 3);
+    return false;
 }
 
 // ---- down-sampling and cropping ------------------------------------------------------------------

@@ -85,7 +85,8 @@ private:
     /// The smoothing (or the restore) of the current sequence's volume from its stored voxels, as
     /// the method and window boxes read now.
     void smoothFromStoredVoxels();
-    void runSurfaceGenerationScript();
+    /// The surface-generation run inside its step; whether it showed the masked volume.
+    bool runSurfaceGenerationScript();
     static CGLVolume* volumeOf(CHXSSequenceDataset* pSequence);
     /// Allows closing again and restores the cursor.
     void unlock();
@@ -93,9 +94,5 @@ private:
     QString m_strCurrentSequenceId;
     ScriptManagerGUI* m_pScriptManager = nullptr;
     QMap<QString, QPair<int, int>> m_mapSequenceStates;
-    /// Set while a smoothing or a surface-generation run works: both serve their events, and a
-    /// smoothing asked for meanwhile (m_bSmoothingAsked) follows once the step has ended.
-    bool m_bWorking = false;
-    bool m_bSmoothingAsked = false;
     QPointer<QWidget> m_pOwner;
 };

@@ -3,7 +3,8 @@
 // its own multimodality plug-in: the program's status progress bar at the right end of the main
 // window's bar row, whose Abort they click through the window system as a user does, the
 // palette's Operations tab (the script manager) and Process tab, CT sequences opened as a user
-// opens them, and a watch that acts once while a step serves its events.
+// opens them, the wheel and drag and drop as the window system hands them to the program, and the
+// watches that act while a step serves its events.
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
@@ -20,23 +21,32 @@
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtest/ModalBoxCloser.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -98,6 +108,70 @@ protected:
         const QPoint oWindowAt = pWidget->mapTo(pTop, oAt);
         QTest::mouseMove(pTop->windowHandle(), oWindowAt);
         QTest::mouseClick(pTop->windowHandle(), Qt::LeftButton, Qt::NoModifier, oWindowAt);
+    }
+
+    /// \a nNotches notches of the mouse wheel (down when positive) with the pointer over the middle
+    /// of \a pWidget, as the window system hands them to the program: to the widget's window, which
+    /// passes them to the widget under the pointer there.
+    static void wheelThroughWindow(QWidget* pWidget, int nNotches = 1)
+    {
+        QWidget* pTop = pWidget->window();
+        const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        for (int n = 0; n < std::abs(nNotches); ++n) {
+            QWheelEvent oWheel(QPointF(oAt), QPointF(pTop->mapToGlobal(oAt)), QPoint(),
+                               QPoint(0, nNotches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                               false);
+            QApplication::sendEvent(pTop->windowHandle(), &oWheel);
+        }
+    }
+
+    /// Drags the files \a lstFiles from a file manager (one drag of their URLs) over the middle of
+    /// \a pWidget and drops them there, as the window system hands a drag to the program: it
+    /// enters the widget's window, moves over it and drops, and the window passes each to the
+    /// widget under the pointer. Whether the drop was taken.
+    static bool dropFilesThroughWindow(QWidget* pWidget, const QStringList& lstFiles)
+    {
+        QWidget* pTop = pWidget->window();
+        QWindow* pWindow = pTop->windowHandle();
+        const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        QList<QUrl> lstUrls;
+        for (const QString& strFile : lstFiles)
+            lstUrls << QUrl::fromLocalFile(strFile);
+        QMimeData oData;
+        oData.setUrls(lstUrls);
+        const Qt::DropActions eActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        QDragEnterEvent oEnter(oAt, eActions, &oData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pWindow, &oEnter);
+        QDragMoveEvent oMove(oAt, eActions, &oData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pWindow, &oMove);
+        QDropEvent oDrop(QPointF(oAt), eActions, &oData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pWindow, &oDrop);
+        return oDrop.isAccepted();
+    }
+
+    /// Writes the CT series \a strName (\a nSize axial DICOM pictures of \a nSize × 60 pixels, as
+    /// the generator's `--ctseries` writes them) into a folder of its own; its files, in order.
+    QStringList writeSeries(const QString& strName, int nSize = 128)
+    {
+        const QString strFolder = m_oDir.filePath(strName);
+        hxacqgen::CTSeriesSpec oSpec;
+        oSpec.nSize = nSize;
+        if (hxacqgen::writeCTSeries(strFolder, oSpec) <= 0)
+            return {};
+        QStringList lstFiles;
+        for (const QString& strFile : QDir(strFolder).entryList({QStringLiteral("*.dcm")}, QDir::Files, QDir::Name))
+            lstFiles << strFolder + QLatin1Char('/') + strFile;
+        return lstFiles;
+    }
+
+    /// Loads the volume of \a lstFiles into the current sequence through the palette, as the
+    /// browse dialog's Load does; whether it was loaded.
+    bool loadThroughThePalette(const QStringList& lstFiles)
+    {
+        bool bLoaded = false;
+        QMetaObject::invokeMethod(m_pPalette, "onLoadVolumeData", Q_RETURN_ARG(bool, bLoaded), Q_ARG(QStringList, lstFiles),
+                                  Q_ARG(int, -1), Q_ARG(int, -1));
+        return bLoaded;
     }
 
     /// The tool palette on the screen with the multimodality palette open in it, as the user
@@ -248,6 +322,34 @@ private:
     QTimer m_oWatch;
     int m_nTurns = 0;
     bool m_bDone = false;
+};
+
+/// Runs its actions, one a turn, at the turns of event serving (hxtoolkit::processEvents) in which
+/// \a working holds, from the \a nTurn-th on: a step that serves its events while it works serves
+/// them there, and a user acting then acts at such a turn.
+class AtTurns {
+public:
+    AtTurns(std::function<bool()> working, std::vector<std::function<void()>> lstActions, int nTurn = 1)
+        : m_working(std::move(working)), m_lstActions(std::move(lstActions)), m_nFirst(nTurn)
+    {
+        hxtoolkit::setEventTurnHook([this] {
+            if (m_nDone >= int(m_lstActions.size()) || !m_working() || ++m_nTurns < m_nFirst)
+                return;
+            m_lstActions[size_t(m_nDone++)]();
+        });
+    }
+    ~AtTurns() { hxtoolkit::setEventTurnHook({}); }
+    AtTurns(const AtTurns&) = delete;
+    AtTurns& operator=(const AtTurns&) = delete;
+    /// Whether every action ran.
+    bool done() const { return m_nDone == int(m_lstActions.size()); }
+
+private:
+    std::function<bool()> m_working;
+    std::vector<std::function<void()>> m_lstActions;
+    int m_nFirst;
+    int m_nTurns = 0;
+    int m_nDone = 0;
 };
 
 } // namespace apptest

@@ -4,9 +4,11 @@
 // surface-generation run and its smoothing. Each step serves its events while it works, and the
 // activation makes the second sequence the palette's current one; the step still shows its result
 // on the sequence it started on, and the second one keeps its volume. The same step run then on
-// the second sequence, without an activation, gives the same volume and leaves the same list. A
-// wheel turned over the Process tab's down-sampling box while its run works changes the next run,
-// not that one.
+// the second sequence, without an activation, gives the same volume and leaves the same list. What
+// the user does meanwhile reaches none of the palette's controls: a wheel over its tabs and boxes
+// turns nothing, a volume dropped on it is not loaded; and a volume the palette loads into the
+// step's node meanwhile (its own load, not the user's input) stays as it was loaded, the step
+// showing nothing of its work.
 
 #include "VolumeOperationsProgram.h"
 
@@ -16,9 +18,9 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMetaObject>
-#include <QWheelEvent>
 
 #include <vector>
 
@@ -58,13 +60,6 @@ protected:
     {
         return processControl<QComboBox>("m_pSmoothingMethodCBX")->currentText() + QLatin1Char(' ') +
                processControl<QComboBox>("m_pSmoothWinowCBX")->currentText();
-    }
-    /// One notch of the mouse wheel down over \a pBox, which picks its next entry.
-    static void wheelOneNotchDown(QComboBox* pBox)
-    {
-        QWheelEvent oWheel(QPointF(pBox->rect().center()), QPointF(pBox->mapToGlobal(pBox->rect().center())), QPoint(),
-                           QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(pBox, &oWheel);
     }
     static bool smoothingWorks()
     {
@@ -123,7 +118,7 @@ protected:
         }
         const QString strScript = m_strScript;
         CHXSFileDialog::setFileNameInFolderAnswer([strScript](const QString&, bool) { return strScript; });
-        chooseSubjectScript(QStringLiteral("SubjectMedian"), {"threshold:>,50", "smoothing:W7,median", "close hole:"});
+        chooseSubjectScript(QStringLiteral("SubjectMedian"), m_lstSubjectScript);
         setSmoothingControls(QStringLiteral("W7"), QStringLiteral("median"));
         QComboBox* pDilateSize = operationBox("dilate", 1);
         ASSERT_NE(pDilateSize, nullptr);
@@ -160,6 +155,7 @@ protected:
 
     QString m_strScript;
     const QStringList m_lstScript{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150"};
+    const QStringList m_lstSubjectScript{"threshold:>,50", "smoothing:W7,median", "close hole:"};
 };
 
 } // namespace
@@ -236,11 +232,12 @@ TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOn
 }
 
 // The Process tab's surface-generation run reads its down-sampling factors, and the Operations
-// tab's controls that its script's lines take, when it starts. A wheel turned over the "Slice"
-// box while the run works moves the box (the next run takes it), but this run keeps the factor it
-// started with: its mask and the reloaded volume keep one size, and the run ends with the masked
-// volume, as the same run without the wheel does.
-TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_TheRunKeepsItsFactor)
+// tab's controls that its script's lines take, when it starts. A wheel notch over the "Slice" box
+// while the run works, sent as the window system sends it, reaches nothing: the box keeps the
+// factor, the run's mask and the reloaded volume keep one size, and the run ends with the masked
+// volume, as the same run without the wheel does. The same notch once the run has ended turns the
+// box.
+TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_HeldAndTheRunKeepsItsFactor)
 {
     setSmoothingControls(QStringLiteral("W7"), QStringLiteral("median"));
     const struct {
@@ -265,26 +262,33 @@ TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_TheRunKeepsItsFa
         const long nWidth = nodeOf(pSequence)->getWidth();
         clickTab(QStringLiteral("Process"));
         pSlice->setCurrentText(row.strFactor);
+        QWidget* pTop = pSlice->window();
+        ASSERT_EQ(pTop->childAt(pSlice->mapTo(pTop, pSlice->rect().center())), pSlice) << "the box is not in sight";
         {
-            apptest::WhileWorking oWheel(
+            apptest::AtTurns oWheel(
                 [this] {
                     return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: smoothing:W7,median");
                 },
-                [pSlice] { wheelOneNotchDown(pSlice); });
+                {[pSlice] { wheelThroughWindow(pSlice); }});
             processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
             ASSERT_TRUE(oWheel.done()) << "the run never worked while it served its events";
         }
-        EXPECT_EQ(pSlice->currentText(), row.strTurnedTo);
+        EXPECT_EQ(pSlice->currentText(), row.strFactor);
         C3DVolumeData* pNode = nodeOf(pSequence);
         ASSERT_NE(pNode, nullptr);
         EXPECT_EQ(pNode->getWidth(), nWidth / row.strFactor.toInt());
         const std::vector<unsigned char> masked = voxelsOf(pNode);
 
-        // The same run on the other sequence, with the factor the first one started with.
+        // The same run on the other sequence, with the same factor, without the wheel.
         activate(CHXSSequenceWindow::getSequenceWindow(pReference));
         pSlice->setCurrentText(row.strFactor);
         processControl<QPushButton>("m_pVolumeProcessingScriptRunBtn")->click();
         EXPECT_EQ(voxelsOf(pReference), masked);
+        // Once no run works, the same notch turns the box.
+        clickTab(QStringLiteral("Process"));
+        ASSERT_EQ(pTop->childAt(pSlice->mapTo(pTop, pSlice->rect().center())), pSlice) << "the box is not in sight";
+        wheelThroughWindow(pSlice);
+        EXPECT_EQ(pSlice->currentText(), row.strTurnedTo);
         apptest::closeAllDataWindows();
     }
 }
@@ -341,18 +345,26 @@ TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse
     }
 }
 
-// A smoothing asked for by a wheel over the Process tab's method box while a step works (the
-// Process tab's surface run, or a Run of the Operations tab, whose tab a wheel over the tab bar
-// leaves for the Process tab) does not start inside it: it starts once the step has ended, on the
-// sequence current then, so that the boxes show what the volume shows. The result is the smoothing
-// of the stored voxels, as the same choice made afterwards gives it.
-TEST_F(VolumeRunTarget, SmoothingAskedForWhileAStepWorks_StartsOnceTheStepHasEnded)
+// Wheel notches while a step works, as a user turns the wheel over the palette then and the window
+// system sends them: over the palette's tab bar (which would leave a Run's Operations tab for the
+// Process tab), then over the Process tab's method or window box, and then the window of another
+// sequence, with work of its own, made active. Nothing of it reaches the palette: the tab and the
+// boxes stay as they were, no smoothing or restore is carried out during the step or after it,
+// the other sequence keeps its work, and the step's own sequence holds the result that the same
+// step gives when it is left alone.
+TEST_F(VolumeRunTarget, WheelsOverTheTabsAndTheSmoothingBoxesWhileAStepWorks_HeldNothingSmoothedOrRestored)
 {
     prepareRoads();
     const struct {
         const char* pszWhat;
         Road eRoad;
-    } rows[] = {{"surface generation of the Process tab", Road::SurfaceGeneration}, {"Run of the Operations tab", Road::Run}};
+        const char* pszBox; // the Process tab's box turned
+        bool bActivateOther;
+    } rows[] = {{"Run, the tab bar and the method box, the other sequence made active", Road::Run, "m_pSmoothingMethodCBX", true},
+                {"Run, the tab bar and the window box", Road::Run, "m_pSmoothWinowCBX", false},
+                {"surface generation, the window box", Road::SurfaceGeneration, "m_pSmoothWinowCBX", false},
+                {"surface generation, the method box, the other sequence made active", Road::SurfaceGeneration,
+                 "m_pSmoothingMethodCBX", true}};
     int nRow = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
@@ -361,31 +373,186 @@ TEST_F(VolumeRunTarget, SmoothingAskedForWhileAStepWorks_StartsOnceTheStepHasEnd
         CHXSSequenceDataset* pSecond = nullptr;
         openPair(20 + nRow, pFirst, pSecond);
         ASSERT_TRUE(pFirst && pSecond);
+        CHXSSequenceWindow* pSecondWindow = CHXSSequenceWindow::getSequenceWindow(pSecond);
+        const std::vector<unsigned char> secondBefore = voxelsOf(pSecond);
         prepareStep(row.eRoad);
-        auto* pMethod = processControl<QComboBox>("m_pSmoothingMethodCBX");
         ASSERT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
-        bool bSmoothedInside = false;
+        QWidget* const pTabBefore = m_pTabs->currentWidget();
+        auto* pBox = processControl<QComboBox>(row.pszBox);
+        ASSERT_NE(pBox, nullptr);
+        // The notches over the tab bar that bring the Process tab from the tab shown.
+        const int nNotches = m_pTabs->indexOf(m_pProcess) - m_pTabs->currentIndex();
+        std::vector<std::function<void()>> lstActions;
+        if (row.eRoad == Road::Run)
+            lstActions.push_back([this, nNotches] { wheelThroughWindow(m_pTabs->tabBar(), nNotches); });
+        // The tab after the notches, before another sequence made active sets the palette as that
+        // one needs it.
+        QWidget* pTabAfterTheWheels = nullptr;
+        lstActions.push_back([this, pBox, &pTabAfterTheWheels] {
+            wheelThroughWindow(pBox);
+            pTabAfterTheWheels = m_pTabs->currentWidget();
+        });
+        if (row.bActivateOther)
+            lstActions.push_back([pSecondWindow] { activate(pSecondWindow); });
+        hxtest::MessageCapture log;
         {
-            apptest::WhileWorking oWheel(workingOf(row.eRoad), [this, pMethod, &bSmoothedInside] {
-                // "Mean". A smoothing started by it would have run to its end before the wheel
-                // returns, and enabled the reset button.
-                wheelOneNotchDown(pMethod);
-                bSmoothedInside = processControl<QWidget>("m_pResetVolumeButton")->isEnabled();
-            });
+            apptest::AtTurns oUser(workingOf(row.eRoad), lstActions);
             start(row.eRoad);
-            ASSERT_TRUE(oWheel.done()) << "the step never worked while it served its events";
+            ASSERT_TRUE(oUser.done()) << "the step never worked while it served its events";
         }
-        EXPECT_FALSE(bSmoothedInside);
-        ASSERT_TRUE(apptest::waitFor([this] { return processControl<QWidget>("m_pResetVolumeButton")->isEnabled(); }))
-            << "the smoothing never started";
-        EXPECT_EQ(processSmoothing(), QStringLiteral("Mean 3X3"));
-        const std::vector<unsigned char> smoothed = voxelsOf(pFirst);
+        // Whatever was asked for meanwhile would have been posted by now.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_EQ(pTabAfterTheWheels, pTabBefore);
+        EXPECT_EQ(processSmoothing(), QStringLiteral("None 3X3"));
+        EXPECT_FALSE(processControl<QWidget>("m_pResetVolumeButton")->isEnabled());
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [")).isNull()) << log.all().toStdString();
+        EXPECT_FALSE(log.has(QStringLiteral("Volume data restored."))) << log.all().toStdString();
+        EXPECT_EQ(voxelsOf(pSecond), secondBefore);
+        const std::vector<unsigned char> firstAfter = voxelsOf(pFirst);
 
-        // The same smoothing on the second sequence, chosen afterwards.
-        activate(CHXSSequenceWindow::getSequenceWindow(pSecond));
-        pMethod->setCurrentText(QStringLiteral("Mean"));
-        EXPECT_EQ(voxelsOf(pSecond), smoothed);
+        // The same step on the first sequence again, left alone: the same volume.
+        if (row.bActivateOther)
+            activate(CHXSSequenceWindow::getSequenceWindow(pFirst));
+        start(row.eRoad);
+        EXPECT_EQ(voxelsOf(pFirst), firstAfter);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// A volume dragged from a file manager onto the palette while a step works on the volume the user
+// loaded (a Run, a single operation, the Process tab's Median), sent as the window system sends a
+// drag: the drop is not taken, no question comes up, nothing is loaded, and the step ends with
+// the result it gives when it is left alone. The palette's Save afterwards stores the volume
+// shown, not the dropped one.
+TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndTheSaveStoresWhatIsShown)
+{
+    prepareRoads();
+    const QStringList lstShown = writeSeries(QStringLiteral("CTShown"), 96);
+    const QStringList lstDropped = writeSeries(QStringLiteral("CT1"));
+    ASSERT_EQ(lstShown.size(), 96);
+    ASSERT_EQ(lstDropped.size(), 128);
+    const QString strShownFolder = QFileInfo(lstShown.first()).absolutePath();
+    const QString strDroppedFolder = QFileInfo(lstDropped.first()).absolutePath();
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+    } rows[] = {{"Run of the Operations tab", Road::Run},
+                {"single dilation", Road::SingleOperation},
+                {"Median 7X7 of the Process tab", Road::Smoothing}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTDrop%1").arg(nRow), 100, 60);
+        ASSERT_NE(pSequence, nullptr);
+        ASSERT_TRUE(loadThroughThePalette(lstShown));
+        const int nWidth = nodeOf(pSequence)->getWidth();
+        ASSERT_NE(nWidth, 128); // the dropped volume is 128 voxels wide
+        // The step left alone.
+        prepareStep(row.eRoad);
+        const std::vector<unsigned char> before = voxelsOf(pSequence);
+        start(row.eRoad);
+        const std::vector<unsigned char> alone = voxelsOf(pSequence);
+        const QStringList lstAlone = listed();
+        ASSERT_NE(alone, before);
+
+        // Again, with the drop while it works.
+        if (row.eRoad == Road::Smoothing)
+            processControl<QComboBox>("m_pSmoothingMethodCBX")->setCurrentText(QStringLiteral("None"));
+        prepareStep(row.eRoad);
+        ASSERT_EQ(voxelsOf(pSequence), before);
+        const QStringList lstLoadedBefore = pSequence->getLoadedVolumetricData();
+        const int nBoxes = m_oBoxes.texts().size();
+        bool bTaken = true;
+        hxtest::MessageCapture log;
+        {
+            apptest::AtTurns oDrop(workingOf(row.eRoad),
+                                   {[this, &lstDropped, &bTaken] { bTaken = dropFilesThroughWindow(m_pPalette, lstDropped); }},
+                                   row.eRoad == Road::SingleOperation ? 2 : 1);
+            start(row.eRoad);
+            ASSERT_TRUE(oDrop.done()) << "the step never worked while it served its events";
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(bTaken);
+        EXPECT_EQ(m_oBoxes.texts().size(), nBoxes) << m_oBoxes.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Volume data loaded")).isNull()) << log.all().toStdString();
+        C3DVolumeData* pNode = nodeOf(pSequence);
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getWidth(), nWidth);
+        EXPECT_EQ(voxelsOf(pSequence), alone);
+        EXPECT_EQ(listed(), lstAlone);
+        EXPECT_EQ(pSequence->getLoadedVolumetricData(), lstLoadedBefore);
+
+        // The palette's Save stores the volume shown: the files of its own series, none of the
+        // dropped one.
+        clickTab(QStringLiteral("Results"));
+        auto* pSave = m_pPalette->findChild<QPushButton*>(QStringLiteral("m_pSaveResultsBtn"));
+        ASSERT_NE(pSave, nullptr);
+        ASSERT_TRUE(pSave->isEnabled());
+        pSave->click();
+        const QDir oResults(pSequence->getSequenceInfoPath() + QStringLiteral("XML/MultiModalityResults"));
+        const QStringList lstSaved = oResults.entryList(QDir::Files);
+        ASSERT_EQ(lstSaved.size(), 1) << oResults.path().toStdString();
+        QFile oSaved(oResults.filePath(lstSaved.first()));
+        ASSERT_TRUE(oSaved.open(QIODevice::ReadOnly));
+        const QByteArray oXml = oSaved.readAll();
+        EXPECT_TRUE(oXml.contains(strShownFolder.toUtf8())) << oXml.toStdString();
+        EXPECT_FALSE(oXml.contains(strDroppedFolder.toUtf8())) << oXml.toStdString();
+        apptest::closeAllDataWindows();
+    }
+}
+
+// A volume that the palette's own load puts into the step's node while the step works (a load
+// that is not the user's input, which the held input would keep back): the step sees that the
+// volume it started from is gone from the node, shows nothing of its work and lists nothing, and
+// the newly loaded volume stays as it was loaded.
+TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothingAndTheNewVolumeStays)
+{
+    prepareRoads();
+    const QStringList lstLoaded = writeSeries(QStringLiteral("CTLoaded"));
+    ASSERT_EQ(lstLoaded.size(), 128);
+    const struct {
+        const char* pszWhat;
+        Road eRoad;
+    } rows[] = {{"Run of the Operations tab", Road::Run},
+                {"single dilation", Road::SingleOperation},
+                {"surface generation of the Process tab", Road::SurfaceGeneration},
+                {"Median 7X7 of the Process tab", Road::Smoothing}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTLoad%1").arg(nRow), 100, 60);
+        ASSERT_NE(pSequence, nullptr);
+        prepareStep(row.eRoad);
+        const QStringList lstBefore = listed();
+        std::vector<unsigned char> loaded;
+        bool bLoaded = false;
+        hxtest::MessageCapture log;
+        {
+            apptest::AtTurns oLoad(workingOf(row.eRoad),
+                                   {[this, pSequence, &lstLoaded, &loaded, &bLoaded] {
+                                       bLoaded = loadThroughThePalette(lstLoaded);
+                                       loaded = voxelsOf(pSequence);
+                                   }},
+                                   row.eRoad == Road::SingleOperation ? 2 : 1);
+            start(row.eRoad);
+            ASSERT_TRUE(oLoad.done()) << "the step never worked while it served its events";
+        }
+        ASSERT_TRUE(bLoaded);
+        ASSERT_FALSE(loaded.empty());
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_FALSE(CHXProcess::isUserInputHeld());
+        C3DVolumeData* pNode = nodeOf(pSequence);
+        ASSERT_NE(pNode, nullptr);
+        EXPECT_EQ(pNode->getWidth(), 128);
+        EXPECT_EQ(voxelsOf(pSequence), loaded);
+        // The surface run's script, as the run loaded it; nothing of the runs' lines.
+        EXPECT_EQ(listed(), row.eRoad == Road::SurfaceGeneration ? m_lstSubjectScript : lstBefore);
+        EXPECT_FALSE(log.has(QStringLiteral("Volume Process: surface generation process done!"))) << log.all().toStdString();
+        EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [")).isNull()) << log.all().toStdString();
         apptest::closeAllDataWindows();
     }
 }

@@ -26,6 +26,7 @@
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtest/AbortableProcess.h"
 #include "hxtest/PostedLogEntries.h"
@@ -701,6 +702,49 @@ TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
     EXPECT_TRUE(log.has("Volume Process: Size mismatch between mask and volume")) << log.all().toStdString();
     EXPECT_EQ(f.node()->getWidth(), 10);
     EXPECT_FALSE(f.picture().isNull());
+}
+
+// The surface-generation run runs the Operations tab's script, and the down-sampling line after its
+// mask, inside its own step: their ends leave the run's long process to it, and the run's own end
+// leaves no long process behind, so that a later Run of the Operations tab is a long process of
+// its own kind alone.
+TEST(VolumeProcessPalette, SurfaceScript_TheRunsInsideIt_LeaveTheLongProcessToTheSurfaceRun)
+{
+    ProcessFixture f({QStringLiteral("half.srt"), QStringLiteral("threshold:>,50\ndownsample:X2,Y2,Z1\n")});
+    ASSERT_TRUE(f.ready);
+    hxtest::AbortableProcess process;
+    ASSERT_TRUE(process.shown());
+    CHXVolumeProcess* frame = f.frame();
+    frame->onRefreshVolumeProcessingScripts(0);
+    frame->m_pVolumeProcessingScriptCMB->setCurrentText("half");
+    ASSERT_EQ(frame->m_pVolumeProcessingScriptCMB->currentText(), "half");
+    frame->m_pCroppingCkb->setChecked(false);
+    frame->m_pSliceDownsampleCbx->setCurrentText("2");
+    MessageCapture log;
+    frame->m_pVolumeProcessingScriptRunBtn->click();
+    ASSERT_TRUE(log.has("Volume Process: surface generation process done!")) << log.all().toStdString();
+    EXPECT_EQ(f.node()->getWidth(), 10);
+    EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
+    process.expectEnded();
+
+    // A Run of the Operations tab afterwards: its own kind, while it serves its events.
+    ScriptManagerGUI* manager = f.palette->scriptManager();
+    manager->setScript({QStringLiteral("threshold:>,50"), QStringLiteral("dilate:W3,disk")});
+    int nTurns = 0;
+    bool bOwnKindAlone = true;
+    hxtoolkit::setEventTurnHook([&] {
+        if (!process.bar()->inProgress())
+            return;
+        ++nTurns;
+        bOwnKindAlone = bOwnKindAlone && CHXProcess::getLongProcessIds() == int(HXS_LONGPROCESS_GENERAL);
+    });
+    const bool bRun = manager->onClickRun();
+    hxtoolkit::setEventTurnHook({});
+    EXPECT_TRUE(bRun);
+    EXPECT_GT(nTurns, 0);
+    EXPECT_TRUE(bOwnKindAlone);
+    EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
+    process.expectEnded();
 }
 
 // The surface-generation script reads the stored voxels: without them there is no mask to
