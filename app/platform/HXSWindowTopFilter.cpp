@@ -63,9 +63,7 @@ bool CHXSWindowTopFilter::nativeEventFilter(const QByteArray& eventType, void* p
     // The reports read before the mark reach the widget as the window system's events, before
     // the program's posted calls.
     *it = EBackToNormal::Read;
-    QPointer<QWidget> pKept(pWidget);
-    QMetaObject::invokeMethod(
-        this, [this, pKept] { if (pKept) backToNormal(pKept); }, Qt::QueuedConnection);
+    backToNormalLater(pWidget);
     return false;
 }
 
@@ -284,10 +282,13 @@ bool CHXSWindowTopFilter::heldLargeByTheWindowManager(QWidget* pWidget)
     case EBackToNormal::Watching:
         if (!largeOnWindowServer(pWidget)) {
             // Normal on the screen, as the program showed it, at least as far as the window
-            // system's reports of the window up to the mark go.
+            // system's reports of the window up to the mark go. Where no mark can be put (off the
+            // X window system), nothing more is known of it, and it is no longer followed.
             if (*it == EBackToNormal::Shown) {
-                markWindowReports(pWidget);
-                *it = EBackToNormal::Watching;
+                if (markWindowReports(pWidget))
+                    *it = EBackToNormal::Watching;
+                else
+                    m_oShownNormalAfterLarge.erase(it);
             }
             return false;
         }
@@ -298,15 +299,28 @@ bool CHXSWindowTopFilter::heldLargeByTheWindowManager(QWidget* pWidget)
         if (largeOnWindowServer(pWidget))
             return true;
         // Normal again. The window system's reports of the window at the large size, and of the
-        // window manager's steps back, may still be on their way, which the mark follows.
-        markWindowReports(pWidget);
-        *it = EBackToNormal::Following;
+        // window manager's steps back, may still be on their way, which the mark follows. Where
+        // it cannot be put, the window gets its normal size and place back once these events are
+        // handled.
+        if (markWindowReports(pWidget)) {
+            *it = EBackToNormal::Following;
+        } else {
+            *it = EBackToNormal::Read;
+            backToNormalLater(pWidget);
+        }
         return true;
     case EBackToNormal::Following:
     case EBackToNormal::Read:
         return true;
     }
     return false;
+}
+
+void CHXSWindowTopFilter::backToNormalLater(QWidget* pWidget)
+{
+    QPointer<QWidget> pKept(pWidget);
+    QMetaObject::invokeMethod(
+        this, [this, pKept] { if (pKept) backToNormal(pKept); }, Qt::QueuedConnection);
 }
 
 void CHXSWindowTopFilter::backToNormal(QWidget* pWidget)
