@@ -229,11 +229,21 @@ void CHXSWindowTopFilter::followLargeState(QWidget* pWidget, Qt::WindowStates eO
     }
     if (!(eOld & eLarge))
         return;
-    // Normal again. Where the window system has already reported the window at the size it had
-    // before (it may report the size before the state), no step of the window manager's is left.
+    // Normal again. Window managers differ in the order of their reports: one announces each state
+    // first and gives the window its new size after it (openbox), another gives the new size first
+    // and announces the state after it (IceWM). So the size the window had as its state became
+    // large is its normal size or already the large one, and its size now the large one or already
+    // the normal one. A maximised or full screen window is given the room of the screen, more than
+    // a tool window has, also in steps (a size as large as the screen before the one within its
+    // work area). Where the window now is smaller both ways than it was as its state became large,
+    // it already has its normal size back: the window manager's steps have all been reported, and
+    // every later move at that size is a drag. Otherwise they are still to come at the size it
+    // has now.
     const QSize oSize = pWidget->size();
     const auto itBefore = m_oSizesBeforeLarge.constFind(pWidget);
-    if (itBefore != m_oSizesBeforeLarge.constEnd() && *itBefore != oSize) {
+    const bool bSmallerNow = itBefore != m_oSizesBeforeLarge.constEnd() && oSize.width() < itBefore->width()
+                             && oSize.height() < itBefore->height();
+    if (itBefore != m_oSizesBeforeLarge.constEnd() && *itBefore != oSize && !bSmallerNow) {
         forgetWhenGone(pWidget);
         m_oRestoring.insert(pWidget, oSize);
     }
