@@ -4,6 +4,7 @@
 #include "platform/AppDelegate.h"
 #include "platform/HXSDocumentOpener.h"
 #include "platform/HXSProcessorCheck.h"
+#include "platform/HXSWindowManagerState.h"
 #include "platform/HXSWindowTopFilter.h"
 
 #include "AppTestSupport.h"
@@ -494,9 +495,13 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     // window manager would give it to the data window, whose activation shows the palette again.
     QWidget* pMain = m_pMain;
     const auto toolPaletteCommand = [pApp, pMain] {
+        // IceWM may refuse the program's own request to make a window active, where a click on its
+        // title bar, as the user gives it, makes it active under any window manager.
+        const auto active = [pMain] { return pMain->isActiveWindow(); };
         pMain->activateWindow();
-        EXPECT_TRUE(apptest::waitFor([&] { return pMain->isActiveWindow(); }, 30000))
-            << "the main window is not active";
+        if (underIceWM())
+            (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
+        EXPECT_TRUE(apptest::waitFor(active, 30000)) << "the main window is not active";
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
     };
@@ -851,6 +856,39 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
         }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();
+}
+
+// The window-top rule reads and changes a window's state on the X server that the program's
+// windows are on, the one Qt opened, also where $DISPLAY names another (the program started with
+// -display): a maximised window is seen maximised there, and the program's request for the normal
+// state reaches the window manager of that server, which gives the window its normal state.
+TEST(PlatformTest, WindowManagerState_DisplayVariableNamesAnotherServer_StateReadAndAskedOnTheProgramsServer)
+{
+    hxtest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    // The program's main window first, as in the program.
+    apptest::ensureProgramWindows();
+    QWidget* pMain = getApp()->getMacToolBarFrame();
+    pMain->show();
+    ASSERT_TRUE(framed(pMain)) << "the main window has no title bar";
+    QWidget oWindow;
+    oWindow.setWindowTitle(QStringLiteral("A plug-in window"));
+    oWindow.resize(300, 200);
+    oWindow.move(200, 300);
+    oWindow.show();
+    ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
+    ASSERT_TRUE(hxtest::askWindowManagerToMaximise(&oWindow));
+    ASSERT_TRUE(apptest::waitFor([&] { return oWindow.isMaximized(); }, 30000)) << "not maximised";
+    // A display number no server has.
+    const QByteArray oDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":9876");
+    const bool bLarge = largeOnWindowServer(&oWindow);
+    askWindowManagerForNormalState(&oWindow);
+    qputenv("DISPLAY", oDisplay);
+    EXPECT_TRUE(bLarge) << "the maximised window not seen maximised";
+    EXPECT_TRUE(apptest::waitFor([&] { return !oWindow.isMaximized(); }, 30000))
+        << "the window manager was not asked for the normal state";
 }
 
 namespace {
