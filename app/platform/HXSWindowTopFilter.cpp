@@ -63,9 +63,7 @@ bool CHXSWindowTopFilter::nativeEventFilter(const QByteArray& eventType, void* p
     // The reports read before the mark reach the widget as the window system's events, before
     // the program's posted calls.
     *it = EBackToNormal::Read;
-    QPointer<QWidget> pKept(pWidget);
-    QMetaObject::invokeMethod(
-        this, [this, pKept] { if (pKept) backToNormal(pKept); }, Qt::QueuedConnection);
+    backToNormalLater(pWidget);
     return false;
 }
 
@@ -231,11 +229,21 @@ void CHXSWindowTopFilter::followLargeState(QWidget* pWidget, Qt::WindowStates eO
     }
     if (!(eOld & eLarge))
         return;
-    // Normal again. Where the window system has already reported the window at the size it had
-    // before (it may report the size before the state), no step of the window manager's is left.
+    // Normal again. Window managers differ in the order of their reports: one announces each state
+    // first and gives the window its new size after it (openbox), another gives the new size first
+    // and announces the state after it (IceWM). So the size the window had as its state became
+    // large is its normal size or already the large one, and its size now the large one or already
+    // the normal one. A maximised or full screen window is given the room of the screen, more than
+    // a tool window has, also in steps (a size as large as the screen before the one within its
+    // work area). Where the window now is smaller both ways than it was as its state became large,
+    // it already has its normal size back: the window manager's steps have all been reported, and
+    // every later move at that size is a drag. Otherwise they are still to come at the size it
+    // has now.
     const QSize oSize = pWidget->size();
     const auto itBefore = m_oSizesBeforeLarge.constFind(pWidget);
-    if (itBefore != m_oSizesBeforeLarge.constEnd() && *itBefore != oSize) {
+    const bool bSmallerNow = itBefore != m_oSizesBeforeLarge.constEnd() && oSize.width() < itBefore->width()
+                             && oSize.height() < itBefore->height();
+    if (itBefore != m_oSizesBeforeLarge.constEnd() && *itBefore != oSize && !bSmallerNow) {
         forgetWhenGone(pWidget);
         m_oRestoring.insert(pWidget, oSize);
     }
@@ -284,10 +292,13 @@ bool CHXSWindowTopFilter::heldLargeByTheWindowManager(QWidget* pWidget)
     case EBackToNormal::Watching:
         if (!largeOnWindowServer(pWidget)) {
             // Normal on the screen, as the program showed it, at least as far as the window
-            // system's reports of the window up to the mark go.
+            // system's reports of the window up to the mark go. Where no mark can be put (off the
+            // X window system), nothing more is known of it, and it is no longer followed.
             if (*it == EBackToNormal::Shown) {
-                markWindowReports(pWidget);
-                *it = EBackToNormal::Watching;
+                if (markWindowReports(pWidget))
+                    *it = EBackToNormal::Watching;
+                else
+                    m_oShownNormalAfterLarge.erase(it);
             }
             return false;
         }
@@ -298,15 +309,28 @@ bool CHXSWindowTopFilter::heldLargeByTheWindowManager(QWidget* pWidget)
         if (largeOnWindowServer(pWidget))
             return true;
         // Normal again. The window system's reports of the window at the large size, and of the
-        // window manager's steps back, may still be on their way, which the mark follows.
-        markWindowReports(pWidget);
-        *it = EBackToNormal::Following;
+        // window manager's steps back, may still be on their way, which the mark follows. Where
+        // it cannot be put, the window gets its normal size and place back once these events are
+        // handled.
+        if (markWindowReports(pWidget)) {
+            *it = EBackToNormal::Following;
+        } else {
+            *it = EBackToNormal::Read;
+            backToNormalLater(pWidget);
+        }
         return true;
     case EBackToNormal::Following:
     case EBackToNormal::Read:
         return true;
     }
     return false;
+}
+
+void CHXSWindowTopFilter::backToNormalLater(QWidget* pWidget)
+{
+    QPointer<QWidget> pKept(pWidget);
+    QMetaObject::invokeMethod(
+        this, [this, pKept] { if (pKept) backToNormal(pKept); }, Qt::QueuedConnection);
 }
 
 void CHXSWindowTopFilter::backToNormal(QWidget* pWidget)

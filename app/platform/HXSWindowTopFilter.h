@@ -106,6 +106,8 @@ private:
     /// Gives \a pWidget, whose reports from before the window manager gave it back its normal state
     /// have been read, its normal size and its frame at the program's place.
     void backToNormal(QWidget* pWidget);
+    /// Calls backToNormal for \a pWidget once the events being handled now have been handled.
+    void backToNormalLater(QWidget* pWidget);
     /// Moves the frame of \a pWidget's window to \a oPlace, the place the window is then kept at.
     void putFrameAt(QWidget* pWidget, const QPoint& oPlace);
     /// The frame \a oFrame of \a pWidget moved just below the main window's frame when it lies over

@@ -4,6 +4,7 @@
 #include "platform/AppDelegate.h"
 #include "platform/HXSDocumentOpener.h"
 #include "platform/HXSProcessorCheck.h"
+#include "platform/HXSWindowManagerState.h"
 #include "platform/HXSWindowTopFilter.h"
 
 #include "AppTestSupport.h"
@@ -41,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -140,12 +142,19 @@ bool framed(QWidget* pWindow)
            && apptest::waitFor([&] { return pWindow->frameGeometry().top() < pWindow->geometry().top(); }, 30000);
 }
 
-/// The window-top rule under the tests' window manager (openbox), with the program's main window
-/// (menu bar and tool bars) framed by it, its frame ending 66 pixels down, and that main window
-/// made taller by the parameter, its frame then reaching below the places the program gives its
+/// The window manager of a test, and how many pixels taller the main window is made.
+using WindowManagerAndHeight = std::tuple<hxtest::WindowManager::Kind, int>;
+
+/// The window-top rule under a window manager (the parameter's first part: openbox, or IceWM, which
+/// reports the steps of a maximise in another order), with the program's main window (menu bar and
+/// tool bars) framed by it, its frame ending some 66 pixels down, and that main window made taller
+/// by the parameter's second part, its frame then reaching below the places the program gives its
 /// tool windows.
-class WindowTopUnderAWindowManager : public ::testing::TestWithParam<int> {
+class WindowTopUnderAWindowManager : public ::testing::TestWithParam<WindowManagerAndHeight> {
 protected:
+    /// How many pixels taller the main window is made.
+    static int mainWindowTaller() { return std::get<1>(GetParam()); }
+
     void SetUp() override
     {
         if (!m_oManager.isRunning())
@@ -156,7 +165,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
         ASSERT_TRUE(apptest::waitFor([&] { return m_pMain->frameGeometry().height() > m_pMain->height(); }, 30000))
             << "the main window has no title bar";
-        m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, GetParam());
+        m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, mainWindowTaller());
         ASSERT_TRUE(m_pTaller->isReady()) << "main window frame ends at " << m_pMain->frameGeometry().bottom();
         m_oBand = m_pMain->frameGeometry();
     }
@@ -181,6 +190,18 @@ protected:
     static bool offTheScreen(const QWidget* pWindow)
     {
         return !pWindow->isVisible() && !(pWindow->windowHandle() && pWindow->windowHandle()->isExposed());
+    }
+    /// Whether the window manager of the test is IceWM.
+    static bool underIceWM() { return std::get<0>(GetParam()) == hxtest::WindowManager::Kind::IceWM; }
+    /// Waits, under IceWM, until the window manager has let \a pWindow, closed, go: IceWM does not
+    /// always take on again a window shown before it has let it go, which then never comes on the
+    /// screen, with or without this program's rule. Openbox does, also on a busy machine. Whether
+    /// it was let go within 30 s.
+    static bool closeTakenInUnderIceWM(const QWidget* pWindow)
+    {
+        return !underIceWM()
+               || apptest::waitFor(
+                   [&] { return !hxtest::WindowManager::manages(hxtest::managedWindowOf(pWindow)); }, 30000);
     }
     /// The middle of \a pWindow's title bar.
     static QPoint titleBar(const QWidget* pWindow)
@@ -232,19 +253,25 @@ protected:
         EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
     }
 
-    hxtest::WindowManager m_oManager;
+    hxtest::WindowManager m_oManager {std::get<0>(GetParam())};
     QWidget* m_pMain = nullptr;
     std::unique_ptr<apptest::TallerMainWindow> m_pTaller;
     /// The main window's frame.
     QRect m_oBand;
 };
 
-std::string mainWindowHeightName(const ::testing::TestParamInfo<int>& oInfo)
+std::string windowManagerAndHeightName(const ::testing::TestParamInfo<WindowManagerAndHeight>& oInfo)
 {
-    return oInfo.param == 0 ? "MainWindowAsItIs" : "MainWindow" + std::to_string(oInfo.param) + "PixelsTaller";
+    const int nTaller = std::get<1>(oInfo.param);
+    return std::string(hxtest::WindowManager::name(std::get<0>(oInfo.param)))
+           + (nTaller == 0 ? "_MainWindowAsItIs" : "_MainWindow" + std::to_string(nTaller) + "PixelsTaller");
 }
 
-INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderAWindowManager, ::testing::Values(0, 100), mainWindowHeightName);
+INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderAWindowManager,
+                         ::testing::Combine(::testing::Values(hxtest::WindowManager::Kind::Openbox,
+                                                              hxtest::WindowManager::Kind::IceWM),
+                                            ::testing::Values(0, 100)),
+                         windowManagerAndHeightName);
 
 } // namespace
 
@@ -266,7 +293,7 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
     ASSERT_GE(oOver.y(), 0) << "main window frame " << m_oBand.top() << ".." << m_oBand.bottom();
     const QPoint oBelow(oOver.x(), nBelow);
     const QPoint oClear(oOver.x(), nBelow + 3);
-    if (GetParam() == 0) {
+    if (mainWindowTaller() == 0) {
         ASSERT_LT(oClear.y(), 85) << "the main window's frame ends at " << m_oBand.bottom();
     }
     QWidget* pMeasurements = getApp()->getMeasurementsWnd();
@@ -382,6 +409,7 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
         EXPECT_EQ(oWindow.frameGeometry().size(), oResized.size());
         ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(&oWindow));
         oWindow.hide();
+        ASSERT_TRUE(closeTakenInUnderIceWM(&oWindow)) << "still managed by the window manager";
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
 }
@@ -437,6 +465,7 @@ TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReport
         EXPECT_EQ(oWindow.frameGeometry().bottom(), oFrame.bottom()) << "frame at " << frameText(&oWindow);
         EXPECT_EQ(oWindow.frameGeometry().top(), 60) << "frame at " << frameText(&oWindow);
         oWindow.hide();
+        ASSERT_TRUE(closeTakenInUnderIceWM(&oWindow)) << "still managed by the window manager";
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
 }
@@ -466,9 +495,13 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     // window manager would give it to the data window, whose activation shows the palette again.
     QWidget* pMain = m_pMain;
     const auto toolPaletteCommand = [pApp, pMain] {
+        // IceWM may refuse the program's own request to make a window active, where a click on its
+        // title bar, as the user gives it, makes it active under any window manager.
+        const auto active = [pMain] { return pMain->isActiveWindow(); };
         pMain->activateWindow();
-        EXPECT_TRUE(apptest::waitFor([&] { return pMain->isActiveWindow(); }, 30000))
-            << "the main window is not active";
+        if (underIceWM())
+            (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
+        EXPECT_TRUE(apptest::waitFor(active, 30000)) << "the main window is not active";
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
     };
@@ -550,7 +583,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             const QPoint oPlace = c.place(pTool);
             // Just below the main window's frame where the program's place lies on it.
             const QPoint oExpected(oPlace.x(), qMax(oPlace.y(), m_oBand.bottom() + 1));
-            if (GetParam() == 0) {
+            if (mainWindowTaller() == 0) {
                 EXPECT_EQ(oExpected, oPlace) << "main window frame bottom " << m_oBand.bottom();
             }
             // Its frame as the window manager gives it, once the window manager has decorated it
@@ -591,6 +624,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000))
                 << "visible " << pTool->isVisible() << ", exposed "
                 << (pTool->windowHandle() && pTool->windowHandle()->isExposed()) << ", frame at " << frameText(pTool);
+            ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
     }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
@@ -641,8 +675,12 @@ std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp)
 // window manager's steps reach the program one at a time: once it has announced the normal state
 // again, it puts the frame round the window as that state has it, the window moved at the size it
 // still has, and only then gives the window its normal size. That move is not the user's drag:
-// taken for one, the window would be put back at 85 pixels and keep the screen's size.
-TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachine_FrameAsBeforeTheMaximise)
+// taken for one, the window would be put back at 85 pixels and keep the screen's size. Other window
+// managers (IceWM) give the window its new size first and announce its state after that. Either
+// way, once the window is back, the user's drag by its title bar so that its top would lie at 20
+// is put back at 85, or just below the main window's frame, as before the maximise.
+TEST_P(WindowTopUnderAWindowManager,
+       ToolWindowsMaximisedAndRestoredOnABusyMachine_FrameAsBeforeTheMaximiseAndDragAbove85EndsAt85OrBelowIt)
 {
     apptest::closeAllDataWindows();
     QTemporaryDir oDir;
@@ -687,6 +725,25 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsMaximisedAndRestoredOnABusyMachi
                 << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
                 << ", " << oBefore.width() << " x " << oBefore.height();
         }
+        // Dragged by its title bar, as the user drags it, up so that its top would be at 20. A window
+        // that lies where it is put back (just below the taller main window's frame) is first
+        // dragged down by 200 pixels, where it stays.
+        const QPoint oClamped(oBefore.left(), qMax(85, m_oBand.bottom() + 1));
+        if (oBefore.topLeft() == oClamped) {
+            ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
+            EXPECT_TRUE(apptest::waitFor(
+                [&] { return pTool->frameGeometry().topLeft() == oBefore.topLeft() + QPoint(0, 200); }, 30000))
+                << "frame at " << frameRect();
+        }
+        ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - pTool->frameGeometry().top())))
+            << "not dragged: frame at " << frameRect();
+        EXPECT_TRUE(apptest::waitFor(
+            [&] {
+                return pTool->frameGeometry().topLeft() == oClamped && hxtest::insideOnServer(pTool) == pTool->geometry();
+            },
+            30000))
+            << "frame at " << frameRect() << ", expected at " << oClamped.x() << ", " << oClamped.y();
+        EXPECT_EQ(pTool->frameGeometry().size(), oBefore.size()) << "frame at " << frameRect();
         c.close();
         ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
     }
@@ -730,6 +787,10 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
         for (const auto& r : kRoads) {
             SCOPED_TRACE(std::string(c.what) + r.what);
             const bool bLate = r.late;
+            // IceWM does not always take on a window shown again before it has let it go after its
+            // close (closeTakenInUnderIceWM), which the late road asks of it.
+            if (bLate && underIceWM())
+                continue;
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
             const auto settledAt = [&](const QRect& oFrame) {
@@ -754,6 +815,9 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
                 c.close();
                 // Off the screen before the user can open it again from the menu.
                 ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
+                if (!bLate) {
+                    ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
+                }
                 ASSERT_EQ(c.open(), pTool);
                 if (bLate) {
                     // The window shown is on its way to the window manager, which gives it back the
@@ -788,9 +852,43 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
                 << frameRect(oOpened);
             c.close();
             ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
+            ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
     EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();
+}
+
+// The window-top rule reads and changes a window's state on the X server that the program's
+// windows are on, the one Qt opened, also where $DISPLAY names another (the program started with
+// -display): a maximised window is seen maximised there, and the program's request for the normal
+// state reaches the window manager of that server, which gives the window its normal state.
+TEST(PlatformTest, WindowManagerState_DisplayVariableNamesAnotherServer_StateReadAndAskedOnTheProgramsServer)
+{
+    hxtest::WindowManager oManager;
+    if (!oManager.isRunning())
+        GTEST_SKIP() << oManager.reason().toStdString();
+    // The program's main window first, as in the program.
+    apptest::ensureProgramWindows();
+    QWidget* pMain = getApp()->getMacToolBarFrame();
+    pMain->show();
+    ASSERT_TRUE(framed(pMain)) << "the main window has no title bar";
+    QWidget oWindow;
+    oWindow.setWindowTitle(QStringLiteral("A plug-in window"));
+    oWindow.resize(300, 200);
+    oWindow.move(200, 300);
+    oWindow.show();
+    ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
+    ASSERT_TRUE(hxtest::askWindowManagerToMaximise(&oWindow));
+    ASSERT_TRUE(apptest::waitFor([&] { return oWindow.isMaximized(); }, 30000)) << "not maximised";
+    // A display number no server has.
+    const QByteArray oDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":9876");
+    const bool bLarge = largeOnWindowServer(&oWindow);
+    askWindowManagerForNormalState(&oWindow);
+    qputenv("DISPLAY", oDisplay);
+    EXPECT_TRUE(bLarge) << "the maximised window not seen maximised";
+    EXPECT_TRUE(apptest::waitFor([&] { return !oWindow.isMaximized(); }, 30000))
+        << "the window manager was not asked for the normal state";
 }
 
 namespace {

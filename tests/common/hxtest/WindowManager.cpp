@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -53,10 +54,16 @@ QList<unsigned long> windowIds(const QString& strAnswer)
 
 } // namespace
 
-WindowManager::WindowManager()
+const char* WindowManager::name(Kind eKind)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-        m_strReason = QStringLiteral("no window manager (openbox) on this machine");
+    return eKind == Kind::IceWM ? "IceWM" : "Openbox";
+}
+
+WindowManager::WindowManager(Kind eKind)
+{
+    const QString strProgram = eKind == Kind::IceWM ? QStringLiteral("icewm") : QStringLiteral("openbox");
+    if (QStandardPaths::findExecutable(strProgram).isEmpty()) {
+        m_strReason = QStringLiteral("no window manager (%1) on this machine").arg(strProgram);
         return;
     }
     if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
@@ -68,10 +75,24 @@ WindowManager::WindowManager()
     m_pProcess->setStandardOutputFile(QProcess::nullDevice());
     QProcessEnvironment oEnvironment = QProcessEnvironment::systemEnvironment();
     oEnvironment.insert(QStringLiteral("XDG_CACHE_HOME"), m_oCache.path());
+    // IceWM reads its settings from this folder in place of the user's ~/.icewm: a new user's,
+    // without the task bar along the bottom edge, which would take presses meant for the frames
+    // of the tests' windows that reach down there, and keep the windows out of that band.
+    oEnvironment.insert(QStringLiteral("ICEWM_PRIVCFG"), m_oCache.path());
+    if (eKind == Kind::IceWM) {
+        QFile oPreferences(m_oCache.filePath(QStringLiteral("preferences")));
+        if (!oPreferences.open(QIODevice::WriteOnly) || oPreferences.write("ShowTaskBar=0\n") < 0) {
+            m_strReason = QStringLiteral("the settings of icewm could not be written");
+            return;
+        }
+    }
     m_pProcess->setProcessEnvironment(oEnvironment);
-    m_pProcess->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (eKind == Kind::IceWM)
+        m_pProcess->start(strProgram, QStringList());
+    else
+        m_pProcess->start(strProgram, {QStringLiteral("--sm-disable")});
     if (!m_pProcess->waitForStarted(10000)) {
-        m_strReason = QStringLiteral("openbox did not start");
+        m_strReason = QStringLiteral("%1 did not start").arg(strProgram);
         return;
     }
     // A window manager that manages the screen names its check window on the root.
@@ -82,7 +103,7 @@ WindowManager::WindowManager()
         },
         15000);
     if (!m_bRunning)
-        m_strReason = QStringLiteral("openbox did not take the screen");
+        m_strReason = QStringLiteral("%1 did not take the screen").arg(strProgram);
 }
 
 WindowManager::~WindowManager()
@@ -105,6 +126,11 @@ unsigned long WindowManager::activeWindow()
 QList<unsigned long> WindowManager::stacking()
 {
     return windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+}
+
+bool WindowManager::manages(unsigned long nWindow)
+{
+    return windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")})).contains(nWindow);
 }
 
 bool WindowManager::isShownNormally(unsigned long nWindow)

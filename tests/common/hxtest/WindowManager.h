@@ -25,8 +25,12 @@ namespace hxtest {
 
 class WindowManager {
 public:
-    /// Starts openbox on the display and waits until it manages the screen.
-    WindowManager();
+    /// The window managers the tests run under: openbox, and IceWM, which reports a maximise and
+    /// its undoing in another order (the new size before the new state).
+    enum class Kind { Openbox, IceWM };
+    /// Starts the window manager \a eKind on the display, with its own settings as a new user has
+    /// them, and waits until it manages the screen.
+    explicit WindowManager(Kind eKind = Kind::Openbox);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
@@ -37,16 +41,22 @@ public:
     QString reason() const { return m_strReason; }
     /// The window manager's process.
     qint64 processId() const { return m_pProcess ? m_pProcess->processId() : 0; }
+    /// The window manager's name, for test names and messages.
+    static const char* name(Kind eKind);
 
     /// The window the window manager made active (_NET_ACTIVE_WINDOW), 0 when none.
     static unsigned long activeWindow();
     /// The managed windows from the bottom of the stack to its top (_NET_CLIENT_LIST_STACKING).
     static QList<unsigned long> stacking();
+    /// Whether the window manager manages \a nWindow (_NET_CLIENT_LIST): it has taken the window on
+    /// and not yet let it go after its close.
+    static bool manages(unsigned long nWindow);
     /// Whether \a nWindow is shown (not minimised) as the window manager sees it.
     static bool isShownNormally(unsigned long nWindow);
 
 private:
-    /// Where openbox writes its log, in place of the user's cache folder.
+    /// Where the window manager keeps its settings and writes its log, in place of the user's
+    /// folders.
     QTemporaryDir m_oCache;
     std::unique_ptr<QProcess> m_pProcess;
     bool m_bRunning = false;
