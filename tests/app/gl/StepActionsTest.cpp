@@ -193,23 +193,6 @@ struct Step {
     std::vector<Action> lstStoppedBy;
 };
 
-/// The cells whose failure has a known cause that another change mends: the reason, empty for
-/// the others.
-std::string knownCause(const Step& step, Action eAction)
-{
-    const std::string strStep = step.pszName;
-    // The held input lets the wheel through: a notch over the Process tab's smoothing method box
-    // during its own steps is kept as a smoothing asked for, carried out once the step has ended,
-    // on the volume the step made.
-    if (eAction == Action::Wheel && (strStep == "SurfaceGeneration" || strStep == "ProcessSmoothing"))
-        return "known: the wheel passes the held input and asks for a smoothing after the step";
-    // The held input lets a drop through, and the multimodality palette loads a volume dropped on
-    // it at once: the surface generation then masks and shows the dropped volume.
-    if (eAction == Action::Drop && strStep == "SurfaceGeneration")
-        return "known: a volume dropped on the multimodality palette during a run is loaded at once";
-    return std::string();
-}
-
 class StepActions : public apptest::ProgramWithPluginsTest,
                     public ::testing::WithParamInterface<std::tuple<int, Action, Turn>> {
 public:
@@ -1248,9 +1231,6 @@ TEST_P(StepActions, Action_AtTurn_StepEndsOrStopsCleanly)
 {
     const Step& step = steps().at(size_t(std::get<0>(GetParam())));
     const Action eAction = std::get<1>(GetParam());
-    const std::string strKnown = knownCause(step, eAction);
-    if (!strKnown.empty())
-        GTEST_SKIP() << strKnown;
     runCell(step, eAction, std::get<2>(GetParam()));
 }
 
