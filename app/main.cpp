@@ -2,6 +2,7 @@
 
 #include "application/HXSApplication.h"
 #include "application/HXSProgram.h"
+#include "platform/HXSDisplayCheck.h"
 #include "platform/HXSProcessorCheck.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -24,6 +25,10 @@ __attribute__((section(".preinit_array"), used)) static void (*const kCheckProce
 
 int main(int argc, char** argv)
 {
+    // Without a display Qt would abort with the advice to reinstall: the program says what is
+    // missing and ends as the processor check does.
+    if (!hxapp::checkDisplay(argc, argv))
+        return 1;
     // Every OpenGL view of every window shares one context group.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     auto* pApp = new CHXSApplication(CHXUtilityFns::getAppName(), argc, argv, true);

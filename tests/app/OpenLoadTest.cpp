@@ -17,7 +17,9 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/dataset/HXSDatasetRecords.h"
 #include "hxcore/dataset/HXSDicomImporter.h"
+#include "hxcore/dataset/HXSImageDetails.h"
 #include "hxcore/dataset/HXSImageList.h"
+#include "hxcore/dataset/HXSOverlayImage.h"
 #include "hxcore/dataset/HXSToolInfo.h"
 #include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROILabel.h"
@@ -27,6 +29,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtest/HxTest.h"
+#include "hxtest/ModalBoxCloser.h"
 #include "hxformats/records/PLBrowseInfo.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
@@ -417,6 +420,122 @@ TEST_F(OpenLoad, LoadClickInfo_FluorescentAndSaturated_UnitsAndMessageEachTime)
         });
         EXPECT_EQ(menu()->loadFile(saturated, true, nullptr), HXS_NO_PROBLEM);
         EXPECT_EQ(title, QStringLiteral("Saturated Image")) << "open " << attempt + 1;
+    }
+}
+
+// A block of pixels at the camera's saturation level, opened as a user opens it: File > Open's
+// dispatch, the "Saturated Image" box, and Display > Saturation Map in the image window. The
+// warning and the map read the level one way and count the same pixels: those of the luminescent
+// image at or above the level once the cosmic-ray removal has taken the pixels whose 3 x 3 median
+// lies far below them (a corner of the block whose neighbours are the dark background; a corner
+// beside a bright pixel keeps its value). The image saturates with more than 0.002 % of its
+// pixels: more than 1 of 256 x 256, more than 12 of 806 x 806.
+TEST_F(OpenLoad, SaturatedBlock_TheWarningCountsThePixelsTheMapShows)
+{
+    struct Case {
+        const char* name;
+        int nSize;
+        QString level;   // "CCD Saturation Level" of the camera record; null: none
+        double value;    // the block's pixels
+        int nBlock;      // its width and height
+        int nBright;     // corners with a bright neighbour, from the top left clockwise
+        int nShown;      // pixels of the map, 0 for no warning and no map
+        double inForce;  // the level the program reads
+    };
+    const QString none;
+    const Case cases[] = {
+        {"no level recorded: 65525, the four corners go", 256, none, 65525, 4, 0, 12, 65525},
+        {"two corners beside a bright pixel stay", 256, none, 65525, 4, 2, 14, 65525},
+        {"all four corners stay", 256, none, 65525, 4, 4, 16, 65525},
+        {"a recorded level", 256, QStringLiteral("60000"), 60000, 4, 0, 12, 60000},
+        {"a block one below the recorded level", 256, QStringLiteral("60000"), 59999, 4, 4, 0, 60000},
+        {"a 2 x 2 block goes whole: its pixels are no count", 256, none, 65535, 2, 0, 0, 65525},
+        {"an unreadable level is the one for a missing level, not 0", 256, QStringLiteral("n/a"), 60000, 4, 4, 0, 65525},
+        {"a level beyond the float range: the same", 256, QStringLiteral("1e39"), 65530, 4, 0, 12, 65525},
+        {"12 pixels left of 16 do not exceed 12 of 806 x 806", 806, none, 65525, 4, 0, 0, 65525},
+        {"14 left do", 806, none, 65525, 4, 2, 14, 65525},
+    };
+    int nCase = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("SATBLOCK%1").arg(nCase++, 10, 10, QLatin1Char('0'));
+        spec.nSize = c.nSize;
+        if (!c.level.isNull())
+            spec.lstExtraCameraKeys << qMakePair(QStringLiteral("CCD Saturation Level"), c.level);
+        // Counts above the generator's read bias: a dark background, the block, and a bright pixel
+        // (below every level) diagonally beside each corner that keeps its value.
+        const auto counts = [](double value) { return value - hxacqgen::kReadBias; };
+        spec.vecLuminescentCounts.assign(std::size_t(c.nSize) * std::size_t(c.nSize), 0.0);
+        const int x0 = c.nSize / 2, y0 = c.nSize / 3, x1 = x0 + c.nBlock - 1, y1 = y0 + c.nBlock - 1;
+        const auto put = [&](int x, int y, double value) {
+            spec.vecLuminescentCounts[std::size_t(y) * std::size_t(c.nSize) + std::size_t(x)] = counts(value);
+        };
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                put(x, y, c.value);
+        const QPoint corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const QPoint outward[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int k = 0; k < c.nBright; ++k)
+            put(corners[k].x() + outward[k].x(), corners[k].y() + outward[k].y(), 55000);
+        const QString folder = hxacqgen::writeAcquisition(m_oDir.path(), spec);
+        ASSERT_FALSE(folder.isEmpty());
+
+        QStringList boxes;
+        {
+            hxtest::ModalBoxCloser closer(QMessageBox::Ok, true);
+            ASSERT_EQ(menu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr), HXS_NO_PROBLEM);
+            boxes = closer.texts();
+        }
+        const bool bWarned = boxes.size() == 1 && boxes.first().contains(QLatin1String("saturated Pixels"));
+        EXPECT_EQ(bWarned, c.nShown > 0) << boxes.join(QLatin1String(" | ")).toStdString();
+        if (c.nShown == 0) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1String(" | ")).toStdString();
+        }
+        CHXSImageWindow* window = windowOf(spec.strClickNumber);
+        ASSERT_NE(window, nullptr);
+        CHXSDataset* dataset = window->getDataset();
+        EXPECT_EQ(dataset->isLuminescentImageSaturated(), c.nShown > 0);
+        QComboBox* display = window->getDisplayBox();
+        ASSERT_NE(display, nullptr);
+        const int nMapItem = display->findText(QStringLiteral("Saturation Map"));
+        if (c.nShown == 0) {
+            EXPECT_LT(nMapItem, 0) << "a map offered for an image that is not saturated";
+            EXPECT_EQ(dataset->getCoreImage(HXS_IMAGE_SATURATION_DATA), nullptr);
+            apptest::closeAllDataWindows();
+            continue;
+        }
+        // Display > Saturation Map, as the box tells the user.
+        ASSERT_GE(nMapItem, 0);
+        display->setCurrentIndex(nMapItem);
+        emit display->activated(nMapItem);
+        QApplication::processEvents();
+        EXPECT_EQ(dataset->getActiveImage(), HXS_IMAGE_SATURATION_MAP);
+        CHXSImageDetails* mapRecord = dataset->getImageList()->getImage(HXS_IMAGE_SATURATION_MAP);
+        ASSERT_NE(mapRecord, nullptr);
+        auto* overlay = dynamic_cast<CHXSOverlayImage*>(mapRecord->getImage());
+        ASSERT_NE(overlay, nullptr);
+        const CILImage* shown = overlay->getForegroundImage();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown, dataset->getCoreImage(HXS_IMAGE_SATURATION_DATA));
+        int nAtLevel = 0, nOther = 0;
+        for (long y = 0; y < shown->getHeight(); ++y)
+            for (long x = 0; x < shown->getWidth(); ++x) {
+                const double v = shown->getImageValueForXY(x, y);
+                if (v >= c.inForce)
+                    ++nAtLevel;
+                else if (v != 0.0)
+                    ++nOther;
+            }
+        EXPECT_EQ(nAtLevel, c.nShown);
+        EXPECT_EQ(nOther, 0) << "the map holds the saturated values and 0 elsewhere";
+        // The corners without a bright neighbour are the ones left out.
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(shown->getImageValueForXY(corners[k].x(), corners[k].y()) != 0.0, k < c.nBright)
+                << "corner " << k;
+        // The warning, asked again now that the map is made, reads the map and still warns.
+        EXPECT_TRUE(dataset->checkLuminescentImageSaturation());
+        apptest::closeAllDataWindows();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -107,20 +108,29 @@ TEST(DatasetSaturation, TransmissionImage_LevelScaledByBinning)
 {
     struct Case {
         const char* rawBinning; // null: no key
+        const char* level;      // "CCD Saturation Level"; null: no key
+        int nSaturated;         // pixels at 65535 among pixels of 1000
         bool bExpected;
     } cases[] = {
-        {nullptr, true}, // 61000
-        {"1", false},    // 61000 x (4 / 1)^2 = 976000, out of reach of 16 bits
-        {"4", true},
+        {nullptr, nullptr, 5, true}, // 61000
+        {"1", nullptr, 5, false},    // 61000 x (4 / 1)^2 = 976000, out of reach of 16 bits
+        {"4", nullptr, 5, true},
+        {nullptr, "70000", 5, false},
+        // A level that is no number is the one for a missing level, not 0 (every pixel).
+        {nullptr, "n/a", 0, false},
+        {nullptr, "n/a", 5, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rawBinning ? c.rawBinning : "none");
+        SCOPED_TRACE(std::string(c.rawBinning ? c.rawBinning : "none") + ", level " + (c.level ? c.level : "none"));
         CHXSDataset d;
         QList<QPair<QString, QString>> keys;
         if (c.rawBinning)
             keys.append({QStringLiteral("Raw Binning"), QString::fromLatin1(c.rawBinning)});
         addSection(d, QStringLiteral("fluorescent reference image"), keys);
-        d.getImageList()->addNewImage(HXS_IMAGE_FL_REFERENCE, imageWithSaturatedPixels(100, 5, 1000, 4.0f), QString());
+        if (c.level)
+            addSection(d, QStringLiteral("Camera System Info"), {{QStringLiteral("CCD Saturation Level"), QString::fromLatin1(c.level)}});
+        d.getImageList()->addNewImage(HXS_IMAGE_FL_REFERENCE, imageWithSaturatedPixels(100, c.nSaturated, 1000, 4.0f),
+                                      QString());
         EXPECT_EQ(d.checkTransmissionImageSaturation(), c.bExpected);
         EXPECT_EQ(d.isTransmissionImageSaturated(), c.bExpected);
     }

@@ -133,6 +133,15 @@ bool isUsableDivisor(double value)
     return std::isfinite(value) && value != 0.0;
 }
 
+float saturationLevel(CPLClickInfo* pRecord, float fMissing)
+{
+    const QString strText =
+        readText(pRecord, PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("CCD Saturation Level")).trimmed();
+    bool bNumber = false;
+    const float fLevel = strText.toFloat(&bNumber);
+    return bNumber && std::isfinite(fLevel) ? fLevel : fMissing;
+}
+
 bool thresholdAtOrAbove(const CILImage& oImage, float fLevel, CILImage& oMask)
 {
     // No float lies between the level and the next float below it, so "above that" is "at or

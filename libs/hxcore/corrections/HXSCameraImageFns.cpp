@@ -209,12 +209,11 @@ ESTATUS doSaturationMapProcessing(CHXSDataset* pDataset, bool bCosmic)
     if (bCosmic)
         doCosmicCorrection(map);
 
-    double level = 65525.0;
-    hxcorr::readNumber(hxcorr::record(pDataset), PLConstants::CAMERAINFO_SECTION_KEY,
-                       QStringLiteral("CCD Saturation Level"), level);
-    // The map shows the pixels that the saturation warning counts: those at or above the level.
+    // The map shows the pixels that the saturation warning counts: those at or above the level
+    // the warning reads.
+    const float level = hxcorr::saturationLevel(hxcorr::record(pDataset));
     CILImage mask;
-    if (hxcorr::thresholdAtOrAbove(*map, static_cast<float>(level), mask)) {
+    if (hxcorr::thresholdAtOrAbove(*map, level, mask)) {
         CILImage saturated(mask);
         if (saturated.ChangeType(map->getDataType()) && saturated.selectImageByMask(mask, *map) == 0
             && saturated.getDataSize() == map->getDataSize()) {

@@ -36,7 +36,6 @@ namespace {
 
 const QString kLumin = PLConstants::LUMINESCENT_IMAGE_SECTION;
 const QString kCamera = PLConstants::CAMERAINFO_SECTION_KEY;
-const QString kSaturationLevel = QStringLiteral("CCD Saturation Level");
 
 // The number of saturated pixels as round(w x h x mean / max) of an image that holds the
 // saturated values and zeros elsewhere; 0 when the image holds none (its maximum is 0).
@@ -92,9 +91,7 @@ bool CHXSDataset::checkLuminescentImageSaturation()
     if (m_bAccumulatedResult || m_bImageMathResult || m_bSpecUnmixResult
         || !m_pImageList->isPresent(HXS_IMAGE_LUMINESCENT, true))
         return false;
-    float fLevel = 65525.0f;
-    if (recordHasKey(&m_oClickInfo, kCamera, kSaturationLevel))
-        fLevel = recordValue(&m_oClickInfo, kCamera, kSaturationLevel).toFloat();
+    const float fLevel = hxcorr::saturationLevel(&m_oClickInfo);
     const QString strLowMemory =
         QStringLiteral("Low memory encountered - unable to create saturation image for dataset: %1.");
     bool bSaturated = false;
@@ -140,9 +137,7 @@ bool CHXSDataset::checkTransmissionImageSaturation()
         m_bTransmissionSaturated = false;
         return false;
     }
-    float fLevel = 61000.0f;
-    if (recordHasKey(&m_oClickInfo, kCamera, kSaturationLevel))
-        fLevel = recordValue(&m_oClickInfo, kCamera, kSaturationLevel).toFloat();
+    float fLevel = hxcorr::saturationLevel(&m_oClickInfo, 61000.0f);
     const float fRaw = recordValue(&m_oClickInfo, kFluoRefSection, PLConstants::RAW_BINNING_TRANSMISSION).toFloat();
     if (fRaw > 0.0f) {
         const float fRatio = pReference->binningFactor() / fRaw;

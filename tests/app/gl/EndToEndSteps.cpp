@@ -41,15 +41,6 @@ bool waitForNewWindow(const ProgramProcess& program, qint64 pid, const QStringLi
     return false;
 }
 
-/// Gives the keyboard focus to the screen's root window and waits at most kMenuLimitMs until the
-/// X server no longer gives it to \a window.
-bool takeFocusOff(const ProgramProcess& program, unsigned long window)
-{
-    program.xdotool({QStringLiteral("search"), QStringLiteral("--maxdepth"), QStringLiteral("0"), QStringLiteral("--name"),
-                     QString(), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
-    return waitUntil([&] { return program.focusedWindow() != window; }, kMenuLimitMs);
-}
-
 void printWindows(const ProgramProcess& program, qint64 pid, const char* step)
 {
     std::fprintf(stderr, "%s: visible windows: %s\n", step, qPrintable(program.describeWindows(pid)));
@@ -132,8 +123,19 @@ OpenedRecord startAndOpen(ProgramProcess& program, const QString& record, const 
         return opened;
     }
     opened.window = program.waitForWindow(pattern, nLimitMs, opened.pid);
-    if (opened.window == 0)
+    if (opened.window == 0) {
         ADD_FAILURE() << "the window " << pattern.toStdString() << " did not come up; the program's windows:\n"
+                      << program.describeWindows(opened.pid).toStdString();
+        return opened;
+    }
+    // A sequence's window comes up while its members still load behind the load's progress,
+    // which holds the program's other windows; the user's next step comes once it is gone (by
+    // then the program has also given the sequence window the keyboard focus, which it asks for
+    // as the window comes up). The end of the load (the palettes taking the new sequence) can
+    // take as long as the start on a busy machine.
+    if (!program.waitForWindowGone(QStringLiteral("^Loading Sequence\\.\\.\\.$"), std::max(nLimitMs, kStartLimitMs),
+                                   opened.pid))
+        ADD_FAILURE() << "the record " << record.toStdString() << " was still loading; the program's windows:\n"
                       << program.describeWindows(opened.pid).toStdString();
     return opened;
 }
@@ -189,39 +191,54 @@ bool openPaletteByCaption(ProgramProcess& program, unsigned long palette, int x,
     return opened();
 }
 
+Click clickDelivered(ProgramProcess& program, unsigned long window, int x, int y)
+{
+    if (!program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                          QString::number(window), QString::number(x), QString::number(y)}))
+        return Click::Failed;
+    // A window over the point (a list or a tooltip that came up) would take the click.
+    if (program.windowUnderPointer() != window)
+        return Click::NotDelivered;
+    if (!program.xdotool({QStringLiteral("click"), QStringLiteral("1")}))
+        return Click::Failed;
+    return program.windowUnderPointer() == window ? Click::Delivered : Click::NotDelivered;
+}
+
 bool clickUntilChanged(ProgramProcess& program, unsigned long window, int x, int y, int nLimitMs)
 {
     QElapsedTimer clock;
     clock.start();
     waitUntilSettled(program, window, kRetryLimitMs);
     const QImage before = program.grab(window);
-    do {
-        if (!clickIn(program, window, x, y))
-            return false;
-        if (waitUntilChangedAndSettled(program, window, before, kRetryLimitMs))
-            return true;
-    } while (clock.elapsed() < nLimitMs && program.grab(window) == before);
-    return waitUntilSettled(program, window, kRetryLimitMs) && program.grab(window) != before;
+    // The click is made again only while the X server shows it did not reach the window; a click
+    // it delivered is the user's one click, and the window answers it or the step fails.
+    Click click = Click::NotDelivered;
+    while ((click = clickDelivered(program, window, x, y)) == Click::NotDelivered && clock.elapsed() < nLimitMs)
+        waitUntilSettled(program, window, kRetryLimitMs);
+    if (click != Click::Delivered) {
+        std::fprintf(stderr, "the click at %d, %d of the window %lu did not reach it (pointer over %lu)\n", x, y, window,
+                     program.windowUnderPointer());
+        return false;
+    }
+    return waitUntilChangedAndSettled(program, window, before, std::max(kRetryLimitMs, nLimitMs - int(clock.elapsed())));
 }
 
 bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey)
 {
     for (int attempt = 0; attempt < kMenuAttempts; ++attempt) {
-        // The program takes a window for its active one when the window system tells it that
-        // the window got the keyboard focus. Had the program made another of its windows the
-        // active one meanwhile (a sequence at the end of its load), a focus given again to a
-        // window that still has it tells the program nothing, and the menu bar takes no key:
-        // the focus goes elsewhere first, so that it comes to the window anew.
-        if (attempt > 0 && !takeFocusOff(program, window))
-            std::fprintf(stderr, "the keyboard focus stayed on the window %lu\n", window);
+        // The user gives the window the keyboard focus and presses the key once. The key is
+        // pressed again only when the X server shows that it went to another window: one that
+        // took the focus between the focus given and the key.
         const QStringList before = program.visibleWindows(pid);
         program.keys(window, menuKey);
+        const bool bReached = program.focusedWindow() == window;
         if (waitForNewWindow(program, pid, before))
             return true;
-        program.rawKeys(QStringLiteral("Escape"));
-        // A busy program (a sequence still drawing its members) takes the keys only once it
-        // waits for input again.
-        waitUntilSettled(program, window, kRetryLimitMs);
+        if (bReached) {
+            printWindows(program, pid, "the menu key reached the window and no menu came up");
+            return false;
+        }
+        std::fprintf(stderr, "the menu key went to the window %lu, not %lu\n", program.focusedWindow(), window);
     }
     printWindows(program, pid, "no menu popup");
     return false;
@@ -395,12 +412,9 @@ OpenedSequence startWithSequence(ProgramProcess& program, const QString& name,
         ADD_FAILURE() << "the sequence " << name.toStdString() << " was not written";
         return run;
     }
+    // (startAndOpen waits until the load's progress is gone.)
     static_cast<OpenedRecord&>(run) = startAndOpen(program, run.folder + QStringLiteral("/SequenceInfo.txt"),
                                                    QLatin1Char('^') + name + QLatin1Char('$'), nLimitMs);
-    // The window comes up while its members still load; the program takes the next step's keys
-    // once the load's progress is gone.
-    if (run.window != 0 && !program.waitForWindowGone(QStringLiteral("^Loading Sequence\\.\\.\\.$"), nLimitMs, run.pid))
-        ADD_FAILURE() << "the sequence " << name.toStdString() << " was still loading";
     return run;
 }
 

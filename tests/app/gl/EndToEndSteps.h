@@ -90,7 +90,8 @@ struct OpenedRecord {
 };
 
 /// Starts the program, logs in, opens \a record (a "SequenceInfo.txt" or "ClickInfo.txt") with
-/// File > Open and waits at most \a nLimitMs for the window whose title matches \a pattern. A step
+/// File > Open and waits at most \a nLimitMs for the window whose title matches \a pattern, and
+/// for a sequence until its load's progress is gone, as a user waits before the next step. A step
 /// that does not come fails the running test, saying what the program shows, and leaves the later
 /// windows 0: callers stop on a 0 window.
 OpenedRecord startAndOpen(ProgramProcess& program, const QString& record, const QString& pattern, int nLimitMs = 30000);
@@ -127,15 +128,24 @@ bool clickIn(ProgramProcess& program, unsigned long window, int x, int y);
 bool openPaletteByCaption(ProgramProcess& program, unsigned long palette, int x, int y,
                           const std::function<bool()>& opened, int nLimitMs = 2 * kStepLimitMs);
 
-/// Clicks at (\a x, \a y) of \a window, once it is still, for a step that changes its picture and
-/// that a second click leaves as the first left it (a tab of a palette): again while the picture
-/// stays as it was. True once the picture changed and settled within \a nLimitMs.
+/// What the X server shows of a click: it reached the window, it would have gone to another
+/// window over the point (or the pointer could not be put there), or xdotool failed.
+enum class Click { Delivered, NotDelivered, Failed };
+
+/// Puts the pointer at (\a x, \a y) of \a window and, while the X server has it over that window,
+/// clicks there; Delivered when the pointer was over the window before and after the click.
+Click clickDelivered(ProgramProcess& program, unsigned long window, int x, int y);
+
+/// Clicks at (\a x, \a y) of \a window once it is still, for a step that changes its picture (a
+/// tab of a palette, a row of a list). The click is made again only while the X server shows it
+/// did not reach the window; a delivered click that leaves the picture as it was fails. True once
+/// the picture changed and settled within \a nLimitMs.
 bool clickUntilChanged(ProgramProcess& program, unsigned long window, int x, int y, int nLimitMs = kStepLimitMs);
 
-/// Opens a menu of \a window's menu bar by its key (for example "alt+t") and true once its popup
-/// shows. A key that reached another window (one that took the focus back just then) opens
-/// nothing: it is tried again, after the focus has left \a window and come back to it, and no
-/// further key is sent while no popup shows.
+/// Opens a menu of \a window's menu bar by its key (for example "alt+t") as a user does: the
+/// window given the keyboard focus, the key pressed once; true once its popup shows. The key is
+/// pressed again only when the X server shows that the focus was on another window when it went
+/// (one that took the focus just then); a key that reached the window and opened nothing fails.
 bool openMenu(ProgramProcess& program, unsigned long window, qint64 pid, const QString& menuKey);
 
 /// Opens the menu by \a menuKey, presses \a moves (for example {"Down", "Down"}; a menu opened by

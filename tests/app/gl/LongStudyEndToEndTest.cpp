@@ -70,8 +70,8 @@ bool answeredAndSettled(ProgramProcess& program, unsigned long window, Step step
 }
 
 /// A click into a list row of \a window at (\a x, \a y) once the window is still, then the wait
-/// for its answer; a click the busy program did not take is made again (a row clicked twice stays
-/// picked). False when the window did not change and settle.
+/// for its answer; the click is made again only while the X server shows it did not reach the
+/// window. False when the window did not change and settle.
 bool clickAndSettle(ProgramProcess& program, unsigned long window, int x, int y)
 {
     return apptest::clickUntilChanged(program, window, x, y);

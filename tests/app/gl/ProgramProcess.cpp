@@ -231,6 +231,17 @@ unsigned long ProgramProcess::focusedWindow() const
     return xdotoolOutput({QStringLiteral("getwindowfocus")}).trimmed().toULong();
 }
 
+unsigned long ProgramProcess::windowUnderPointer() const
+{
+    // "WINDOW=<id>" among the lines of the shell form.
+    const QStringList lstLines =
+        xdotoolOutput({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).split(QLatin1Char('\n'));
+    for (const QString& strLine : lstLines)
+        if (strLine.startsWith(QLatin1String("WINDOW=")))
+            return strLine.mid(7).trimmed().toULong();
+    return 0;
+}
+
 bool ProgramProcess::type(unsigned long nWindow, const QString& strText) const
 {
     const QString strId = QString::number(nWindow);

@@ -69,6 +69,9 @@ public:
     bool keys(unsigned long nWindow, const QString& strKeys) const;
     /// The X window id of the window that has the keyboard focus, 0 when none can be read.
     unsigned long focusedWindow() const;
+    /// The X window id of the top-level window the X server has under the pointer, 0 when it
+    /// cannot be read (or the pointer is over the bare screen).
+    unsigned long windowUnderPointer() const;
     /// Types \a strText into \a nWindow.
     bool type(unsigned long nWindow, const QString& strText) const;
     /// The picture of window \a nWindow as the display shows it; null when it cannot be taken.
