@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <vector>
@@ -206,6 +207,10 @@ bool CHXSImageWindow::runKineticExtraction(const QString& strFolder, const QStri
             return false;
         }
         CHXProcess::abortProcess();
+        // The aborted work lets go while events are served; the window's close is refused
+        // meanwhile, as during the rest of the extraction, so that its dataset is still there for
+        // the frames.
+        const QScopedValueRollback<bool> oRefuseClose(m_bExtractingKineticData, true);
         hxtoolkit::processEvents();
     }
     // The click number comes from the user's name and becomes a folder and a file name.
