@@ -121,8 +121,17 @@ struct LoadRequests {
             if (pDataset)
                 CHXSDataset::removeDataset(pDataset.get());
     }
+    /// Waits for the window's request to open the file: the result opens on a turn of the event
+    /// loop of its own, once the menu's work is done. Whether it came.
+    bool waitForRequest() { return windowtest::waitFor([this]() { return !lstPaths.isEmpty(); }); }
+    /// Whether a request was made, once every request already posted has come.
+    bool anyRequest()
+    {
+        QCoreApplication::sendPostedEvents();
+        return !lstPaths.isEmpty();
+    }
     bool bLoad = false;
-    std::function<void()> onRequest; ///< runs first, while the window is still at work
+    std::function<void()> onRequest; ///< runs first, while the request is being served
     QStringList lstPaths;
     std::vector<std::unique_ptr<CHXSDataset>> lstLoaded;
 };
@@ -213,6 +222,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     script.choose(strOut);
     choose(window.window(), "Extract Kinetic Data");
     closer.stop();
+    ASSERT_TRUE(requests.waitForRequest());
     EXPECT_EQ(script.unused(), 0);
 
     const QStringList lstMade = QDir(strOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -277,6 +287,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_ClosedWhileTheWorkItAbortsLetsGo_Ref
     ModalScript script;
     script.choose(strOut);
     choose(window.window(), "Extract Kinetic Data");
+    ASSERT_TRUE(requests.waitForRequest());
     EXPECT_EQ(script.unused(), 0);
     EXPECT_GT(nTurns, 1);
     EXPECT_FALSE(bClosed);
@@ -324,7 +335,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndL
         EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList({QStringLiteral("keep.txt")})) << strName.toStdString();
         EXPECT_EQ(hxtest::readFile(strFolder + QStringLiteral("/keep.txt")), QByteArray("kept"));
     }
-    EXPECT_TRUE(requests.lstPaths.isEmpty());
+    EXPECT_FALSE(requests.anyRequest());
     // The extraction that ended there let go of everything it had taken.
     ReleasedHold::seen(window.window()).expectReleased();
 }
@@ -342,6 +353,7 @@ TEST(ImageWindowKinetic, ExtractCurrentImage_TemporaryFolderEmptied_SaveAsStillW
     LoadRequests requests(window.window());
     requests.bLoad = true;
     choose(window.window(), "Extract Current Image");
+    ASSERT_TRUE(requests.waitForRequest());
     ASSERT_EQ(requests.lstPaths.size(), 1);
     ASSERT_EQ(requests.lstLoaded.size(), 1u);
     CHXSDataset* pExtracted = requests.lstLoaded.front().get();
@@ -688,6 +700,7 @@ TEST(ImageWindowKinetic, SpanSpinBoxes_ChooseTheFramesTheExtractedFileHolds)
     ModalScript script;
     script.choose(strOut);
     choose(window.window(), "Extract Kinetic Data");
+    ASSERT_TRUE(requests.waitForRequest());
     ASSERT_EQ(requests.lstPaths.size(), 1);
     CHXSDataset extracted;
     ASSERT_EQ(extracted.loadDataset(requests.lstPaths.first(), nullptr, false, false), HXS_NO_PROBLEM);
@@ -764,7 +777,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_AbortedOrAFrameUnreadable_DeletesIts
         // Nothing of the extraction is left, and nothing opens.
         EXPECT_EQ(QDir(strOut).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList());
-        EXPECT_TRUE(requests.lstPaths.isEmpty());
+        EXPECT_FALSE(requests.anyRequest());
         EXPECT_EQ(log.count(QStringLiteral("Extracting kinetic sequence - process aborted."), 1), 1);
         ReleasedHold::seen(window.window()).expectReleased();
         EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING));
