@@ -34,6 +34,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 
 #include <vector>
@@ -111,6 +113,42 @@ private:
     bool m_bWasDisabled;
     bool m_bReleased = false;
 };
+
+// Opens the result \a strPath of the create-data menu of \a pSource in a new window: the
+// application loads it through the source window's request, and a result in the temporary folder
+// loses that folder and counts as modified, so that it is saved with Save As. The load serves
+// events (the new window's first paint among them), and a close of the source taken then ends the
+// source and its dataset: nothing of the source is used once the request is made, the new dataset
+// is found again by its click number.
+void openExtractedResult(const QPointer<CHXSImageWindow>& pSource, const QString& strPath, bool bKineticData)
+{
+    // A source that was closed and deleted before its turn came (Close All, File > Exit) asks for
+    // nothing: the file stays where it was written.
+    if (!pSource)
+        return;
+    ESTATUS eStatus = HXS_NO_PROBLEM;
+    pSource->signalLoadFile(strPath, true, &eStatus, nullptr);
+    QString strClickNumber;
+    CDicomImporter oImporter(strPath);
+    if (oImporter.isDicom(true)) {
+        strClickNumber = oImporter.getClickNumber();
+    } else {
+        // The click number as the loaded dataset has it: a record names a click that does not begin
+        // with a letter with an "X" before it, so the raw text of the file would find no dataset.
+        CPLClickInfo oRecord;
+        if (oRecord.loadClickInfo(strPath, false) == HXS_NO_PROBLEM)
+            oRecord.getClickNumber(&strClickNumber);
+    }
+    if (strClickNumber.isEmpty())
+        return;
+    hxtoolkit::processEvents();
+    CHXSDataset* pLoaded = CHXSDataset::getDataset(strClickNumber);
+    if (!pLoaded || bKineticData)
+        return;
+    // The new dataset lives in the temporary folder: it has no place of its own until Save As.
+    pLoaded->setFolderPath(QString());
+    pLoaded->setModified(true);
+}
 
 } // namespace
 
@@ -206,6 +244,10 @@ bool CHXSImageWindow::runKineticExtraction(const QString& strFolder, const QStri
             return false;
         }
         CHXProcess::abortProcess();
+        // The aborted work lets go while events are served; the window's close is refused
+        // meanwhile, as during the rest of the extraction, so that its dataset is still there for
+        // the frames.
+        const QScopedValueRollback<bool> oRefuseClose(m_bExtractingKineticData, true);
         hxtoolkit::processEvents();
     }
     // The click number comes from the user's name and becomes a folder and a file name.
@@ -360,26 +402,13 @@ void CHXSImageWindow::loadExtractedResult(const QString& strPath, bool bKineticD
 {
     if (strPath.isEmpty())
         return;
-    ESTATUS eStatus = HXS_NO_PROBLEM;
-    signalLoadFile(strPath, true, &eStatus, nullptr);
-    QString strClickNumber;
-    CDicomImporter oImporter(strPath);
-    if (oImporter.isDicom(true)) {
-        strClickNumber = oImporter.getClickNumber();
-    } else {
-        // The click number as the loaded dataset has it: a record names a click that does not begin
-        // with a letter with an "X" before it, so the raw text of the file would find no dataset.
-        CPLClickInfo oRecord;
-        if (oRecord.loadClickInfo(strPath, false) == HXS_NO_PROBLEM)
-            oRecord.getClickNumber(&strClickNumber);
-    }
-    if (strClickNumber.isEmpty())
-        return;
-    hxtoolkit::processEvents();
-    CHXSDataset* pLoaded = CHXSDataset::getDataset(strClickNumber);
-    if (!pLoaded || bKineticData)
-        return;
-    // The new dataset lives in the temporary folder: it has no place of its own until Save As.
-    pLoaded->setFolderPath(QString());
-    pLoaded->setModified(true);
+    // The result opens on a turn of the event loop of its own, once the menu that asked for it
+    // has closed and this window's functions have returned: a close of this window taken while
+    // the result loads then ends the window and its dataset with none of the window's code, and
+    // none of its menu's, still at work.
+    const QPointer<CHXSImageWindow> pSource(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [pSource, strPath, bKineticData]() { openExtractedResult(pSource, strPath, bKineticData); },
+        Qt::QueuedConnection);
 }

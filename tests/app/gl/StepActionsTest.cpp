@@ -883,6 +883,9 @@ Step kineticExtraction()
         CHXSImageWindow* pWindow = StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001"));
         QAction oAction(QStringLiteral("Extract Kinetic Data"), nullptr);
         pWindow->onSelectCreateDataPopup(&oAction);
+        // The new file opens on a turn of its own once the menu's work is done; that is the
+        // step's end.
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001")); };
     step.result = [](StepActions& t) {

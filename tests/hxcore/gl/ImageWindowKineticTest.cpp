@@ -18,6 +18,7 @@
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
 #include "hxtest/AbortableProcess.h"
 #include "hxtest/PostedLogEntries.h"
@@ -30,15 +31,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -117,8 +121,17 @@ struct LoadRequests {
             if (pDataset)
                 CHXSDataset::removeDataset(pDataset.get());
     }
+    /// Waits for the window's request to open the file: the result opens on a turn of the event
+    /// loop of its own, once the menu's work is done. Whether it came.
+    bool waitForRequest() { return windowtest::waitFor([this]() { return !lstPaths.isEmpty(); }); }
+    /// Whether a request was made, once every request already posted has come.
+    bool anyRequest()
+    {
+        QCoreApplication::sendPostedEvents();
+        return !lstPaths.isEmpty();
+    }
     bool bLoad = false;
-    std::function<void()> onRequest; ///< runs first, while the window is still at work
+    std::function<void()> onRequest; ///< runs first, while the request is being served
     QStringList lstPaths;
     std::vector<std::unique_ptr<CHXSDataset>> lstLoaded;
 };
@@ -209,6 +222,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     script.choose(strOut);
     choose(window.window(), "Extract Kinetic Data");
     closer.stop();
+    ASSERT_TRUE(requests.waitForRequest());
     EXPECT_EQ(script.unused(), 0);
 
     const QStringList lstMade = QDir(strOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -239,6 +253,54 @@ TEST(ImageWindowKinetic, ExtractKineticData_WritesTheSpanAsAKineticFileThatLoads
     script.press(QMessageBox::No);
     EXPECT_TRUE(window->close());
     EXPECT_EQ(script.messages().size(), 2);
+}
+
+// Another long process runs when the extraction is chosen: the extraction aborts it and serves
+// events while it lets go. The user closes the window there with its close button: the close is
+// refused as during the rest of the extraction, and the span is written and opened from the
+// dataset that is still there.
+TEST(ImageWindowKinetic, ExtractKineticData_ClosedWhileTheWorkItAbortsLetsGo_RefusedAndTheSpanIsWritten)
+{
+    QTemporaryDir dir;
+    CHXSDataset* pDataset = loadKinetic(dir.path(), QStringLiteral("KW"), 4);
+    ASSERT_NE(pDataset, nullptr);
+    hxtest::AbortableProcess process;
+    ASSERT_TRUE(process.shown());
+    OpenWindow window(pDataset);
+    waitForIdle();
+    LoadRequests requests(window.window());
+    const QString strOut = dir.path() + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(strOut));
+    process.start();
+    // The close as the window system hands the window manager's close to the window, at the
+    // extraction's first turn.
+    int nTurns = 0;
+    bool bClosed = true;
+    const auto oNoHook = qScopeGuard([] { hxtoolkit::setEventTurnHook({}); });
+    hxtoolkit::setEventTurnHook([&]() {
+        if (++nTurns != 1)
+            return;
+        QCloseEvent oClose;
+        QCoreApplication::sendEvent(window->windowHandle(), &oClose);
+        bClosed = oClose.isAccepted();
+    });
+    ModalScript script;
+    script.choose(strOut);
+    choose(window.window(), "Extract Kinetic Data");
+    ASSERT_TRUE(requests.waitForRequest());
+    EXPECT_EQ(script.unused(), 0);
+    EXPECT_GT(nTurns, 1);
+    EXPECT_FALSE(bClosed);
+    EXPECT_FALSE(window.isGone());
+    EXPECT_EQ(window->getDataset(), pDataset);
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(QLatin1Char('\n')).toStdString();
+    CHXSDataset extracted;
+    ASSERT_EQ(requests.lstPaths.size(), 1);
+    ASSERT_EQ(extracted.loadDataset(requests.lstPaths.first(), nullptr, false, false), HXS_NO_PROBLEM);
+    extracted.setDatasetType(HXS_DATASET_DICOM);
+    ASSERT_EQ(extracted.getTotalLuminKineticFrames(false), 4);
+    for (int f = 0; f < 4; ++f)
+        EXPECT_DOUBLE_EQ(pixel(extracted, f), 100.0 * (f + 1)) << "frame " << f;
 }
 
 TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndLeavesItAlone)
@@ -273,7 +335,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_TargetFolderExists_WritesNothingAndL
         EXPECT_EQ(QDir(strFolder).entryList(QDir::Files), QStringList({QStringLiteral("keep.txt")})) << strName.toStdString();
         EXPECT_EQ(hxtest::readFile(strFolder + QStringLiteral("/keep.txt")), QByteArray("kept"));
     }
-    EXPECT_TRUE(requests.lstPaths.isEmpty());
+    EXPECT_FALSE(requests.anyRequest());
     // The extraction that ended there let go of everything it had taken.
     ReleasedHold::seen(window.window()).expectReleased();
 }
@@ -291,6 +353,7 @@ TEST(ImageWindowKinetic, ExtractCurrentImage_TemporaryFolderEmptied_SaveAsStillW
     LoadRequests requests(window.window());
     requests.bLoad = true;
     choose(window.window(), "Extract Current Image");
+    ASSERT_TRUE(requests.waitForRequest());
     ASSERT_EQ(requests.lstPaths.size(), 1);
     ASSERT_EQ(requests.lstLoaded.size(), 1u);
     CHXSDataset* pExtracted = requests.lstLoaded.front().get();
@@ -637,6 +700,7 @@ TEST(ImageWindowKinetic, SpanSpinBoxes_ChooseTheFramesTheExtractedFileHolds)
     ModalScript script;
     script.choose(strOut);
     choose(window.window(), "Extract Kinetic Data");
+    ASSERT_TRUE(requests.waitForRequest());
     ASSERT_EQ(requests.lstPaths.size(), 1);
     CHXSDataset extracted;
     ASSERT_EQ(extracted.loadDataset(requests.lstPaths.first(), nullptr, false, false), HXS_NO_PROBLEM);
@@ -713,7 +777,7 @@ TEST(ImageWindowKinetic, ExtractKineticData_AbortedOrAFrameUnreadable_DeletesIts
         // Nothing of the extraction is left, and nothing opens.
         EXPECT_EQ(QDir(strOut).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList());
-        EXPECT_TRUE(requests.lstPaths.isEmpty());
+        EXPECT_FALSE(requests.anyRequest());
         EXPECT_EQ(log.count(QStringLiteral("Extracting kinetic sequence - process aborted."), 1), 1);
         ReleasedHold::seen(window.window()).expectReleased();
         EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING));
