@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -47,7 +48,7 @@ enum class CloseRoad {
     WindowSystem,
     /// Window > Close (Ctrl+W) with the window active.
     WindowClose,
-    /// Window > Close All.
+    /// Window > Close All, whichever window is active.
     CloseAll,
 };
 
@@ -71,7 +72,10 @@ void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
         QMetaObject::invokeMethod(getApp()->getMainMenu(), "closeChildWindow", Qt::DirectConnection);
         break;
     case CloseRoad::CloseAll:
-        QMetaObject::invokeMethod(getApp()->getWorkSpace(), "closeChildWindows", Qt::DirectConnection);
+        // The menu's item as the user chooses it; it is shown disabled only when the menu opens
+        // over a data window.
+        if (QAction* pCloseAll = CHXUtilityFns::getAction(QStringLiteral("Close All")))
+            pCloseAll->trigger();
         break;
     }
 }
@@ -155,8 +159,9 @@ protected:
 
 // File > Open of a kinetic DICOM serves events once its window is up (the first show, the kinetic
 // ROIs), and the ROI tools' ROIs come one by one with events served between them: both hold
-// closing back. Closed at every one of those turns, the window stays until the step has ended,
-// with all the step made; then the same close closes it.
+// closing back. Closed at every one of those turns, also by Window > Close All (which the menu
+// shows enabled when it opens over a palette or another window), the window stays until the step
+// has ended, with all the step made; then the same close closes it.
 TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithItsWindowThenItCloses)
 {
     const struct {
@@ -192,7 +197,7 @@ TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithIts
     };
     int nCase = 0;
     for (const auto& step : steps) {
-        for (const Road& road : {kWindowSystem, kWindowClose}) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
             SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
             const QString strClick = QStringLiteral("HELDCLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
             m_eRoad = road.eRoad;
