@@ -3,9 +3,12 @@
 // Close and Window > Close All, at the step's turns of event serving. A step that holds closing
 // back (a load, the ROI tools' new ROIs) ends with its window and the close is refused meanwhile,
 // as a sequence window refuses it; a step that does not (Export DICOM, Auto 1, the details panel)
-// stops where its window went, with nothing written and nothing left of it.
+// stops where its window went, with nothing written and nothing left of it; and a step that holds
+// the user's input (the Units box, a Sequence View picture, a new 3D-scene sequence) takes the
+// window manager's close, given through the X server, once it has ended.
 
 #include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
@@ -26,19 +29,24 @@
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -364,4 +372,154 @@ TEST_F(CloseDuringStep, WindowClosing_CloseAllChosenWhileItCloses_EveryWindowClo
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(apptest::waitFor([] { return CHXSDataset::loadedDatasets().isEmpty(); }));
     EXPECT_EQ(getApp()->getWorkSpace()->count(false), 0);
+}
+
+namespace {
+
+/// Counts the close events of the widget it watches and, with \a bKeepFromIt, keeps them from it:
+/// the program goes on running when the test closes its main window, and the test sees when the
+/// close came.
+class CloseCatcher : public QObject {
+public:
+    explicit CloseCatcher(QWidget* pWatched, bool bKeepFromIt = true)
+        : m_pWatched(pWatched)
+        , m_bKeepFromIt(bKeepFromIt)
+    {
+        pWatched->installEventFilter(this);
+    }
+    ~CloseCatcher() override
+    {
+        if (m_pWatched)
+            m_pWatched->removeEventFilter(this);
+    }
+    int m_nCloses = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pObject != m_pWatched || pEvent->type() != QEvent::Close)
+            return false;
+        ++m_nCloses;
+        if (!m_bKeepFromIt)
+            return false;
+        pEvent->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_pWatched;
+    bool m_bKeepFromIt;
+};
+
+} // namespace
+
+// The Units box's choice, the picture of a sequence window's Sequence View (for an export, a print
+// or a copy) and a new 3D-scene sequence made for the multimodality import's Load serve events
+// while they still use a window: the window's own, or the main window's, which File > Exit and the
+// program's close go through. The window manager's close of that window, given at the step's turn
+// as the user's click on its close button reaches the program, is taken once the step has ended;
+// the step ends as it would, with its window.
+TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirTurn_TakenOnceTheStepHasEnded)
+{
+    struct Case {
+        const char* pszStep;
+        /// Prepares the step; the window the user closes at its turn, null when that failed.
+        std::function<QWidget*()> fPrepare;
+        /// The step itself.
+        std::function<void()> fRun;
+        /// Whether the close has been taken.
+        std::function<bool()> fClosed;
+        /// What the step made, checked once it has ended and while its window is still there.
+        std::function<void()> fCheck;
+    };
+    const QString strUnits = QStringLiteral("HELDINPUT00000001");
+    QPointer<CHXSSequenceWindow> pSequenceWindow;
+    const QString strPicture = m_oDir.filePath(QStringLiteral("sequence view.png"));
+    ESTATUS ePicture = HXS_UNKNOWN_ERROR;
+    const QString strScene = QStringLiteral("HeldInputScene_3DS");
+    bool bSceneMade = false;
+    std::unique_ptr<CloseCatcher> pMainCloses;
+    const Case cases[] = {
+        {"a unit chosen in the Units box with the keyboard",
+         [&]() -> QWidget* {
+             CHXSImageWindow* pWindow = open(strUnits);
+             if (!pWindow || pWindow->getUnitsBox()->count() < 2)
+                 return nullptr;
+             pWindow->getUnitsBox()->setCurrentIndex(0);
+             pWindow->getUnitsBox()->setFocus();
+             return pWindow;
+         },
+         [&] {
+             // The box moves to the next unit and reports it as the user's choice.
+             QTest::keyClick(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strUnits))->getUnitsBox(),
+                             Qt::Key_Down);
+         },
+         [&] { return !isOpen(strUnits); },
+         [&] {
+             CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strUnits));
+             EXPECT_EQ(pWindow->getUnitsBox()->currentIndex(), 1);
+             CHXSDataset::getDataset(strUnits)->setModified(false);
+         }},
+        {"the picture of the Sequence View exported",
+         [&]() -> QWidget* {
+             pSequenceWindow = apptest::openGeneratedSequenceRecord(
+                 m_oDir.path(), QStringLiteral("HELDSEQ"),
+                 {QStringLiteral("HELDSEQA000000001"), QStringLiteral("HELDSEQB000000001")}, 16);
+             if (!pSequenceWindow || pSequenceWindow->getCurrentTabName() != QLatin1String("Sequence View"))
+                 return nullptr;
+             CHXSSequenceDataset* pSequence = pSequenceWindow->getSequenceDataset();
+             pSequence->setModified(false);
+             for (CHXSDataset* pMember : pSequence->getDatasets())
+                 pMember->setModified(false);
+             return pSequenceWindow.data();
+         },
+         [&] {
+             QString strFile = strPicture;
+             ePicture = pSequenceWindow->exportActiveImage(strFile, false);
+         },
+         [&] { return !pSequenceWindow || !pSequenceWindow->getSequenceDataset(); },
+         [&] {
+             EXPECT_EQ(ePicture, HXS_NO_PROBLEM);
+             EXPECT_FALSE(QImage(strPicture).isNull()) << "no picture was written";
+         }},
+        {"a new 3D-scene sequence for the multimodality import's Load",
+         [&]() -> QWidget* {
+             QWidget* pMain = getApp()->getMacToolBarFrame();
+             if (!pMain || !pMain->isVisible())
+                 return nullptr;
+             // The program's close (File > Exit, the main window's close button) would end the
+             // test's program: the close is taken from the main window and counted.
+             pMainCloses = std::make_unique<CloseCatcher>(pMain);
+             return pMain;
+         },
+         [&] { bSceneMade = getApp()->getMainMenu()->create3DSceneSequence(strScene); },
+         [&] { return pMainCloses->m_nCloses > 0; },
+         [&] {
+             EXPECT_TRUE(bSceneMade);
+             CHXSSequenceDataset* pScene = CHXSSequenceDataset::getSequenceDataset(strScene);
+             ASSERT_NE(pScene, nullptr);
+             EXPECT_NE(CHXSSequenceWindow::getSequenceWindow(pScene), nullptr);
+             pScene->setModified(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszStep);
+        QWidget* pClosed = c.fPrepare();
+        ASSERT_NE(pClosed, nullptr) << "the step could not be prepared";
+        bool bGiven = false;
+        hxtoolkit::setEventTurnHook([&] {
+            if (bGiven)
+                return;
+            bGiven = true;
+            EXPECT_TRUE(hxtest::closeAsTheWindowManager(pClosed)) << "the close did not reach the program";
+        });
+        c.fRun();
+        hxtoolkit::setEventTurnHook({});
+        ASSERT_TRUE(bGiven) << "the step served no events";
+        ASSERT_FALSE(c.fClosed()) << "the close was taken under the step";
+        c.fCheck();
+        EXPECT_TRUE(apptest::waitFor(c.fClosed, 30000)) << "the close was not taken once the step had ended";
+        pMainCloses.reset();
+        apptest::closeAllDataWindows();
+    }
 }
