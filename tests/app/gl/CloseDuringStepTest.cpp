@@ -3,9 +3,10 @@
 // Close and Window > Close All, at the step's turns of event serving. A step that holds closing
 // back (a load, the ROI tools' new ROIs) ends with its window and the close is refused meanwhile,
 // as a sequence window refuses it; a step that does not (Export DICOM, Auto 1, the details panel)
-// stops where its window went, with nothing written and nothing left of it; and a step that holds
-// the user's input (the Units box, a Sequence View picture, a new 3D-scene sequence) takes the
-// window manager's close, given through the X server, once it has ended.
+// stops where its window went, with nothing written and nothing left of it; a step that holds the
+// user's input (the Units box, a Sequence View picture, a new 3D-scene sequence) takes the window
+// manager's close, given through the X server, once it has ended; and the start-up refuses the
+// main window's close until it asks who works.
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
@@ -26,6 +27,8 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -40,7 +43,9 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -522,4 +527,56 @@ TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirT
         pMainCloses.reset();
         apptest::closeAllDataWindows();
     }
+}
+
+// The start-up shows the main window and serves events before it loads the plug-ins, the
+// preferences and the user's settings (the splash screen's messages serve every pending event as
+// they repaint it). The window manager's close of the main window given once it is up, the user
+// closing the program as it comes up, does not run the shut-down in the middle of the start-up
+// (where the start-up then went on with what the shut-down had ended): the program refuses it
+// until it asks who works, and the start-up ends as it does. The test needs a program not started
+// yet, as ctest runs each test in a process of its own.
+TEST(CloseDuringStartUp, MainWindowClosedAtItsFirstShow_RefusedUntilTheStartUpAsksWhoWorks)
+{
+    CHXSApplication* pApp = getApp();
+    ASSERT_NE(pApp, nullptr);
+    if (pApp->getMainMenu())
+        GTEST_SKIP() << "an earlier test of this process has started the program already";
+    QTemporaryDir oPlugins;
+    ASSERT_TRUE(oPlugins.isValid());
+    CHXSMainMenu::setPluginFolder(oPlugins.path());
+    const auto restore = qScopeGuard([] {
+        hxtoolkit::setEventTurnHook({});
+        CHXSMainMenu::setPluginFolder(QString());
+    });
+    // A user of the program, chosen when the start-up asks who works.
+    ASSERT_EQ(CHXPreference::loadPreferences(), HXS_NO_PROBLEM);
+    CHXPreference::getPreferenceManager()->addUser(QStringLiteral("STARTUP"), QString());
+    QTimer oUser;
+    QObject::connect(&oUser, &QTimer::timeout, [] {
+        if (auto* pDialog = qobject_cast<CHXSUserIDDialog*>(QApplication::activeModalWidget())) {
+            pDialog->m_pKnownUserCB->setCurrentIndex(pDialog->m_pKnownUserCB->findText(QStringLiteral("STARTUP")));
+            pDialog->m_pOKBtn->click();
+        }
+    });
+    oUser.start(10);
+    std::unique_ptr<CloseCatcher> pCloses;
+    int nClosesInStartUp = 0;
+    hxtoolkit::setEventTurnHook([&] {
+        // The first turn once the main window is up.
+        if (pCloses || !pApp->getMainMenu() || !pApp->getMacToolBarFrame()->isVisible())
+            return;
+        pCloses = std::make_unique<CloseCatcher>(pApp->getMacToolBarFrame(), false);
+        EXPECT_TRUE(hxtest::closeAsTheWindowManager(pApp->getMacToolBarFrame()))
+            << "the close did not reach the program";
+    });
+    const ESTATUS eStatus = pApp->initInstance();
+    hxtoolkit::setEventTurnHook({});
+    ASSERT_NE(pCloses, nullptr) << "the start-up served no events once the main window was up";
+    nClosesInStartUp = pCloses->m_nCloses;
+    EXPECT_EQ(nClosesInStartUp, 1) << "the close did not come while the program started";
+    EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+    EXPECT_FALSE(pApp->isAppClosingStarted()) << "the shut-down ran";
+    EXPECT_TRUE(pApp->getMacToolBarFrame()->isVisible());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
 }
