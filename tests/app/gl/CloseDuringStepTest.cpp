@@ -1,16 +1,17 @@
 // Data windows closed while a step that uses them still serves its events, as the user and the
 // window system close them at that moment: the window manager's close (the close button), Window >
 // Close and Window > Close All, at the step's turns of event serving. A step that holds closing
-// back (a load, the ROI tools' new ROIs) ends with its window and the close is refused meanwhile,
-// as a sequence window refuses it; a step that does not (Export DICOM, Auto 1, the details panel)
-// stops where its window went, with nothing written and nothing left of it; a step that holds the
-// user's input (the Units box, a Sequence View picture, a new 3D-scene sequence) takes the window
-// manager's close, given through the X server, once it has ended; and the start-up refuses the
-// main window's close until it asks who works.
+// back (a load, the ROI tools' new ROIs, a kinetic profile) ends with its window and the close is
+// refused meanwhile, as a sequence window refuses it; a step that does not (Export DICOM, Auto 1,
+// the details panel) stops where its window went, with nothing written and nothing left of it; a
+// step that holds the user's input (the Units box, a Sequence View picture, a new 3D-scene
+// sequence) takes the window manager's close, given through the X server, once it has ended; and
+// the start-up refuses the main window's close until it asks who works.
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
 
@@ -29,6 +30,8 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -40,6 +43,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
@@ -48,6 +52,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QThread>
 #include <QWindow>
 
 #include <functional>
@@ -525,6 +530,92 @@ TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirT
         c.fCheck();
         EXPECT_TRUE(apptest::waitFor(c.fClosed, 30000)) << "the close was not taken once the step had ended";
         pMainCloses.reset();
+        apptest::closeAllDataWindows();
+    }
+}
+
+// Update Profile in the kinetic plot window, asked while another long process runs, stops that
+// process and computes the profile once it has let go, from the event loop. That computation holds
+// the input and closing back as the request itself does: the window closed at a turn of its wait
+// once the worker has read every frame stays until the profile is made, then the same close closes
+// it.
+TEST_F(CloseDuringStep, KineticProfileRetriedAfterAnotherProcess_ClosedAtItsTurn_ProfileEndsWithItsWindow)
+{
+    std::unique_ptr<CHXSStatusProgressBar> pBar;
+    if (!CHXProcess::getStatusProgressBar()) {
+        pBar = std::make_unique<CHXSStatusProgressBar>();
+        CHXProcess::setProgressBar(pBar.get());
+    }
+    const auto dropBar = qScopeGuard([&pBar] {
+        if (pBar)
+            CHXProcess::setProgressBar(nullptr);
+    });
+    // Enough frames that the worker still reads them when the wait first looks at it.
+    constexpr int kFrames = 100;
+    int nCase = 0;
+    for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+        SCOPED_TRACE(road.pszName);
+        const QString strClick = QStringLiteral("PROFILE%1").arg(++nCase, 10, 10, QLatin1Char('0'));
+        hxacqgen::AcquisitionSpec oSpec;
+        oSpec.strClickNumber = strClick;
+        oSpec.nSize = 64;
+        const QString strFile = hxacqgen::writeKineticAcquisition(m_oDir.path(), oSpec, kFrames);
+        ASSERT_FALSE(strFile.isEmpty());
+        ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFile, true, nullptr), HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        ASSERT_NE(pWindow, nullptr);
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        ASSERT_EQ(getApp()->getActiveChildWindow(), pWindow);
+        // The profile the window made when it opened.
+        ASSERT_TRUE(apptest::waitFor(
+            [pWindow] {
+                return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY) && !CHXProcess::isProcessEnding()
+                    && !pWindow->isKineticProfileCalculationInProcess();
+            },
+            30000));
+        CHXSKineticPlotWindow* pPlot = getApp()->getKineticPlotWnd();
+        ASSERT_NE(pPlot, nullptr);
+        const QPointer<CHXSImageWindow> pGuard(pWindow);
+        int nActed = 0;
+        // A worker that has read every frame before the wait first looks at it leaves the wait no
+        // turn to serve: the user asks again.
+        for (int nTry = 0; nTry < 5 && nActed == 0 && pGuard; ++nTry) {
+            // The window holds no profile yet, as before its first one is made: Update Profile
+            // makes it.
+            pWindow->clearKineticPlotData();
+            // Another long process of the program runs (an export, a save) when the user asks.
+            ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")));
+            bool bRetried = false;
+            hxtoolkit::setEventTurnHook([&] {
+                // The retry's turns: the profile is computed and the other process has gone.
+                if (!pGuard || !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_PROFILE)
+                    || CHXProcess::isProcessInProgress(HXS_LONGPROCESS_GENERAL))
+                    return;
+                bRetried = true;
+                if (nActed > 0)
+                    return;
+                // The worker has read every frame and ended; the wait has not yet seen it.
+                QElapsedTimer oClock;
+                oClock.start();
+                while (pGuard->isKineticProfileCalculationInProcess() && oClock.elapsed() < 30000)
+                    QThread::yieldCurrentThread();
+                ++nActed;
+                closeBy(road.eRoad, pGuard.data());
+            });
+            QMetaObject::invokeMethod(pPlot, "refreshKineticData", Qt::DirectConnection);
+            EXPECT_TRUE(apptest::waitFor(
+                [&] {
+                    return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY) && !CHXProcess::isProcessEnding()
+                        && (bRetried || (pGuard && pGuard->kineticProfileSize() == kFrames));
+                },
+                30000))
+                << "the profile was not computed again";
+            hxtoolkit::setEventTurnHook({});
+        }
+        EXPECT_GT(nActed, 0) << "the retry served no events";
+        ASSERT_TRUE(isOpen(strClick)) << "the window closed under the profile";
+        EXPECT_EQ(pWindow->kineticProfileSize(), kFrames);
+        EXPECT_TRUE(closesAfterwards(road.eRoad, strClick)) << "the close was not taken once the profile was made";
         apptest::closeAllDataWindows();
     }
 }
