@@ -1,7 +1,8 @@
 // The fluorescence palette's result on the roads a user takes away from it: the sequence window
 // closed and the same sequence opened again after a run, and an unsaved result offered for saving
 // before its window closes (alone or with every window at File > Exit), before its sequence is
-// edited, before another file opens and before the image list is rebuilt.
+// edited, before another file opens and before the image list is rebuilt; and the sequence window
+// closed while the result is saved or loaded.
 
 #include "GeneratedFluoSequence.h"
 
@@ -13,6 +14,9 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
@@ -313,3 +317,60 @@ TEST_F(QTOMUnsavedResultRoads, AnotherSequenceMadeCurrent_ThePreviewOfTheOneBefo
     EXPECT_EQ(m_pPalette->m_pSeqWavelengthsLV->topLevelItemCount(), 9);
     m_pPalette->onSequenceRemoved(oOther.pSequence);
 }
+
+// Saving the result and loading it again run as a long process of the status bar with events
+// served between their steps, while they read and fill the sequence. Its window closed at their
+// first turn stays open until they have ended: nothing is stopped half-way and nothing closes
+// under them. A close once they have ended closes it.
+TEST_F(QTOMUnsavedResultRoads, SaveAndLoad_SequenceWindowClosedAtTheirFirstTurn_TheyEndWithTheirSequence)
+{
+    // The program's status bar, on which the long processes run.
+    std::unique_ptr<CHXSStatusProgressBar> pBar;
+    if (!CHXProcess::getStatusProgressBar()) {
+        pBar = std::make_unique<CHXSStatusProgressBar>();
+        CHXProcess::setProgressBar(pBar.get());
+    }
+    struct DropBar {
+        bool bOwn;
+        ~DropBar()
+        {
+            hxtoolkit::setEventTurnHook({});
+            if (bOwn)
+                CHXProcess::setProgressBar(nullptr);
+        }
+    } oDropBar{pBar != nullptr};
+    ASSERT_TRUE(reconstruct());
+    const QString strName = QStringLiteral("Kept");
+    const struct {
+        const char* pszStep;
+        std::function<bool(QTOMUnsavedResultRoads&)> fRun;
+    } steps[] = {
+        {"the result saved", [&strName](QTOMUnsavedResultRoads& t) { return t.m_pPalette->saveResultsAs(strName, false); }},
+        {"the saved result loaded", [&strName](QTOMUnsavedResultRoads& t) { return t.m_pPalette->loadResultsNamed(strName); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszStep);
+        CHXSSequenceWindow* pWindow = m_pSequence->pWindow;
+        bool bActed = false;
+        hxtoolkit::setEventTurnHook([&] {
+            if (bActed)
+                return;
+            bActed = true;
+            // Its window closed (Ctrl+W), as the user closes it.
+            pWindow->close();
+        });
+        Answers oAnswers(QMessageBox::No);
+        const bool bDone = step.fRun(*this);
+        hxtoolkit::setEventTurnHook({});
+        EXPECT_TRUE(bActed) << "the step served no events";
+        ASSERT_NE(pWindow->getSequenceDataset(), nullptr) << "the sequence closed under the step";
+        EXPECT_TRUE(bDone) << m_pPalette->statusHint().toStdString();
+        EXPECT_EQ(oAnswers.questions(), 0) << oAnswers.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+    }
+    EXPECT_EQ(savedResults(), 1);
+    EXPECT_TRUE(m_pSequence->closeWindow()) << "the window did not close once the steps had ended";
+    m_pSequence.reset();
+}
+
