@@ -1,8 +1,8 @@
 // The fluorescence palette's result on the roads a user takes away from it: the sequence window
 // closed and the same sequence opened again after a run, and an unsaved result offered for saving
 // before its window closes (alone or with every window at File > Exit), before its sequence is
-// edited, before another file opens and before the image list is rebuilt; and the sequence window
-// closed while the result is saved or loaded.
+// edited, before another file opens and before the image list is rebuilt; the user's input while
+// File > Exit asks; and the sequence window closed while the result is saved or loaded.
 
 #include "GeneratedFluoSequence.h"
 
@@ -19,14 +19,18 @@
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -374,3 +378,51 @@ TEST_F(QTOMUnsavedResultRoads, SaveAndLoad_SequenceWindowClosedAtTheirFirstTurn_
     m_pSequence.reset();
 }
 
+// File > Exit and Window > Close All paint the window they close before the palette asks about its
+// unsaved result, with events served. The user's input given there is not taken in the middle of
+// the closing: among it the program's own close, which would end the program and unload this
+// palette under its own question. Here a window's close as the window manager gives it stands for
+// it; it has not come when the question is asked.
+TEST_F(QTOMUnsavedResultRoads, ExitQuestion_UserInputGivenBeforeIt_NotTakenInTheMiddleOfTheClosing)
+{
+    ASSERT_TRUE(reconstruct());
+    /// A window of the program that counts the closes it is given, and refuses them.
+    struct Counted : QWidget {
+        int n = 0;
+        void closeEvent(QCloseEvent* pEvent) override
+        {
+            ++n;
+            pEvent->ignore();
+        }
+    } oOther;
+    oOther.resize(120, 60);
+    oOther.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oOther));
+    int nAtTheQuestion = -1;
+    QTimer oQuestion;
+    QObject::connect(&oQuestion, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || pBox->text() != kQuestion)
+            return;
+        nAtTheQuestion = oOther.n;
+        pBox->button(QMessageBox::No)->click();
+    });
+    oQuestion.start(10);
+    bool bGiven = false;
+    hxtoolkit::setEventTurnHook([&] {
+        if (bGiven)
+            return;
+        bGiven = true;
+        EXPECT_TRUE(hxtest::closeAsTheWindowManager(&oOther)) << "the close did not reach the program";
+    });
+    const auto hookOff = qScopeGuard([] { hxtoolkit::setEventTurnHook({}); });
+    // Every window is made current, then closed, as File > Exit closes them.
+    CHXUtilityFns::setCloseAllClicked(true);
+    m_pPalette->onSequenceChanged(m_pSequence->pSequence);
+    EXPECT_TRUE(m_pSequence->closeWindow());
+    CHXUtilityFns::setCloseAllClicked(false);
+    hxtoolkit::setEventTurnHook({});
+    EXPECT_TRUE(bGiven) << "the closing served no events";
+    EXPECT_EQ(nAtTheQuestion, 0) << "the user's input was taken before the question";
+    m_pSequence.reset();
+}
