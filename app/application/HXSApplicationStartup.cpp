@@ -17,6 +17,7 @@
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -33,6 +34,8 @@
 #include <QMdiSubWindow>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 // Whether the splash screen is up; the main menu's user chooser waits while it is.
 bool m_bIsSplashVisible = false;
@@ -132,6 +135,12 @@ ESTATUS CHXSApplication::initInstance()
     m_pAppDelegate = std::make_unique<AppDelegate>(m_strContentFolder);
     const ESTATUS eCommandLine = parseCommandLineParams();
     m_oStartClock.start();
+    // Until the user is asked who works, the program does not close: the start-up serves events
+    // while it builds what the shut-down ends (each splash message repaints the splash screen and
+    // serves every pending event, and the main window is painted before the plug-ins load), and a
+    // close of the main window taken there ran the shut-down in the middle of it. The user's own
+    // Quit comes with the question of who works.
+    auto pCloseBlock = std::make_unique<hxtoolkit::CloseBlock>();
     ESTATUS eStatus = showSplash();
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
@@ -156,6 +165,7 @@ ESTATUS CHXSApplication::initInstance()
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;
     initStatusProgressBar();
+    pCloseBlock.reset();
     eStatus = loadCustomizedUserSettings();
     if (eStatus != HXS_NO_PROBLEM)
         return eStatus;

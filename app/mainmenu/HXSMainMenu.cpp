@@ -151,7 +151,7 @@ int CHXSMainMenu::createMenu()
     // Window menu.
     QAction* pClose = addEntry(pWindowMenu, tr("Close"), this, SLOT(closeChildWindow()));
     pClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    addEntry(pWindowMenu, tr("Close All"), pWorkSpace, SLOT(closeChildWindows()));
+    addEntry(pWindowMenu, tr("Close All"), this, SLOT(closeAllChildWindows()));
     pWindowMenu->addSeparator();
     QAction* pCascade = addEntry(pWindowMenu, tr("Casca&de"), pWorkSpace, SLOT(cascade()));
     pCascade->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -451,4 +451,16 @@ void CHXSMainMenu::closeChildWindow()
     pActive->close();
     if (strName == "ImageWindow" || strName == "SequenceWindow")
         notifyRoiPropertiesOfDatasets();
+}
+
+void CHXSMainMenu::closeAllChildWindows()
+{
+    // Window > Close All is refused while the program holds closing back, as Window > Close is:
+    // a step that serves events still uses a window it would close. The menu shows it disabled
+    // then only when it opens over a data window; a palette or another window may be the active
+    // one. The program's own closes (File > Exit once it may close, a reload) go to the workspace.
+    if (CHXProcess::getDisableUserInteraction() || !CHXUtilityFns::canClose())
+        return;
+    if (CHXSWorkSpace* pWorkSpace = getWorkSpace())
+        pWorkSpace->closeChildWindows();
 }

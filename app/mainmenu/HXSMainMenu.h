@@ -228,6 +228,7 @@ protected slots:
     void print();
     void printPreview();
     void closeChildWindow();
+    void closeAllChildWindows();
     void contents() {}
     void index() {}
     void populateUserGuideMenu(QMenu* pUserGuideMenu);

@@ -856,7 +856,9 @@ bool CHXSMainMenu::create3DSceneSequence(QString strSeqName)
         delete pSection;
     pSequence->set3DSceneOnlySequence(true);
     pSequence->loadDefaultsFromGraphControlSection();
-    hxtoolkit::processEvents();
+    // The sequence has no window yet and the palette that asked for it waits for it: the user's
+    // input (a second Load, File > Exit, a window's close) is not taken while it is made.
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     CHXSWorkSpace* pWorkSpace = getWorkSpace();
     if (!pWorkSpace || pWorkSpace->createChildWindow(pSequence) != HXS_NO_PROBLEM)
         return fail();

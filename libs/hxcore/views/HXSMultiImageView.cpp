@@ -848,7 +848,9 @@ QImage CHXSMultiImageView::imageByRender(QWidget* pRepainted, const QString& str
     QPixmapCache::remove(s_strKey);
     m_bCaptureWidget = true;
     pRepainted->update();
-    hxtoolkit::processEvents();
+    // The paint that serves the capture comes now; the user's input (a close of the window, Close
+    // All) is not taken under the caller, which goes on with the window once it has its picture.
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     pRepainted->resize(pRepainted->width() + 1, pRepainted->height() + 1);
     pRepainted->resize(pRepainted->width() - 1, pRepainted->height() - 1);
     QPixmap oPixmap;

@@ -305,7 +305,9 @@ void CHXSImageWindow::selChangedUnitType(int nUnitIndex)
         ImageWindowView::refresh(m_pImageView);
     }
     emit updateMeasurementWndUnit(strUnit);
-    hxtoolkit::processEvents();
+    // The new unit is painted; the user's input (a close of this window, Close All) is not taken
+    // under the Units box and the callers, which go on with this window.
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
 }
 
 bool CHXSImageWindow::checkImageTypes(QString strText)

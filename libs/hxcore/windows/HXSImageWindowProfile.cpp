@@ -8,6 +8,7 @@
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxcore/windows/KineticProfileDataThread.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -79,8 +81,17 @@ bool CHXSImageWindow::generateKineticPlot(bool bReload, CHXSProgressBar* pProgre
             QPointer<CHXSProgressBar> pBar(pProgressBar);
             const bool bHadBar = pProgressBar != nullptr;
             QTimer::singleShot(10, this, [this, bReload, pBar, bHadBar]() {
-                if (!bHadBar || pBar)
-                    generateKineticPlot(bReload, pBar.data());
+                if (bHadBar && !pBar)
+                    return;
+                // The request that asked for the profile held the user's input and closing back
+                // while it worked; the profile computed now, from the event loop, holds them as
+                // that request did, on every way out.
+                const bool bWasDisabled = CHXProcess::getDisableUserInteraction();
+                CHXProcess::disableUserInteraction(true);
+                const auto oInputBack =
+                    qScopeGuard([bWasDisabled] { CHXProcess::disableUserInteraction(bWasDisabled); });
+                const hxtoolkit::CloseBlock oBlock;
+                generateKineticPlot(bReload, pBar.data());
             });
             return false;
         }

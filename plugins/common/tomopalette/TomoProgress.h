@@ -4,6 +4,7 @@
 /// closing message.
 
 #include "hxcore/windows/AutoProgressUpdate.h"
+#include "hxtoolkit/app/CloseBlock.h"
 
 #include <QString>
 
@@ -12,7 +13,10 @@
 bool tomoProgressStep(const QString& strText, int nStep, int nTotal);
 
 /// A save or load as a long process of the status bar with its progress thread, started at once
-/// and ended with the message given to finish(), or plainly when it goes out of scope.
+/// and ended with the message given to finish(), or plainly when it goes out of scope. Closing is
+/// held back for as long: the save or load reads and fills its sequence with events served between
+/// its steps, and a window closed meanwhile stays open (a close of the sequence would otherwise
+/// stop the long process and close it again at the next of those turns, under the save or load).
 class CTomoResultProgress {
 public:
     CTomoResultProgress(const QString& strText, int nSteps, bool bAbortable);
@@ -24,6 +28,7 @@ public:
     void finish(const QString& strMessage, int nShownMs);
 
 private:
+    hxtoolkit::CloseBlock m_oCloseBlock;
     CAutoProgressUpdate m_oThread;
     bool m_bEnded = false;
 };

@@ -13,6 +13,7 @@
 #include "hxdicom/writer/CDcmtkWriter.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -123,7 +124,10 @@ void CHX3DDicomExporterDialog::onExportButtonClicked()
     m_lstWritten.clear();
     const bool bMulti = m_pDICOMType->currentText().compare(QLatin1String("Multi-Frame DICOM"), Qt::CaseInsensitive) == 0;
 
-    // The run's bracket.
+    // The run's bracket. The sequence window stays open until the run has ended: the dialog holds
+    // every other window back only while it is shown, and its close hides it in the middle of the
+    // run, which goes on sampling the window's scene with the events served between the slices.
+    const hxtoolkit::CloseBlock oCloseBlock;
     m_bAbort = false;
     m_bCloseRequested = false;
     m_pAbort->show();

@@ -208,8 +208,11 @@ bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
     if (CHXUtilityFns::getNoToAllClicked())
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
+    // The window that Close All or File > Exit is closing is painted before its question; the
+    // user's input (File > Exit, the program's close, which would end the program and unload this
+    // palette under its own question) is not taken in the middle of the closing.
     if (bCloseAll)
-        hxtoolkit::processEvents();
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     const int nThird = bAllowCancel ? int(QMessageBox::Cancel) : bCloseAll ? int(QMessageBox::NoToAll) : 0;
     m_bAcceptSequenceChange = false;
     const int nAnswer = CHXSMessageBox::warning(

@@ -13,6 +13,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -135,6 +136,9 @@ void CHXSSPIPalette::onClickAnalyseROI()
         return;
     }
     RunScope oScope(this);
+    // The run reads the image set and the sequence's members until its last ROI: their windows
+    // stay open until it has ended, also once an Abort has given the input back.
+    const hxtoolkit::CloseBlock oCloseBlock;
     QStringList lstNames;
     if (strChoice == QLatin1String("All"))
         pImageSet->roiManager()->getAllROINames(&lstNames);
@@ -153,7 +157,9 @@ void CHXSSPIPalette::onClickAnalyseROI()
     }
     if (!bAllRadiance) {
         setStatusHint(QStringLiteral("Changing all datasets to Photon units automatically..."));
-        hxtoolkit::processEvents();
+        // The hint is painted; the user's input (a second Analyze, a window's close) is not taken
+        // in the middle of the run.
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
         emit changeSequenceWindowUnit(m_strSequenceId, HXS_UNIT_RADIANCE);
     }
     QList<CROIBase*> lstObjects;

@@ -1,12 +1,17 @@
 // Data windows closed while a step that uses them still serves its events, as the user and the
 // window system close them at that moment: the window manager's close (the close button), Window >
 // Close and Window > Close All, at the step's turns of event serving. A step that holds closing
-// back (a load, the ROI tools' new ROIs) ends with its window and the close is refused meanwhile,
-// as a sequence window refuses it; a step that does not (Export DICOM, Auto 1, the details panel)
-// stops where its window went, with nothing written and nothing left of it.
+// back (a load, the ROI tools' new ROIs, a kinetic profile) ends with its window and the close is
+// refused meanwhile, as a sequence window refuses it; a step that does not (Export DICOM, Auto 1,
+// the details panel) stops where its window went, with nothing written and nothing left of it; a
+// step that holds the user's input (the Units box, a Sequence View picture, a new 3D-scene
+// sequence) takes the window manager's close, given through the X server, once it has ended; and
+// the start-up refuses the main window's close until it asks who works.
 
 #include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
+#include "graphs/HXSKineticPlotWindow.h"
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
 
@@ -23,21 +28,35 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/dialogs/CHXSUserIDDialog.h"
+#include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QThread>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -47,7 +66,7 @@ enum class CloseRoad {
     WindowSystem,
     /// Window > Close (Ctrl+W) with the window active.
     WindowClose,
-    /// Window > Close All.
+    /// Window > Close All, whichever window is active.
     CloseAll,
 };
 
@@ -71,7 +90,10 @@ void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
         QMetaObject::invokeMethod(getApp()->getMainMenu(), "closeChildWindow", Qt::DirectConnection);
         break;
     case CloseRoad::CloseAll:
-        QMetaObject::invokeMethod(getApp()->getWorkSpace(), "closeChildWindows", Qt::DirectConnection);
+        // The menu's item as the user chooses it; it is shown disabled only when the menu opens
+        // over a data window.
+        if (QAction* pCloseAll = CHXUtilityFns::getAction(QStringLiteral("Close All")))
+            pCloseAll->trigger();
         break;
     }
 }
@@ -155,8 +177,9 @@ protected:
 
 // File > Open of a kinetic DICOM serves events once its window is up (the first show, the kinetic
 // ROIs), and the ROI tools' ROIs come one by one with events served between them: both hold
-// closing back. Closed at every one of those turns, the window stays until the step has ended,
-// with all the step made; then the same close closes it.
+// closing back. Closed at every one of those turns, also by Window > Close All (which the menu
+// shows enabled when it opens over a palette or another window), the window stays until the step
+// has ended, with all the step made; then the same close closes it.
 TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithItsWindowThenItCloses)
 {
     const struct {
@@ -192,7 +215,7 @@ TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithIts
     };
     int nCase = 0;
     for (const auto& step : steps) {
-        for (const Road& road : {kWindowSystem, kWindowClose}) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
             SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
             const QString strClick = QStringLiteral("HELDCLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
             m_eRoad = road.eRoad;
@@ -359,4 +382,292 @@ TEST_F(CloseDuringStep, WindowClosing_CloseAllChosenWhileItCloses_EveryWindowClo
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(apptest::waitFor([] { return CHXSDataset::loadedDatasets().isEmpty(); }));
     EXPECT_EQ(getApp()->getWorkSpace()->count(false), 0);
+}
+
+namespace {
+
+/// Counts the close events of the widget it watches and, with \a bKeepFromIt, keeps them from it:
+/// the program goes on running when the test closes its main window, and the test sees when the
+/// close came.
+class CloseCatcher : public QObject {
+public:
+    explicit CloseCatcher(QWidget* pWatched, bool bKeepFromIt = true)
+        : m_pWatched(pWatched)
+        , m_bKeepFromIt(bKeepFromIt)
+    {
+        pWatched->installEventFilter(this);
+    }
+    ~CloseCatcher() override
+    {
+        if (m_pWatched)
+            m_pWatched->removeEventFilter(this);
+    }
+    int m_nCloses = 0;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pObject != m_pWatched || pEvent->type() != QEvent::Close)
+            return false;
+        ++m_nCloses;
+        if (!m_bKeepFromIt)
+            return false;
+        pEvent->ignore();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> m_pWatched;
+    bool m_bKeepFromIt;
+};
+
+} // namespace
+
+// The Units box's choice, the picture of a sequence window's Sequence View (for an export, a print
+// or a copy) and a new 3D-scene sequence made for the multimodality import's Load serve events
+// while they still use a window: the window's own, or the main window's, which File > Exit and the
+// program's close go through. The window manager's close of that window, given at the step's turn
+// as the user's click on its close button reaches the program, is taken once the step has ended;
+// the step ends as it would, with its window.
+TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirTurn_TakenOnceTheStepHasEnded)
+{
+    struct Case {
+        const char* pszStep;
+        /// Prepares the step; the window the user closes at its turn, null when that failed.
+        std::function<QWidget*()> fPrepare;
+        /// The step itself.
+        std::function<void()> fRun;
+        /// Whether the close has been taken.
+        std::function<bool()> fClosed;
+        /// What the step made, checked once it has ended and while its window is still there.
+        std::function<void()> fCheck;
+    };
+    const QString strUnits = QStringLiteral("HELDINPUT00000001");
+    QPointer<CHXSSequenceWindow> pSequenceWindow;
+    const QString strPicture = m_oDir.filePath(QStringLiteral("sequence view.png"));
+    ESTATUS ePicture = HXS_UNKNOWN_ERROR;
+    const QString strScene = QStringLiteral("HeldInputScene_3DS");
+    bool bSceneMade = false;
+    std::unique_ptr<CloseCatcher> pMainCloses;
+    const Case cases[] = {
+        {"a unit chosen in the Units box with the keyboard",
+         [&]() -> QWidget* {
+             CHXSImageWindow* pWindow = open(strUnits);
+             if (!pWindow || pWindow->getUnitsBox()->count() < 2)
+                 return nullptr;
+             pWindow->getUnitsBox()->setCurrentIndex(0);
+             pWindow->getUnitsBox()->setFocus();
+             return pWindow;
+         },
+         [&] {
+             // The box moves to the next unit and reports it as the user's choice.
+             QTest::keyClick(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strUnits))->getUnitsBox(),
+                             Qt::Key_Down);
+         },
+         [&] { return !isOpen(strUnits); },
+         [&] {
+             CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strUnits));
+             EXPECT_EQ(pWindow->getUnitsBox()->currentIndex(), 1);
+             CHXSDataset::getDataset(strUnits)->setModified(false);
+         }},
+        {"the picture of the Sequence View exported",
+         [&]() -> QWidget* {
+             pSequenceWindow = apptest::openGeneratedSequenceRecord(
+                 m_oDir.path(), QStringLiteral("HELDSEQ"),
+                 {QStringLiteral("HELDSEQA000000001"), QStringLiteral("HELDSEQB000000001")}, 16);
+             if (!pSequenceWindow || pSequenceWindow->getCurrentTabName() != QLatin1String("Sequence View"))
+                 return nullptr;
+             CHXSSequenceDataset* pSequence = pSequenceWindow->getSequenceDataset();
+             pSequence->setModified(false);
+             for (CHXSDataset* pMember : pSequence->getDatasets())
+                 pMember->setModified(false);
+             return pSequenceWindow.data();
+         },
+         [&] {
+             QString strFile = strPicture;
+             ePicture = pSequenceWindow->exportActiveImage(strFile, false);
+         },
+         [&] { return !pSequenceWindow || !pSequenceWindow->getSequenceDataset(); },
+         [&] {
+             EXPECT_EQ(ePicture, HXS_NO_PROBLEM);
+             EXPECT_FALSE(QImage(strPicture).isNull()) << "no picture was written";
+         }},
+        {"a new 3D-scene sequence for the multimodality import's Load",
+         [&]() -> QWidget* {
+             QWidget* pMain = getApp()->getMacToolBarFrame();
+             if (!pMain || !pMain->isVisible())
+                 return nullptr;
+             // The program's close (File > Exit, the main window's close button) would end the
+             // test's program: the close is taken from the main window and counted.
+             pMainCloses = std::make_unique<CloseCatcher>(pMain);
+             return pMain;
+         },
+         [&] { bSceneMade = getApp()->getMainMenu()->create3DSceneSequence(strScene); },
+         [&] { return pMainCloses->m_nCloses > 0; },
+         [&] {
+             EXPECT_TRUE(bSceneMade);
+             CHXSSequenceDataset* pScene = CHXSSequenceDataset::getSequenceDataset(strScene);
+             ASSERT_NE(pScene, nullptr);
+             EXPECT_NE(CHXSSequenceWindow::getSequenceWindow(pScene), nullptr);
+             pScene->setModified(false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszStep);
+        QWidget* pClosed = c.fPrepare();
+        ASSERT_NE(pClosed, nullptr) << "the step could not be prepared";
+        bool bGiven = false;
+        hxtoolkit::setEventTurnHook([&] {
+            if (bGiven)
+                return;
+            bGiven = true;
+            EXPECT_TRUE(hxtest::closeAsTheWindowManager(pClosed)) << "the close did not reach the program";
+        });
+        c.fRun();
+        hxtoolkit::setEventTurnHook({});
+        ASSERT_TRUE(bGiven) << "the step served no events";
+        ASSERT_FALSE(c.fClosed()) << "the close was taken under the step";
+        c.fCheck();
+        EXPECT_TRUE(apptest::waitFor(c.fClosed, 30000)) << "the close was not taken once the step had ended";
+        pMainCloses.reset();
+        apptest::closeAllDataWindows();
+    }
+}
+
+// Update Profile in the kinetic plot window, asked while another long process runs, stops that
+// process and computes the profile once it has let go, from the event loop. That computation holds
+// the input and closing back as the request itself does: the window closed at a turn of its wait
+// once the worker has read every frame stays until the profile is made, then the same close closes
+// it.
+TEST_F(CloseDuringStep, KineticProfileRetriedAfterAnotherProcess_ClosedAtItsTurn_ProfileEndsWithItsWindow)
+{
+    std::unique_ptr<CHXSStatusProgressBar> pBar;
+    if (!CHXProcess::getStatusProgressBar()) {
+        pBar = std::make_unique<CHXSStatusProgressBar>();
+        CHXProcess::setProgressBar(pBar.get());
+    }
+    const auto dropBar = qScopeGuard([&pBar] {
+        if (pBar)
+            CHXProcess::setProgressBar(nullptr);
+    });
+    // Enough frames that the worker still reads them when the wait first looks at it.
+    constexpr int kFrames = 100;
+    int nCase = 0;
+    for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+        SCOPED_TRACE(road.pszName);
+        const QString strClick = QStringLiteral("PROFILE%1").arg(++nCase, 10, 10, QLatin1Char('0'));
+        hxacqgen::AcquisitionSpec oSpec;
+        oSpec.strClickNumber = strClick;
+        oSpec.nSize = 64;
+        const QString strFile = hxacqgen::writeKineticAcquisition(m_oDir.path(), oSpec, kFrames);
+        ASSERT_FALSE(strFile.isEmpty());
+        ASSERT_EQ(getApp()->getMainMenu()->loadFile(strFile, true, nullptr), HXS_NO_PROBLEM);
+        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        ASSERT_NE(pWindow, nullptr);
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        ASSERT_EQ(getApp()->getActiveChildWindow(), pWindow);
+        // The profile the window made when it opened.
+        ASSERT_TRUE(apptest::waitFor(
+            [pWindow] {
+                return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY) && !CHXProcess::isProcessEnding()
+                    && !pWindow->isKineticProfileCalculationInProcess();
+            },
+            30000));
+        CHXSKineticPlotWindow* pPlot = getApp()->getKineticPlotWnd();
+        ASSERT_NE(pPlot, nullptr);
+        const QPointer<CHXSImageWindow> pGuard(pWindow);
+        int nActed = 0;
+        // A worker that has read every frame before the wait first looks at it leaves the wait no
+        // turn to serve: the user asks again.
+        for (int nTry = 0; nTry < 5 && nActed == 0 && pGuard; ++nTry) {
+            // The window holds no profile yet, as before its first one is made: Update Profile
+            // makes it.
+            pWindow->clearKineticPlotData();
+            // Another long process of the program runs (an export, a save) when the user asks.
+            ASSERT_TRUE(CHXProcess::startLongProcess(0, HXS_LONGPROCESS_GENERAL, true, QStringLiteral("Aborting...")));
+            bool bRetried = false;
+            hxtoolkit::setEventTurnHook([&] {
+                // The retry's turns: the profile is computed and the other process has gone.
+                if (!pGuard || !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_KINETIC_PROFILE)
+                    || CHXProcess::isProcessInProgress(HXS_LONGPROCESS_GENERAL))
+                    return;
+                bRetried = true;
+                if (nActed > 0)
+                    return;
+                // The worker has read every frame and ended; the wait has not yet seen it.
+                QElapsedTimer oClock;
+                oClock.start();
+                while (pGuard->isKineticProfileCalculationInProcess() && oClock.elapsed() < 30000)
+                    QThread::yieldCurrentThread();
+                ++nActed;
+                closeBy(road.eRoad, pGuard.data());
+            });
+            QMetaObject::invokeMethod(pPlot, "refreshKineticData", Qt::DirectConnection);
+            EXPECT_TRUE(apptest::waitFor(
+                [&] {
+                    return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY) && !CHXProcess::isProcessEnding()
+                        && (bRetried || (pGuard && pGuard->kineticProfileSize() == kFrames));
+                },
+                30000))
+                << "the profile was not computed again";
+            hxtoolkit::setEventTurnHook({});
+        }
+        EXPECT_GT(nActed, 0) << "the retry served no events";
+        ASSERT_TRUE(isOpen(strClick)) << "the window closed under the profile";
+        EXPECT_EQ(pWindow->kineticProfileSize(), kFrames);
+        EXPECT_TRUE(closesAfterwards(road.eRoad, strClick)) << "the close was not taken once the profile was made";
+        apptest::closeAllDataWindows();
+    }
+}
+
+// The start-up shows the main window and serves events before it loads the plug-ins, the
+// preferences and the user's settings (the splash screen's messages serve every pending event as
+// they repaint it). The window manager's close of the main window given once it is up, the user
+// closing the program as it comes up, does not run the shut-down in the middle of the start-up
+// (where the start-up then went on with what the shut-down had ended): the program refuses it
+// until it asks who works, and the start-up ends as it does. The test needs a program not started
+// yet, as ctest runs each test in a process of its own.
+TEST(CloseDuringStartUp, MainWindowClosedAtItsFirstShow_RefusedUntilTheStartUpAsksWhoWorks)
+{
+    CHXSApplication* pApp = getApp();
+    ASSERT_NE(pApp, nullptr);
+    if (pApp->getMainMenu())
+        GTEST_SKIP() << "an earlier test of this process has started the program already";
+    QTemporaryDir oPlugins;
+    ASSERT_TRUE(oPlugins.isValid());
+    CHXSMainMenu::setPluginFolder(oPlugins.path());
+    const auto restore = qScopeGuard([] {
+        hxtoolkit::setEventTurnHook({});
+        CHXSMainMenu::setPluginFolder(QString());
+    });
+    // A user of the program, chosen when the start-up asks who works.
+    ASSERT_EQ(CHXPreference::loadPreferences(), HXS_NO_PROBLEM);
+    CHXPreference::getPreferenceManager()->addUser(QStringLiteral("STARTUP"), QString());
+    QTimer oUser;
+    QObject::connect(&oUser, &QTimer::timeout, [] {
+        if (auto* pDialog = qobject_cast<CHXSUserIDDialog*>(QApplication::activeModalWidget())) {
+            pDialog->m_pKnownUserCB->setCurrentIndex(pDialog->m_pKnownUserCB->findText(QStringLiteral("STARTUP")));
+            pDialog->m_pOKBtn->click();
+        }
+    });
+    oUser.start(10);
+    std::unique_ptr<CloseCatcher> pCloses;
+    int nClosesInStartUp = 0;
+    hxtoolkit::setEventTurnHook([&] {
+        // The first turn once the main window is up.
+        if (pCloses || !pApp->getMainMenu() || !pApp->getMacToolBarFrame()->isVisible())
+            return;
+        pCloses = std::make_unique<CloseCatcher>(pApp->getMacToolBarFrame(), false);
+        EXPECT_TRUE(hxtest::closeAsTheWindowManager(pApp->getMacToolBarFrame()))
+            << "the close did not reach the program";
+    });
+    const ESTATUS eStatus = pApp->initInstance();
+    hxtoolkit::setEventTurnHook({});
+    ASSERT_NE(pCloses, nullptr) << "the start-up served no events once the main window was up";
+    nClosesInStartUp = pCloses->m_nCloses;
+    EXPECT_EQ(nClosesInStartUp, 1) << "the close did not come while the program started";
+    EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+    EXPECT_FALSE(pApp->isAppClosingStarted()) << "the shut-down ran";
+    EXPECT_TRUE(pApp->getMacToolBarFrame()->isVisible());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
 }

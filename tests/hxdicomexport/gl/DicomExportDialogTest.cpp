@@ -1,6 +1,7 @@
 // The 3D scene DICOM export on a generated structured-light sequence whose window shows a cube in
 // its 3D view under the X server: the plug-in's refusals and item, the dialog's geometry, the scene
-// and voxel exports written to disk and read back through DCMTK, abort and failure paths.
+// and voxel exports written to disk and read back through DCMTK, abort and failure paths, and the
+// sequence window closed while the export samples its scene.
 
 #include "dialog/CHX3DDicomExporterDialog.h"
 #include "rules/HXDicomExportRules.h"
@@ -12,6 +13,7 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include "SequenceFixture.h"
 
@@ -28,6 +30,7 @@
 #include <QPluginLoader>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -546,4 +549,36 @@ TEST(DicomExportMenu, CtSequence_DatasetChangeHidesSequenceChangeShows)
     EXPECT_FALSE(pAction->isVisible()) << "the member is no structured-light dataset";
     pTool->onSignalSequenceChanged(opened.pSequence);
     EXPECT_TRUE(pAction->isVisible());
+}
+
+// The dialog holds every other window back while it is shown; its close in the middle of an export
+// hides it and stops the export at its next slice. The sequence window, closed by the user right
+// after, at the next turn of the export's event serving, stays open until the export has ended
+// (it samples the window's scene between its turns): the export stops as the dialog's close asked,
+// with its question, and the window closes once it has ended.
+TEST_F(DicomExportDialog, Export_DialogThenSequenceWindowClosedDuringIt_WindowStaysUntilTheExportEnds)
+{
+    CHX3DDicomExporterDialog* pDialog = prepared();
+    ASSERT_NE(pDialog, nullptr);
+    ASSERT_GT(pDialog->m_pNumberOfSlicesLabel->text().toInt(), 2);
+    pDialog->show();
+    int nTurn = 0;
+    hxtoolkit::setEventTurnHook([&] {
+        ++nTurn;
+        if (nTurn == 1)
+            pDialog->close();
+        else if (nTurn == 2)
+            m_pWindow->close();
+    });
+    const auto hookOff = qScopeGuard([] { hxtoolkit::setEventTurnHook({}); });
+    ModalBoxCloser closer(QMessageBox::No);
+    pDialog->onExportButtonClicked();
+    hxtoolkit::setEventTurnHook({});
+    ASSERT_GE(nTurn, 2) << "the export served too few events";
+    ASSERT_NE(m_pWindow->getSequenceDataset(), nullptr) << "the sequence closed under the export";
+    EXPECT_EQ(closer.texts(), QStringList{QStringLiteral("Process Aborted! \n Do you want to save the DICOM files generated so far?")});
+    EXPECT_FALSE(QDir(m_strTarget + QStringLiteral("/dcm-20240305090703")).exists()) << "the files answered No stayed";
+    EXPECT_FALSE(pDialog->isVisible());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_TRUE(m_opened.closeWindow()) << "the window did not close once the export had ended";
 }

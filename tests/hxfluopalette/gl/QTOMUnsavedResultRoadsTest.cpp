@@ -1,7 +1,8 @@
 // The fluorescence palette's result on the roads a user takes away from it: the sequence window
 // closed and the same sequence opened again after a run, and an unsaved result offered for saving
 // before its window closes (alone or with every window at File > Exit), before its sequence is
-// edited, before another file opens and before the image list is rebuilt.
+// edited, before another file opens and before the image list is rebuilt; the user's input while
+// File > Exit asks; and the sequence window closed while the result is saved or loaded.
 
 #include "GeneratedFluoSequence.h"
 
@@ -13,16 +14,23 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -312,4 +320,109 @@ TEST_F(QTOMUnsavedResultRoads, AnotherSequenceMadeCurrent_ThePreviewOfTheOneBefo
     EXPECT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMTWO"));
     EXPECT_EQ(m_pPalette->m_pSeqWavelengthsLV->topLevelItemCount(), 9);
     m_pPalette->onSequenceRemoved(oOther.pSequence);
+}
+
+// Saving the result and loading it again run as a long process of the status bar with events
+// served between their steps, while they read and fill the sequence. Its window closed at their
+// first turn stays open until they have ended: nothing is stopped half-way and nothing closes
+// under them. A close once they have ended closes it.
+TEST_F(QTOMUnsavedResultRoads, SaveAndLoad_SequenceWindowClosedAtTheirFirstTurn_TheyEndWithTheirSequence)
+{
+    // The program's status bar, on which the long processes run.
+    std::unique_ptr<CHXSStatusProgressBar> pBar;
+    if (!CHXProcess::getStatusProgressBar()) {
+        pBar = std::make_unique<CHXSStatusProgressBar>();
+        CHXProcess::setProgressBar(pBar.get());
+    }
+    struct DropBar {
+        bool bOwn;
+        ~DropBar()
+        {
+            hxtoolkit::setEventTurnHook({});
+            if (bOwn)
+                CHXProcess::setProgressBar(nullptr);
+        }
+    } oDropBar{pBar != nullptr};
+    ASSERT_TRUE(reconstruct());
+    const QString strName = QStringLiteral("Kept");
+    const struct {
+        const char* pszStep;
+        std::function<bool(QTOMUnsavedResultRoads&)> fRun;
+    } steps[] = {
+        {"the result saved", [&strName](QTOMUnsavedResultRoads& t) { return t.m_pPalette->saveResultsAs(strName, false); }},
+        {"the saved result loaded", [&strName](QTOMUnsavedResultRoads& t) { return t.m_pPalette->loadResultsNamed(strName); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pszStep);
+        CHXSSequenceWindow* pWindow = m_pSequence->pWindow;
+        bool bActed = false;
+        hxtoolkit::setEventTurnHook([&] {
+            if (bActed)
+                return;
+            bActed = true;
+            // Its window closed (Ctrl+W), as the user closes it.
+            pWindow->close();
+        });
+        Answers oAnswers(QMessageBox::No);
+        const bool bDone = step.fRun(*this);
+        hxtoolkit::setEventTurnHook({});
+        EXPECT_TRUE(bActed) << "the step served no events";
+        ASSERT_NE(pWindow->getSequenceDataset(), nullptr) << "the sequence closed under the step";
+        EXPECT_TRUE(bDone) << m_pPalette->statusHint().toStdString();
+        EXPECT_EQ(oAnswers.questions(), 0) << oAnswers.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+    }
+    EXPECT_EQ(savedResults(), 1);
+    EXPECT_TRUE(m_pSequence->closeWindow()) << "the window did not close once the steps had ended";
+    m_pSequence.reset();
+}
+
+// File > Exit and Window > Close All paint the window they close before the palette asks about its
+// unsaved result, with events served. The user's input given there is not taken in the middle of
+// the closing: among it the program's own close, which would end the program and unload this
+// palette under its own question. Here a window's close as the window manager gives it stands for
+// it; it has not come when the question is asked.
+TEST_F(QTOMUnsavedResultRoads, ExitQuestion_UserInputGivenBeforeIt_NotTakenInTheMiddleOfTheClosing)
+{
+    ASSERT_TRUE(reconstruct());
+    /// A window of the program that counts the closes it is given, and refuses them.
+    struct Counted : QWidget {
+        int n = 0;
+        void closeEvent(QCloseEvent* pEvent) override
+        {
+            ++n;
+            pEvent->ignore();
+        }
+    } oOther;
+    oOther.resize(120, 60);
+    oOther.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oOther));
+    int nAtTheQuestion = -1;
+    QTimer oQuestion;
+    QObject::connect(&oQuestion, &QTimer::timeout, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || pBox->text() != kQuestion)
+            return;
+        nAtTheQuestion = oOther.n;
+        pBox->button(QMessageBox::No)->click();
+    });
+    oQuestion.start(10);
+    bool bGiven = false;
+    hxtoolkit::setEventTurnHook([&] {
+        if (bGiven)
+            return;
+        bGiven = true;
+        EXPECT_TRUE(hxtest::closeAsTheWindowManager(&oOther)) << "the close did not reach the program";
+    });
+    const auto hookOff = qScopeGuard([] { hxtoolkit::setEventTurnHook({}); });
+    // Every window is made current, then closed, as File > Exit closes them.
+    CHXUtilityFns::setCloseAllClicked(true);
+    m_pPalette->onSequenceChanged(m_pSequence->pSequence);
+    EXPECT_TRUE(m_pSequence->closeWindow());
+    CHXUtilityFns::setCloseAllClicked(false);
+    hxtoolkit::setEventTurnHook({});
+    EXPECT_TRUE(bGiven) << "the closing served no events";
+    EXPECT_EQ(nAtTheQuestion, 0) << "the user's input was taken before the question";
+    m_pSequence.reset();
 }

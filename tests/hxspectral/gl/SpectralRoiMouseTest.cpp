@@ -1,5 +1,6 @@
 // The user's ROI in the image window of the first filter image after Analyze, under an X server:
-// it is still picked and dragged by the mouse, and editing it keeps the unsaved result row.
+// it is still picked and dragged by the mouse, and editing it keeps the unsaved result row; and the
+// sequence window closed while Analyze works.
 
 #include "palette/CHXSSPIPalette.h"
 
@@ -19,7 +20,9 @@
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/datalibrary/HXSDatabaseFileReaderWriter.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
+#include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +30,12 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 
 using hxgltest::drag;
@@ -293,4 +299,75 @@ TEST_F(SpectralRoiMouse, AfterAnalyze_ROIEditedInROIProperties_UnsavedResultRowK
     EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(m_palette->m_pSaveResultsBtn->isEnabled());
     EXPECT_TRUE(m_palette->getSpectralResultsManager()->getSpecInfoItem(strSequence, QStringLiteral("ROI 1"), nullptr, false).isNull());
+}
+
+// Analyze puts the filter images into radiance with the events served before it reads them, and
+// reads the image set and every member until its last ROI. The sequence window closed at that turn,
+// by the window system's close taken at once and by the window manager's close as the user's click
+// gives it, stays open: the run refuses it until it has ended, and makes its result. Once the run
+// has ended the window closes.
+TEST_F(SpectralRoiMouse, Analyze_SequenceWindowClosedAtTheFirstTurn_RunEndsWithItsSequence)
+{
+    CROIBase* pROI = drawCircle();
+    ASSERT_NE(pROI, nullptr);
+    /// Counts the close events the sequence window is given.
+    struct CloseCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            n += pEvent->type() == QEvent::Close ? 1 : 0;
+            return false;
+        }
+    } oCloses;
+    m_opened.pWindow->installEventFilter(&oCloses);
+    const struct {
+        const char* pszRoad;
+        std::function<bool(CHXSSequenceWindow*)> fClose;
+    } roads[] = {
+        {"the window system's close, taken at once",
+         [](CHXSSequenceWindow* pWindow) {
+             pWindow->windowHandle()->close();
+             return true;
+         }},
+        {"the window manager's close, as the user's click gives it",
+         [](CHXSSequenceWindow* pWindow) { return hxtest::closeAsTheWindowManager(pWindow); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.pszRoad);
+        // The images in counts: the run puts them into radiance first.
+        m_opened.pWindow->changeSeqWindowUnit(HXS_UNIT_COUNTS);
+        ASSERT_EQ(member(0)->getUnit(), HXS_UNIT_COUNTS);
+        m_palette->m_pSpectralResultsLV->clear();
+        const int nBefore = oCloses.n;
+        bool bActed = false;
+        hxtoolkit::setEventTurnHook([&] {
+            if (bActed)
+                return;
+            bActed = true;
+            EXPECT_TRUE(road.fClose(m_opened.pWindow)) << "the close did not reach the program";
+        });
+        analyse();
+        hxtoolkit::setEventTurnHook({});
+        ASSERT_TRUE(bActed) << "the run served no events";
+        ASSERT_NE(m_opened.pWindow->getSequenceDataset(), nullptr) << "the sequence closed under the run";
+        EXPECT_EQ(member(0)->getUnit(), HXS_UNIT_RADIANCE);
+        EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
+        // The close came: refused while the run worked, or taken once it had ended (the window
+        // then asks about its unsaved changes, answered No, and closes).
+        BoxAnswer answer(QMessageBox::No);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return oCloses.n > nBefore; }, 30000)) << "the close never came";
+        if (!m_opened.pWindow->getSequenceDataset())
+            break;
+    }
+    m_opened.pWindow->removeEventFilter(&oCloses);
+    m_pWindow = nullptr;
+    m_pView = nullptr;
+    if (!m_opened.pWindow->getSequenceDataset()) {
+        // The window let its sequence and the members' windows go.
+        m_opened.pSequence = nullptr;
+        return;
+    }
+    // Once the run has ended the window closes; its unsaved changes are dropped at its question.
+    BoxAnswer answer(QMessageBox::No);
+    EXPECT_TRUE(m_opened.closeWindow()) << "the window did not close once the run had ended";
 }

@@ -1,0 +1,111 @@
+#include "hxtest/WindowSystemInput.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace hxtest {
+
+namespace {
+
+/// How long the program may take to read what was sent.
+constexpr int kReadLimitMs = 30000;
+
+xcb_atom_t atomNamed(xcb_connection_t* pConnection, const QByteArray& oName)
+{
+    xcb_intern_atom_reply_t* pReply = xcb_intern_atom_reply(
+        pConnection, xcb_intern_atom(pConnection, 0, static_cast<uint16_t>(oName.size()), oName.constData()), nullptr);
+    if (!pReply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t nAtom = pReply->atom;
+    free(pReply);
+    return nAtom;
+}
+
+/// Sees the program take a change of one property of one window from the X server.
+class PropertyWatch : public QAbstractNativeEventFilter {
+public:
+    PropertyWatch(xcb_window_t nWindow, xcb_atom_t nAtom)
+        : m_nWindow(nWindow)
+        , m_nAtom(nAtom)
+    {
+    }
+    bool nativeEventFilter(const QByteArray& oType, void* pMessage, long*) override
+    {
+        if (oType != "xcb_generic_event_t")
+            return false;
+        const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
+        if ((pEvent->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* pChange = static_cast<const xcb_property_notify_event_t*>(pMessage);
+        if (pChange->window == m_nWindow && pChange->atom == m_nAtom)
+            m_bSeen = true;
+        return false;
+    }
+    bool m_bSeen = false;
+
+private:
+    xcb_window_t m_nWindow;
+    xcb_atom_t m_nAtom;
+};
+
+} // namespace
+
+bool closeAsTheWindowManager(QWidget* pWindow)
+{
+    if (!pWindow || !QCoreApplication::instance())
+        return false;
+    const auto nWindow = static_cast<xcb_window_t>(pWindow->window()->winId());
+    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pConnection)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    const xcb_atom_t nProtocols = atomNamed(pConnection, QByteArrayLiteral("WM_PROTOCOLS"));
+    const xcb_atom_t nDelete = atomNamed(pConnection, QByteArrayLiteral("WM_DELETE_WINDOW"));
+    const xcb_atom_t nMark = atomNamed(pConnection, QByteArrayLiteral("_HX_TEST_INPUT_MARK"));
+    if (nProtocols == XCB_ATOM_NONE || nDelete == XCB_ATOM_NONE || nMark == XCB_ATOM_NONE) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    // The close, as the window manager sends it to the client that made the window.
+    char aEvent[32] = {};
+    auto* pMessage = reinterpret_cast<xcb_client_message_event_t*>(aEvent);
+    pMessage->response_type = XCB_CLIENT_MESSAGE;
+    pMessage->format = 32;
+    pMessage->window = nWindow;
+    pMessage->type = nProtocols;
+    pMessage->data.data32[0] = nDelete;
+    pMessage->data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(pConnection, 0, nWindow, XCB_EVENT_MASK_NO_EVENT, aEvent);
+    // A mark changed on the window after it: the X server reports the change to the program after
+    // the close, so once the program has taken the mark it has read the close.
+    const uint32_t nValue = 1;
+    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nWindow, nMark, XCB_ATOM_CARDINAL, 32, 1, &nValue);
+    xcb_flush(pConnection);
+    PropertyWatch oWatch(nWindow, nMark);
+    QCoreApplication::instance()->installNativeEventFilter(&oWatch);
+    QElapsedTimer oClock;
+    oClock.start();
+    // Turns that take no input: the close is read and kept with the input the program holds back.
+    while (!oWatch.m_bSeen && oClock.elapsed() < kReadLimitMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::instance()->removeNativeEventFilter(&oWatch);
+    xcb_disconnect(pConnection);
+    // The X connection looks at the input it holds back when it is told something came: the next
+    // turn that takes the user's input takes the close, as it would have taken it had it come then.
+    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+        pDispatcher->wakeUp();
+    return oWatch.m_bSeen;
+}
+
+} // namespace hxtest

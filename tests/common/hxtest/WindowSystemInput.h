@@ -1,0 +1,19 @@
+#pragma once
+// What the user gives the program through the window system while a step of the program is still
+// working: it reaches the program as the X server delivers it, so that a step that holds the
+// user's input back keeps it waiting, and one that serves it takes it, at the turn of event serving
+// the test chooses.
+
+class QWidget;
+
+namespace hxtest {
+
+/// Sends \a pWindow, through the X server, the close a window manager sends when the user clicks
+/// the close button of its title bar (a WM_DELETE_WINDOW message; the window system counts it as
+/// the user's input), and waits until the program has read it without handling it: the next turn
+/// of event serving that takes the user's input hands it to the window, one that holds the input
+/// back keeps it until no such turn is on the stack. Called from a turn hook, the close reaches the
+/// program at that turn as the user's own does. Whether it was sent and read.
+bool closeAsTheWindowManager(QWidget* pWindow);
+
+} // namespace hxtest
