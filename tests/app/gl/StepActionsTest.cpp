@@ -2,10 +2,12 @@
 // event serving, in the program with its own plug-ins: every step a user starts from a menu or a
 // palette, in a table, against every action, in a table. Each cell runs the step once left alone,
 // to count its turns and to see what it gives, and once more with the action taken at one of its
-// turns (the first, or the middle one of the unhindered run). Whatever the action, the program
-// stays whole (the sanitizers watch every cell), the step ends, either as it ends when left alone
-// or stopped with its result nowhere, no file of the sample folders changes, the input and the
-// close guard are given back, and the other window is as it was unless the action closed it.
+// turns (the first, or one a third of the way through the unhindered run; for a step that opens
+// the file it made, also the first and the last turn of that load). Whatever the action, the
+// program stays whole (the sanitizers watch every cell), the step ends, either as it ends when
+// left alone or stopped with its result nowhere, no file of the sample folders changes, the input
+// and the close guard are given back, and the other window is as it was unless the action closed
+// it.
 //
 // The actions reach the program as the window system delivers them:
 //  - keys (Ctrl+W of Window > Close) and clicks (the menu bar's Window > Close All and
@@ -31,15 +33,21 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
+#include "HXFluoTomoGenerator.h"
+#include "HXSpectralGenerator.h"
+#include "HXTomographyGenerator.h"
 #include "ProgramWithPluginsTest.h"
 #include "browse/HXSBrowseDlg.h"
 #include "browse/HXSBrowseDlgBase.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
+#include "measurements/HXSRoiMeasurementsDlg.h"
 #include "roitools/HXSROIToolsMain.h"
 #include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/roi/ROIManager.h"
+#include "hxcore/roi/ROIMeasurementManager.h"
+#include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/scene3d/C3DSGManager.h"
 #include "hxcore/scene3d/C3DVolumeData.h"
 #include "hxmeshvolume/script/ScriptManagerKernel.h"
@@ -49,7 +57,9 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
+#include "hxformats/util/PLPaths.h"
 #include "hxtest/FolderDigests.h"
+#include "hxtest/ProgramData.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/EventServing.h"
@@ -80,6 +90,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -162,7 +173,21 @@ bool closesOtherWindow(Action eAction)
     return eAction == Action::CloseOtherWindow || eAction == Action::CloseAll || eAction == Action::Exit;
 }
 
-enum class Turn { First, Later };
+/// The turn of the step at which the action is taken: its first turn or a later one (a third of the
+/// way through its unhindered run), or the first or the last turn of the load of its result, for a
+/// step that makes a file and then opens it.
+enum class Turn { First, Later, LoadFirst, LoadLast };
+
+const char* turnName(Turn eTurn)
+{
+    switch (eTurn) {
+    case Turn::First: return "FirstTurn";
+    case Turn::Later: return "LaterTurn";
+    case Turn::LoadFirst: return "LoadFirstTurn";
+    case Turn::LoadLast: return "LoadLastTurn";
+    }
+    return "?";
+}
 
 /// A long step as a user starts it, with what the actions need of it.
 struct Step {
@@ -186,12 +211,27 @@ struct Step {
     /// The folder of the samples that the step itself saves into, when it saves there.
     std::function<QString(StepActions&)> savesInto;
     /// The step waits in an event loop of its own, whose turns do not go through the toolkit's
-    /// helper: its turns are the loop's, seen by a timer that fires in each of them.
+    /// helper: its turns are the loop's, seen by a timer that fires in each of them (while
+    /// ownLoopWhile holds, when it is given: the loop that waits for the step's worker, not the
+    /// loop of a dialog the step asks first).
     bool bOwnLoop = false;
+    std::function<bool(StepActions&)> ownLoopWhile;
     /// An action that stops the step by the step's own rule, its result nowhere (a resize during
     /// a movie's recording changes the frame size, which ends the recording with an error).
     std::vector<Action> lstStoppedBy;
+    /// Whether the step, at the turn that asks, is loading the result it made (a file it wrote,
+    /// opened in a window of its own); null for a step that loads nothing it made.
+    std::function<bool(StepActions&)> inLoad;
+    /// For such a step, its result once the windows it opened are closed again, from the result
+    /// it gives when left alone.
+    std::function<QString(const QString&)> resultClosed;
+    /// The program's plug-in files the step needs beside the multimodality palette's.
+    QStringList lstPlugins;
+    /// The step needs the program's own data (the optical data library, the subject scripts).
+    bool bProgramData = false;
 };
+
+const std::vector<Step>& steps();
 
 class StepActions : public apptest::ProgramWithPluginsTest,
                     public ::testing::WithParamInterface<std::tuple<int, Action, Turn>> {
@@ -200,6 +240,11 @@ public:
 
     /// The folder the samples go into, whose files no step may change unless it saves there.
     QString samples() const { return m_oDir.path() + QStringLiteral("/samples"); }
+    /// The test's own folder, outside the samples.
+    QString scratch() const { return m_oDir.path(); }
+    using apptest::ProgramWithPluginsTest::activate;
+    using apptest::ProgramWithPluginsTest::openRecord;
+    static QWidget* paletteNamedForSteps(const QString& strName) { return paletteNamed(strName); }
 
     /// Writes a sequence \a strName of \a nClicks acquisitions of \a nSize pixels into the samples;
     /// its folder.
@@ -418,7 +463,11 @@ protected:
     {
         apptest::ProgramWithPluginsTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(samples()));
-        loadProgramPlugins({QStringLiteral("libhxmultimodal.so")});
+        const Step& step = steps().at(size_t(std::get<0>(GetParam())));
+        if (step.bProgramData) {
+            ASSERT_TRUE(hxtest::installProgramData());
+        }
+        loadProgramPlugins(QStringList{QStringLiteral("libhxmultimodal.so")} + step.lstPlugins);
         // The program's own status progress bar, at the right end of the main window's bar row.
         m_pPreviousBar = CHXProcess::getStatusProgressBar();
         ASSERT_TRUE(getApp()->initStatusProgressBar());
@@ -888,6 +937,14 @@ Step kineticExtraction()
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001")); };
+    step.inLoad = [](StepActions& t) {
+        // The file is written and the extraction's long process is over: what follows opens it.
+        return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING)
+            && !QDir(t.m_oValues.value(QStringLiteral("target"))).isEmpty();
+    };
+    step.resultClosed = [](const QString& strAlone) {
+        return strAlone.left(strAlone.indexOf(QLatin1String(", windows ")) + 10);
+    };
     step.result = [](StepActions& t) {
         const QString strFiles = StepActions::filesBelow(t.m_oValues.value(QStringLiteral("target")), false);
         const QString strWindows = otherImageWindows(QStringLiteral("KINSRC0000000001"));
@@ -1019,6 +1076,265 @@ Step autoRois()
     return step;
 }
 
+/// The ROI Measurements window's kinetic page over a kinetic acquisition of 12 frames with one
+/// measurement ROI, "All Frames" chosen, Refresh: every frame is measured under the status bar's
+/// progress, with the events served between the frames.
+Step kineticMeasurement()
+{
+    Step step;
+    step.pszName = "KineticMeasurement";
+    static const QString kClick = QStringLiteral("KINMEA0000000001");
+    step.prepare = [](StepActions& t) {
+        openKinetic(t, kClick, 12);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        CHXSDataset* pDataset = CHXSDataset::getDataset(kClick);
+        ASSERT_TRUE(pDataset && pDataset->roiManager());
+        // The window as the ROI tools' Measure opens it, then one circle of the ROI tools' circle
+        // menu, not measured yet over the frames; the window's kinetic page, every frame chosen.
+        CHXSROIToolsMain* pTools = getApp()->getToolPalette()->getROIToolPalette();
+        ASSERT_NE(pTools, nullptr);
+        pTools->btnRoiMeasReleased();
+        for (QAction* pAction : pTools->circleMenu()->actions())
+            if (pAction->text() == QLatin1String("1"))
+                pAction->trigger();
+        ASSERT_TRUE(pDataset->hasROIData()) << "no circle was drawn";
+        CHXSROIMeasurementsDlg* pWindow = getApp()->getMeasurementsWnd();
+        ASSERT_NE(pWindow, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+        pWindow->m_pTabWidget->setCurrentWidget(pWindow->m_pKineticROIMeas);
+        ASSERT_EQ(pWindow->m_pKineticClickNoCB->currentText(), kClick);
+        ASSERT_FALSE(pWindow->m_pKineticROINameCB->currentText().isEmpty());
+        pWindow->m_pMeasureKinFrameComboBox->setCurrentIndex(1);
+        ASSERT_EQ(pWindow->m_pMeasureKinFrameComboBox->currentText(), QStringLiteral("All Frames"));
+    };
+    step.run = [](StepActions&) { getApp()->getMeasurementsWnd()->m_pRefreshKineticDisplay->click(); };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(kClick); };
+    step.result = [](StepActions&) {
+        // The kinetic records of the acquisition in the program's store, frame by frame.
+        CRoiMeasurementManager* pStore = CRoiMeasurementManager::getRoiMeasurementManager();
+        if (!pStore || !StepActions::imageWindowOf(kClick))
+            return QString();
+        const QList<CRoiMeasurementInfo*> lstRecords = pStore->getKineticRoiMeasInfoList();
+        QStringList lstFrames;
+        for (CMeasurementInfoForDisplay* pRow : pStore->getKineticMeasurementInfoListForDisplay()) {
+            if (!pRow || pRow->m_strClickNumber != kClick)
+                continue;
+            const int nIndex = pRow->m_iRoiMeasurementListIndex;
+            const double dTotal = nIndex >= 0 && nIndex < lstRecords.size() && lstRecords.at(nIndex)
+                ? lstRecords.at(nIndex)->m_sStats.dTotal : -1.0;
+            lstFrames << QStringLiteral("%1 %2:%3").arg(pRow->m_strROIName).arg(pRow->m_nFrameNumber).arg(dTotal, 0, 'g', 6);
+        }
+        lstFrames.sort();
+        return QStringLiteral("records %1: %2").arg(lstFrames.size()).arg(lstFrames.join(QLatin1Char(',')));
+    };
+    // The page's own choice of frames.
+    step.wheelTarget = [](StepActions&) -> QWidget* { return getApp()->getMeasurementsWnd()->m_pMeasureKinFrameComboBox; };
+    return step;
+}
+
+/// The analysis palette \a strPalette, shown in the tool palette.
+QWidget* showPalette(const QString& strPalette)
+{
+    QWidget* pPalette = StepActions::paletteNamedForSteps(strPalette);
+    CHXSToolPalette* pTools = getApp()->getToolPalette();
+    if (!pPalette || !pTools)
+        return nullptr;
+    if (!pTools->isVisible())
+        pTools->show();
+    if (!QTest::qWaitForWindowExposed(pTools, 10000))
+        return nullptr;
+    pTools->expandPalette(pPalette);
+    return apptest::waitFor([pPalette] { return pPalette->isVisible(); }, 10000) ? pPalette : nullptr;
+}
+
+/// The rows of the result list \a pszList of \a pPalette, each its texts; empty when it has none.
+QString resultRows(QWidget* pPalette, const char* pszList)
+{
+    auto* pList = pPalette ? pPalette->findChild<QTreeWidget*>(QLatin1String(pszList)) : nullptr;
+    QStringList lstRows;
+    for (int i = 0; pList && i < pList->topLevelItemCount(); ++i) {
+        QStringList lstTexts;
+        for (int c = 0; c < pList->columnCount(); ++c)
+            lstTexts << pList->topLevelItem(i)->text(c);
+        lstRows << lstTexts.join(QLatin1Char('='));
+    }
+    return lstRows.join(QLatin1Char(';'));
+}
+
+/// The subject's surface "surface.xmh" of a generated tomography sequence, as File > Import >
+/// 3D Surface reads it (with the views' matrices).
+void importSurface(CHXSSequenceDataset* pSequence)
+{
+    const QString strPath = pSequence->getSequenceInfoPath() + QStringLiteral("surface.xmh");
+    C3DMesh oSurface(QStringLiteral("3DMesh"));
+    ASSERT_TRUE(oSurface.loadFromASCII(QFile::encodeName(strPath).constData())) << strPath.toStdString();
+    pSequence->update3DMesh(oSurface);
+    pSequence->loadRegistrationMatrices(strPath);
+    ASSERT_TRUE(pSequence->get3DMesh() && pSequence->get3DMesh()->isValid());
+}
+
+/// The luminescence tomography palette ("BTOM 3D Reconstruction") or the fluorescence one ("QTOM
+/// 3D Reconstruction", NTF Efficiency) over a small generated tomography sequence whose surface
+/// was imported: Reconstruct runs the solver on a worker while the palette waits for it, serving
+/// the events.
+enum class TomographyRoad { Luminescence, Fluorescence };
+
+Step tomography(const char* pszName, TomographyRoad eRoad)
+{
+    Step step;
+    step.pszName = pszName;
+    const bool bFluo = eRoad == TomographyRoad::Fluorescence;
+    const QString strPalette = bFluo ? QStringLiteral("QTOM 3D Reconstruction") : QStringLiteral("BTOM 3D Reconstruction");
+    const char* pszList = bFluo ? "m_pQTOMResultsLV" : "m_pBTOMResultsLV";
+    const QString strName = bFluo ? QStringLiteral("Fluo_SEQ") : QStringLiteral("Lum_SEQ");
+    step.lstPlugins = QStringList(bFluo ? QStringLiteral("libhxfluopalette.so") : QStringLiteral("libhxlumpalette.so"));
+    step.bProgramData = true;
+    step.prepare = [bFluo, strName, strPalette](StepActions& t) {
+        QString strFolder = t.samples() + QLatin1Char('/') + strName;
+        if (!QFileInfo::exists(strFolder + QStringLiteral("/SequenceInfo.txt"))) {
+            if (bFluo) {
+                hxacqgen::FluorescenceTomographySpec spec;
+                spec.nSize = 16;
+                strFolder = hxacqgen::writeFluorescenceTomography(t.samples(), strName, spec);
+            } else {
+                hxacqgen::TomographySpec spec;
+                spec.nSize = 40;
+                spec.strClickPrefix = hxacqgen::sequenceClickPrefix(QStringLiteral("TOM"), strName);
+                strFolder = hxacqgen::writeTomographySequence(t.samples(), strName, spec);
+            }
+        }
+        ASSERT_FALSE(strFolder.isEmpty());
+        CHXSSequenceDataset* pSequence = t.openRecord(strFolder);
+        ASSERT_NE(pSequence, nullptr);
+        t.m_oValues[QStringLiteral("sequence")] = pSequence->getSequenceName();
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        ASSERT_NE(pWindow, nullptr);
+        getApp()->getWorkSpace()->showWindow(pWindow, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+        StepActions::activate(pWindow);
+        importSurface(pSequence);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        QWidget* pPalette = showPalette(strPalette);
+        ASSERT_NE(pPalette, nullptr) << "the palette is not shown";
+        auto* pTabs = pPalette->findChild<QTabWidget*>(bFluo ? QStringLiteral("QTOMTabWidget") : QStringLiteral("SLABTOMTabWidget"));
+        ASSERT_NE(pTabs, nullptr);
+        pTabs->setCurrentIndex(0);
+        if (bFluo) {
+            auto* pType = pPalette->findChild<QComboBox*>(QStringLiteral("m_pImageTypecbBox"));
+            ASSERT_NE(pType, nullptr);
+            // "NTF Efficiency"
+            pType->setCurrentIndex(1);
+        }
+    };
+    step.run = [strPalette](StepActions&) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(StepActions::paletteNamedForSteps(strPalette), "onClickRun"));
+    };
+    step.window = [](StepActions& t) -> QWidget* {
+        return StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence")));
+    };
+    step.result = [strPalette, pszList](StepActions& t) {
+        if (!StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence"))))
+            return QString();
+        return resultRows(StepActions::paletteNamedForSteps(strPalette), pszList);
+    };
+    // The palette's reconstruction method, on its Analyze page.
+    step.wheelTarget = [strPalette, bFluo](StepActions&) -> QWidget* {
+        QWidget* pPalette = StepActions::paletteNamedForSteps(strPalette);
+        return pPalette ? pPalette->findChild<QComboBox*>(bFluo ? QStringLiteral("m_QTOMmethod") : QStringLiteral("m_BTOMmethod"))
+                        : nullptr;
+    };
+    step.dropTarget = [strPalette](StepActions&) -> QWidget* { return StepActions::paletteNamedForSteps(strPalette); };
+    return step;
+}
+
+/// The spectral unmixing palette ("Spectral Unmixing and Vyre") over a small generated spectral
+/// sequence of eight filters: the Library method, Start Unmixing, the library of the sequence's
+/// own spectra chosen in the library window that comes up, all its spectra, Load; the unmixing
+/// runs on a worker while the palette waits for it.
+Step unmixing()
+{
+    Step step;
+    step.pszName = "Unmixing";
+    static const QString kPalette = QStringLiteral("Spectral Unmixing and Vyre");
+    step.lstPlugins = QStringList(QStringLiteral("libhxunmixing.so"));
+    step.bProgramData = true;
+    // The palette waits for its worker in an event loop of its own.
+    step.bOwnLoop = true;
+    step.ownLoopWhile = [](StepActions&) { return CHXProcess::isProcessInProgress(HXS_LONGPROCESS_SPECTRAL_PCA); };
+    step.prepare = [](StepActions& t) {
+        QString strFolder = t.samples() + QStringLiteral("/Unmix");
+        if (!QFileInfo::exists(strFolder + QStringLiteral("/SequenceInfo.txt"))) {
+            hxacqgen::SpectralSpec spec;
+            spec.strName = QStringLiteral("Unmix");
+            spec.nSize = 32;
+            spec.nChannels = 8;
+            spec.strTruthFolder = t.scratch() + QStringLiteral("/truth");
+            spec.strLibraryFolder = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Spum");
+            strFolder = hxacqgen::writeSpectralSequence(t.samples(), spec);
+        }
+        ASSERT_FALSE(strFolder.isEmpty());
+        CHXSSequenceDataset* pSequence = t.openRecord(strFolder);
+        ASSERT_NE(pSequence, nullptr);
+        t.m_oValues[QStringLiteral("sequence")] = pSequence->getSequenceName();
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        ASSERT_NE(pWindow, nullptr);
+        getApp()->getWorkSpace()->showWindow(pWindow, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+        StepActions::activate(pWindow);
+        QWidget* pPalette = showPalette(kPalette);
+        ASSERT_NE(pPalette, nullptr) << "the palette is not shown";
+        auto* pMethods = pPalette->findChild<QComboBox*>(QStringLiteral("m_pUnmixingMethodsCMB"));
+        ASSERT_NE(pMethods, nullptr);
+        ASSERT_GE(pMethods->findText(QStringLiteral("Library")), 0);
+        pMethods->setCurrentIndex(pMethods->findText(QStringLiteral("Library")));
+    };
+    step.run = [](StepActions& t) {
+        // The library window is answered as the user answers it: the library clicked in its list,
+        // then Load once it is enabled.
+        const QString strLibrary = t.m_oValues.value(QStringLiteral("sequence")) + QStringLiteral("-truth");
+        QTimer oLibrary;
+        bool bChosen = false;
+        QObject::connect(&oLibrary, &QTimer::timeout, [&] {
+            QWidget* pWindow = QApplication::activeModalWidget();
+            auto* pList = pWindow ? pWindow->findChild<QListWidget*>(QStringLiteral("m_pSpumLibraryList")) : nullptr;
+            auto* pLoad = pWindow ? pWindow->findChild<QAbstractButton*>(QStringLiteral("m_pNextBtn")) : nullptr;
+            if (!pList || !pLoad)
+                return;
+            if (!bChosen) {
+                const QList<QListWidgetItem*> lstItems = pList->findItems(strLibrary, Qt::MatchExactly);
+                if (lstItems.isEmpty())
+                    return;
+                pList->scrollToItem(lstItems.first());
+                QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  pList->visualItemRect(lstItems.first()).center());
+                bChosen = true;
+            } else if (pLoad->isEnabled()) {
+                oLibrary.stop();
+                pLoad->click();
+            }
+        });
+        oLibrary.start(20);
+        ASSERT_TRUE(QMetaObject::invokeMethod(StepActions::paletteNamedForSteps(kPalette), "onClickUnmixSpectra"));
+        EXPECT_TRUE(bChosen) << "no library window listed " << strLibrary.toStdString();
+    };
+    step.window = [](StepActions& t) -> QWidget* {
+        return StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence")));
+    };
+    step.result = [](StepActions& t) {
+        if (!StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence"))))
+            return QString();
+        return resultRows(StepActions::paletteNamedForSteps(kPalette), "m_pSPUnResultsLV");
+    };
+    step.wheelTarget = [](StepActions&) -> QWidget* {
+        QWidget* pPalette = StepActions::paletteNamedForSteps(kPalette);
+        return pPalette ? pPalette->findChild<QComboBox*>(QStringLiteral("m_pUnmixingMethodsCMB")) : nullptr;
+    };
+    step.dropTarget = [](StepActions&) -> QWidget* { return StepActions::paletteNamedForSteps(kPalette); };
+    return step;
+}
+
 /// File > Browse of a folder of 60 acquisitions: the scan runs on the browse thread while the
 /// dialog waits for it in an event loop of its own, listing the rows as they come.
 Step browseScan()
@@ -1079,7 +1395,11 @@ const std::vector<Step>& steps()
                                         fileMenuStep("ExportDicom", FileMenuRoad::ExportDicom),
                                         fileMenuStep("ExportImage", FileMenuRoad::ExportImage),
                                         autoRois(),
-                                        browseScan()};
+                                        browseScan(),
+                                        kineticMeasurement(),
+                                        tomography("LumTomography", TomographyRoad::Luminescence),
+                                        tomography("FluoTomography", TomographyRoad::Fluorescence),
+                                        unmixing()};
     return s;
 }
 
@@ -1093,8 +1413,16 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     step.prepare(*this);
     if (HasFatalFailure())
         return;
+    // An action at the load of the step's result counts the turns of that load only.
+    const bool bLoadTurn = eTurn == Turn::LoadFirst || eTurn == Turn::LoadLast;
+    ASSERT_TRUE(!bLoadTurn || step.inLoad) << "the step loads no result of its own";
+    const auto inPhase = [&] { return !bLoadTurn || step.inLoad(*this); };
     Turns oCount;
-    const auto counting = [&oCount](bool bInput) {
+    int nEvery = 0;
+    const auto counting = [&](bool bInput) {
+        ++nEvery;
+        if (!inPhase())
+            return;
         ++oCount.nAll;
         if (bInput)
             ++oCount.nInput;
@@ -1103,7 +1431,10 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     {
         QTimer oLoopTurns;
         if (step.bOwnLoop) {
-            QObject::connect(&oLoopTurns, &QTimer::timeout, [&counting] { counting(true); });
+            QObject::connect(&oLoopTurns, &QTimer::timeout, [&] {
+                if (!step.ownLoopWhile || step.ownLoopWhile(*this))
+                    counting(true);
+            });
             oLoopTurns.start(0);
         }
         step.run(*this);
@@ -1112,7 +1443,7 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     expectStepEndedCleanly();
     const QString strExpected = step.result(*this);
     ASSERT_FALSE(strExpected.isEmpty()) << "the step gave nothing when left alone";
-    ASSERT_GT(oCount.nAll, 0) << "the step serves no events";
+    ASSERT_GT(nEvery, 0) << "the step serves no events";
 
     // Back to before the step: every window closed without a save, the other one opened again.
     apptest::closeAllDataWindows();
@@ -1122,12 +1453,18 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     m_lstBoxes.clear();
 
     const int nCounted = isUserInput(eAction) ? oCount.nInput : oCount.nAll;
+    if (nCounted == 0 && bLoadTurn)
+        GTEST_SKIP() << "no turn of the load serves " << (isUserInput(eAction) ? "the user's input" : "events");
     if (nCounted == 0)
         GTEST_SKIP() << "no turn of the step serves the user's input: the action waits until the step has ended";
     // The later turn lies a third of the way through: a step's turns vary from run to run (its
     // waits for a worker serve events for a time, not a count), by up to a half on a busy machine.
-    int nTurn = eTurn == Turn::First ? 1 : (nCounted + 2) / 3;
-    if (eTurn == Turn::Later && nTurn <= 1)
+    int nTurn = 1;
+    if (eTurn == Turn::Later)
+        nTurn = (nCounted + 2) / 3;
+    else if (eTurn == Turn::LoadLast)
+        nTurn = nCounted;
+    if ((eTurn == Turn::Later || eTurn == Turn::LoadLast) && nTurn <= 1)
         GTEST_SKIP() << "the step serves " << nCounted << " such turn(s): the later one is the first";
 
     // The second run, the action at the chosen turn (counted among the turns that serve the
@@ -1167,7 +1504,7 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
 
         int nTurns = 0;
         const auto turn = [&, eAction](bool bInput) {
-            if (bActed || (isUserInput(eAction) && !bInput))
+            if (bActed || (isUserInput(eAction) && !bInput) || !inPhase())
                 return;
             ++nTurns;
             if (nTurns < nTurn)
@@ -1179,7 +1516,10 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         {
             QTimer oLoopTurns;
             if (step.bOwnLoop) {
-                QObject::connect(&oLoopTurns, &QTimer::timeout, [&turn] { turn(true); });
+                QObject::connect(&oLoopTurns, &QTimer::timeout, [&] {
+                    if (!step.ownLoopWhile || step.ownLoopWhile(*this))
+                        turn(true);
+                });
                 oLoopTurns.start(0);
             }
             step.run(*this);
@@ -1194,20 +1534,27 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
 
     expectStepEndedCleanly();
     const QString strResult = step.result(*this);
+    // The step's own windows closed after it made its product (the file it wrote stays where the
+    // user asked for it): what a Close All or an Exit that came once the new window was up leaves.
+    const bool bProductLeft = step.resultClosed && strResult == step.resultClosed(strExpected);
     // For the table of outcomes.
     std::cout << "[ CELL     ] " << step.pszName << " " << actionName(eAction) << " at turn " << nTurn << " of "
-              << nCounted << " (" << oCount.nAll << " in all, " << m_strActed.toStdString() << "): "
+              << nCounted << (bLoadTurn ? " of the load" : "") << " (" << nEvery << " in all, " << m_strActed.toStdString() << "): "
               << (strResult.isEmpty() || strResult == strBefore ? std::string("stopped, result nowhere")
-                                      : strResult == strExpected ? std::string("ended as alone")
-                                                                 : "other result: " + strResult.toStdString())
+                  : strResult == strExpected                    ? std::string("ended as alone")
+                  : bProductLeft                                ? std::string("ended, its new window closed")
+                                                                : "other result: " + strResult.toStdString())
               << std::endl;
+    // A close of a window may stop the step.
+    const bool bMayStop = closesStepWindow(eAction) || closesOtherWindow(eAction)
+        || std::find(step.lstStoppedBy.begin(), step.lstStoppedBy.end(), eAction) != step.lstStoppedBy.end();
     if (eAction == Action::CloseProgress) {
         // The user stopped the step: what it did before the stop may stay (the members of a
         // sequence loaded so far), and the checks below hold.
     } else if (strResult.isEmpty() || strResult == strBefore) {
-        EXPECT_TRUE(closesStepWindow(eAction) || closesOtherWindow(eAction)
-                    || std::find(step.lstStoppedBy.begin(), step.lstStoppedBy.end(), eAction) != step.lstStoppedBy.end())
-            << "the step's result is nowhere, though nothing closed a window";
+        EXPECT_TRUE(bMayStop) << "the step's result is nowhere, though nothing closed a window";
+    } else if (bProductLeft) {
+        EXPECT_TRUE(bMayStop) << "the window the step opened is gone, though nothing closed it";
     } else {
         EXPECT_EQ(strResult, strExpected) << "the step did not end as it ends when left alone";
     }
@@ -1245,18 +1592,35 @@ std::vector<int> stepIndexes()
     return lst;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, StepActions,
-    ::testing::Combine(::testing::ValuesIn(stepIndexes()),
-                       ::testing::Values(Action::CloseStepWindow, Action::CloseOtherWindow, Action::CloseSequence,
-                                         Action::CloseAll, Action::Exit, Action::ActivateOther, Action::Wheel,
-                                         Action::Drop, Action::WmClose, Action::WmMove, Action::WmResize,
-                                         Action::CloseProgress),
-                       ::testing::Values(Turn::First, Turn::Later)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Action, Turn>>& info) {
-        return std::string(steps().at(size_t(std::get<0>(info.param))).pszName) + "_"
-            + actionName(std::get<1>(info.param)) + "_"
-            + (std::get<2>(info.param) == Turn::First ? "FirstTurn" : "LaterTurn");
-    });
+/// The steps that load a result they made, for the turns of that load.
+std::vector<int> loadingStepIndexes()
+{
+    std::vector<int> lst;
+    for (size_t i = 0; i < steps().size(); ++i)
+        if (steps()[i].inLoad)
+            lst.push_back(int(i));
+    return lst;
+}
+
+const auto kActions = ::testing::Values(Action::CloseStepWindow, Action::CloseOtherWindow, Action::CloseSequence,
+                                        Action::CloseAll, Action::Exit, Action::ActivateOther, Action::Wheel,
+                                        Action::Drop, Action::WmClose, Action::WmMove, Action::WmResize,
+                                        Action::CloseProgress);
+
+std::string cellName(const ::testing::TestParamInfo<std::tuple<int, Action, Turn>>& info)
+{
+    return std::string(steps().at(size_t(std::get<0>(info.param))).pszName) + "_" + actionName(std::get<1>(info.param))
+        + "_" + turnName(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StepActions,
+                         ::testing::Combine(::testing::ValuesIn(stepIndexes()), kActions,
+                                            ::testing::Values(Turn::First, Turn::Later)),
+                         cellName);
+
+INSTANTIATE_TEST_SUITE_P(Loads, StepActions,
+                         ::testing::Combine(::testing::ValuesIn(loadingStepIndexes()), kActions,
+                                            ::testing::Values(Turn::LoadFirst, Turn::LoadLast)),
+                         cellName);
 
 } // namespace
