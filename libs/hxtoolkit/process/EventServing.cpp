@@ -1,6 +1,7 @@
 #include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
@@ -22,6 +23,7 @@ struct TurnState {
     bool inputHeldBack = false;
     bool releaseAsked = false;
     QWindow* nudgeWindow = nullptr;
+    QObject* dragFilter = nullptr;
 };
 
 TurnState& turnState()
@@ -56,6 +58,43 @@ void nudgeWindowSystem()
     }
     s.nudgeWindow->setTitle(s.nudgeWindow->title() == QLatin1String("1") ? QStringLiteral("0")
                                                                           : QStringLiteral("1"));
+}
+
+/// The X connection holds back the keys, the pointer and the window manager's close in a turn
+/// without user input, but hands a file manager's drag and drop to the program at once: the drop
+/// would run in the middle of the step. While such a turn is on the stack a drag is refused, as the
+/// user's other input waits; the pointer leaving passes, so that a widget entered before is told.
+class DragRefusal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (turnState().exceptDepth > 0) {
+                pEvent->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+void refuseDragsInTurnsWithoutInput(QCoreApplication* pApp)
+{
+    TurnState& s = turnState();
+    if (s.dragFilter)
+        return;
+    // Owned by the application, gone with it.
+    s.dragFilter = new DragRefusal(pApp);
+    pApp->installEventFilter(s.dragFilter);
+    QObject::connect(s.dragFilter, &QObject::destroyed, [] { turnState().dragFilter = nullptr; });
 }
 
 /// Once no turn without user input is on the stack any more (the step has ended, or it serves
@@ -98,8 +137,10 @@ void processEvents(ServedEvents events, int maxTimeMs)
     const bool bExceptInput = events == ServedEvents::ExceptUserInput;
     const QEventLoop::ProcessEventsFlags flags =
         bExceptInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
-    if (bGuiThread && bExceptInput)
+    if (bGuiThread && bExceptInput) {
+        refuseDragsInTurnsWithoutInput(pApp);
         ++s.exceptDepth;
+    }
     if (maxTimeMs < 0)
         QCoreApplication::processEvents(flags);
     else

@@ -20,7 +20,8 @@ enum class ServedEvents {
     /// only the Abort through while a step holds the input.
     All,
     /// Everything but the user's input, which waits in the queue and is handed over once no such
-    /// turn is on the stack any more (the step has ended, or it serves every event again).
+    /// turn is on the stack any more (the step has ended, or it serves every event again). A drag
+    /// and drop, which the window system does not hold back, is refused meanwhile.
     ExceptUserInput
 };
 

@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
 #include <QWidget>
+#include <QX11Info>
 
 #include <xcb/xcb.h>
 
@@ -58,7 +62,81 @@ private:
     xcb_atom_t m_nAtom;
 };
 
+/// Sends \a nWindow a 32-bit client message of type \a nType from the test's connection.
+void sendClientMessage(xcb_connection_t* pConnection, xcb_window_t nWindow, xcb_atom_t nType,
+                       const uint32_t (&aData)[5])
+{
+    char aEvent[32] = {};
+    auto* pMessage = reinterpret_cast<xcb_client_message_event_t*>(aEvent);
+    pMessage->response_type = XCB_CLIENT_MESSAGE;
+    pMessage->format = 32;
+    pMessage->window = nWindow;
+    pMessage->type = nType;
+    for (int i = 0; i < 5; ++i)
+        pMessage->data.data32[i] = aData[i];
+    xcb_send_event(pConnection, 0, nWindow, XCB_EVENT_MASK_NO_EVENT, aEvent);
+}
+
 } // namespace
+
+bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QString& strFile, bool bDrop,
+                            const std::function<void()>& serveTurn)
+{
+    if (!pWindow || !QCoreApplication::instance() || !serveTurn)
+        return false;
+    const auto nWindow = static_cast<xcb_window_t>(pWindow->window()->winId());
+    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pConnection)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    const xcb_atom_t nEnter = atomNamed(pConnection, QByteArrayLiteral("XdndEnter"));
+    const xcb_atom_t nPosition = atomNamed(pConnection, QByteArrayLiteral("XdndPosition"));
+    const xcb_atom_t nDropMessage = atomNamed(pConnection, QByteArrayLiteral("XdndDrop"));
+    const xcb_atom_t nCopy = atomNamed(pConnection, QByteArrayLiteral("XdndActionCopy"));
+    const xcb_atom_t nSelection = atomNamed(pConnection, QByteArrayLiteral("XdndSelection"));
+    const xcb_atom_t nUriList = atomNamed(pConnection, QByteArrayLiteral("text/uri-list"));
+    const xcb_atom_t nMark = atomNamed(pConnection, QByteArrayLiteral("_HX_TEST_INPUT_MARK"));
+    const xcb_setup_t* pSetup = xcb_get_setup(pConnection);
+    const xcb_screen_iterator_t oScreens = xcb_setup_roots_iterator(pSetup);
+    if (nEnter == XCB_ATOM_NONE || nMark == XCB_ATOM_NONE || !oScreens.rem) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    // The file manager's window that the drag comes from, never shown; it owns the drag's data.
+    const xcb_window_t nSource = xcb_generate_id(pConnection);
+    xcb_create_window(pConnection, XCB_COPY_FROM_PARENT, nSource, oScreens.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(pConnection, nSource, nSelection, XCB_CURRENT_TIME);
+    const QByteArray oUri = QUrl::fromLocalFile(strFile).toEncoded() + "\r\n";
+    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nSource, nUriList, nUriList, 8,
+                        static_cast<uint32_t>(oUri.size()), oUri.constData());
+    const uint32_t nPoint = (uint32_t(oGlobalAt.x()) << 16) | (uint32_t(oGlobalAt.y()) & 0xffff);
+    // Protocol version 5, the one type listed in the message itself.
+    sendClientMessage(pConnection, nWindow, nEnter, {nSource, 5u << 24, nUriList, XCB_ATOM_NONE, XCB_ATOM_NONE});
+    sendClientMessage(pConnection, nWindow, nPosition, {nSource, 0, nPoint, XCB_CURRENT_TIME, nCopy});
+    if (bDrop)
+        sendClientMessage(pConnection, nWindow, nDropMessage, {nSource, 0, XCB_CURRENT_TIME, 0, 0});
+    // A mark changed on the window after them: once the program has taken it, it has read them.
+    const uint32_t nValue = 1;
+    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nWindow, nMark, XCB_ATOM_CARDINAL, 32, 1, &nValue);
+    xcb_flush(pConnection);
+    PropertyWatch oWatch(nWindow, nMark);
+    QCoreApplication::instance()->installNativeEventFilter(&oWatch);
+    QElapsedTimer oClock;
+    oClock.start();
+    while (!oWatch.m_bSeen && oClock.elapsed() < kReadLimitMs)
+        serveTurn();
+    QCoreApplication::instance()->removeNativeEventFilter(&oWatch);
+    // The program answers the drag window (its status, the drop's end) on its own connection: once
+    // the X server has answered a request sent after them there, they have been taken, and the
+    // window can go.
+    if (xcb_connection_t* pProgram = QX11Info::connection())
+        free(xcb_get_input_focus_reply(pProgram, xcb_get_input_focus(pProgram), nullptr));
+    xcb_destroy_window(pConnection, nSource);
+    xcb_disconnect(pConnection);
+    return oWatch.m_bSeen;
+}
 
 bool closeAsTheWindowManager(QWidget* pWindow)
 {

@@ -4,6 +4,10 @@
 // user's input back keeps it waiting, and one that serves it takes it, at the turn of event serving
 // the test chooses.
 
+#include <functional>
+
+class QPoint;
+class QString;
 class QWidget;
 
 namespace hxtest {
@@ -15,5 +19,14 @@ namespace hxtest {
 /// back keeps it until no such turn is on the stack. Called from a turn hook, the close reaches the
 /// program at that turn as the user's own does. Whether it was sent and read.
 bool closeAsTheWindowManager(QWidget* pWindow);
+
+/// Drags the file \a strFile over \a pWindow's top-level window at \a oGlobalAt and, when \a bDrop,
+/// drops it there, through the X server as a file manager does (the drag-and-drop protocol's
+/// enter, position and drop messages from a window of the test's own connection), and calls
+/// \a serveTurn until the program has read every message: the turns the caller gives are the
+/// turns in which the program takes the drag. The window's answers are not waited for. Whether
+/// the messages were sent and read.
+bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QString& strFile, bool bDrop,
+                            const std::function<void()>& serveTurn);
 
 } // namespace hxtest

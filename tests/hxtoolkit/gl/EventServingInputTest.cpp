@@ -1,14 +1,19 @@
 // Keys the user types while a step serves its events without the user's input, through the real
 // X server: they wait through the step and reach the focused widget once it has ended, also when
-// nothing else happens on the screen afterwards.
+// nothing else happens on the screen afterwards. A file a file manager drops meanwhile, which the
+// window system does not hold back, is refused; dropped after the step, it is taken.
 
 #include "hxtoolkit/process/EventServing.h"
+#include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -28,6 +33,30 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* pEvent) override { m_strKeys += pEvent->text(); }
+};
+
+/// A widget that takes every drag and drop and keeps what reached it.
+class DropTaker : public QWidget {
+public:
+    DropTaker() { setAcceptDrops(true); }
+    QStringList m_lstSeen;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* pEvent) override
+    {
+        m_lstSeen << QStringLiteral("enter");
+        pEvent->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* pEvent) override
+    {
+        m_lstSeen << QStringLiteral("move");
+        pEvent->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* pEvent) override
+    {
+        m_lstSeen << QStringLiteral("drop");
+        pEvent->acceptProposedAction();
+    }
 };
 
 /// Sees the X events the program takes: property changes of one window (the step's marker that
@@ -83,6 +112,32 @@ TEST(EventServingInput, KeysTypedDuringAStepWithoutInput_ReachTheWidgetOnceTheSt
     EXPECT_TRUE(QTest::qWaitFor([&] { return widget.m_strKeys == QLatin1String("ab"); }, 60000))
         << widget.m_strKeys.toStdString();
     qApp->removeNativeEventFilter(&watch);
+}
+
+TEST(EventServingInput, FileDroppedDuringAStepWithoutInput_RefusedAndTakenOnceTheStepHasEnded)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    DropTaker widget;
+    widget.resize(200, 100);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget, 30000));
+    const QPoint oAt = widget.mapToGlobal(QPoint(100, 50));
+    const QString strFile = QStringLiteral("/tmp/CT0001.dcm");
+
+    // The step serves its events without the user's input while the file is dragged over the
+    // widget and dropped.
+    ASSERT_TRUE(hxtest::dragFileAsAFileManager(&widget, oAt, strFile, true, [] {
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 20);
+    }));
+    EXPECT_EQ(widget.m_lstSeen.join(QLatin1Char(' ')).toStdString(), std::string());
+
+    // Dropped again once the step has ended, in the program's own turns, it is taken.
+    ASSERT_TRUE(hxtest::dragFileAsAFileManager(&widget, oAt, strFile, true, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }));
+    EXPECT_TRUE(widget.m_lstSeen.contains(QStringLiteral("enter"))) << widget.m_lstSeen.join(' ').toStdString();
+    EXPECT_EQ(widget.m_lstSeen.value(widget.m_lstSeen.size() - 1), QStringLiteral("drop"))
+        << widget.m_lstSeen.join(' ').toStdString();
 }
 
 } // namespace
