@@ -35,6 +35,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QGestureEvent>
 #include <QHoverEvent>
 #include <QInputMethodEvent>
 #include <QEnterEvent>
@@ -147,6 +148,20 @@ std::unique_ptr<QEvent> makeEvent(QEvent::Type eType)
             return std::make_unique<QDragMoveEvent>(atPixel, Qt::CopyAction, &s_oFiles, Qt::LeftButton, Qt::NoModifier);
         return std::make_unique<QDragEnterEvent>(atPixel, Qt::CopyAction, &s_oFiles, Qt::LeftButton, Qt::NoModifier);
     }
+    case QEvent::Gesture:
+    case QEvent::GestureOverride: {
+        // A tap, which Qt hands only to a widget that asked for taps (the test's widget does);
+        // the override is Qt's question, before the gesture itself, whether a widget takes it over.
+        static QTapGesture s_oTap;
+        struct TapEvent : QGestureEvent {
+            explicit TapEvent(QEvent::Type eKind)
+                : QGestureEvent(QList<QGesture*>{&s_oTap})
+            {
+                t = eKind;
+            }
+        };
+        return std::make_unique<TapEvent>(eType);
+    }
     case QEvent::Shortcut:
         return std::make_unique<QShortcutEvent>(QKeySequence(Qt::CTRL + Qt::Key_B), 1);
     case QEvent::InputMethod: {
@@ -165,14 +180,14 @@ std::unique_ptr<QEvent> makeEvent(QEvent::Type eType)
 
 /// The kinds of the user's input, each held from the program's widgets while a step holds (or
 /// has disabled) the input: the mouse, the pointer coming in, keys, the wheel, context menus,
-/// tablet, touch and native gestures, hover, drag and drop, shortcuts, the keys that come before
-/// them, and the input method's text.
+/// tablet, touch and native gestures, hover, drag and drop, gestures and the question before them,
+/// shortcuts, the keys that come before them, and the input method's text.
 const QEvent::Type kBlocked[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove,
                                  QEvent::MouseButtonDblClick, QEvent::Enter, QEvent::KeyPress,
                                  QEvent::KeyRelease, QEvent::Wheel, QEvent::ContextMenu, QEvent::TabletPress,
                                  QEvent::TouchBegin, QEvent::NativeGesture, QEvent::HoverEnter, QEvent::HoverMove,
                                  QEvent::DragEnter, QEvent::DragMove, QEvent::Drop,
-                                 QEvent::Shortcut, QEvent::ShortcutOverride, QEvent::InputMethod};
+                                 QEvent::Gesture, QEvent::GestureOverride, QEvent::Shortcut, QEvent::ShortcutOverride, QEvent::InputMethod};
 /// What is no input and is delivered as usual meanwhile: the pointer leaving (the widget learns
 /// that it is gone), the focus, a new size and the program's own events.
 const QEvent::Type kDelivered[] = {QEvent::Leave, QEvent::HoverLeave, QEvent::FocusIn, QEvent::Resize, QEvent::User};
@@ -266,6 +281,7 @@ TEST_F(ApplicationEvents, Notify_InputDisabledOrHeld_NoKindOfInputReachesAnyWidg
     // It would take touches and drops: only the filter can keep them from it.
     other.setAttribute(Qt::WA_AcceptTouchEvents);
     other.setAcceptDrops(true);
+    other.grabGesture(Qt::TapGesture);
     other.show();
     const QPointer<CHXSStatusProgressBar> bar = CHXProcess::getStatusProgressBar();
     ASSERT_FALSE(bar.isNull());
