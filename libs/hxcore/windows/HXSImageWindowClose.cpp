@@ -25,6 +25,7 @@
 #include "hxtoolkit/status/CHXSErrorHandler.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/process/EventServing.h"
 
 #include <QApplication>
@@ -109,7 +110,14 @@ void CHXSImageWindow::onInitialUpdate()
     initSignals();
     setProfileState(true);
     ImageWindowView::refresh(m_pImageView);
-    hxtoolkit::processEvents();
+    {
+        // The first paint is served before the window takes its size, with the user's input kept
+        // waiting and closing held back: a sequence member's window is shown from its sequence
+        // window, which a close given here would end with this window and its dataset while the
+        // show and the sequence window's own code still work.
+        const hxtoolkit::CloseBlock closeBlock;
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
+    }
     setMinimumSize(100, 100);
     if (m_oPreferredSize.isValid())
         resize(m_oPreferredSize);

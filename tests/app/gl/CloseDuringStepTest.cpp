@@ -361,6 +361,63 @@ TEST_F(CloseDuringStep, SequenceDetailsShown_SequenceClosedAtTheFirstTurn_ItClos
     }
 }
 
+// A sequence member's window, shown from its sequence window (a double click on its thumbnail),
+// paints itself once before it takes its size, with events served. The sequence window closed
+// there, by any road, stays until the member's window is up: Window > Close and Close All are
+// refused, the window manager's close is taken once the show has ended.
+TEST_F(CloseDuringStep, SequenceMemberShownTheFirstTime_SequenceClosedAtEveryTurn_MemberShownThenTheCloseIsTaken)
+{
+    int nCase = 0;
+    for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+        SCOPED_TRACE(road.pszName);
+        ++nCase;
+        const QString strMember = QStringLiteral("MEMBERSHOWA%1").arg(nCase, 9, 10, QLatin1Char('0'));
+        CHXSSequenceWindow* pWindow = apptest::openGeneratedSequenceRecord(
+            m_oDir.path(), QStringLiteral("MEMBERSHOW%1").arg(nCase),
+            {strMember, QStringLiteral("MEMBERSHOWB%1").arg(nCase, 9, 10, QLatin1Char('0'))}, 16);
+        ASSERT_NE(pWindow, nullptr);
+        CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+        ASSERT_NE(pSequence, nullptr);
+        pSequence->setModified(false);
+        for (CHXSDataset* pMember : pSequence->getDatasets())
+            pMember->setModified(false);
+        ASSERT_EQ(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strMember)), nullptr);
+        const QPointer<CHXSSequenceWindow> pGuard(pWindow);
+        int nActed = 0;
+        bool bCloseSent = false;
+        hxtoolkit::setEventTurnHook([&] {
+            // Once the member's window is being shown: its first paint is the turn.
+            if (!pGuard || !CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strMember)))
+                return;
+            ++nActed;
+            if (road.eRoad == CloseRoad::WindowSystem) {
+                // The user's click on the close button, through the X server, once.
+                if (!bCloseSent)
+                    bCloseSent = hxtest::closeAsTheWindowManager(pGuard.data());
+                return;
+            }
+            closeBy(road.eRoad, pGuard.data());
+        });
+        const ESTATUS eStatus = pWindow->displayChildWindow(strMember, false);
+        hxtoolkit::setEventTurnHook({});
+        EXPECT_GT(nActed, 0) << "the member's window served no events while it was shown";
+        ASSERT_FALSE(pGuard.isNull()) << "the sequence window closed under the member's show";
+        EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
+        CHXSImageWindow* pMemberWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strMember));
+        ASSERT_NE(pMemberWindow, nullptr);
+        EXPECT_TRUE(pMemberWindow->isVisible());
+        if (road.eRoad == CloseRoad::WindowSystem) {
+            EXPECT_TRUE(bCloseSent) << "the close did not reach the program";
+        } else {
+            // Refused: the user closes again once the window is up.
+            closeBy(road.eRoad, pGuard.data());
+        }
+        EXPECT_TRUE(apptest::waitFor([&] { return !pGuard || !pGuard->getSequenceDataset(); }, 30000))
+            << "the close was not taken once the member's window was up";
+        apptest::closeAllDataWindows();
+    }
+}
+
 // A window's own close serves events (the workspace lets the active window go before it forgets
 // it): Window > Close All chosen there leaves that window to its close and closes the others.
 TEST_F(CloseDuringStep, WindowClosing_CloseAllChosenWhileItCloses_EveryWindowClosesOnce)
