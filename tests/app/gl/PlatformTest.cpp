@@ -507,14 +507,15 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     // window manager would give it to the data window, whose activation shows the palette again.
     QWidget* pMain = m_pMain;
     const auto toolPaletteCommand = [pApp, pMain] {
-        // IceWM may refuse the program's own request to make a window active, where a click on its
-        // title bar, as the user gives it, makes it active under any window manager. The program
-        // puts the main window's inside at the top of the screen, so its title bar lies above the
-        // screen: the click goes where the pointer stops, on the main window's top row.
+        // The window manager may refuse the program's own request to make a window active (IceWM;
+        // openbox, once, on a busy machine, after the tool windows' title bars were double-clicked),
+        // where a click on its title bar, as the user gives it, makes it active under any window
+        // manager. The program puts the main window's inside at the top of the screen, so
+        // its title bar lies above the screen: the click goes where the pointer stops, on the main
+        // window's top row, its menu bar beside the menus.
         const auto active = [pMain] { return pMain->isActiveWindow(); };
         pMain->activateWindow();
-        if (underIceWM())
-            (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
+        (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
         EXPECT_TRUE(apptest::waitFor(active, 30000)) << "the main window is not active";
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
