@@ -130,16 +130,28 @@ TEST(PlatformTest, PlaceBelowBand_FramesOverTheMainWindow_MovedBelowItsFrame)
 
 namespace {
 
+/// The frame of \a pWindow as the window system last reported it: its window's place and size with
+/// the frame that the window manager put round it, where the user sees it. The widget's own
+/// frameGeometry() is the frame Qt last handed the widget, with a report of the window's place or
+/// size: a window that the window manager frames only after such a report (IceWM, on a busy
+/// machine) and does not move keeps, in the widget's eyes, the frame it had before, none or that of
+/// the maximised state, until it next moves.
+QRect frameOf(const QWidget* pWindow)
+{
+    const QWindow* pHandle = pWindow->windowHandle();
+    return pHandle ? pHandle->frameGeometry() : pWindow->frameGeometry();
+}
+
 std::string frameText(const QWidget* pWindow)
 {
-    return std::to_string(pWindow->frameGeometry().left()) + ", " + std::to_string(pWindow->frameGeometry().top());
+    return std::to_string(frameOf(pWindow).left()) + ", " + std::to_string(frameOf(pWindow).top());
 }
 
 /// Whether the window manager has put its frame, with a title bar, round \a pWindow on the screen.
 bool framed(QWidget* pWindow)
 {
     return QTest::qWaitForWindowExposed(pWindow, 30000)
-           && apptest::waitFor([&] { return pWindow->frameGeometry().top() < pWindow->geometry().top(); }, 30000);
+           && apptest::waitFor([&] { return frameOf(pWindow).top() < pWindow->geometry().top(); }, 30000);
 }
 
 /// The window manager of a test, and how many pixels taller the main window is made.
@@ -163,11 +175,11 @@ protected:
         m_pMain = getApp()->getMacToolBarFrame();
         m_pMain->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
-        ASSERT_TRUE(apptest::waitFor([&] { return m_pMain->frameGeometry().height() > m_pMain->height(); }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(m_pMain).height() > m_pMain->height(); }, 30000))
             << "the main window has no title bar";
         m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, mainWindowTaller());
-        ASSERT_TRUE(m_pTaller->isReady()) << "main window frame ends at " << m_pMain->frameGeometry().bottom();
-        m_oBand = m_pMain->frameGeometry();
+        ASSERT_TRUE(m_pTaller->isReady()) << "main window frame ends at " << frameOf(m_pMain).bottom();
+        m_oBand = frameOf(m_pMain);
     }
     void TearDown() override { m_pTaller.reset(); }
 
@@ -206,16 +218,16 @@ protected:
     /// The middle of \a pWindow's title bar.
     static QPoint titleBar(const QWidget* pWindow)
     {
-        const QRect oFrame = pWindow->frameGeometry();
+        const QRect oFrame = frameOf(pWindow);
         return QPoint(oFrame.center().x(), (oFrame.top() + pWindow->geometry().top()) / 2);
     }
     /// Drags \a pWindow by its title bar by \a oBy; whether the window moved.
     static bool dragTitleBy(QWidget* pWindow, const QPoint& oBy)
     {
-        const QPoint oFrom = pWindow->frameGeometry().topLeft();
+        const QPoint oFrom = frameOf(pWindow).topLeft();
         return byTheWindowManager(
             pWindow, [&] { return hxtest::dragFromTo(pWindow, titleBar(pWindow), titleBar(pWindow) + oBy); },
-            [&] { return pWindow->frameGeometry().topLeft() != oFrom; });
+            [&] { return frameOf(pWindow).topLeft() != oFrom; });
     }
     /// Double-clicks \a pWindow's title bar until \a fnDone; with \a bServing the program handles
     /// its events while the double click goes out.
@@ -230,9 +242,9 @@ protected:
     /// manager may hold the top edge at the main window's frame on its way up).
     static bool resizeByEdge(QWidget* pWindow, Qt::Edge eEdge, int nTo, const std::function<bool()>& fnDone)
     {
-        const int nX = pWindow->frameGeometry().center().x();
+        const int nX = frameOf(pWindow).center().x();
         const auto edge = [=] {
-            const QRect oFrame = pWindow->frameGeometry();
+            const QRect oFrame = frameOf(pWindow);
             return QPoint(nX, eEdge == Qt::TopEdge ? oFrame.top() : oFrame.bottom());
         };
         return byTheWindowManager(pWindow, [&] { return hxtest::dragFromTo(pWindow, edge(), QPoint(nX, nTo)); }, fnDone);
@@ -244,13 +256,13 @@ protected:
     /// before the move that goes with it.
     static void expectTopEdgeResizedTo60(QWidget* pWindow)
     {
-        const QRect oBefore = pWindow->frameGeometry();
+        const QRect oBefore = frameOf(pWindow);
         ASSERT_TRUE(resizeByEdge(pWindow, Qt::TopEdge, 60, [&] {
-            return pWindow->frameGeometry().top() < 85 && hxtest::insideOnServer(pWindow) == pWindow->geometry();
+            return frameOf(pWindow).top() < 85 && hxtest::insideOnServer(pWindow) == pWindow->geometry();
         }))
             << "not resized: frame at " << frameText(pWindow);
-        EXPECT_EQ(pWindow->frameGeometry().bottom(), oBefore.bottom()) << "frame at " << frameText(pWindow);
-        EXPECT_LT(pWindow->frameGeometry().top(), 85) << "frame at " << frameText(pWindow);
+        EXPECT_EQ(frameOf(pWindow).bottom(), oBefore.bottom()) << "frame at " << frameText(pWindow);
+        EXPECT_LT(frameOf(pWindow).top(), 85) << "frame at " << frameText(pWindow);
     }
 
     hxtest::WindowManager m_oManager {std::get<0>(GetParam())};
@@ -306,43 +318,43 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
         pWindow->move(oOver);
         pWindow->show();
         ASSERT_TRUE(framed(pWindow)) << "frame at " << frameText(pWindow);
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oBelow; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oBelow; }, 30000))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
         // Moved while shown where it touches the main window's frame not: there, exactly.
         pWindow->move(oClear);
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oClear; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oClear; }, 30000))
             << "frame at " << frameText(pWindow);
         // From a place away from the band to the place over it.
         const QPoint oAway = oClear + QPoint(0, 300);
         pWindow->move(oAway);
-        ASSERT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oAway; }, 30000))
             << "frame at " << frameText(pWindow);
         pWindow->move(oOver);
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oBelow; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oBelow; }, 30000))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
 
         // Dragged by its title bar, as the user drags it: up so that its top would be at 40, then
         // down so that it is at 300.
         pWindow->move(oAway);
-        ASSERT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oAway; }, 30000))
             << "frame at " << frameText(pWindow);
-        const QRect oFrame = pWindow->frameGeometry();
+        const QRect oFrame = frameOf(pWindow);
         ASSERT_GT(pWindow->geometry().top(), oFrame.top()) << "no title bar";
         ASSERT_TRUE(dragTitleBy(pWindow, QPoint(30, 40 - oFrame.top()))) << "not dragged: frame at " << frameText(pWindow);
         const QPoint oClamped(oFrame.left() + 30, qMax(85, nBelow));
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == oClamped; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oClamped; }, 30000))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
-        EXPECT_EQ(pWindow->frameGeometry().size(), oFrame.size());
-        const QRect oUp = pWindow->frameGeometry();
+        EXPECT_EQ(frameOf(pWindow).size(), oFrame.size());
+        const QRect oUp = frameOf(pWindow);
         ASSERT_TRUE(dragTitleBy(pWindow, QPoint(0, 300 - oUp.top()))) << "not dragged: frame at " << frameText(pWindow);
-        EXPECT_TRUE(apptest::waitFor([&] { return pWindow->frameGeometry().topLeft() == QPoint(oUp.left(), 300); }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == QPoint(oUp.left(), 300); }, 30000))
             << "frame at " << frameText(pWindow);
         // Resized by its top edge, as the user resizes it, up to 60: not corrected.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
         ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(pWindow));
         pWindow->hide();
     }
-    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), oMainPlace) << "the main window was moved";
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), oMainPlace) << "the main window was moved";
 }
 
 // A window that the window manager has just resized, maximised and restored by double clicks on
@@ -363,29 +375,29 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
     } kResizes[] = {
         {"maximised and restored by double clicks on its title bar",
          [&](QWidget* pWindow) {
-             const QSize oNormal = pWindow->frameGeometry().size();
+             const QSize oNormal = frameOf(pWindow).size();
              return doubleClickTitleBar(pWindow,
                                         [&] {
                                             return pWindow->isMaximized()
-                                                   && pWindow->frameGeometry().width() >= oScreen.width();
+                                                   && frameOf(pWindow).width() >= oScreen.width();
                                         })
                     && doubleClickTitleBar(pWindow, [&] {
-                           return !pWindow->isMaximized() && pWindow->frameGeometry().size() == oNormal;
+                           return !pWindow->isMaximized() && frameOf(pWindow).size() == oNormal;
                        });
          }},
         {"resized by its bottom edge",
          [&](QWidget* pWindow) {
              // Done once the window manager has carried out the whole drag, not at its first step.
-             const int nBottom = pWindow->frameGeometry().bottom();
+             const int nBottom = frameOf(pWindow).bottom();
              return resizeByEdge(pWindow, Qt::BottomEdge, nBottom + 60,
-                                 [&] { return pWindow->frameGeometry().bottom() == nBottom + 60; });
+                                 [&] { return frameOf(pWindow).bottom() == nBottom + 60; });
          }},
         {"resized by its top edge, down",
          [&](QWidget* pWindow) {
-             const QRect oFrame = pWindow->frameGeometry();
+             const QRect oFrame = frameOf(pWindow);
              return resizeByEdge(pWindow, Qt::TopEdge, oFrame.top() + 60, [&] {
-                 return pWindow->frameGeometry().top() == oFrame.top() + 60
-                        && pWindow->frameGeometry().bottom() == oFrame.bottom();
+                 return frameOf(pWindow).top() == oFrame.top() + 60
+                        && frameOf(pWindow).bottom() == oFrame.bottom();
              });
          }},
     };
@@ -397,21 +409,21 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
         oWindow.move(oAway);
         oWindow.show();
         ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
-        ASSERT_TRUE(apptest::waitFor([&] { return oWindow.frameGeometry().topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(&oWindow).topLeft() == oAway; }, 30000))
             << "frame at " << frameText(&oWindow);
         ASSERT_TRUE(c.resize(&oWindow)) << "not resized: frame at " << frameText(&oWindow);
-        const QRect oResized = oWindow.frameGeometry();
+        const QRect oResized = frameOf(&oWindow);
         ASSERT_TRUE(dragTitleBy(&oWindow, QPoint(30, 40 - oResized.top())))
             << "not dragged: frame at " << frameText(&oWindow);
         EXPECT_TRUE(apptest::waitFor(
-            [&] { return oWindow.frameGeometry().topLeft() == QPoint(oResized.left() + 30, nTop); }, 30000))
+            [&] { return frameOf(&oWindow).topLeft() == QPoint(oResized.left() + 30, nTop); }, 30000))
             << "frame at " << frameText(&oWindow) << "; main window frame bottom " << m_oBand.bottom();
-        EXPECT_EQ(oWindow.frameGeometry().size(), oResized.size());
+        EXPECT_EQ(frameOf(&oWindow).size(), oResized.size());
         ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(&oWindow));
         oWindow.hide();
         ASSERT_TRUE(closeTakenInUnderIceWM(&oWindow)) << "still managed by the window manager";
     }
-    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
 }
 
 // A window whose top edge the window manager moves up to above 85 pixels, as it does when the
@@ -439,10 +451,10 @@ TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReport
         oWindow.move(oAway);
         oWindow.show();
         ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
-        ASSERT_TRUE(apptest::waitFor([&] { return oWindow.frameGeometry().topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(&oWindow).topLeft() == oAway; }, 30000))
             << "frame at " << frameText(&oWindow);
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
-        const QRect oFrame = oWindow.frameGeometry();
+        const QRect oFrame = frameOf(&oWindow);
         const QRect oBefore = oWindow.geometry();
         // Its frame's top edge at 60, its bottom edge where it was.
         QRect oAfter = oBefore;
@@ -462,12 +474,12 @@ TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReport
         }
         // Once the X server has the window where the program takes it to be.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
-        EXPECT_EQ(oWindow.frameGeometry().bottom(), oFrame.bottom()) << "frame at " << frameText(&oWindow);
-        EXPECT_EQ(oWindow.frameGeometry().top(), 60) << "frame at " << frameText(&oWindow);
+        EXPECT_EQ(frameOf(&oWindow).bottom(), oFrame.bottom()) << "frame at " << frameText(&oWindow);
+        EXPECT_EQ(frameOf(&oWindow).top(), 60) << "frame at " << frameText(&oWindow);
         oWindow.hide();
         ASSERT_TRUE(closeTakenInUnderIceWM(&oWindow)) << "still managed by the window manager";
     }
-    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
 }
 
 // The tool windows that the program shows normal and then moves to (0, 70) (Line Profile, the
@@ -495,12 +507,15 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     // window manager would give it to the data window, whose activation shows the palette again.
     QWidget* pMain = m_pMain;
     const auto toolPaletteCommand = [pApp, pMain] {
-        // IceWM may refuse the program's own request to make a window active, where a click on its
-        // title bar, as the user gives it, makes it active under any window manager.
+        // The window manager may refuse the program's own request to make a window active (IceWM;
+        // openbox, once, on a busy machine, after the tool windows' title bars were double-clicked),
+        // where a click on its title bar, as the user gives it, makes it active under any window
+        // manager. The program puts the main window's inside at the top of the screen, so
+        // its title bar lies above the screen: the click goes where the pointer stops, on the main
+        // window's top row, its menu bar beside the menus.
         const auto active = [pMain] { return pMain->isActiveWindow(); };
         pMain->activateWindow();
-        if (underIceWM())
-            (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
+        (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
         EXPECT_TRUE(apptest::waitFor(active, 30000)) << "the main window is not active";
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
@@ -590,20 +605,22 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             // and the window is where the X server has it.
             EXPECT_TRUE(apptest::waitFor(
                 [&] {
-                    return (pTool->frameGeometry().top() < pTool->geometry().top() || !c.framed)
-                           && pTool->frameGeometry().topLeft() == oExpected
+                    return (frameOf(pTool).top() < pTool->geometry().top() || !c.framed)
+                           && frameOf(pTool).topLeft() == oExpected
                            && hxtest::insideOnServer(pTool) == pTool->geometry();
                 },
                 30000))
                 << "frame at " << frameText(pTool) << ", expected at " << oExpected.x() << ", " << oExpected.y()
-                << "; main window frame bottom " << m_oBand.bottom();
+                << "; main window frame bottom " << m_oBand.bottom() << "; inside at " << pTool->geometry().x() << ", "
+                << pTool->geometry().y() << ", on the X server at " << hxtest::insideOnServer(pTool).x() << ", "
+                << hxtest::insideOnServer(pTool).y();
             EXPECT_FALSE(pTool->isMaximized());
             if (nTime == 3) {
                 // Its own size again, not the screen's.
-                EXPECT_LT(pTool->frameGeometry().width(), oScreen.width())
-                    << "frame " << pTool->frameGeometry().width() << " wide";
-                EXPECT_LT(pTool->frameGeometry().height(), oScreen.height())
-                    << "frame " << pTool->frameGeometry().height() << " high";
+                EXPECT_LT(frameOf(pTool).width(), oScreen.width())
+                    << "frame " << frameOf(pTool).width() << " wide";
+                EXPECT_LT(frameOf(pTool).height(), oScreen.height())
+                    << "frame " << frameOf(pTool).height() << " high";
             }
             if (nTime == 2 && c.framed) {
                 // Maximised when it is closed, as the user leaves it after a double click on its
@@ -611,10 +628,10 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
                 // tried again until the program sees the window maximised: the window manager may
                 // not take one on a busy machine.
                 const auto maximised = [&] {
-                    return pTool->isMaximized() && pTool->frameGeometry().width() >= oScreen.width();
+                    return pTool->isMaximized() && frameOf(pTool).width() >= oScreen.width();
                 };
                 ASSERT_TRUE(doubleClickTitleBar(pTool, maximised))
-                    << "not maximised: frame at " << frameText(pTool) << ", " << pTool->frameGeometry().width() << " wide";
+                    << "not maximised: frame at " << frameText(pTool) << ", " << frameOf(pTool).width() << " wide";
             }
             c.close(pTool);
             // Off the screen before it is opened again, as the user's next click on its command
@@ -627,7 +644,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
     }
-    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();
 }
 
@@ -700,18 +717,18 @@ TEST_P(WindowTopUnderAWindowManager,
         ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
         // At the program's place, or just below the main window's frame.
         const QPoint oPlace(0, qMax(70, m_oBand.bottom() + 1));
-        ASSERT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().topLeft() == oPlace; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pTool).topLeft() == oPlace; }, 30000))
             << "frame at " << frameText(pTool);
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
-        const QRect oBefore = pTool->frameGeometry();
+        const QRect oBefore = frameOf(pTool);
         const auto frameRect = [&] {
-            const QRect oFrame = pTool->frameGeometry();
+            const QRect oFrame = frameOf(pTool);
             return frameText(pTool) + ", " + std::to_string(oFrame.width()) + " x " + std::to_string(oFrame.height());
         };
         for (int nTime = 1; nTime <= 8; ++nTime) {
             SCOPED_TRACE("time " + std::to_string(nTime));
             ASSERT_TRUE(doubleClickTitleBar(
-                pTool, [&] { return pTool->isMaximized() && pTool->frameGeometry().width() >= oScreen.width(); }, true))
+                pTool, [&] { return pTool->isMaximized() && frameOf(pTool).width() >= oScreen.width(); }, true))
                 << "not maximised: frame at " << frameRect();
             ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized(); }, true))
                 << "not restored: frame at " << frameRect();
@@ -720,7 +737,7 @@ TEST_P(WindowTopUnderAWindowManager,
             // seen at the latest in the next round: the window manager takes it before the next
             // double click and gives the window back that place and size after the maximise.
             ASSERT_TRUE(apptest::waitFor(
-                [&] { return pTool->frameGeometry() == oBefore && hxtest::insideOnServer(pTool) == pTool->geometry(); },
+                [&] { return frameOf(pTool) == oBefore && hxtest::insideOnServer(pTool) == pTool->geometry(); },
                 30000))
                 << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
                 << ", " << oBefore.width() << " x " << oBefore.height();
@@ -732,22 +749,22 @@ TEST_P(WindowTopUnderAWindowManager,
         if (oBefore.topLeft() == oClamped) {
             ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
             EXPECT_TRUE(apptest::waitFor(
-                [&] { return pTool->frameGeometry().topLeft() == oBefore.topLeft() + QPoint(0, 200); }, 30000))
+                [&] { return frameOf(pTool).topLeft() == oBefore.topLeft() + QPoint(0, 200); }, 30000))
                 << "frame at " << frameRect();
         }
-        ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - pTool->frameGeometry().top())))
+        ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - frameOf(pTool).top())))
             << "not dragged: frame at " << frameRect();
         EXPECT_TRUE(apptest::waitFor(
             [&] {
-                return pTool->frameGeometry().topLeft() == oClamped && hxtest::insideOnServer(pTool) == pTool->geometry();
+                return frameOf(pTool).topLeft() == oClamped && hxtest::insideOnServer(pTool) == pTool->geometry();
             },
             30000))
             << "frame at " << frameRect() << ", expected at " << oClamped.x() << ", " << oClamped.y();
-        EXPECT_EQ(pTool->frameGeometry().size(), oBefore.size()) << "frame at " << frameRect();
+        EXPECT_EQ(frameOf(pTool).size(), oBefore.size()) << "frame at " << frameRect();
         c.close();
         ASSERT_TRUE(apptest::waitFor([&] { return !pTool->isVisible(); }, 5000));
     }
-    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();
 }
 
@@ -794,16 +811,16 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
             const auto settledAt = [&](const QRect& oFrame) {
-                return pTool->frameGeometry() == oFrame && hxtest::insideOnServer(pTool) == pTool->geometry();
+                return frameOf(pTool) == oFrame && hxtest::insideOnServer(pTool) == pTool->geometry();
             };
-            const auto screenWide = [&] { return pTool->frameGeometry().width() >= oScreen.width(); };
+            const auto screenWide = [&] { return frameOf(pTool).width() >= oScreen.width(); };
             ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
-            ASSERT_TRUE(apptest::waitFor([&] { return pTool->frameGeometry().topLeft() == oPlace; }, 30000))
+            ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pTool).topLeft() == oPlace; }, 30000))
                 << "frame at " << frameText(pTool);
             ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
-            const QRect oFirst = pTool->frameGeometry();
+            const QRect oFirst = frameOf(pTool);
             ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return pTool->isMaximized() && screenWide(); }))
-                << "not maximised: frame at " << frameRect(pTool->frameGeometry());
+                << "not maximised: frame at " << frameRect(frameOf(pTool));
             {
                 // On the late road the window manager, busy, takes in the close only after the
                 // program has shown the window again.
@@ -831,30 +848,30 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
             const QRect oOpened(oPlace, oFirst.size());
             ASSERT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, 30000))
-                << "opened again at " << frameRect(pTool->frameGeometry()) << ", expected at " << frameRect(oOpened);
+                << "opened again at " << frameRect(frameOf(pTool)) << ", expected at " << frameRect(oOpened);
             // The user's next click comes after the program has read the window system's reports of
             // the window up to now.
             ASSERT_TRUE(hxtest::waitUntilReportsRead(pTool));
-            EXPECT_TRUE(settledAt(oOpened)) << "frame at " << frameRect(pTool->frameGeometry());
+            EXPECT_TRUE(settledAt(oOpened)) << "frame at " << frameRect(frameOf(pTool));
             EXPECT_FALSE(pTool->isMaximized());
             // One double click that the window manager takes maximises the window, and the program
             // sees it so.
             ASSERT_TRUE(doubleClickTitleBar(pTool, screenWide))
-                << "not maximised: frame at " << frameRect(pTool->frameGeometry());
+                << "not maximised: frame at " << frameRect(frameOf(pTool));
             EXPECT_TRUE(apptest::waitFor([&] { return pTool->isMaximized(); }, 30000))
-                << "taken for a normal window, its frame at " << frameRect(pTool->frameGeometry());
-            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameRect(pTool->frameGeometry());
-            EXPECT_TRUE(screenWide()) << "frame at " << frameRect(pTool->frameGeometry());
+                << "taken for a normal window, its frame at " << frameRect(frameOf(pTool));
+            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameRect(frameOf(pTool));
+            EXPECT_TRUE(screenWide()) << "frame at " << frameRect(frameOf(pTool));
             ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized() && !screenWide(); }))
-                << "not restored: frame at " << frameRect(pTool->frameGeometry());
+                << "not restored: frame at " << frameRect(frameOf(pTool));
             EXPECT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, 30000))
-                << "frame at " << frameRect(pTool->frameGeometry()) << ", before the maximise at "
+                << "frame at " << frameRect(frameOf(pTool)) << ", before the maximise at "
                 << frameRect(oOpened);
             c.close();
             ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
             ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
-    EXPECT_EQ(m_pMain->frameGeometry().topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
     apptest::closeAllDataWindows();
 }
 

@@ -489,10 +489,28 @@ bool waitUntilPlacedOnServer(const QWidget* pWidget, int nTimeoutMs)
            && QTest::qWaitFor([&] { return insideOnServer(pWidget) == pWidget->window()->geometry(); }, nTimeoutMs);
 }
 
-bool clickAt(const QPoint& oAt)
+namespace {
+
+/// Where the pointer goes when it is moved to \a oAt: the X server keeps it on the screen, and a
+/// point beyond the screen's edge (the title bar of a window whose frame reaches above the screen)
+/// ends at the nearest point on it. A move that waits until the pointer has left where it is would
+/// wait for ever when that is the place it already has.
+QPoint pointerPlaceFor(const QPoint& oAt)
+{
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (!pScreen)
+        return oAt;
+    const QRect oRoot = pScreen->virtualGeometry();
+    return QPoint(qBound(oRoot.left(), oAt.x(), oRoot.right()), qBound(oRoot.top(), oAt.y(), oRoot.bottom()));
+}
+
+} // namespace
+
+bool clickAt(const QPoint& oTo)
 {
     // The move waits until the pointer is there; xdotool would wait for ever for a move to where
     // the pointer already is.
+    const QPoint oAt = pointerPlaceFor(oTo);
     QStringList lstArguments{QStringLiteral("mousemove")};
     if (QCursor::pos() != oAt)
         lstArguments << QStringLiteral("--sync");
@@ -501,11 +519,12 @@ bool clickAt(const QPoint& oAt)
     return xdotool(lstArguments);
 }
 
-bool doubleClickAt(const QPoint& oAt, bool bServing)
+bool doubleClickAt(const QPoint& oTo, bool bServing)
 {
     // The pointer comes to the place from beside it, as a user's does, also when it is there
     // already; the two clicks follow each other as a user's do, well within a double click's time.
-    const QPoint oBeside = oAt + QPoint(1, 0);
+    const QPoint oAt = pointerPlaceFor(oTo);
+    const QPoint oBeside = pointerPlaceFor(oAt + QPoint(1, 0)) != oAt ? oAt + QPoint(1, 0) : oAt - QPoint(1, 0);
     QStringList lstArguments;
     if (QCursor::pos() != oBeside)
         lstArguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(oBeside.x())

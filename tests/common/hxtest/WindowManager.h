@@ -188,7 +188,8 @@ private:
 };
 
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
-/// gives it (xdotool); whether it was sent.
+/// gives it (xdotool); whether it was sent. A point beyond the screen's edge is clicked where the
+/// pointer stops, at the nearest point on the screen (so is a double click's).
 bool clickAt(const QPoint& oAt);
 /// A double click of the left button at the screen point \a oAt, through the X server as a user's
 /// mouse gives it (xdotool); whether it was sent. With \a bServing this program goes on handling
