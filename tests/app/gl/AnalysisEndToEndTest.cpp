@@ -96,7 +96,13 @@ unsigned long openSequence(ProgramProcess& program, unsigned long main, qint64 p
 {
     if (!apptest::openFile(program, main, pid, path))
         return 0;
-    return program.waitForWindow(QStringLiteral("^") + strWindow + QStringLiteral("$"), kStepLimitMs, pid);
+    const unsigned long window = program.waitForWindow(QStringLiteral("^") + strWindow + QStringLiteral("$"), kStepLimitMs, pid);
+    // The window comes up while the members still load behind the load's progress, which holds the
+    // program's other windows and ends with the sequence window made the active one: the user's next
+    // step comes once the progress is gone.
+    if (window != 0 && !program.waitForWindowGone(QStringLiteral("^Loading Sequence\\.\\.\\.$"), kStartLimitMs, pid))
+        return 0;
+    return window;
 }
 
 QString logText(const ProgramProcess& program)
@@ -181,7 +187,8 @@ TEST(AnalysisEndToEndTest, TestReconstruction_SolverFromAnalysismethods_Original
         QProcess* process = program.start();
         const qint64 pid = process->processId();
         const unsigned long main = logIn(program, pid);
-        ASSERT_NE(main, 0u) << "the main window did not come up";
+        ASSERT_NE(main, 0u) << "the main window did not come up (run " << nRun << "); the program's windows:\n"
+                            << program.describeWindows(pid).toStdString();
         ASSERT_TRUE(waitForLog(program, QStringLiteral("Test Analysis: solver NNLS from libhxtestbtomsolver.so"), kStepLimitMs))
             << "the palette did not find its solver";
         EXPECT_TRUE(logText(program).contains(QStringLiteral("Test Analysis: not a solver plug-in: libbtomother.so")));
