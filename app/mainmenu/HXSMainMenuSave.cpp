@@ -17,6 +17,7 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -182,14 +183,7 @@ void CHXSMainMenu::showStatus(ESTATUS eStatus)
 
 namespace {
 
-/// Closing stays blocked while an object of this lives.
-class CloseBlock {
-public:
-    CloseBlock() { CHXUtilityFns::setCanClose(false); }
-    ~CloseBlock() { CHXUtilityFns::setCanClose(true); }
-    CloseBlock(const CloseBlock&) = delete;
-    CloseBlock& operator=(const CloseBlock&) = delete;
-};
+using hxtoolkit::CloseBlock;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxcore/windows/AutoProgressUpdate.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/thread/WorkerWait.h"
@@ -22,14 +23,7 @@
 
 namespace {
 
-/// Blocks closing the program for its lifetime (one hold of the closing guard).
-class CloseBlock {
-public:
-    CloseBlock() { CHXUtilityFns::setCanClose(false); }
-    ~CloseBlock() { CHXUtilityFns::setCanClose(true); }
-    CloseBlock(const CloseBlock&) = delete;
-    CloseBlock& operator=(const CloseBlock&) = delete;
-};
+using hxtoolkit::CloseBlock;
 
 /// The progress thread of one run: handed to the engine while it lives; on every exit the
 /// engine's pointer is cleared before the thread is stopped and deleted.
