@@ -77,6 +77,25 @@ void sendClientMessage(xcb_connection_t* pConnection, xcb_window_t nWindow, xcb_
     xcb_send_event(pConnection, 0, nWindow, XCB_EVENT_MASK_NO_EVENT, aEvent);
 }
 
+
+/// Changes a mark on \a nWindow after what was sent on \a pConnection and calls \a serveTurn until
+/// the program has taken the mark's report: the X server reports the change after what went before
+/// it, so by then the program has read all of it. Whether it came within the limit.
+bool sendMarkAndWaitUntilRead(xcb_connection_t* pConnection, xcb_window_t nWindow, xcb_atom_t nMark,
+                              const std::function<void()>& serveTurn)
+{
+    const uint32_t nValue = 1;
+    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nWindow, nMark, XCB_ATOM_CARDINAL, 32, 1, &nValue);
+    xcb_flush(pConnection);
+    PropertyWatch oWatch(nWindow, nMark);
+    QCoreApplication::instance()->installNativeEventFilter(&oWatch);
+    QElapsedTimer oClock;
+    oClock.start();
+    while (!oWatch.m_bSeen && oClock.elapsed() < kReadLimitMs)
+        serveTurn();
+    QCoreApplication::instance()->removeNativeEventFilter(&oWatch);
+    return oWatch.m_bSeen;
+}
 } // namespace
 
 bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QString& strFile, bool bDrop,
@@ -118,16 +137,7 @@ bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QSt
     if (bDrop)
         sendClientMessage(pConnection, nWindow, nDropMessage, {nSource, 0, XCB_CURRENT_TIME, 0, 0});
     // A mark changed on the window after them: once the program has taken it, it has read them.
-    const uint32_t nValue = 1;
-    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nWindow, nMark, XCB_ATOM_CARDINAL, 32, 1, &nValue);
-    xcb_flush(pConnection);
-    PropertyWatch oWatch(nWindow, nMark);
-    QCoreApplication::instance()->installNativeEventFilter(&oWatch);
-    QElapsedTimer oClock;
-    oClock.start();
-    while (!oWatch.m_bSeen && oClock.elapsed() < kReadLimitMs)
-        serveTurn();
-    QCoreApplication::instance()->removeNativeEventFilter(&oWatch);
+    const bool bRead = sendMarkAndWaitUntilRead(pConnection, nWindow, nMark, serveTurn);
     // The program answers the drag window (its status, the drop's end) on its own connection: once
     // the X server has answered a request sent after them there, they have been taken, and the
     // window can go.
@@ -135,7 +145,7 @@ bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QSt
         free(xcb_get_input_focus_reply(pProgram, xcb_get_input_focus(pProgram), nullptr));
     xcb_destroy_window(pConnection, nSource);
     xcb_disconnect(pConnection);
-    return oWatch.m_bSeen;
+    return bRead;
 }
 
 bool closeAsTheWindowManager(QWidget* pWindow)
@@ -155,35 +165,19 @@ bool closeAsTheWindowManager(QWidget* pWindow)
         xcb_disconnect(pConnection);
         return false;
     }
-    // The close, as the window manager sends it to the client that made the window.
-    char aEvent[32] = {};
-    auto* pMessage = reinterpret_cast<xcb_client_message_event_t*>(aEvent);
-    pMessage->response_type = XCB_CLIENT_MESSAGE;
-    pMessage->format = 32;
-    pMessage->window = nWindow;
-    pMessage->type = nProtocols;
-    pMessage->data.data32[0] = nDelete;
-    pMessage->data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(pConnection, 0, nWindow, XCB_EVENT_MASK_NO_EVENT, aEvent);
-    // A mark changed on the window after it: the X server reports the change to the program after
-    // the close, so once the program has taken the mark it has read the close.
-    const uint32_t nValue = 1;
-    xcb_change_property(pConnection, XCB_PROP_MODE_REPLACE, nWindow, nMark, XCB_ATOM_CARDINAL, 32, 1, &nValue);
-    xcb_flush(pConnection);
-    PropertyWatch oWatch(nWindow, nMark);
-    QCoreApplication::instance()->installNativeEventFilter(&oWatch);
-    QElapsedTimer oClock;
-    oClock.start();
-    // Turns that take no input: the close is read and kept with the input the program holds back.
-    while (!oWatch.m_bSeen && oClock.elapsed() < kReadLimitMs)
+    // The close, as the window manager sends it to the client that made the window, then a mark
+    // after it. Turns that take no input: the close is read and kept with the input the program
+    // holds back.
+    sendClientMessage(pConnection, nWindow, nProtocols, {nDelete, XCB_CURRENT_TIME, 0, 0, 0});
+    const bool bRead = sendMarkAndWaitUntilRead(pConnection, nWindow, nMark, [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    QCoreApplication::instance()->removeNativeEventFilter(&oWatch);
+    });
     xcb_disconnect(pConnection);
     // The X connection looks at the input it holds back when it is told something came: the next
     // turn that takes the user's input takes the close, as it would have taken it had it come then.
     if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
         pDispatcher->wakeUp();
-    return oWatch.m_bSeen;
+    return bRead;
 }
 
 } // namespace hxtest
