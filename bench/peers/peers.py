@@ -379,6 +379,8 @@ def image_kernels(ours):
 
 
 def main():
+    # bench_peers writes its inputs and answers into the folder; one named anew is made here.
+    os.makedirs(folder, exist_ok=True)
     ours = Ours()
     try:
         import threadpoolctl

@@ -2,7 +2,8 @@
 // Reconstruct through the palette's data preview on a generated sequence whose records name a
 // "CCD Saturation Level" below the peak of the brighter images. A saturated image loses the
 // weights of its vertices above the level the sequence's first record names, not only of those
-// above 85 % of its peak, and the weights of the images that are not saturated do not change.
+// above 85 % of its peak, and the weights of the images that are not saturated do not change. The
+// first record's level is read as the saturation warning and the saturation map read it.
 
 #include "GeneratedFluoSequence.h"
 
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -46,6 +48,8 @@ bool nameSaturationLevel(const QString& strClickFolder, const QByteArray& strLev
 struct WeightRun {
     std::vector<bool> saturated;                 ///< per acquisition, in the sequence's order
     std::vector<std::vector<float>> weights;     ///< per acquisition, per surface vertex
+    /// The camera's saturation level the solver weighed the images against.
+    QVariant level;
 };
 
 /// Writes the generated sequence into \a strParent with the level 8000 in every record but the
@@ -88,6 +92,7 @@ void reconstruct(const QString& strParent, const char* pszFirst, WeightRun& oRun
     ASSERT_EQ(pPalette->statusHint(), QStringLiteral("QTOM reconstruction successful."));
     // The weights of the eight images run, in the sequence's order.
     oRun.weights = pPalette->currentSolver()->m_vMeasurementWeight;
+    oRun.level = pPalette->currentSolver()->property("qtomSaturationLevel");
     // The result is not to be saved when the sequence goes.
     pPalette->m_pResultsTabControl->setResultModifiedFlag(false);
     pPalette->onSequenceRemoved(oSequence.pSequence);
@@ -130,4 +135,38 @@ TEST(QTOMSaturationWeights, SaturatedImage_LosesItsVerticesAboveTheFirstRecordsS
         EXPECT_GT(leftOut(oWithLevel.weights[i]), leftOut(oWithout.weights[i]) + (i + 1 == 4 ? 20 : 0))
             << leftOut(oWithLevel.weights[i]) << " vertices left out against " << leftOut(oWithout.weights[i]);
     }
+}
+
+// The first record's "CCD Saturation Level" as the reconstruction takes it, read by the rule of the
+// saturation warning and the saturation map: a number is the level; a missing key, a text that is
+// no number and a number beyond a float's range give the camera's 65525, so that the weights are
+// those of a record that names no level. A level of 0 would leave out every vertex of a saturated
+// image.
+TEST(QTOMSaturationWeights, FirstRecordsLevel_ReadAsTheSaturationWarningReadsIt_Table)
+{
+    const struct {
+        const char* pszLevel; ///< null: no key
+        float fLevel;
+    } rows[] = {{"20000", 20000.0f}, {nullptr, 65525.0f}, {"n/a", 65525.0f}, {"1e39", 65525.0f}};
+    std::vector<WeightRun> runs;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszLevel ? row.pszLevel : "no key");
+        QTemporaryDir oParent;
+        ASSERT_TRUE(oParent.isValid());
+        runs.emplace_back();
+        ASSERT_NO_FATAL_FAILURE(reconstruct(oParent.path(), row.pszLevel, runs.back()));
+        bool bNumber = false;
+        EXPECT_EQ(runs.back().level.toFloat(&bNumber), row.fLevel);
+        EXPECT_TRUE(bNumber) << runs.back().level.toString().toStdString();
+    }
+    // Each sequence has the same three saturated images at 8000; the levels that are no number
+    // weigh them as the record without a key does, and so does 20000, above 85 % of their peaks.
+    const WeightRun& oNoKey = runs[1];
+    ASSERT_EQ(oNoKey.weights.size(), 8u);
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(rows[r].pszLevel ? rows[r].pszLevel : "no key");
+        EXPECT_EQ(runs[r].saturated, oNoKey.saturated);
+        EXPECT_EQ(runs[r].weights, oNoKey.weights);
+    }
+    EXPECT_NE(std::count(oNoKey.saturated.begin(), oNoKey.saturated.end(), true), 0);
 }

@@ -1,10 +1,11 @@
-// The bracket of a volume step: what it opens and gives back, a step inside another one, and an
-// allocation failure in a step, answered as a failed step.
+// The bracket of a volume step: what it opens and gives back, a step inside another one, an
+// allocation failure in a step, answered as a failed step, and one while the bracket opens.
 
 #include "hxmeshvolume/script/VolumeStep.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtest/AbortableProcess.h"
 #include "hxtest/MessageCapture.h"
 
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
 
 #include <new>
 #include <stdexcept>
@@ -48,6 +52,28 @@ VolumeStep::Opening scriptRun()
     opening.message = QStringLiteral("Script run");
     return opening;
 }
+
+/// The program's status progress bar, whose start or message runs out of memory once it has done
+/// its own part, as the allocation of the text's layout or of the shown widget's window can.
+class ExhaustedBar : public CHXSStatusProgressBar {
+public:
+    using CHXSStatusProgressBar::CHXSStatusProgressBar;
+    bool startFails = false;
+    bool messageFails = false;
+    void startProgress(const QString& message, int totalSteps) override
+    {
+        CHXSStatusProgressBar::startProgress(message, totalSteps);
+        if (startFails)
+            throw std::bad_alloc();
+    }
+    void setProgress(const QString& message, int step) override
+    {
+        CHXSStatusProgressBar::setProgress(message, step);
+        if (messageFails)
+            throw std::bad_alloc();
+    }
+    using CHXSStatusProgressBar::setProgress;
+};
 
 } // namespace
 
@@ -129,4 +155,72 @@ TEST(VolumeStep, Run_AllocationFailureAnsweredAsAFailedStepOtherExceptionsPassCl
     EXPECT_THROW(VolumeStep::run(surfaceRun(), []() -> bool { throw std::runtime_error("not memory"); }),
                  std::runtime_error);
     expectNoStep(process);
+}
+
+// The bracket takes its holds in turn: the step counted as open, closing refused, the wait cursor,
+// the long process on the bar, the input refused and held, then the step's message on the bar.
+// An allocation failure while the bar starts the long process, or while it shows the message,
+// fails the step before its body runs: each hold taken before it is given back (the bar's start
+// too), so that closing is allowed and the next step is no step inside this one but opens and
+// closes its own.
+TEST(VolumeStep, AllocationFailureWhileTheBracketOpens_EveryHoldTakenBeforeGivenBack)
+{
+    QWidget oWindow;
+    oWindow.resize(600, 40);
+    auto* pBar = new ExhaustedBar(&oWindow);
+    pBar->hide();
+    const QPointer<CHXSStatusProgressBar> pPrevious = CHXProcess::getStatusProgressBar();
+    CHXProcess::setProgressBar(pBar);
+    CHXProcess::setLongProcessIds(0);
+    oWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oWindow, 5000));
+    const auto expectNoStepOn = [pBar] {
+        EXPECT_FALSE(VolumeStep::isOpen());
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_FALSE(CHXProcess::isUserInputHeld());
+        EXPECT_FALSE(pBar->inProgress());
+    };
+    const struct {
+        const char* pszWhere;
+        bool bStart;
+    } rows[] = {{"the bar's start of the long process", true}, {"the step's message on the bar", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhere);
+        {
+            hxtest::MessageCapture log;
+            pBar->startFails = row.bStart;
+            pBar->messageFails = !row.bStart;
+            bool bBody = false;
+            EXPECT_FALSE(VolumeStep::run(surfaceRun(), [&bBody] { return bBody = true; }));
+            pBar->startFails = pBar->messageFails = false;
+            EXPECT_FALSE(bBody);
+            EXPECT_TRUE(log.has(QStringLiteral("Low memory to process volume data..."))) << log.all().toStdString();
+            expectNoStepOn();
+        }
+        // The next step is a step of its own: it opens and closes everything.
+        {
+            const VolumeStep next(surfaceRun());
+            EXPECT_TRUE(next.isOutermost());
+            EXPECT_FALSE(CHXUtilityFns::canClose());
+            EXPECT_TRUE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_VOLUME_PROCESSING));
+            EXPECT_TRUE(CHXProcess::isUserInputHeld());
+            EXPECT_EQ(pBar->progressMessage(), QStringLiteral("Surface run"));
+        }
+        expectNoStepOn();
+        // Whatever a failure left, cleaned up for the next row.
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        while (!CHXUtilityFns::canClose())
+            CHXUtilityFns::setCanClose(true);
+        while (CHXProcess::isUserInputHeld())
+            CHXProcess::releaseUserInput();
+        CHXProcess::setDisableUserInteraction(false);
+        CHXProcess::setLongProcessIds(0);
+        if (pBar->inProgress())
+            pBar->endProgress();
+    }
+    CHXProcess::setProgressBar(pPrevious.data());
 }

@@ -4,6 +4,7 @@
 ///
 /// Private to the corrections folder of the core library.
 
+#include "hxcore/corrections/HXSCameraImageFns.h"
 #include "hxformats/common/HXSTypes.h"
 
 #include <QString>
@@ -109,13 +110,6 @@ void putPixels(const CILImage& source, CILImage& target);
 
 /// A finite number that is not zero: a divisor that is safe to use.
 bool isUsableDivisor(double value);
-
-/// The level at which the camera saturates: "CCD Saturation Level" of the camera section of
-/// \a pRecord as a float, \a fMissing when the record, the section or the key is missing or its
-/// text is not a finite number (a level of 0 would make every pixel a saturated one). The
-/// saturation warning and the saturation map read it here, so that they count the same pixels.
-constexpr float kLuminSaturationLevel = 65525.0f;
-float saturationLevel(CPLClickInfo* pRecord, float fMissing = kLuminSaturationLevel);
 
 /// Thresholds \a oImage into the 8-bit mask \a oMask that marks the pixels at or above \a fLevel
 /// (CILImage::Threshold marks those strictly above): the pixels a saturation level counts. False

@@ -1,11 +1,12 @@
 #pragma once
-/// \brief Camera-level image functions: the saturation map, the saturation test, the read-bias
-/// level of a bias frame, frame averages, the dark-charge average with outlier rejection, and
-/// in-place re-binning.
+/// \brief Camera-level image functions: the camera's saturation level, the saturation map, the
+/// saturation test, the read-bias level of a bias frame, frame averages, the dark-charge average
+/// with outlier rejection, and in-place re-binning.
 ///
 /// Free functions of the core library on the GUI thread. The saturation functions serve the dataset
-/// and its image list; the averages belong to the interface for acquisition software; `binnImage`
-/// fits the angle image of the angle-of-incidence correction to the luminescent image.
+/// and its image list, the saturation level also the tomography palettes; the averages belong to
+/// the interface for acquisition software; `binnImage` fits the angle image of the
+/// angle-of-incidence correction to the luminescent image.
 
 #include "hxcore_export.h"
 
@@ -16,6 +17,18 @@
 class CHXSDataset;
 class CILImage;
 class CPLClickInfo;
+
+namespace hxcorr {
+
+/// The level at which the camera saturates: "CCD Saturation Level" of the camera section of
+/// \a pRecord as a float, \a fMissing when the record, the section or the key is missing or its
+/// text is not a finite number (a level of 0 would make every pixel a saturated one). The
+/// saturation warning, the saturation map and the tomography's measurement weights read it here,
+/// so that they count the same pixels.
+constexpr float kLuminSaturationLevel = 65525.0f;
+HXCORE_EXPORT float saturationLevel(CPLClickInfo* pRecord, float fMissing = kLuminSaturationLevel);
+
+} // namespace hxcorr
 
 /// Fills the dataset's saturation working image (type 18) from the luminescent image: the
 /// luminescent values where they reach "CCD Saturation Level" (65525 when not recorded), the mask's

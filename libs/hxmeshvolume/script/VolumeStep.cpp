@@ -12,40 +12,90 @@ int g_nOpen = 0;
 
 } // namespace
 
-VolumeStep::VolumeStep(const Opening& opening) : m_opening(opening), m_bOutermost(g_nOpen == 0)
+VolumeStep::Nesting::Nesting() : outermost(g_nOpen == 0)
 {
     ++g_nOpen;
-    if (m_bOutermost) {
-        if (m_opening.lockClosing) {
-            CHXUtilityFns::setCanClose(false);
-            CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
-        }
-        if (m_opening.kind != HXS_LONGPROCESS_NONE)
-            CHXProcess::startLongProcess(m_opening.steps, m_opening.kind, true, QStringLiteral("Aborting..."));
-        CHXProcess::disableUserInteraction(true);
-        // The Abort gives the input back at once, but the step still waits for what it works on
-        // to end (an operation that does not look for the Abort): the hold keeps the input refused
-        // until then.
-        CHXProcess::holdUserInput();
-    }
-    if (!m_opening.message.isEmpty())
-        CHXProcess::setProcessMessage(m_opening.message, nullptr);
 }
 
-VolumeStep::~VolumeStep()
+VolumeStep::Nesting::~Nesting()
 {
     --g_nOpen;
-    if (!m_bOutermost)
+}
+
+VolumeStep::ClosingHold::ClosingHold(bool take) : m_bTaken(take)
+{
+    if (m_bTaken)
+        CHXUtilityFns::setCanClose(false);
+}
+
+VolumeStep::ClosingHold::~ClosingHold()
+{
+    if (m_bTaken)
+        CHXUtilityFns::setCanClose(true);
+}
+
+VolumeStep::WaitCursor::WaitCursor(bool take) : m_bTaken(take)
+{
+    if (m_bTaken)
+        CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
+}
+
+VolumeStep::WaitCursor::~WaitCursor()
+{
+    if (m_bTaken)
+        CHXUtilityFns::restoreCursor();
+}
+
+VolumeStep::LongProcessHold::LongProcessHold(tag_eLongProcessTypes kind, int steps) : m_kind(kind)
+{
+    if (m_kind == HXS_LONGPROCESS_NONE)
+        return;
+    try {
+        CHXProcess::startLongProcess(steps, m_kind, true, QStringLiteral("Aborting..."));
+    } catch (...) {
+        CHXProcess::endLongProcess(m_kind);
+        throw;
+    }
+}
+
+VolumeStep::LongProcessHold::~LongProcessHold()
+{
+    if (m_kind != HXS_LONGPROCESS_NONE)
+        CHXProcess::endLongProcess(m_kind);
+}
+
+VolumeStep::InputHold::InputHold(bool take) : m_bTaken(take)
+{
+    if (!m_bTaken)
+        return;
+    CHXProcess::disableUserInteraction(true);
+    // The Abort gives the input back at once, but the step still waits for what it works on to
+    // end (an operation that does not look for the Abort): the hold keeps the input refused until
+    // then.
+    CHXProcess::holdUserInput();
+}
+
+VolumeStep::InputHold::~InputHold()
+{
+    if (!m_bTaken)
         return;
     CHXProcess::releaseUserInput();
-    if (m_opening.lockClosing) {
-        CHXUtilityFns::setCanClose(true);
-        CHXUtilityFns::restoreCursor();
-    }
     CHXProcess::disableUserInteraction(false);
-    if (m_opening.kind != HXS_LONGPROCESS_NONE)
-        CHXProcess::endLongProcess(m_opening.kind);
 }
+
+// A step inside another one takes nothing but its place in the nesting: the outer step holds it all.
+VolumeStep::VolumeStep(const Opening& opening)
+    : m_nesting()
+    , m_closing(m_nesting.outermost && opening.lockClosing)
+    , m_cursor(m_nesting.outermost && opening.lockClosing)
+    , m_longProcess(m_nesting.outermost ? opening.kind : HXS_LONGPROCESS_NONE, opening.steps)
+    , m_input(m_nesting.outermost)
+{
+    if (!opening.message.isEmpty())
+        CHXProcess::setProcessMessage(opening.message, nullptr);
+}
+
+VolumeStep::~VolumeStep() = default;
 
 bool VolumeStep::isOpen()
 {

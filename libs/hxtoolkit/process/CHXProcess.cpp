@@ -5,6 +5,7 @@
 #include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <atomic>
@@ -100,11 +101,11 @@ bool showMessage(Show show, bool* aborted)
     // is dropped.
     if (s.showingMessage)
         return false;
-    s.showingMessage = true;
+    // Lowered on every way out: a message that failed (no memory for its text) drops none after it.
+    const QScopedValueRollback<bool> showing(s.showingMessage, true);
     show(bar);
     if (aborted)
         *aborted = CHXProcess::isProcessAborted();
-    s.showingMessage = false;
     return true;
 }
 

@@ -8,8 +8,8 @@
 
 #include "hxanalysis/pdmap/CDLWindow.h"
 #include "hxanalysis/preview/AnalysisInterface.h"
+#include "hxcore/corrections/HXSCameraImageFns.h"
 #include "hxcore/dataset/HXSDataset.h"
-#include "hxformats/constants/PLConstants.h"
 #include "hxformats/records/PLClickInfo.h"
 #include "hximage/CILImage.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
@@ -294,18 +294,12 @@ bool CHXSQTOMPalette::runReconstructionNow(DataPreviewToReconParams& oParams)
                             QVariantList{d.m_fDynamicRange, d.m_pDataset->isLuminescentImageSaturated(),
                                          d.m_pDataset->isTransmissionImageSaturated()});
     pSolver->setProperty("qtomImageFacts", mapFacts);
-    // The camera's saturation level from the record of the sequence's first acquisition (65525
-    // when it names none).
-    float fSaturationLevel = 65525.0f;
+    // The camera's saturation level from the record of the sequence's first acquisition, read as
+    // the saturation warning and the saturation map read it (65525 when it names none or no
+    // finite number).
     const QStringList lstClicks = pSequence->getClickNumbers();
-    if (CHXSDataset* pFirst = lstClicks.isEmpty() ? nullptr : pSequence->getDataset(lstClicks.first())) {
-        float fLevel = 0.0f;
-        if (CPLClickInfo* pRecord = pFirst->getClickInfo())
-            if (pRecord->getValue(PLConstants::CAMERAINFO_SECTION_KEY, QStringLiteral("CCD Saturation Level"), &fLevel)
-                == HXS_NO_PROBLEM)
-                fSaturationLevel = fLevel;
-    }
-    pSolver->setProperty("qtomSaturationLevel", fSaturationLevel);
+    CHXSDataset* pFirst = lstClicks.isEmpty() ? nullptr : pSequence->getDataset(lstClicks.first());
+    pSolver->setProperty("qtomSaturationLevel", hxcorr::saturationLevel(pFirst ? pFirst->getClickInfo() : nullptr));
 
     const QString strStatus = QStringLiteral("Performing ") + m_strAnalysisType + QStringLiteral(" reconstruction...");
     CAutoProgressUpdate oProgress(strStatus);

@@ -34,6 +34,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -202,12 +203,6 @@ void CHXVolumeProcess::lockVolumeProcessData(bool bLock)
         CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     else
         CHXUtilityFns::restoreCursor();
-}
-
-void CHXVolumeProcess::unlock()
-{
-    CHXUtilityFns::setCanClose(true);
-    CHXUtilityFns::restoreCursor();
 }
 
 CHXSSequenceDataset* CHXVolumeProcess::currentSequence() const
@@ -444,26 +439,45 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
         logEntry(tr("Unable to proceed with mesh reconstruction as acquisition is in progress, please try again later."), 2);
         return;
     }
+    // No input reaches the box while a volume step works; a change that comes all the same (from
+    // the program) is not carried out inside that step.
+    if (VolumeStep::isOpen())
+        return;
     CHXSSequenceDataset* pSequence = currentSequence();
-    if (!pSequence)
+    if (!pSequence || !volumeOf(pSequence))
         return;
-    lockVolumeProcessData(true);
-    CGLVolume* pNode = volumeOf(pSequence);
-    if (!pNode) {
-        unlock();
-        return;
-    }
-    auto pProgress = std::make_unique<CAutoProgressUpdate>(tr("Performing 3D volume porcessing..."));
-    CHXProcess::startLongProcess(5, HXS_LONGPROCESS_VOLUME_PROCESSING, true, QStringLiteral("Aborting..."));
-    hxtoolkit::processEvents();
-    pProgress->start();
-    auto finish = [&]() {
-        pProgress->stop();
-        CHXProcess::endLongProcess(HXS_LONGPROCESS_VOLUME_PROCESSING);
-        pProgress.reset();
-        unlock();
+    VolumeStep::Opening opening;
+    opening.kind = HXS_LONGPROCESS_VOLUME_PROCESSING;
+    opening.steps = 5;
+    opening.lockClosing = true;
+    VolumeStep::run(opening, [this] { return closeVolumeHoles(); });
+}
+
+bool CHXVolumeProcess::closeVolumeHoles()
+{
+    // The sequence, its node and its volume are those of the start: the step serves its events
+    // while it works, and a window made active meanwhile makes another sequence current.
+    const QPointer<CHXSSequenceDataset> pSequence = currentSequence();
+    const QPointer<CGLVolume> pNode = volumeOf(pSequence);
+    if (!pSequence || !pNode)
+        return false;
+    // The script manager's runs stay on this sequence until the step has ended.
+    std::optional<ScriptManagerKernel::TargetHold> target;
+    if (m_pScriptManager)
+        target.emplace(*m_pScriptManager);
+    // A volume loaded anew into the node while the step works stays as it was loaded: the holes
+    // closed in the volume of before are not put over it.
+    const quint64 nLoads = ScriptManagerKernel::volumeLoads(pNode);
+    const auto sameVolume = [&pSequence, &pNode, nLoads] {
+        return pSequence && pNode && volumeOf(pSequence) == pNode.data()
+               && ScriptManagerKernel::volumeLoads(pNode) == nLoads;
     };
+    CAutoProgressUpdate oProgress(tr("Performing 3D volume porcessing..."));
+    hxtoolkit::processEvents();
+    oProgress.start();
     try {
+        if (!sameVolume())
+            return false;
         const long nDims[3] = {pNode->getWidth(), pNode->getHeight(), pNode->getDepth()};
         const std::size_t nBytes = std::size_t(nDims[0]) * std::size_t(nDims[1]) * std::size_t(nDims[2]);
         std::vector<unsigned char> block;
@@ -473,13 +487,11 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
             std::unique_ptr<unsigned char[]> pRead(new (std::nothrow) unsigned char[nBytes]);
             if (!pRead) {
                 logEntry(tr("Low memory to generate ISO surface..."), 3);
-                finish();
-                return;
+                return false;
             }
             if (!pNode->getRAWVoxelData(pRead.get(), qint64(nBytes))) {
                 logEntry(tr("Unable to locate volume data."), 3);
-                finish();
-                return;
+                return false;
             }
             block.assign(pRead.get(), pRead.get() + nBytes);
         }
@@ -488,12 +500,10 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
         pNode->getBBox(lo, hi);
         ScalarVolume oVolume(block.data(), (unsigned long)nDims[0], (unsigned long)nDims[1], (unsigned long)nDims[2],
                              spacing.x, spacing.y, spacing.z);
-        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-        C3DScene* pScene = pWindow ? pWindow->get3DScene() : nullptr;
-        if (!pWindow) {
-            finish();
-            return;
-        }
+        const QPointer<CHXSSequenceWindow> pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        if (!pWindow)
+            return false;
+        const QPointer<C3DScene> pScene = pWindow->get3DScene();
         // The voxels cut off by the cropping box's faces.
         if (pScene && !block.empty()) {
             const double s[3] = {spacing.x, spacing.y, spacing.z};
@@ -517,11 +527,14 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
                 logEntry(tr("Surface Topography reconstruction canceled."), 16);
                 oWorker.requestStop();
                 hxtoolkit::finishWorker(oWorker, QStringLiteral("Closing holes in volume"));
-                finish();
-                return;
+                return false;
             }
             hxtoolkit::finishWorker(oWorker, QStringLiteral("Closing holes in volume"));
         }
+        // A sequence or window closed meanwhile took the node along; a volume loaded anew into
+        // the node stays: nothing is shown anywhere.
+        if (!sameVolume() || !pWindow)
+            return false;
         float fSize[3];
         extentsOf(pNode, fSize);
         pNode->loadVolume(block.data(), unsigned(nDims[0]), unsigned(nDims[1]), unsigned(nDims[2]),
@@ -534,10 +547,11 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
                     pSlice->update();
         }
         pWindow->set3DToolsStates();
+        return true;
     } catch (...) {
         logEntry(tr("Volume processing(closing holes) errors.."), 3);
     }
-    finish();
+    return false;
 }
 
 // ---- surface-generation script ---------------------------------------------------------------------

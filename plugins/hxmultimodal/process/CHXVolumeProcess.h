@@ -87,9 +87,10 @@ private:
     void smoothFromStoredVoxels();
     /// The surface-generation run inside its step; whether it showed the masked volume.
     bool runSurfaceGenerationScript();
+    /// The hole closing of the current sequence's volume inside its step, as the direction box
+    /// reads now; whether it showed the closed volume.
+    bool closeVolumeHoles();
     static CGLVolume* volumeOf(CHXSSequenceDataset* pSequence);
-    /// Allows closing again and restores the cursor.
-    void unlock();
 
     QString m_strCurrentSequenceId;
     ScriptManagerGUI* m_pScriptManager = nullptr;

@@ -662,6 +662,89 @@ TEST(VolumeProcessPalette, HoleClosing_InsideTheCroppingBoxThresholdedAndReloade
     EXPECT_FALSE(f.node()->m_bVolumeTextureChanged);
 }
 
+namespace {
+
+/// Writes 8 coronal CT slices of 20 × 20 one-millimetre pixels, 2 mm apart, as "hollow<k>.dcm"
+/// in \a folder: bone (1000 HU) in a shell around a closed cavity of air (−1024 HU), air around
+/// it. The files, empty when one could not be written.
+QStringList writeHollowSeries(const QString& folder)
+{
+    QStringList files;
+    for (int k = 0; k < 8; ++k) {
+        CtSlice s;
+        s.rows = s.columns = 20;
+        s.spacing = "1\\1";
+        s.orientation = "1\\0\\0\\0\\0\\-1";
+        const QByteArray position = "0\\" + QByteArray::number(2 * k) + "\\0";
+        s.position = position.constData();
+        s.values.assign(size_t(s.rows * s.columns), 0);
+        for (int r = 2; r < 18; ++r)
+            for (int c = 2; c < 18; ++c) {
+                const bool bCavity = k >= 2 && k < 6 && r >= 5 && r < 15 && c >= 5 && c < 15;
+                if (k >= 1 && k < 7 && !bCavity)
+                    s.values[size_t(r * s.columns + c)] = 2024;
+            }
+        files << folder + QStringLiteral("/hollow%1.dcm").arg(k);
+        if (!writeCt(files.last(), s))
+            return QStringList();
+    }
+    return files;
+}
+
+} // namespace
+
+// The hole closing is a volume step: while it serves its events closing is refused and the
+// user's input held, and it works on the volume of its start. A volume that the palette's own
+// load puts into the node meanwhile (a load that is not the user's input, which the held input
+// would keep back) stays as it was loaded: the step shows nothing of its work. Left alone, the
+// same step closes the cavity of that volume.
+TEST(VolumeProcessPalette, HoleClosing_VolumeLoadedIntoTheNodeWhileItWorks_TheNewVolumeStays)
+{
+    ProcessFixture f;
+    ASSERT_TRUE(f.ready);
+    hxtest::AbortableProcess process;
+    ASSERT_TRUE(process.shown());
+    ASSERT_TRUE(QDir().mkpath(f.data.filePath(QStringLiteral("hollow"))));
+    const QStringList hollow = writeHollowSeries(f.data.filePath(QStringLiteral("hollow")));
+    ASSERT_FALSE(hollow.isEmpty());
+    MessageCapture log;
+    int nTurns = 0;
+    bool bHeld = true;
+    bool bLoaded = false;
+    std::vector<unsigned char> loaded;
+    hxtoolkit::setEventTurnHook([&] {
+        if (!CHXProcess::isProcessInProgress(HXS_LONGPROCESS_VOLUME_PROCESSING))
+            return;
+        ++nTurns;
+        bHeld = bHeld && !CHXUtilityFns::canClose() && CHXProcess::isUserInputHeld();
+        if (nTurns == 1) {
+            bLoaded = f.palette->onLoadVolumeData(hollow, -1, -1);
+            loaded = f.voxels();
+        }
+    });
+    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
+    hxtoolkit::setEventTurnHook({});
+    ASSERT_GT(nTurns, 0) << "the step never served its events";
+    ASSERT_TRUE(bLoaded);
+    EXPECT_TRUE(bHeld);
+    EXPECT_EQ(f.voxels(), loaded);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    EXPECT_FALSE(CHXProcess::isUserInputHeld());
+    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+    EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
+    process.expectEnded();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(log.has(QStringLiteral("Volume processing(closing holes) errors.."))) << log.all().toStdString();
+
+    // The same step on the loaded volume, left alone: its cavity is closed (the stored voxels and
+    // a direction of none leave it as it is).
+    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("None"));
+    ASSERT_EQ(f.voxels(), loaded);
+    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
+    EXPECT_NE(f.voxels(), loaded);
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
 TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
 {
     // The threshold operation's own setting is the threshold of the run: the air-tissue
