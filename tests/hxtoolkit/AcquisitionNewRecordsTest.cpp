@@ -404,6 +404,60 @@ TEST_F(AcquisitionKineticClick, Extract_Twice_EarlierFilesRemoved)
     EXPECT_FALSE(QFileInfo::exists(temporaryFolder() + "/stray"));
 }
 
+// A kinetic record need not name its images (they are frames of its DICOM file): each unnamed
+// section whose image is written is named as a new record names that image (a comment after the
+// name kept), the fluorescent reference by a name of its own beside the photograph, and the new
+// record names the files written, so that they load back.
+TEST_F(AcquisitionKineticClick, Extract_UnnamedSections_NamedByTheirImageTypeAndWritten)
+{
+    CILImage luminescent = makeImage(4, 3, 100);
+    CILImage photograph = makeImage(4, 3, 7);
+    CILImage readBiasOnly = makeImage(4, 3, 500);
+    CILImage background = makeImage(4, 3, 600);
+    CILImage reference = makeImage(4, 3, 900);
+    const struct {
+        const char* section;
+        const char* name; ///< the section's name in the kinetic record
+        const char* file;
+        const char* written; ///< the section's name in the new record
+        double first;        ///< the first pixel of the image given for it
+    } sections[] = {
+        {"photographic image", "", "photograph.TIF", "photograph.TIF", 7},
+        {"luminescent image", "", "luminescent.TIF", "luminescent.TIF", 100},
+        {"readbiasonly image", "  ", "readbiasonly.TIF", "readbiasonly.TIF", 500},
+        {"fluorescent bkg image", "# from the stream", "fluorescentbkg.TIF", "fluorescentbkg.TIF # from the stream",
+         600},
+        {"fluorescent reference image", "", "fluorescentreference.tif", "fluorescentreference.tif", 900},
+    };
+    CPLClickInfo record;
+    fillKineticRecord(record);
+    for (const auto& s : sections)
+        record[s.section]->setSectionName(s.name);
+    LogCapture log;
+    const QString path =
+        extractKineticClick(&record, &luminescent, &photograph, &readBiasOnly, &reference, &background, 1);
+    ASSERT_EQ(path, temporaryFolder() + "/ClickInfo.txt") << log.messages().join('\n').toStdString();
+    EXPECT_EQ(filesIn(temporaryFolder()),
+              (QStringList{"ClickInfo.txt", "fluorescentbkg.TIF", "fluorescentreference.tif", "luminescent.TIF",
+                           "photograph.TIF", "readbiasonly.TIF"}));
+
+    CPLClickInfo loaded;
+    ASSERT_EQ(loaded.loadClickInfo(path, false), HXS_NO_PROBLEM);
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.section);
+        ASSERT_TRUE(loaded.isSectionPresent(s.section));
+        QString raw, name;
+        loaded[s.section]->getSectionName(&raw, true);
+        loaded[s.section]->getSectionName(&name, false);
+        EXPECT_EQ(raw, s.written);
+        EXPECT_EQ(name, s.file);
+        // The file named holds the image given for its section.
+        CILImage back;
+        ASSERT_TRUE(back.LoadFromTIFFFile(temporaryFolder() + "/" + name));
+        EXPECT_EQ(back.Min(), s.first);
+    }
+}
+
 // An image whose name is no file name is not written, and the new dataset, which would lack it, is
 // not made: no record, the failure logged.
 TEST_F(AcquisitionKineticClick, Extract_SectionNameNotAFileName_NothingOutsideTheFolderAndNoDataset)

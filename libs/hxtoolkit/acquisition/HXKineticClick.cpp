@@ -49,13 +49,33 @@ QString freshTemporaryFolder()
     return folder + QLatin1Char('/');
 }
 
-/// Writes \a image as the file named by \a section inside \a folder; false when the write failed.
-/// The name comes from the record, so it must be one file name: any other name is logged, no image
-/// is written for it, and the answer is false (the new dataset would lack that image).
-bool writeSectionImage(const CILImage* image, CPLSection* section, const QString& folder)
+/// The file name of the image of an unnamed section of \a type. A kinetic acquisition's record need
+/// not name its images, which are frames of its DICOM file, while the single click made from it
+/// finds each image by the name of its section: the section is named as a new record names that
+/// image, and the fluorescent reference, which a new record names as the photograph, by a name of
+/// its own, so that it does not take the photograph's file.
+QString unnamedImageFileName(tag_eimagetype type)
+{
+    if (type == HXS_IMAGE_FL_REFERENCE)
+        return PLConstants::FLUORESCENT_REFERENCE_TIF_FILENAME;
+    return hxacquisition::imageFileName(type);
+}
+
+/// Writes \a image, of \a type, as the file named by \a section inside \a folder; false when the
+/// write failed. A section without a name is given the file name of its type first. Any other name
+/// comes from the record, so it must be one file name: another is logged, no image is written for
+/// it, and the answer is false (the new dataset would lack that image).
+bool writeSectionImage(const CILImage* image, tag_eimagetype type, CPLSection* section, const QString& folder)
 {
     QString name;
     section->getSectionName(&name, false);
+    if (name.trimmed().isEmpty()) {
+        // A comment the name holds stays after the file name.
+        QString raw;
+        section->getSectionName(&raw, true);
+        name = unnamedImageFileName(type);
+        section->setSectionName(raw.trimmed().isEmpty() ? name : name + QLatin1Char(' ') + raw.trimmed());
+    }
     const QString path = folder + name;
     if (!hxformats::isSafePathComponent(name) || !hxformats::isPathInside(path, folder)) {
         postLogEntry(QStringLiteral("The image name '%1' of the new dataset is not a file name; the image is "
@@ -119,7 +139,7 @@ QString extractKineticClick(CPLClickInfo* record, CILImage* luminescent, CILImag
             if (!sourceClickNumber.isNull())
                 setOrAdd(section, PLConstants::KINETIC_IMAGE_KEY, sourceClickNumber);
             if (luminescent) {
-                written = writeSectionImage(luminescent, section, folder) && written;
+                written = writeSectionImage(luminescent, HXS_IMAGE_LUMINESCENT, section, folder) && written;
                 if (CPLSection* graph = (*record)[PLConstants::GRAPHCONTROLS_SECTION_KEY]) {
                     const CILPalette* palette = luminescent->getPalette();
                     graph->setValue(PLConstants::strGraphSectionKeys[13], palette->GetImageMin());
@@ -133,27 +153,31 @@ QString extractKineticClick(CPLClickInfo* record, CILImage* luminescent, CILImag
 
         if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_PHOTOGRAPHIC]) {
             if (photograph)
-                written = writeSectionImage(photograph, section, folder) && written;
+                written = writeSectionImage(photograph, HXS_IMAGE_PHOTOGRAPHIC, section, folder) && written;
             continue;
         }
 
         CILImage* image = nullptr;
+        tag_eimagetype type = HXS_IMAGE_READBIASONLY;
         bool optional = true;
-        if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_READBIASONLY])
+        if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_READBIASONLY]) {
             image = readBiasOnly;
-        else if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_FL_BACKGROUND])
+        } else if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_FL_BACKGROUND]) {
             image = flBackground;
-        else if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_FL_REFERENCE])
+            type = HXS_IMAGE_FL_BACKGROUND;
+        } else if (key == HXSGlobalConstants::g_strImageSections[HXS_IMAGE_FL_REFERENCE]) {
             image = flReference;
-        else
+            type = HXS_IMAGE_FL_REFERENCE;
+        } else {
             optional = false;
+        }
 
         if (accumulated) {
             record->removeSection(key);
         } else if (optional) {
             // A single click keeps these sections only together with their image.
             if (image)
-                written = writeSectionImage(image, section, folder) && written;
+                written = writeSectionImage(image, type, section, folder) && written;
             else
                 record->removeSection(key);
         }

@@ -2,6 +2,8 @@
 
 #include "hxtoolkit/acquisition/HXNewRecords.h"
 
+#include "AcquisitionSupport_p.h"
+
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
 #include "hxtoolkit/utility/HXUtilityFunctions.h"
@@ -15,34 +17,6 @@
 #include "hxformats/records/PLSequenceInfo.h"
 
 namespace {
-
-QString fileNameForType(tag_eimagetype type)
-{
-    switch (int(type)) {
-    case HXS_IMAGE_LUMINESCENT:
-        return QStringLiteral("luminescent.TIF");
-    case HXS_IMAGE_READBIAS:
-        return QStringLiteral("readbias.TIF");
-    case HXS_IMAGE_READSIGMA:
-        return QStringLiteral("readsigma.TIF");
-    case HXS_IMAGE_DARKCHARGE:
-        return QStringLiteral("background.TIF");
-    case HXS_IMAGE_READBIASONLY:
-        return QStringLiteral("readbiasonly.TIF");
-    case HXS_IMAGE_REFERENCE:
-        return QStringLiteral("reference.TIF");
-    case HXS_IMAGE_STRUCTURE:
-        return QStringLiteral("structure.TIF");
-    case HXS_IMAGE_FL_BACKGROUND:
-        return QStringLiteral("fluorescentbkg.TIF");
-    case HXS_IMAGE_XRAY:
-        return QStringLiteral("x-ray.TIF");
-    case HXS_IMAGE_BLEMISH:
-        return QStringLiteral("Blemish.TIF");
-    default:
-        return QStringLiteral("photograph.TIF");
-    }
-}
 
 /// Adds \a section to \a record; a section the record declines (its key is already held) is
 /// freed. The status of the adding.
@@ -88,7 +62,7 @@ ESTATUS addTiffImageSection(CPLClickInfo* record, tag_eimagetype type, QString u
 {
     if (!record)
         return HXS_INVALID_POINTER;
-    return record->addImageSection(fileNameForType(type), userID, type, setup, fullParameters);
+    return record->addImageSection(hxacquisition::imageFileName(type), userID, type, setup, fullParameters);
 }
 
 ESTATUS addCameraInfoSection(CPLCameraInfo* camera, CPLClickInfo* record)

@@ -71,7 +71,10 @@ HXTOOLKIT_EXPORT ESTATUS createNewSeqInfo(CPLSequenceInfo* record, QStringList c
 ///
 /// Returns the full path of the written "ClickInfo.txt". An empty text when the temporary folder
 /// cannot be made (after an error box and a log line), when the record is missing, or when an image
-/// or the record cannot be written (logged). An image section whose name is not a single file
+/// or the record cannot be written (logged). An image section without a name (a kinetic record
+/// need not name its images, which are frames of its file) is named by the file name of its image
+/// type ("luminescent.TIF", "photograph.TIF", "readbiasonly.TIF", "fluorescentbkg.TIF",
+/// "fluorescentreference.tif") before its image is written; one whose name is not a single file
 /// name gets no image written (logged as a warning).
 HXTOOLKIT_EXPORT QString extractKineticClick(CPLClickInfo* record, CILImage* luminescent, CILImage* photograph,
                                             CILImage* readBiasOnly, CILImage* flReference,
