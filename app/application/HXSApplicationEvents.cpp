@@ -197,9 +197,10 @@ bool CHXSApplication::event(QEvent* pEvent)
 
 void CHXSApplication::activateAppMainWindow(const QString& strMessage)
 {
-    // A message of a second start brings the main window to the front.
-    if (m_pToolBarFrame) {
-        m_pToolBarFrame->show();
+    // A message of a second start brings the main window to the front: on this desktop nothing
+    // else answers a start of the program while it runs. A main window whose close was accepted
+    // is not shown again; the program is ending.
+    if (m_pToolBarFrame && m_pToolBarFrame->isVisible() && !m_bCloseAccepted) {
         m_pToolBarFrame->raise();
         m_pToolBarFrame->activateWindow();
     }
