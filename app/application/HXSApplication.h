@@ -325,7 +325,9 @@ public slots:
 
 public:
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
-    /// The guarded close of the main window (a quit or close request): true when it was accepted.
+    /// The guarded close of the main window (its close button, File > Exit, a quit or close
+    /// request): true when it was accepted. An accepted close ends the event loop with code 0, so
+    /// that the program ends on every road that closes its main window.
     bool requestClose();
 
     // Start-up steps (public for the tests of the start-up).
@@ -359,6 +361,9 @@ private:
     bool m_bAppClosing = false;
     bool m_bAppClosingStarted = false;
     bool m_bCloseAccepted = false;
+    // A close of the main window is asking its questions or closing the data windows (both serve
+    // events): a further request meanwhile neither starts a second close nor ends this one.
+    bool m_bCloseUnderWay = false;
     bool m_bSplashWait = true;
     bool m_bSpumBatch = false;
     // Whether the input was blocked (disabled or held) at the last event of the GUI thread, and the

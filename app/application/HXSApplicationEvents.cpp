@@ -153,7 +153,11 @@ bool CHXSApplication::requestClose()
     // way out) are answered without running the shut-down again.
     if (m_bCloseAccepted)
         return true;
-    if (!CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction() || CHXProcess::isUserInputHeld()) {
+    // A close under way serves events while it asks whether to save and closes the data windows:
+    // a second click on the close button or another File > Exit meanwhile is refused as one that
+    // comes while closing is held back, so that the shut-down runs once.
+    if (m_bCloseUnderWay || !CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction()
+        || CHXProcess::isUserInputHeld()) {
         m_bAppClosing = false;
         emit updateAppClosingStatus(false);
         return false;
@@ -162,10 +166,18 @@ bool CHXSApplication::requestClose()
     setAppClosingStarted(true);
     emit updateAppClosingStatus(true);
     QCloseEvent oClose;
+    m_bCloseUnderWay = true;
     if (m_pMainMenu)
         m_pMainMenu->handleCloseEvent(&oClose);
+    m_bCloseUnderWay = false;
     if (oClose.isAccepted()) {
         m_bCloseAccepted = true;
+        // The shut-down has run: the program ends now, whichever road closed the main window (its
+        // close button or the window manager's close, File > Exit, the quit key at the log-in),
+        // as File > Exit ends it. Closing the last window ends nothing by itself, and a window
+        // still shown (the activity window) must not keep a program without plug-ins and
+        // preferences running, which a second start would then only talk to.
+        QCoreApplication::exit(0);
         return true;
     }
     m_bAppClosing = false;
@@ -185,9 +197,10 @@ bool CHXSApplication::event(QEvent* pEvent)
 
 void CHXSApplication::activateAppMainWindow(const QString& strMessage)
 {
-    // A message of a second start brings the main window to the front.
-    if (m_pToolBarFrame) {
-        m_pToolBarFrame->show();
+    // A message of a second start brings the main window to the front: on this desktop nothing
+    // else answers a start of the program while it runs. A main window whose close was accepted
+    // is not shown again; the program is ending.
+    if (m_pToolBarFrame && m_pToolBarFrame->isVisible() && !m_bCloseAccepted) {
         m_pToolBarFrame->raise();
         m_pToolBarFrame->activateWindow();
     }

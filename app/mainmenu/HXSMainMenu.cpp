@@ -414,7 +414,13 @@ int CHXSMainMenu::exitInstance()
 
 void CHXSMainMenu::closeEvent(QCloseEvent* pEvent)
 {
-    handleCloseEvent(pEvent);
+    // The program's menu bar closes as its main window does, through the application's guarded
+    // close, which runs the shut-down once and ends the program.
+    CHXSApplication* pApp = getApp();
+    if (pApp && pApp->getMainMenu() == this)
+        pEvent->setAccepted(pApp->requestClose());
+    else
+        handleCloseEvent(pEvent);
 }
 
 void CHXSMainMenu::handleCloseEvent(QCloseEvent* pEvent)

@@ -362,6 +362,35 @@ int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QPr
     return -1000;
 }
 
+QString startAnewAndQuit(ProgramProcess& program)
+{
+    const QString strLogin = QStringLiteral("^Select/Add User ID$");
+    QProcess* next = program.start();
+    const qint64 pid = next->processId();
+    unsigned long login = 0;
+    waitUntil(
+        [&] {
+            if (next->state() == QProcess::NotRunning)
+                return true;
+            const QStringList lstLogin = program.visibleWindows(pid, strLogin);
+            login = lstLogin.isEmpty() ? 0 : lstLogin.first().toULong();
+            return login != 0;
+        },
+        kStartLimitMs);
+    if (login == 0) {
+        const int nCode = ProgramProcess::waitForExit(next, 0);
+        if (next->state() == QProcess::NotRunning)
+            return QStringLiteral("the start ended at once (code %1): a program still running took it")
+                .arg(next->exitStatus() == QProcess::NormalExit ? next->exitCode() : nCode);
+        return QStringLiteral("no log-in came up; the program's windows: ") + program.describeWindows(pid);
+    }
+    program.keys(login, QStringLiteral("ctrl+q"));
+    const int nCode = ProgramProcess::waitForExit(next, kStepLimitMs);
+    if (nCode != 0)
+        return QStringLiteral("Ctrl+Q at the new start's log-in ended it with %1").arg(nCode);
+    return QString();
+}
+
 namespace {
 const QString kRenderModeQuestion = QStringLiteral("^Choose 3D Rendering Mode");
 

@@ -170,6 +170,12 @@ unsigned long chooseToolsItem(ProgramProcess& program, unsigned long window, qin
 /// about unsaved data that comes up; the exit code, -1000 when the program did not end.
 int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QProcess* process);
 
+/// Starts the program once more after the last run ended and checks that it comes up as a
+/// program of its own, its log-in showing, and not as a second start that hands its start to a
+/// running one and ends; its log-in's quit key (Ctrl+Q) then ends it with 0. An empty text when
+/// all of that held, else what the start did instead.
+QString startAnewAndQuit(ProgramProcess& program);
+
 /// The same question when it comes within \a nLimitMs: answered with its default; true when it
 /// did not come or went after the answer. For a load whose log entry an earlier load already wrote.
 bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs);

@@ -218,6 +218,14 @@ bool ProgramProcess::xdotool(const QStringList& lstArguments) const
     return bSucceeded;
 }
 
+bool ProgramProcess::closeAsTheWindowManager(unsigned long nWindow) const
+{
+    QProcess oTool;
+    oTool.setProcessEnvironment(displayEnvironment());
+    oTool.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::number(nWindow)});
+    return oTool.waitForFinished(10000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
+}
+
 bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
 {
     const QString strId = QString::number(nWindow);

@@ -65,6 +65,10 @@ public:
     bool rawKeys(const QString& strKeys) const;
     /// Runs xdotool with the arguments; true when it succeeded.
     bool xdotool(const QStringList& lstArguments) const;
+    /// Asks the window manager of the display (one must run there) to close \a nWindow, as a click
+    /// on the close button of its title bar does: wmctrl's _NET_CLOSE_WINDOW request, which the
+    /// window manager hands the program as a WM_DELETE_WINDOW message. Whether it was sent.
+    bool closeAsTheWindowManager(unsigned long nWindow) const;
     /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names).
     bool keys(unsigned long nWindow, const QString& strKeys) const;
     /// The X window id of the window that has the keyboard focus, 0 when none can be read.

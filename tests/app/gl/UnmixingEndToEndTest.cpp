@@ -1,7 +1,8 @@
 // Spectral unmixing in the real program on an X server of its own, reached as a user reaches it:
 // log in, File > Open of a generated spectral sequence, the tool palette's "Spectral Unmixing and
 // Vyre" with its emission table, Library → Start Unmixing with the generator's true spectra
-// picked in the library window, the unmixed components, Save and Load of the result, File > Exit;
+// picked in the library window, the unmixed components, Save and Load of the result, File > Exit,
+// and the main window's close from the window manager with the result unsaved;
 // Manual and Guided through the console's painted regions; Automatic through the "Auto Unmix"
 // wizard (its photograph mask, Add Component, PCA and Finish) and the console's pure-spectrum
 // window.
@@ -15,7 +16,9 @@
 
 #include "AppTestSupport.h"
 
+#include "hxtest/FolderDigests.h"
 #include "hxtest/HxTest.h"
+#include "hxtest/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +280,64 @@ TEST(UnmixingEndToEndTest, Program_LibraryUnmixingSaveAndLoad_ThreeComponentsSto
 
     // File > Exit asks nothing (the shown result is the loaded one) and ends with 0.
     EXPECT_EQ(opened.exit(), 0);
+}
+
+// The main window closed from the window manager with the result left unsaved, as a user closes
+// it with the close button of its title bar (openbox on the program's X server, asked by wmctrl):
+// the close asks whether to save the result, No to All ends the program with 0 (no further
+// question, nothing saved), and the next start comes up as a program of its own.
+TEST(UnmixingEndToEndTest, Program_MainWindowClosedWithTheResultUnsaved_NoToAllEndsTheProgram)
+{
+    OpenedProgram opened;
+    opened.open();
+    if (HasFatalFailure())
+        return;
+    ProgramProcess& program = opened.program;
+    const qint64 pid = opened.pid;
+    QList<BrightSpot> spots;
+    opened.unmixWithTheTruth(&spots);
+    if (HasFatalFailure())
+        return;
+    // The window manager takes the desktop once the palette and the library window have been
+    // clicked at the places a bare server gives them.
+    hxtest::WindowManager manager(hxtest::WindowManager::Kind::Openbox, program.display());
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.reason().toStdString();
+    const QString title = QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
+    const auto question = [&]() -> unsigned long {
+        for (const QString& strId : program.visibleWindows(pid, title))
+            if (strId.toULong() != opened.main)
+                return strId.toULong();
+        return 0;
+    };
+    const QMap<QString, QByteArray> before = hxtest::folderDigests(opened.folder);
+
+    ASSERT_TRUE(program.closeAsTheWindowManager(opened.main));
+    unsigned long box = 0;
+    ASSERT_TRUE(waitUntil([&] { return (box = question()) != 0; }, kStepLimitMs))
+        << "the close asked nothing about the result; " << program.describeWindows(pid).toStdString();
+    waitUntilSettled(program, box);
+    program.keys(box, QStringLiteral("alt+o"));
+    int nFurther = 0;
+    int nExit = -1000;
+    QElapsedTimer clock;
+    clock.start();
+    while (nExit == -1000 && clock.elapsed() < kStepLimitMs) {
+        nExit = ProgramProcess::waitForExit(opened.process, 500);
+        const unsigned long next = nExit == -1000 ? question() : 0;
+        if (next != 0 && next != box) {
+            ++nFurther;
+            program.keys(next, QStringLiteral("alt+n"));
+            box = next;
+        }
+    }
+    EXPECT_EQ(nExit, 0) << "the program did not end; its windows: " << program.describeWindows(pid).toStdString();
+    EXPECT_EQ(nFurther, 0) << "No to All let a further question come";
+    const QMap<QString, QByteArray> after = hxtest::folderDigests(opened.folder);
+    EXPECT_TRUE(after == before) << hxtest::changedFiles(before, after);
+    EXPECT_FALSE(QFile::exists(opened.folder + QStringLiteral("/XML/SPUM.txt"))) << "the result was saved";
+    const QString strAnew = apptest::startAnewAndQuit(program);
+    EXPECT_TRUE(strAnew.isEmpty()) << strAnew.toStdString();
 }
 
 /// The top of the unmixing palette's current tab in a grab of the tool palette when the program

@@ -59,7 +59,7 @@ const char* WindowManager::name(Kind eKind)
     return eKind == Kind::IceWM ? "IceWM" : "Openbox";
 }
 
-WindowManager::WindowManager(Kind eKind)
+WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
 {
     const QString strProgram = eKind == Kind::IceWM ? QStringLiteral("icewm") : QStringLiteral("openbox");
     if (QStandardPaths::findExecutable(strProgram).isEmpty()) {
@@ -79,6 +79,11 @@ WindowManager::WindowManager(Kind eKind)
     // without the task bar along the bottom edge, which would take presses meant for the frames
     // of the tests' windows that reach down there, and keep the windows out of that band.
     oEnvironment.insert(QStringLiteral("ICEWM_PRIVCFG"), m_oCache.path());
+    if (!strDisplay.isEmpty()) {
+        // The program's own server takes every local client without the test display's cookie.
+        oEnvironment.insert(QStringLiteral("DISPLAY"), strDisplay);
+        oEnvironment.remove(QStringLiteral("XAUTHORITY"));
+    }
     if (eKind == Kind::IceWM) {
         QFile oPreferences(m_oCache.filePath(QStringLiteral("preferences")));
         if (!oPreferences.open(QIODevice::WriteOnly) || oPreferences.write("ShowTaskBar=0\n") < 0) {
@@ -96,12 +101,11 @@ WindowManager::WindowManager(Kind eKind)
         return;
     }
     // A window manager that manages the screen names its check window on the root.
+    QStringList lstCheck = {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")};
+    if (!strDisplay.isEmpty())
+        lstCheck << QStringLiteral("-display") << strDisplay;
     m_bRunning = QTest::qWaitFor(
-        [] {
-            return xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id"));
-        },
-        15000);
+        [&lstCheck] { return xprop(lstCheck).contains(QLatin1String("window id")); }, 15000);
     if (!m_bRunning)
         m_strReason = QStringLiteral("%1 did not take the screen").arg(strProgram);
 }

@@ -29,8 +29,10 @@ public:
     /// its undoing in another order (the new size before the new state).
     enum class Kind { Openbox, IceWM };
     /// Starts the window manager \a eKind on the display, with its own settings as a new user has
-    /// them, and waits until it manages the screen.
-    explicit WindowManager(Kind eKind = Kind::Openbox);
+    /// them, and waits until it manages the screen. With \a strDisplay (":N"), on that X server
+    /// (the one of a program the test started as a process) instead of the test's own; the static
+    /// questions below keep asking the test's own.
+    explicit WindowManager(Kind eKind = Kind::Openbox, const QString& strDisplay = QString());
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
