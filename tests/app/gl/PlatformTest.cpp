@@ -3,6 +3,7 @@
 
 #include "platform/AppDelegate.h"
 #include "platform/HXSDocumentOpener.h"
+#include "platform/HXSForeignWindowErrors.h"
 #include "platform/HXSProcessorCheck.h"
 #include "platform/HXSWindowManagerState.h"
 #include "platform/HXSWindowTopFilter.h"
@@ -10,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXFluoTomoGenerator.h"
+#include "hxtest/MessageCapture.h"
 #include "hxtest/WindowManager.h"
 
 #include "application/HXSApplication.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +52,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -61,6 +66,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
 
 TEST(PlatformTest, ClampWindowTop_Frames_TopAtLeast85HeightKept)
 {
@@ -1240,4 +1248,145 @@ TEST(PlatformTest, TransIlluminationOverviewWindow_UnitsBoxShowsEveryUnitWhole)
         EXPECT_LE(pWindow->frameGeometry().width(), pScreen->availableGeometry().width());
     }
     apptest::closeAllDataWindows();
+}
+
+namespace {
+
+/// The program's windows closed under a window manager (the parameter: openbox, IceWM or fluxbox).
+class WindowsClosedUnderAWindowManager : public ::testing::TestWithParam<hxtest::WindowManager::Kind> {
+protected:
+    void SetUp() override
+    {
+        if (!m_oManager.isRunning())
+            GTEST_SKIP() << m_oManager.reason().toStdString();
+        apptest::ensureProgramWindows();
+        m_pMain = getApp()->getMacToolBarFrame();
+        m_pMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
+    }
+
+    hxtest::WindowManager m_oManager {GetParam()};
+    QWidget* m_pMain = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowsClosedUnderAWindowManager,
+                         ::testing::Values(hxtest::WindowManager::Kind::Openbox, hxtest::WindowManager::Kind::IceWM,
+                                           hxtest::WindowManager::Kind::Fluxbox),
+                         [](const ::testing::TestParamInfo<hxtest::WindowManager::Kind>& oInfo) {
+                             return std::string(hxtest::WindowManager::name(oInfo.param));
+                         });
+
+/// The X errors among \a lstMessages that a window asked about is gone (BadWindow), one a line.
+std::string goneWindowErrors(const QStringList& lstMessages)
+{
+    std::string strErrors;
+    for (const QString& strMessage : lstMessages)
+        if (strMessage.contains(QLatin1String("XCB error")) && strMessage.contains(QLatin1String("BadWindow")))
+            strErrors += strMessage.toStdString() + "\n";
+    return strErrors;
+}
+
+} // namespace
+
+// A modal box closed with the pointer over it, as the user closes it by its OK button (the log-in
+// box, a question): Qt then looks for the window under the pointer through the X server, window by
+// window from the screen down, while the window manager takes the box's frame away. The program
+// prints no X error ("QXcbConnection: XCB error: 3 (BadWindow) ... TranslateCoords") for the
+// window manager's frame that went meanwhile, time after time.
+TEST_P(WindowsClosedUnderAWindowManager, ModalBoxesClosedUnderThePointer_NoXErrorForTheFramesThatGo)
+{
+    hxtest::MessageCapture oMessages;
+    for (int nTime = 1; nTime <= 30; ++nTime) {
+        SCOPED_TRACE("time " + std::to_string(nTime));
+        QDialog oBox(m_pMain);
+        oBox.setWindowTitle(QStringLiteral("A question"));
+        oBox.resize(320, 160);
+        oBox.setModal(true);
+        oBox.show();
+        ASSERT_TRUE(framed(&oBox)) << "frame at " << frameText(&oBox);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oBox));
+        const QPoint oMiddle = oBox.geometry().center();
+        QCursor::setPos(oMiddle);
+        ASSERT_TRUE(apptest::waitFor([&] { return QCursor::pos() == oMiddle; }, 10000)) << "the pointer is not over the box";
+        const unsigned long nBox = hxtest::managedWindowOf(&oBox);
+        oBox.accept();
+        // Once the window manager has let the box go, its frame gone, and the program has read
+        // what the X server sent it meanwhile.
+        ASSERT_TRUE(apptest::waitFor([&] { return !hxtest::WindowManager::manages(nBox); }, 30000))
+            << "still managed by the window manager";
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(m_pMain));
+    }
+    EXPECT_EQ(goneWindowErrors(oMessages.messages()), std::string());
+}
+
+// The X server's answer that a window is gone, to the program's question about it: about a window
+// of another program (a window manager's frame) it is taken in, and nothing is printed; about one
+// of the program's own windows, and any other error, it is printed as before. Asked through Qt's
+// own connection to the X server, as Qt asks.
+TEST(PlatformTest, ForeignWindowErrors_GoneWindowAskedAbout_ForeignOneTakenInOwnOnePrinted)
+{
+    if (!QX11Info::isPlatformX11())
+        GTEST_SKIP() << "not on the X window system";
+    apptest::ensureProgramWindows();
+    xcb_connection_t* pConnection = QX11Info::connection();
+    const xcb_window_t nRoot = static_cast<xcb_window_t>(QX11Info::appRootWindow());
+    // A window of another program: made on a connection of the test's own, and destroyed.
+    xcb_connection_t* pOther = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(pOther));
+    const xcb_window_t nForeign = xcb_generate_id(pOther);
+    xcb_create_window(pOther, XCB_COPY_FROM_PARENT, nForeign, nRoot, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(pOther, nForeign);
+    // Destroyed on the server once a request after it has been answered.
+    std::free(xcb_get_input_focus_reply(pOther, xcb_get_input_focus(pOther), nullptr));
+    // One of the program's own, destroyed.
+    const xcb_window_t nOwn = xcb_generate_id(pConnection);
+    xcb_create_window(pConnection, XCB_COPY_FROM_PARENT, nOwn, nRoot, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(pConnection, nOwn);
+    const struct {
+        const char* what;
+        xcb_window_t window;
+        bool printed;
+    } kCases[] = {{"another program's window", nForeign, false}, {"the program's own window", nOwn, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        hxtest::MessageCapture oMessages;
+        // Asked as Qt asks for the window under the pointer; the answer comes as an event.
+        xcb_translate_coordinates_unchecked(pConnection, c.window, nRoot, 0, 0);
+        xcb_flush(pConnection);
+        QWidget oWitness;
+        oWitness.show();
+        // The answer has been read once a report of a later request has: the witness's window on
+        // the screen.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oWitness, 30000));
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(&oWitness));
+        const QString strText = QString::number(c.window);
+        const bool bPrinted = oMessages.all().contains(QLatin1String("TranslateCoords"))
+                              && oMessages.all().contains(QStringLiteral("resource id: ") + strText);
+        EXPECT_EQ(bPrinted, c.printed) << oMessages.all().toStdString();
+    }
+    xcb_disconnect(pOther);
+    // The answers told apart: a window gone (BadWindow) in a TranslateCoordinates request, of
+    // another program; nothing else.
+    const xcb_setup_t* pSetup = xcb_get_setup(pConnection);
+    const auto error = [](uint8_t nCode, uint8_t nMajor, uint32_t nResource) {
+        xcb_generic_error_t oError = {};
+        oError.response_type = 0;
+        oError.error_code = nCode;
+        oError.major_code = nMajor;
+        oError.resource_id = nResource;
+        return oError;
+    };
+    const xcb_generic_error_t oForeign = error(XCB_WINDOW, XCB_TRANSLATE_COORDINATES, nForeign);
+    const xcb_generic_error_t oOwn = error(XCB_WINDOW, XCB_TRANSLATE_COORDINATES, nOwn);
+    const xcb_generic_error_t oOtherRequest = error(XCB_WINDOW, XCB_GET_GEOMETRY, nForeign);
+    const xcb_generic_error_t oOtherError = error(XCB_MATCH, XCB_TRANSLATE_COORDINATES, nForeign);
+    xcb_generic_error_t oNotAnError = error(XCB_WINDOW, XCB_TRANSLATE_COORDINATES, nForeign);
+    oNotAnError.response_type = XCB_CONFIGURE_NOTIFY;
+    EXPECT_TRUE(isForeignWindowGone(&oForeign, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oOwn, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oOtherRequest, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oOtherError, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oNotAnError, pSetup->resource_id_base, pSetup->resource_id_mask));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -56,12 +57,22 @@ QList<unsigned long> windowIds(const QString& strAnswer)
 
 const char* WindowManager::name(Kind eKind)
 {
-    return eKind == Kind::IceWM ? "IceWM" : "Openbox";
+    switch (eKind) {
+    case Kind::IceWM:
+        return "IceWM";
+    case Kind::Fluxbox:
+        return "Fluxbox";
+    case Kind::Openbox:
+        break;
+    }
+    return "Openbox";
 }
 
 WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
 {
-    const QString strProgram = eKind == Kind::IceWM ? QStringLiteral("icewm") : QStringLiteral("openbox");
+    const QString strProgram = eKind == Kind::IceWM     ? QStringLiteral("icewm")
+                               : eKind == Kind::Fluxbox ? QStringLiteral("fluxbox")
+                                                        : QStringLiteral("openbox");
     if (QStandardPaths::findExecutable(strProgram).isEmpty()) {
         m_strReason = QStringLiteral("no window manager (%1) on this machine").arg(strProgram);
         return;
@@ -84,6 +95,45 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         oEnvironment.insert(QStringLiteral("DISPLAY"), strDisplay);
         oEnvironment.remove(QStringLiteral("XAUTHORITY"));
     }
+    // Fluxbox keeps its settings in ~/.fluxbox, and makes a new user's there the first time it
+    // runs: here in this folder. Its tool bar along the bottom edge is hidden, as IceWM's is; and
+    // its mouse does on a window's frame what the tests do there under the other two: a double
+    // click on the title bar maximises the window and gives it back its normal state (a new
+    // user's fluxbox shades it), and a drag of the border resizes it by the nearest edge (a new
+    // user's moves it; it resizes only by the grips of the bottom edge). Its keys are a new
+    // user's otherwise, less the keyboard's, which the tests send to the program's windows. The
+    // settings are of fluxbox's present version: older ones it would bring up to date, adding its
+    // own mouse bindings before these.
+    if (eKind == Kind::Fluxbox) {
+        oEnvironment.insert(QStringLiteral("HOME"), m_oCache.path());
+        const QString strFolder = m_oCache.filePath(QStringLiteral(".fluxbox"));
+        QFile oInit(strFolder + QStringLiteral("/init"));
+        QFile oKeys(strFolder + QStringLiteral("/keys"));
+        const bool bWritten =
+            QDir().mkpath(strFolder) && oInit.open(QIODevice::WriteOnly)
+            && oInit.write("session.configVersion: 13\n"
+                           "session.screen0.toolbar.visible: false\n")
+                   > 0
+            && oKeys.open(QIODevice::WriteOnly)
+            && oKeys.write("OnDesktop Mouse1 :HideMenus\n"
+                           "OnDesktop Mouse2 :WorkspaceMenu\n"
+                           "OnDesktop Mouse3 :RootMenu\n"
+                           "OnWindow Mod1 Mouse1 :MacroCmd {Raise} {Focus} {StartMoving}\n"
+                           "OnWindowBorder Move1 :StartResizing NearestEdge\n"
+                           "OnWindow Mod1 Mouse3 :MacroCmd {Raise} {Focus} {StartResizing NearestCorner}\n"
+                           "OnLeftGrip Move1 :StartResizing bottomleft\n"
+                           "OnRightGrip Move1 :StartResizing bottomright\n"
+                           "OnTitlebar Double Mouse1 :Maximize\n"
+                           "OnTitlebar Mouse1 :MacroCmd {Raise} {Focus} {ActivateTab}\n"
+                           "OnTitlebar Move1 :StartMoving\n"
+                           "OnTitlebar Mouse2 :Lower\n"
+                           "OnTitlebar Mouse3 :WindowMenu\n")
+                   > 0;
+        if (!bWritten) {
+            m_strReason = QStringLiteral("the settings of fluxbox could not be written");
+            return;
+        }
+    }
     if (eKind == Kind::IceWM) {
         QFile oPreferences(m_oCache.filePath(QStringLiteral("preferences")));
         if (!oPreferences.open(QIODevice::WriteOnly) || oPreferences.write("ShowTaskBar=0\n") < 0) {
@@ -92,7 +142,7 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         }
     }
     m_pProcess->setProcessEnvironment(oEnvironment);
-    if (eKind == Kind::IceWM)
+    if (eKind != Kind::Openbox)
         m_pProcess->start(strProgram, QStringList());
     else
         m_pProcess->start(strProgram, {QStringLiteral("--sm-disable")});

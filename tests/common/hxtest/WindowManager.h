@@ -25,9 +25,10 @@ namespace hxtest {
 
 class WindowManager {
 public:
-    /// The window managers the tests run under: openbox, and IceWM, which reports a maximise and
-    /// its undoing in another order (the new size before the new state).
-    enum class Kind { Openbox, IceWM };
+    /// The window managers the tests run under: openbox; IceWM, which reports a maximise and its
+    /// undoing in another order (the new size before the new state); and fluxbox, which maximises
+    /// a window whose size is fixed too, and frames a window without decorations by a border.
+    enum class Kind { Openbox, IceWM, Fluxbox };
     /// Starts the window manager \a eKind on the display, with its own settings as a new user has
     /// them, and waits until it manages the screen. With \a strDisplay (":N"), on that X server
     /// (the one of a program the test started as a process) instead of the test's own; the static
