@@ -293,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderAWindowManager,
                                             ::testing::Values(0, 100)),
                          windowManagerAndHeightName);
 
+/// The window-top rule under fluxbox too, for the windows that it treats as the other two do not:
+/// the tool palette, whose size is fixed and which fluxbox maximises all the same.
+class WindowTopUnderThreeWindowManagers : public WindowTopUnderAWindowManager {};
+
+INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderThreeWindowManagers,
+                         ::testing::Combine(::testing::Values(hxtest::WindowManager::Kind::Openbox,
+                                                              hxtest::WindowManager::Kind::IceWM,
+                                                              hxtest::WindowManager::Kind::Fluxbox),
+                                            ::testing::Values(0, 100)),
+                         windowManagerAndHeightName);
+
 } // namespace
 
 // A window that the program places or moves so that its frame would lie over the main window's
@@ -880,6 +891,75 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
     EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
+}
+
+// The tool palette, whose size is fixed, maximised by the window manager and given back its normal
+// state, as a pager asks it (wmctrl -b add,maximized_vert,maximized_horz, then remove) or the
+// window manager's menu does, comes back with the frame it had, time after time. A window manager
+// may refuse to maximise a window of a fixed size (openbox), keep its size (IceWM) or give it the
+// whole screen (fluxbox): then the palette fills the window it has and stays maximised while the
+// window manager keeps it so, not moved by it. Resized to its own size meanwhile, it was drawn at that size in a
+// black window as large as the screen, taken for a normal window no longer maximised, put back
+// below the main window's frame at each of the window manager's moves, and moved back by it, over
+// and over; given back its normal state, it came back at the left edge where it was put.
+TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWindowManager_FrameAsBeforeAndFillsItsWindowWhileLarge)
+{
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("TPM20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    // Shown by the program, which places it, as View > Tool Palette shows it.
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    ASSERT_NE(pPalette, nullptr);
+    if (pPalette->isVisible()) {
+        pPalette->hide();
+        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, 30000));
+        ASSERT_TRUE(closeTakenInUnderIceWM(pPalette)) << "still managed by the window manager";
+    }
+    pPalette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette, 30000));
+    const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QPoint oPlace(oScreen.width() - pPalette->width() - 5, qMax(oScreen.height() / 10, m_oBand.bottom() + 1));
+    ASSERT_TRUE(apptest::waitFor(
+        [&] { return frameOf(pPalette).topLeft() == oPlace && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+        30000))
+        << "frame at " << frameText(pPalette) << ", expected at " << oPlace.x() << ", " << oPlace.y();
+    const QRect oBefore = frameOf(pPalette);
+    const QRect oInside = pPalette->geometry();
+    const auto frameRect = [&] {
+        const QRect oFrame = frameOf(pPalette);
+        return frameText(pPalette) + ", " + std::to_string(oFrame.width()) + " x " + std::to_string(oFrame.height());
+    };
+    for (int nTime = 1; nTime <= 3; ++nTime) {
+        SCOPED_TRACE("time " + std::to_string(nTime));
+        ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, true)) << "not taken in";
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+        if (hxtest::insideOnServer(pPalette).size() != oInside.size()) {
+            // Maximised as the window manager keeps it, and as large as the window it has, also
+            // once every report up to now has been read: the window manager moves it no more.
+            EXPECT_TRUE(apptest::waitFor(
+                [&] { return pPalette->isMaximized() && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+                30000))
+                << "frame at " << frameRect() << ", inside " << pPalette->width() << " x " << pPalette->height()
+                << ", on the X server " << hxtest::insideOnServer(pPalette).width() << " x "
+                << hxtest::insideOnServer(pPalette).height();
+            const QRect oLarge = hxtest::insideOnServer(pPalette);
+            ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+            EXPECT_TRUE(pPalette->isMaximized()) << "taken for a normal window, its frame at " << frameRect();
+            EXPECT_EQ(hxtest::insideOnServer(pPalette), oLarge) << "moved while maximised: frame at " << frameRect();
+        }
+        ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, false)) << "not taken in";
+        EXPECT_TRUE(apptest::waitFor(
+            [&] { return frameOf(pPalette) == oBefore && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+            30000))
+            << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
+            << ", " << oBefore.width() << " x " << oBefore.height();
+    }
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    pPalette->hide();
     apptest::closeAllDataWindows();
 }
 

@@ -437,7 +437,12 @@ QRect insideOnServer(const QWidget* pWidget)
                  oValues.value(QStringLiteral("Height")));
 }
 
-bool askWindowManagerToMaximise(const QWidget* pWidget)
+namespace {
+
+/// Sends the window manager, as a pager sends it, the request to add (\a nAction 1) or take off
+/// (0) the states \a pszFirst and \a pszSecond (or none) of \a pWidget's window; whether it was
+/// sent.
+bool askForStates(const QWidget* pWidget, uint32_t nAction, const char* pszFirst, const char* pszSecond)
 {
     if (!pWidget)
         return false;
@@ -451,6 +456,8 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
     for (int i = 0; i < nScreen && itScreen.rem; ++i)
         xcb_screen_next(&itScreen);
     const auto atom = [&](const char* pszName) {
+        if (!pszName)
+            return xcb_atom_t(XCB_ATOM_NONE);
         const xcb_intern_atom_cookie_t oCookie =
             xcb_intern_atom(pConnection, 0, static_cast<uint16_t>(std::strlen(pszName)), pszName);
         xcb_intern_atom_reply_t* pReply = xcb_intern_atom_reply(pConnection, oCookie, nullptr);
@@ -466,9 +473,9 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
         pEvent->format = 32;
         pEvent->window = static_cast<xcb_window_t>(pWidget->window()->winId());
         pEvent->type = atom("_NET_WM_STATE");
-        pEvent->data.data32[0] = 1; // add
-        pEvent->data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-        pEvent->data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        pEvent->data.data32[0] = nAction;
+        pEvent->data.data32[1] = atom(pszFirst);
+        pEvent->data.data32[2] = atom(pszSecond);
         pEvent->data.data32[3] = 2; // a pager's request
         const xcb_void_cookie_t oSent = xcb_send_event_checked(
             pConnection, 0, itScreen.data->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -479,6 +486,33 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
     }
     xcb_disconnect(pConnection);
     return bSent;
+}
+
+/// Whether the window manager keeps the state \a strState on \a pWidget's window (_NET_WM_STATE).
+bool hasState(const QWidget* pWidget, const QString& strState)
+{
+    return xprop({QStringLiteral("-id"), QString::number(pWidget->window()->winId()), QStringLiteral("_NET_WM_STATE")})
+        .contains(strState);
+}
+
+} // namespace
+
+bool askWindowManagerToMaximise(const QWidget* pWidget)
+{
+    return askForStates(pWidget, 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool askWindowManagerAndWaitUntilTaken(const QWidget* pWidget, bool bMaximise, int nTimeoutMs)
+{
+    // The window manager takes a window's requests in the order they come: once it has carried
+    // out the request that follows, to keep the window above the others, it has taken in this one,
+    // carried out or refused. The window is then let go from above the others again.
+    const QString strAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
+    return askForStates(pWidget, bMaximise ? 1 : 0, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+           && askForStates(pWidget, 1, "_NET_WM_STATE_ABOVE", nullptr)
+           && QTest::qWaitFor([&] { return hasState(pWidget, strAbove); }, nTimeoutMs)
+           && askForStates(pWidget, 0, "_NET_WM_STATE_ABOVE", nullptr)
+           && QTest::qWaitFor([&] { return !hasState(pWidget, strAbove); }, nTimeoutMs);
 }
 
 namespace {

@@ -168,6 +168,11 @@ QRect insideOnServer(const class QWidget* pWidget);
 /// Asks the window manager to maximise \a pWidget's window (a _NET_WM_STATE request to the root
 /// window, as a pager sends it); whether it was sent.
 bool askWindowManagerToMaximise(const class QWidget* pWidget);
+/// Asks the window manager to maximise \a pWidget's window (\a bMaximise) or to give it back its
+/// normal state, as a pager asks it (wmctrl -b add,maximized_vert,maximized_horz, or remove), and
+/// waits until the window manager has taken the request in, whether it carried it out or refused
+/// it (a window whose size is fixed, say). Whether it had within \a nTimeoutMs.
+bool askWindowManagerAndWaitUntilTaken(const class QWidget* pWidget, bool bMaximise, int nTimeoutMs = 30000);
 
 /// Waits until this program has read every report of \a pWidget's window that the X server had
 /// sent it so far, and handled them: a user's next click comes after them, a test's may not. A
