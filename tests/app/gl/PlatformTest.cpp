@@ -674,18 +674,22 @@ struct SToolWindow {
     const char* what;
     std::function<QWidget*()> open;
     std::function<void()> close;
+    /// Whether a drag of its title bar straight up or down leaves its frame's left edge where it
+    /// was: not for a frame wider than the screen, whose inside IceWM brings to the screen's edge.
+    bool leftKept = true;
 };
 
 /// The tool windows that the user maximises by their title bar in these tests: Image Information
 /// and ROI Measurements from the View menu, as the menu offers them once it has been opened, and
-/// Line Profile.
-std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp)
+/// Line Profile; with \a pWide also \a pWide, a plug-in's window whose inside is as wide as the
+/// screen's work area, placed as the program places its tool windows.
+std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp, QWidget* pWide = nullptr)
 {
     const auto viewCommand = [pApp](const char* pszItem) {
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
     };
-    return {
+    std::vector<SToolWindow> lstWindows {
         {"View > Image Information",
          [pApp, viewCommand] {
              viewCommand("Image Information");
@@ -701,13 +705,26 @@ std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp)
          },
          [viewCommand] { viewCommand("ROI Measurements"); }},
     };
+    if (pWide)
+        lstWindows.push_back({"A plug-in window as wide as the work area",
+                              [pWide] {
+                                  // Its inside as wide as the work area, as wide as a window
+                                  // maximised without a border is: placed and sized before it is
+                                  // shown, as the program's tool windows are.
+                                  pWide->resize(QGuiApplication::primaryScreen()->availableGeometry().width(), 300);
+                                  pWide->move(0, 70);
+                                  pWide->show();
+                                  return pWide;
+                              },
+                              [pWide] { pWide->hide(); }, false});
+    return lstWindows;
 }
 
 } // namespace
 
 // The tool windows that the user maximises and then gives back their normal state by double clicks
-// on their title bar (Image Information and ROI Measurements from the View menu, Line Profile)
-// come back with the frame they had before, time after time, also on a busy machine, where the
+// on their title bar (Image Information and ROI Measurements from the View menu, Line Profile, a
+// plug-in's window as wide as the work area) come back with the frame they had before, time after time, also on a busy machine, where the
 // window manager's steps reach the program one at a time: once it has announced the normal state
 // again, it puts the frame round the window as that state has it, the window moved at the size it
 // still has, and only then gives the window its normal size. That move is not the user's drag:
@@ -726,7 +743,11 @@ TEST_P(WindowTopUnderAWindowManager,
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
-    const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp);
+    // A plug-in's window as wide as the work area, whose normal width may already be its width
+    // maximised: it is not smaller both ways once it has its normal size back.
+    QWidget oWide;
+    oWide.setWindowTitle(QStringLiteral("A plug-in window"));
+    const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp, &oWide);
     const hxtest::SlowedWindowManager oSlowed(m_oManager);
     ASSERT_TRUE(oSlowed.isSlowed()) << "the window manager could not be held to one processor";
     for (const auto& c : kWindows) {
@@ -765,19 +786,20 @@ TEST_P(WindowTopUnderAWindowManager,
         // that lies where it is put back (just below the taller main window's frame) is first
         // dragged down by 200 pixels, where it stays.
         const QPoint oClamped(oBefore.left(), qMax(85, m_oBand.bottom() + 1));
+        // Where the frame is, its left edge only where the drag keeps it.
+        const auto frameAt = [&](const QPoint& oAt) {
+            const QRect oFrame = frameOf(pTool);
+            return oFrame.top() == oAt.y() && (!c.leftKept || oFrame.left() == oAt.x());
+        };
         if (oBefore.topLeft() == oClamped) {
             ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
-            EXPECT_TRUE(apptest::waitFor(
-                [&] { return frameOf(pTool).topLeft() == oBefore.topLeft() + QPoint(0, 200); }, 30000))
+            EXPECT_TRUE(apptest::waitFor([&] { return frameAt(oBefore.topLeft() + QPoint(0, 200)); }, 30000))
                 << "frame at " << frameRect();
         }
         ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - frameOf(pTool).top())))
             << "not dragged: frame at " << frameRect();
         EXPECT_TRUE(apptest::waitFor(
-            [&] {
-                return frameOf(pTool).topLeft() == oClamped && hxtest::insideOnServer(pTool) == pTool->geometry();
-            },
-            30000))
+            [&] { return frameAt(oClamped) && hxtest::insideOnServer(pTool) == pTool->geometry(); }, 30000))
             << "frame at " << frameRect() << ", expected at " << oClamped.x() << ", " << oClamped.y();
         EXPECT_EQ(frameOf(pTool).size(), oBefore.size()) << "frame at " << frameRect();
         c.close();
