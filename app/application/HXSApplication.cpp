@@ -19,6 +19,7 @@
 #include "roiproperties/HXSRoiPropertiesDlg.h"
 #include "platform/AppDelegate.h"
 #include "platform/HXSSingleInstance.h"
+#include "platform/HXSForeignWindowErrors.h"
 #include "platform/HXSWindowTopFilter.h"
 #include "workspace/HXSWorkSpace.h"
 
@@ -93,6 +94,7 @@ CHXSApplication::CHXSApplication(const QString& strIdentifier, int& argc, char**
 
     m_pWindowTopFilter = new CHXSWindowTopFilter(this);
     installEventFilter(m_pWindowTopFilter);
+    m_pForeignWindowErrors = std::make_unique<CHXSForeignWindowErrors>();
 
     m_strVersion = buildVersionText();
     CHXPreference::setAppVersion(m_strVersion);

@@ -44,6 +44,7 @@ class CHXSMainWindow;
 class CHXSSequenceDataset;
 class CHXSSingleInstance;
 class CHXSStatusProgressBar;
+class CHXSForeignWindowErrors;
 class CHXSWindowTopFilter;
 class CHXSWorkSpace;
 class QCheckBox;
@@ -408,6 +409,7 @@ private:
     std::unique_ptr<CHXSSingleInstance> m_pSingleInstance;
     std::unique_ptr<AppDelegate> m_pAppDelegate;
     CHXSWindowTopFilter* m_pWindowTopFilter = nullptr;
+    std::unique_ptr<CHXSForeignWindowErrors> m_pForeignWindowErrors;
     QList<QPointer<QWidget>> m_lstPluginPalettes;
     // The tool palette and the image information window, made on first use; deleted with the
     // application, or elsewhere (the pointers then turn null and the getters make new ones).

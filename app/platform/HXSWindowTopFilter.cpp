@@ -235,14 +235,15 @@ void CHXSWindowTopFilter::followLargeState(QWidget* pWidget, Qt::WindowStates eO
     // large is its normal size or already the large one, and its size now the large one or already
     // the normal one. A maximised or full screen window is given the room of the screen, more than
     // a tool window has, also in steps (a size as large as the screen before the one within its
-    // work area). Where the window now is smaller both ways than it was as its state became large,
-    // it already has its normal size back: the window manager's steps have all been reported, and
-    // every later move at that size is a drag. Otherwise they are still to come at the size it
-    // has now.
+    // work area). Where the window now is smaller than it was as its state became large, one way
+    // at least and larger neither way, it already has its normal size back: the window manager's
+    // steps have all been reported, and every later move at that size is a drag. (A window as wide
+    // or as high as the work area is as wide, or as high, in both states.) Otherwise they are still
+    // to come at the size it has now.
     const QSize oSize = pWidget->size();
     const auto itBefore = m_oSizesBeforeLarge.constFind(pWidget);
-    const bool bSmallerNow = itBefore != m_oSizesBeforeLarge.constEnd() && oSize.width() < itBefore->width()
-                             && oSize.height() < itBefore->height();
+    const bool bSmallerNow = itBefore != m_oSizesBeforeLarge.constEnd() && oSize != *itBefore
+                             && oSize.width() <= itBefore->width() && oSize.height() <= itBefore->height();
     if (itBefore != m_oSizesBeforeLarge.constEnd() && *itBefore != oSize && !bSmallerNow) {
         forgetWhenGone(pWidget);
         m_oRestoring.insert(pWidget, oSize);

@@ -23,6 +23,7 @@
 #include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 namespace {
 
@@ -480,6 +481,13 @@ void CHXSToolPalette::adjustToolPaletteSize()
 {
     if (!m_pScrollView)
         return;
+    // A window manager may maximise the dock although its size is fixed (fluxbox does). While it
+    // keeps it so, the size is the window manager's: resized now, the dock would be drawn at its
+    // own size in a window as large as the screen, and, no longer maximised in Qt's eyes, its
+    // window would be taken for a normal one that the window manager keeps moving. It is sized
+    // again once it is normal (changeEvent).
+    if (isMaximized() || isFullScreen())
+        return;
     const int nMaxHeight = availableScreen().height() - 115;
     int nTotal = 33;
     int nScrollAllowance = 50;
@@ -509,6 +517,16 @@ void CHXSToolPalette::adjustToolPalettePosition(int nLeft, int nTop)
         nLeft = oAvailable.right() - width();
     }
     move(nLeft, nTop);
+}
+
+void CHXSToolPalette::changeEvent(QEvent* pEvent)
+{
+    QDockWidget::changeEvent(pEvent);
+    if (pEvent->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates eLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((static_cast<QWindowStateChangeEvent*>(pEvent)->oldState() & eLarge) && !(windowState() & eLarge))
+        adjustToolPaletteSize();
 }
 
 void CHXSToolPalette::resizeEvent(QResizeEvent* pEvent)

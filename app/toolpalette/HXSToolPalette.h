@@ -124,6 +124,8 @@ public slots:
     void saveIndividualCheckBoxState();
 
 protected:
+    /// Sizes the dock again once the window manager has given it back its normal state.
+    void changeEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void hideEvent(QHideEvent* pEvent) override;

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
 #include <QScrollBar>
@@ -865,9 +866,21 @@ void CHXSMultiImageView::servePendingCapture()
     if (!m_bCaptureWidget)
         return;
     // Inside paintGL the widget's picture is the frame buffer just drawn, text painted over the
-    // thumbnails included.
+    // thumbnails included, which the GL widget hands over as it is, without drawing again. A
+    // render of the widget itself would paint it inside its own paint (Qt warns of a recursive
+    // repaint, and takes the same frame buffer): it is taken directly, its child widgets drawn
+    // over it as a render draws them.
     QPixmap oPixmap(size());
-    render(&oPixmap, QPoint(), QRegion(rect()), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    {
+        QPainter oPainter(&oPixmap);
+        oPainter.drawImage(rect(), grabFramebuffer());
+        for (QObject* pObject : children()) {
+            auto* pChild = qobject_cast<QWidget*>(pObject);
+            if (pChild && !pChild->isWindow() && pChild->isVisible())
+                pChild->render(&oPainter, pChild->pos(), QRegion(),
+                               QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        }
+    }
     QPixmapCache::insert(QStringLiteral("widget_image"), oPixmap);
     m_bCaptureWidget = false;
 }

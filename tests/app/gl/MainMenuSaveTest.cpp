@@ -13,8 +13,12 @@
 #include "HXAcquisitionGenerator.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/sequence/HXSSequenceDataset.h"
+#include "hxcore/sequencewindow/HXSSequenceView.h"
+#include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hximage/CILImage.h"
+#include "hxtest/MessageCapture.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
@@ -24,12 +28,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QSet>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -366,4 +374,65 @@ TEST_F(MainMenuSave, ExportButton_RememberedFolderMissing_DialogOffersNoFolderNa
     EXPECT_FALSE(QImage(strWritten).isNull());
     EXPECT_FALSE(QFileInfo::exists(m_oDir.path() + QStringLiteral("/Desktop.png")));
     pSettings->setRecentFilePath(strKept);
+}
+
+// File > Save of a sequence window writes the sequence's snapshot, and File > Export Graphics
+// writes the picture of its view: both draw the view's thumbnails once more and take its picture
+// from that paint. Neither paints the view inside its own paint, of which Qt warns ("QWidget::
+// repaint: Recursive repaint detected", once for each picture); and both pictures are the one of
+// the view, its thumbnails and colour scale drawn.
+TEST_F(MainMenuSave, SequenceSaveAndExportGraphics_PictureOfTheThumbnailsTakenWithoutARecursiveRepaint)
+{
+    CHXSSequenceWindow* pWindow = apptest::openGeneratedSequenceRecord(
+        m_oDir.path(), QStringLiteral("ThumbSequence"),
+        {QStringLiteral("THUMBA0000000001"), QStringLiteral("THUMBB0000000001"), QStringLiteral("THUMBC0000000001")}, 32);
+    ASSERT_NE(pWindow, nullptr);
+    getApp()->getWorkSpace()->showWindow(pWindow, false);
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSChildWindow::setActiveChildWnd(pWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    CHXSSequenceView* pView = pWindow->getSequenceView();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(apptest::waitFor([&] { return pView->isVisible() && pView->width() > 100; }));
+    const QString strSnapshot = pWindow->getSequenceDataset()->getSequenceInfoPath()
+                                + pWindow->getSequenceDataset()->getSequenceID() + QStringLiteral(".PNG");
+    const QString strExported = m_oDir.path() + QStringLiteral("/sequence.png");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QString written;
+    } kRoads[] = {
+        {"File > Save", [] { run("save"); }, strSnapshot},
+        {"File > Export Graphics",
+         [&] {
+             graphtest::ModalScript script;
+             script.saveAs(strExported, QStringLiteral("PNG Image (*.png)"));
+             run("exportGraphics");
+             EXPECT_TRUE(apptest::waitFor([&script]() { return script.done(); }));
+         },
+         strExported},
+    };
+    QList<QImage> lstPictures;
+    for (const auto& c : kRoads) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(c.written);
+        hxtest::MessageCapture oMessages;
+        c.act();
+        ASSERT_TRUE(apptest::waitFor([&] { return QFileInfo::exists(c.written); })) << "nothing written";
+        for (const QString& strMessage : oMessages.messages())
+            EXPECT_FALSE(strMessage.contains(QLatin1String("Recursive repaint"))) << strMessage.toStdString();
+        const QImage oWritten = QImage(c.written).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(oWritten.isNull());
+        EXPECT_EQ(oWritten.size(), pView->size());
+        // Three thumbnails of grey photographs with luminescent images, their labels and the colour
+        // scale: far more than a background.
+        QSet<QRgb> oColours;
+        for (int y = 0; y < oWritten.height(); ++y)
+            for (int x = 0; x < oWritten.width(); ++x)
+                oColours.insert(oWritten.pixel(x, y));
+        EXPECT_GT(oColours.size(), 40) << "no thumbnails in the picture";
+        lstPictures << oWritten;
+    }
+    ASSERT_EQ(lstPictures.size(), 2);
+    EXPECT_TRUE(lstPictures[0] == lstPictures[1]) << "the snapshot and the exported picture differ";
 }

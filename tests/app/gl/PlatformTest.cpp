@@ -3,6 +3,7 @@
 
 #include "platform/AppDelegate.h"
 #include "platform/HXSDocumentOpener.h"
+#include "platform/HXSForeignWindowErrors.h"
 #include "platform/HXSProcessorCheck.h"
 #include "platform/HXSWindowManagerState.h"
 #include "platform/HXSWindowTopFilter.h"
@@ -10,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXFluoTomoGenerator.h"
+#include "hxtest/MessageCapture.h"
 #include "hxtest/WindowManager.h"
 
 #include "application/HXSApplication.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +52,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -61,6 +66,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
 
 TEST(PlatformTest, ClampWindowTop_Frames_TopAtLeast85HeightKept)
 {
@@ -282,6 +290,17 @@ std::string windowManagerAndHeightName(const ::testing::TestParamInfo<WindowMana
 INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderAWindowManager,
                          ::testing::Combine(::testing::Values(hxtest::WindowManager::Kind::Openbox,
                                                               hxtest::WindowManager::Kind::IceWM),
+                                            ::testing::Values(0, 100)),
+                         windowManagerAndHeightName);
+
+/// The window-top rule under fluxbox too, for the windows that it treats as the other two do not:
+/// the tool palette, whose size is fixed and which fluxbox maximises all the same.
+class WindowTopUnderThreeWindowManagers : public WindowTopUnderAWindowManager {};
+
+INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderThreeWindowManagers,
+                         ::testing::Combine(::testing::Values(hxtest::WindowManager::Kind::Openbox,
+                                                              hxtest::WindowManager::Kind::IceWM,
+                                                              hxtest::WindowManager::Kind::Fluxbox),
                                             ::testing::Values(0, 100)),
                          windowManagerAndHeightName);
 
@@ -655,18 +674,22 @@ struct SToolWindow {
     const char* what;
     std::function<QWidget*()> open;
     std::function<void()> close;
+    /// Whether a drag of its title bar straight up or down leaves its frame's left edge where it
+    /// was: not for a frame wider than the screen, whose inside IceWM brings to the screen's edge.
+    bool leftKept = true;
 };
 
 /// The tool windows that the user maximises by their title bar in these tests: Image Information
 /// and ROI Measurements from the View menu, as the menu offers them once it has been opened, and
-/// Line Profile.
-std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp)
+/// Line Profile; with \a pWide also \a pWide, a plug-in's window whose inside is as wide as the
+/// screen's work area, placed as the program places its tool windows.
+std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp, QWidget* pWide = nullptr)
 {
     const auto viewCommand = [pApp](const char* pszItem) {
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QString::fromLatin1(pszItem))->trigger();
     };
-    return {
+    std::vector<SToolWindow> lstWindows {
         {"View > Image Information",
          [pApp, viewCommand] {
              viewCommand("Image Information");
@@ -682,13 +705,26 @@ std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp)
          },
          [viewCommand] { viewCommand("ROI Measurements"); }},
     };
+    if (pWide)
+        lstWindows.push_back({"A plug-in window as wide as the work area",
+                              [pWide] {
+                                  // Its inside as wide as the work area, as wide as a window
+                                  // maximised without a border is: placed and sized before it is
+                                  // shown, as the program's tool windows are.
+                                  pWide->resize(QGuiApplication::primaryScreen()->availableGeometry().width(), 300);
+                                  pWide->move(0, 70);
+                                  pWide->show();
+                                  return pWide;
+                              },
+                              [pWide] { pWide->hide(); }, false});
+    return lstWindows;
 }
 
 } // namespace
 
 // The tool windows that the user maximises and then gives back their normal state by double clicks
-// on their title bar (Image Information and ROI Measurements from the View menu, Line Profile)
-// come back with the frame they had before, time after time, also on a busy machine, where the
+// on their title bar (Image Information and ROI Measurements from the View menu, Line Profile, a
+// plug-in's window as wide as the work area) come back with the frame they had before, time after time, also on a busy machine, where the
 // window manager's steps reach the program one at a time: once it has announced the normal state
 // again, it puts the frame round the window as that state has it, the window moved at the size it
 // still has, and only then gives the window its normal size. That move is not the user's drag:
@@ -707,7 +743,11 @@ TEST_P(WindowTopUnderAWindowManager,
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
-    const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp);
+    // A plug-in's window as wide as the work area, whose normal width may already be its width
+    // maximised: it is not smaller both ways once it has its normal size back.
+    QWidget oWide;
+    oWide.setWindowTitle(QStringLiteral("A plug-in window"));
+    const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp, &oWide);
     const hxtest::SlowedWindowManager oSlowed(m_oManager);
     ASSERT_TRUE(oSlowed.isSlowed()) << "the window manager could not be held to one processor";
     for (const auto& c : kWindows) {
@@ -746,19 +786,20 @@ TEST_P(WindowTopUnderAWindowManager,
         // that lies where it is put back (just below the taller main window's frame) is first
         // dragged down by 200 pixels, where it stays.
         const QPoint oClamped(oBefore.left(), qMax(85, m_oBand.bottom() + 1));
+        // Where the frame is, its left edge only where the drag keeps it.
+        const auto frameAt = [&](const QPoint& oAt) {
+            const QRect oFrame = frameOf(pTool);
+            return oFrame.top() == oAt.y() && (!c.leftKept || oFrame.left() == oAt.x());
+        };
         if (oBefore.topLeft() == oClamped) {
             ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
-            EXPECT_TRUE(apptest::waitFor(
-                [&] { return frameOf(pTool).topLeft() == oBefore.topLeft() + QPoint(0, 200); }, 30000))
+            EXPECT_TRUE(apptest::waitFor([&] { return frameAt(oBefore.topLeft() + QPoint(0, 200)); }, 30000))
                 << "frame at " << frameRect();
         }
         ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - frameOf(pTool).top())))
             << "not dragged: frame at " << frameRect();
         EXPECT_TRUE(apptest::waitFor(
-            [&] {
-                return frameOf(pTool).topLeft() == oClamped && hxtest::insideOnServer(pTool) == pTool->geometry();
-            },
-            30000))
+            [&] { return frameAt(oClamped) && hxtest::insideOnServer(pTool) == pTool->geometry(); }, 30000))
             << "frame at " << frameRect() << ", expected at " << oClamped.x() << ", " << oClamped.y();
         EXPECT_EQ(frameOf(pTool).size(), oBefore.size()) << "frame at " << frameRect();
         c.close();
@@ -872,6 +913,75 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
     EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    apptest::closeAllDataWindows();
+}
+
+// The tool palette, whose size is fixed, maximised by the window manager and given back its normal
+// state, as a pager asks it (wmctrl -b add,maximized_vert,maximized_horz, then remove) or the
+// window manager's menu does, comes back with the frame it had, time after time. A window manager
+// may refuse to maximise a window of a fixed size (openbox), keep its size (IceWM) or give it the
+// whole screen (fluxbox): then the palette fills the window it has and stays maximised while the
+// window manager keeps it so, not moved by it. Resized to its own size meanwhile, it was drawn at that size in a
+// black window as large as the screen, taken for a normal window no longer maximised, put back
+// below the main window's frame at each of the window manager's moves, and moved back by it, over
+// and over; given back its normal state, it came back at the left edge where it was put.
+TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWindowManager_FrameAsBeforeAndFillsItsWindowWhileLarge)
+{
+    apptest::closeAllDataWindows();
+    QTemporaryDir oDir;
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("TPM20260101120000"), 64, true);
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    // Shown by the program, which places it, as View > Tool Palette shows it.
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    ASSERT_NE(pPalette, nullptr);
+    if (pPalette->isVisible()) {
+        pPalette->hide();
+        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, 30000));
+        ASSERT_TRUE(closeTakenInUnderIceWM(pPalette)) << "still managed by the window manager";
+    }
+    pPalette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette, 30000));
+    const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QPoint oPlace(oScreen.width() - pPalette->width() - 5, qMax(oScreen.height() / 10, m_oBand.bottom() + 1));
+    ASSERT_TRUE(apptest::waitFor(
+        [&] { return frameOf(pPalette).topLeft() == oPlace && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+        30000))
+        << "frame at " << frameText(pPalette) << ", expected at " << oPlace.x() << ", " << oPlace.y();
+    const QRect oBefore = frameOf(pPalette);
+    const QRect oInside = pPalette->geometry();
+    const auto frameRect = [&] {
+        const QRect oFrame = frameOf(pPalette);
+        return frameText(pPalette) + ", " + std::to_string(oFrame.width()) + " x " + std::to_string(oFrame.height());
+    };
+    for (int nTime = 1; nTime <= 3; ++nTime) {
+        SCOPED_TRACE("time " + std::to_string(nTime));
+        ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, true)) << "not taken in";
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+        if (hxtest::insideOnServer(pPalette).size() != oInside.size()) {
+            // Maximised as the window manager keeps it, and as large as the window it has, also
+            // once every report up to now has been read: the window manager moves it no more.
+            EXPECT_TRUE(apptest::waitFor(
+                [&] { return pPalette->isMaximized() && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+                30000))
+                << "frame at " << frameRect() << ", inside " << pPalette->width() << " x " << pPalette->height()
+                << ", on the X server " << hxtest::insideOnServer(pPalette).width() << " x "
+                << hxtest::insideOnServer(pPalette).height();
+            const QRect oLarge = hxtest::insideOnServer(pPalette);
+            ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+            EXPECT_TRUE(pPalette->isMaximized()) << "taken for a normal window, its frame at " << frameRect();
+            EXPECT_EQ(hxtest::insideOnServer(pPalette), oLarge) << "moved while maximised: frame at " << frameRect();
+        }
+        ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, false)) << "not taken in";
+        EXPECT_TRUE(apptest::waitFor(
+            [&] { return frameOf(pPalette) == oBefore && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+            30000))
+            << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
+            << ", " << oBefore.width() << " x " << oBefore.height();
+    }
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    pPalette->hide();
     apptest::closeAllDataWindows();
 }
 
@@ -1240,4 +1350,145 @@ TEST(PlatformTest, TransIlluminationOverviewWindow_UnitsBoxShowsEveryUnitWhole)
         EXPECT_LE(pWindow->frameGeometry().width(), pScreen->availableGeometry().width());
     }
     apptest::closeAllDataWindows();
+}
+
+namespace {
+
+/// The program's windows closed under a window manager (the parameter: openbox, IceWM or fluxbox).
+class WindowsClosedUnderAWindowManager : public ::testing::TestWithParam<hxtest::WindowManager::Kind> {
+protected:
+    void SetUp() override
+    {
+        if (!m_oManager.isRunning())
+            GTEST_SKIP() << m_oManager.reason().toStdString();
+        apptest::ensureProgramWindows();
+        m_pMain = getApp()->getMacToolBarFrame();
+        m_pMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
+    }
+
+    hxtest::WindowManager m_oManager {GetParam()};
+    QWidget* m_pMain = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowsClosedUnderAWindowManager,
+                         ::testing::Values(hxtest::WindowManager::Kind::Openbox, hxtest::WindowManager::Kind::IceWM,
+                                           hxtest::WindowManager::Kind::Fluxbox),
+                         [](const ::testing::TestParamInfo<hxtest::WindowManager::Kind>& oInfo) {
+                             return std::string(hxtest::WindowManager::name(oInfo.param));
+                         });
+
+/// The X errors among \a lstMessages that a window asked about is gone (BadWindow), one a line.
+std::string goneWindowErrors(const QStringList& lstMessages)
+{
+    std::string strErrors;
+    for (const QString& strMessage : lstMessages)
+        if (strMessage.contains(QLatin1String("XCB error")) && strMessage.contains(QLatin1String("BadWindow")))
+            strErrors += strMessage.toStdString() + "\n";
+    return strErrors;
+}
+
+} // namespace
+
+// A modal box closed with the pointer over it, as the user closes it by its OK button (the log-in
+// box, a question): Qt then looks for the window under the pointer through the X server, window by
+// window from the screen down, while the window manager takes the box's frame away. The program
+// prints no X error ("QXcbConnection: XCB error: 3 (BadWindow) ... TranslateCoords") for the
+// window manager's frame that went meanwhile, time after time.
+TEST_P(WindowsClosedUnderAWindowManager, ModalBoxesClosedUnderThePointer_NoXErrorForTheFramesThatGo)
+{
+    hxtest::MessageCapture oMessages;
+    for (int nTime = 1; nTime <= 30; ++nTime) {
+        SCOPED_TRACE("time " + std::to_string(nTime));
+        QDialog oBox(m_pMain);
+        oBox.setWindowTitle(QStringLiteral("A question"));
+        oBox.resize(320, 160);
+        oBox.setModal(true);
+        oBox.show();
+        ASSERT_TRUE(framed(&oBox)) << "frame at " << frameText(&oBox);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oBox));
+        const QPoint oMiddle = oBox.geometry().center();
+        QCursor::setPos(oMiddle);
+        ASSERT_TRUE(apptest::waitFor([&] { return QCursor::pos() == oMiddle; }, 10000)) << "the pointer is not over the box";
+        const unsigned long nBox = hxtest::managedWindowOf(&oBox);
+        oBox.accept();
+        // Once the window manager has let the box go, its frame gone, and the program has read
+        // what the X server sent it meanwhile.
+        ASSERT_TRUE(apptest::waitFor([&] { return !hxtest::WindowManager::manages(nBox); }, 30000))
+            << "still managed by the window manager";
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(m_pMain));
+    }
+    EXPECT_EQ(goneWindowErrors(oMessages.messages()), std::string());
+}
+
+// The X server's answer that a window is gone, to the program's question about it: about a window
+// of another program (a window manager's frame) it is taken in, and nothing is printed; about one
+// of the program's own windows, and any other error, it is printed as before. Asked through Qt's
+// own connection to the X server, as Qt asks.
+TEST(PlatformTest, ForeignWindowErrors_GoneWindowAskedAbout_ForeignOneTakenInOwnOnePrinted)
+{
+    if (!QX11Info::isPlatformX11())
+        GTEST_SKIP() << "not on the X window system";
+    apptest::ensureProgramWindows();
+    xcb_connection_t* pConnection = QX11Info::connection();
+    const xcb_window_t nRoot = static_cast<xcb_window_t>(QX11Info::appRootWindow());
+    // A window of another program: made on a connection of the test's own, and destroyed.
+    xcb_connection_t* pOther = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(pOther));
+    const xcb_window_t nForeign = xcb_generate_id(pOther);
+    xcb_create_window(pOther, XCB_COPY_FROM_PARENT, nForeign, nRoot, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(pOther, nForeign);
+    // Destroyed on the server once a request after it has been answered.
+    std::free(xcb_get_input_focus_reply(pOther, xcb_get_input_focus(pOther), nullptr));
+    // One of the program's own, destroyed.
+    const xcb_window_t nOwn = xcb_generate_id(pConnection);
+    xcb_create_window(pConnection, XCB_COPY_FROM_PARENT, nOwn, nRoot, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_destroy_window(pConnection, nOwn);
+    const struct {
+        const char* what;
+        xcb_window_t window;
+        bool printed;
+    } kCases[] = {{"another program's window", nForeign, false}, {"the program's own window", nOwn, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        hxtest::MessageCapture oMessages;
+        // Asked as Qt asks for the window under the pointer; the answer comes as an event.
+        xcb_translate_coordinates_unchecked(pConnection, c.window, nRoot, 0, 0);
+        xcb_flush(pConnection);
+        QWidget oWitness;
+        oWitness.show();
+        // The answer has been read once a report of a later request has: the witness's window on
+        // the screen.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oWitness, 30000));
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(&oWitness));
+        const QString strText = QString::number(c.window);
+        const bool bPrinted = oMessages.all().contains(QLatin1String("TranslateCoords"))
+                              && oMessages.all().contains(QStringLiteral("resource id: ") + strText);
+        EXPECT_EQ(bPrinted, c.printed) << oMessages.all().toStdString();
+    }
+    xcb_disconnect(pOther);
+    // The answers told apart: a window gone (BadWindow) in a TranslateCoordinates request, of
+    // another program; nothing else.
+    const xcb_setup_t* pSetup = xcb_get_setup(pConnection);
+    const auto error = [](uint8_t nCode, uint8_t nMajor, uint32_t nResource) {
+        xcb_generic_error_t oError = {};
+        oError.response_type = 0;
+        oError.error_code = nCode;
+        oError.major_code = nMajor;
+        oError.resource_id = nResource;
+        return oError;
+    };
+    const xcb_generic_error_t oForeign = error(XCB_WINDOW, XCB_TRANSLATE_COORDINATES, nForeign);
+    const xcb_generic_error_t oOwn = error(XCB_WINDOW, XCB_TRANSLATE_COORDINATES, nOwn);
+    const xcb_generic_error_t oOtherRequest = error(XCB_WINDOW, XCB_GET_GEOMETRY, nForeign);
+    const xcb_generic_error_t oOtherError = error(XCB_MATCH, XCB_TRANSLATE_COORDINATES, nForeign);
+    xcb_generic_error_t oNotAnError = error(XCB_WINDOW, XCB_TRANSLATE_COORDINATES, nForeign);
+    oNotAnError.response_type = XCB_CONFIGURE_NOTIFY;
+    EXPECT_TRUE(isForeignWindowGone(&oForeign, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oOwn, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oOtherRequest, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oOtherError, pSetup->resource_id_base, pSetup->resource_id_mask));
+    EXPECT_FALSE(isForeignWindowGone(&oNotAnError, pSetup->resource_id_base, pSetup->resource_id_mask));
 }

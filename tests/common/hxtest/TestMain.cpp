@@ -33,6 +33,9 @@ void failOnBrokenConnections(QtMsgType type, const QMessageLogContext& context, 
 {
     if (message.contains(QLatin1String("QObject::connect")))
         ADD_FAILURE() << "Qt refused a connection: " << message.toStdString();
+    // A widget painted again from inside its own paint.
+    if (message.contains(QLatin1String("Recursive repaint detected")))
+        ADD_FAILURE() << "A widget was painted inside its own paint: " << message.toStdString();
     if (g_previousHandler)
         g_previousHandler(type, context, message);
 }

@@ -10,8 +10,9 @@ namespace hxtest {
 bool onlyListing(int argc, char** argv);
 
 /// Numbers in files are written and read in the C locale whatever the environment says, and a
-/// textual signal/slot connection that Qt refuses fails the running test instead of printing a
-/// warning nobody reads. Call once the application object exists.
+/// textual signal/slot connection that Qt refuses, or a widget that Qt finds painted inside its own
+/// paint, fails the running test instead of printing a warning nobody reads. Call once the
+/// application object exists.
 void prepareRun();
 
 /// Keeps Qt's and Mesa's shader caches out of the user's cache folder. Call before the application

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCursor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -56,12 +57,22 @@ QList<unsigned long> windowIds(const QString& strAnswer)
 
 const char* WindowManager::name(Kind eKind)
 {
-    return eKind == Kind::IceWM ? "IceWM" : "Openbox";
+    switch (eKind) {
+    case Kind::IceWM:
+        return "IceWM";
+    case Kind::Fluxbox:
+        return "Fluxbox";
+    case Kind::Openbox:
+        break;
+    }
+    return "Openbox";
 }
 
 WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
 {
-    const QString strProgram = eKind == Kind::IceWM ? QStringLiteral("icewm") : QStringLiteral("openbox");
+    const QString strProgram = eKind == Kind::IceWM     ? QStringLiteral("icewm")
+                               : eKind == Kind::Fluxbox ? QStringLiteral("fluxbox")
+                                                        : QStringLiteral("openbox");
     if (QStandardPaths::findExecutable(strProgram).isEmpty()) {
         m_strReason = QStringLiteral("no window manager (%1) on this machine").arg(strProgram);
         return;
@@ -84,6 +95,45 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         oEnvironment.insert(QStringLiteral("DISPLAY"), strDisplay);
         oEnvironment.remove(QStringLiteral("XAUTHORITY"));
     }
+    // Fluxbox keeps its settings in ~/.fluxbox, and makes a new user's there the first time it
+    // runs: here in this folder. Its tool bar along the bottom edge is hidden, as IceWM's is; and
+    // its mouse does on a window's frame what the tests do there under the other two: a double
+    // click on the title bar maximises the window and gives it back its normal state (a new
+    // user's fluxbox shades it), and a drag of the border resizes it by the nearest edge (a new
+    // user's moves it; it resizes only by the grips of the bottom edge). Its keys are a new
+    // user's otherwise, less the keyboard's, which the tests send to the program's windows. The
+    // settings are of fluxbox's present version: older ones it would bring up to date, adding its
+    // own mouse bindings before these.
+    if (eKind == Kind::Fluxbox) {
+        oEnvironment.insert(QStringLiteral("HOME"), m_oCache.path());
+        const QString strFolder = m_oCache.filePath(QStringLiteral(".fluxbox"));
+        QFile oInit(strFolder + QStringLiteral("/init"));
+        QFile oKeys(strFolder + QStringLiteral("/keys"));
+        const bool bWritten =
+            QDir().mkpath(strFolder) && oInit.open(QIODevice::WriteOnly)
+            && oInit.write("session.configVersion: 13\n"
+                           "session.screen0.toolbar.visible: false\n")
+                   > 0
+            && oKeys.open(QIODevice::WriteOnly)
+            && oKeys.write("OnDesktop Mouse1 :HideMenus\n"
+                           "OnDesktop Mouse2 :WorkspaceMenu\n"
+                           "OnDesktop Mouse3 :RootMenu\n"
+                           "OnWindow Mod1 Mouse1 :MacroCmd {Raise} {Focus} {StartMoving}\n"
+                           "OnWindowBorder Move1 :StartResizing NearestEdge\n"
+                           "OnWindow Mod1 Mouse3 :MacroCmd {Raise} {Focus} {StartResizing NearestCorner}\n"
+                           "OnLeftGrip Move1 :StartResizing bottomleft\n"
+                           "OnRightGrip Move1 :StartResizing bottomright\n"
+                           "OnTitlebar Double Mouse1 :Maximize\n"
+                           "OnTitlebar Mouse1 :MacroCmd {Raise} {Focus} {ActivateTab}\n"
+                           "OnTitlebar Move1 :StartMoving\n"
+                           "OnTitlebar Mouse2 :Lower\n"
+                           "OnTitlebar Mouse3 :WindowMenu\n")
+                   > 0;
+        if (!bWritten) {
+            m_strReason = QStringLiteral("the settings of fluxbox could not be written");
+            return;
+        }
+    }
     if (eKind == Kind::IceWM) {
         QFile oPreferences(m_oCache.filePath(QStringLiteral("preferences")));
         if (!oPreferences.open(QIODevice::WriteOnly) || oPreferences.write("ShowTaskBar=0\n") < 0) {
@@ -92,7 +142,7 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         }
     }
     m_pProcess->setProcessEnvironment(oEnvironment);
-    if (eKind == Kind::IceWM)
+    if (eKind != Kind::Openbox)
         m_pProcess->start(strProgram, QStringList());
     else
         m_pProcess->start(strProgram, {QStringLiteral("--sm-disable")});
@@ -387,7 +437,12 @@ QRect insideOnServer(const QWidget* pWidget)
                  oValues.value(QStringLiteral("Height")));
 }
 
-bool askWindowManagerToMaximise(const QWidget* pWidget)
+namespace {
+
+/// Sends the window manager, as a pager sends it, the request to add (\a nAction 1) or take off
+/// (0) the states \a pszFirst and \a pszSecond (or none) of \a pWidget's window; whether it was
+/// sent.
+bool askForStates(const QWidget* pWidget, uint32_t nAction, const char* pszFirst, const char* pszSecond)
 {
     if (!pWidget)
         return false;
@@ -401,6 +456,8 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
     for (int i = 0; i < nScreen && itScreen.rem; ++i)
         xcb_screen_next(&itScreen);
     const auto atom = [&](const char* pszName) {
+        if (!pszName)
+            return xcb_atom_t(XCB_ATOM_NONE);
         const xcb_intern_atom_cookie_t oCookie =
             xcb_intern_atom(pConnection, 0, static_cast<uint16_t>(std::strlen(pszName)), pszName);
         xcb_intern_atom_reply_t* pReply = xcb_intern_atom_reply(pConnection, oCookie, nullptr);
@@ -416,9 +473,9 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
         pEvent->format = 32;
         pEvent->window = static_cast<xcb_window_t>(pWidget->window()->winId());
         pEvent->type = atom("_NET_WM_STATE");
-        pEvent->data.data32[0] = 1; // add
-        pEvent->data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-        pEvent->data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        pEvent->data.data32[0] = nAction;
+        pEvent->data.data32[1] = atom(pszFirst);
+        pEvent->data.data32[2] = atom(pszSecond);
         pEvent->data.data32[3] = 2; // a pager's request
         const xcb_void_cookie_t oSent = xcb_send_event_checked(
             pConnection, 0, itScreen.data->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -429,6 +486,33 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
     }
     xcb_disconnect(pConnection);
     return bSent;
+}
+
+/// Whether the window manager keeps the state \a strState on \a pWidget's window (_NET_WM_STATE).
+bool hasState(const QWidget* pWidget, const QString& strState)
+{
+    return xprop({QStringLiteral("-id"), QString::number(pWidget->window()->winId()), QStringLiteral("_NET_WM_STATE")})
+        .contains(strState);
+}
+
+} // namespace
+
+bool askWindowManagerToMaximise(const QWidget* pWidget)
+{
+    return askForStates(pWidget, 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+bool askWindowManagerAndWaitUntilTaken(const QWidget* pWidget, bool bMaximise, int nTimeoutMs)
+{
+    // The window manager takes a window's requests in the order they come: once it has carried
+    // out the request that follows, to keep the window above the others, it has taken in this one,
+    // carried out or refused. The window is then let go from above the others again.
+    const QString strAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
+    return askForStates(pWidget, bMaximise ? 1 : 0, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
+           && askForStates(pWidget, 1, "_NET_WM_STATE_ABOVE", nullptr)
+           && QTest::qWaitFor([&] { return hasState(pWidget, strAbove); }, nTimeoutMs)
+           && askForStates(pWidget, 0, "_NET_WM_STATE_ABOVE", nullptr)
+           && QTest::qWaitFor([&] { return !hasState(pWidget, strAbove); }, nTimeoutMs);
 }
 
 namespace {

@@ -25,9 +25,10 @@ namespace hxtest {
 
 class WindowManager {
 public:
-    /// The window managers the tests run under: openbox, and IceWM, which reports a maximise and
-    /// its undoing in another order (the new size before the new state).
-    enum class Kind { Openbox, IceWM };
+    /// The window managers the tests run under: openbox; IceWM, which reports a maximise and its
+    /// undoing in another order (the new size before the new state); and fluxbox, which maximises
+    /// a window whose size is fixed too, and frames a window without decorations by a border.
+    enum class Kind { Openbox, IceWM, Fluxbox };
     /// Starts the window manager \a eKind on the display, with its own settings as a new user has
     /// them, and waits until it manages the screen. With \a strDisplay (":N"), on that X server
     /// (the one of a program the test started as a process) instead of the test's own; the static
@@ -167,6 +168,11 @@ QRect insideOnServer(const class QWidget* pWidget);
 /// Asks the window manager to maximise \a pWidget's window (a _NET_WM_STATE request to the root
 /// window, as a pager sends it); whether it was sent.
 bool askWindowManagerToMaximise(const class QWidget* pWidget);
+/// Asks the window manager to maximise \a pWidget's window (\a bMaximise) or to give it back its
+/// normal state, as a pager asks it (wmctrl -b add,maximized_vert,maximized_horz, or remove), and
+/// waits until the window manager has taken the request in, whether it carried it out or refused
+/// it (a window whose size is fixed, say). Whether it had within \a nTimeoutMs.
+bool askWindowManagerAndWaitUntilTaken(const class QWidget* pWidget, bool bMaximise, int nTimeoutMs = 30000);
 
 /// Waits until this program has read every report of \a pWidget's window that the X server had
 /// sent it so far, and handled them: a user's next click comes after them, a test's may not. A
