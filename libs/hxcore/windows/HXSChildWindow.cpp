@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSizeGrip>
@@ -191,10 +192,36 @@ void CHXSChildWindow::onSignal3DViewChanged(bool bClear)
 
 bool CHXSChildWindow::event(QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::Close && pEvent->spontaneous())
+        return closeFromWindowSystem(static_cast<QCloseEvent*>(pEvent));
     if (pEvent->type() == QEvent::WindowActivate && isActiveWindow())
         emit signalWindowActivationChange(this);
     // The plain widget handling: the window keeps no dock areas of its own.
     return QWidget::event(pEvent);
+}
+
+bool CHXSChildWindow::closeFromWindowSystem(QCloseEvent* pEvent)
+{
+    const QPointer<CHXSChildWindow> pThis(this);
+    QWidget::event(pEvent);
+    if (!pThis || !pEvent->isAccepted())
+        return true;
+    // The window system's close (the window manager's close button) that the window took is
+    // carried out here, and the window system is told it was not: Qt frees the native window of a
+    // window whose close it accepted at once, while the window object lives on until it is deleted,
+    // and forgets the window under the pointer only when it frees that native window. A modal box
+    // that went while the close ran (the save question, answered with the keyboard) leaves the
+    // pointer's entering of this window waiting behind the close; Qt took it after the native
+    // window had gone and still held the window after it was deleted, and the next modal window
+    // (File > Open's chooser) read the freed window. Hidden and deleted as the close would, the
+    // window keeps its native window until it is deleted, as with the program's own closes.
+    pEvent->ignore();
+    hide();
+    if (testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteLater();
+    }
+    return true;
 }
 
 void CHXSChildWindow::closeEvent(QCloseEvent* pEvent)

@@ -429,6 +429,10 @@ public slots:
 
 protected:
     bool event(QEvent* pEvent) override;
+    /// The window system's close: handed to closeEvent, and when the window takes it, hidden and
+    /// (with WA_DeleteOnClose) deleted later by the window itself, the close refused to the window
+    /// system, which would otherwise free the native window before the window object goes.
+    bool closeFromWindowSystem(QCloseEvent* pEvent);
     void resizeEvent(QResizeEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
