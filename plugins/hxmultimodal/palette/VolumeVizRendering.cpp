@@ -19,6 +19,8 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QThread>
 
@@ -45,12 +47,16 @@ struct RenderParts {
     bool complete() const { return pWindow && pScene && pNode; }
 };
 
-/// Draws the scene now, when it shows, and waits for the graphics processor to finish.
+/// Draws the scene now, when it shows, and waits for the graphics processor to finish. The window
+/// is told to update at once: a repaint of a window that holds GL views is put off when the window
+/// was drawn less than a screen refresh ago, and the frame would then come after the timing.
 void drawAndWait(C3DScene* pScene)
 {
     pScene->refresh();
-    if (pScene->isVisible())
-        pScene->repaint();
+    if (pScene->isVisible()) {
+        QEvent oUpdate(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(pScene->window(), &oUpdate);
+    }
     if (pScene->context()) {
         pScene->makeCurrent();
         glFinish();
