@@ -25,7 +25,7 @@
 #include <QThread>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 
 namespace {
 
@@ -64,10 +64,16 @@ void drawAndWait(C3DScene* pScene)
     }
 }
 
-/// Processor seconds since \a t0 (one clock tick is a microsecond here).
-double secondsSince(std::clock_t t0)
+/// The frames are timed on the steady clock, by the time the user waits for them. The processor
+/// clock of the process adds up the time of all its threads: while a volume run's worker or the GL
+/// driver's own threads work beside the frame it counts theirs too, and an idle scene's refresh
+/// would fail the quality mode's limit and ask its question over the run.
+using FrameClock = std::chrono::steady_clock;
+
+/// Seconds since \a t0 on the frame clock.
+double secondsSince(FrameClock::time_point t0)
 {
-    return double(std::clock() - t0) * 1e-6;
+    return std::chrono::duration<double>(FrameClock::now() - t0).count();
 }
 
 } // namespace
@@ -205,7 +211,7 @@ bool CHXVolumeVizPalette::preRenderingPassPerformanceTest(CHXSSequenceWindow* pW
         pNode->m_bMedianFilterDenoise = true;
         pNode->m_bFilterDenoiseGradient = true;
         pNode->m_bLighting = true;
-        const std::clock_t t0 = std::clock();
+        const FrameClock::time_point t0 = FrameClock::now();
         QThread::yieldCurrentThread();
         drawAndWait(pScene);
         dMeasured = std::max(0.0, secondsSince(t0));
@@ -274,7 +280,7 @@ void CHXVolumeVizPalette::onBestRenderQualityCheckBoxToggled(bool bVal)
         pNode->m_bRenderInBestPerformance = false;
     }
     // The full frame at the chosen mode.
-    const std::clock_t t0 = std::clock();
+    const FrameClock::time_point t0 = FrameClock::now();
     QThread::yieldCurrentThread();
     pNode->m_bPreRendered = false;
     drawAndWait(parts.pScene);
