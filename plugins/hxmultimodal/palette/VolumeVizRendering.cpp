@@ -19,11 +19,13 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QThread>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 
 namespace {
 
@@ -45,12 +47,16 @@ struct RenderParts {
     bool complete() const { return pWindow && pScene && pNode; }
 };
 
-/// Draws the scene now, when it shows, and waits for the graphics processor to finish.
+/// Draws the scene now, when it shows, and waits for the graphics processor to finish. The window
+/// is told to update at once: a repaint of a window that holds GL views is put off when the window
+/// was drawn less than a screen refresh ago, and the frame would then come after the timing.
 void drawAndWait(C3DScene* pScene)
 {
     pScene->refresh();
-    if (pScene->isVisible())
-        pScene->repaint();
+    if (pScene->isVisible()) {
+        QEvent oUpdate(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(pScene->window(), &oUpdate);
+    }
     if (pScene->context()) {
         pScene->makeCurrent();
         glFinish();
@@ -58,10 +64,16 @@ void drawAndWait(C3DScene* pScene)
     }
 }
 
-/// Processor seconds since \a t0 (one clock tick is a microsecond here).
-double secondsSince(std::clock_t t0)
+/// The frames are timed on the steady clock, by the time the user waits for them. The processor
+/// clock of the process adds up the time of all its threads: while a volume run's worker or the GL
+/// driver's own threads work beside the frame it counts theirs too, and an idle scene's refresh
+/// would fail the quality mode's limit and ask its question over the run.
+using FrameClock = std::chrono::steady_clock;
+
+/// Seconds since \a t0 on the frame clock.
+double secondsSince(FrameClock::time_point t0)
 {
-    return double(std::clock() - t0) * 1e-6;
+    return std::chrono::duration<double>(FrameClock::now() - t0).count();
 }
 
 } // namespace
@@ -199,7 +211,7 @@ bool CHXVolumeVizPalette::preRenderingPassPerformanceTest(CHXSSequenceWindow* pW
         pNode->m_bMedianFilterDenoise = true;
         pNode->m_bFilterDenoiseGradient = true;
         pNode->m_bLighting = true;
-        const std::clock_t t0 = std::clock();
+        const FrameClock::time_point t0 = FrameClock::now();
         QThread::yieldCurrentThread();
         drawAndWait(pScene);
         dMeasured = std::max(0.0, secondsSince(t0));
@@ -268,7 +280,7 @@ void CHXVolumeVizPalette::onBestRenderQualityCheckBoxToggled(bool bVal)
         pNode->m_bRenderInBestPerformance = false;
     }
     // The full frame at the chosen mode.
-    const std::clock_t t0 = std::clock();
+    const FrameClock::time_point t0 = FrameClock::now();
     QThread::yieldCurrentThread();
     pNode->m_bPreRendered = false;
     drawAndWait(parts.pScene);

@@ -394,28 +394,24 @@ QString startAnewAndQuit(ProgramProcess& program)
 namespace {
 const QString kRenderModeQuestion = QStringLiteral("^Choose 3D Rendering Mode");
 
-bool answerRenderModeBox(ProgramProcess& program, qint64 pid, unsigned long box)
+bool answerRenderModeBox(ProgramProcess& program, qint64 pid, unsigned long box, RenderModeAnswer eAnswer)
 {
     if (box == 0)
         return true;
-    program.keys(box, QStringLiteral("Return"));
+    // Alt+Y is Yes; Return takes the default, No.
+    program.keys(box, eAnswer == RenderModeAnswer::Quality ? QStringLiteral("alt+y") : QStringLiteral("Return"));
     return program.waitForWindowGone(kRenderModeQuestion, kStepLimitMs, pid);
 }
 } // namespace
 
-bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs)
-{
-    return answerRenderModeBox(program, pid, program.waitForWindow(kRenderModeQuestion, nLimitMs, pid));
-}
-
 bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore,
-                      unsigned long main)
+                      unsigned long main, RenderModeAnswer eAnswer)
 {
     return waitUntil(
         [&] {
             const QStringList boxes = program.visibleWindows(pid, kRenderModeQuestion);
             if (!boxes.isEmpty())
-                answerRenderModeBox(program, pid, boxes.first().toULong());
+                answerRenderModeBox(program, pid, boxes.first().toULong(), eAnswer);
             if (main != 0)
                 answerBoxesNo(program, pid, main);
             return QString::fromUtf8(hxtest::readFile(program.activityLog())).count(loadedEntry) > nCountBefore;

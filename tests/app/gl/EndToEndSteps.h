@@ -176,17 +176,18 @@ int exitAnsweringNo(ProgramProcess& program, unsigned long main, qint64 pid, QPr
 /// all of that held, else what the start did instead.
 QString startAnewAndQuit(ProgramProcess& program);
 
-/// The same question when it comes within \a nLimitMs: answered with its default; true when it
-/// did not come or went after the answer. For a load whose log entry an earlier load already wrote.
-bool answerRenderModeQuestionIfAsked(ProgramProcess& program, qint64 pid, int nLimitMs);
+/// The answer to the "Choose 3D Rendering Mode: Performance/Quality" question: its default (No,
+/// the performance mode) or Yes (the quality mode).
+enum class RenderModeAnswer { Performance, Quality };
 
-/// Waits as `waitUntil` for the log of \a program to hold \a loadedEntry, answering the
-/// "Choose 3D Rendering Mode" question with its default whenever it is up meanwhile: a volume
-/// load times the GPU, and asks, before it logs its own entry. With \a main, a box of the
-/// program's name other than the main window (the question whether the unsaved result of the
-/// volume shown is to be saved, which a load from the volume browser asks first) is answered No.
+/// Waits as `waitUntil` for the log of \a program to hold \a loadedEntry more than
+/// \a nCountBefore times, answering the "Choose 3D Rendering Mode" question with \a eAnswer
+/// whenever it is up meanwhile: a volume load times the GPU, and asks on a slow display, before it
+/// logs its own entry. With \a main, a box of the program's name other than the main window (the
+/// question whether the unsaved result of the volume shown is to be saved, which a load from the
+/// volume browser asks first) is answered No.
 bool waitForLoadEntry(ProgramProcess& program, qint64 pid, const QString& loadedEntry, int nLimitMs, int nCountBefore = 0,
-                      unsigned long main = 0);
+                      unsigned long main = 0, RenderModeAnswer eAnswer = RenderModeAnswer::Performance);
 
 /// A user \a strID whose general settings have the Advanced Option on (the 3D items of the File
 /// menu and the analysis palettes show) and the activity bar for warnings and errors; \a extra

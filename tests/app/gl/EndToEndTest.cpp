@@ -784,32 +784,46 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
         program.keys(chooser, QStringLiteral("Return"));
     const unsigned long browser = program.waitForWindow(QStringLiteral("^Browse 3D Volumetric Data"), kStepLimitMs, pid);
     ASSERT_NE(browser, 0u) << "the volume browser did not come up";
+    // The browser comes up over the top of the sequence window and stays open, its preview
+    // playing; the user moves it below the window, so that the sequence window shows whole.
+    ASSERT_TRUE(program.xdotool({QStringLiteral("windowmove"), QString::number(browser), QStringLiteral("0"),
+                                 QStringLiteral("700")}));
 
-    // Once the scan has taken the series over, Return (the browser's Load) loads it into the
-    // sequence's 3D view.
-    QElapsedTimer clock;
-    clock.start();
-    bool loaded = false;
-    while (!loaded && clock.elapsed() < kStepLimitMs) {
-        waitUntilSettled(program, browser, kRetryLimitMs);
+    // Return (the browser's Load) loads the series into the sequence's 3D view once the scan has
+    // taken it over; before that the Load button is off and Return does nothing. Return goes again
+    // only while nothing of a load shows (its progress, its question or its entry): one given while
+    // a slow load works would load the series a second time after it, and that load would ask
+    // whether the result of the first is to be saved.
+    const QString loadedEntry = QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels");
+    const auto loadBegun = [&] {
+        return !program.visibleWindows(pid, QStringLiteral("^(Scanning through|Loading DICOM|Choose 3D Rendering Mode)"))
+                    .isEmpty()
+               || QString::fromUtf8(hxtest::readFile(program.activityLog())).contains(loadedEntry);
+    };
+    bool begun = false;
+    for (int i = 0; i < 3 && !begun; ++i) {
         program.keys(browser, QStringLiteral("Return"));
-        loaded = apptest::waitForLoadEntry(program, pid, QStringLiteral("Volume data loaded: 60 x 60 x 40 voxels"), 3000);
+        begun = apptest::waitUntil(loadBegun, kRetryLimitMs);
     }
-    ASSERT_TRUE(loaded) << "the CT series was not loaded";
+    ASSERT_TRUE(begun) << "Return in the browser began no load; the program's windows: "
+                       << program.describeWindows(pid).toStdString();
+    // Each load times the GPU and, on a slow display, asks whether to keep the quality mode; every
+    // load here keeps it, so that every picture below is drawn in the one mode, whatever the
+    // timing tests measure.
+    ASSERT_TRUE(apptest::waitForLoadEntry(program, pid, loadedEntry, 2 * kStepLimitMs, 0, 0,
+                                          apptest::RenderModeAnswer::Quality))
+        << "the CT series was not loaded";
 
-    // The volume is drawn: the 3D view's picture changes where the volume's box lies.
-    QImage shown;
-    int nChanged = 0;
-    clock.restart();
-    do {
-        QThread::msleep(300);
-        shown = program.grab(opened.window);
-        nChanged = changedPixels(empty, shown, shown.rect());
-    } while (nChanged < 500 && clock.elapsed() < kStepLimitMs);
-    EXPECT_GE(nChanged, 500) << "the volume does not show in the 3D view";
+    // The volume is drawn: the 3D view's picture differs from the empty one where the volume's box
+    // lies.
+    EXPECT_TRUE(apptest::waitUntil([&] { return changedPixels(empty, program.grab(opened.window), empty.rect()) >= 500; },
+                                   kStepLimitMs))
+        << "the volume does not show in the 3D view";
+    waitUntilSettled(program, opened.window);
 
     // The palette "3D Multi-Modality Tools" in the tool palette, its Results tab, Save: the index
     // lists the result and the result file names the series' 50 files.
+    QElapsedTimer clock;
     const unsigned long palette = program.waitForWindow(QStringLiteral("^Tool Palette$"), kStepLimitMs, pid);
     ASSERT_NE(palette, 0u);
     const auto click = [&](int x, int y) {
@@ -867,38 +881,64 @@ TEST(EndToEndTest, Program_BrowseVolumeDataAndLoadACTSeries_TheVolumeShowsInThe3
     const QImage saved = program.grab(opened.window);
     ASSERT_TRUE(apptest::clickUntilChanged(program, palette, 47, 93)) << "the Volume tab did not come up";
     ASSERT_TRUE(click(41, 544)); // "Maximum Intensity Projection (MIP)", under the transfer-function editor
-    QImage mip;
-    clock.restart();
-    do {
-        QThread::msleep(300);
-        mip = program.grab(opened.window);
-    } while (changedPixels(saved, mip, mip.rect()) < 200 && clock.elapsed() < kStepLimitMs);
+    apptest::waitUntil([&] { return changedPixels(saved, program.grab(opened.window), saved.rect()) >= 200; },
+                       kStepLimitMs);
+    waitUntilSettled(program, opened.window);
+    const QImage mip = program.grab(opened.window);
     ASSERT_GE(changedPixels(saved, mip, mip.rect()), 200) << "MIP did not change the 3D view";
-    // The change proposes a new name; the saved one is picked from the list, and Load first
-    // asks whether the change is to be saved (Yes, the default).
+    // The change proposes a new name, the list's second row; the saved one, its first row, is
+    // picked with a click once the list shows.
     ASSERT_TRUE(apptest::clickUntilChanged(program, palette, 215, 93)) << "the Results tab did not come up";
-    int windows = program.visibleWindows(pid).size();
+    const QStringList before = program.visibleWindows(pid);
     // The arrow of the results list: the right end of the "Name:" row of the "Save Results" group.
     const int nFoot = program.grab(palette).height();
     ASSERT_TRUE(click(282, nFoot - 98));
-    program.waitForMoreWindows(pid, windows, kRetryLimitMs);
-    QThread::msleep(300);
-    program.rawKeys(QStringLiteral("Home"));
-    program.rawKeys(QStringLiteral("Return"));
-    QThread::msleep(700);
-    windows = program.visibleWindows(pid).size();
-    ASSERT_TRUE(click(152, nFoot - 72)); // Load, between Delete and Save
-    EXPECT_TRUE(answerBox(program, pid, windows, kStepLimitMs)) << "Load did not offer the change for saving";
-    // The change was saved under the next name before the load.
-    clock.restart();
-    while (!hxtest::readFile(index).contains("MULTIMODALITY_2") && clock.elapsed() < kStepLimitMs)
-        QThread::msleep(200);
-    EXPECT_TRUE(hxtest::readFile(index).contains("MULTIMODALITY_2")) << "the change offered on Load was not saved";
+    ASSERT_TRUE(program.waitForMoreWindows(pid, before.size(), kStepLimitMs)) << "the list of saved results did not open";
+    QStringList popups = program.visibleWindows(pid);
+    for (const QString& strWindow : before)
+        popups.removeAll(strWindow);
+    ASSERT_EQ(popups.size(), 1) << program.describeWindows(pid).toStdString();
+    // The pointer over the first row once the X server has the list under it; the click closes the
+    // list.
+    const unsigned long nList = popups.first().toULong();
+    ASSERT_TRUE(program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                                 popups.first(), QStringLiteral("20"), QStringLiteral("6")}));
+    ASSERT_EQ(program.windowUnderPointer(), nList) << "the pointer is not over the list";
+    ASSERT_TRUE(program.xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(apptest::waitUntil([&] { return !program.visibleWindows(pid).contains(popups.first()); }, kStepLimitMs))
+        << "the list of saved results did not close";
+    // Load, between Delete and Save, first asks whether the change is to be saved: Yes, the
+    // default, saves it under the next name.
+    ASSERT_TRUE(click(152, nFoot - 72));
+    const QString strAppBox = QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
+    unsigned long nSaveQuestion = 0;
+    EXPECT_TRUE(apptest::waitUntil(
+        [&] {
+            for (const QString& strBox : program.visibleWindows(pid, strAppBox))
+                if (strBox.toULong() != opened.main)
+                    nSaveQuestion = strBox.toULong();
+            return nSaveQuestion != 0;
+        },
+        kStepLimitMs))
+        << "Load did not offer the change for saving";
+    ASSERT_NE(nSaveQuestion, 0u);
+    program.keys(nSaveQuestion, QStringLiteral("Return"));
+    EXPECT_TRUE(apptest::waitUntil([&] { return hxtest::readFile(index).contains("MULTIMODALITY_2"); }, kStepLimitMs))
+        << "the change offered on Load was not saved";
     // The result's volume is loaded anew, with its timing test and, on a slow display, its question.
-    EXPECT_TRUE(apptest::answerRenderModeQuestionIfAsked(program, pid, kRetryLimitMs));
-    // The 3D view returns to the saved picture: nearer to it than to the one with MIP.
-    waitUntilSettled(program, opened.window);
-    const QImage loadedBack = program.grab(opened.window);
-    EXPECT_LT(changedPixels(saved, loadedBack, loadedBack.rect()), changedPixels(mip, loadedBack, loadedBack.rect()))
-        << "Load did not restore the saved display";
+    ASSERT_TRUE(apptest::waitForLoadEntry(program, pid, loadedEntry, 2 * kStepLimitMs, 1, 0,
+                                          apptest::RenderModeAnswer::Quality))
+        << "Load did not load the result's volume";
+    // The 3D view returns to the saved picture, pixel for pixel: every picture here is drawn in
+    // the quality mode.
+    QImage loadedBack;
+    apptest::waitUntil(
+        [&] {
+            loadedBack = program.grab(opened.window);
+            return changedPixels(saved, loadedBack, loadedBack.rect()) == 0;
+        },
+        kStepLimitMs);
+    EXPECT_EQ(changedPixels(saved, loadedBack, loadedBack.rect()), 0)
+        << "Load did not restore the saved display; " << changedPixels(mip, loadedBack, loadedBack.rect())
+        << " pixels differ from the picture with MIP";
 }

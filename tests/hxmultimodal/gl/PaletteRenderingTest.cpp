@@ -21,11 +21,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace volumefixtures;
@@ -54,6 +63,111 @@ struct Points {
 Points pointsOf(CTransferFunction1DWidget* pEditor)
 {
     return {pEditor->hoverPoints()->points(), pEditor->hoverPoints()->locks()};
+}
+
+/// Threads that burn processor time while they are asked to, as the worker of a volume run does
+/// beside the GUI thread, and wait otherwise.
+class BusyWorkers {
+public:
+    explicit BusyWorkers(int nThreads)
+    {
+        for (int i = 0; i < nThreads; ++i)
+            m_threads.emplace_back([this] {
+                unsigned long nSpins = 0;
+                for (;;) {
+                    {
+                        std::unique_lock<std::mutex> lock(m_mutex);
+                        m_wake.wait(lock, [this] { return m_bStop || m_bBurn; });
+                        if (m_bStop)
+                            break;
+                    }
+                    while (m_bBurning.load(std::memory_order_relaxed))
+                        ++nSpins;
+                }
+                m_nSpins += nSpins;
+            });
+    }
+    ~BusyWorkers()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bStop = true;
+            m_bBurn = false;
+            m_bBurning = false;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    BusyWorkers(const BusyWorkers&) = delete;
+    BusyWorkers& operator=(const BusyWorkers&) = delete;
+    /// Starts or stops the burning of every worker.
+    void burn(bool bBurn)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_bBurn = bBurn;
+            m_bBurning = bBurn;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bStop = false;
+    bool m_bBurn = false;
+    std::atomic<bool> m_bBurning{false};
+    std::atomic<unsigned long> m_nSpins{0};
+    std::vector<std::thread> m_threads;
+};
+
+/// Holds each paint of the widget it watches while \a workers burn \a dProcessorSeconds of
+/// processor time beyond what the process had used when the paint began: a frame drawn beside busy
+/// workers, which takes far less time than that on several processors. Keeps how long each held
+/// paint was held, on the steady clock.
+class FrameBesideWorkers : public QObject {
+public:
+    FrameBesideWorkers(QWidget* pWatched, BusyWorkers& workers, double dProcessorSeconds)
+        : m_pWatched(pWatched), m_workers(workers), m_dProcessorSeconds(dProcessorSeconds)
+    {
+        pWatched->installEventFilter(this);
+    }
+    ~FrameBesideWorkers() override
+    {
+        if (m_pWatched)
+            m_pWatched->removeEventFilter(this);
+    }
+    /// Seconds each paint was held, in order.
+    std::vector<double> held;
+
+protected:
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override
+    {
+        if (pObject == m_pWatched && pEvent->type() == QEvent::Paint) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const std::clock_t c0 = std::clock();
+            m_workers.burn(true);
+            while (double(std::clock() - c0) / CLOCKS_PER_SEC < m_dProcessorSeconds)
+                std::this_thread::yield();
+            m_workers.burn(false);
+            held.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_pWatched;
+    BusyWorkers& m_workers;
+    double m_dProcessorSeconds;
+};
+
+/// The seconds after \a strLabel in the GPU profile entry \a strEntry, -1 when it has none.
+double profileSeconds(const QString& strEntry, const QString& strLabel)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QRegularExpression::escape(strLabel) + QStringLiteral(" ([-+0-9.eE]+)s")).match(strEntry);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
 }
 
 } // namespace
@@ -261,6 +375,78 @@ TEST(PaletteRendering, Quality_TimedOnLoadAndTheSlowGPUQuestionAnswered)
     EXPECT_TRUE(f.palette->preRenderingPassPerformanceTest(f.window, node, 10, 1e9, &dMeasured));
     EXPECT_FALSE(node->m_bRenderInBestPerformance);
     EXPECT_TRUE(node->m_bFilterDenoiseGradient);
+}
+
+// The timing test and the full frame after it are timed by the time they take, not by the
+// processor time of the program: while workers of the program burn processor time beside the
+// frame (a volume run's worker, the GL driver's threads), each frame is drawn and measured as the
+// frame, within the time around the call, and a frame quick enough for the limit asks nothing, as
+// on an idle machine. Here each frame is held while the workers burn more than the limit in
+// processor time, which takes a fraction of the limit on several processors.
+TEST(PaletteRendering, QualityTiming_WorkersBurnProcessorTimeBesideTheFrame_TheFrameIsTimedAndNothingAsked)
+{
+    const int nProcessors = QThread::idealThreadCount();
+    if (nProcessors < 4)
+        GTEST_SKIP() << "the workers burn their processor time quickly only on four processors or more";
+    RenderingFixture f;
+    ASSERT_TRUE(f.ready);
+    CGLVolume* node = f.node();
+    ASSERT_NE(node, nullptr);
+    f.window->resize(600, 500);
+    f.window->show();
+    f.window->show3DView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window, 5000));
+    C3DScene* scene = f.window->get3DScene();
+    ASSERT_NE(scene, nullptr);
+    QApplication::processEvents();
+    // The frames of the test drawn once, so that what is timed below is drawing, not the making of
+    // shaders; the node left in quality mode, whose limit is the node's own.
+    double dMeasured = -1.0;
+    f.palette->preRenderingPassPerformanceTest(f.window, node, 10, 1e9, &dMeasured);
+    ASSERT_FALSE(node->m_bRenderInBestPerformance);
+    ASSERT_TRUE(f.palette->m_pBestRenderQualityCheckBox->isChecked());
+    // A limit the frames here meet with a wide margin on a loaded machine too.
+    node->m_fRenderTimeThreshold = 1.0f;
+    const double dLimit = 1.0;
+    const auto since = [](std::chrono::steady_clock::time_point t0) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+
+    BusyWorkers workers(nProcessors);
+    FrameBesideWorkers frames(scene, workers, 1.2 * dLimit);
+    // The timing test alone: it draws its frame now and measures that.
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool bPassed = f.palette->preRenderingPassPerformanceTest(f.window, node, 10, dLimit, &dMeasured);
+    const double dAround = since(t0);
+    ASSERT_EQ(frames.held.size(), 1u) << "the timing test drew no frame";
+    EXPECT_GE(dMeasured, frames.held[0]);
+    EXPECT_LE(dMeasured, dAround) << "the timing test measured more than the time it took";
+    EXPECT_TRUE(bPassed) << dMeasured << " s";
+
+    // Quality asked for again, as when the palette shows another sequence whose box was off: the
+    // timing test, then the full frame; nothing is asked, and the profile gives both frames.
+    frames.held.clear();
+    MessageCapture log;
+    BoxAnswerer answers(true);
+    {
+        const QSignalBlocker block(f.palette->m_pBestRenderQualityCheckBox);
+        f.palette->m_pBestRenderQualityCheckBox->setChecked(false);
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    f.palette->m_pBestRenderQualityCheckBox->setChecked(true);
+    const double dSlot = since(t1);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join('|').toStdString();
+    EXPECT_TRUE(f.palette->m_pBestRenderQualityCheckBox->isChecked());
+    EXPECT_FALSE(node->m_bRenderInBestPerformance);
+    ASSERT_EQ(frames.held.size(), 2u) << "the timing test and the full frame are two frames";
+    const QString profile = log.startingWith("GPU Rendering Profile (Frame Time): Partial Prerendering (Quality Mode) ");
+    ASSERT_FALSE(profile.isNull()) << log.all().toStdString();
+    const double dTest = profileSeconds(profile, QStringLiteral("Partial Prerendering (Quality Mode)"));
+    const double dFull = profileSeconds(profile, QStringLiteral("Full regular rendering (Quality Mode)"));
+    // The entry gives six digits.
+    EXPECT_GE(dTest, frames.held[0] * (1.0 - 1e-5)) << profile.toStdString();
+    EXPECT_GE(dFull, frames.held[1] * (1.0 - 1e-5)) << profile.toStdString();
+    EXPECT_LE(dTest + dFull, dSlot) << profile.toStdString();
 }
 
 // The GPU timing test renders the scene at the node's share of detail: a source volume shown in
