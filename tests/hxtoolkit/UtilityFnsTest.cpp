@@ -2,6 +2,8 @@
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include "ToolkitTestSupport.h"
 
@@ -40,6 +42,62 @@ TEST(UtilityFnsTest, SetCanClose_Sequences_CountNeverBelowZero)
     EXPECT_FALSE(CHXUtilityFns::canClose());
     CHXUtilityFns::setCanClose(true);
     EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
+// A command's hold is let go only around the command's own close of the window it replaces: the
+// holds of the commands that called it directly go, a step's hold stays, and so does the hold of a
+// command from whose turn of event serving the close was made (the command still works on what it
+// holds). Afterwards every hold is as it was.
+TEST(UtilityFnsTest, CommandHoldsReleased_OnlyTheDirectCallersCommandHolds)
+{
+    drainCloseBlocks();
+    const struct {
+        const char* pszCase;
+        bool bStepHoldOutside;
+        bool bCommandInTurnOfAnother;
+        bool bSecondCommand;
+        bool bOpenWhileReleased;
+    } cases[] = {
+        {"one command", false, false, false, true},
+        {"the browser's Load and the load it asks for", false, false, true, true},
+        {"a command inside a step's hold", true, false, false, false},
+        {"a command called from the turn of another command", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        if (c.bStepHoldOutside)
+            CHXUtilityFns::setCanClose(false);
+        bool bOpen = false;
+        bool bHeldAfter = false;
+        const auto command = [&] {
+            CHXUtilityFns::setCommandCanClose(false);
+            if (c.bSecondCommand)
+                CHXUtilityFns::setCommandCanClose(false);
+            {
+                const hxtoolkit::CommandHoldsReleased oOwn;
+                bOpen = CHXUtilityFns::canClose();
+            }
+            bHeldAfter = !CHXUtilityFns::canClose();
+            if (c.bSecondCommand)
+                CHXUtilityFns::setCommandCanClose(true);
+            CHXUtilityFns::setCommandCanClose(true);
+        };
+        if (c.bCommandInTurnOfAnother) {
+            CHXUtilityFns::setCommandCanClose(false);
+            QTimer::singleShot(0, command);
+            hxtoolkit::processEvents();
+            CHXUtilityFns::setCommandCanClose(true);
+        } else {
+            command();
+        }
+        EXPECT_EQ(bOpen, c.bOpenWhileReleased);
+        EXPECT_TRUE(bHeldAfter) << "the command's hold did not come back";
+        if (c.bStepHoldOutside) {
+            EXPECT_FALSE(CHXUtilityFns::canClose());
+            CHXUtilityFns::setCanClose(true);
+        }
+        EXPECT_TRUE(CHXUtilityFns::canClose()) << "a hold stayed";
+    }
 }
 
 TEST(UtilityFnsTest, SetCursor_Nested_RestoresPrevious)

@@ -1,6 +1,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include "hxformats/common/PLPlatform.h"
 
@@ -10,7 +11,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSettings>
+#include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -18,6 +21,9 @@ namespace {
 
 struct UtilityState {
     int closeBlocks = 0;
+    // The holds among closeBlocks that commands took for the windows they replace themselves,
+    // each by the depth of event turns it was taken at, in the order taken.
+    QVector<int> commandCloseBlocks;
     // Guarded pointers: an action deleted by its menu reads back as null instead of dangling.
     QMap<QString, QPointer<QAction>> actions;
     bool roiMeasurementsBlocked = false;
@@ -59,6 +65,41 @@ void CHXUtilityFns::setCanClose(bool canClose)
 bool CHXUtilityFns::canClose()
 {
     return state().closeBlocks <= 0;
+}
+
+void CHXUtilityFns::setCommandCanClose(bool canClose)
+{
+    UtilityState& s = state();
+    if (!canClose) {
+        ++s.closeBlocks;
+        s.commandCloseBlocks.append(hxtoolkit::eventTurnDepth());
+    } else if (!s.commandCloseBlocks.isEmpty()) {
+        s.commandCloseBlocks.removeLast();
+        setCanClose(true);
+    }
+}
+
+QVector<int> CHXUtilityFns::releaseCommandCloseHolds()
+{
+    // Only the holds of the commands that called here directly: a command whose turn of event
+    // serving this runs in still works on what it holds.
+    UtilityState& s = state();
+    const int nDepth = hxtoolkit::eventTurnDepth();
+    QVector<int> released;
+    while (!s.commandCloseBlocks.isEmpty() && s.commandCloseBlocks.last() == nDepth && s.closeBlocks > 0) {
+        released.prepend(s.commandCloseBlocks.takeLast());
+        --s.closeBlocks;
+    }
+    return released;
+}
+
+void CHXUtilityFns::retakeCommandCloseHolds(const QVector<int>& holds)
+{
+    UtilityState& s = state();
+    for (int nDepth : holds) {
+        ++s.closeBlocks;
+        s.commandCloseBlocks.append(nDepth);
+    }
 }
 
 void CHXUtilityFns::setCursor(const QCursor& cursor)

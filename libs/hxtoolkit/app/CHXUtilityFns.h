@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QVector>
 
 class QAction;
 class CHXPreferenceSignal;
@@ -50,6 +51,16 @@ public:
     // Closing guard: false blocks closing (counted), true releases one block; never below 0.
     static void setCanClose(bool canClose);
     static bool canClose();
+    // A command's hold on closing (a load, the browser's Load): counted among the holds above, so
+    // every close that others make is held back by it, and let go only for the close the command
+    // makes itself of a window it replaces (hxtoolkit::CommandHoldsReleased). True releases the
+    // last such hold.
+    static void setCommandCanClose(bool canClose);
+    // Lets go the holds of the commands that called the caller directly, not from a turn of event
+    // serving (hxtoolkit::eventTurnDepth), and returns them for retakeCommandCloseHolds; a
+    // command whose turn the caller runs in keeps its hold, and so does every step.
+    static QVector<int> releaseCommandCloseHolds();
+    static void retakeCommandCloseHolds(const QVector<int>& holds);
 
     // Override cursors: setCursor pushes, restoreCursor pops; they nest.
     static void setCursor(const QCursor& cursor);

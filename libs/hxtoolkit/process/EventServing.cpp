@@ -3,10 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QThread>
 #include <QTimer>
-#include <QWindow>
 
 namespace hxtoolkit {
 
@@ -17,12 +15,11 @@ struct TurnState {
     bool hookRunning = false;
     // Whether the turn the hook runs for serves the user's input.
     bool hookTurnServesInput = true;
-    // Turns of ServedEvents::ExceptUserInput now on the stack, and whether one ran since the
-    // window system was last asked to hand over the input they held back.
+    // Turns of ServedEvents::ExceptUserInput now on the stack.
     int exceptDepth = 0;
-    bool inputHeldBack = false;
+    // Turns of either kind now on the stack.
+    int turnDepth = 0;
     bool releaseAsked = false;
-    QWindow* nudgeWindow = nullptr;
     QObject* dragFilter = nullptr;
 };
 
@@ -30,34 +27,6 @@ TurnState& turnState()
 {
     static TurnState s;
     return s;
-}
-
-void deleteNudgeWindow()
-{
-    TurnState& s = turnState();
-    delete s.nudgeWindow;
-    s.nudgeWindow = nullptr;
-}
-
-/// The X connection keeps the input that a turn without user input held back in a queue of its
-/// own, and looks at that queue again only when the next event from the X server arrives: with
-/// nothing else coming (no pointer move, no repaint), a key typed or a window manager's close
-/// given during the step would wait until the user did something else. A property change on a
-/// window of our own that is never shown makes the server send such an event.
-void nudgeWindowSystem()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || QCoreApplication::closingDown()
-        || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    TurnState& s = turnState();
-    if (!s.nudgeWindow) {
-        s.nudgeWindow = new QWindow;
-        s.nudgeWindow->create();
-        // Called by the application's destructor while the window system is still there.
-        qAddPostRoutine(deleteNudgeWindow);
-    }
-    s.nudgeWindow->setTitle(s.nudgeWindow->title() == QLatin1String("1") ? QStringLiteral("0")
-                                                                          : QStringLiteral("1"));
 }
 
 /// The X connection holds back the keys, the pointer and the window manager's close in a turn
@@ -98,7 +67,10 @@ void refuseDragsInTurnsWithoutInput(QCoreApplication* pApp)
 }
 
 /// Once no turn without user input is on the stack any more (the step has ended, or it serves
-/// every event again), the input it held back is handed over.
+/// every event again), the input it held back is handed over. The X connection keeps that input in
+/// a queue of its own and looks at it again only at the event loop's next round, which an idle
+/// loop waits for until something comes: a key typed or a window manager's close given during the
+/// step would wait until the user did something else. A timer that fires at once brings that round.
 void askForHeldInput()
 {
     TurnState& s = turnState();
@@ -108,14 +80,8 @@ void askForHeldInput()
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         TurnState& state = turnState();
         state.releaseAsked = false;
-        if (state.exceptDepth > 0) {
+        if (state.exceptDepth > 0)
             askForHeldInput();
-            return;
-        }
-        if (state.inputHeldBack) {
-            state.inputHeldBack = false;
-            nudgeWindowSystem();
-        }
     });
 }
 
@@ -126,6 +92,9 @@ void processEvents(ServedEvents events, int maxTimeMs)
     QCoreApplication* pApp = QCoreApplication::instance();
     const bool bGuiThread = pApp && QThread::currentThread() == pApp->thread();
     TurnState& s = turnState();
+    // The hook acts as the user acting at this turn: inside it.
+    if (bGuiThread)
+        ++s.turnDepth;
     if (bGuiThread && s.hook && !s.hookRunning) {
         s.hookRunning = true;
         s.hookTurnServesInput = events == ServedEvents::All;
@@ -145,9 +114,10 @@ void processEvents(ServedEvents events, int maxTimeMs)
         QCoreApplication::processEvents(flags);
     else
         QCoreApplication::processEvents(flags, maxTimeMs);
+    if (bGuiThread)
+        --s.turnDepth;
     if (bGuiThread && bExceptInput) {
         --s.exceptDepth;
-        s.inputHeldBack = true;
         askForHeldInput();
     }
 }
@@ -160,6 +130,11 @@ void setEventTurnHook(EventTurnHook hook)
 bool turnServesUserInput()
 {
     return turnState().hookTurnServesInput;
+}
+
+int eventTurnDepth()
+{
+    return turnState().turnDepth;
 }
 
 } // namespace hxtoolkit

@@ -39,4 +39,9 @@ HXTOOLKIT_EXPORT void setEventTurnHook(EventTurnHook hook);
 /// ServedEvents::ExceptUserInput, whose input waits in the queue).
 HXTOOLKIT_EXPORT bool turnServesUserInput();
 
+/// The turns of processEvents now on the GUI thread's stack: code that runs at depth n was called
+/// from a turn of a step that is still working when n is greater than the depth at which that
+/// step began.
+HXTOOLKIT_EXPORT int eventTurnDepth();
+
 } // namespace hxtoolkit

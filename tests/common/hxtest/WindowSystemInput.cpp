@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPoint>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -99,7 +101,7 @@ bool sendMarkAndWaitUntilRead(xcb_connection_t* pConnection, xcb_window_t nWindo
 } // namespace
 
 bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QString& strFile, bool bDrop,
-                            const std::function<void()>& serveTurn)
+                            const std::function<void()>& serveTurn, DragAnswers* pAnswers)
 {
     if (!pWindow || !QCoreApplication::instance() || !serveTurn)
         return false;
@@ -143,6 +145,27 @@ bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QSt
     // window can go.
     if (xcb_connection_t* pProgram = QX11Info::connection())
         free(xcb_get_input_focus_reply(pProgram, xcb_get_input_focus(pProgram), nullptr));
+    if (pAnswers) {
+        // The answers the server holds for the drag's window: a request of this connection
+        // answered after them brings them all in.
+        const xcb_atom_t nStatus = atomNamed(pConnection, QByteArrayLiteral("XdndStatus"));
+        const xcb_atom_t nFinished = atomNamed(pConnection, QByteArrayLiteral("XdndFinished"));
+        free(xcb_get_input_focus_reply(pConnection, xcb_get_input_focus(pConnection), nullptr));
+        while (xcb_generic_event_t* pEvent = xcb_poll_for_event(pConnection)) {
+            if ((pEvent->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* pMessage = reinterpret_cast<const xcb_client_message_event_t*>(pEvent);
+                const bool bTaken = (pMessage->data.data32[1] & 1u) != 0;
+                if (pMessage->window == nSource && pMessage->type == nStatus) {
+                    ++pAnswers->nStatus;
+                    pAnswers->nStatusAccepting += bTaken ? 1 : 0;
+                } else if (pMessage->window == nSource && pMessage->type == nFinished) {
+                    pAnswers->bFinished = true;
+                    pAnswers->bFinishedAccepted = bTaken;
+                }
+            }
+            free(pEvent);
+        }
+    }
     xcb_destroy_window(pConnection, nSource);
     xcb_disconnect(pConnection);
     return bRead;
@@ -175,6 +198,33 @@ bool closeAsTheWindowManager(QWidget* pWindow)
     xcb_disconnect(pConnection);
     // The X connection looks at the input it holds back when it is told something came: the next
     // turn that takes the user's input takes the close, as it would have taken it had it come then.
+    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+        pDispatcher->wakeUp();
+    return bRead;
+}
+
+bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys)
+{
+    const QString strXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!pWindow || !QCoreApplication::instance() || strXdotool.isEmpty())
+        return false;
+    const auto nWindow = static_cast<xcb_window_t>(pWindow->window()->winId());
+    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pConnection)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    const xcb_atom_t nMark = atomNamed(pConnection, QByteArrayLiteral("_HX_TEST_INPUT_MARK"));
+    if (nMark == XCB_ATOM_NONE
+        || QProcess::execute(strXdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys}) != 0) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    // xdotool has ended: the X server had its keys before the mark that follows them.
+    const bool bRead = sendMarkAndWaitUntilRead(pConnection, nWindow, nMark, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    });
+    xcb_disconnect(pConnection);
     if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
         pDispatcher->wakeUp();
     return bRead;

@@ -20,13 +20,29 @@ namespace hxtest {
 /// program at that turn as the user's own does. Whether it was sent and read.
 bool closeAsTheWindowManager(QWidget* pWindow);
 
+/// Types \a strKeys (xdotool's key names, for example "ctrl+o") through the X server's test
+/// extension, as the user types them into the window that has the keyboard focus, which should be
+/// \a pWindow's, and waits until the program has read them without handling them, as
+/// closeAsTheWindowManager does for the close. Whether they were typed and read.
+bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys);
+
+/// What a program told the file manager's window during a drag: its status answers to the
+/// position messages (and how many of them took the drag), and whether it finished the drop, and
+/// took it.
+struct DragAnswers {
+    int nStatus = 0;
+    int nStatusAccepting = 0;
+    bool bFinished = false;
+    bool bFinishedAccepted = false;
+};
+
 /// Drags the file \a strFile over \a pWindow's top-level window at \a oGlobalAt and, when \a bDrop,
 /// drops it there, through the X server as a file manager does (the drag-and-drop protocol's
 /// enter, position and drop messages from a window of the test's own connection), and calls
 /// \a serveTurn until the program has read every message: the turns the caller gives are the
-/// turns in which the program takes the drag. The window's answers are not waited for. Whether
-/// the messages were sent and read.
+/// turns in which the program takes the drag. What the program answered in those turns goes into
+/// \a pAnswers when given. Whether the messages were sent and read.
 bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QString& strFile, bool bDrop,
-                            const std::function<void()>& serveTurn);
+                            const std::function<void()>& serveTurn, DragAnswers* pAnswers = nullptr);
 
 } // namespace hxtest

@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -108,13 +110,39 @@ TEST(EventServingInput, KeysTypedDuringAStepWithoutInput_ReachTheWidgetOnceTheSt
     EXPECT_EQ(widget.m_strKeys, QString());
     EXPECT_EQ(watch.m_nKeyPresses, nKeysBefore);
 
-    // The step has ended: the program goes back to its event loop and nothing else happens.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return widget.m_strKeys == QLatin1String("ab"); }, 60000))
-        << widget.m_strKeys.toStdString();
+    // The step has ended: the program goes back to its event loop, which waits until something
+    // comes, and nothing else happens. A timer of a minute ends the wait if the keys never come.
+    QEventLoop oIdle;
+    QTimer oLimit;
+    oLimit.setSingleShot(true);
+    QObject::connect(&oLimit, &QTimer::timeout, &oIdle, &QEventLoop::quit);
+    struct KeysWatch : QObject {
+        QEventLoop* pLoop = nullptr;
+        KeyTaker* pTaker = nullptr;
+        bool bCame = false;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::KeyRelease && pTaker->m_strKeys == QLatin1String("ab")) {
+                bCame = true;
+                pLoop->quit();
+            }
+            return false;
+        }
+    } oWatch;
+    oWatch.pLoop = &oIdle;
+    oWatch.pTaker = &widget;
+    widget.installEventFilter(&oWatch);
+    oLimit.start(60000);
+    oIdle.exec();
+    widget.removeEventFilter(&oWatch);
+    EXPECT_TRUE(oWatch.bCame) << "the keys did not come while the loop waited: " << widget.m_strKeys.toStdString();
     qApp->removeNativeEventFilter(&watch);
 }
 
-TEST(EventServingInput, FileDroppedDuringAStepWithoutInput_RefusedAndTakenOnceTheStepHasEnded)
+// A file dropped while a step serves its events without the user's input is refused, and the file
+// manager is told so: no status answer takes the drag, and the drop is finished as not taken. The
+// drop is not kept for later: the user drops it again once the step has ended, and then it is taken.
+TEST(EventServingInput, FileDroppedDuringAStepWithoutInput_RefusedAndTheFileManagerToldSo_TakenWhenDroppedAgainAfterIt)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     DropTaker widget;
@@ -126,18 +154,29 @@ TEST(EventServingInput, FileDroppedDuringAStepWithoutInput_RefusedAndTakenOnceTh
 
     // The step serves its events without the user's input while the file is dragged over the
     // widget and dropped.
+    hxtest::DragAnswers oDuring;
     ASSERT_TRUE(hxtest::dragFileAsAFileManager(&widget, oAt, strFile, true, [] {
         hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput, 20);
-    }));
+    }, &oDuring));
+    EXPECT_EQ(widget.m_lstSeen.join(QLatin1Char(' ')).toStdString(), std::string());
+    EXPECT_GE(oDuring.nStatus, 1) << "the file manager was told nothing of the drag";
+    EXPECT_EQ(oDuring.nStatusAccepting, 0) << "the file manager was told that the drag was taken";
+    EXPECT_TRUE(oDuring.bFinished) << "the drop was not finished";
+    EXPECT_FALSE(oDuring.bFinishedAccepted) << "the file manager was told that the drop was taken";
+    // Nothing of it is kept for once the step has ended.
+    QCoreApplication::processEvents();
     EXPECT_EQ(widget.m_lstSeen.join(QLatin1Char(' ')).toStdString(), std::string());
 
     // Dropped again once the step has ended, in the program's own turns, it is taken.
+    hxtest::DragAnswers oAfter;
     ASSERT_TRUE(hxtest::dragFileAsAFileManager(&widget, oAt, strFile, true, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }));
+    }, &oAfter));
     EXPECT_TRUE(widget.m_lstSeen.contains(QStringLiteral("enter"))) << widget.m_lstSeen.join(' ').toStdString();
     EXPECT_EQ(widget.m_lstSeen.value(widget.m_lstSeen.size() - 1), QStringLiteral("drop"))
         << widget.m_lstSeen.join(' ').toStdString();
+    EXPECT_GE(oAfter.nStatusAccepting, 1);
+    EXPECT_TRUE(oAfter.bFinishedAccepted);
 }
 
 } // namespace
