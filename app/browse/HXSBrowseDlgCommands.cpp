@@ -415,7 +415,8 @@ void CHXSBrowseDlgBase::onClickLoadButton()
 {
     if (m_bRowLoopRunning)
         return;
-    CHXUtilityFns::setCanClose(false);
+    // A command's hold: a row that reloads an acquisition already open closes its window itself.
+    CHXUtilityFns::setCommandCanClose(false);
     bool bNothingSelected = true;
     bool bAllLoaded = true;
     CHXProcess::disableUserInteraction(true);
@@ -458,7 +459,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
         CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
                                 QStringLiteral("One or more dataset(s) could not be loaded.\nPlease see log for details."),
                                 QStringLiteral("&OK"), QString(), QString(), 0, -1);
-    CHXUtilityFns::setCanClose(true);
+    CHXUtilityFns::setCommandCanClose(true);
 }
 
 void CHXSBrowseDlgBase::onDblClickListView(const QModelIndex& index)

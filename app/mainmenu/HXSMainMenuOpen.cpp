@@ -21,6 +21,7 @@
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -42,12 +43,14 @@
 namespace {
 
 /// Restores a bracket on every way out: closing allowed again, the cursor restored, loads allowed.
+/// Its hold on closing is a command's: the load's own close of the acquisition's open window,
+/// before it reads it again, lets it go (forceWndClose).
 class LoadBracket {
 public:
     explicit LoadBracket(CHXSMainMenu* pMenu)
         : m_pMenu(pMenu)
     {
-        CHXUtilityFns::setCanClose(false);
+        CHXUtilityFns::setCommandCanClose(false);
         CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
         m_pMenu->allowLoad(false);
     }
@@ -57,7 +60,7 @@ public:
         m_pMenu->allowLoad(true);
         if (QAction* pSave = CHXUtilityFns::getAction(QStringLiteral("Save")))
             pSave->setEnabled(false);
-        CHXUtilityFns::setCanClose(true);
+        CHXUtilityFns::setCommandCanClose(true);
     }
     LoadBracket(const LoadBracket&) = delete;
     LoadBracket& operator=(const LoadBracket&) = delete;
@@ -229,7 +232,15 @@ ESTATUS CHXSMainMenu::forceWndClose(const QString& strClickNumber)
     if (!pDataset || !pWindow)
         return HXS_UNKNOWN_ERROR;
     const QPointer<CHXSImageWindow> pGuard(pWindow);
-    if (!pWindow->close())
+    // The window goes through the gate where data windows are freed with the holds of this load
+    // (and of the browser's Load that asked for it) let go: nothing of the new load exists yet. A
+    // step that holds closing back, or uses the window, keeps it: the reload is refused.
+    bool bClosed = false;
+    {
+        const hxtoolkit::CommandHoldsReleased oOwnHolds;
+        bClosed = pWindow->close();
+    }
+    if (!bClosed)
         return HXS_PROCESS_ABORTED;
     if (pGuard && getWorkSpace())
         getWorkSpace()->forgetClosedWindow(pWindow);

@@ -371,7 +371,9 @@ void CROIManager::createMultipleROI(long lType, int nCount, QVector<double> vecR
         m_oROIObjectList.append(pNew);
         lstCreated.append(pNew);
         createROIsInSequence(QList<CROIBase*>{pNew});
-        hxtoolkit::processEvents();
+        // Each new ROI is drawn before the next; the user's input (a key of a menu, a close)
+        // waits until the last one is in, as in the other steps that paint while they work.
+        hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     }
     doAssociationWithMasterBkgROI(&lstCreated);
     doSubjectROIAssociation(&lstCreated);

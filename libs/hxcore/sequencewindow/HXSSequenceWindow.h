@@ -558,6 +558,7 @@ protected slots:
     void onSelChangeLayoutType(QAction* pAction);
     void onSelChangeSortType(QAction* pAction);
     void languageChange();
+    bool isUsedByStep() override;
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;

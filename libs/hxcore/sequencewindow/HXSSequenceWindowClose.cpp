@@ -68,20 +68,22 @@ bool CHXSSequenceWindow::askToSaveBeforeClose()
     return false;
 }
 
+bool CHXSSequenceWindow::isUsedByStep()
+{
+    // A playing key-frame animation holds the window open (a window without scene plays none).
+    return m_bUIControlsDisabled || CHXPreference::isSequenceLoading(m_pSequence)
+        || (m_p3DScene && m_p3DScene->isKFAnimating());
+}
+
 void CHXSSequenceWindow::closeEvent(QCloseEvent* pEvent)
 {
     if (CHXSChildWindow::getActiveChildWnd() != this)
         activateWindow();
-    // A playing key-frame animation holds the window open (a window without scene plays none).
-    if (m_bUIControlsDisabled || CHXPreference::isSequenceLoading(m_pSequence)
-        || (m_p3DScene && m_p3DScene->isKFAnimating())) {
-        pEvent->ignore();
-        return;
-    }
-    // The program is in the middle of work that serves events while it uses data (an analysis
-    // palette whose run reads the members, a message box of an operation): the window stays open,
-    // as the program does, until that work let go.
-    if (!CHXUtilityFns::canClose()) {
+    // The gate where the sequence, its members and their windows are freed: the program is in the
+    // middle of work that serves events while it uses data (an analysis palette whose run reads
+    // the members, a message box of an operation), or the window's own work runs: the window stays
+    // open, whoever asked for the close, until that work let go.
+    if (!isFreeGateOpen()) {
         pEvent->ignore();
         return;
     }

@@ -200,6 +200,11 @@ bool CHXSChildWindow::event(QEvent* pEvent)
     return QWidget::event(pEvent);
 }
 
+bool CHXSChildWindow::isFreeGateOpen()
+{
+    return CHXUtilityFns::canClose() && !isUsedByStep();
+}
+
 bool CHXSChildWindow::closeFromWindowSystem(QCloseEvent* pEvent)
 {
     const QPointer<CHXSChildWindow> pThis(this);

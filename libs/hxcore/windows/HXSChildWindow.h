@@ -232,6 +232,15 @@ public:
 
     virtual void setIsClosing(bool bClosing) { m_bClosing = bClosing; }
     virtual bool isClosing() { return m_bClosing; }
+    /// The one gate where a data window and what it shows (its dataset; a sequence and its
+    /// members) are freed, whoever asks for the close: the window system, Window > Close, Close
+    /// All, File > Exit, a reload, its sequence, a retried close. It is shut while a step holds
+    /// closing back or uses this window, and a close that would free refuses there; only the
+    /// program's own end frees past it, once no step is on the stack.
+    bool isFreeGateOpen();
+    /// Whether a step of this window's own works on it now (a kinetic measurement, a sequence
+    /// load): every close of the window is refused meanwhile, also one that would only hide it.
+    virtual bool isUsedByStep() { return false; }
     virtual void showImageLable(bool) {}
 
     // ---- Flags and small state ----------------------------------------------------------------

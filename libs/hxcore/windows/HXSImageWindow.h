@@ -399,6 +399,7 @@ public slots:
                             bool bFilteredPlot = true);
     void clearKineticPlotData();
     bool isKineticProfileCalculationInProcess();
+    bool isUsedByStep() override;
     void closeKineticProfileCalcThread(bool bAborted = false);
     void onToggleHideButton(bool bStatus);
     void onChangeLowerSpan(int nValue);
@@ -440,6 +441,8 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    /// Whether a close frees this window and its dataset, not only hides it (a sequence member).
+    bool freesOnClose() const;
     void timerEvent(QTimerEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void keyReleaseEvent(QKeyEvent* pEvent) override;

@@ -345,30 +345,44 @@ void CHXSImageWindow::resizeEvent(QResizeEvent* pEvent)
     CHXSChildWindow::resizeEvent(pEvent);
 }
 
+bool CHXSImageWindow::isUsedByStep()
+{
+    if (m_bExtractingKineticData)
+        return true;
+    return m_pDataset && m_pDataset->IsKineticData()
+        && (isPreviewButtonOn(false) || m_pDataset->isKineticMeasurementInProcess()
+            || isKineticProfileCalculationInProcess());
+}
+
+bool CHXSImageWindow::freesOnClose() const
+{
+    // A sequence's member only hides, unless its sequence is closing: the sequence frees it.
+    return !m_pDataset || !m_pDataset->getSequenceDataset() || m_pDataset->isSequenceClosing();
+}
+
 void CHXSImageWindow::closeEvent(QCloseEvent* pEvent)
 {
     if (CHXProcess::getDisableUserInteraction()) {
         pEvent->ignore();
         return;
     }
-    // The window system's close (its close button, a window manager's close) while the program
-    // holds closing back: a step that serves events still uses this window or its dataset (a load,
-    // a save, a measurement, a box). It is refused, as a sequence window refuses it; the program's
-    // own closes (Close All, a reload, a sequence closing its members) are not held back.
-    if (pEvent->spontaneous() && !CHXUtilityFns::canClose()) {
+    // The window's own kinetic work (a measurement over the frames, the preview, a profile, an
+    // extraction) keeps it open, also from a close that would only hide it.
+    if (isUsedByStep()) {
+        pEvent->ignore();
+        return;
+    }
+    // The gate where the window and its dataset are freed: while a step holds closing back (a
+    // load, a save, a measurement, the ROI tools' new ROIs, a box) the close is refused, whoever
+    // asked for it: the window system, Window > Close, Close All, a reload, a retried close. The
+    // window system's close of a sequence member, which only hides it, is refused then too.
+    if ((pEvent->spontaneous() || freesOnClose()) && !isFreeGateOpen()) {
         pEvent->ignore();
         return;
     }
     if (!m_pDataset) {
         pEvent->accept();
         CHXSChildWindow::closeEvent(pEvent);
-        return;
-    }
-    const bool bKinetic = m_pDataset->IsKineticData();
-    if ((bKinetic && (isPreviewButtonOn(false) || m_pDataset->isKineticMeasurementInProcess()
-                      || isKineticProfileCalculationInProcess()))
-        || m_bExtractingKineticData) {
-        pEvent->ignore();
         return;
     }
     if (CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY)

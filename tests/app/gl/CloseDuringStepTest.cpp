@@ -39,11 +39,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
@@ -68,6 +70,14 @@ enum class CloseRoad {
     WindowClose,
     /// Window > Close All, whichever window is active.
     CloseAll,
+    /// File > Open (or the browser's Load) of the window's own acquisition, the question whether to
+    /// reload it answered Yes: the load closes the open window itself before it reads it again.
+    Reload,
+    /// The window closed by the program, not by the window system: as a sequence closes its
+    /// members, or as Close All and File > Exit close each window once their menus let them.
+    ProgramClose,
+    /// The workspace's close of every data window, which File > Exit and Close All reach.
+    ProgramCloseAll,
 };
 
 struct Road {
@@ -78,6 +88,30 @@ struct Road {
 const Road kWindowSystem{"the window manager's close", CloseRoad::WindowSystem};
 const Road kWindowClose{"Window > Close", CloseRoad::WindowClose};
 const Road kCloseAll{"Window > Close All", CloseRoad::CloseAll};
+const Road kReload{"a reload of its acquisition answered Yes", CloseRoad::Reload};
+const Road kProgramClose{"the program's close of the window", CloseRoad::ProgramClose};
+const Road kProgramCloseAll{"the workspace's close of every window", CloseRoad::ProgramCloseAll};
+
+/// What the last reload of each road's action answered, kept for the checks.
+QList<ESTATUS>& reloadAnswers()
+{
+    static QList<ESTATUS> lst;
+    return lst;
+}
+
+/// The texts of the boxes the reloads asked.
+QStringList& reloadBoxes()
+{
+    static QStringList lst;
+    return lst;
+}
+
+/// The file that the reload road loads: the one the step's acquisition was opened from.
+QString& reloadedFile()
+{
+    static QString str;
+    return str;
+}
 
 void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
 {
@@ -94,6 +128,32 @@ void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
         // over a data window.
         if (QAction* pCloseAll = CHXUtilityFns::getAction(QStringLiteral("Close All")))
             pCloseAll->trigger();
+        break;
+    case CloseRoad::Reload: {
+        // The question whether to reload is answered Yes, one whether to save the old one No; the
+        // texts of the boxes are kept.
+        QTimer oAnswers;
+        oAnswers.setInterval(5);
+        QObject::connect(&oAnswers, &QTimer::timeout, [] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox || !pBox->isVisible())
+                return;
+            reloadBoxes() << pBox->text();
+            const bool bReload = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
+            if (QAbstractButton* pButton = pBox->button(bReload ? QMessageBox::Yes : QMessageBox::No))
+                pButton->click();
+            else
+                pBox->close();
+        });
+        oAnswers.start();
+        reloadAnswers() << getApp()->getMainMenu()->loadFile(reloadedFile(), true, nullptr);
+        break;
+    }
+    case CloseRoad::ProgramClose:
+        pWindow->close();
+        break;
+    case CloseRoad::ProgramCloseAll:
+        getApp()->getWorkSpace()->closeChildWindows();
         break;
     }
 }
@@ -115,6 +175,7 @@ protected:
     CHXSImageWindow* open(const QString& strClick)
     {
         CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(m_oDir.path(), strClick, 64, true);
+        reloadedFile() = QDir(m_oDir.path()).filePath(strClick + QStringLiteral("/ClickInfo.txt"));
         if (pWindow) {
             getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
             QApplication::setActiveWindow(pWindow);
@@ -123,13 +184,32 @@ protected:
         return pWindow;
     }
 
-    /// Acts with \a eRoad on the window of \a strClick at every turn of event serving once it is
+    /// The image window of the dataset \a strClick, looked up anew at each call.
+    static std::function<CHXSChildWindow*()> windowOfClick(const QString& strClick)
+    {
+        return [strClick]() -> CHXSChildWindow* {
+            return CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        };
+    }
+    /// The window of the sequence that holds the dataset \a strClick, looked up anew at each call.
+    static std::function<CHXSChildWindow*()> sequenceWindowOfClick(const QString& strClick)
+    {
+        return [strClick]() -> CHXSChildWindow* {
+            CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+            return pDataset && pDataset->getSequenceDataset()
+                ? CHXSSequenceWindow::getSequenceWindow(pDataset->getSequenceDataset())
+                : nullptr;
+        };
+    }
+
+    /// Acts with \a eRoad on the window \a window finds at every turn of event serving once it is
     /// shown (never while a box is up, which holds every other window itself); the turns it acted at.
-    int closeAtEveryTurn(CloseRoad eRoad, const QString& strClick, const std::function<void()>& fStep)
+    int closeAtEveryTurn(CloseRoad eRoad, const std::function<CHXSChildWindow*()>& window,
+                         const std::function<void()>& fStep)
     {
         int nActed = 0;
         hxtoolkit::setEventTurnHook([&] {
-            CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+            CHXSChildWindow* pWindow = window();
             if (!pWindow || !pWindow->isVisible() || QApplication::activeModalWidget())
                 return;
             ++nActed;
@@ -155,14 +235,18 @@ protected:
     /// Whether the dataset \a strClick is still open.
     static bool isOpen(const QString& strClick) { return CHXSDataset::getDataset(strClick) != nullptr; }
 
-    /// Closes the window of \a strClick once the step has ended, by \a eRoad; whether it closed.
-    static bool closesAfterwards(CloseRoad eRoad, const QString& strClick)
+    /// Closes the window \a window finds (by default the image window of \a strClick) once the step
+    /// has ended, by \a eRoad; whether it closed, with the dataset \a strClick.
+    static bool closesAfterwards(CloseRoad eRoad, const QString& strClick,
+                                 std::function<CHXSChildWindow*()> window = {})
     {
-        CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        if (!window)
+            window = windowOfClick(strClick);
+        CHXSChildWindow* pWindow = window();
         if (!pWindow)
             return false;
         // The close asks as it would about the unsaved work: the user answers No.
-        if (CHXSDataset::getDataset(strClick)->isModified())
+        if (CHXSDataset::getDataset(strClick)->isModified() || pWindow->getIsSequenceWindow())
             apptest::answerNextMessageBox(QMessageBox::No);
         closeBy(eRoad, pWindow);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -176,25 +260,31 @@ protected:
 } // namespace
 
 // File > Open of a kinetic DICOM serves events once its window is up (the first show, the kinetic
-// ROIs), and the ROI tools' ROIs come one by one with events served between them: both hold
-// closing back. Closed at every one of those turns, also by Window > Close All (which the menu
-// shows enabled when it opens over a palette or another window), the window stays until the step
-// has ended, with all the step made; then the same close closes it.
+// ROIs), and the ROI tools' ROIs, on an image window or on a sequence window, come one by one with
+// events served between them: each holds closing back. Closed at every one of those turns, by the
+// window system or by the program itself (Window > Close All, which the menu shows enabled when it
+// opens over a palette or another window; a reload of the acquisition answered Yes; the window's
+// close as its sequence or Close All makes it; the workspace's close of every window), the window
+// stays until the step has ended, with all the step made, and a reload is refused with its status;
+// then the same close closes it.
 TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithItsWindowThenItCloses)
 {
+    enum class Kind { Image, Sequence };
     const struct {
         const char* pszStep;
+        Kind eKind;
         std::function<void(const QString&, int&)> fRun;
     } steps[] = {
-        {"File > Open of a kinetic DICOM",
+        {"File > Open of a kinetic DICOM", Kind::Image,
          [this](const QString& strClick, int& nActed) {
              hxacqgen::AcquisitionSpec oSpec;
              oSpec.strClickNumber = strClick;
              oSpec.nSize = 32;
              const QString strFile = hxacqgen::writeKineticAcquisition(m_oDir.path(), oSpec, 6);
              ASSERT_FALSE(strFile.isEmpty());
+             reloadedFile() = strFile;
              ESTATUS eStatus = HXS_UNKNOWN_ERROR;
-             nActed = closeAtEveryTurn(m_eRoad, strClick, [&] {
+             nActed = closeAtEveryTurn(m_eRoad, windowOfClick(strClick), [&] {
                  eStatus = getApp()->getMainMenu()->loadFile(strFile, true, nullptr);
              });
              EXPECT_EQ(eStatus, HXS_NO_PROBLEM);
@@ -203,11 +293,24 @@ TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithIts
              EXPECT_TRUE(pDataset->IsKineticData());
              EXPECT_EQ(pDataset->getTotalLuminKineticFrames(true), 6);
          }},
-        {"three measurement ROIs from the ROI tools",
+        {"three measurement ROIs from the ROI tools", Kind::Image,
          [this](const QString& strClick, int& nActed) {
              CHXSImageWindow* pWindow = open(strClick);
              ASSERT_NE(pWindow, nullptr);
-             nActed = closeAtEveryTurn(m_eRoad, strClick, [&] { pWindow->createROIObjects(kMeasurementCircle, 3); });
+             nActed = closeAtEveryTurn(m_eRoad, windowOfClick(strClick),
+                                       [&] { pWindow->createROIObjects(kMeasurementCircle, 3); });
+             CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
+             ASSERT_NE(pDataset, nullptr);
+             EXPECT_EQ(pDataset->roiManager()->getROIObjectList().size(), 3);
+         }},
+        {"three measurement ROIs from a sequence window's ROI tools", Kind::Sequence,
+         [this](const QString& strClick, int& nActed) {
+             CHXSSequenceWindow* pWindow = apptest::openGeneratedSequence(m_oDir.path(), strClick);
+             ASSERT_NE(pWindow, nullptr);
+             getApp()->getWorkSpace()->showWindow(pWindow, false);
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+             nActed = closeAtEveryTurn(m_eRoad, sequenceWindowOfClick(strClick),
+                                       [&] { pWindow->createROIObjects(kMeasurementCircle, 3); });
              CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
              ASSERT_NE(pDataset, nullptr);
              EXPECT_EQ(pDataset->roiManager()->getROIObjectList().size(), 3);
@@ -215,19 +318,115 @@ TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithIts
     };
     int nCase = 0;
     for (const auto& step : steps) {
-        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll}) {
+        for (const Road& road : {kWindowSystem, kWindowClose, kCloseAll, kReload, kProgramClose, kProgramCloseAll}) {
+            // A sequence is not loaded again: File > Open of an open one only says so.
+            if (step.eKind == Kind::Sequence && road.eRoad == CloseRoad::Reload)
+                continue;
             SCOPED_TRACE(std::string(step.pszStep) + ", " + road.pszName);
             const QString strClick = QStringLiteral("HELDCLOSE%1").arg(++nCase, 9, 10, QLatin1Char('0'));
             m_eRoad = road.eRoad;
+            reloadAnswers().clear();
+            reloadBoxes().clear();
             int nActed = 0;
             step.fRun(strClick, nActed);
             EXPECT_GT(nActed, 0) << "the step served no events once its window was up";
-            ASSERT_TRUE(isOpen(strClick)) << "the window closed under the step";
-            EXPECT_TRUE(CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick))->isVisible());
-            EXPECT_TRUE(closesAfterwards(road.eRoad, strClick)) << "the close was not taken once the step had ended";
+            const auto window = step.eKind == Kind::Image ? windowOfClick(strClick) : sequenceWindowOfClick(strClick);
+            ASSERT_TRUE(isOpen(strClick)) << "the dataset was freed under the step";
+            ASSERT_NE(window(), nullptr) << "the window was freed under the step";
+            EXPECT_TRUE(window()->isVisible());
+            if (road.eRoad == CloseRoad::Reload) {
+                EXPECT_EQ(reloadAnswers().size(), nActed);
+                EXPECT_EQ(reloadAnswers().count(HXS_PROCESS_ABORTED), nActed) << "a reload was not refused";
+                for (const QString& strBox : qAsConst(reloadBoxes()))
+                    EXPECT_TRUE(strBox.contains(QLatin1String("is already loaded"))) << strBox.toStdString();
+                // Once the step has ended, the reload goes through: the old window and its dataset
+                // go, and the acquisition opens anew.
+                const QPointer<CHXSChildWindow> pOld(window());
+                reloadAnswers().clear();
+                closeBy(road.eRoad, pOld.data());
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_EQ(reloadAnswers(), QList<ESTATUS>{HXS_NO_PROBLEM});
+                EXPECT_TRUE(apptest::waitFor([&pOld] { return pOld.isNull(); })) << "the old window stayed";
+                EXPECT_NE(window(), nullptr) << "the acquisition did not open again";
+            } else {
+                EXPECT_TRUE(closesAfterwards(road.eRoad, strClick, window)) << "the close was not taken once the step had ended";
+            }
             apptest::closeAllDataWindows();
         }
     }
+}
+
+// The ROI tools' new ROIs (the circle menu's "5") and at once Ctrl+O, typed through the window
+// system while the first ROI is drawn: the ROIs come one by one with the user's input waiting, so
+// File > Open's dialog comes up once the last of them is in; the acquisition chosen there again,
+// the question answered Yes and the one whether to save No, it is read anew into a window of its own.
+TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_TakenOnceTheLastIsIn_ThenItReloads)
+{
+    const QString strClick = QStringLiteral("TYPEDOPEN0000000001");
+    CHXSImageWindow* pWindow = open(strClick);
+    ASSERT_NE(pWindow, nullptr);
+    const QString strRecord = reloadedFile();
+    pWindow->raise();
+    pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow, 30000));
+    const QPointer<CHXSImageWindow> pOld(pWindow);
+    // The dialog and the questions, answered as the user answers them; whether the dialog came
+    // while the ROIs were still being made.
+    bool bInStep = false;
+    bool bDialogInStep = false;
+    bool bDialogShown = false;
+    QStringList lstBoxes;
+    QTimer oAnswers;
+    oAnswers.setInterval(10);
+    QObject::connect(&oAnswers, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
+            if (!pDialog->isVisible())
+                return;
+            bDialogShown = true;
+            bDialogInStep = bDialogInStep || bInStep;
+            pDialog->selectFile(strRecord);
+            QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
+        } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+            if (!pBox->isVisible())
+                return;
+            lstBoxes << pBox->text();
+            const bool bReload = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
+            if (QAbstractButton* pButton = pBox->button(bReload ? QMessageBox::Yes : QMessageBox::No))
+                pButton->click();
+            else
+                pBox->close();
+        }
+    });
+    oAnswers.start();
+    bool bTyped = false;
+    int nTurns = 0;
+    hxtoolkit::setEventTurnHook([&] {
+        ++nTurns;
+        if (!bTyped) {
+            bTyped = true;
+            EXPECT_TRUE(hxtest::typeKeysAsTheUser(pWindow, QStringLiteral("ctrl+o"))) << "the keys were not typed";
+        }
+    });
+    bInStep = true;
+    pWindow->createROIObjects(kMeasurementCircle, 5);
+    bInStep = false;
+    hxtoolkit::setEventTurnHook({});
+    EXPECT_GT(nTurns, 1);
+    ASSERT_FALSE(pOld.isNull()) << "the window was freed under the ROI tools";
+    EXPECT_EQ(pOld->getDataset()->roiManager()->getROIObjectList().size(), 5);
+    EXPECT_FALSE(bDialogInStep) << "File > Open was taken while the ROIs were being made";
+    // The step has ended: the keys are taken, and the reload goes through.
+    EXPECT_TRUE(apptest::waitFor([&] { return pOld.isNull() && CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick)); }, 60000))
+        << "the acquisition was not read again";
+    oAnswers.stop();
+    EXPECT_TRUE(bDialogShown);
+    ASSERT_EQ(lstBoxes.size(), 2) << lstBoxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lstBoxes.at(0).contains(QLatin1String("is already loaded. Do you want to reload its contents?")));
+    EXPECT_EQ(lstBoxes.at(1), QStringLiteral("Save Dataset ") + strClick + QStringLiteral(" ?"));
+    CHXSDataset* pReloaded = CHXSDataset::getDataset(strClick);
+    ASSERT_NE(pReloaded, nullptr);
+    EXPECT_TRUE(pReloaded->roiManager()->getROIObjectList().isEmpty()) << "the unsaved ROIs came back";
 }
 
 // Export DICOM, Auto 1 and the details panel hold nothing back: the window closed at their first
