@@ -39,7 +39,7 @@ VolumeStep::Opening surfaceRun()
     VolumeStep::Opening opening;
     opening.kind = HXS_LONGPROCESS_VOLUME_PROCESSING;
     opening.steps = 5;
-    opening.lockClosing = true;
+    opening.waitCursor = true;
     opening.message = QStringLiteral("Surface run");
     return opening;
 }
@@ -110,16 +110,17 @@ TEST(VolumeStep, OpenedAndClosed_AStepInsideAnotherLeavesEverythingToTheOuterOne
     }
     expectNoStep(process);
 
-    // Without a lock nothing of the closing or the cursor is touched; without a kind, the bar.
+    // Without the wait cursor the cursor is not touched, and closing is refused all the same (the
+    // step uses its sequence); without a kind, the bar is not touched.
     {
         VolumeStep::Opening smoothing;
-        smoothing.lockClosing = false;
+        smoothing.waitCursor = false;
         const VolumeStep step(smoothing);
         EXPECT_TRUE(CHXProcess::getDisableUserInteraction());
         EXPECT_TRUE(CHXProcess::isUserInputHeld());
         EXPECT_FALSE(process.bar()->inProgress());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_FALSE(CHXUtilityFns::canClose());
     }
     expectNoStep(process);
 }

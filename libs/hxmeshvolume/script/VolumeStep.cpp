@@ -86,8 +86,8 @@ VolumeStep::InputHold::~InputHold()
 // A step inside another one takes nothing but its place in the nesting: the outer step holds it all.
 VolumeStep::VolumeStep(const Opening& opening)
     : m_nesting()
-    , m_closing(m_nesting.outermost && opening.lockClosing)
-    , m_cursor(m_nesting.outermost && opening.lockClosing)
+    , m_closing(m_nesting.outermost)
+    , m_cursor(m_nesting.outermost && opening.waitCursor)
     , m_longProcess(m_nesting.outermost ? opening.kind : HXS_LONGPROCESS_NONE, opening.steps)
     , m_input(m_nesting.outermost)
 {

@@ -3,8 +3,8 @@
 /// run of the Operations tab's script, one of its operations, the Process tab's surface generation,
 /// its smoothing and its hole closing). Each of them serves the program's events while it works.
 ///
-/// Opened when the step starts, the bracket refuses closing and shows the wait cursor (when asked
-/// to), registers the step's long process on the status progress bar (when it has one), and
+/// Opened when the step starts, the bracket refuses closing, so that nothing frees the sequence, its
+/// window or its volume under the step, shows the wait cursor (when asked to), registers the step's long process on the status progress bar (when it has one), and
 /// refuses and holds the user's input, so that nothing the user does reaches the program's widgets
 /// but the bar's Abort until the step has ended. Closed on every way out of the step, an exception
 /// included (also one while it opens), it gives all of that back. A step opened while another one
@@ -34,8 +34,8 @@ public:
         tag_eLongProcessTypes kind = HXS_LONGPROCESS_NONE;
         /// The steps the bar counts.
         int steps = 0;
-        /// Closing is refused and the wait cursor is up while the step works.
-        bool lockClosing = false;
+        /// The wait cursor is up while the step works.
+        bool waitCursor = false;
         /// The bar's message at the start, when not empty (also for a step inside another).
         QString message;
     };

@@ -285,7 +285,7 @@ void CHXVolumeProcess::onVolumeProcessChanged()
         return;
     }
     VolumeStep::Opening opening;
-    opening.lockClosing = true;
+    opening.waitCursor = true;
     VolumeStep::run(opening, [this] {
         smoothFromStoredVoxels();
         return true;
@@ -449,7 +449,7 @@ void CHXVolumeProcess::onClosingHoleChanged(const QString&)
     VolumeStep::Opening opening;
     opening.kind = HXS_LONGPROCESS_VOLUME_PROCESSING;
     opening.steps = 5;
-    opening.lockClosing = true;
+    opening.waitCursor = true;
     VolumeStep::run(opening, [this] { return closeVolumeHoles(); });
 }
 
@@ -563,7 +563,7 @@ void CHXVolumeProcess::onClickRunVolumeProcessingScript()
     VolumeStep::Opening opening;
     opening.kind = HXS_LONGPROCESS_VOLUME_PROCESSING;
     opening.steps = kSurfaceSteps;
-    opening.lockClosing = true;
+    opening.waitCursor = true;
     opening.message = tr("Volume Process: surface generation script run...");
     // The Abort gives the input back, but the frame's own steps go on to their end: the step holds
     // the input, so that nothing the user asks for starts before the run has ended.

@@ -294,22 +294,19 @@ TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_HeldAndTheRunKee
 }
 
 // The step's own window closed while the step works, as the window manager's close button asks:
-// a run of the Operations tab lets it go (the close stops the run and comes again once the run let
-// go, as for the program's other analyses), so the run's sequence is gone by its end, and the run
-// shows its result nowhere: the other sequence keeps its volume, and the list stays as it was. The
-// Process tab's steps keep the program from closing windows while they work: the window stays and
-// gets the step's result.
+// every volume step, a run of the Operations tab as the Process tab's steps, keeps the program from
+// closing windows while it works (its sequence and node would be freed under it): the window stays
+// and gets the step's result, and the other sequence keeps its volume.
 TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse)
 {
     prepareRoads();
     const struct {
         const char* pszWhat;
         Road eRoad;
-        bool bWindowGoes;
-    } rows[] = {{"Run of the Operations tab", Road::Run, true},
-                {"single dilation", Road::SingleOperation, true},
-                {"surface generation of the Process tab", Road::SurfaceGeneration, false},
-                {"Median 7X7 of the Process tab", Road::Smoothing, false}};
+    } rows[] = {{"Run of the Operations tab", Road::Run},
+                {"single dilation", Road::SingleOperation},
+                {"surface generation of the Process tab", Road::SurfaceGeneration},
+                {"Median 7X7 of the Process tab", Road::Smoothing}};
     int nRow = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
@@ -321,7 +318,6 @@ TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse
         const std::vector<unsigned char> secondBefore = voxelsOf(pSecond);
         prepareStep(row.eRoad);
         const std::vector<unsigned char> firstBefore = voxelsOf(pFirst);
-        const QStringList lstBefore = listed();
         QPointer<CHXSSequenceWindow> pFirstWindow = CHXSSequenceWindow::getSequenceWindow(pFirst);
         {
             apptest::WhileWorking oClose(workingOf(row.eRoad), [pFirstWindow] { pFirstWindow->close(); },
@@ -331,15 +327,9 @@ TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse
         }
         EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
         EXPECT_FALSE(CHXProcess::isUserInputHeld());
-        if (row.bWindowGoes) {
-            ASSERT_TRUE(apptest::waitFor([&pFirstWindow] { return pFirstWindow.isNull(); }, 20000))
-                << "the window stayed";
-            EXPECT_FALSE(CHXSSequenceDataset::loadedSequences().contains(pFirst));
-            EXPECT_EQ(listed(), lstBefore);
-        } else {
-            ASSERT_FALSE(pFirstWindow.isNull());
-            EXPECT_NE(voxelsOf(pFirst), firstBefore);
-        }
+        ASSERT_FALSE(pFirstWindow.isNull()) << "the window was closed under the step";
+        EXPECT_TRUE(CHXSSequenceDataset::loadedSequences().contains(pFirst));
+        EXPECT_NE(voxelsOf(pFirst), firstBefore) << "the step's result is not shown on its window";
         EXPECT_EQ(voxelsOf(pSecond), secondBefore);
         apptest::closeAllDataWindows();
     }
@@ -507,7 +497,9 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
 // A volume that the palette's own load puts into the step's node while the step works (a load
 // that is not the user's input, which the held input would keep back): the step sees that the
 // volume it started from is gone from the node, shows nothing of its work and lists nothing, and
-// the newly loaded volume stays as it was loaded.
+// the newly loaded volume stays as it was loaded. The surface generation is tried also once its
+// mask run has ended, while it down-samples the volume it reloaded: it applies no mask to the
+// volume loaded meanwhile.
 TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothingAndTheNewVolumeStays)
 {
     prepareRoads();
@@ -516,23 +508,40 @@ TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothi
     const struct {
         const char* pszWhat;
         Road eRoad;
-    } rows[] = {{"Run of the Operations tab", Road::Run},
-                {"single dilation", Road::SingleOperation},
-                {"surface generation of the Process tab", Road::SurfaceGeneration},
-                {"Median 7X7 of the Process tab", Road::Smoothing}};
+        bool bAfterTheMask;
+    } rows[] = {{"Run of the Operations tab", Road::Run, false},
+                {"single dilation", Road::SingleOperation, false},
+                {"surface generation of the Process tab", Road::SurfaceGeneration, false},
+                {"surface generation of the Process tab, once its mask run has ended", Road::SurfaceGeneration, true},
+                {"Median 7X7 of the Process tab", Road::Smoothing, false}};
     int nRow = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
         ++nRow;
-        CHXSSequenceDataset* pSequence = openCT(QStringLiteral("CTLoad%1").arg(nRow), 100, 60);
+        // A larger volume for the down-sampling after the mask run, so that it works for a while,
+        // and a subject script of a threshold and its down-sampling, which makes its mask at once.
+        CHXSSequenceDataset* pSequence = row.bAfterTheMask ? openCT(QStringLiteral("CTLoad%1").arg(nRow), 448, 200)
+                                                           : openCT(QStringLiteral("CTLoad%1").arg(nRow), 100, 60);
         ASSERT_NE(pSequence, nullptr);
+        chooseSubjectScript(row.bAfterTheMask ? QStringLiteral("SubjectHalf") : QStringLiteral("SubjectMedian"),
+                            row.bAfterTheMask ? QStringList{"threshold:>,50", "downsample:X2,Y2,Z1"} : m_lstSubjectScript);
         prepareStep(row.eRoad);
+        // The down-sampling after the mask run, whose line the bar shows while it works.
+        processControl<QComboBox>("m_pSliceDownsampleCbx")->setCurrentText(row.bAfterTheMask ? QStringLiteral("2")
+                                                                                             : QStringLiteral("1"));
         const QStringList lstBefore = listed();
         std::vector<unsigned char> loaded;
         bool bLoaded = false;
         hxtest::MessageCapture log;
+        // The script's own down-sampling makes the mask the size the reloaded volume gets from
+        // the one after the mask run, which the bar shows with the list emptied for its run (the
+        // mask run's list holds the script's lines).
+        const std::function<bool()> afterTheMask = [this] {
+            return m_pBar->inProgress() && m_pBar->progressMessage() == QStringLiteral("Volume Operations: downsample:X2,Y2,Z1")
+                && listed().isEmpty();
+        };
         {
-            apptest::AtTurns oLoad(workingOf(row.eRoad),
+            apptest::AtTurns oLoad(row.bAfterTheMask ? afterTheMask : workingOf(row.eRoad),
                                    {[this, pSequence, &lstLoaded, &loaded, &bLoaded] {
                                        bLoaded = loadThroughThePalette(lstLoaded);
                                        loaded = voxelsOf(pSequence);
@@ -550,11 +559,17 @@ TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothi
         EXPECT_EQ(pNode->getWidth(), 128);
         EXPECT_EQ(voxelsOf(pSequence), loaded);
         // The surface run's script, as the run loaded it; nothing of the runs' lines.
-        EXPECT_EQ(listed(), row.eRoad == Road::SurfaceGeneration ? m_lstSubjectScript : lstBefore);
+        if (!row.bAfterTheMask) {
+            EXPECT_EQ(listed(), row.eRoad == Road::SurfaceGeneration ? m_lstSubjectScript : lstBefore);
+        } else {
+            EXPECT_TRUE(log.has(QStringLiteral("Volume Process: reload the volume data"))) << "the load came before the mask run had ended";
+        }
         EXPECT_FALSE(log.has(QStringLiteral("Volume Process: surface generation process done!"))) << log.all().toStdString();
         EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [")).isNull()) << log.all().toStdString();
         apptest::closeAllDataWindows();
     }
+    processControl<QComboBox>("m_pSliceDownsampleCbx")->setCurrentText(QStringLiteral("1"));
+    chooseSubjectScript(QStringLiteral("SubjectMedian"), m_lstSubjectScript);
 }
 
 // A single operation of the Operations tab, which takes the tab away for its run, during which
