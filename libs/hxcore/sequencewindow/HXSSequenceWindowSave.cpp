@@ -12,6 +12,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxformats/common/PLPlatform.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
@@ -332,6 +333,9 @@ ESTATUS CHXSSequenceWindow::exportDicom()
     const ESTATUS eChosen = chooseTargetFolder(DicomTarget, strTarget);
     if (eChosen != HXS_NO_PROBLEM)
         return eChosen;
+    // The members are exported one by one with the events served between them, and the snapshot
+    // is drawn at the end: the sequence and its members stay until the export has ended.
+    const hxtoolkit::CloseBlock oBlock;
     std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
 
     m_pSequence->overwriteGraphControlsSection();
@@ -372,7 +376,9 @@ ESTATUS CHXSSequenceWindow::overlayDicom()
     if (eChosen != HXS_NO_PROBLEM)
         return eChosen;
     // The output paths are computed here; the sequence and its members keep their folders, so a
-    // later save never writes into the export folder.
+    // later save never writes into the export folder. The members are written one by one with the
+    // events served between them: the sequence and its members stay until the export has ended.
+    const hxtoolkit::CloseBlock oBlock;
     std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
     const QString strID = m_pSequence->getSequenceID();
     const ESTATUS eResult = exportMembersAsDicom(
