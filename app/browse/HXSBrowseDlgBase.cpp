@@ -18,6 +18,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -327,6 +328,10 @@ ESTATUS CHXSBrowseDlgBase::browse(QString strFolder)
         m_bAccumulate = false;
     // Wait for the thread in a local loop: the browse events and the user's actions (Abort among
     // them) are handled meanwhile, and the loop ends as soon as the thread does.
+    // Closing is held back for as long as this waits, not only from the scan's first event to its
+    // last: File > Exit taken in the turns before the first or after the last ended the program
+    // while the scan's thread still worked or this still waited for it.
+    const hxtoolkit::CloseBlock oWaiting;
     QEventLoop oLoop;
     connect(m_pBrowseManager, &QThread::finished, &oLoop, &QEventLoop::quit);
     m_pBrowseManager->start(QThread::InheritPriority);
