@@ -40,11 +40,13 @@
 #include "browse/HXSBrowseDlg.h"
 #include "browse/HXSBrowseDlgBase.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
+#include "hxformats/records/PLBrowseInfo.h"
 #include "measurements/HXSRoiMeasurementsDlg.h"
 #include "roitools/HXSROIToolsMain.h"
 #include "toolpalette/HXSToolPalette.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIBase.h"
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIMeasurementManager.h"
 #include "hxcore/scene3d/C3DMesh.h"
@@ -67,6 +69,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,6 +81,7 @@
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QDirIterator>
@@ -120,6 +125,11 @@ enum class Action {
     WmMove, ///< the window manager's move of the step's window
     WmResize, ///< the window manager's resize of the step's window
     CloseProgress, ///< the window manager's close of the step's own progress box, when one is up
+    Reload, ///< File > Open by its key, Ctrl+O, of the step's own data, Yes to reload it
+    BrowserLoad, ///< the browser's Load clicked with the row of the step's own data selected
+    ProgramReload, ///< the load of the step's own data that File > Open and the browser's Load make
+    ProgramClose, ///< the step's window closed by the program, as its sequence or Close All close it
+    ProgramCloseAll, ///< the workspace's close of every window, which Close All and File > Exit reach
 };
 
 const char* actionName(Action eAction)
@@ -137,6 +147,11 @@ const char* actionName(Action eAction)
     case Action::WmMove: return "WmMove";
     case Action::WmResize: return "WmResize";
     case Action::CloseProgress: return "CloseProgress";
+    case Action::Reload: return "Reload";
+    case Action::BrowserLoad: return "BrowserLoad";
+    case Action::ProgramReload: return "ProgramReload";
+    case Action::ProgramClose: return "ProgramClose";
+    case Action::ProgramCloseAll: return "ProgramCloseAll";
     }
     return "?";
 }
@@ -154,23 +169,33 @@ bool isUserInput(Action eAction)
     case Action::Wheel:
     case Action::WmClose:
     case Action::CloseProgress:
+    case Action::Reload:
+    case Action::BrowserLoad:
         return true;
     default:
         return false;
     }
 }
 
+/// Whether the action reads the step's own data again (answered Yes), which replaces its window.
+bool reloads(Action eAction)
+{
+    return eAction == Action::Reload || eAction == Action::BrowserLoad || eAction == Action::ProgramReload;
+}
+
 /// Whether the action closes the step's window (when the step has one).
 bool closesStepWindow(Action eAction)
 {
     return eAction == Action::CloseStepWindow || eAction == Action::CloseSequence || eAction == Action::CloseAll
-        || eAction == Action::Exit || eAction == Action::WmClose;
+        || eAction == Action::Exit || eAction == Action::WmClose || reloads(eAction) || eAction == Action::ProgramClose
+        || eAction == Action::ProgramCloseAll;
 }
 
 /// Whether the action may close the other window.
 bool closesOtherWindow(Action eAction)
 {
-    return eAction == Action::CloseOtherWindow || eAction == Action::CloseAll || eAction == Action::Exit;
+    return eAction == Action::CloseOtherWindow || eAction == Action::CloseAll || eAction == Action::Exit
+        || eAction == Action::ProgramCloseAll;
 }
 
 /// The turn of the step at which the action is taken: its first turn or a later one (a third of the
@@ -222,9 +247,19 @@ struct Step {
     /// Whether the step, at the turn that asks, is loading the result it made (a file it wrote,
     /// opened in a window of its own); null for a step that loads nothing it made.
     std::function<bool(StepActions&)> inLoad;
+    /// For such a step, whether its own window is free to close while the result loads (the step
+    /// uses nothing of it any more): a close taken in the load's turns closes it.
+    bool bWindowFreeInLoad = false;
     /// For such a step, its result once the windows it opened are closed again, from the result
     /// it gives when left alone.
     std::function<QString(const QString&)> resultClosed;
+    /// The file File > Open reads for the step's own data (its acquisition's record or DICOM file,
+    /// its sequence's record); empty when the step has none.
+    std::function<QString(StepActions&)> ownFile;
+    /// For the close of its progress box: whether \a strResult is a part of \a strAlone that the
+    /// step keeps when the user stops it (the members of a sequence loaded so far, the files written
+    /// so far); null when a stopped step keeps nothing.
+    std::function<bool(const QString& strResult, const QString& strAlone)> keptWhenStopped;
     /// The program's plug-in files the step needs beside the multimodality palette's.
     QStringList lstPlugins;
     /// The step needs the program's own data (the optical data library, the subject scripts).
@@ -484,6 +519,12 @@ protected:
             if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
                 if (!pDialog->isVisible())
                     return;
+                // File > Open's dialog, come by the reload's key: the step's own data.
+                if (pDialog->windowTitle() == QLatin1String("Choose a file to open") && !m_strOpenAnswer.isEmpty()) {
+                    pDialog->selectFile(m_strOpenAnswer);
+                    QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
+                    return;
+                }
                 if (m_lstFileAnswers.isEmpty()) {
                     m_lstUnexpected << QStringLiteral("file dialog ") + pDialog->windowTitle();
                     pDialog->reject();
@@ -501,6 +542,23 @@ protected:
             if (!pBox || !pBox->isVisible())
                 return;
             m_lstBoxes << pBox->text();
+            // A reload the action asked for is answered Yes; File > Open of an open sequence says so.
+            if (pBox->text().contains(QLatin1String("Do you want to reload its contents?"))) {
+                if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes)) {
+                    pYes->click();
+                    return;
+                }
+            }
+            // A reload refused while the step uses its window says so (File > Open's status, the
+            // browser's word for a row it could not load), and so does File > Open of a sequence
+            // that is open.
+            const QString strText = pBox->text();
+            if ((strText.endsWith(QLatin1String(" is already loaded.")) || strText == QLatin1String(" Process Aborted.")
+                 || strText.startsWith(QLatin1String("One or more dataset(s) could not be loaded.")))
+                && !pBox->buttons().isEmpty()) {
+                pBox->buttons().first()->click();
+                return;
+            }
             for (QMessageBox::StandardButton eButton :
                  {QMessageBox::NoToAll, QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok}) {
                 if (QAbstractButton* pButton = pBox->button(eButton)) {
@@ -714,9 +772,17 @@ protected:
         case Action::ActivateOther:
             activateByWindowManager(m_pOther);
             break;
-        case Action::Wheel:
-            wheelOver(step.wheelTarget ? step.wheelTarget(*this) : pStepWindow);
+        case Action::Wheel: {
+            QWidget* pTarget = step.wheelTarget ? step.wheelTarget(*this) : pStepWindow;
+            // A box under the notch must not turn, not even for a while.
+            m_strWheelBefore = boxState(pTarget);
+            m_pWheelTarget = pTarget;
+            if (auto* pBox = qobject_cast<QComboBox*>(pTarget))
+                m_oWheelTurns = QObject::connect(pBox, QOverload<int>::of(&QComboBox::currentIndexChanged),
+                                                 [this](int) { ++m_nWheelTurns; });
+            wheelOver(pTarget);
             break;
+        }
         case Action::Drop:
             m_strActed = dropOn(step.dropTarget ? step.dropTarget(*this) : pStepWindow,
                                 step.dropFile ? step.dropFile(*this) : m_strOtherFile);
@@ -740,7 +806,101 @@ protected:
                 closeByWindowManager(pModal);
             break;
         }
+        case Action::Reload:
+            // File > Open by its key over the step's window, its dialog answered with the step's
+            // own file, Yes to reading it again.
+            if (!step.ownFile) {
+                m_strActed = QStringLiteral("no data of its own");
+            } else if (pStepWindow && pStepWindow->isVisible() && !blockedByModal(pStepWindow)) {
+                m_strOpenAnswer = step.ownFile(*this);
+                activateByWindowManager(pStepWindow);
+                QTest::keyClick(pStepWindow->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+            }
+            break;
+        case Action::BrowserLoad:
+            m_strActed = browserLoad(step);
+            break;
+        case Action::ProgramReload:
+            if (step.ownFile)
+                getApp()->getMainMenu()->loadFile(step.ownFile(*this), true, nullptr);
+            else
+                m_strActed = QStringLiteral("no data of its own");
+            break;
+        case Action::ProgramClose:
+            // The close a sequence makes of its members' windows, or Close All of each window,
+            // once the menu let it: not the window system's.
+            if (pStepWindow)
+                pStepWindow->close();
+            break;
+        case Action::ProgramCloseAll:
+            getApp()->getWorkSpace()->closeChildWindows();
+            break;
         }
+    }
+
+    /// The browser, opened over the samples before the step runs, for the browser's Load.
+    void browseSamples()
+    {
+        const QString strRoot = samples();
+        CHXSBrowseDlgBase::setFolderChooser([strRoot](QWidget*, const QString&, const QString&) { return strRoot; });
+        CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        runMenuSlotHere("browse");
+        ASSERT_TRUE(apptest::waitFor([pDialog] { return pDialog->isVisible() && !pDialog->isBrowsing(); }, 60000))
+            << "the scan of the samples never ended";
+        CHXSBrowseDlgBase::setFolderChooser(nullptr);
+    }
+    static void runMenuSlotHere(const char* pszSlot)
+    {
+        ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), pszSlot, Qt::DirectConnection)) << pszSlot;
+    }
+    /// The browser's Load of the step's own data: its row selected, the Load button clicked
+    /// through the browser's window as the user clicks it. What came of it, for the table.
+    QString browserLoad(const Step& step)
+    {
+        if (!step.ownFile)
+            return QStringLiteral("no data of its own");
+        CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        if (!pDialog || !pDialog->isVisible())
+            return QStringLiteral("no browser");
+        if (blockedByModal(pDialog))
+            return QStringLiteral("held by a box");
+        const QString strOwn = QFileInfo(step.ownFile(*this)).canonicalFilePath();
+        QStandardItemModel* pModel = pDialog->browseListModel();
+        QModelIndex oRow;
+        std::function<void(const QModelIndex&)> find = [&](const QModelIndex& oParent) {
+            for (int i = 0; i < pModel->rowCount(oParent) && !oRow.isValid(); ++i) {
+                const QModelIndex oIndex = pModel->index(i, 0, oParent);
+                auto* pItem = static_cast<CHXSBrowseTreeItem*>(pModel->itemFromIndex(oIndex));
+                if (pItem && pItem->getBrowseInfo()
+                    && QFileInfo(pItem->getBrowseInfo()->getDatasetPath()).canonicalFilePath() == strOwn)
+                    oRow = oIndex;
+                else
+                    find(oIndex);
+            }
+        };
+        find(QModelIndex());
+        if (!oRow.isValid())
+            return QStringLiteral("not listed");
+        pDialog->browseList()->setCurrentIndex(oRow);
+        pDialog->browseList()->selectionModel()->select(oRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QPushButton* pLoad = pDialog->form()->m_pLoadButton;
+        if (!pLoad->isEnabled())
+            return QStringLiteral("Load disabled");
+        clickThroughWindow(pLoad, pLoad->rect().center());
+        return QStringLiteral("clicked");
+    }
+
+    /// What a box under the wheel shows: a combo box's choice, a slider's or spin box's value;
+    /// empty for another widget.
+    static QString boxState(QWidget* pWidget)
+    {
+        if (auto* pBox = qobject_cast<QComboBox*>(pWidget))
+            return QStringLiteral("choice %1 %2").arg(pBox->currentIndex()).arg(pBox->currentText());
+        if (auto* pSlider = qobject_cast<QAbstractSlider*>(pWidget))
+            return QStringLiteral("value %1").arg(pSlider->value());
+        if (auto* pSpin = qobject_cast<QAbstractSpinBox*>(pWidget))
+            return QStringLiteral("text %1").arg(pSpin->text());
+        return QString();
     }
 
     /// What holds once a step has ended, whatever was done during it: the input, the close guard,
@@ -767,6 +927,13 @@ protected:
     QPointer<QWidget> m_pOther;
     QString m_strOtherFile;
     QString m_strActed;
+    /// The file File > Open's dialog is answered with, for the reload.
+    QString m_strOpenAnswer;
+    /// The box under the wheel's notch, what it showed before and how often it turned since.
+    QPointer<QWidget> m_pWheelTarget;
+    QString m_strWheelBefore;
+    int m_nWheelTurns = 0;
+    QMetaObject::Connection m_oWheelTurns;
     int m_nTargets = 0;
     QTimer m_oBoxes;
     QStringList m_lstBoxes;
@@ -794,6 +961,14 @@ Step sequenceLoad()
         getApp()->getMainMenu()->loadFile(t.m_oValues.value(QStringLiteral("record")), true, nullptr);
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(QStringLiteral("Loaded")); };
+    step.ownFile = [](StepActions& t) { return t.m_oValues.value(QStringLiteral("record")); };
+    // Stopped, the sequence keeps the members loaded so far, and is not marked as loaded whole.
+    step.keptWhenStopped = [](const QString& strResult, const QString& strAlone) {
+        const QString strPrefix = strAlone.left(strAlone.indexOf(QLatin1String(", loaded ")));
+        const QString strMembers = strResult.left(strResult.indexOf(QLatin1String(", loaded ")));
+        return strResult.endsWith(QLatin1String(", loaded 0")) && strMembers.contains(QLatin1String("members "))
+            && !strMembers.endsWith(QLatin1String("members ")) && strPrefix.startsWith(strMembers);
+    };
     step.result = [](StepActions&) {
         CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(QStringLiteral("Loaded"));
         CHXSSequenceWindow* pWindow = StepActions::sequenceWindowNamed(QStringLiteral("Loaded"));
@@ -876,6 +1051,7 @@ Step volumeStep(const char* pszName, VolumeRoad eRoad)
         }
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(QStringLiteral("CTStep")); };
+    step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/CTStep/SequenceInfo.txt"); };
     step.result = [](StepActions& t) {
         CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(QStringLiteral("CTStep"));
         if (!pSequence || !StepActions::sequenceWindowNamed(QStringLiteral("CTStep")))
@@ -937,6 +1113,7 @@ Step kineticExtraction()
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001")); };
+    step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/KINSRC0000000001.dcm"); };
     step.inLoad = [](StepActions& t) {
         // The file is written and the extraction's long process is over: what follows opens it.
         return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING)
@@ -945,6 +1122,8 @@ Step kineticExtraction()
     step.resultClosed = [](const QString& strAlone) {
         return strAlone.left(strAlone.indexOf(QLatin1String(", windows ")) + 10);
     };
+    // Once the file is written the source is let go: it may close while the new window loads.
+    step.bWindowFreeInLoad = true;
     step.result = [](StepActions& t) {
         const QString strFiles = StepActions::filesBelow(t.m_oValues.value(QStringLiteral("target")), false);
         const QString strWindows = otherImageWindows(QStringLiteral("KINSRC0000000001"));
@@ -977,6 +1156,7 @@ Step movieExport()
         pWindow->onSelectCreateDataPopup(&oAction);
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINMOV0000000001")); };
+    step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/KINMOV0000000001.dcm"); };
     step.lstStoppedBy = {Action::WmResize};
     step.result = [](StepActions& t) {
         const QString strFolder = QFileInfo(t.m_oValues.value(QStringLiteral("movie"))).path();
@@ -1037,6 +1217,17 @@ Step fileMenuStep(const char* pszName, FileMenuRoad eRoad)
         }
     };
     step.window = [strName](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(strName); };
+    step.ownFile = [strName](StepActions& t) { return t.samples() + QLatin1Char('/') + strName + QStringLiteral("/SequenceInfo.txt"); };
+    if (eRoad == FileMenuRoad::ExportDicom || eRoad == FileMenuRoad::SaveAs) {
+        // Stopped, the files written so far stay in the folder the user chose.
+        step.keptWhenStopped = [](const QString& strResult, const QString& strAlone) {
+            const QStringList lstAlone = strAlone.split(QLatin1Char(','));
+            for (const QString& strFile : strResult.split(QLatin1Char(',')))
+                if (!lstAlone.contains(strFile))
+                    return false;
+            return true;
+        };
+    }
     step.result = [eRoad, strName](StepActions& t) {
         if (eRoad == FileMenuRoad::Save) {
             CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(strName);
@@ -1064,6 +1255,7 @@ Step autoRois()
                 pAction->trigger();
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(QStringLiteral("AutoRois")); };
+    step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/AutoRois/SequenceInfo.txt"); };
     step.result = [](StepActions&) {
         CHXSSequenceDataset* pSequence = StepActions::sequenceNamed(QStringLiteral("AutoRois"));
         if (!pSequence || !StepActions::sequenceWindowNamed(QStringLiteral("AutoRois")))
@@ -1072,6 +1264,49 @@ Step autoRois()
         for (CHXSDataset* pDataset : pSequence->getDatasets())
             lstCounts << QString::number(pDataset && pDataset->roiManager() ? pDataset->roiManager()->getROIObjectList().size() : -1);
         return QStringLiteral("ROIs %1").arg(lstCounts.join(QLatin1Char(' ')));
+    };
+    return step;
+}
+
+/// The ROI tools palette's circle menu, "5", over an acquisition in its image window: the five
+/// measurement ROIs are made one by one, each drawn before the next.
+Step roiTools()
+{
+    Step step;
+    step.pszName = "RoiTools";
+    static const QString kClick = QStringLiteral("ROITOOLS00000000001");
+    step.prepare = [](StepActions& t) {
+        const QString strRecord = t.samples() + QLatin1Char('/') + kClick + QStringLiteral("/ClickInfo.txt");
+        if (!QFileInfo::exists(strRecord)) {
+            hxacqgen::AcquisitionSpec spec;
+            spec.strClickNumber = kClick;
+            spec.nSize = 64;
+            ASSERT_FALSE(hxacqgen::writeAcquisition(t.samples(), spec).isEmpty());
+        }
+        t.openAndActivate(strRecord, &StepActions::imageWindowNamed, kClick);
+    };
+    step.run = [](StepActions&) {
+        CHXSROIToolsMain* pTools = getApp()->getToolPalette()->getROIToolPalette();
+        ASSERT_NE(pTools, nullptr);
+        bool bChosen = false;
+        for (QAction* pAction : pTools->circleMenu()->actions()) {
+            if (pAction->text() == QLatin1String("5")) {
+                bChosen = true;
+                pAction->trigger();
+            }
+        }
+        EXPECT_TRUE(bChosen) << "the circle menu has no item 5";
+    };
+    step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(kClick); };
+    step.ownFile = [](StepActions& t) { return t.samples() + QLatin1Char('/') + kClick + QStringLiteral("/ClickInfo.txt"); };
+    step.result = [](StepActions&) {
+        CHXSDataset* pDataset = CHXSDataset::getDataset(kClick);
+        if (!pDataset || !StepActions::imageWindowOf(kClick) || !pDataset->roiManager())
+            return QString();
+        QStringList lstNames;
+        for (CROIBase* pROI : pDataset->roiManager()->getROIObjectList())
+            lstNames << (pROI ? pROI->getROIName() : QStringLiteral("?"));
+        return QStringLiteral("ROIs %1").arg(lstNames.join(QLatin1Char(',')));
     };
     return step;
 }
@@ -1110,6 +1345,7 @@ Step kineticMeasurement()
     };
     step.run = [](StepActions&) { getApp()->getMeasurementsWnd()->m_pRefreshKineticDisplay->click(); };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(kClick); };
+    step.ownFile = [](StepActions& t) { return t.samples() + QLatin1Char('/') + kClick + QStringLiteral(".dcm"); };
     step.result = [](StepActions&) {
         // The kinetic records of the acquisition in the program's store, frame by frame.
         CRoiMeasurementManager* pStore = CRoiMeasurementManager::getRoiMeasurementManager();
@@ -1234,6 +1470,7 @@ Step tomography(const char* pszName, TomographyRoad eRoad)
     step.window = [](StepActions& t) -> QWidget* {
         return StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence")));
     };
+    step.ownFile = [strName](StepActions& t) { return t.samples() + QLatin1Char('/') + strName + QStringLiteral("/SequenceInfo.txt"); };
     step.result = [strPalette, pszList](StepActions& t) {
         if (!StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence"))))
             return QString();
@@ -1268,7 +1505,7 @@ Step unmixing()
         if (!QFileInfo::exists(strFolder + QStringLiteral("/SequenceInfo.txt"))) {
             hxacqgen::SpectralSpec spec;
             spec.strName = QStringLiteral("Unmix");
-            spec.nSize = 32;
+            spec.nSize = 480;
             spec.nChannels = 8;
             spec.strTruthFolder = t.scratch() + QStringLiteral("/truth");
             spec.strLibraryFolder = getHXPath(HX_DATABASE_PATH, true) + QStringLiteral("Spum");
@@ -1322,6 +1559,7 @@ Step unmixing()
     step.window = [](StepActions& t) -> QWidget* {
         return StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence")));
     };
+    step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/Unmix/SequenceInfo.txt"); };
     step.result = [](StepActions& t) {
         if (!StepActions::sequenceWindowNamed(t.m_oValues.value(QStringLiteral("sequence"))))
             return QString();
@@ -1335,21 +1573,27 @@ Step unmixing()
     return step;
 }
 
-/// File > Browse of a folder of 60 acquisitions: the scan runs on the browse thread while the
+/// File > Browse of a folder of 240 acquisitions: the scan runs on the browse thread while the
 /// dialog waits for it in an event loop of its own, listing the rows as they come.
 Step browseScan()
 {
     Step step;
     step.pszName = "BrowseScan";
     step.bOwnLoop = true;
+    // The turns of the scan's own loop, while it holds closing back, not those of the wait for
+    // its end afterwards.
+    step.ownLoopWhile = [](StepActions&) { return !CHXUtilityFns::canClose(); };
+    // Closed while it scans, the browser hides with its rows, and the scan's rows are nowhere to
+    // see; closing it frees nothing.
+    step.lstStoppedBy = {Action::WmClose, Action::CloseSequence, Action::ProgramClose};
     step.prepare = [](StepActions& t) {
         const QString strRoot = t.samples() + QStringLiteral("/browsed");
         if (!QFileInfo::exists(strRoot)) {
-            for (int n = 0; n < 60; ++n) {
+            for (int n = 0; n < 240; ++n) {
                 hxacqgen::AcquisitionSpec spec;
                 spec.strClickNumber = QStringLiteral("BRW2025030314%1").arg(n, 4, 10, QLatin1Char('0'));
                 spec.nSize = 8;
-                ASSERT_FALSE(hxacqgen::writeAcquisition(strRoot + QStringLiteral("/G%1").arg(n / 20), spec).isEmpty());
+                ASSERT_FALSE(hxacqgen::writeAcquisition(strRoot + QStringLiteral("/G%1").arg(n / 40), spec).isEmpty());
             }
         }
         CHXSBrowseDlgBase::setFolderChooser([strRoot](QWidget*, const QString&, const QString&) { return strRoot; });
@@ -1357,8 +1601,9 @@ Step browseScan()
     };
     step.run = [](StepActions&) {
         CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
+        // The command waits for its scan in a loop of its own and returns once it has ended.
         runMenuSlot("browse");
-        EXPECT_TRUE(apptest::waitFor([pDialog] { return !pDialog->isBrowsing(); }, 60000)) << "the scan never ended";
+        EXPECT_FALSE(pDialog->isBrowsing()) << "the scan had not ended";
     };
     step.window = [](StepActions&) -> QWidget* {
         CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
@@ -1395,6 +1640,7 @@ const std::vector<Step>& steps()
                                         fileMenuStep("ExportDicom", FileMenuRoad::ExportDicom),
                                         fileMenuStep("ExportImage", FileMenuRoad::ExportImage),
                                         autoRois(),
+                                        roiTools(),
                                         browseScan(),
                                         kineticMeasurement(),
                                         tomography("LumTomography", TomographyRoad::Luminescence),
@@ -1483,6 +1729,8 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         return oDigests;
     };
     bool bActed = false;
+    QString strAtEnd;
+    bool bWindowAtEnd = false;
     for (int nAttempt = 0; nAttempt < 3 && !bActed; ++nAttempt) {
         if (nAttempt > 0) {
             apptest::closeAllDataWindows();
@@ -1494,6 +1742,14 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         step.prepare(*this);
         if (HasFatalFailure())
             return;
+        m_strOpenAnswer.clear();
+        m_nWheelTurns = 0;
+        // The browser's Load needs the browser over the samples, with the step's data listed.
+        if (eAction == Action::BrowserLoad && step.ownFile) {
+            browseSamples();
+            if (HasFatalFailure())
+                return;
+        }
         // What the step's window shows before it runs: a step stopped by a close shows no result.
         strBefore = step.result(*this);
         ASSERT_NE(strBefore, strExpected) << "the step gives what was there before it ran";
@@ -1525,38 +1781,61 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
             step.run(*this);
         }
         hxtoolkit::setEventTurnHook({});
+        // What the step gave as it ended, before the input it held back is taken.
+        strAtEnd = step.result(*this);
+        bWindowAtEnd = step.window(*this) != nullptr;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         if (!bActed)
             nTurn = std::max(1, (nTurns + 1) / 2);
     }
+    QObject::disconnect(m_oWheelTurns);
     EXPECT_TRUE(bActed) << "the step ended before its turn " << nTurn << " of " << nCounted;
 
     expectStepEndedCleanly();
     const QString strResult = step.result(*this);
     // The step's own windows closed after it made its product (the file it wrote stays where the
     // user asked for it): what a Close All or an Exit that came once the new window was up leaves.
-    const bool bProductLeft = step.resultClosed && strResult == step.resultClosed(strExpected);
+    const bool bProductLeft = step.resultClosed && strAtEnd == step.resultClosed(strExpected);
+    const bool bNowhere = strAtEnd.isEmpty() || strAtEnd == strBefore;
+    const bool bStoppedByRule =
+        std::find(step.lstStoppedBy.begin(), step.lstStoppedBy.end(), eAction) != step.lstStoppedBy.end();
+    const bool bKeptPart = step.keptWhenStopped && !bNowhere && step.keptWhenStopped(strAtEnd, strExpected);
     // For the table of outcomes.
     std::cout << "[ CELL     ] " << step.pszName << " " << actionName(eAction) << " at turn " << nTurn << " of "
               << nCounted << (bLoadTurn ? " of the load" : "") << " (" << nEvery << " in all, " << m_strActed.toStdString() << "): "
-              << (strResult.isEmpty() || strResult == strBefore ? std::string("stopped, result nowhere")
-                  : strResult == strExpected                    ? std::string("ended as alone")
-                  : bProductLeft                                ? std::string("ended, its new window closed")
-                                                                : "other result: " + strResult.toStdString())
-              << std::endl;
-    // A close of a window may stop the step.
-    const bool bMayStop = closesStepWindow(eAction) || closesOtherWindow(eAction)
-        || std::find(step.lstStoppedBy.begin(), step.lstStoppedBy.end(), eAction) != step.lstStoppedBy.end();
+              << (bNowhere                     ? std::string("stopped, result nowhere")
+                  : strAtEnd == strExpected    ? std::string("ended as alone")
+                  : bProductLeft               ? std::string("ended, its new window closed")
+                  : bKeptPart                  ? std::string("stopped, the part made so far kept")
+                                               : "other result: " + strAtEnd.toStdString())
+              << (strAtEnd == strExpected && strResult != strAtEnd ? ", then closed" : "") << std::endl;
+    // Each action gives what the program's rule gives for it: a close or a reload is refused or
+    // taken once the step has ended, so the step ends as alone; only the actions the step names
+    // stop it; the close of its progress box stops it, with the part its rule keeps, or lets it end.
     if (eAction == Action::CloseProgress) {
-        // The user stopped the step: what it did before the stop may stay (the members of a
-        // sequence loaded so far), and the checks below hold.
-    } else if (strResult.isEmpty() || strResult == strBefore) {
-        EXPECT_TRUE(bMayStop) << "the step's result is nowhere, though nothing closed a window";
+        EXPECT_TRUE(strAtEnd == strExpected || bNowhere || bKeptPart)
+            << "the progress box's close left neither the step's result, nor nothing, nor what it keeps: "
+            << strAtEnd.toStdString();
+    } else if (bStoppedByRule) {
+        EXPECT_TRUE(strAtEnd == strExpected || bNowhere) << "other result: " << strAtEnd.toStdString();
     } else if (bProductLeft) {
-        EXPECT_TRUE(bMayStop) << "the window the step opened is gone, though nothing closed it";
+        EXPECT_TRUE(closesStepWindow(eAction)) << "the window the step opened is gone, though nothing closed it";
     } else {
-        EXPECT_EQ(strResult, strExpected) << "the step did not end as it ends when left alone";
+        EXPECT_EQ(strAtEnd, strExpected) << "the step did not end as it ends when left alone";
+        if (!(bLoadTurn && step.bWindowFreeInLoad && closesStepWindow(eAction))) {
+            EXPECT_TRUE(bWindowAtEnd) << "the step's window was gone when it ended";
+        }
+    }
+    // Afterwards the window is there, unless the action closed it once the step had ended.
+    if (!closesStepWindow(eAction) && !bStoppedByRule && eAction != Action::CloseProgress && !bProductLeft) {
+        EXPECT_EQ(strResult, strAtEnd) << "the step's result changed once it had ended";
+    }
+    if (eAction == Action::Wheel) {
+        EXPECT_EQ(m_nWheelTurns, 0) << "the box under the notch turned";
+        if (m_pWheelTarget) {
+            EXPECT_EQ(boxState(m_pWheelTarget), m_strWheelBefore) << "the box under the notch changed";
+        }
     }
     if (!closesOtherWindow(eAction)) {
         EXPECT_EQ(otherState(), strOtherBefore) << "the other window changed";
@@ -1564,12 +1843,15 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
             EXPECT_EQ(m_pOther->geometry(), oOtherGeometry) << "the other window moved";
         }
     }
-    // A close asks about unsaved work as it would (answered No); nothing else brings a box.
+    // A close asks about unsaved work as it would (answered No), a reload whether to read the data
+    // again; nothing else brings a box.
     if (!closesStepWindow(eAction) && !closesOtherWindow(eAction)) {
         for (const QString& strBox : m_lstBoxes)
             if (!strBox.startsWith(QLatin1String("Current rendering speed")))
                 ADD_FAILURE() << "a box came up: " << strBox.toStdString();
     }
+    if (eAction == Action::BrowserLoad)
+        getApp()->getBrowseDialog()->hide();
 
     // Whatever is left closes without a save (the user saved nothing): no file changed.
     apptest::closeAllDataWindows();
@@ -1605,7 +1887,8 @@ std::vector<int> loadingStepIndexes()
 const auto kActions = ::testing::Values(Action::CloseStepWindow, Action::CloseOtherWindow, Action::CloseSequence,
                                         Action::CloseAll, Action::Exit, Action::ActivateOther, Action::Wheel,
                                         Action::Drop, Action::WmClose, Action::WmMove, Action::WmResize,
-                                        Action::CloseProgress);
+                                        Action::CloseProgress, Action::Reload, Action::BrowserLoad,
+                                        Action::ProgramReload, Action::ProgramClose, Action::ProgramCloseAll);
 
 std::string cellName(const ::testing::TestParamInfo<std::tuple<int, Action, Turn>>& info)
 {
