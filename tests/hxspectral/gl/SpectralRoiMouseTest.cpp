@@ -302,10 +302,11 @@ TEST_F(SpectralRoiMouse, AfterAnalyze_ROIEditedInROIProperties_UnsavedResultRowK
 }
 
 // Analyze puts the filter images into radiance with the events served before it reads them, and
-// reads the image set and every member until its last ROI. The sequence window closed at that turn,
-// by the window system's close taken at once and by the window manager's close as the user's click
-// gives it, stays open: the run refuses it until it has ended, and makes its result. Once the run
-// has ended the window closes.
+// reads the image set and every member until its last ROI. The sequence window closed at that turn
+// stays open: the run holds closing until it has ended, so the window system's close given to the
+// window at once is refused, and so is the window manager's close, as the user's click gives it,
+// which waits through that turn with the user's input and reaches the window at the run's next
+// turn. Each way the run makes its result; once it has ended the window closes.
 TEST_F(SpectralRoiMouse, Analyze_SequenceWindowClosedAtTheFirstTurn_RunEndsWithItsSequence)
 {
     CROIBase* pROI = drawCircle();
@@ -322,9 +323,9 @@ TEST_F(SpectralRoiMouse, Analyze_SequenceWindowClosedAtTheFirstTurn_RunEndsWithI
     m_opened.pWindow->installEventFilter(&oCloses);
     const struct {
         const char* pszRoad;
-        std::function<bool(CHXSSequenceWindow*)> fClose;
+        std::function<bool(CHXSSequenceWindow*)> fAct;
     } roads[] = {
-        {"the window system's close, taken at once",
+        {"the window system's close, given at once",
          [](CHXSSequenceWindow* pWindow) {
              pWindow->windowHandle()->close();
              return true;
@@ -344,7 +345,7 @@ TEST_F(SpectralRoiMouse, Analyze_SequenceWindowClosedAtTheFirstTurn_RunEndsWithI
             if (bActed)
                 return;
             bActed = true;
-            EXPECT_TRUE(road.fClose(m_opened.pWindow)) << "the close did not reach the program";
+            EXPECT_TRUE(road.fAct(m_opened.pWindow)) << "the action did not reach the program";
         });
         analyse();
         hxtoolkit::setEventTurnHook({});
@@ -352,21 +353,11 @@ TEST_F(SpectralRoiMouse, Analyze_SequenceWindowClosedAtTheFirstTurn_RunEndsWithI
         ASSERT_NE(m_opened.pWindow->getSequenceDataset(), nullptr) << "the sequence closed under the run";
         EXPECT_EQ(member(0)->getUnit(), HXS_UNIT_RADIANCE);
         EXPECT_EQ(m_palette->m_pSpectralResultsLV->topLevelItemCount(), 1);
-        // The close came: refused while the run worked, or taken once it had ended (the window
-        // then asks about its unsaved changes, answered No, and closes).
-        BoxAnswer answer(QMessageBox::No);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return oCloses.n > nBefore; }, 30000)) << "the close never came";
-        if (!m_opened.pWindow->getSequenceDataset())
-            break;
+        EXPECT_EQ(oCloses.n - nBefore, 1) << "the close did not reach the window while the run worked";
     }
     m_opened.pWindow->removeEventFilter(&oCloses);
     m_pWindow = nullptr;
     m_pView = nullptr;
-    if (!m_opened.pWindow->getSequenceDataset()) {
-        // The window let its sequence and the members' windows go.
-        m_opened.pSequence = nullptr;
-        return;
-    }
     // Once the run has ended the window closes; its unsaved changes are dropped at its question.
     BoxAnswer answer(QMessageBox::No);
     EXPECT_TRUE(m_opened.closeWindow()) << "the window did not close once the run had ended";
