@@ -56,6 +56,12 @@ TEST(PaletteStack, InsertPalette_PositionsPlaceStackInOrder)
     for (CHXSPalette* p : s.pView->getChildList())
         EXPECT_TRUE(p->isHidden());
     EXPECT_EQ(s.pView->insertPalette(nullptr, "none", 0), HXS_INVALID_POINTER);
+
+    // Asked again and again (plug-ins loaded and unloaded in one run), each walk places nothing
+    // twice, and the next position never runs over the largest number.
+    for (int i = 0; i < 64; ++i)
+        s.pView->updatePalettes();
+    EXPECT_EQ(s.order(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "11"}));
 }
 
 TEST(PaletteStack, InsertPalette_SamePositionTwiceOrOverwrittenByNext_OnlyLaterPlaced)

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 using hxpalette::EPaletteIcon;
 
@@ -148,8 +149,10 @@ void CHXSScrollView::updatePalettes()
 
 void CHXSScrollView::placeWaitingPalettes()
 {
-    const int nSteps = m_nNextPosition + m_mapPalettes.size();
-    for (int i = 0; i < nSteps; ++i) {
+    // Each walk skips as many positions as it takes steps, so the next position about doubles at
+    // every call: it stops short of the largest number, where a later walk would run over it.
+    const qint64 nSteps = qint64(m_nNextPosition) + m_mapPalettes.size();
+    for (qint64 i = 0; i < nSteps && m_nNextPosition < std::numeric_limits<int>::max(); ++i) {
         CHXSPalette* pPalette = m_mapPalettes.value(m_nNextPosition, nullptr);
         if (pPalette && !m_lstPalettes.contains(pPalette)) {
             append(pPalette);
