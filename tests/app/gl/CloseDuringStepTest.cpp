@@ -106,6 +106,21 @@ QStringList& reloadBoxes()
     return lst;
 }
 
+/// Answers the question of a reload as the user who asked for it does: Yes to reading the data
+/// again, No to saving the old one (and closes any other box); the texts go into \a lstTexts.
+void answerReloadBox(QWidget* pModal, QStringList& lstTexts)
+{
+    auto* pBox = qobject_cast<QMessageBox*>(pModal);
+    if (!pBox || !pBox->isVisible())
+        return;
+    lstTexts << pBox->text();
+    const bool bReload = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
+    if (QAbstractButton* pButton = pBox->button(bReload ? QMessageBox::Yes : QMessageBox::No))
+        pButton->click();
+    else
+        pBox->close();
+}
+
 /// The file that the reload road loads: the one the step's acquisition was opened from.
 QString& reloadedFile()
 {
@@ -134,17 +149,8 @@ void closeBy(CloseRoad eRoad, CHXSChildWindow* pWindow)
         // texts of the boxes are kept.
         QTimer oAnswers;
         oAnswers.setInterval(5);
-        QObject::connect(&oAnswers, &QTimer::timeout, [] {
-            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!pBox || !pBox->isVisible())
-                return;
-            reloadBoxes() << pBox->text();
-            const bool bReload = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
-            if (QAbstractButton* pButton = pBox->button(bReload ? QMessageBox::Yes : QMessageBox::No))
-                pButton->click();
-            else
-                pBox->close();
-        });
+        QObject::connect(&oAnswers, &QTimer::timeout,
+                         [] { answerReloadBox(QApplication::activeModalWidget(), reloadBoxes()); });
         oAnswers.start();
         reloadAnswers() << getApp()->getMainMenu()->loadFile(reloadedFile(), true, nullptr);
         break;
@@ -387,15 +393,8 @@ TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_TakenOnceTheLastI
             bDialogInStep = bDialogInStep || bInStep;
             pDialog->selectFile(strRecord);
             QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
-        } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
-            if (!pBox->isVisible())
-                return;
-            lstBoxes << pBox->text();
-            const bool bReload = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
-            if (QAbstractButton* pButton = pBox->button(bReload ? QMessageBox::Yes : QMessageBox::No))
-                pButton->click();
-            else
-                pBox->close();
+        } else {
+            answerReloadBox(pModal, lstBoxes);
         }
     });
     oAnswers.start();

@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "KineticWindowSupport.h"
 #include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -48,6 +49,8 @@ namespace {
 
 using hxtest::changedFiles;
 using hxtest::folderDigests;
+using apptest::buttonOf;
+using apptest::newDataset;
 
 /// The acquisition's frames; the span chosen is frames 2 to 4, the frame on show 3.
 constexpr int kFrames = 5;
@@ -90,70 +93,8 @@ std::string firstDifference(const std::vector<double>& a, const std::vector<doub
     return std::string();
 }
 
-/// Answers the folder dialog of Extract Kinetic Data with the folder given, and any message box
-/// with Cancel (keeping its text), as the user does, while it lives.
-class Answers : public QObject {
-public:
-    explicit Answers(const QString& strFolder)
-    {
-        connect(&m_oTimer, &QTimer::timeout, this, [this, strFolder]() {
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (!pModal || !pModal->isVisible())
-                return;
-            if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
-                ++nFolderDialogs;
-                pDialog->selectFile(QFileInfo(strFolder).absoluteFilePath());
-                QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
-            } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
-                lstTexts << pBox->text();
-                pBox->reject();
-            }
-        });
-        m_oTimer.start(10);
-    }
-    int nFolderDialogs = 0;
-    QStringList lstTexts;
-
-private:
-    QTimer m_oTimer;
-};
-
-QToolButton* buttonOf(QWidget* pWindow, const std::function<bool(QToolButton*)>& test)
-{
-    for (QToolButton* pButton : pWindow->findChildren<QToolButton*>())
-        if (test(pButton))
-            return pButton;
-    return nullptr;
-}
-
-/// The loaded dataset other than the one of click number \a strSource, null when there is none.
-CHXSDataset* newDataset(const QString& strSource)
-{
-    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets())
-        if (pDataset && pDataset->getClickNumber() != strSource)
-            return pDataset;
-    return nullptr;
-}
-
-class KineticExtractMenu : public apptest::ProgramWindowsTest {
+class KineticExtractMenu : public apptest::KineticWindowTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ProgramWindowsTest::SetUp();
-        if (!CHXProcess::getStatusProgressBar()) {
-            m_pBar = std::make_unique<CHXSStatusProgressBar>();
-            CHXProcess::setProgressBar(m_pBar.get());
-        }
-    }
-    void TearDown() override
-    {
-        apptest::ProgramWindowsTest::TearDown();
-        if (m_pBar) {
-            CHXProcess::setProgressBar(nullptr);
-            m_pBar.reset();
-        }
-    }
-
     /// Chooses \a strItem of \a pSource's Extract menu as the user does: a press on the Extract
     /// button and a click on the item of the menu it shows. Whether the item was chosen.
     static bool chooseExtractItem(CHXSImageWindow* pSource, const QString& strItem)
@@ -185,8 +126,6 @@ protected:
             QTest::mouseRelease(pGuard, Qt::LeftButton);
         return bChosen;
     }
-
-    std::unique_ptr<CHXSStatusProgressBar> m_pBar;
 };
 
 } // namespace
@@ -249,7 +188,7 @@ TEST_F(KineticExtractMenu, EachDataItem_OpensANewWindowOnTheFrameTheSumOrTheSpan
     const auto extract = [&](const char* pszItem, bool bKinetic) {
         const QString strOut = m_oDir.path() + QStringLiteral("/out") + QString::number(++nRun);
         ASSERT_TRUE(QDir().mkpath(strOut));
-        Answers answers(strOut);
+        apptest::KineticAnswers answers(strOut);
         // The source asks the program to open what the item made, once the menu's work is done.
         bool bOpened = false;
         QObject oWatch;

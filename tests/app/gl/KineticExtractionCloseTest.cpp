@@ -16,6 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
+#include "KineticWindowSupport.h"
 #include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -48,6 +49,9 @@
 
 namespace {
 
+using apptest::buttonOf;
+using apptest::newDataset;
+
 using hxtest::changedFiles;
 using hxtest::folderDigests;
 
@@ -59,37 +63,6 @@ enum class Action {
     CloseSource,   ///< the source window's close button
     CloseNew,      ///< the new window's close button, once it is on the screen
     CloseAll       ///< Window > Close All, when the Window menu offers it
-};
-
-/// Answers the program's modal widgets as the user does, while it lives: the folder dialog with
-/// the folder given, every message box with the answer given; keeps the boxes' texts.
-class Answers : public QObject {
-public:
-    Answers(const QString& strFolder, QMessageBox::StandardButton eAnswer)
-    {
-        connect(&m_oTimer, &QTimer::timeout, this, [this, strFolder, eAnswer]() {
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (!pModal || !pModal->isVisible())
-                return;
-            if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
-                ++nFolderDialogs;
-                pDialog->selectFile(QFileInfo(strFolder).absoluteFilePath());
-                QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
-            } else if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
-                lstTexts << pBox->text();
-                if (QAbstractButton* pButton = pBox->button(eAnswer))
-                    pButton->click();
-                else
-                    pBox->reject();
-            }
-        });
-        m_oTimer.start(10);
-    }
-    int nFolderDialogs = 0;
-    QStringList lstTexts;
-
-private:
-    QTimer m_oTimer;
 };
 
 /// Closes \a pWidget's window as a window manager's close button does: the window system's close
@@ -119,23 +92,6 @@ bool chooseCloseAll()
     return true;
 }
 
-QToolButton* buttonOf(QWidget* pWindow, const std::function<bool(QToolButton*)>& test)
-{
-    for (QToolButton* pButton : pWindow->findChildren<QToolButton*>())
-        if (test(pButton))
-            return pButton;
-    return nullptr;
-}
-
-/// The loaded dataset other than the one of click number \a strSource, null when there is none.
-CHXSDataset* newDataset(const QString& strSource)
-{
-    for (CHXSDataset* pDataset : CHXSDataset::loadedDatasets())
-        if (pDataset && pDataset->getClickNumber() != strSource)
-            return pDataset;
-    return nullptr;
-}
-
 /// The window of that dataset, null when it has none.
 CHXSImageWindow* newWindow(const QString& strSource)
 {
@@ -154,25 +110,12 @@ struct Extraction {
     bool bNewOpen = false;            ///< its window on the screen
 };
 
-class KineticExtractionClose : public apptest::ProgramWindowsTest {
+class KineticExtractionClose : public apptest::KineticWindowTest {
 protected:
-    void SetUp() override
-    {
-        apptest::ProgramWindowsTest::SetUp();
-        // The extraction reports through the status progress bar, as in the program.
-        if (!CHXProcess::getStatusProgressBar()) {
-            m_pBar = std::make_unique<CHXSStatusProgressBar>();
-            CHXProcess::setProgressBar(m_pBar.get());
-        }
-    }
     void TearDown() override
     {
         hxtoolkit::setEventTurnHook({});
-        apptest::ProgramWindowsTest::TearDown();
-        if (m_pBar) {
-            CHXProcess::setProgressBar(nullptr);
-            m_pBar.reset();
-        }
+        apptest::KineticWindowTest::TearDown();
     }
 
     /// Opens the kinetic acquisition \a strClick (kFrames frames) with File > Open's load,
@@ -212,7 +155,7 @@ protected:
 
         const QString strOut = m_oDir.path() + QStringLiteral("/out") + QString::number(++m_nRun);
         EXPECT_TRUE(QDir().mkpath(strOut));
-        Answers answers(strOut, eAnswer);
+        apptest::KineticAnswers answers(strOut, eAnswer);
 
         // The turns from the first frame on, while the frames are written and while the new
         // dataset opens: the user acts at the one asked for, or, where what the action needs is
@@ -340,7 +283,6 @@ protected:
     }
 
     int m_nRun = 0;
-    std::unique_ptr<CHXSStatusProgressBar> m_pBar;
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <cstdlib>
 
 namespace hxtest {
@@ -171,7 +172,14 @@ bool dragFileAsAFileManager(QWidget* pWindow, const QPoint& oGlobalAt, const QSt
     return bRead;
 }
 
-bool closeAsTheWindowManager(QWidget* pWindow)
+namespace {
+
+/// Sends what \a send sends to \a pWindow's top-level window, from a connection of the test's own,
+/// then a mark after it, and waits in turns that take no input until the program has read the mark:
+/// what went before it is read and kept with the input the program holds back. The X connection is
+/// then told that something came, so that the next turn that takes the user's input takes it, as
+/// it would have taken it had it come then. Whether it was sent and read.
+bool sendAsTheUser(QWidget* pWindow, const std::function<bool(xcb_connection_t*, xcb_window_t)>& send)
 {
     if (!pWindow || !QCoreApplication::instance())
         return false;
@@ -181,53 +189,45 @@ bool closeAsTheWindowManager(QWidget* pWindow)
         xcb_disconnect(pConnection);
         return false;
     }
-    const xcb_atom_t nProtocols = atomNamed(pConnection, QByteArrayLiteral("WM_PROTOCOLS"));
-    const xcb_atom_t nDelete = atomNamed(pConnection, QByteArrayLiteral("WM_DELETE_WINDOW"));
     const xcb_atom_t nMark = atomNamed(pConnection, QByteArrayLiteral("_HX_TEST_INPUT_MARK"));
-    if (nProtocols == XCB_ATOM_NONE || nDelete == XCB_ATOM_NONE || nMark == XCB_ATOM_NONE) {
+    if (nMark == XCB_ATOM_NONE || !send(pConnection, nWindow)) {
         xcb_disconnect(pConnection);
         return false;
     }
-    // The close, as the window manager sends it to the client that made the window, then a mark
-    // after it. Turns that take no input: the close is read and kept with the input the program
-    // holds back.
-    sendClientMessage(pConnection, nWindow, nProtocols, {nDelete, XCB_CURRENT_TIME, 0, 0, 0});
     const bool bRead = sendMarkAndWaitUntilRead(pConnection, nWindow, nMark, [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     });
     xcb_disconnect(pConnection);
-    // The X connection looks at the input it holds back when it is told something came: the next
-    // turn that takes the user's input takes the close, as it would have taken it had it come then.
     if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
         pDispatcher->wakeUp();
     return bRead;
 }
 
+} // namespace
+
+bool closeAsTheWindowManager(QWidget* pWindow)
+{
+    // The close, as the window manager sends it to the client that made the window.
+    return sendAsTheUser(pWindow, [](xcb_connection_t* pConnection, xcb_window_t nWindow) {
+        const xcb_atom_t nProtocols = atomNamed(pConnection, QByteArrayLiteral("WM_PROTOCOLS"));
+        const xcb_atom_t nDelete = atomNamed(pConnection, QByteArrayLiteral("WM_DELETE_WINDOW"));
+        if (nProtocols == XCB_ATOM_NONE || nDelete == XCB_ATOM_NONE)
+            return false;
+        sendClientMessage(pConnection, nWindow, nProtocols, {nDelete, XCB_CURRENT_TIME, 0, 0, 0});
+        return true;
+    });
+}
+
 bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys)
 {
+    // The keys through the server's test extension, into the window with the keyboard focus: once
+    // xdotool has ended, the server had them before the mark that follows.
     const QString strXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (!pWindow || !QCoreApplication::instance() || strXdotool.isEmpty())
+    if (strXdotool.isEmpty())
         return false;
-    const auto nWindow = static_cast<xcb_window_t>(pWindow->window()->winId());
-    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(pConnection)) {
-        xcb_disconnect(pConnection);
-        return false;
-    }
-    const xcb_atom_t nMark = atomNamed(pConnection, QByteArrayLiteral("_HX_TEST_INPUT_MARK"));
-    if (nMark == XCB_ATOM_NONE
-        || QProcess::execute(strXdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys}) != 0) {
-        xcb_disconnect(pConnection);
-        return false;
-    }
-    // xdotool has ended: the X server had its keys before the mark that follows them.
-    const bool bRead = sendMarkAndWaitUntilRead(pConnection, nWindow, nMark, [] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    return sendAsTheUser(pWindow, [&](xcb_connection_t*, xcb_window_t) {
+        return QProcess::execute(strXdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys}) == 0;
     });
-    xcb_disconnect(pConnection);
-    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
-        pDispatcher->wakeUp();
-    return bRead;
 }
 
 } // namespace hxtest
