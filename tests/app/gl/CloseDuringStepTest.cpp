@@ -214,6 +214,25 @@ protected:
                          const std::function<void()>& fStep)
     {
         int nActed = 0;
+        // A close taken under the step asks about the window's unsaved work before it frees it:
+        // the question is answered No and kept, so that such a close is seen, not waited on. (The
+        // reload road answers its own questions.)
+        QStringList lstAsked;
+        QTimer oQuestions;
+        if (eRoad != CloseRoad::Reload) {
+            oQuestions.setInterval(5);
+            QObject::connect(&oQuestions, &QTimer::timeout, [&lstAsked] {
+                auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!pBox || !pBox->isVisible())
+                    return;
+                lstAsked << pBox->text();
+                if (QAbstractButton* pNo = pBox->button(QMessageBox::No))
+                    pNo->click();
+                else
+                    pBox->close();
+            });
+            oQuestions.start();
+        }
         hxtoolkit::setEventTurnHook([&] {
             CHXSChildWindow* pWindow = window();
             if (!pWindow || !pWindow->isVisible() || QApplication::activeModalWidget())
@@ -223,6 +242,9 @@ protected:
         });
         fStep();
         hxtoolkit::setEventTurnHook({});
+        oQuestions.stop();
+        EXPECT_TRUE(lstAsked.isEmpty()) << "a close was taken under the step, which asked: "
+                                        << lstAsked.join(QLatin1Char('|')).toStdString();
         return nActed;
     }
 
