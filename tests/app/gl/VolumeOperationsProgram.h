@@ -125,26 +125,51 @@ protected:
         }
     }
 
+    static constexpr Qt::DropActions kDragActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    static QList<QUrl> urlsOf(const QStringList& lstFiles)
+    {
+        QList<QUrl> lstUrls;
+        for (const QString& strFile : lstFiles)
+            lstUrls << QUrl::fromLocalFile(strFile);
+        return lstUrls;
+    }
+
     /// Drags the files \a lstFiles from a file manager (one drag of their URLs) over the middle of
     /// \a pWidget and drops them there, as the window system hands a drag to the program: it
     /// enters the widget's window, moves over it and drops, and the window passes each to the
     /// widget under the pointer. Whether the drop was taken.
     static bool dropFilesThroughWindow(QWidget* pWidget, const QStringList& lstFiles)
     {
+        dragFilesOverWindow(pWidget, lstFiles);
+        return dropDraggedFiles(pWidget, lstFiles);
+    }
+
+    /// The first half of such a drag: it enters \a pWidget's window and moves over the middle of
+    /// \a pWidget, where the user holds it. Whether the widget took the drag.
+    static bool dragFilesOverWindow(QWidget* pWidget, const QStringList& lstFiles)
+    {
         QWidget* pTop = pWidget->window();
         QWindow* pWindow = pTop->windowHandle();
         const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
-        QList<QUrl> lstUrls;
-        for (const QString& strFile : lstFiles)
-            lstUrls << QUrl::fromLocalFile(strFile);
         QMimeData oData;
-        oData.setUrls(lstUrls);
-        const Qt::DropActions eActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-        QDragEnterEvent oEnter(oAt, eActions, &oData, Qt::LeftButton, Qt::NoModifier);
+        oData.setUrls(urlsOf(lstFiles));
+        QDragEnterEvent oEnter(oAt, kDragActions, &oData, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pWindow, &oEnter);
-        QDragMoveEvent oMove(oAt, eActions, &oData, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent oMove(oAt, kDragActions, &oData, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pWindow, &oMove);
-        QDropEvent oDrop(QPointF(oAt), eActions, &oData, Qt::LeftButton, Qt::NoModifier);
+        return oEnter.isAccepted();
+    }
+
+    /// The second half: the drag held over the middle of \a pWidget is dropped there. Whether the
+    /// drop was taken.
+    static bool dropDraggedFiles(QWidget* pWidget, const QStringList& lstFiles)
+    {
+        QWidget* pTop = pWidget->window();
+        QWindow* pWindow = pTop->windowHandle();
+        const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        QMimeData oData;
+        oData.setUrls(urlsOf(lstFiles));
+        QDropEvent oDrop(QPointF(oAt), kDragActions, &oData, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pWindow, &oDrop);
         return oDrop.isAccepted();
     }

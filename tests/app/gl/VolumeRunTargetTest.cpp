@@ -415,7 +415,8 @@ TEST_F(VolumeRunTarget, WheelsOverTheTabsAndTheSmoothingBoxesWhileAStepWorks_Hel
 // loaded (a Run, a single operation, the Process tab's Median), sent as the window system sends a
 // drag: the drop is not taken, no question comes up, nothing is loaded, and the step ends with
 // the result it gives when it is left alone. The palette's Save afterwards stores the volume
-// shown, not the dropped one.
+// shown, not the dropped one. A drag that entered the palette before the step, which the palette
+// took then, and is dropped while the step works is not taken either.
 TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndTheSaveStoresWhatIsShown)
 {
     prepareRoads();
@@ -428,9 +429,11 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
     const struct {
         const char* pszWhat;
         Road eRoad;
-    } rows[] = {{"Run of the Operations tab", Road::Run},
-                {"single dilation", Road::SingleOperation},
-                {"Median 7X7 of the Process tab", Road::Smoothing}};
+        bool bEnteredBefore;
+    } rows[] = {{"Run of the Operations tab", Road::Run, false},
+                {"single dilation", Road::SingleOperation, false},
+                {"Median 7X7 of the Process tab", Road::Smoothing, false},
+                {"Run of the Operations tab, the drag over the palette since before the Run", Road::Run, true}};
     int nRow = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszWhat);
@@ -457,9 +460,17 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
         const int nBoxes = m_oBoxes.texts().size();
         bool bTaken = true;
         hxtest::MessageCapture log;
+        // The drag held over the palette before the step starts, which takes it then.
+        if (row.bEnteredBefore) {
+            ASSERT_TRUE(dragFilesOverWindow(m_pPalette, lstDropped)) << "the palette did not take the drag before the step";
+        }
         {
+            const bool bEnteredBefore = row.bEnteredBefore;
             apptest::AtTurns oDrop(workingOf(row.eRoad),
-                                   {[this, &lstDropped, &bTaken] { bTaken = dropFilesThroughWindow(m_pPalette, lstDropped); }},
+                                   {[this, &lstDropped, &bTaken, bEnteredBefore] {
+                                       bTaken = bEnteredBefore ? dropDraggedFiles(m_pPalette, lstDropped)
+                                                               : dropFilesThroughWindow(m_pPalette, lstDropped);
+                                   }},
                                    row.eRoad == Road::SingleOperation ? 2 : 1);
             start(row.eRoad);
             ASSERT_TRUE(oDrop.done()) << "the step never worked while it served its events";
