@@ -510,7 +510,7 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
 // volume it started from is gone from the node, shows nothing of its work and lists nothing, and
 // the newly loaded volume stays as it was loaded. The surface generation is tried also once its
 // mask run has ended, while it down-samples the volume it reloaded: it applies no mask to the
-// volume loaded meanwhile.
+// volume loaded meanwhile, and tells of no size mismatch between its mask and that volume.
 TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothingAndTheNewVolumeStays)
 {
     prepareRoads();
@@ -576,6 +576,9 @@ TEST_F(VolumeRunTarget, VolumeLoadedIntoTheNodeWhileAStepWorks_TheStepShowsNothi
             EXPECT_TRUE(log.has(QStringLiteral("Volume Process: reload the volume data"))) << "the load came before the mask run had ended";
         }
         EXPECT_FALSE(log.has(QStringLiteral("Volume Process: surface generation process done!"))) << log.all().toStdString();
+        // The step ends without a word: the volume loaded meanwhile is no mask's and no step's, and
+        // no error is told about it (a mask whose size it does not have).
+        EXPECT_FALSE(log.has(QStringLiteral("Volume Process: Size mismatch between mask and volume"))) << log.all().toStdString();
         EXPECT_TRUE(log.startingWith(QStringLiteral("Volume smoothing [")).isNull()) << log.all().toStdString();
         apptest::closeAllDataWindows();
     }
