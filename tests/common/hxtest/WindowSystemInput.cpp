@@ -218,16 +218,35 @@ bool closeAsTheWindowManager(QWidget* pWindow)
     });
 }
 
-bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys)
+namespace {
+
+/// Gives the user's input that xdotool makes of \a lstArguments through the server's test
+/// extension: once xdotool has ended, the server had it before the mark that follows.
+bool giveInputWithXdotool(QWidget* pWindow, const QStringList& lstArguments)
 {
-    // The keys through the server's test extension, into the window with the keyboard focus: once
-    // xdotool has ended, the server had them before the mark that follows.
     const QString strXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (strXdotool.isEmpty())
         return false;
     return sendAsTheUser(pWindow, [&](xcb_connection_t*, xcb_window_t) {
-        return QProcess::execute(strXdotool, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys}) == 0;
+        return QProcess::execute(strXdotool, lstArguments) == 0;
     });
+}
+
+} // namespace
+
+bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys)
+{
+    // The keys go into the window with the keyboard focus.
+    return giveInputWithXdotool(pWindow, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
+}
+
+bool clickAsTheUser(QWidget* pWidget)
+{
+    if (!pWidget)
+        return false;
+    const QPoint oAt = pWidget->mapToGlobal(pWidget->rect().center());
+    return giveInputWithXdotool(pWidget, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(oAt.x()),
+                                          QString::number(oAt.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 } // namespace hxtest

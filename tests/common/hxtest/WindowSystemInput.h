@@ -26,6 +26,12 @@ bool closeAsTheWindowManager(QWidget* pWindow);
 /// closeAsTheWindowManager does for the close. Whether they were typed and read.
 bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys);
 
+/// Clicks the left button over the middle of \a pWidget through the X server's test extension, as
+/// the user clicks it there (the pointer is moved there first), and waits until the program has
+/// read the pointer's events without handling them, as closeAsTheWindowManager does for the close.
+/// \a pWidget's window should be on top at that point. Whether the click was given and read.
+bool clickAsTheUser(QWidget* pWidget);
+
 /// What a program told the file manager's window during a drag: its status answers to the
 /// position messages (and how many of them took the drag), and whether it finished the drop, and
 /// took it.
