@@ -28,6 +28,7 @@
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLBrowseInfo.h"
 #include "hxtest/HxTest.h"
+#include "hxtest/ModalBoxCloser.h"
 #include "hxformats/records/PLSection.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -53,6 +54,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -425,6 +428,48 @@ TEST_F(BrowseDialog, BrowseFromMenu_ListsTheTreeSortsLoadsAndMarksTheLoadedRow)
     apptest::closeAllDataWindows();
     QCoreApplication::processEvents();
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(0)), 0)));
+    pDialog->hide();
+}
+
+// The browser's Load of an acquisition that is open already, answered Yes: the load closes the
+// open window itself and reads the acquisition again into a new one, as File > Open does, though
+// the Load holds closing back while its rows load. No other box comes (no "could not be loaded").
+TEST_F(BrowseDialog, LoadOfAnOpenAcquisition_AnsweredYes_ReadsItAgainIntoANewWindow)
+{
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    ASSERT_TRUE(pDialog->isVisible());
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const QString strClick = kGroupClicks.at(0);
+    const auto selectRow = [&] {
+        const int nRow = rowOf(pModel, strClick);
+        ASSERT_GE(nRow, 0);
+        pDialog->browseList()->setCurrentIndex(pModel->index(nRow, 0));
+        pDialog->browseList()->selectionModel()->select(pModel->index(nRow, 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    selectRow();
+    pDialog->form()->m_pLoadButton->click();
+    const QPointer<CHXSImageWindow> pFirst = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    ASSERT_FALSE(pFirst.isNull());
+    QCoreApplication::processEvents();
+
+    selectRow();
+    QStringList lstBoxes;
+    {
+        hxtest::ModalBoxCloser oAnswers(QMessageBox::Yes, true);
+        pDialog->form()->m_pLoadButton->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        lstBoxes = oAnswers.texts();
+    }
+    EXPECT_EQ(lstBoxes, QStringList(QStringLiteral("The dataset, %1 is already loaded. Do you want to reload its contents?")
+                                        .arg(strClick)));
+    EXPECT_TRUE(pFirst.isNull()) << "the open window stayed";
+    CHXSImageWindow* pSecond = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    ASSERT_NE(pSecond, nullptr) << "the acquisition was not read again";
+    EXPECT_EQ(getApp()->getWorkSpace()->count(false), 1);
+    EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, strClick), 0)));
+    EXPECT_TRUE(CHXUtilityFns::canClose()) << "the Load left closing held back";
     pDialog->hide();
 }
 
