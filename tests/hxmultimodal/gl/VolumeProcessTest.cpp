@@ -696,53 +696,62 @@ QStringList writeHollowSeries(const QString& folder)
 // The hole closing is a volume step: while it serves its events closing is refused and the
 // user's input held, and it works on the volume of its start. A volume that the palette's own
 // load puts into the node meanwhile (a load that is not the user's input, which the held input
-// would keep back) stays as it was loaded: the step shows nothing of its work. Left alone, the
-// same step closes the cavity of that volume.
+// would keep back) stays as it was loaded: the step shows nothing of its work, whether the load
+// comes at its first turn, before it reads the voxels, or at a turn of its wait for the closing's
+// worker, after it read them. Left alone, the same step closes the cavity of that volume.
 TEST(VolumeProcessPalette, HoleClosing_VolumeLoadedIntoTheNodeWhileItWorks_TheNewVolumeStays)
 {
-    ProcessFixture f;
-    ASSERT_TRUE(f.ready);
-    hxtest::AbortableProcess process;
-    ASSERT_TRUE(process.shown());
-    ASSERT_TRUE(QDir().mkpath(f.data.filePath(QStringLiteral("hollow"))));
-    const QStringList hollow = writeHollowSeries(f.data.filePath(QStringLiteral("hollow")));
-    ASSERT_FALSE(hollow.isEmpty());
-    MessageCapture log;
-    int nTurns = 0;
-    bool bHeld = true;
-    bool bLoaded = false;
-    std::vector<unsigned char> loaded;
-    hxtoolkit::setEventTurnHook([&] {
-        if (!CHXProcess::isProcessInProgress(HXS_LONGPROCESS_VOLUME_PROCESSING))
-            return;
-        ++nTurns;
-        bHeld = bHeld && !CHXUtilityFns::canClose() && CHXProcess::isUserInputHeld();
-        if (nTurns == 1) {
-            bLoaded = f.palette->onLoadVolumeData(hollow, -1, -1);
-            loaded = f.voxels();
-        }
-    });
-    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
-    hxtoolkit::setEventTurnHook({});
-    ASSERT_GT(nTurns, 0) << "the step never served its events";
-    ASSERT_TRUE(bLoaded);
-    EXPECT_TRUE(bHeld);
-    EXPECT_EQ(f.voxels(), loaded);
-    EXPECT_TRUE(CHXUtilityFns::canClose());
-    EXPECT_FALSE(CHXProcess::isUserInputHeld());
-    EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
-    EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
-    process.expectEnded();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(log.has(QStringLiteral("Volume processing(closing holes) errors.."))) << log.all().toStdString();
+    const struct {
+        const char* pszWhen;
+        int nLoadTurn;
+    } rows[] = {{"at the step's first turn, before it reads the voxels", 1},
+                {"at the first turn of the wait for the closing's worker", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhen);
+        ProcessFixture f;
+        ASSERT_TRUE(f.ready);
+        hxtest::AbortableProcess process;
+        ASSERT_TRUE(process.shown());
+        ASSERT_TRUE(QDir().mkpath(f.data.filePath(QStringLiteral("hollow"))));
+        const QStringList hollow = writeHollowSeries(f.data.filePath(QStringLiteral("hollow")));
+        ASSERT_FALSE(hollow.isEmpty());
+        MessageCapture log;
+        int nTurns = 0;
+        bool bHeld = true;
+        bool bLoaded = false;
+        std::vector<unsigned char> loaded;
+        hxtoolkit::setEventTurnHook([&] {
+            if (!CHXProcess::isProcessInProgress(HXS_LONGPROCESS_VOLUME_PROCESSING))
+                return;
+            ++nTurns;
+            bHeld = bHeld && !CHXUtilityFns::canClose() && CHXProcess::isUserInputHeld();
+            if (nTurns == row.nLoadTurn) {
+                bLoaded = f.palette->onLoadVolumeData(hollow, -1, -1);
+                loaded = f.voxels();
+            }
+        });
+        f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
+        hxtoolkit::setEventTurnHook({});
+        ASSERT_GE(nTurns, row.nLoadTurn) << "the step served " << nTurns << " turn(s)";
+        ASSERT_TRUE(bLoaded);
+        EXPECT_TRUE(bHeld);
+        EXPECT_EQ(f.voxels(), loaded);
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_FALSE(CHXProcess::isUserInputHeld());
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction());
+        EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
+        process.expectEnded();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(log.has(QStringLiteral("Volume processing(closing holes) errors.."))) << log.all().toStdString();
 
-    // The same step on the loaded volume, left alone: its cavity is closed (the stored voxels and
-    // a direction of none leave it as it is).
-    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("None"));
-    ASSERT_EQ(f.voxels(), loaded);
-    f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
-    EXPECT_NE(f.voxels(), loaded);
-    EXPECT_TRUE(CHXUtilityFns::canClose());
+        // The same step on the loaded volume, left alone: its cavity is closed (the stored voxels
+        // and a direction of none leave it as it is).
+        f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("None"));
+        ASSERT_EQ(f.voxels(), loaded);
+        f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
+        EXPECT_NE(f.voxels(), loaded);
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+    }
 }
 
 TEST(VolumeProcessPalette, SurfaceScript_MaskAppliedToTheReloadedVolume)
