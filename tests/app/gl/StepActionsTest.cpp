@@ -1181,8 +1181,9 @@ void runMenuSlot(const char* pszSlot)
 
 /// File > Save As of a sequence, into a new folder chosen in the file dialog; File > Save of it
 /// once it was changed (a member's label); File > Export > Image/Sequence As DICOM into a new
-/// folder; File > Export of the sequence view's picture as a PNG file.
-enum class FileMenuRoad { Save, SaveAs, ExportDicom, ExportImage };
+/// folder; File > Export > Overlay As DICOM into a new folder; File > Export of the sequence
+/// view's picture as a PNG file.
+enum class FileMenuRoad { Save, SaveAs, ExportDicom, OverlayDicom, ExportImage };
 
 Step fileMenuStep(const char* pszName, FileMenuRoad eRoad)
 {
@@ -1201,6 +1202,7 @@ Step fileMenuStep(const char* pszName, FileMenuRoad eRoad)
             break;
         case FileMenuRoad::SaveAs:
         case FileMenuRoad::ExportDicom:
+        case FileMenuRoad::OverlayDicom:
             t.m_lstFileAnswers = QStringList{strTarget, QString()};
             break;
         case FileMenuRoad::ExportImage:
@@ -1213,12 +1215,13 @@ Step fileMenuStep(const char* pszName, FileMenuRoad eRoad)
         case FileMenuRoad::Save: runMenuSlot("save"); break;
         case FileMenuRoad::SaveAs: runMenuSlot("saveAs"); break;
         case FileMenuRoad::ExportDicom: runMenuSlot("exportDcm"); break;
+        case FileMenuRoad::OverlayDicom: runMenuSlot("overlayDcm"); break;
         case FileMenuRoad::ExportImage: runMenuSlot("exportGraphics"); break;
         }
     };
     step.window = [strName](StepActions&) -> QWidget* { return StepActions::sequenceWindowNamed(strName); };
     step.ownFile = [strName](StepActions& t) { return t.samples() + QLatin1Char('/') + strName + QStringLiteral("/SequenceInfo.txt"); };
-    if (eRoad == FileMenuRoad::ExportDicom || eRoad == FileMenuRoad::SaveAs) {
+    if (eRoad == FileMenuRoad::ExportDicom || eRoad == FileMenuRoad::OverlayDicom || eRoad == FileMenuRoad::SaveAs) {
         // Stopped, the files written so far stay in the folder the user chose.
         step.keptWhenStopped = [](const QString& strResult, const QString& strAlone) {
             const QStringList lstAlone = strAlone.split(QLatin1Char(','));
@@ -1580,9 +1583,9 @@ Step browseScan()
     Step step;
     step.pszName = "BrowseScan";
     step.bOwnLoop = true;
-    // The turns of the scan's own loop, while it holds closing back, not those of the wait for
-    // its end afterwards.
-    step.ownLoopWhile = [](StepActions&) { return !CHXUtilityFns::canClose(); };
+    // Every turn of the browser's own loop, which waits for the scan's thread: from the first,
+    // before the scan's first row, to the last, after its last row, whether or not the scan's rows
+    // hold closing back then (the command returns once the loop has ended).
     // Closed while it scans, the browser hides with its rows, and the scan's rows are nowhere to
     // see; closing it frees nothing.
     step.lstStoppedBy = {Action::WmClose, Action::CloseSequence, Action::ProgramClose};
@@ -1638,6 +1641,7 @@ const std::vector<Step>& steps()
                                         fileMenuStep("Save", FileMenuRoad::Save),
                                         fileMenuStep("SaveAs", FileMenuRoad::SaveAs),
                                         fileMenuStep("ExportDicom", FileMenuRoad::ExportDicom),
+                                        fileMenuStep("OverlayDicom", FileMenuRoad::OverlayDicom),
                                         fileMenuStep("ExportImage", FileMenuRoad::ExportImage),
                                         autoRois(),
                                         roiTools(),
