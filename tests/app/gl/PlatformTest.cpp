@@ -138,6 +138,11 @@ TEST(PlatformTest, PlaceBelowBand_FramesOverTheMainWindow_MovedBelowItsFrame)
 
 namespace {
 
+/// The longest the window manager is given to do what a test waits for: every wait ends as soon as
+/// it is done. A window manager held to one processor of a machine loaded to several times its
+/// processors takes tens of seconds over a single map or move.
+constexpr int kWindowManagerWaitMs = 120000;
+
 /// The frame of \a pWindow as the window system last reported it: its window's place and size with
 /// the frame that the window manager put round it, where the user sees it. The widget's own
 /// frameGeometry() is the frame Qt last handed the widget, with a report of the window's place or
@@ -158,8 +163,8 @@ std::string frameText(const QWidget* pWindow)
 /// Whether the window manager has put its frame, with a title bar, round \a pWindow on the screen.
 bool framed(QWidget* pWindow)
 {
-    return QTest::qWaitForWindowExposed(pWindow, 30000)
-           && apptest::waitFor([&] { return frameOf(pWindow).top() < pWindow->geometry().top(); }, 30000);
+    return QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs)
+           && apptest::waitFor([&] { return frameOf(pWindow).top() < pWindow->geometry().top(); }, kWindowManagerWaitMs);
 }
 
 /// The window manager of a test, and how many pixels taller the main window is made.
@@ -182,8 +187,8 @@ protected:
         apptest::ensureProgramWindows();
         m_pMain = getApp()->getMacToolBarFrame();
         m_pMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
-        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(m_pMain).height() > m_pMain->height(); }, 30000))
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, kWindowManagerWaitMs));
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(m_pMain).height() > m_pMain->height(); }, kWindowManagerWaitMs))
             << "the main window has no title bar";
         m_pTaller = std::make_unique<apptest::TallerMainWindow>(m_pMain, mainWindowTaller());
         ASSERT_TRUE(m_pTaller->isReady()) << "main window frame ends at " << frameOf(m_pMain).bottom();
@@ -198,13 +203,13 @@ protected:
                                    const std::function<bool()>& fnDone)
     {
         for (int nTry = 0; nTry < 5 && !fnDone(); ++nTry) {
-            if (!hxtest::waitUntilPlacedOnServer(pWindow))
+            if (!hxtest::waitUntilPlacedOnServer(pWindow, kWindowManagerWaitMs))
                 return false;
             // A drag that the window did not follow is tried again at once.
             if (fnAct())
                 (void)apptest::waitFor(fnDone, 10000);
         }
-        return apptest::waitFor(fnDone, 30000);
+        return apptest::waitFor(fnDone, kWindowManagerWaitMs);
     }
     /// Whether \a pWindow is closed and the window system has reported it off the screen.
     static bool offTheScreen(const QWidget* pWindow)
@@ -216,12 +221,12 @@ protected:
     /// Waits, under IceWM, until the window manager has let \a pWindow, closed, go: IceWM does not
     /// always take on again a window shown before it has let it go, which then never comes on the
     /// screen, with or without this program's rule. Openbox does, also on a busy machine. Whether
-    /// it was let go within 30 s.
+    /// it was let go within the wait the window manager is given.
     static bool closeTakenInUnderIceWM(const QWidget* pWindow)
     {
         return !underIceWM()
                || apptest::waitFor(
-                   [&] { return !hxtest::WindowManager::manages(hxtest::managedWindowOf(pWindow)); }, 30000);
+                   [&] { return !hxtest::WindowManager::manages(hxtest::managedWindowOf(pWindow)); }, kWindowManagerWaitMs);
     }
     /// The middle of \a pWindow's title bar.
     static QPoint titleBar(const QWidget* pWindow)
@@ -337,39 +342,39 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
         pWindow->move(oOver);
         pWindow->show();
         ASSERT_TRUE(framed(pWindow)) << "frame at " << frameText(pWindow);
-        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oBelow; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oBelow; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
         // Moved while shown where it touches the main window's frame not: there, exactly.
         pWindow->move(oClear);
-        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oClear; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oClear; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow);
         // From a place away from the band to the place over it.
         const QPoint oAway = oClear + QPoint(0, 300);
         pWindow->move(oAway);
-        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oAway; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow);
         pWindow->move(oOver);
-        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oBelow; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oBelow; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
 
         // Dragged by its title bar, as the user drags it: up so that its top would be at 40, then
         // down so that it is at 300.
         pWindow->move(oAway);
-        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oAway; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow);
         const QRect oFrame = frameOf(pWindow);
         ASSERT_GT(pWindow->geometry().top(), oFrame.top()) << "no title bar";
         ASSERT_TRUE(dragTitleBy(pWindow, QPoint(30, 40 - oFrame.top()))) << "not dragged: frame at " << frameText(pWindow);
         const QPoint oClamped(oFrame.left() + 30, qMax(85, nBelow));
-        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oClamped; }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == oClamped; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(frameOf(pWindow).size(), oFrame.size());
         const QRect oUp = frameOf(pWindow);
         ASSERT_TRUE(dragTitleBy(pWindow, QPoint(0, 300 - oUp.top()))) << "not dragged: frame at " << frameText(pWindow);
-        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == QPoint(oUp.left(), 300); }, 30000))
+        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == QPoint(oUp.left(), 300); }, kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow);
         // Resized by its top edge, as the user resizes it, up to 60: not corrected.
-        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow)) << "frame at " << frameText(pWindow);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow, kWindowManagerWaitMs)) << "frame at " << frameText(pWindow);
         ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(pWindow));
         pWindow->hide();
     }
@@ -428,14 +433,14 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
         oWindow.move(oAway);
         oWindow.show();
         ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
-        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(&oWindow).topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(&oWindow).topLeft() == oAway; }, kWindowManagerWaitMs))
             << "frame at " << frameText(&oWindow);
         ASSERT_TRUE(c.resize(&oWindow)) << "not resized: frame at " << frameText(&oWindow);
         const QRect oResized = frameOf(&oWindow);
         ASSERT_TRUE(dragTitleBy(&oWindow, QPoint(30, 40 - oResized.top())))
             << "not dragged: frame at " << frameText(&oWindow);
         EXPECT_TRUE(apptest::waitFor(
-            [&] { return frameOf(&oWindow).topLeft() == QPoint(oResized.left() + 30, nTop); }, 30000))
+            [&] { return frameOf(&oWindow).topLeft() == QPoint(oResized.left() + 30, nTop); }, kWindowManagerWaitMs))
             << "frame at " << frameText(&oWindow) << "; main window frame bottom " << m_oBand.bottom();
         EXPECT_EQ(frameOf(&oWindow).size(), oResized.size());
         ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(&oWindow));
@@ -470,7 +475,7 @@ TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReport
         oWindow.move(oAway);
         oWindow.show();
         ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
-        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(&oWindow).topLeft() == oAway; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(&oWindow).topLeft() == oAway; }, kWindowManagerWaitMs))
             << "frame at " << frameText(&oWindow);
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(&oWindow)) << "frame at " << frameText(&oWindow);
         const QRect oFrame = frameOf(&oWindow);
@@ -517,7 +522,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -535,7 +540,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
         const auto active = [pMain] { return pMain->isActiveWindow(); };
         pMain->activateWindow();
         (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
-        EXPECT_TRUE(apptest::waitFor(active, 30000)) << "the main window is not active";
+        EXPECT_TRUE(apptest::waitFor(active, kWindowManagerWaitMs)) << "the main window is not active";
         emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
         CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
     };
@@ -613,7 +618,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             SCOPED_TRACE(std::string(c.what) + ", time " + std::to_string(nTime));
             QWidget* pTool = c.open();
             ASSERT_NE(pTool, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, 30000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(pTool, kWindowManagerWaitMs));
             const QPoint oPlace = c.place(pTool);
             // Just below the main window's frame where the program's place lies on it.
             const QPoint oExpected(oPlace.x(), qMax(oPlace.y(), m_oBand.bottom() + 1));
@@ -628,7 +633,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
                            && frameOf(pTool).topLeft() == oExpected
                            && hxtest::insideOnServer(pTool) == pTool->geometry();
                 },
-                30000))
+                kWindowManagerWaitMs))
                 << "frame at " << frameText(pTool) << ", expected at " << oExpected.x() << ", " << oExpected.y()
                 << "; main window frame bottom " << m_oBand.bottom() << "; inside at " << pTool->geometry().x() << ", "
                 << pTool->geometry().y() << ", on the X server at " << hxtest::insideOnServer(pTool).x() << ", "
@@ -657,7 +662,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             // reaches the program only after the window system's report of the close. Opened
             // again before that report, the window still counts as on the screen in the frame it
             // had, which the window manager is taking away.
-            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000))
+            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, kWindowManagerWaitMs))
                 << "visible " << pTool->isVisible() << ", exposed "
                 << (pTool->windowHandle() && pTool->windowHandle()->isExposed()) << ", frame at " << frameText(pTool);
             ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
@@ -739,7 +744,7 @@ TEST_P(WindowTopUnderAWindowManager,
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("MRW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -757,9 +762,9 @@ TEST_P(WindowTopUnderAWindowManager,
         ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
         // At the program's place, or just below the main window's frame.
         const QPoint oPlace(0, qMax(70, m_oBand.bottom() + 1));
-        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pTool).topLeft() == oPlace; }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pTool).topLeft() == oPlace; }, kWindowManagerWaitMs))
             << "frame at " << frameText(pTool);
-        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool, kWindowManagerWaitMs)) << "frame at " << frameText(pTool);
         const QRect oBefore = frameOf(pTool);
         const auto frameRect = [&] {
             const QRect oFrame = frameOf(pTool);
@@ -778,7 +783,7 @@ TEST_P(WindowTopUnderAWindowManager,
             // double click and gives the window back that place and size after the maximise.
             ASSERT_TRUE(apptest::waitFor(
                 [&] { return frameOf(pTool) == oBefore && hxtest::insideOnServer(pTool) == pTool->geometry(); },
-                30000))
+                kWindowManagerWaitMs))
                 << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
                 << ", " << oBefore.width() << " x " << oBefore.height();
         }
@@ -793,13 +798,13 @@ TEST_P(WindowTopUnderAWindowManager,
         };
         if (oBefore.topLeft() == oClamped) {
             ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
-            EXPECT_TRUE(apptest::waitFor([&] { return frameAt(oBefore.topLeft() + QPoint(0, 200)); }, 30000))
+            EXPECT_TRUE(apptest::waitFor([&] { return frameAt(oBefore.topLeft() + QPoint(0, 200)); }, kWindowManagerWaitMs))
                 << "frame at " << frameRect();
         }
         ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - frameOf(pTool).top())))
             << "not dragged: frame at " << frameRect();
         EXPECT_TRUE(apptest::waitFor(
-            [&] { return frameAt(oClamped) && hxtest::insideOnServer(pTool) == pTool->geometry(); }, 30000))
+            [&] { return frameAt(oClamped) && hxtest::insideOnServer(pTool) == pTool->geometry(); }, kWindowManagerWaitMs))
             << "frame at " << frameRect() << ", expected at " << oClamped.x() << ", " << oClamped.y();
         EXPECT_EQ(frameOf(pTool).size(), oBefore.size()) << "frame at " << frameRect();
         c.close();
@@ -827,7 +832,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("CMW20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -856,9 +861,9 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             };
             const auto screenWide = [&] { return frameOf(pTool).width() >= oScreen.width(); };
             ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
-            ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pTool).topLeft() == oPlace; }, 30000))
+            ASSERT_TRUE(apptest::waitFor([&] { return frameOf(pTool).topLeft() == oPlace; }, kWindowManagerWaitMs))
                 << "frame at " << frameText(pTool);
-            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameText(pTool);
+            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool, kWindowManagerWaitMs)) << "frame at " << frameText(pTool);
             const QRect oFirst = frameOf(pTool);
             ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return pTool->isMaximized() && screenWide(); }))
                 << "not maximised: frame at " << frameRect(frameOf(pTool));
@@ -872,7 +877,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
                 }
                 c.close();
                 // Off the screen before the user can open it again from the menu.
-                ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
+                ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, kWindowManagerWaitMs));
                 if (!bLate) {
                     ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
                 }
@@ -888,7 +893,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             }
             ASSERT_TRUE(framed(pTool)) << "frame at " << frameText(pTool);
             const QRect oOpened(oPlace, oFirst.size());
-            ASSERT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, 30000))
+            ASSERT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, kWindowManagerWaitMs))
                 << "opened again at " << frameRect(frameOf(pTool)) << ", expected at " << frameRect(oOpened);
             // The user's next click comes after the program has read the window system's reports of
             // the window up to now.
@@ -899,17 +904,17 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             // sees it so.
             ASSERT_TRUE(doubleClickTitleBar(pTool, screenWide))
                 << "not maximised: frame at " << frameRect(frameOf(pTool));
-            EXPECT_TRUE(apptest::waitFor([&] { return pTool->isMaximized(); }, 30000))
+            EXPECT_TRUE(apptest::waitFor([&] { return pTool->isMaximized(); }, kWindowManagerWaitMs))
                 << "taken for a normal window, its frame at " << frameRect(frameOf(pTool));
-            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool)) << "frame at " << frameRect(frameOf(pTool));
+            ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool, kWindowManagerWaitMs)) << "frame at " << frameRect(frameOf(pTool));
             EXPECT_TRUE(screenWide()) << "frame at " << frameRect(frameOf(pTool));
             ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized() && !screenWide(); }))
                 << "not restored: frame at " << frameRect(frameOf(pTool));
-            EXPECT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, 30000))
+            EXPECT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, kWindowManagerWaitMs))
                 << "frame at " << frameRect(frameOf(pTool)) << ", before the maximise at "
                 << frameRect(oOpened);
             c.close();
-            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, 30000));
+            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pTool); }, kWindowManagerWaitMs));
             ASSERT_TRUE(closeTakenInUnderIceWM(pTool)) << "still managed by the window manager";
         }
     EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
@@ -931,23 +936,23 @@ TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWi
     QTemporaryDir oDir;
     CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("TPM20260101120000"), 64, true);
     ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
     getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
     // Shown by the program, which places it, as View > Tool Palette shows it.
     CHXSToolPalette* pPalette = getApp()->getToolPalette();
     ASSERT_NE(pPalette, nullptr);
     if (pPalette->isVisible()) {
         pPalette->hide();
-        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, 30000));
+        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, kWindowManagerWaitMs));
         ASSERT_TRUE(closeTakenInUnderIceWM(pPalette)) << "still managed by the window manager";
     }
     pPalette->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette, kWindowManagerWaitMs));
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
     const QPoint oPlace(oScreen.width() - pPalette->width() - 5, qMax(oScreen.height() / 10, m_oBand.bottom() + 1));
     ASSERT_TRUE(apptest::waitFor(
         [&] { return frameOf(pPalette).topLeft() == oPlace && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
-        30000))
+        kWindowManagerWaitMs))
         << "frame at " << frameText(pPalette) << ", expected at " << oPlace.x() << ", " << oPlace.y();
     const QRect oBefore = frameOf(pPalette);
     const QRect oInside = pPalette->geometry();
@@ -964,7 +969,7 @@ TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWi
             // once every report up to now has been read: the window manager moves it no more.
             EXPECT_TRUE(apptest::waitFor(
                 [&] { return pPalette->isMaximized() && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
-                30000))
+                kWindowManagerWaitMs))
                 << "frame at " << frameRect() << ", inside " << pPalette->width() << " x " << pPalette->height()
                 << ", on the X server " << hxtest::insideOnServer(pPalette).width() << " x "
                 << hxtest::insideOnServer(pPalette).height();
@@ -976,7 +981,7 @@ TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWi
         ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, false)) << "not taken in";
         EXPECT_TRUE(apptest::waitFor(
             [&] { return frameOf(pPalette) == oBefore && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
-            30000))
+            kWindowManagerWaitMs))
             << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
             << ", " << oBefore.width() << " x " << oBefore.height();
     }
@@ -1006,7 +1011,7 @@ TEST(PlatformTest, WindowManagerState_DisplayVariableNamesAnotherServer_StateRea
     oWindow.show();
     ASSERT_TRUE(framed(&oWindow)) << "frame at " << frameText(&oWindow);
     ASSERT_TRUE(hxtest::askWindowManagerToMaximise(&oWindow));
-    ASSERT_TRUE(apptest::waitFor([&] { return oWindow.isMaximized(); }, 30000)) << "not maximised";
+    ASSERT_TRUE(apptest::waitFor([&] { return oWindow.isMaximized(); }, kWindowManagerWaitMs)) << "not maximised";
     // A display number no server has.
     const QByteArray oDisplay = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":9876");
@@ -1014,7 +1019,7 @@ TEST(PlatformTest, WindowManagerState_DisplayVariableNamesAnotherServer_StateRea
     askWindowManagerForNormalState(&oWindow);
     qputenv("DISPLAY", oDisplay);
     EXPECT_TRUE(bLarge) << "the maximised window not seen maximised";
-    EXPECT_TRUE(apptest::waitFor([&] { return !oWindow.isMaximized(); }, 30000))
+    EXPECT_TRUE(apptest::waitFor([&] { return !oWindow.isMaximized(); }, kWindowManagerWaitMs))
         << "the window manager was not asked for the normal state";
 }
 
@@ -1364,7 +1369,7 @@ protected:
         apptest::ensureProgramWindows();
         m_pMain = getApp()->getMacToolBarFrame();
         m_pMain->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain, kWindowManagerWaitMs));
     }
 
     hxtest::WindowManager m_oManager {GetParam()};
@@ -1414,7 +1419,7 @@ TEST_P(WindowsClosedUnderAWindowManager, ModalBoxesClosedUnderThePointer_NoXErro
         oBox.accept();
         // Once the window manager has let the box go, its frame gone, and the program has read
         // what the X server sent it meanwhile.
-        ASSERT_TRUE(apptest::waitFor([&] { return !hxtest::WindowManager::manages(nBox); }, 30000))
+        ASSERT_TRUE(apptest::waitFor([&] { return !hxtest::WindowManager::manages(nBox); }, kWindowManagerWaitMs))
             << "still managed by the window manager";
         ASSERT_TRUE(hxtest::waitUntilReportsRead(m_pMain));
     }
@@ -1461,7 +1466,7 @@ TEST(PlatformTest, ForeignWindowErrors_GoneWindowAskedAbout_ForeignOneTakenInOwn
         oWitness.show();
         // The answer has been read once a report of a later request has: the witness's window on
         // the screen.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oWitness, 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&oWitness, kWindowManagerWaitMs));
         ASSERT_TRUE(hxtest::waitUntilReportsRead(&oWitness));
         const QString strText = QString::number(c.window);
         const bool bPrinted = oMessages.all().contains(QLatin1String("TranslateCoords"))
