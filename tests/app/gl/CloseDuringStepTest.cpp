@@ -854,6 +854,7 @@ TEST_F(CloseDuringStep, KineticProfileRetriedAfterAnotherProcess_ClosedAtItsTurn
         ASSERT_NE(pPlot, nullptr);
         const QPointer<CHXSImageWindow> pGuard(pWindow);
         int nActed = 0;
+        bool bRetryHeld = true;
         // A worker that has read every frame before the wait first looks at it leaves the wait no
         // turn to serve: the user asks again.
         for (int nTry = 0; nTry < 5 && nActed == 0 && pGuard; ++nTry) {
@@ -869,6 +870,8 @@ TEST_F(CloseDuringStep, KineticProfileRetriedAfterAnotherProcess_ClosedAtItsTurn
                     || CHXProcess::isProcessInProgress(HXS_LONGPROCESS_GENERAL))
                     return;
                 bRetried = true;
+                // The retry holds the user's input and closing back, as the request it repeats did.
+                bRetryHeld = bRetryHeld && CHXProcess::getDisableUserInteraction() && !CHXUtilityFns::canClose();
                 if (nActed > 0)
                     return;
                 // The worker has read every frame and ended; the wait has not yet seen it.
@@ -890,6 +893,7 @@ TEST_F(CloseDuringStep, KineticProfileRetriedAfterAnotherProcess_ClosedAtItsTurn
             hxtoolkit::setEventTurnHook({});
         }
         EXPECT_GT(nActed, 0) << "the retry served no events";
+        EXPECT_TRUE(bRetryHeld) << "the retry let the user's input or a close through";
         ASSERT_TRUE(isOpen(strClick)) << "the window closed under the profile";
         EXPECT_EQ(pWindow->kineticProfileSize(), kFrames);
         EXPECT_TRUE(closesAfterwards(road.eRoad, strClick)) << "the close was not taken once the profile was made";
