@@ -1,15 +1,20 @@
-// One running program per user: the lock, the message of a second start, a lock left by a killed
-// program, and a running program that never answers. Real processes where it matters.
+// One running program per user: the lock, the message of a second start and the running
+// program's answer to it, a lock left by a killed program, and a running program that never
+// answers. Real processes where it matters.
 
 #include "platform/HXSSingleInstance.h"
 
 #include "AppTestSupport.h"
 #include "ProgramProcess.h"
 
+#include "application/HXSApplication.h"
+#include "application/HXSMainWindow.h"
+#include "application/HXSProgram.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -119,4 +124,25 @@ TEST(SingleInstanceTest, SecondStart_RunningProgramNeverAnswers_EndsWithZero)
     ASSERT_TRUE(silent.listen(running.serverName()));
     QProcess* second = program.start();
     EXPECT_EQ(ProgramProcess::waitForExit(second, 60000), 0);
+}
+
+// The running program's answer to a second start brings its main window forward only while it is
+// on the screen: one not shown yet (the log-in asks who works) or taken down stays as it is, and
+// the message is not a way to show a window the program has not shown.
+TEST(SingleInstanceTest, SecondStartsMessage_MainWindowNotShown_StaysHidden)
+{
+    CHXSApplication* pApp = getApp();
+    ASSERT_NE(pApp, nullptr);
+    CHXSMainWindow* pFrame = pApp->getMacToolBarFrame();
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->hide();
+    pApp->activateAppMainWindow(QStringLiteral("activatewindow"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pFrame->isVisible()) << "the message showed the main window";
+
+    pFrame->show();
+    pApp->activateAppMainWindow(QStringLiteral("activatewindow"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pFrame->isVisible());
+    pFrame->hide();
 }
