@@ -134,18 +134,10 @@ protected:
         return lstUrls;
     }
 
-    /// Drags the files \a lstFiles from a file manager (one drag of their URLs) over the middle of
-    /// \a pWidget and drops them there, as the window system hands a drag to the program: it
-    /// enters the widget's window, moves over it and drops, and the window passes each to the
-    /// widget under the pointer. Whether the drop was taken.
-    static bool dropFilesThroughWindow(QWidget* pWidget, const QStringList& lstFiles)
-    {
-        dragFilesOverWindow(pWidget, lstFiles);
-        return dropDraggedFiles(pWidget, lstFiles);
-    }
-
-    /// The first half of such a drag: it enters \a pWidget's window and moves over the middle of
-    /// \a pWidget, where the user holds it. Whether the widget took the drag.
+    /// The first half of a drag of the files \a lstFiles from a file manager (one drag of their
+    /// URLs), as the window system hands it to the program: it enters \a pWidget's window and
+    /// moves over the middle of \a pWidget, where the user holds it, and the window passes each to
+    /// the widget under the pointer. Whether the widget took the drag.
     static bool dragFilesOverWindow(QWidget* pWidget, const QStringList& lstFiles)
     {
         QWidget* pTop = pWidget->window();

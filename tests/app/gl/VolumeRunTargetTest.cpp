@@ -459,6 +459,7 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
         const QStringList lstLoadedBefore = pSequence->getLoadedVolumetricData();
         const int nBoxes = m_oBoxes.texts().size();
         bool bTaken = true;
+        bool bEnterTaken = false;
         hxtest::MessageCapture log;
         // The drag held over the palette before the step starts, which takes it then.
         if (row.bEnteredBefore) {
@@ -467,9 +468,10 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
         {
             const bool bEnteredBefore = row.bEnteredBefore;
             apptest::AtTurns oDrop(workingOf(row.eRoad),
-                                   {[this, &lstDropped, &bTaken, bEnteredBefore] {
-                                       bTaken = bEnteredBefore ? dropDraggedFiles(m_pPalette, lstDropped)
-                                                               : dropFilesThroughWindow(m_pPalette, lstDropped);
+                                   {[this, &lstDropped, &bTaken, &bEnterTaken, bEnteredBefore] {
+                                       if (!bEnteredBefore)
+                                           bEnterTaken = dragFilesOverWindow(m_pPalette, lstDropped);
+                                       bTaken = dropDraggedFiles(m_pPalette, lstDropped);
                                    }},
                                    row.eRoad == Road::SingleOperation ? 2 : 1);
             start(row.eRoad);
@@ -477,6 +479,9 @@ TEST_F(VolumeRunTarget, VolumeDroppedOnThePaletteWhileAStepWorks_NotLoadedAndThe
         }
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(bTaken);
+        // A drag that comes over the palette while the step works is not taken either: the file
+        // manager shows it refused there.
+        EXPECT_FALSE(bEnterTaken) << "the palette took the drag's entry while the step worked";
         EXPECT_EQ(m_oBoxes.texts().size(), nBoxes) << m_oBoxes.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log.startingWith(QStringLiteral("Volume data loaded")).isNull()) << log.all().toStdString();
         C3DVolumeData* pNode = nodeOf(pSequence);
