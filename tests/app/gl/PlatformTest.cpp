@@ -942,8 +942,14 @@ TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWi
     CHXSToolPalette* pPalette = getApp()->getToolPalette();
     ASSERT_NE(pPalette, nullptr);
     if (pPalette->isVisible()) {
+        // Taken in by the window manager before it is hidden: hidden while the window manager
+        // still puts its frame round it, the window may be mapped again in that frame and stay on
+        // the screen (fluxbox on a busy machine).
+        ASSERT_TRUE(framed(pPalette)) << "frame at " << frameText(pPalette);
         pPalette->hide();
-        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, kWindowManagerWaitMs));
+        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, kWindowManagerWaitMs))
+            << "exposed " << (pPalette->windowHandle() && pPalette->windowHandle()->isExposed()) << ", frame at "
+            << frameText(pPalette);
         ASSERT_TRUE(closeTakenInUnderIceWM(pPalette)) << "still managed by the window manager";
     }
     pPalette->show();
