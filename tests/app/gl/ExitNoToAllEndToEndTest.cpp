@@ -33,23 +33,11 @@ using apptest::waitUntil;
 using apptest::waitUntilSettled;
 constexpr int kSurfaceLimitMs = 180000;
 
-/// The program's question boxes (titled with its name), other than its main window.
-const QString kQuestionTitle = QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
 
 void keepFrame(const QImage& picture, const char* pszName)
 {
     if (qEnvironmentVariableIsSet("HX_KEEP_FRAMES"))
         picture.save(qEnvironmentVariable("HX_KEEP_FRAMES") + QLatin1Char('/') + QLatin1String(pszName));
-}
-
-/// The question boxes of the program that are up now.
-QStringList questionBoxes(const ProgramProcess& program, qint64 pid, unsigned long main)
-{
-    QStringList lstBoxes;
-    for (const QString& strId : program.visibleWindows(pid, kQuestionTitle))
-        if (strId.toULong() != main)
-            lstBoxes << strId;
-    return lstBoxes;
 }
 
 } // namespace
@@ -114,7 +102,7 @@ TEST(ExitNoToAllEndToEndTest, Program_SurfaceAndMIPOnACTSequence_NoToAllAtExitKe
     ASSERT_TRUE(apptest::openMenu(program, opened.main, pid, QStringLiteral("alt+f")));
     program.rawKeys(QStringLiteral("x"));
     QStringList lstBoxes;
-    ASSERT_TRUE(waitUntil([&] { return !(lstBoxes = questionBoxes(program, pid, opened.main)).isEmpty(); }, kStepLimitMs))
+    ASSERT_TRUE(waitUntil([&] { return !(lstBoxes = program.questionBoxes(pid, opened.main)).isEmpty(); }, kStepLimitMs))
         << "File > Exit asked nothing\n" << program.describeWindows(pid).toStdString();
     ASSERT_EQ(lstBoxes.size(), 1);
     const unsigned long box = lstBoxes.first().toULong();
@@ -128,7 +116,7 @@ TEST(ExitNoToAllEndToEndTest, Program_SurfaceAndMIPOnACTSequence_NoToAllAtExitKe
     while (nExit == -1000 && clock.elapsed() < kStepLimitMs) {
         nExit = ProgramProcess::waitForExit(opened.process, 500);
         // Any further question would be one that No to All should have kept away: answered No.
-        for (const QString& strBox : questionBoxes(program, pid, opened.main)) {
+        for (const QString& strBox : program.questionBoxes(pid, opened.main)) {
             if (strBox.toULong() == box)
                 continue;
             ++nQuestions;

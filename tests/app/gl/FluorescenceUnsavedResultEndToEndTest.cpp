@@ -25,8 +25,6 @@ using apptest::waitUntil;
 using apptest::waitUntilSettled;
 constexpr int kRunLimitMs = 240000;
 
-/// The program's question boxes (titled with its name), other than its main window.
-const QString kQuestionTitle = QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
 
 /// Reconstruct in one click ("QTOM 3D Reconstruction" open at the tool palette's place for a fresh
 /// account) and wait for the run's end in the activity log.
@@ -48,9 +46,8 @@ bool answerYes(ProgramProcess& program, qint64 pid, unsigned long main)
     unsigned long box = 0;
     waitUntil(
         [&] {
-            for (const QString& strId : program.visibleWindows(pid, kQuestionTitle))
-                if (strId.toULong() != main)
-                    box = strId.toULong();
+            for (const QString& strId : program.questionBoxes(pid, main))
+                box = strId.toULong();
             return box != 0;
         },
         kStepLimitMs);

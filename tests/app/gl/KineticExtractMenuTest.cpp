@@ -93,40 +93,7 @@ std::string firstDifference(const std::vector<double>& a, const std::vector<doub
     return std::string();
 }
 
-class KineticExtractMenu : public apptest::KineticWindowTest {
-protected:
-    /// Chooses \a strItem of \a pSource's Extract menu as the user does: a press on the Extract
-    /// button and a click on the item of the menu it shows. Whether the item was chosen.
-    static bool chooseExtractItem(CHXSImageWindow* pSource, const QString& strItem)
-    {
-        QToolButton* pExtract = buttonOf(pSource, [](QToolButton* p) { return p->text() == QLatin1String("Extract"); });
-        if (!pExtract || !pExtract->isVisible())
-            return false;
-        const QPointer<QToolButton> pGuard(pExtract);
-        bool bChosen = false;
-        QTimer oChooser;
-        QObject::connect(&oChooser, &QTimer::timeout, [pGuard, &bChosen, strItem] {
-            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (bChosen || !pMenu || !pGuard || pMenu != pGuard->menu())
-                return;
-            for (QAction* pAction : pMenu->actions()) {
-                if (pAction->text() == strItem) {
-                    bChosen = true;
-                    const QPoint oAt = pMenu->actionGeometry(pAction).center();
-                    QTest::mouseMove(pMenu, oAt);
-                    QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier, oAt);
-                    return;
-                }
-            }
-        });
-        oChooser.start(10);
-        QTest::mousePress(pExtract, Qt::LeftButton);
-        oChooser.stop();
-        if (pGuard)
-            QTest::mouseRelease(pGuard, Qt::LeftButton);
-        return bChosen;
-    }
-};
+class KineticExtractMenu : public apptest::KineticWindowTest {};
 
 } // namespace
 

@@ -203,29 +203,8 @@ protected:
                          static_cast<void (CHXSChildWindow::*)(QString, bool, ESTATUS*, downloaded_save_data*)>(
                              &CHXSChildWindow::loadFile),
                          &oWatch, [&bOpened](QString, bool, ESTATUS*, downloaded_save_data*) { bOpened = true; });
-        const QPointer<QToolButton> pExtractGuard(pExtract);
-        bool bChosen = false;
-        QTimer oChooser;
-        QObject::connect(&oChooser, &QTimer::timeout, [pExtractGuard, &bChosen] {
-            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (bChosen || !pMenu || !pExtractGuard || pMenu != pExtractGuard->menu())
-                return;
-            for (QAction* pAction : pMenu->actions()) {
-                if (pAction->text() == QLatin1String("Extract Kinetic Data")) {
-                    bChosen = true;
-                    const QPoint oAt = pMenu->actionGeometry(pAction).center();
-                    QTest::mouseMove(pMenu, oAt);
-                    QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier, oAt);
-                    return;
-                }
-            }
-        });
-        oChooser.start(10);
-        QTest::mousePress(pExtract, Qt::LeftButton);
+        const bool bChosen = chooseExtractItem(pSource, QStringLiteral("Extract Kinetic Data"));
         bInMenu = false;
-        oChooser.stop();
-        if (pExtractGuard)
-            QTest::mouseRelease(pExtractGuard, Qt::LeftButton);
         EXPECT_TRUE(bChosen) << "the Extract menu did not come up";
         EXPECT_EQ(answers.nFolderDialogs, 1) << "the Extract menu's item was not chosen";
 

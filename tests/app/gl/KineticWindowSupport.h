@@ -1,11 +1,13 @@
 #pragma once
 // What the tests of a kinetic acquisition's image window share: the answers the user gives the
 // Extract menu's folder dialog and boxes, the window's buttons, the dataset an extraction makes
-// and the status progress bar the extraction reports through.
+// the status progress bar the extraction reports through, and the Extract menu chosen with the
+// mouse.
 
 #include "ProgramWindowsTest.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
@@ -13,7 +15,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QObject>
 #include <QTimer>
 #include <QToolButton>
@@ -95,6 +100,38 @@ protected:
     }
 
     std::unique_ptr<CHXSStatusProgressBar> m_pBar;
+
+    /// Chooses \a strItem of \a pSource's Extract menu as the user does: a press on the Extract
+    /// button and a click on the item of the menu it shows. Whether the item was chosen.
+    static bool chooseExtractItem(CHXSImageWindow* pSource, const QString& strItem)
+    {
+        QToolButton* pExtract = buttonOf(pSource, [](QToolButton* p) { return p->text() == QLatin1String("Extract"); });
+        if (!pExtract || !pExtract->isVisible())
+            return false;
+        const QPointer<QToolButton> pGuard(pExtract);
+        bool bChosen = false;
+        QTimer oChooser;
+        QObject::connect(&oChooser, &QTimer::timeout, [pGuard, &bChosen, strItem] {
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (bChosen || !pMenu || !pGuard || pMenu != pGuard->menu())
+                return;
+            for (QAction* pAction : pMenu->actions()) {
+                if (pAction->text() == strItem) {
+                    bChosen = true;
+                    const QPoint oAt = pMenu->actionGeometry(pAction).center();
+                    QTest::mouseMove(pMenu, oAt);
+                    QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier, oAt);
+                    return;
+                }
+            }
+        });
+        oChooser.start(10);
+        QTest::mousePress(pExtract, Qt::LeftButton);
+        oChooser.stop();
+        if (pGuard)
+            QTest::mouseRelease(pGuard, Qt::LeftButton);
+        return bChosen;
+    }
 };
 
 } // namespace apptest

@@ -35,8 +35,6 @@ using apptest::waitUntil;
 using hxtest::changedFiles;
 using hxtest::folderDigests;
 
-/// The program's question boxes (titled with its name), other than its main window.
-const QString kQuestionTitle = QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
 const QString kActivityWindow = QStringLiteral("^HXS Activity Log$");
 
 /// The user ABC, whose activity window shows from the start.
@@ -47,21 +45,11 @@ void userWithActivityWindow(ProgramProcess& program)
                       "*** General User Setting:\t\r\nShow Activity Bar:\tStartup\r\n\r\n");
 }
 
-/// The question boxes of the program that are up now.
-QStringList questionBoxes(const ProgramProcess& program, qint64 pid, unsigned long main)
-{
-    QStringList lstBoxes;
-    for (const QString& strId : program.visibleWindows(pid, kQuestionTitle))
-        if (strId.toULong() != main)
-            lstBoxes << strId;
-    return lstBoxes;
-}
-
 /// Waits for a question box of the program; its window, 0 when none came within \a nLimitMs.
 unsigned long waitForQuestion(const ProgramProcess& program, qint64 pid, unsigned long main, int nLimitMs = kStepLimitMs)
 {
     QStringList lstBoxes;
-    waitUntil([&] { return !(lstBoxes = questionBoxes(program, pid, main)).isEmpty(); }, nLimitMs);
+    waitUntil([&] { return !(lstBoxes = program.questionBoxes(pid, main)).isEmpty(); }, nLimitMs);
     return lstBoxes.isEmpty() ? 0 : lstBoxes.first().toULong();
 }
 
@@ -117,7 +105,7 @@ int waitForExitAnswering(ProgramProcess& program, QProcess* process, unsigned lo
         nExit = ProgramProcess::waitForExit(process, 500);
         if (nExit != -1000)
             break;
-        for (const QString& strBox : questionBoxes(program, pid, main)) {
+        for (const QString& strBox : program.questionBoxes(pid, main)) {
             if (lstAnswered.contains(strBox))
                 continue;
             lstAnswered << strBox;
@@ -267,7 +255,7 @@ TEST(MainWindowCloseEndToEndTest, Program_SaveFailsAtTheMainWindowsClose_KeepsRu
     unsigned long report = 0;
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const QString& strBox : questionBoxes(program, pid, main))
+            for (const QString& strBox : program.questionBoxes(pid, main))
                 if (strBox.toULong() != box)
                     report = strBox.toULong();
             return report != 0;
@@ -276,14 +264,14 @@ TEST(MainWindowCloseEndToEndTest, Program_SaveFailsAtTheMainWindowsClose_KeepsRu
         << "the failed save was not reported; " << program.describeWindows(pid).toStdString();
     apptest::waitUntilSettled(program, report);
     program.keys(report, QStringLiteral("Return"));
-    ASSERT_TRUE(waitUntil([&] { return questionBoxes(program, pid, main).isEmpty(); }, kStepLimitMs))
+    ASSERT_TRUE(waitUntil([&] { return program.questionBoxes(pid, main).isEmpty(); }, kStepLimitMs))
         << program.describeWindows(pid).toStdString();
     // The program runs on with its windows: the dataset's window and the main window are there,
     // and the main window's next close asks about the dataset again.
     EXPECT_EQ(process->state(), QProcess::Running);
     EXPECT_FALSE(program.visibleWindows(pid, QLatin1Char('^') + spec.strClickNumber + QLatin1Char('$')).isEmpty())
         << program.describeWindows(pid).toStdString();
-    EXPECT_TRUE(program.visibleWindows(pid, kQuestionTitle).contains(QString::number(main))) << "the main window went";
+    EXPECT_TRUE(program.visibleWindows(pid, ProgramProcess::questionTitle()).contains(QString::number(main))) << "the main window went";
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().rename(moved, folder));

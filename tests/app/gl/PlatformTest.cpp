@@ -167,6 +167,19 @@ bool framed(QWidget* pWindow)
            && apptest::waitFor([&] { return frameOf(pWindow).top() < pWindow->geometry().top(); }, kWindowManagerWaitMs);
 }
 
+/// Closes every data window and opens the generated acquisition \a strClick of 64 × 64 pixels
+/// from \a oDir, exposed and made the active window, as the user leaves it before opening a tool
+/// window. Null if it did not come up.
+CHXSImageWindow* openActiveAcquisition(const QTemporaryDir& oDir, const QString& strClick)
+{
+    apptest::closeAllDataWindows();
+    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), strClick, 64, true);
+    if (!pWindow || !QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs))
+        return nullptr;
+    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    return pWindow;
+}
+
 /// The window manager of a test, and how many pixels taller the main window is made.
 using WindowManagerAndHeight = std::tuple<hxtest::WindowManager::Kind, int>;
 
@@ -518,12 +531,9 @@ TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReport
 // their own size, not the screen's.
 TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtTheProgramsPlaceOrJustBelowTheMainWindowsFrame)
 {
-    apptest::closeAllDataWindows();
     QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("LPW20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSImageWindow* pWindow = openActiveAcquisition(oDir, QStringLiteral("LPW20260101120000"));
+    ASSERT_NE(pWindow, nullptr) << "the acquisition did not come up";
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
     // View > Tool Palette, as the menu offers it once it has been opened, with the main window
@@ -740,12 +750,9 @@ std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp, QWidget* 
 TEST_P(WindowTopUnderAWindowManager,
        ToolWindowsMaximisedAndRestoredOnABusyMachine_FrameAsBeforeTheMaximiseAndDragAbove85EndsAt85OrBelowIt)
 {
-    apptest::closeAllDataWindows();
     QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("MRW20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSImageWindow* pWindow = openActiveAcquisition(oDir, QStringLiteral("MRW20260101120000"));
+    ASSERT_NE(pWindow, nullptr) << "the acquisition did not come up";
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
     // A plug-in's window as wide as the work area, whose normal width may already be its width
@@ -828,12 +835,9 @@ TEST_P(WindowTopUnderAWindowManager,
 // and over.
 TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_SeenMaximisedAndRestoredAtTheNextMaximise)
 {
-    apptest::closeAllDataWindows();
     QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("CMW20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSImageWindow* pWindow = openActiveAcquisition(oDir, QStringLiteral("CMW20260101120000"));
+    ASSERT_NE(pWindow, nullptr) << "the acquisition did not come up";
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->availableGeometry();
     const std::vector<SToolWindow> kWindows = maximisableToolWindows(pApp);
@@ -932,12 +936,9 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
 // and over; given back its normal state, it came back at the left edge where it was put.
 TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWindowManager_FrameAsBeforeAndFillsItsWindowWhileLarge)
 {
-    apptest::closeAllDataWindows();
     QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = apptest::openGeneratedAcquisition(oDir.path(), QStringLiteral("TPM20260101120000"), 64, true);
-    ASSERT_NE(pWindow, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, kWindowManagerWaitMs));
-    getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+    CHXSImageWindow* pWindow = openActiveAcquisition(oDir, QStringLiteral("TPM20260101120000"));
+    ASSERT_NE(pWindow, nullptr) << "the acquisition did not come up";
     // Shown by the program, which places it, as View > Tool Palette shows it.
     CHXSToolPalette* pPalette = getApp()->getToolPalette();
     ASSERT_NE(pPalette, nullptr);

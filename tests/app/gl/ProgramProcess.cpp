@@ -153,6 +153,20 @@ unsigned long ProgramProcess::waitForWindow(const QString& strPattern, int nTime
     return 0;
 }
 
+QString ProgramProcess::questionTitle()
+{
+    return QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
+}
+
+QStringList ProgramProcess::questionBoxes(qint64 nPid, unsigned long nMain) const
+{
+    QStringList lstBoxes;
+    for (const QString& strId : visibleWindows(nPid, questionTitle()))
+        if (strId.toULong() != nMain)
+            lstBoxes << strId;
+    return lstBoxes;
+}
+
 QStringList ProgramProcess::visibleWindows(qint64 nPid, const QString& strPattern) const
 {
     return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--all"),

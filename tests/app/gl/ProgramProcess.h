@@ -53,6 +53,11 @@ public:
     unsigned long waitForWindow(const QString& strPattern, int nTimeoutMs, qint64 nPid = 0) const;
     /// The X window ids of the visible windows of process \a nPid whose names match \a strPattern.
     QStringList visibleWindows(qint64 nPid, const QString& strPattern = QStringLiteral(".*")) const;
+    /// The title of the program's question boxes (its name and version), a regular expression.
+    static QString questionTitle();
+    /// The X window ids of the program's question boxes that are up now: the visible windows of
+    /// process \a nPid with that title, its main window \a nMain left out.
+    QStringList questionBoxes(qint64 nPid, unsigned long nMain) const;
     /// The visible windows of process \a nPid as "id 'name'" entries, for failure messages.
     QString describeWindows(qint64 nPid) const;
     /// Waits at most \a nTimeoutMs until no visible window of process \a nPid matches

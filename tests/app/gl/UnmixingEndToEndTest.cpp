@@ -303,12 +303,9 @@ TEST(UnmixingEndToEndTest, Program_MainWindowClosedWithTheResultUnsaved_NoToAllE
     hxtest::WindowManager manager(hxtest::WindowManager::Kind::Openbox, program.display());
     if (!manager.isRunning())
         GTEST_SKIP() << manager.reason().toStdString();
-    const QString title = QString::fromUtf8("^Helvix\u2122 4\\.8\\.4$");
     const auto question = [&]() -> unsigned long {
-        for (const QString& strId : program.visibleWindows(pid, title))
-            if (strId.toULong() != opened.main)
-                return strId.toULong();
-        return 0;
+        const QStringList lstBoxes = program.questionBoxes(pid, opened.main);
+        return lstBoxes.isEmpty() ? 0 : lstBoxes.first().toULong();
     };
     const QMap<QString, QByteArray> before = hxtest::folderDigests(opened.folder);
 
