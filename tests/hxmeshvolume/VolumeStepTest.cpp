@@ -212,14 +212,7 @@ TEST(VolumeStep, AllocationFailureWhileTheBracketOpens_EveryHoldTakenBeforeGiven
         }
         expectNoStepOn();
         // Whatever a failure left, cleaned up for the next row.
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        while (!CHXUtilityFns::canClose())
-            CHXUtilityFns::setCanClose(true);
-        while (CHXProcess::isUserInputHeld())
-            CHXProcess::releaseUserInput();
-        CHXProcess::setDisableUserInteraction(false);
-        CHXProcess::setLongProcessIds(0);
+        hxtest::releaseHoldsLeftByAFailure();
         if (pBar->inProgress())
             pBar->endProgress();
     }

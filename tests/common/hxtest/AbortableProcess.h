@@ -5,11 +5,13 @@
 /// include it link. A test either clicks the Abort itself or lets AbortOnMessage click it once the
 /// run it watches shows a given message, while that run serves its events.
 
+#include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -18,6 +20,21 @@
 #include <QWidget>
 
 namespace hxtest {
+
+/// Gives back what a step that failed in a test left held (override cursors, closing held back,
+/// the held and the disabled input, the long processes), so that the next row of a table starts
+/// as the program does at rest.
+inline void releaseHoldsLeftByAFailure()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    while (!CHXUtilityFns::canClose())
+        CHXUtilityFns::setCanClose(true);
+    while (CHXProcess::isUserInputHeld())
+        CHXProcess::releaseUserInput();
+    CHXProcess::setDisableUserInteraction(false);
+    CHXProcess::setLongProcessIds(0);
+}
 
 /// A status progress bar of the test's own, in a window shown as the program shows its bar, in
 /// charge of the long processes while the object lives. Its Abort is clicked through the window

@@ -51,6 +51,20 @@ QPolygonF polygon(std::initializer_list<QPointF> points)
 
 struct RenderingFixture : LoadedPaletteFixture {
     RenderingFixture() : LoadedPaletteFixture(QStringLiteral("RND20250101_SEQ")) {}
+
+    /// The sequence window shown at 600 × 500 with its 3D view, as the user sees the scene; the
+    /// scene once the window is on the screen, null if it did not come up.
+    C3DScene* shownScene()
+    {
+        window->resize(600, 500);
+        window->show();
+        window->show3DView();
+        if (!QTest::qWaitForWindowExposed(window, 5000))
+            return nullptr;
+        C3DScene* scene = window->get3DScene();
+        QApplication::processEvents();
+        return scene;
+    }
 };
 
 /// The points, colours and locks of the editor.
@@ -392,13 +406,8 @@ TEST(PaletteRendering, QualityTiming_WorkersBurnProcessorTimeBesideTheFrame_TheF
     ASSERT_TRUE(f.ready);
     CGLVolume* node = f.node();
     ASSERT_NE(node, nullptr);
-    f.window->resize(600, 500);
-    f.window->show();
-    f.window->show3DView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window, 5000));
-    C3DScene* scene = f.window->get3DScene();
+    C3DScene* scene = f.shownScene();
     ASSERT_NE(scene, nullptr);
-    QApplication::processEvents();
     // The frames of the test drawn once, so that what is timed below is drawing, not the making of
     // shaders; the node left in quality mode, whose limit is the node's own.
     double dMeasured = -1.0;
@@ -472,13 +481,8 @@ TEST(PaletteRendering, QualityTimingTest_AShownSourceVolumeDrawsTheNodesShareOfI
     }
     ASSERT_TRUE(source->loadVoxelData(1.0f, voxels.size(), voxels.data(), 1.0f, 600.0f));
     source->show(true);
-    f.window->resize(600, 500);
-    f.window->show();
-    f.window->show3DView();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window, 5000));
-    C3DScene* scene = f.window->get3DScene();
+    C3DScene* scene = f.shownScene();
     ASSERT_NE(scene, nullptr);
-    QApplication::processEvents();
     scene->grabFramebuffer();
     ASSERT_EQ(source->getDrawnVoxelCount(), 600);
     QApplication::processEvents();

@@ -191,14 +191,7 @@ TEST(VolumeStepMemory, EachAllocationOfAStepFailingInTurn_AFailedStepWithEveryth
                 }
             }
             // Whatever the state the failure left, cleaned up for the next one.
-            while (QApplication::overrideCursor())
-                QApplication::restoreOverrideCursor();
-            while (!CHXUtilityFns::canClose())
-                CHXUtilityFns::setCanClose(true);
-            while (CHXProcess::isUserInputHeld())
-                CHXProcess::releaseUserInput();
-            CHXProcess::setDisableUserInteraction(false);
-            CHXProcess::setLongProcessIds(0);
+            hxtest::releaseHoldsLeftByAFailure();
             if (process.bar()->inProgress())
                 CHXProcess::endLongProcess(HXS_LONGPROCESS_ANY);
         }
