@@ -737,6 +737,67 @@ TEST_F(ApplicationEvents, QuitRequestRefusedWhileClosing_ClosingMarkCleared)
     getApp()->setAppClosingStarted(false);
 }
 
+// A second request to close the program that comes while the main window's close is under way
+// (its close of the data windows serves events: the window manager's close given twice, a posted
+// quit) is refused, with closing not held back by anything else: no second shut-down runs inside
+// the first, and no other data window is asked while the first one's close is being answered.
+TEST_F(ApplicationEvents, QuitRequestWhileTheCloseIsUnderWay_RefusedAndNoOtherWindowAskedMeanwhile)
+{
+    QTemporaryDir dir;
+    QList<CHXSImageWindow*> lstWindows;
+    for (const QString& strClick : {QStringLiteral("EVTWICE0000000001"), QStringLiteral("EVTWICE0000000002")}) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = strClick;
+        spec.nSize = 16;
+        const QString folder = hxacqgen::writeAcquisition(dir.path(), spec);
+        ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+                  HXS_NO_PROBLEM);
+        lstWindows << CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+        ASSERT_NE(lstWindows.last(), nullptr);
+    }
+    ASSERT_TRUE(CHXUtilityFns::canClose());
+
+    // Every close is refused, so the program goes on: the first window asked sends the second
+    // request while its own close is being answered.
+    struct SecondQuit : QObject {
+        QObject* pFirst = nullptr;
+        bool bInFirst = false;
+        int nOthersAskedInFirst = 0;
+        bool bSecondAccepted = true;
+        bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+        {
+            if (pEvent->type() != QEvent::Close)
+                return false;
+            if (bInFirst && pWatched != pFirst)
+                ++nOthersAskedInFirst;
+            if (!pFirst) {
+                pFirst = pWatched;
+                bInFirst = true;
+                QEvent quit(QEvent::Quit);
+                quit.accept();
+                QApplication::sendEvent(getApp(), &quit);
+                bSecondAccepted = quit.isAccepted();
+                bInFirst = false;
+            }
+            pEvent->ignore();
+            return true;
+        }
+    } second;
+    for (CHXSImageWindow* pWindow : lstWindows)
+        pWindow->installEventFilter(&second);
+    QEvent quit(QEvent::Quit);
+    QApplication::sendEvent(getApp(), &quit);
+    for (CHXSImageWindow* pWindow : lstWindows)
+        pWindow->removeEventFilter(&second);
+
+    ASSERT_NE(second.pFirst, nullptr) << "the close asked no window";
+    EXPECT_FALSE(second.bSecondAccepted) << "a second shut-down was accepted inside the first";
+    EXPECT_EQ(second.nOthersAskedInFirst, 0) << "a second shut-down asked the other window meanwhile";
+    EXPECT_FALSE(quit.isAccepted());
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    getApp()->setAppClosingStarted(false);
+}
+
 TEST_F(ApplicationEvents, LogOut_ProcessRunning_RefusedWithError_ElseEntryAndNextUserChosen)
 {
     CHXPreference::loadPreferences();
