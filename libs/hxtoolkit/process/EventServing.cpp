@@ -1,10 +1,13 @@
 #include "hxtoolkit/process/EventServing.h"
 
+#include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/CHXProcess.h"
+
 #include <QCoreApplication>
-#include <QEvent>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QThread>
-#include <QTimer>
 
 namespace hxtoolkit {
 
@@ -15,12 +18,8 @@ struct TurnState {
     bool hookRunning = false;
     // Whether the turn the hook runs for serves the user's input.
     bool hookTurnServesInput = true;
-    // Turns of ServedEvents::ExceptUserInput now on the stack.
-    int exceptDepth = 0;
     // Turns of either kind now on the stack.
     int turnDepth = 0;
-    bool releaseAsked = false;
-    QObject* dragFilter = nullptr;
 };
 
 TurnState& turnState()
@@ -29,61 +28,81 @@ TurnState& turnState()
     return s;
 }
 
-/// The X connection holds back the keys, the pointer and the window manager's close in a turn
-/// without user input, but hands a file manager's drag and drop to the program at once: the drop
-/// would run in the middle of the step. While such a turn is on the stack a drag is refused, as the
-/// user's other input waits; the pointer leaving passes, so that a widget entered before is told.
-class DragRefusal : public QObject {
+/// For a turn that holds the user's input: the input held and closing held back while the turn
+/// runs, given back on every way out of it. The application's input filter drops whatever input
+/// comes meanwhile; nothing is kept for later, so that no key or click given while the step works
+/// is carried out once it has ended, on whatever the screen shows then.
+class TurnHolds {
 public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* pEvent) override
+    explicit TurnHolds(bool bTake)
+        : m_bTaken(bTake)
     {
-        switch (pEvent->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            if (turnState().exceptDepth > 0) {
-                pEvent->ignore();
-                return true;
-            }
-            return false;
-        default:
-            return false;
-        }
+        if (!m_bTaken)
+            return;
+        CHXProcess::holdUserInput();
+        CHXUtilityFns::setCanClose(false);
     }
+    ~TurnHolds()
+    {
+        if (!m_bTaken)
+            return;
+        CHXUtilityFns::setCanClose(true);
+        CHXProcess::releaseUserInput();
+    }
+    TurnHolds(const TurnHolds&) = delete;
+    TurnHolds& operator=(const TurnHolds&) = delete;
+
+private:
+    bool m_bTaken;
 };
 
-void refuseDragsInTurnsWithoutInput(QCoreApplication* pApp)
-{
-    TurnState& s = turnState();
-    if (s.dragFilter)
-        return;
-    // Owned by the application, gone with it.
-    s.dragFilter = new DragRefusal(pApp);
-    pApp->installEventFilter(s.dragFilter);
-    QObject::connect(s.dragFilter, &QObject::destroyed, [] { turnState().dragFilter = nullptr; });
-}
+/// For a turn in which the user's input is dropped: the wait cursor over every window of the
+/// program while it runs, unless the step already shows a busy cursor, so that the user can tell
+/// that what they give now is not taken.
+class TurnCursor {
+public:
+    explicit TurnCursor(bool bShow)
+    {
+        if (!bShow || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        const QCursor* pShown = QGuiApplication::overrideCursor();
+        if (pShown && (pShown->shape() == Qt::WaitCursor || pShown->shape() == Qt::BusyCursor))
+            return;
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_bSet = true;
+    }
+    ~TurnCursor()
+    {
+        if (m_bSet)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TurnCursor(const TurnCursor&) = delete;
+    TurnCursor& operator=(const TurnCursor&) = delete;
 
-/// Once no turn without user input is on the stack any more (the step has ended, or it serves
-/// every event again), the input it held back is handed over. The X connection keeps that input in
-/// a queue of its own and looks at it again only at the event loop's next round, which an idle
-/// loop waits for until something comes: a key typed or a window manager's close given during the
-/// step would wait until the user did something else. A timer that fires at once brings that round.
-void askForHeldInput()
-{
-    TurnState& s = turnState();
-    if (s.releaseAsked)
-        return;
-    s.releaseAsked = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        TurnState& state = turnState();
-        state.releaseAsked = false;
-        if (state.exceptDepth > 0)
-            askForHeldInput();
-    });
-}
+private:
+    bool m_bSet = false;
+};
+
+/// The turn depth, counted for the life of a turn on the GUI thread.
+class TurnCount {
+public:
+    explicit TurnCount(bool bCount)
+        : m_bCounted(bCount)
+    {
+        if (m_bCounted)
+            ++turnState().turnDepth;
+    }
+    ~TurnCount()
+    {
+        if (m_bCounted)
+            --turnState().turnDepth;
+    }
+    TurnCount(const TurnCount&) = delete;
+    TurnCount& operator=(const TurnCount&) = delete;
+
+private:
+    bool m_bCounted;
+};
 
 } // namespace
 
@@ -92,34 +111,23 @@ void processEvents(ServedEvents events, int maxTimeMs)
     QCoreApplication* pApp = QCoreApplication::instance();
     const bool bGuiThread = pApp && QThread::currentThread() == pApp->thread();
     TurnState& s = turnState();
-    // The hook acts as the user acting at this turn: inside it.
-    if (bGuiThread)
-        ++s.turnDepth;
+    const bool bHoldsInput = events == ServedEvents::ExceptUserInput;
+    // The hook acts as the user acting at this turn: inside it, with the turn's holds taken.
+    const TurnCount oCount(bGuiThread);
+    const TurnHolds oHolds(bGuiThread && bHoldsInput);
+    const TurnCursor oCursor(bGuiThread && (CHXProcess::isUserInputHeld() || CHXProcess::getDisableUserInteraction()));
     if (bGuiThread && s.hook && !s.hookRunning) {
         s.hookRunning = true;
-        s.hookTurnServesInput = events == ServedEvents::All;
+        s.hookTurnServesInput = !bHoldsInput;
         // A copy: the hook may replace itself.
         const EventTurnHook hook = s.hook;
         hook();
         s.hookRunning = false;
     }
-    const bool bExceptInput = events == ServedEvents::ExceptUserInput;
-    const QEventLoop::ProcessEventsFlags flags =
-        bExceptInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
-    if (bGuiThread && bExceptInput) {
-        refuseDragsInTurnsWithoutInput(pApp);
-        ++s.exceptDepth;
-    }
     if (maxTimeMs < 0)
-        QCoreApplication::processEvents(flags);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     else
-        QCoreApplication::processEvents(flags, maxTimeMs);
-    if (bGuiThread)
-        --s.turnDepth;
-    if (bGuiThread && bExceptInput) {
-        --s.exceptDepth;
-        askForHeldInput();
-    }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, maxTimeMs);
 }
 
 void setEventTurnHook(EventTurnHook hook)

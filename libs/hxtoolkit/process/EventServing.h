@@ -19,9 +19,10 @@ enum class ServedEvents {
     /// Every event; what user input reaches is left to the application's input filter, which lets
     /// only the Abort through while a step holds the input.
     All,
-    /// Everything but the user's input, which waits in the queue and is handed over once no such
-    /// turn is on the stack any more (the step has ended, or it serves every event again). A drag
-    /// and drop, which the window system does not hold back, is refused meanwhile.
+    /// Every event, with the user's input held for the turn: the application's input filter drops
+    /// it (keys, clicks, the wheel, drags and drops), as it does while a step holds the input, and
+    /// nothing of it is kept for after the step. Closing is held back for the turn too, so that the
+    /// window manager's close of a window the step still uses is refused, not carried out under it.
     ExceptUserInput
 };
 
@@ -36,7 +37,7 @@ using EventTurnHook = std::function<void()>;
 HXTOOLKIT_EXPORT void setEventTurnHook(EventTurnHook hook);
 
 /// For the turn hook: whether the turn it runs for serves the user's input (false for a turn of
-/// ServedEvents::ExceptUserInput, whose input waits in the queue).
+/// ServedEvents::ExceptUserInput, which holds it: input given then is dropped).
 HXTOOLKIT_EXPORT bool turnServesUserInput();
 
 /// The turns of processEvents now on the GUI thread's stack: code that runs at depth n was called

@@ -385,10 +385,11 @@ TEST_F(CloseDuringStep, StepsHoldingClosesBack_ClosedAtEveryTurn_StepEndsWithIts
 }
 
 // The ROI tools' new ROIs (the circle menu's "5") and at once Ctrl+O, typed through the window
-// system while the first ROI is drawn: the ROIs come one by one with the user's input waiting, so
-// File > Open's dialog comes up once the last of them is in; the acquisition chosen there again,
-// the question answered Yes and the one whether to save No, it is read anew into a window of its own.
-TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_TakenOnceTheLastIsIn_ThenItReloads)
+// system while the first ROI is drawn: the ROIs come one by one with the user's input held, so the
+// keys are dropped, then and once the last ROI is in; File > Open's dialog comes up only when the
+// user types Ctrl+O again after the step. The acquisition chosen there again, the question answered
+// Yes and the one whether to save No, it is read anew into a window of its own.
+TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_DroppedThenAndAfter_TypedAgainItReloads)
 {
     const QString strClick = QStringLiteral("TYPEDOPEN0000000001");
     CHXSImageWindow* pWindow = open(strClick);
@@ -398,11 +399,8 @@ TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_TakenOnceTheLastI
     pWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(pWindow, 30000));
     const QPointer<CHXSImageWindow> pOld(pWindow);
-    // The dialog and the questions, answered as the user answers them; whether the dialog came
-    // while the ROIs were still being made.
-    bool bInStep = false;
-    bool bDialogInStep = false;
-    bool bDialogShown = false;
+    // The dialog and the questions, answered as the user answers them; how often the dialog came.
+    int nDialogs = 0;
     QStringList lstBoxes;
     QTimer oAnswers;
     oAnswers.setInterval(10);
@@ -411,8 +409,7 @@ TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_TakenOnceTheLastI
         if (auto* pDialog = qobject_cast<QFileDialog*>(pModal)) {
             if (!pDialog->isVisible())
                 return;
-            bDialogShown = true;
-            bDialogInStep = bDialogInStep || bInStep;
+            ++nDialogs;
             pDialog->selectFile(strRecord);
             QMetaObject::invokeMethod(pDialog, "accept", Qt::DirectConnection);
         } else {
@@ -429,19 +426,24 @@ TEST_F(CloseDuringStep, OpenTypedWhileTheRoiToolsMakeTheirRois_TakenOnceTheLastI
             EXPECT_TRUE(hxtest::typeKeysAsTheUser(pWindow, QStringLiteral("ctrl+o"))) << "the keys were not typed";
         }
     });
-    bInStep = true;
     pWindow->createROIObjects(kMeasurementCircle, 5);
-    bInStep = false;
     hxtoolkit::setEventTurnHook({});
     EXPECT_GT(nTurns, 1);
     ASSERT_FALSE(pOld.isNull()) << "the window was freed under the ROI tools";
     EXPECT_EQ(pOld->getDataset()->roiManager()->getROIObjectList().size(), 5);
-    EXPECT_FALSE(bDialogInStep) << "File > Open was taken while the ROIs were being made";
-    // The step has ended: the keys are taken, and the reload goes through.
+    EXPECT_EQ(nDialogs, 0) << "File > Open was taken while the ROIs were being made";
+    // The step has ended: what the program holds of the user's input comes now, and the keys
+    // typed during the step are not among it.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nDialogs, 0) << "the keys typed during the step were carried out after it";
+    ASSERT_FALSE(pOld.isNull());
+    // Typed again, they are taken, and the reload goes through.
+    EXPECT_TRUE(hxtest::typeKeysAsTheUser(pOld.data(), QStringLiteral("ctrl+o"))) << "the keys were not typed";
     EXPECT_TRUE(apptest::waitFor([&] { return pOld.isNull() && CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick)); }, 60000))
         << "the acquisition was not read again";
     oAnswers.stop();
-    EXPECT_TRUE(bDialogShown);
+    EXPECT_EQ(nDialogs, 1);
     ASSERT_EQ(lstBoxes.size(), 2) << lstBoxes.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lstBoxes.at(0).contains(QLatin1String("is already loaded. Do you want to reload its contents?")));
     EXPECT_EQ(lstBoxes.at(1), QStringLiteral("Save Dataset ") + strClick + QStringLiteral(" ?"));
@@ -583,8 +585,9 @@ TEST_F(CloseDuringStep, SequenceDetailsShown_SequenceClosedAtTheFirstTurn_ItClos
 
 // A sequence member's window, shown from its sequence window (a double click on its thumbnail),
 // paints itself once before it takes its size, with events served. The sequence window closed
-// there, by any road, stays until the member's window is up: Window > Close and Close All are
-// refused, the window manager's close is taken once the show has ended.
+// there, by any road, stays until the member's window is up: Window > Close, Close All and the
+// window manager's close are refused (the turn holds the user's input and closing), and the same
+// close given once the window is up is taken.
 TEST_F(CloseDuringStep, SequenceMemberShownTheFirstTime_SequenceClosedAtEveryTurn_MemberShownThenTheCloseIsTaken)
 {
     int nCase = 0;
@@ -628,6 +631,12 @@ TEST_F(CloseDuringStep, SequenceMemberShownTheFirstTime_SequenceClosedAtEveryTur
         EXPECT_TRUE(pMemberWindow->isVisible());
         if (road.eRoad == CloseRoad::WindowSystem) {
             EXPECT_TRUE(bCloseSent) << "the close did not reach the program";
+            // Nothing of the close given during the show is kept for later.
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(pGuard.isNull()) << "the close given during the show was taken after it";
+            EXPECT_NE(pGuard->getSequenceDataset(), nullptr) << "the close given during the show was taken after it";
+            // Refused: the user closes again once the window is up.
+            EXPECT_TRUE(hxtest::closeAsTheWindowManager(pGuard.data()));
         } else {
             // Refused: the user closes again once the window is up.
             closeBy(road.eRoad, pGuard.data());
@@ -679,7 +688,11 @@ public:
         if (m_pWatched)
             m_pWatched->removeEventFilter(this);
     }
+    /// From now on, keeps the closes from the widget (or lets them through) as \a bKeepFromIt says.
+    void keepFromIt(bool bKeepFromIt) { m_bKeepFromIt = bKeepFromIt; }
     int m_nCloses = 0;
+    /// The closes kept from the widget.
+    int m_nKept = 0;
 
 protected:
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
@@ -689,6 +702,7 @@ protected:
         ++m_nCloses;
         if (!m_bKeepFromIt)
             return false;
+        ++m_nKept;
         pEvent->ignore();
         return true;
     }
@@ -704,9 +718,10 @@ private:
 // or a copy) and a new 3D-scene sequence made for the multimodality import's Load serve events
 // while they still use a window: the window's own, or the main window's, which File > Exit and the
 // program's close go through. The window manager's close of that window, given at the step's turn
-// as the user's click on its close button reaches the program, is taken once the step has ended;
-// the step ends as it would, with its window.
-TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirTurn_TakenOnceTheStepHasEnded)
+// as the user's click on its close button reaches the program, is refused: the step ends as it
+// would, with its window, and nothing of the close is carried out afterwards. The same close given
+// once the step has ended is taken.
+TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirTurn_RefusedAndTakenWhenGivenAgain)
 {
     struct Case {
         const char* pszStep;
@@ -718,6 +733,8 @@ TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirT
         std::function<bool()> fClosed;
         /// What the step made, checked once it has ended and while its window is still there.
         std::function<void()> fCheck;
+        /// Run once the step has ended, before the close is given again (may be empty).
+        std::function<void()> fAfterStep;
     };
     const QString strUnits = QStringLiteral("HELDINPUT00000001");
     QPointer<CHXSSequenceWindow> pSequenceWindow;
@@ -746,7 +763,8 @@ TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirT
              CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strUnits));
              EXPECT_EQ(pWindow->getUnitsBox()->currentIndex(), 1);
              CHXSDataset::getDataset(strUnits)->setModified(false);
-         }},
+         },
+         {}},
         {"the picture of the Sequence View exported",
          [&]() -> QWidget* {
              pSequenceWindow = apptest::openGeneratedSequenceRecord(
@@ -768,26 +786,29 @@ TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirT
          [&] {
              EXPECT_EQ(ePicture, HXS_NO_PROBLEM);
              EXPECT_FALSE(QImage(strPicture).isNull()) << "no picture was written";
-         }},
+         },
+         {}},
         {"a new 3D-scene sequence for the multimodality import's Load",
          [&]() -> QWidget* {
              QWidget* pMain = getApp()->getMacToolBarFrame();
              if (!pMain || !pMain->isVisible())
                  return nullptr;
-             // The program's close (File > Exit, the main window's close button) would end the
-             // test's program: the close is taken from the main window and counted.
-             pMainCloses = std::make_unique<CloseCatcher>(pMain);
+             // The close given during the step reaches the program, which must refuse it (taken,
+             // it would start the program's end); the one given afterwards would end the test's
+             // program: it is kept from the main window and counted.
+             pMainCloses = std::make_unique<CloseCatcher>(pMain, false);
              return pMain;
          },
          [&] { bSceneMade = getApp()->getMainMenu()->create3DSceneSequence(strScene); },
-         [&] { return pMainCloses->m_nCloses > 0; },
+         [&] { return getApp()->isAppClosingStarted() || pMainCloses->m_nKept > 0; },
          [&] {
              EXPECT_TRUE(bSceneMade);
              CHXSSequenceDataset* pScene = CHXSSequenceDataset::getSequenceDataset(strScene);
              ASSERT_NE(pScene, nullptr);
              EXPECT_NE(CHXSSequenceWindow::getSequenceWindow(pScene), nullptr);
              pScene->setModified(false);
-         }},
+         },
+         [&] { pMainCloses->keepFromIt(true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszStep);
@@ -805,7 +826,15 @@ TEST_F(CloseDuringStep, StepsHoldingTheUserInput_WindowManagerCloseGivenAtTheirT
         ASSERT_TRUE(bGiven) << "the step served no events";
         ASSERT_FALSE(c.fClosed()) << "the close was taken under the step";
         c.fCheck();
-        EXPECT_TRUE(apptest::waitFor(c.fClosed, 30000)) << "the close was not taken once the step had ended";
+        if (c.fAfterStep)
+            c.fAfterStep();
+        // What the program holds of the user's input comes now; the close given during the step
+        // is not among it.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(c.fClosed()) << "the close given during the step was carried out after it";
+        EXPECT_TRUE(hxtest::closeAsTheWindowManager(pClosed)) << "the second close did not reach the program";
+        EXPECT_TRUE(apptest::waitFor(c.fClosed, 30000)) << "the close given after the step was not taken";
         pMainCloses.reset();
         apptest::closeAllDataWindows();
     }

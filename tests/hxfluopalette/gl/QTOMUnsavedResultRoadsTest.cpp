@@ -382,16 +382,18 @@ TEST_F(QTOMUnsavedResultRoads, SaveAndLoad_SequenceWindowClosedAtTheirFirstTurn_
 // unsaved result, with events served. The user's input given there is not taken in the middle of
 // the closing: among it the program's own close, which would end the program and unload this
 // palette under its own question. Here a window's close as the window manager gives it stands for
-// it; it has not come when the question is asked.
+// it: it comes while closing is held back, so the program's own close would refuse it.
 TEST_F(QTOMUnsavedResultRoads, ExitQuestion_UserInputGivenBeforeIt_NotTakenInTheMiddleOfTheClosing)
 {
     ASSERT_TRUE(reconstruct());
-    /// A window of the program that counts the closes it is given, and refuses them.
+    /// A window of the program that counts the closes it is given while closing is allowed, which
+    /// a window of the program would carry out, and refuses them all.
     struct Counted : QWidget {
         int n = 0;
         void closeEvent(QCloseEvent* pEvent) override
         {
-            ++n;
+            if (CHXUtilityFns::canQuit())
+                ++n;
             pEvent->ignore();
         }
     } oOther;
@@ -423,6 +425,6 @@ TEST_F(QTOMUnsavedResultRoads, ExitQuestion_UserInputGivenBeforeIt_NotTakenInThe
     CHXUtilityFns::setCloseAllClicked(false);
     hxtoolkit::setEventTurnHook({});
     EXPECT_TRUE(bGiven) << "the closing served no events";
-    EXPECT_EQ(nAtTheQuestion, 0) << "the user's input was taken before the question";
+    EXPECT_EQ(nAtTheQuestion, 0) << "the user's close was taken before the question, with closing allowed";
     m_pSequence.reset();
 }
