@@ -156,7 +156,7 @@ bool CHXSApplication::requestClose()
     // A close under way serves events while it asks whether to save and closes the data windows:
     // a second click on the close button or another File > Exit meanwhile is refused as one that
     // comes while closing is held back, so that the shut-down runs once.
-    if (m_bCloseUnderWay || !CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction()
+    if (m_bCloseUnderWay || !CHXUtilityFns::canQuit() || CHXProcess::getDisableUserInteraction()
         || CHXProcess::isUserInputHeld()) {
         m_bAppClosing = false;
         emit updateAppClosingStatus(false);

@@ -19,6 +19,7 @@
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/app/CloseBlock.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceUser.h"
@@ -238,10 +239,14 @@ void CHXSBrowseDlgBase::setCanCloseGuarded(bool bCanClose)
         return;
     m_bScanGuardTaken = !bCanClose;
     CHXUtilityFns::setCanClose(bCanClose);
-    if (bCanClose)
+    if (bCanClose) {
+        hxtoolkit::endWorkingStep(m_nScanStep);
+        m_nScanStep = 0;
         CHXUtilityFns::restoreCursor();
-    else
+    } else {
+        m_nScanStep = hxtoolkit::beginWorkingStep(tr("the browse scan"));
         CHXUtilityFns::setCursor(QCursor(Qt::BusyCursor));
+    }
 }
 
 // ---- Starting a browse ---------------------------------------------------------------------------
@@ -328,10 +333,10 @@ ESTATUS CHXSBrowseDlgBase::browse(QString strFolder)
         m_bAccumulate = false;
     // Wait for the thread in a local loop: the browse events and the user's actions (Abort among
     // them) are handled meanwhile, and the loop ends as soon as the thread does.
-    // Closing is held back for as long as this waits, not only from the scan's first event to its
-    // last: File > Exit taken in the turns before the first or after the last ended the program
-    // while the scan's thread still worked or this still waited for it.
-    const hxtoolkit::CloseBlock oWaiting;
+    // The program does not end for as long as this waits, while the scan's thread works and while
+    // a box asked in the wait's turns keeps it on the stack; data windows are held only from the
+    // scan's first event to its last, so a reload answered once the scan has ended is carried out.
+    const hxtoolkit::QuitBlock oWaiting;
     QEventLoop oLoop;
     connect(m_pBrowseManager, &QThread::finished, &oLoop, &QEventLoop::quit);
     m_pBrowseManager->start(QThread::InheritPriority);

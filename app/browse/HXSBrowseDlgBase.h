@@ -284,5 +284,7 @@ private:
 
     bool m_bBatch = false;
     bool m_bScanGuardTaken = false;
+    // The scan's name among the working steps while its hold is taken.
+    quint64 m_nScanStep = 0;
     static FolderChooser s_oFolderChooser;
 };

@@ -234,14 +234,26 @@ ESTATUS CHXSMainMenu::forceWndClose(const QString& strClickNumber)
     const QPointer<CHXSImageWindow> pGuard(pWindow);
     // The window goes through the gate where data windows are freed with the holds of this load
     // (and of the browser's Load that asked for it) let go: nothing of the new load exists yet. A
-    // step that holds closing back, or uses the window, keeps it: the reload is refused.
+    // step that holds closing back, or uses the window, keeps it: the reload is refused, and the
+    // log tells which step held it, where the boxes of File > Open and the browser send the user.
     bool bClosed = false;
+    QString strHolder;
     {
         const hxtoolkit::CommandHoldsReleased oOwnHolds;
-        bClosed = pWindow->close();
+        strHolder = pWindow->freeGateHolder();
+        if (strHolder.isEmpty())
+            bClosed = pWindow->close();
     }
-    if (!bClosed)
+    if (!strHolder.isEmpty()) {
+        postLogEntry(tr("The dataset, %1 is not reloaded while %2 works: load it again once it has ended.")
+                         .arg(strClickNumber, strHolder),
+                     2);
         return HXS_PROCESS_ABORTED;
+    }
+    if (!bClosed) {
+        postLogEntry(tr("The dataset, %1 is not reloaded: its window stayed open.").arg(strClickNumber), 2);
+        return HXS_PROCESS_ABORTED;
+    }
     if (pGuard && getWorkSpace())
         getWorkSpace()->forgetClosedWindow(pWindow);
     return HXS_NO_PROBLEM;

@@ -211,7 +211,7 @@ void CHXSMainMenu::save()
     {
         // The save serves events while it draws the window's new thumbnail: a close asked then
         // is refused, as during Save As, so that the window stays until the save is over.
-        CloseBlock oBlock;
+        CloseBlock oBlock(QStringLiteral("File > Save"));
         eStatus = pTarget->saveDataset();
     }
     if (eStatus == HXS_NO_PROBLEM && pSave)
@@ -245,7 +245,7 @@ void CHXSMainMenu::saveAs()
         return;
     ESTATUS eStatus = HXS_NO_PROBLEM;
     {
-        CloseBlock oBlock;
+        CloseBlock oBlock(QStringLiteral("File > Save As"));
         CHXSSequenceWindow* pSequenceWindow = nullptr;
         CHXSSequenceDataset* pSequence = nullptr;
         CHXSDataset* pDataset = pActive->getIsSequenceWindow() ? nullptr : pActive->getDataset();
@@ -396,7 +396,7 @@ void CHXSMainMenu::exportGraphics()
 
     ESTATUS eStatus = HXS_NO_PROBLEM;
     {
-        CloseBlock oBlock;
+        CloseBlock oBlock(QStringLiteral("the image export"));
         eStatus = pActive->exportActiveImage(strFileName, isImageCropChecked());
     }
     const QString strFormatText = oName.strFormat.toLower();

@@ -13,6 +13,7 @@
 #include "hxformats/records/PLClickInfo.h"
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLUtility.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -245,14 +246,13 @@ void CHXSROIMeasurementsDlg::measureKineticOnRefresh()
     CHXSDataset* pDataset = CHXSDataset::getDataset(strClick);
     CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
     if (pDataset && pDataset->IsKineticData()) {
-        CHXUtilityFns::setCanClose(false);
+        const hxtoolkit::CloseBlock oBlock(tr("the kinetic ROI measurement"));
         if (!CHXProcess::isProcessInProgress(kKineticMeasurementKind)) {
             QMap<QString, QMap<double, CRoiMeasurementInfo*>> oFresh;
             pDataset->MeasureKineticROIAndMakeMeasRecords(kineticRoiNames(pDataset, true), HXS_MEASURE_REFRESH_FRAME,
                                                           QString(), &oFresh, HXS_UPDATE_CLICK_ALWAYS);
             takePlotRecords(oFresh);
         }
-        CHXUtilityFns::setCanClose(true);
     }
     CHXUtilityFns::restoreCursor();
 }
@@ -274,14 +274,13 @@ void CHXSROIMeasurementsDlg::refreshKineticMeasurements()
         if (pDataset && pDataset->IsKineticData()) {
             if (CROIManager* pRois = pDataset->roiManager())
                 pRois->setMeasurementInvalid(static_cast<CROIBase*>(nullptr));
-            CHXUtilityFns::setCanClose(false);
+            const hxtoolkit::CloseBlock oBlock(tr("the kinetic ROI measurement"));
             const eMeasureKineticFrame eFrames = m_pMeasureKinFrameComboBox->currentIndex() == 0
                 ? eMeasureKineticFrame(0) : eMeasureKineticFrame(1);
             QMap<QString, QMap<double, CRoiMeasurementInfo*>> oFresh;
             pDataset->MeasureKineticROIAndMakeMeasRecords(kineticRoiNames(pDataset, true), eFrames, QString(), &oFresh,
                                                           eUpdateClickCondition(1));
             takePlotRecords(oFresh);
-            CHXUtilityFns::setCanClose(true);
         }
         CHXUtilityFns::restoreCursor();
     }

@@ -40,12 +40,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QHeaderView>
@@ -60,6 +62,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -1758,3 +1761,197 @@ TEST_F(BrowseDialog, RemoveDuringALoad_RefusedUntilTheLoadEnds)
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(1)), 0)));
     pDialog->hide();
 }
+
+namespace {
+
+/// The roads by which the user reads an open acquisition again from the browser's list or the
+/// File menu.
+enum class ReloadRoad { FileOpen, Load, DoubleClick };
+
+struct ReloadCase {
+    const char* pszName;
+    ReloadRoad eRoad;
+    /// The question "reload its contents?" answered once the scan has ended (it came up while the
+    /// scan ran), not at once.
+    bool bAnsweredAfterTheEnd;
+};
+
+/// On the dialog's first progress event of a running scan, reloads the acquisition \a strClick by
+/// \a eRoad, as the user does; the reload's question is answered Yes, at once or once the scan's
+/// end has been handled, and every other box is noted and closed. For an answer given at once, the
+/// scan's end event is held back until the answer is in, so that the scan still works then however
+/// fast it reads the folder.
+class ReloadOnFirstProgress : public QObject {
+public:
+    ReloadOnFirstProgress(CHXSBrowseDlg* pDialog, const QString& strClick, const QString& strRecord,
+                          const ReloadCase& oCase)
+        : m_pDialog(pDialog), m_strClick(strClick), m_strRecord(strRecord), m_oCase(oCase)
+    {
+        pDialog->installEventFilter(this);
+        m_oAnswers.setInterval(5);
+        QObject::connect(&m_oAnswers, &QTimer::timeout, [this] { answer(); });
+        m_oAnswers.start();
+    }
+    bool m_bDone = false;
+    /// Whether the scan still worked (between its first event and its last) when the question was
+    /// answered.
+    bool m_bScanningAtTheAnswer = false;
+    QStringList m_lstBoxes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Type(BROWSE_END_EVENT) && m_bDone && !m_bAnswered
+            && !m_oCase.bAnsweredAfterTheEnd) {
+            m_bEndHeld = true;
+            m_strEnd = static_cast<CHXSBrowseEndEvent*>(pEvent)->getEndMessage();
+            return true;
+        }
+        if (m_bDone || pEvent->type() != QEvent::Type(BROWSE_PROGRESS_EVENT) || !m_pDialog->isBrowsing())
+            return false;
+        m_bDone = true;
+        CHXSBrowseListItemModel* pModel = m_pDialog->browseListModel();
+        const QModelIndex oRow = pModel->index(rowOf(pModel, m_strClick), 0);
+        switch (m_oCase.eRoad) {
+        case ReloadRoad::FileOpen:
+            QMetaObject::invokeMethod(getApp()->getMainMenu(), "open", Qt::DirectConnection);
+            break;
+        case ReloadRoad::Load:
+            m_pDialog->browseList()->setCurrentIndex(oRow);
+            m_pDialog->browseList()->selectionModel()->select(oRow, QItemSelectionModel::ClearAndSelect
+                                                                        | QItemSelectionModel::Rows);
+            m_pDialog->form()->m_pLoadButton->click();
+            break;
+        case ReloadRoad::DoubleClick:
+            // The list's double click on the row, which the dialog takes as a load of that row.
+            emit m_pDialog->browseList()->doubleClicked(oRow);
+            break;
+        }
+        return false;
+    }
+
+private:
+    void answer()
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (auto* pChooser = qobject_cast<QFileDialog*>(pModal)) {
+            if (pChooser->isVisible()) {
+                pChooser->selectFile(m_strRecord);
+                QMetaObject::invokeMethod(pChooser, "accept", Qt::DirectConnection);
+            }
+            return;
+        }
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        if (!pBox || !pBox->isVisible())
+            return;
+        const bool bQuestion = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
+        if (bQuestion) {
+            if (m_oCase.bAnsweredAfterTheEnd && (m_pDialog->isBrowsing() || !m_pDialog->abortButton()->isHidden()))
+                return;
+            m_bScanningAtTheAnswer = !m_pDialog->abortButton()->isHidden();
+        }
+        m_lstBoxes << pBox->text();
+        if (QAbstractButton* pYes = pBox->button(QMessageBox::Yes))
+            pYes->click();
+        else if (!pBox->buttons().isEmpty())
+            pBox->buttons().first()->click();
+        if (bQuestion) {
+            m_bAnswered = true;
+            if (m_bEndHeld)
+                QCoreApplication::postEvent(m_pDialog, new CHXSBrowseEndEvent(m_strEnd));
+        }
+    }
+
+    CHXSBrowseDlg* m_pDialog;
+    QString m_strClick;
+    QString m_strRecord;
+    ReloadCase m_oCase;
+    QTimer m_oAnswers;
+    bool m_bAnswered = false;
+    bool m_bEndHeld = false;
+    QString m_strEnd;
+};
+
+class BrowseReload : public BrowseDialog, public ::testing::WithParamInterface<ReloadCase> {};
+
+// An open acquisition read again, answered Yes, while a scan of the browser holds closing back
+// (from its first event to its last) is refused, and the activity log tells which step held it,
+// where the boxes of File > Open and of the browser's Load send the user; the window stays as it
+// was. A Yes given once the scan has ended, while the question came up during it, reads the
+// acquisition again into a new window.
+TEST_P(BrowseReload, ReloadDuringAScan_RefusedWithTheScanNamedInTheLog_TakenWhenAnsweredAfterItsEnd)
+{
+    const ReloadCase& oCase = GetParam();
+    apptest::LogCapture oLog;
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    ASSERT_TRUE(pDialog->isVisible());
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const QString strClick = kGroupClicks.at(0);
+    const int nRow = rowOf(pModel, strClick);
+    ASSERT_GE(nRow, 0);
+    pDialog->browseList()->setCurrentIndex(pModel->index(nRow, 0));
+    pDialog->browseList()->selectionModel()->select(pModel->index(nRow, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pDialog->form()->m_pLoadButton->click();
+    const QPointer<CHXSImageWindow> pFirst = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    ASSERT_FALSE(pFirst.isNull());
+    QCoreApplication::processEvents();
+
+    QCheckBox* pAddToList = prepareLongScanAddingTo(pDialog, QStringLiteral("BRQ"));
+    const QString strRecord = m_strRoot + QStringLiteral("/Group1/") + strClick + QStringLiteral("/ClickInfo.txt");
+    QStringList lstBoxes;
+    bool bScanningAtTheAnswer = false;
+    {
+        ReloadOnFirstProgress oReload(pDialog, strClick, strRecord, oCase);
+        ASSERT_NO_FATAL_FAILURE(browseOtherFolder(pDialog));
+        ASSERT_TRUE(oReload.m_bDone) << "no progress arrived while the scan ran";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        lstBoxes = oReload.m_lstBoxes;
+        bScanningAtTheAnswer = oReload.m_bScanningAtTheAnswer;
+    }
+    const QString strQuestion =
+        QStringLiteral("The dataset, %1 is already loaded. Do you want to reload its contents?").arg(strClick);
+    ASSERT_FALSE(lstBoxes.isEmpty()) << "the reload asked nothing";
+    EXPECT_EQ(lstBoxes.first(), strQuestion);
+    const QString strRefused =
+        QStringLiteral("The dataset, %1 is not reloaded while the browse scan works: load it again once it has ended.")
+            .arg(strClick);
+    const QStringList lstWarnings = oLog.messages(QStringLiteral("Warning"));
+    CHXSImageWindow* pNow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
+    if (oCase.bAnsweredAfterTheEnd) {
+        EXPECT_FALSE(bScanningAtTheAnswer) << "the scan still worked when the question was answered";
+        EXPECT_TRUE(pFirst.isNull()) << "the open window stayed: the reload was refused";
+        EXPECT_NE(pNow, nullptr) << "the acquisition was not read again";
+        EXPECT_FALSE(lstWarnings.contains(strRefused)) << lstWarnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(lstBoxes, QStringList(strQuestion)) << "a box said the reload failed";
+    } else {
+        ASSERT_TRUE(bScanningAtTheAnswer) << "the scan had ended before the answer: nothing to refuse";
+        EXPECT_FALSE(pFirst.isNull()) << "the window was closed under the scan";
+        EXPECT_EQ(pNow, pFirst.data()) << "the acquisition was read again under the scan";
+        EXPECT_EQ(lstWarnings.count(strRefused), 1) << lstWarnings.join(QLatin1Char('\n')).toStdString();
+        // The box each road shows for a refused load, which sends the user to the log.
+        QStringList lstExpected{strQuestion};
+        if (oCase.eRoad == ReloadRoad::FileOpen)
+            lstExpected << QStringLiteral(" Process Aborted.");
+        else if (oCase.eRoad == ReloadRoad::Load)
+            lstExpected << QStringLiteral("One or more dataset(s) could not be loaded.\nPlease see log for details.");
+        EXPECT_EQ(lstBoxes, lstExpected);
+    }
+    EXPECT_EQ(getApp()->getWorkSpace()->count(false), 1);
+    EXPECT_TRUE(CHXUtilityFns::canQuit()) << "the scan left the program's end held back";
+    pAddToList->click();
+    apptest::closeAllDataWindows();
+    pDialog->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, BrowseReload,
+    ::testing::Values(ReloadCase{"FileOpen", ReloadRoad::FileOpen, false}, ReloadCase{"Load", ReloadRoad::Load, false},
+                      ReloadCase{"DoubleClick", ReloadRoad::DoubleClick, false},
+                      ReloadCase{"FileOpenAnsweredAfterTheEnd", ReloadRoad::FileOpen, true},
+                      ReloadCase{"LoadAnsweredAfterTheEnd", ReloadRoad::Load, true},
+                      ReloadCase{"DoubleClickAnsweredAfterTheEnd", ReloadRoad::DoubleClick, true}),
+    [](const ::testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.pszName); });
+
+} // namespace

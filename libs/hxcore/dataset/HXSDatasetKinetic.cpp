@@ -13,6 +13,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/roi/ROIShapes.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/ccd/HXCCDFunctions.h"
 #include "hxtoolkit/widgets/CHXSProgressBar.h"
@@ -430,6 +431,7 @@ void CHXSDataset::onRefreshCurrentFrameMeasurements()
         return;
     g_bRefreshInProgress = true;
     CHXUtilityFns::setCanClose(false);
+    const quint64 nStep = hxtoolkit::beginWorkingStep(QStringLiteral("the kinetic ROI measurement"));
     QStringList lstNames, lstGroup, lstMirrors;
     m_pROIManager->getAllBkgROINames(&lstGroup);
     lstNames += lstGroup;
@@ -439,6 +441,7 @@ void CHXSDataset::onRefreshCurrentFrameMeasurements()
     lstNames += lstMirrors;
     MeasureKineticROIAndMakeMeasRecords(lstNames, HXS_MEASURE_REFRESH_FRAME, QString(), nullptr,
                                         HXS_UPDATE_CLICK_ALWAYS);
+    hxtoolkit::endWorkingStep(nStep);
     CHXUtilityFns::setCanClose(true);
     g_bRefreshInProgress = false;
 }

@@ -198,7 +198,7 @@ void CHXSSequenceWindow::createROIObjects(long lType, int nCount)
     }
     // The ROIs come one by one with the events served between them: the sequence and its members
     // stay until the last one is in.
-    const hxtoolkit::CloseBlock oBlock;
+    const hxtoolkit::CloseBlock oBlock(QStringLiteral("the making of the new ROIs"));
     // The ROIs are made in every dataset of the sequence; the user's choice comes back on any exit.
     const bool bApply = pManager->getApplyToSequence();
     pManager->setApplyToSequence(true);

@@ -335,7 +335,7 @@ ESTATUS CHXSSequenceWindow::exportDicom()
         return eChosen;
     // The members are exported one by one with the events served between them, and the snapshot
     // is drawn at the end: the sequence and its members stay until the export has ended.
-    const hxtoolkit::CloseBlock oBlock;
+    const hxtoolkit::CloseBlock oBlock(QStringLiteral("the DICOM export"));
     std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
 
     m_pSequence->overwriteGraphControlsSection();
@@ -378,7 +378,7 @@ ESTATUS CHXSSequenceWindow::overlayDicom()
     // The output paths are computed here; the sequence and its members keep their folders, so a
     // later save never writes into the export folder. The members are written one by one with the
     // events served between them: the sequence and its members stay until the export has ended.
-    const hxtoolkit::CloseBlock oBlock;
+    const hxtoolkit::CloseBlock oBlock(QStringLiteral("the DICOM overlay export"));
     std::unique_ptr<CHXSProgressBar> pProgress = dicomProgress();
     const QString strID = m_pSequence->getSequenceID();
     const ESTATUS eResult = exportMembersAsDicom(

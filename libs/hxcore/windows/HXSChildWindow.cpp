@@ -5,6 +5,9 @@
 #include "hxcore/windows/HXSMainTBDlg.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/WorkingSteps.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,6 +206,27 @@ bool CHXSChildWindow::event(QEvent* pEvent)
 bool CHXSChildWindow::isFreeGateOpen()
 {
     return CHXUtilityFns::canClose() && !isUsedByStep();
+}
+
+QString CHXSChildWindow::stepUsingWindow()
+{
+    return isUsedByStep() ? tr("a step of this window") : QString();
+}
+
+QString CHXSChildWindow::freeGateHolder()
+{
+    const QString strOwn = stepUsingWindow();
+    if (!strOwn.isEmpty())
+        return strOwn;
+    if (CHXUtilityFns::canClose() && !CHXProcess::getDisableUserInteraction())
+        return QString();
+    const QString strNamed = hxtoolkit::workingStepName();
+    if (!strNamed.isEmpty())
+        return strNamed;
+    // A step that named itself nowhere else shows its progress on the status bar.
+    const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
+    const QString strShown = pBar && pBar->inProgress() ? pBar->progressMessage().trimmed() : QString();
+    return strShown.isEmpty() ? tr("another step") : tr("the step \"%1\"").arg(strShown);
 }
 
 bool CHXSChildWindow::closeFromWindowSystem(QCloseEvent* pEvent)

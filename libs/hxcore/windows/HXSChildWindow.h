@@ -241,6 +241,13 @@ public:
     /// Whether a step of this window's own works on it now (a kinetic measurement, a sequence
     /// load): every close of the window is refused meanwhile, also one that would only hide it.
     virtual bool isUsedByStep() { return false; }
+    /// The name of the step of this window's own that works on it now, as the user knows it (for
+    /// the log line of a reload it refuses); empty while none does.
+    virtual QString stepUsingWindow();
+    /// Why the gate is shut: the name of the step that holds it (this window's own step, else the
+    /// first of the steps now working that named itself, else a general name); empty while the
+    /// gate is open and the input is not disabled.
+    QString freeGateHolder();
     virtual void showImageLable(bool) {}
 
     // ---- Flags and small state ----------------------------------------------------------------

@@ -400,6 +400,7 @@ public slots:
     void clearKineticPlotData();
     bool isKineticProfileCalculationInProcess();
     bool isUsedByStep() override;
+    QString stepUsingWindow() override;
     void closeKineticProfileCalcThread(bool bAborted = false);
     void onToggleHideButton(bool bStatus);
     void onChangeLowerSpan(int nValue);

@@ -354,6 +354,19 @@ bool CHXSImageWindow::isUsedByStep()
             || isKineticProfileCalculationInProcess());
 }
 
+QString CHXSImageWindow::stepUsingWindow()
+{
+    if (m_bExtractingKineticData)
+        return tr("the extraction of kinetic data");
+    if (!isUsedByStep())
+        return QString();
+    if (m_pDataset->isKineticMeasurementInProcess())
+        return tr("the kinetic measurement");
+    if (isKineticProfileCalculationInProcess())
+        return tr("the kinetic profile");
+    return tr("the kinetic preview");
+}
+
 bool CHXSImageWindow::freesOnClose() const
 {
     // A sequence's member only hides, unless its sequence is closing: the sequence frees it.

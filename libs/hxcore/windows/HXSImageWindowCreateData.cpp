@@ -16,6 +16,7 @@
 #include "hxformats/records/PLSection.h"
 #include "hxformats/util/PLPaths.h"
 #include "hximage/CILImage.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/acquisition/HXNewRecords.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
@@ -387,14 +388,13 @@ void CHXSImageWindow::saveKineticMovie()
         return;
     strFile = HXSWindowRules::fixMovieName(strFile, strExtension);
 
-    CHXUtilityFns::setCanClose(false);
+    const hxtoolkit::CloseBlock oBlock(QStringLiteral("the movie export"));
     setKineticStreaming(true);
     setCursor(Qt::BusyCursor);
     const ESTATUS eStatus = exportActiveImage(strFile, false);
     if (eStatus != HXS_NO_PROBLEM && eStatus != HXS_ABORTED_BY_USER)
         postLogEntry(QStringLiteral("Saving the movie %1 failed.").arg(strFile), 3);
     setKineticStreaming(false);
-    CHXUtilityFns::setCanClose(true);
     unsetCursor();
 }
 

@@ -26,7 +26,7 @@ void CHXSImageWindow::createROIObjects(long lType, int nCount)
         return;
     // The ROIs come one by one with the events served between them: the window and its dataset
     // stay until the last one is in.
-    const hxtoolkit::CloseBlock oBlock;
+    const hxtoolkit::CloseBlock oBlock(QStringLiteral("the making of the new ROIs"));
     double dRatioX = 1.0, dRatioY = 1.0;
     ImageWindowView::getViewRatio(m_pImageView, dRatioX, dRatioY);
     const QVector<double> vecRatio = {dRatioX, dRatioY};

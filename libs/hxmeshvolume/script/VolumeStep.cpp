@@ -1,6 +1,7 @@
 #include "hxmeshvolume/script/VolumeStep.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/log/CHXSLog.h"
 
 #include <QCursor>
@@ -24,14 +25,18 @@ VolumeStep::Nesting::~Nesting()
 
 VolumeStep::ClosingHold::ClosingHold(bool take) : m_bTaken(take)
 {
-    if (m_bTaken)
-        CHXUtilityFns::setCanClose(false);
+    if (!m_bTaken)
+        return;
+    CHXUtilityFns::setCanClose(false);
+    m_nStep = hxtoolkit::beginWorkingStep(QStringLiteral("the volume processing"));
 }
 
 VolumeStep::ClosingHold::~ClosingHold()
 {
-    if (m_bTaken)
-        CHXUtilityFns::setCanClose(true);
+    if (!m_bTaken)
+        return;
+    hxtoolkit::endWorkingStep(m_nStep);
+    CHXUtilityFns::setCanClose(true);
 }
 
 VolumeStep::WaitCursor::WaitCursor(bool take) : m_bTaken(take)

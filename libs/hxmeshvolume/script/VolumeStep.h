@@ -92,6 +92,7 @@ private:
 
     private:
         const bool m_bTaken;
+        quint64 m_nStep = 0;
     };
     /// The wait cursor up, when \a take.
     class WaitCursor {

@@ -21,6 +21,7 @@ namespace {
 
 struct UtilityState {
     int closeBlocks = 0;
+    int quitBlocks = 0;
     // The holds among closeBlocks that commands took for the windows they replace themselves,
     // each by the depth of event turns it was taken at, in the order taken.
     QVector<int> commandCloseBlocks;
@@ -100,6 +101,20 @@ void CHXUtilityFns::retakeCommandCloseHolds(const QVector<int>& holds)
         ++s.closeBlocks;
         s.commandCloseBlocks.append(nDepth);
     }
+}
+
+void CHXUtilityFns::setCanQuit(bool canQuit)
+{
+    int& count = state().quitBlocks;
+    if (!canQuit)
+        ++count;
+    else if (count > 0)
+        --count;
+}
+
+bool CHXUtilityFns::canQuit()
+{
+    return canClose() && state().quitBlocks <= 0;
 }
 
 void CHXUtilityFns::setCursor(const QCursor& cursor)

@@ -61,6 +61,10 @@ public:
     // command whose turn the caller runs in keeps its hold, and so does every step.
     static QVector<int> releaseCommandCloseHolds();
     static void retakeCommandCloseHolds(const QVector<int>& holds);
+    // The program's end: held back by every hold on closing and by the holds of setCanQuit
+    // (counted as setCanClose counts), which keep only the program from ending.
+    static void setCanQuit(bool canQuit);
+    static bool canQuit();
 
     // Override cursors: setCursor pushes, restoreCursor pops; they nest.
     static void setCursor(const QCursor& cursor);

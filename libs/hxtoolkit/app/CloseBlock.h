@@ -7,15 +7,42 @@
 /// system, Close All, a reload, its sequence). Released on every way out of the step.
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 
 namespace hxtoolkit {
 
 class CloseBlock {
 public:
     CloseBlock() { CHXUtilityFns::setCanClose(false); }
-    ~CloseBlock() { CHXUtilityFns::setCanClose(true); }
+    /// Also names the step for as long as it holds closing: a reload it refuses says which step
+    /// held it (hxtoolkit::workingStepName).
+    explicit CloseBlock(const QString& strStep)
+        : m_nStep(beginWorkingStep(strStep))
+    {
+        CHXUtilityFns::setCanClose(false);
+    }
+    ~CloseBlock()
+    {
+        CHXUtilityFns::setCanClose(true);
+        endWorkingStep(m_nStep);
+    }
     CloseBlock(const CloseBlock&) = delete;
     CloseBlock& operator=(const CloseBlock&) = delete;
+
+private:
+    quint64 m_nStep = 0;
+};
+
+/// Holds the program's end back for the life of the object, and nothing else: for a call that
+/// waits in a loop of its own for work that uses no data window (the browser's wait for its scan
+/// thread). The program does not end under the wait, while the data windows close and reload as
+/// usual once the work has ended, also when a box asked meanwhile keeps the wait on the stack.
+class QuitBlock {
+public:
+    QuitBlock() { CHXUtilityFns::setCanQuit(false); }
+    ~QuitBlock() { CHXUtilityFns::setCanQuit(true); }
+    QuitBlock(const QuitBlock&) = delete;
+    QuitBlock& operator=(const QuitBlock&) = delete;
 };
 
 /// For its life, the holds of the commands that called here directly are let go (a command's hold,

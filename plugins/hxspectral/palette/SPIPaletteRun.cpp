@@ -138,7 +138,7 @@ void CHXSSPIPalette::onClickAnalyseROI()
     RunScope oScope(this);
     // The run reads the image set and the sequence's members until its last ROI: their windows
     // stay open until it has ended, also once an Abort has given the input back.
-    const hxtoolkit::CloseBlock oCloseBlock;
+    const hxtoolkit::CloseBlock oCloseBlock(QStringLiteral("the planar spectral analysis"));
     QStringList lstNames;
     if (strChoice == QLatin1String("All"))
         pImageSet->roiManager()->getAllROINames(&lstNames);

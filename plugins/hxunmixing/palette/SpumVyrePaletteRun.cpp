@@ -94,7 +94,7 @@ void CHXSSpumVyrePalette::onRunUnmixing()
     setEnabled(false);
     const QString strText =
         tr("Starting %1 for sequence [%2]...?").arg(pEngine->getUnmixingTypeStr(), pEngine->getSequenceID());
-    const CloseBlock oCloseBlock;
+    const CloseBlock oCloseBlock(QStringLiteral("the spectral unmixing"));
     {
         RunProgress oProgress(pEngine, strText);
         CHXProcess::startLongProcess(0, HXS_LONGPROCESS_SPECTRAL_PCA, true, QStringLiteral("Aborting..."));
