@@ -172,11 +172,11 @@ bool CHXSApplication::requestClose()
     m_bCloseUnderWay = false;
     if (oClose.isAccepted()) {
         m_bCloseAccepted = true;
-        // The shut-down has run: the program ends now, whichever road closed the main window (its
-        // close button or the window manager's close, File > Exit, the quit key at the log-in),
-        // as File > Exit ends it. Closing the last window ends nothing by itself, and a window
-        // still shown (the activity window) must not keep a program without plug-ins and
-        // preferences running, which a second start would then only talk to.
+        // The shut-down has run, so the program ends here, whichever road closed the main window
+        // (its close button, the window manager's close, File > Exit, the quit key at the log-in):
+        // the end of the last window ends nothing by itself, and a window still shown (the
+        // activity window) would keep running a program that has let its plug-ins and
+        // preferences go.
         QCoreApplication::exit(0);
         return true;
     }
