@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QThread>
 
+// Last: Xlib defines names (None, Status) that Qt's headers use otherwise.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 namespace apptest {
 
 namespace {
@@ -240,10 +244,39 @@ bool ProgramProcess::closeAsTheWindowManager(unsigned long nWindow) const
     return oTool.waitForFinished(10000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
 }
 
+bool ProgramProcess::showsWaitCursor() const
+{
+    Display* pDisplay = XOpenDisplay(m_strDisplay.toLocal8Bit().constData());
+    if (!pDisplay)
+        return false;
+    int nEvent = 0;
+    int nError = 0;
+    bool bWait = false;
+    if (XFixesQueryExtension(pDisplay, &nEvent, &nError)) {
+        if (XFixesCursorImage* pImage = XFixesGetCursorImage(pDisplay)) {
+            // The cursor theme names the pointer's shapes (left_ptr, xterm, hand2...); Qt's wait and
+            // busy cursors come from the theme by name or, without one, as pictures of their own
+            // without a name.
+            const QByteArray oName(pImage->name ? pImage->name : "");
+            bWait = oName.isEmpty() || oName == "watch" || oName == "wait" || oName == "left_ptr_watch"
+                || oName == "progress" || oName == "half-busy";
+            XFree(pImage);
+        }
+    }
+    XCloseDisplay(pDisplay);
+    return bWait;
+}
+
 bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
 {
     const QString strId = QString::number(nWindow);
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), strId, QStringLiteral("5"), QStringLiteral("5")});
+    // The user types once the wait cursor has gone: what a step that still works is given is
+    // dropped, not kept for after it.
+    QElapsedTimer oClock;
+    oClock.start();
+    while (showsWaitCursor() && oClock.elapsed() < 60000)
+        QThread::msleep(20);
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), strId});
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }

@@ -74,8 +74,12 @@ public:
     /// on the close button of its title bar does: wmctrl's _NET_CLOSE_WINDOW request, which the
     /// window manager hands the program as a WM_DELETE_WINDOW message. Whether it was sent.
     bool closeAsTheWindowManager(unsigned long nWindow) const;
-    /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names).
+    /// Gives the keyboard focus to \a nWindow and sends the key sequence \a strKeys (xdotool names),
+    /// as the user types it: once the program no longer shows its wait cursor over the window
+    /// (a step that still works drops what the user gives), waiting up to a step's time for that.
     bool keys(unsigned long nWindow, const QString& strKeys) const;
+    /// Whether the cursor the program shows where the pointer is now is its wait or busy cursor.
+    bool showsWaitCursor() const;
     /// The X window id of the window that has the keyboard focus, 0 when none can be read.
     unsigned long focusedWindow() const;
     /// The X window id of the top-level window the X server has under the pointer, 0 when it
