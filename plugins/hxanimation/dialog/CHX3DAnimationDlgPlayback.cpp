@@ -238,8 +238,11 @@ void CHX3DAnimationDlg::onClickPlayButton()
                                              tr("Play the currently defined key frame animation"));
         CHXProcess::disableUserInteraction(false);
         hxanimation::WaitCursorScope cursor;
-        hxtoolkit::processEvents();
+        // The view plays from here on, and its window refuses to close, before the first turn of
+        // events: a close taken there would free the window the play is about to use, and this
+        // dialog with it when the dialog belongs to that window.
         hxanimation::ViewFlagsScope viewFlags(pScene, false);
+        hxtoolkit::processEvents();
         playKeyFrameAnimation();
     }
     if (pBound)

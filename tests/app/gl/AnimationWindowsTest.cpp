@@ -1,7 +1,8 @@
 // The 3D Animation dialog among the program's windows under a window manager, with the program's
 // own plug-in loaded and the windows driven by real clicks through the X server: its key-frame
 // list as it is drawn on the screen after the user goes from one 3D window to another by a click
-// into a view, and where its message boxes open.
+// into a view, where its message boxes open, and the window it plays on kept while the user closes
+// it.
 
 #include "ProgramWithPluginsTest.h"
 
@@ -17,22 +18,31 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/view3d/C3DScene.h"
+#include "hxtest/WindowSystemInput.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/process/CHXProcess.h"
+#include "hxtoolkit/process/CHXSStatusProgressBar.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -375,4 +385,151 @@ TEST_F(AnimationWindows, BoxesOfTheDialogFromTheMenuBar_FrameJustBelowTheMainWin
     ASSERT_TRUE(oSaved.open(QIODevice::ReadOnly)) << "nothing saved";
     EXPECT_EQ(oSaved.readAll().count("<KeyFrame "), 2);
     EXPECT_EQ(pList->count(), 2) << "the file that holds no key frames changed the list";
+}
+
+// A preset of two key frames (a zoom-in) played on a shown sequence window's 3D view serves every
+// event between its frames and leaves closing and the user's input to the user meanwhile, with its
+// long process on the program's status bar. Every few turns while it plays, from its first turn
+// on, the user closes the window, by one road in each round: the window manager's close and
+// Window > Close by its key, both given through the X server, and Window > Close All clicked in
+// the menu bar. No close is taken while it plays: the window and its sequence are there at every
+// turn and when it ends, and the play runs to its last frame; then the same close is taken.
+TEST_F(AnimationWindows, PlayWindowClosedEveryFewTurns_NoCloseTakenWhileItPlays_ThenTheCloseIs)
+{
+    // The program's status progress bar, which the play's long process runs on.
+    const QPointer<CHXSStatusProgressBar> pPreviousBar = CHXProcess::getStatusProgressBar();
+    ASSERT_TRUE(getApp()->initStatusProgressBar());
+    const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
+    const auto restoreBar = qScopeGuard([&] {
+        hxtoolkit::setEventTurnHook({});
+        CHXProcess::setProcessEndingState(-1);
+        CHXProcess::setProgressBar(pPreviousBar.data());
+        delete pBar.data();
+    });
+    // A close that is taken asks whether to save before it frees the sequence: answered No, kept.
+    QStringList lstAsked;
+    QTimer oQuestions;
+    oQuestions.setInterval(5);
+    QObject::connect(&oQuestions, &QTimer::timeout, [&lstAsked] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || !pBox->isVisible())
+            return;
+        lstAsked << pBox->text();
+        if (QAbstractButton* pNo = pBox->button(QMessageBox::No))
+            pNo->click();
+        else
+            pBox->close();
+    });
+    oQuestions.start();
+
+    enum class Road { WindowManager, WindowClose, CloseAll };
+    const struct {
+        const char* pszName;
+        Road eRoad;
+    } kRoads[] = {
+        {"the window manager's close", Road::WindowManager},
+        {"Window > Close by its key", Road::WindowClose},
+        {"Window > Close All in the menu bar", Road::CloseAll},
+    };
+    // The road's close of \a pWindow, as the user gives it.
+    const auto closeBy = [](Road eRoad, QWidget* pWindow) {
+        switch (eRoad) {
+        case Road::WindowManager:
+            EXPECT_TRUE(hxtest::closeAsTheWindowManager(pWindow)) << "the close did not reach the program";
+            break;
+        case Road::WindowClose:
+            EXPECT_TRUE(hxtest::typeKeysAsTheUser(pWindow, QStringLiteral("ctrl+w"))) << "the key did not reach the program";
+            break;
+        case Road::CloseAll: {
+            // The menu's title, then its item, clicked through the main window as the window system
+            // hands the clicks over.
+            QMenuBar* pMenuBar = getApp()->getMainMenu();
+            QMenu* pMenu = getApp()->getMainMenu()->getMenu(QStringLiteral("Window"));
+            QAction* pItem = CHXUtilityFns::getAction(QStringLiteral("Close All"));
+            ASSERT_TRUE(pMenuBar && pMenu && pItem);
+            const auto clickThrough = [](QWidget* pWidget, const QPoint& oAt) {
+                QWidget* pTop = pWidget->window();
+                const QPoint oInTop = pWidget->mapTo(pTop, oAt);
+                QTest::mouseMove(pTop->windowHandle(), oInTop);
+                QTest::mouseClick(pTop->windowHandle(), Qt::LeftButton, Qt::NoModifier, oInTop);
+            };
+            clickThrough(pMenuBar, pMenuBar->actionGeometry(pMenu->menuAction()).center());
+            ASSERT_TRUE(pMenu->isVisible()) << "the Window menu did not open";
+            ASSERT_TRUE(pItem->isEnabled()) << "Close All is greyed";
+            clickThrough(pMenu, pMenu->actionGeometry(pItem).center());
+            if (pMenu->isVisible())
+                pMenu->hide();
+            break;
+        }
+        }
+    };
+
+    // Tools > 3D Animation, chosen in the menu bar: the dialog belongs to the main window.
+    QPointer<QDialog> pDialog;
+    int nRound = 0;
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.pszName);
+        const QString strName = QStringLiteral("ABC2025072%1_SEQ").arg(++nRound);
+        const QPointer<CHXSSequenceWindow> pWindow = open(strName, QRect(300, 120, 620, 420));
+        ASSERT_FALSE(pWindow.isNull());
+        const auto sequenceOpen = [&strName] {
+            for (CHXSSequenceDataset* pSequence : CHXSSequenceDataset::loadedSequences())
+                if (pSequence->getSequenceName() == strName)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(sequenceOpen());
+        if (!pDialog)
+            pDialog = openDialogFromTheMenuBar();
+        ASSERT_FALSE(pDialog.isNull());
+        auto* pPresets = pDialog->findChild<QComboBox*>(QStringLiteral("m_pAnimationsCB"));
+        auto* pList = pDialog->findChild<QListWidget*>(QStringLiteral("m_pKeyFrameListBox"));
+        auto* pPlay = pDialog->findChild<QPushButton*>(QStringLiteral("m_pPlayButton"));
+        ASSERT_TRUE(pPresets && pList && pPlay);
+        // The window made the active one by a click into its view; the preset chosen for it.
+        ASSERT_TRUE(clickInto3DView(pWindow));
+        ASSERT_TRUE(apptest::waitFor([&] { return getApp()->getActiveChildWindow() == pWindow; }, 10000));
+        const int nPreset = pPresets->findText(QStringLiteral("Zoomin from Top-Left"));
+        ASSERT_GE(nPreset, 0);
+        pPresets->setCurrentIndex(nPreset);
+        emit pPresets->activated(nPreset);
+        ASSERT_EQ(pList->count(), 2);
+        // The zoom ends at the view as it is now; it starts far out in front of it.
+        const Vec3f oEnd = pWindow->get3DScene()->getTranslationVector();
+
+        int nTurns = 0;
+        int nCloses = 0;
+        QString strLost;
+        hxtoolkit::setEventTurnHook([&] {
+            if (!pPlay->text().contains(QLatin1String("Stop")))
+                return;
+            if (strLost.isEmpty() && (!pWindow || !sequenceOpen()))
+                strLost = QStringLiteral("gone at turn %1").arg(nTurns + 1);
+            else if (strLost.isEmpty() && !pWindow->isVisible())
+                strLost = QStringLiteral("hidden at turn %1").arg(nTurns + 1);
+            // Every sixth turn, from the first: the one before the play makes its frames too.
+            if (++nTurns % 6 != 1 || !pWindow)
+                return;
+            ++nCloses;
+            closeBy(road.eRoad, pWindow);
+        });
+        QTest::mouseClick(pPlay, Qt::LeftButton);
+        hxtoolkit::setEventTurnHook({});
+
+        EXPECT_EQ(strLost, QString()) << "the window or its sequence went while the animation played";
+        ASSERT_FALSE(pWindow.isNull()) << "the window was freed while the animation played";
+        ASSERT_TRUE(sequenceOpen()) << "the sequence was freed while the animation played";
+        EXPECT_TRUE(pWindow->isVisible());
+        EXPECT_GE(nCloses, 8) << "the play served " << nTurns << " turns";
+        EXPECT_EQ(pPlay->text(), QStringLiteral("   Play"));
+        EXPECT_NEAR(pWindow->get3DScene()->getTranslationVector().z, oEnd.z, 20.0) << "the play stopped before its end";
+        EXPECT_TRUE(lstAsked.isEmpty()) << "a close was taken while it played, which asked: "
+                                        << lstAsked.join(QLatin1Char('|')).toStdString();
+
+        // Now that the play has ended, the same close is taken.
+        closeBy(road.eRoad, pWindow);
+        EXPECT_TRUE(apptest::waitFor([&] { return !sequenceOpen() && (!pWindow || !pWindow->isVisible()); }, 30000))
+            << "the close was not taken once the play had ended";
+        lstAsked.clear();
+    }
 }

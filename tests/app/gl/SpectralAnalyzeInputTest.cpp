@@ -17,6 +17,7 @@
 #include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
+#include "hxcore/windows/HXSImageWindow.h"
 #include "hxtest/ProgramData.h"
 #include "hxtest/WindowSystemInput.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
@@ -40,6 +41,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -93,6 +96,120 @@ protected:
         CHXPreference::getSettings()->getCustomizeInfo()->m_bAdvancedOption = m_bWasAdvanced;
     }
 
+    /// What a run works on: the sequence, its window, its first image, which holds "ROI 1", and
+    /// the palette's Analyze button and results list.
+    struct RunSetting {
+        CHXSSequenceDataset* pSequence = nullptr;
+        CHXSSequenceWindow* pWindow = nullptr;
+        CHXSDataset* pFirst = nullptr;
+        QPushButton* pAnalyze = nullptr;
+        QTreeWidget* pResults = nullptr;
+    };
+
+    /// Which ROIs of the first image a run analyses.
+    enum class Rois {
+        One, ///< "ROI 1", a measurement circle on the spot, chosen alone
+        Two, ///< "All": "ROI 1" and "ROI 2", a second circle beside the spot
+    };
+
+    /// A planar spectral sequence of four filters with click numbers from \a strPrefix, opened in
+    /// its window as File > Open opens it, and the palette shown for it on top of the program's
+    /// windows: the ROIs of the first image that \a eRois names, chosen as the ROI list chooses
+    /// them, every filter chosen, the Analyze page shown, and the images in counts, as the sequence
+    /// window's Units box sets them, so that a run puts them into photon units first.
+    /// \a beforeActivation runs once the window is shown, before it is made the active one.
+    void prepareRun(const QString& strPrefix, const QString& strName, RunSetting& oRun, Rois eRois = Rois::One,
+                    const std::function<void(CHXSSequenceWindow*)>& beforeActivation = {})
+    {
+        hxacqgen::PlanarSpectralSpec oSpec;
+        oSpec.strClickPrefix = strPrefix;
+        const QString strFolder = hxacqgen::writePlanarSpectralSequence(m_oDir.path(), strName, oSpec);
+        ASSERT_FALSE(strFolder.isEmpty());
+        CHXSSequenceDataset* pSequence = openRecord(strFolder);
+        ASSERT_NE(pSequence, nullptr);
+        CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
+        ASSERT_NE(pWindow, nullptr);
+        getApp()->getWorkSpace()->showWindow(pWindow, false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+        if (beforeActivation) {
+            beforeActivation(pWindow);
+            if (HasFatalFailure())
+                return;
+        }
+        activate(pWindow);
+
+        // The palette in the tool palette, on top of the program's windows.
+        QWidget* pPalette = paletteNamed(kPalette);
+        ASSERT_NE(pPalette, nullptr);
+        CHXSToolPalette* pTools = getApp()->getToolPalette();
+        ASSERT_NE(pTools, nullptr);
+        if (!pTools->isVisible())
+            pTools->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pTools, 10000));
+        pTools->expandPalette(pPalette);
+        ASSERT_TRUE(apptest::waitFor([pPalette] { return pPalette->isVisible(); }, 10000)) << "the palette is not shown";
+        auto* pAnalyze = pPalette->findChild<QPushButton*>(QStringLiteral("m_pAnalyzeROIBtn"));
+        auto* pROI = pPalette->findChild<QLabel*>(QStringLiteral("m_plblROI"));
+        auto* pImage = pPalette->findChild<QLabel*>(QStringLiteral("m_pImageLabel"));
+        auto* pFilters = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSeqWavelengthsLV"));
+        auto* pResults = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSpectralResultsLV"));
+        ASSERT_TRUE(pAnalyze && pROI && pImage && pFilters && pResults);
+        ASSERT_GE(pFilters->topLevelItemCount(), 2);
+
+        CHXSDataset* pFirst = pSequence->getDataset(pSequence->getClickNumbers().value(0));
+        ASSERT_TRUE(pFirst && pFirst->roiManager());
+        pFirst->roiManager()->createFreeHandCircleRectROI(0x10000001L, 131, 131, 231, 231);
+        if (eRois == Rois::Two)
+            pFirst->roiManager()->createFreeHandCircleRectROI(0x10000001L, 260, 260, 340, 340);
+        QStringList lstNames;
+        pFirst->roiManager()->getAllROINames(&lstNames);
+        ASSERT_TRUE(lstNames.contains(QStringLiteral("ROI 1"))) << lstNames.join(QLatin1String(", ")).toStdString();
+        if (eRois == Rois::Two) {
+            ASSERT_TRUE(lstNames.contains(QStringLiteral("ROI 2"))) << lstNames.join(QLatin1String(", ")).toStdString();
+        }
+        const QString strChoice = eRois == Rois::One ? QStringLiteral("ROI 1") : QStringLiteral("All");
+        // The ROI list's menu as it opens over the sequence window: a menu of each image's ROIs.
+        auto* pROIList = pPalette->findChild<QPushButton*>(QStringLiteral("m_pROIListBtn"));
+        ASSERT_TRUE(pROIList && pROIList->menu());
+        ASSERT_TRUE(QMetaObject::invokeMethod(pROIList->menu(), "aboutToShow"));
+        QAction* pChoice = nullptr;
+        for (QAction* pItem : pROIList->menu()->actions())
+            if (pItem->menu() && pItem->menu()->title() == pFirst->getClickNumber())
+                for (QAction* pName : pItem->menu()->actions())
+                    if (pName->text() == strChoice)
+                        pChoice = pName;
+        ASSERT_NE(pChoice, nullptr) << "the ROI list does not offer " << strChoice.toStdString() << " of the first image";
+        pChoice->trigger();
+        ASSERT_EQ(pROI->text(), strChoice);
+        ASSERT_EQ(pImage->text(), QStringLiteral("Imageset : ") + pFirst->getClickNumber());
+        pFilters->selectAll();
+        // The palette's Analyze page, as a click on its tab shows it.
+        auto* pPages = pPalette->findChild<QTabWidget*>(QStringLiteral("spimTabWidget"));
+        ASSERT_NE(pPages, nullptr);
+        pPages->setCurrentIndex(0);
+        ASSERT_EQ(pPages->tabText(0), QStringLiteral("Analyze"));
+        pWindow->changeSeqWindowUnit(HXS_UNIT_COUNTS);
+        ASSERT_EQ(pFirst->getUnit(), HXS_UNIT_COUNTS);
+        pResults->clear();
+
+        pTools->raise();
+        QApplication::processEvents();
+        ASSERT_TRUE(pAnalyze->isVisible() && pAnalyze->isEnabled());
+        oRun.pSequence = pSequence;
+        oRun.pWindow = pWindow;
+        oRun.pFirst = pFirst;
+        oRun.pAnalyze = pAnalyze;
+        oRun.pResults = pResults;
+    }
+
+    /// The sequence's results and its images' unit are the run's: the user saves nothing.
+    static void leaveUnsaved(CHXSSequenceDataset* pSequence)
+    {
+        pSequence->setModified(false);
+        for (CHXSDataset* pDataset : pSequence->getDatasets())
+            pDataset->setModified(false);
+    }
+
     bool m_bWasAdvanced = false;
     QTimer m_oBoxes;
     QStringList m_lstBoxes;
@@ -110,73 +227,13 @@ protected:
 // no Analyze is taken from inside it.
 TEST_F(SpectralAnalyzeInput, AnalyzeClickedAgainAtTheUnitHint_NotTakenWhileTheRunWorks)
 {
-    hxacqgen::PlanarSpectralSpec oSpec;
-    oSpec.strClickPrefix = QStringLiteral("SPIHELD01");
-    const QString strFolder = hxacqgen::writePlanarSpectralSequence(m_oDir.path(), QStringLiteral("SpiHeld"), oSpec);
-    ASSERT_FALSE(strFolder.isEmpty());
-    CHXSSequenceDataset* pSequence = openRecord(strFolder);
-    ASSERT_NE(pSequence, nullptr);
-    CHXSSequenceWindow* pWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-    ASSERT_NE(pWindow, nullptr);
-    getApp()->getWorkSpace()->showWindow(pWindow, false);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
-    activate(pWindow);
-
-    // The palette in the tool palette, on top of the program's windows.
-    QWidget* pPalette = paletteNamed(kPalette);
-    ASSERT_NE(pPalette, nullptr);
-    CHXSToolPalette* pTools = getApp()->getToolPalette();
-    ASSERT_NE(pTools, nullptr);
-    if (!pTools->isVisible())
-        pTools->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pTools, 10000));
-    pTools->expandPalette(pPalette);
-    ASSERT_TRUE(apptest::waitFor([pPalette] { return pPalette->isVisible(); }, 10000)) << "the palette is not shown";
-    auto* pAnalyze = pPalette->findChild<QPushButton*>(QStringLiteral("m_pAnalyzeROIBtn"));
-    auto* pROI = pPalette->findChild<QLabel*>(QStringLiteral("m_plblROI"));
-    auto* pImage = pPalette->findChild<QLabel*>(QStringLiteral("m_pImageLabel"));
-    auto* pFilters = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSeqWavelengthsLV"));
-    auto* pResults = pPalette->findChild<QTreeWidget*>(QStringLiteral("m_pSpectralResultsLV"));
-    ASSERT_TRUE(pAnalyze && pROI && pImage && pFilters && pResults);
-    ASSERT_GE(pFilters->topLevelItemCount(), 2);
-
-    // "ROI 1", a measurement circle on the spot of the first image, chosen as the ROI list
-    // chooses it, and every filter.
-    CHXSDataset* pFirst = pSequence->getDataset(pSequence->getClickNumbers().value(0));
-    ASSERT_TRUE(pFirst && pFirst->roiManager());
-    pFirst->roiManager()->createFreeHandCircleRectROI(0x10000001L, 131, 131, 231, 231);
-    QStringList lstNames;
-    pFirst->roiManager()->getAllROINames(&lstNames);
-    ASSERT_TRUE(lstNames.contains(QStringLiteral("ROI 1"))) << lstNames.join(QLatin1String(", ")).toStdString();
-    // The ROI list's menu as it opens over the sequence window: a menu of each image's ROIs.
-    auto* pROIList = pPalette->findChild<QPushButton*>(QStringLiteral("m_pROIListBtn"));
-    ASSERT_TRUE(pROIList && pROIList->menu());
-    ASSERT_TRUE(QMetaObject::invokeMethod(pROIList->menu(), "aboutToShow"));
-    QAction* pChoice = nullptr;
-    for (QAction* pItem : pROIList->menu()->actions())
-        if (pItem->menu() && pItem->menu()->title() == pFirst->getClickNumber())
-            for (QAction* pName : pItem->menu()->actions())
-                if (pName->text() == QLatin1String("ROI 1"))
-                    pChoice = pName;
-    ASSERT_NE(pChoice, nullptr) << "the ROI list does not offer ROI 1 of the first image";
-    pChoice->trigger();
-    ASSERT_EQ(pROI->text(), QStringLiteral("ROI 1"));
-    ASSERT_EQ(pImage->text(), QStringLiteral("Imageset : ") + pFirst->getClickNumber());
-    pFilters->selectAll();
-    // The palette's Analyze page, as a click on its tab shows it.
-    auto* pPages = pPalette->findChild<QTabWidget*>(QStringLiteral("spimTabWidget"));
-    ASSERT_NE(pPages, nullptr);
-    pPages->setCurrentIndex(0);
-    ASSERT_EQ(pPages->tabText(0), QStringLiteral("Analyze"));
-    // The images in counts, as the sequence window's Units box sets them: the run puts them into
-    // photon units first.
-    pWindow->changeSeqWindowUnit(HXS_UNIT_COUNTS);
-    ASSERT_EQ(pFirst->getUnit(), HXS_UNIT_COUNTS);
-    pResults->clear();
-
-    pTools->raise();
-    QApplication::processEvents();
-    ASSERT_TRUE(pAnalyze->isVisible() && pAnalyze->isEnabled());
+    RunSetting oRun;
+    prepareRun(QStringLiteral("SPIHELD01"), QStringLiteral("SpiHeld"), oRun);
+    if (HasFatalFailure())
+        return;
+    QPushButton* pAnalyze = oRun.pAnalyze;
+    QTreeWidget* pResults = oRun.pResults;
+    CHXSDataset* pFirst = oRun.pFirst;
     // An Analyze taken from inside a turn of event serving is taken in the middle of a run.
     int nTakenInRun = 0;
     const QMetaObject::Connection oClicked = QObject::connect(pAnalyze, &QPushButton::clicked, [&nTakenInRun] {
@@ -208,7 +265,76 @@ TEST_F(SpectralAnalyzeInput, AnalyzeClickedAgainAtTheUnitHint_NotTakenWhileTheRu
     // has ended.
     QApplication::processEvents();
     QObject::disconnect(oClicked);
-    pSequence->setModified(false);
-    for (CHXSDataset* pDataset : pSequence->getDatasets())
-        pDataset->setModified(false);
+    leaveUnsaved(oRun.pSequence);
+}
+
+// The run over two ROIs with the first image's own window shown beside the sequence window. The run
+// reads its members until it has ended, so it holds closing back meanwhile, and it holds the user's
+// input from its long process on. At its poll for the Abort before the second ROI the user clicks
+// the status bar's Abort, which gives the input back, and at once closes the first image's window
+// by the window manager, through the X server, as a click on its close button does: the close
+// comes while closing is still held back. A member's window only hides on its close and frees
+// nothing, but it stays shown until the run has ended (stopped by the Abort); then the same close
+// hides it, its dataset still the sequence's.
+// (A close given at the run's first turn waits there with the rest of the user's input, and comes
+// at the first poll, while the long process has the input disabled, where the window refuses every
+// close.)
+TEST_F(SpectralAnalyzeInput, MembersWindowClosedByTheWindowManagerRightAfterTheAbort_ShownUntilTheRunEnds_ThenItHides)
+{
+    RunSetting oRun;
+    QPointer<CHXSImageWindow> pMember;
+    prepareRun(QStringLiteral("SPIMEMB01"), QStringLiteral("SpiMember"), oRun, Rois::Two,
+               [&pMember](CHXSSequenceWindow* pWindow) {
+                   // The first image's window, shown as the sequence window shows a member's.
+                   CHXSSequenceDataset* pSequence = pWindow->getSequenceDataset();
+                   const QString strFirst = pSequence->getClickNumbers().value(0);
+                   pWindow->doShowWindows(QStringList{strFirst}, false);
+                   pMember = CHXSImageWindow::getImageWindow(pSequence->getDataset(strFirst));
+                   ASSERT_FALSE(pMember.isNull()) << "the member's window did not open";
+                   ASSERT_TRUE(QTest::qWaitForWindowExposed(pMember, 10000));
+               });
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(pMember && pMember->isVisible());
+    QWidget* pAbort = m_pBar ? m_pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
+    ASSERT_NE(pAbort, nullptr);
+
+    int nTurns = 0;
+    int nPolls = 0;
+    bool bSent = false;
+    QString strHidden;
+    hxtoolkit::setEventTurnHook([&] {
+        ++nTurns;
+        if (strHidden.isEmpty() && (!pMember || !pMember->isVisible()))
+            strHidden = QStringLiteral("gone or hidden at turn %1").arg(nTurns);
+        // The polls for the Abort: the turns of the long process, which serve the user's input.
+        if (bSent || !pMember || !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_SPECTRAL_ROI)
+            || !hxtoolkit::turnServesUserInput() || ++nPolls < 2)
+            return;
+        bSent = true;
+        ASSERT_TRUE(pAbort->isVisible() && pAbort->isEnabled()) << "the Abort is not offered";
+        QTest::mouseClick(pAbort, Qt::LeftButton);
+        EXPECT_FALSE(CHXProcess::getDisableUserInteraction()) << "the Abort did not give the input back";
+        EXPECT_TRUE(hxtest::closeAsTheWindowManager(pMember)) << "the close did not reach the program";
+    });
+    m_lstBoxes.clear();
+    oRun.pAnalyze->click();
+    hxtoolkit::setEventTurnHook({});
+    const bool bShownAtEnd = pMember && pMember->isVisible();
+    const QStringList lstBoxesInRun = m_lstBoxes;
+
+    ASSERT_TRUE(bSent) << "the run made " << nPolls << " poll(s) for the Abort in " << nTurns << " turns";
+    EXPECT_EQ(strHidden, QString()) << "the member's window went while the run worked";
+    EXPECT_TRUE(bShownAtEnd) << "the member's window was hidden before the run ended";
+    EXPECT_TRUE(lstBoxesInRun.isEmpty()) << lstBoxesInRun.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(CHXProcess::isProcessInProgress(HXS_LONGPROCESS_ANY));
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+
+    // The run has ended: the same close hides the window, and its dataset stays with the sequence.
+    ASSERT_FALSE(pMember.isNull());
+    EXPECT_TRUE(hxtest::closeAsTheWindowManager(pMember)) << "the close did not reach the program";
+    EXPECT_TRUE(apptest::waitFor([&pMember] { return !pMember || !pMember->isVisible(); }, 30000))
+        << "the close was not taken once the run had ended";
+    EXPECT_EQ(CHXSDataset::getDataset(oRun.pFirst->getClickNumber()), oRun.pFirst);
+    leaveUnsaved(oRun.pSequence);
 }

@@ -2,12 +2,15 @@
 // event serving, in the program with its own plug-ins: every step a user starts from a menu or a
 // palette, in a table, against every action, in a table. Each cell runs the step once left alone,
 // to count its turns and to see what it gives, and once more with the action taken at one of its
-// turns (the first, or one a third of the way through the unhindered run; for a step that opens
-// the file it made, also the first and the last turn of that load). Whatever the action, the
-// program stays whole (the sanitizers watch every cell), the step ends, either as it ends when
-// left alone or stopped with its result nowhere, no file of the sample folders changes, the input
-// and the close guard are given back, and the other window is as it was unless the action closed
-// it.
+// turns (the first, or a later one a third of the way through the unhindered run and never the
+// first; for a step that opens the file it made, also the first and the last turn of that load).
+// Whatever the action, the program stays whole (the sanitizers watch every cell), the step ends,
+// either as it ends when left alone or stopped with its result nowhere, no file of the sample
+// folders changes, the input and the close guard are given back, and the other window is as it was
+// unless the action closed it. An action counts as taken only when it reached its target (the
+// window, the command, the widget under it): one that found its target gone, hidden or behind a
+// box, or that the program dropped or showed unavailable, is tried again at a later turn at which
+// it may reach it, and the cell's line in the table says whether and why not.
 //
 // The actions reach the program as the window system delivers them:
 //  - keys (Ctrl+W of Window > Close) and clicks (the menu bar's Window > Close All and
@@ -30,6 +33,7 @@
 #include "mainmenu/HXSMainMenu.h"
 #include "workspace/HXSWorkSpace.h"
 
+#include "ActionReach.h"
 #include "AppTestSupport.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
@@ -108,6 +112,11 @@
 #include <vector>
 
 namespace {
+
+using apptest::CommandWatch;
+using apptest::DeliveryWatch;
+using apptest::programDropsInputNow;
+using apptest::Reach;
 
 class StepActions;
 
@@ -196,6 +205,14 @@ bool closesOtherWindow(Action eAction)
 {
     return eAction == Action::CloseOtherWindow || eAction == Action::CloseAll || eAction == Action::Exit
         || eAction == Action::ProgramCloseAll;
+}
+
+/// Whether the action is taken at a turn that does (\a bServesInput) or does not serve the user's
+/// input: the user's input only at a turn that serves it, since a turn that holds it back leaves it
+/// in the queue until the step has ended, and the test's input is handed over at once.
+bool takenAtTurn(Action eAction, bool bServesInput)
+{
+    return !isUserInput(eAction) || bServesInput;
 }
 
 /// The turn of the step at which the action is taken: its first turn or a later one (a third of the
@@ -626,13 +643,153 @@ protected:
         return false;
     }
 
-    /// The window manager's close of \a pWindow: the close event it gives the window's handle.
-    static void closeByWindowManager(QWidget* pWindow)
+    /// Whether \a pWindow can be given what the window system gives a window now (Reached with no
+    /// word then): not when it is gone, hidden, or behind a modal box (Qt refuses such a window a
+    /// close, a wheel or a drop, and the user cannot reach it), and, for the user's input
+    /// (\a bInput), not when the program has disabled it (Qt gives a disabled widget no input).
+    static Reach windowNow(QWidget* pWindow, const QString& strWhat, bool bInput)
     {
-        if (!pWindow || !pWindow->isVisible() || blockedByModal(pWindow))
-            return;
+        if (!pWindow)
+            return Reach::unreachable(QStringLiteral("no ") + strWhat);
+        if (!pWindow->isVisible())
+            return Reach::unreachable(strWhat + QStringLiteral(" hidden"));
+        if (blockedByModal(pWindow))
+            return Reach::unreachable(strWhat + QStringLiteral(" behind a modal box"));
+        if (bInput && !pWindow->isEnabled())
+            return Reach::refused(strWhat + QStringLiteral(" disabled"));
+        return Reach::taken(QString());
+    }
+
+    /// The modal progress box a step shows while it works (not a question nor a file dialog, which
+    /// the fixture answers): closing it is the user's way to stop the step. Null when none is up.
+    static QWidget* progressBox()
+    {
+        QWidget* pModal = QApplication::activeModalWidget();
+        return pModal && !qobject_cast<QMessageBox*>(pModal) && !qobject_cast<QFileDialog*>(pModal) ? pModal : nullptr;
+    }
+
+    /// The window that shows the step's sequence: the step's window or the sequence window that its
+    /// dataset belongs to.
+    static QWidget* sequenceWindowOf(QWidget* pStepWindow)
+    {
+        if (auto* pChild = qobject_cast<CHXSChildWindow*>(pStepWindow))
+            if (CHXSDataset* pDataset = pChild->getDataset())
+                if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset())
+                    return CHXSSequenceWindow::getSequenceWindow(pSequence);
+        return pStepWindow;
+    }
+
+    QWidget* wheelTargetOf(const Step& step) { return step.wheelTarget ? step.wheelTarget(*this) : step.window(*this); }
+    QWidget* dropTargetOf(const Step& step) { return step.dropTarget ? step.dropTarget(*this) : step.window(*this); }
+
+    /// Whether \a eAction can reach its target now (Reached with no word then): not when the target
+    /// is gone, hidden, behind a modal box or disabled for the user's input, or when the step has
+    /// nothing the action acts on.
+    Reach targetNow(const Step& step, Action eAction)
+    {
+        QWidget* pStepWindow = step.window(*this);
+        // Keys, clicks, the wheel and a drop go to a widget, which takes none while disabled; a
+        // close, a move and an activation go to the window whatever its state.
+        const bool bInput = isUserInput(eAction) || eAction == Action::Drop;
+        switch (eAction) {
+        case Action::CloseStepWindow:
+            return windowNow(pStepWindow, QStringLiteral("step's window"), bInput);
+        case Action::WmClose:
+            return windowNow(pStepWindow, QStringLiteral("step's window"), false);
+        case Action::Reload:
+            return step.ownFile ? windowNow(pStepWindow, QStringLiteral("step's window"), bInput)
+                                : Reach::unreachable(QStringLiteral("no data of its own"));
+        case Action::WmMove:
+        case Action::WmResize:
+            // The window manager moves and resizes a window behind a box too.
+            if (!pStepWindow)
+                return Reach::unreachable(QStringLiteral("no step's window"));
+            return pStepWindow->isVisible() ? Reach::taken(QString()) : Reach::unreachable(QStringLiteral("step's window hidden"));
+        case Action::CloseOtherWindow:
+        case Action::ActivateOther:
+            return windowNow(m_pOther, QStringLiteral("other window"), false);
+        case Action::CloseSequence:
+            return windowNow(sequenceWindowOf(pStepWindow), QStringLiteral("sequence window"), false);
+        case Action::CloseAll:
+        case Action::Exit:
+            return windowNow(getApp()->getMainMenu(), QStringLiteral("menu bar"), bInput);
+        case Action::Wheel:
+            return windowNow(wheelTargetOf(step), QStringLiteral("widget under the wheel"), bInput);
+        case Action::Drop:
+            return windowNow(dropTargetOf(step), QStringLiteral("drop target"), bInput);
+        case Action::CloseProgress:
+            return progressBox() ? Reach::taken(QString()) : Reach::unreachable(QStringLiteral("no progress box up"));
+        case Action::BrowserLoad:
+            return step.ownFile ? windowNow(getApp()->getBrowseDialog(), QStringLiteral("browser"), bInput)
+                                : Reach::unreachable(QStringLiteral("no data of its own"));
+        case Action::ProgramReload:
+            return step.ownFile ? Reach::taken(QString()) : Reach::unreachable(QStringLiteral("no data of its own"));
+        case Action::ProgramClose:
+            return pStepWindow ? Reach::taken(QString()) : Reach::unreachable(QStringLiteral("no step's window"));
+        case Action::ProgramCloseAll:
+            return Reach::taken(QString());
+        }
+        return Reach::taken(QString());
+    }
+
+    /// Whether an action that did not reach its target (\a oLast) may reach it now, at a later turn
+    /// of the step: its target is there and free, the program no longer drops the input it dropped,
+    /// and no longer holds closing, which greys the commands it refused.
+    bool mayReachNow(const Step& step, Action eAction, const Reach& oLast)
+    {
+        if (!targetNow(step, eAction).reached())
+            return false;
+        if (oLast.eHow == Reach::Dropped && programDropsInputNow())
+            return false;
+        if (oLast.eHow == Reach::Refused && !CHXUtilityFns::canClose())
+            return false;
+        return true;
+    }
+
+    /// What came of the user's input \a strWhat that reached nothing: the program dropped it while
+    /// it held the input; otherwise the window system kept it from its target (a modal window).
+    static Reach notDelivered(const QString& strWhat)
+    {
+        return programDropsInputNow() ? Reach::dropped(strWhat + QStringLiteral(" dropped"))
+                                      : Reach::unreachable(strWhat + QStringLiteral(" reached nothing"));
+    }
+
+    /// The window manager's close of \a pWindow: the close event it gives the window's handle.
+    static Reach closeByWindowManager(QWidget* pWindow)
+    {
+        if (!pWindow || !pWindow->windowHandle())
+            return Reach::unreachable(QStringLiteral("no window to close"));
+        DeliveryWatch oDelivery(pWindow, {QEvent::Close});
         QCloseEvent oClose;
         QCoreApplication::sendEvent(pWindow->windowHandle(), &oClose);
+        return oDelivery.delivered() ? Reach::taken(QStringLiteral("the window manager's close"))
+                                     : notDelivered(QStringLiteral("its close"));
+    }
+
+    /// The key \a eKey with Ctrl typed into \a pWindow, as the shortcut of the command named
+    /// \a strCommand: it reached its target when the command was carried out.
+    static Reach keyCommand(QWidget* pWindow, Qt::Key eKey, const QString& strCommand)
+    {
+        QAction* pCommand = CHXUtilityFns::getAction(strCommand);
+        const CommandWatch oCommand(pCommand);
+        // The key goes to the focus and its shortcut to the command, wherever they are.
+        const DeliveryWatch oDelivery(nullptr, {QEvent::ShortcutOverride, QEvent::Shortcut, QEvent::KeyPress});
+        QTest::keyClick(pWindow->windowHandle(), eKey, Qt::ControlModifier);
+        if (oCommand.taken())
+            return Reach::taken(strCommand + QStringLiteral(" by its key"));
+        if (!oDelivery.delivered())
+            return notDelivered(QStringLiteral("its key"));
+        if (pCommand && !pCommand->isEnabled())
+            return Reach::refused(strCommand + QStringLiteral(" greyed"));
+        return Reach::unreachable(QStringLiteral("its key reached no command"));
+    }
+
+    /// The key \a eKey typed into \a pWindow, which takes it itself (a dialog its Escape).
+    static Reach keyToWindow(QWidget* pWindow, Qt::Key eKey)
+    {
+        const DeliveryWatch oDelivery(pWindow, {QEvent::KeyPress});
+        QTest::keyClick(pWindow->windowHandle(), eKey);
+        return oDelivery.delivered() ? Reach::taken(QStringLiteral("its key")) : notDelivered(QStringLiteral("its key"));
     }
 
     /// A click at \a oAt of \a pWidget through its window, as the window system delivers it.
@@ -645,50 +802,61 @@ protected:
     }
 
     /// The menu bar's menu \a strMenu, its item \a strItem, clicked as a user clicks them: the
-    /// item is clicked only when the menu's popup came up (a held input or a modal box keeps it
-    /// shut).
-    void chooseFromMenuBar(const QString& strMenu, const QString& strItem)
+    /// item is clicked only when the menu's popup came up (a dropped click keeps it shut), and
+    /// reached its target when its command was carried out.
+    Reach chooseFromMenuBar(const QString& strMenu, const QString& strItem)
     {
         QMenuBar* pBar = getApp()->getMainMenu();
-        QMenu* pMenu = getApp()->getMainMenu()->getMenu(strMenu);
+        QMenu* pMenu = pBar ? getApp()->getMainMenu()->getMenu(strMenu) : nullptr;
         if (!pBar || !pMenu || !pBar->isVisible())
-            return;
-        clickThroughWindow(pBar, pBar->actionGeometry(pMenu->menuAction()).center());
-        if (!pMenu->isVisible())
-            return;
-        for (QAction* pAction : pMenu->actions()) {
-            if (pAction->text().remove(QLatin1Char('&')) == strItem) {
-                if (!pAction->isEnabled())
-                    break;
-                clickThroughWindow(pMenu, pMenu->actionGeometry(pAction).center());
-                return;
-            }
+            return Reach::unreachable(QStringLiteral("no menu bar"));
+        {
+            const DeliveryWatch oDelivery(pBar, {QEvent::MouseButtonPress});
+            clickThroughWindow(pBar, pBar->actionGeometry(pMenu->menuAction()).center());
+            if (!pMenu->isVisible())
+                return oDelivery.delivered() ? Reach::unreachable(strMenu + QStringLiteral(" menu did not open"))
+                                             : notDelivered(QStringLiteral("its click on the menu bar"));
         }
-        // Not chosen: the menu goes as a user's Escape closes it.
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->text().remove(QLatin1Char('&')) != strItem)
+                continue;
+            if (!pAction->isEnabled()) {
+                // Not chosen: the menu goes as a user's Escape closes it.
+                pMenu->hide();
+                return Reach::refused(strItem + QStringLiteral(" greyed"));
+            }
+            const CommandWatch oCommand(pAction);
+            const DeliveryWatch oDelivery(pMenu, {QEvent::MouseButtonRelease});
+            clickThroughWindow(pMenu, pMenu->actionGeometry(pAction).center());
+            if (oCommand.taken())
+                return Reach::taken(strItem + QStringLiteral(" clicked"));
+            if (pMenu->isVisible())
+                pMenu->hide();
+            return oDelivery.delivered() ? Reach::unreachable(QStringLiteral("its click reached no command"))
+                                         : notDelivered(QStringLiteral("its click on the item"));
+        }
         pMenu->hide();
+        return Reach::unreachable(QStringLiteral("no item ") + strItem);
     }
 
     /// A wheel notch at the centre of \a pWidget, handed to its window as the window system does.
-    static void wheelOver(QWidget* pWidget)
+    static Reach wheelOver(QWidget* pWidget)
     {
-        if (!pWidget || !pWidget->isVisible() || blockedByModal(pWidget))
-            return;
         QWidget* pTop = pWidget->window();
         const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
+        const DeliveryWatch oDelivery(pWidget, {QEvent::Wheel});
         QWheelEvent oWheel(QPointF(oAt), QPointF(pTop->mapToGlobal(oAt)), QPoint(), QPoint(0, -120), Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(pTop->windowHandle(), &oWheel);
+        return oDelivery.delivered() ? Reach::taken(QStringLiteral("a wheel notch"))
+                                     : notDelivered(QStringLiteral("its notch"));
     }
 
     /// The file \a strFile (every file of it, for a folder) dragged onto the centre of \a pWidget
     /// and dropped there, as a file manager drops it: the drag's enter, move and drop handed to its
     /// window. What came of it, for the table.
-    static QString dropOn(QWidget* pWidget, const QString& strFile)
+    static Reach dropOn(QWidget* pWidget, const QString& strFile)
     {
-        if (!pWidget || !pWidget->isVisible())
-            return QStringLiteral("no target");
-        if (blockedByModal(pWidget))
-            return QStringLiteral("held by a box");
         QWidget* pTop = pWidget->window();
         QWindow* pHandle = pTop->windowHandle();
         const QPoint oAt = pWidget->mapTo(pTop, pWidget->rect().center());
@@ -701,10 +869,13 @@ protected:
         }
         QMimeData oData;
         oData.setUrls(lstUrls);
+        const DeliveryWatch oDelivery(pWidget, {QEvent::DragEnter});
         QDragEnterEvent oEnter(oAt, Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pHandle, &oEnter);
+        if (!oDelivery.delivered())
+            return notDelivered(QStringLiteral("its drag"));
         if (!oEnter.isAccepted())
-            return QStringLiteral("refused at its enter");
+            return Reach::taken(QStringLiteral("refused at its enter"));
         // Qt takes the enter's answer for the moves that follow: the move comes accepted with the
         // action the enter took, and the target may still refuse it.
         QDragMoveEvent oMove(oAt, Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
@@ -716,11 +887,11 @@ protected:
         if (!oMove.isAccepted()) {
             QDragLeaveEvent oLeave;
             QCoreApplication::sendEvent(pHandle, &oLeave);
-            return QStringLiteral("refused at its move");
+            return Reach::taken(QStringLiteral("refused at its move"));
         }
         QDropEvent oDrop(QPointF(oAt), Qt::CopyAction, &oData, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pHandle, &oDrop);
-        return oDrop.isAccepted() ? QStringLiteral("dropped, taken") : QStringLiteral("dropped, refused");
+        return Reach::taken(oDrop.isAccepted() ? QStringLiteral("dropped, taken") : QStringLiteral("dropped, refused"));
     }
 
     /// \a pWindow made the active window as the window system's activation makes it; a window
@@ -733,109 +904,75 @@ protected:
         pWindow->windowHandle()->requestActivate();
     }
 
-    /// Takes \a eAction now.
-    void act(const Step& step, Action eAction)
+    /// Takes \a eAction now, when it can reach its target; what came of it.
+    Reach act(const Step& step, Action eAction)
     {
+        const Reach oTarget = targetNow(step, eAction);
+        if (!oTarget.reached())
+            return oTarget;
         QWidget* pStepWindow = step.window(*this);
-        m_strActed = QStringLiteral("acted");
         switch (eAction) {
         case Action::CloseStepWindow:
             // A data window closes by Window > Close (Ctrl+W), a dialog by its Escape.
-            if (pStepWindow && pStepWindow->isVisible() && !blockedByModal(pStepWindow)) {
-                activateByWindowManager(pStepWindow);
-                if (qobject_cast<CHXSChildWindow*>(pStepWindow))
-                    QTest::keyClick(pStepWindow->windowHandle(), Qt::Key_W, Qt::ControlModifier);
-                else
-                    QTest::keyClick(pStepWindow->windowHandle(), Qt::Key_Escape);
-            }
-            break;
+            activateByWindowManager(pStepWindow);
+            if (qobject_cast<CHXSChildWindow*>(pStepWindow))
+                return keyCommand(pStepWindow, Qt::Key_W, QStringLiteral("Close"));
+            return keyToWindow(pStepWindow, Qt::Key_Escape);
         case Action::CloseOtherWindow:
-            closeByWindowManager(m_pOther);
-            break;
-        case Action::CloseSequence: {
-            // The window that shows the step's sequence: the step's window or the sequence window
-            // that its dataset belongs to.
-            QWidget* pSequenceWindow = pStepWindow;
-            if (auto* pChild = qobject_cast<CHXSChildWindow*>(pStepWindow))
-                if (CHXSDataset* pDataset = pChild->getDataset())
-                    if (CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset())
-                        pSequenceWindow = CHXSSequenceWindow::getSequenceWindow(pSequence);
-            closeByWindowManager(pSequenceWindow);
-            break;
-        }
+            return closeByWindowManager(m_pOther);
+        case Action::CloseSequence:
+            return closeByWindowManager(sequenceWindowOf(pStepWindow));
         case Action::CloseAll:
-            chooseFromMenuBar(QStringLiteral("Window"), QStringLiteral("Close All"));
-            break;
+            return chooseFromMenuBar(QStringLiteral("Window"), QStringLiteral("Close All"));
         case Action::Exit:
-            chooseFromMenuBar(QStringLiteral("File"), QStringLiteral("Exit"));
-            break;
+            return chooseFromMenuBar(QStringLiteral("File"), QStringLiteral("Exit"));
         case Action::ActivateOther:
             activateByWindowManager(m_pOther);
-            break;
+            return Reach::taken(QStringLiteral("made active"));
         case Action::Wheel: {
-            QWidget* pTarget = step.wheelTarget ? step.wheelTarget(*this) : pStepWindow;
+            QWidget* pTarget = wheelTargetOf(step);
             // A box under the notch must not turn, not even for a while.
             m_strWheelBefore = boxState(pTarget);
             m_pWheelTarget = pTarget;
+            QObject::disconnect(m_oWheelTurns);
             if (auto* pBox = qobject_cast<QComboBox*>(pTarget))
                 m_oWheelTurns = QObject::connect(pBox, QOverload<int>::of(&QComboBox::currentIndexChanged),
                                                  [this](int) { ++m_nWheelTurns; });
-            wheelOver(pTarget);
-            break;
+            return wheelOver(pTarget);
         }
         case Action::Drop:
-            m_strActed = dropOn(step.dropTarget ? step.dropTarget(*this) : pStepWindow,
-                                step.dropFile ? step.dropFile(*this) : m_strOtherFile);
-            break;
+            return dropOn(dropTargetOf(step), step.dropFile ? step.dropFile(*this) : m_strOtherFile);
         case Action::WmClose:
-            closeByWindowManager(pStepWindow);
-            break;
+            return closeByWindowManager(pStepWindow);
         case Action::WmMove:
-            if (pStepWindow && pStepWindow->isVisible())
-                pStepWindow->move(pStepWindow->pos() + QPoint(40, 30));
-            break;
+            pStepWindow->move(pStepWindow->pos() + QPoint(40, 30));
+            return Reach::taken(QStringLiteral("moved"));
         case Action::WmResize:
-            if (pStepWindow && pStepWindow->isVisible())
-                pStepWindow->resize(pStepWindow->size() + QSize(60, 40));
-            break;
-        case Action::CloseProgress: {
-            // The modal progress box a step shows while it works (not a question nor a file
-            // dialog, which the fixture answers): closing it is the user's way to stop the step.
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (pModal && !qobject_cast<QMessageBox*>(pModal) && !qobject_cast<QFileDialog*>(pModal))
-                closeByWindowManager(pModal);
-            break;
-        }
+            pStepWindow->resize(pStepWindow->size() + QSize(60, 40));
+            return Reach::taken(QStringLiteral("resized"));
+        case Action::CloseProgress:
+            return closeByWindowManager(progressBox());
         case Action::Reload:
             // File > Open by its key over the step's window, its dialog answered with the step's
             // own file, Yes to reading it again.
-            if (!step.ownFile) {
-                m_strActed = QStringLiteral("no data of its own");
-            } else if (pStepWindow && pStepWindow->isVisible() && !blockedByModal(pStepWindow)) {
-                m_strOpenAnswer = step.ownFile(*this);
-                activateByWindowManager(pStepWindow);
-                QTest::keyClick(pStepWindow->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-            }
-            break;
+            m_strOpenAnswer = step.ownFile(*this);
+            activateByWindowManager(pStepWindow);
+            return keyCommand(pStepWindow, Qt::Key_O, QStringLiteral("Open"));
         case Action::BrowserLoad:
-            m_strActed = browserLoad(step);
-            break;
+            return browserLoad(step);
         case Action::ProgramReload:
-            if (step.ownFile)
-                getApp()->getMainMenu()->loadFile(step.ownFile(*this), true, nullptr);
-            else
-                m_strActed = QStringLiteral("no data of its own");
-            break;
+            getApp()->getMainMenu()->loadFile(step.ownFile(*this), true, nullptr);
+            return Reach::taken(QStringLiteral("loaded by the program"));
         case Action::ProgramClose:
             // The close a sequence makes of its members' windows, or Close All of each window,
             // once the menu let it: not the window system's.
-            if (pStepWindow)
-                pStepWindow->close();
-            break;
+            pStepWindow->close();
+            return Reach::taken(QStringLiteral("closed by the program"));
         case Action::ProgramCloseAll:
             getApp()->getWorkSpace()->closeChildWindows();
-            break;
+            return Reach::taken(QStringLiteral("closed by the workspace"));
         }
+        return Reach::unreachable(QStringLiteral("no such action"));
     }
 
     /// The browser, opened over the samples before the step runs, for the browser's Load.
@@ -854,16 +991,10 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), pszSlot, Qt::DirectConnection)) << pszSlot;
     }
     /// The browser's Load of the step's own data: its row selected, the Load button clicked
-    /// through the browser's window as the user clicks it. What came of it, for the table.
-    QString browserLoad(const Step& step)
+    /// through the browser's window as the user clicks it.
+    Reach browserLoad(const Step& step)
     {
-        if (!step.ownFile)
-            return QStringLiteral("no data of its own");
         CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
-        if (!pDialog || !pDialog->isVisible())
-            return QStringLiteral("no browser");
-        if (blockedByModal(pDialog))
-            return QStringLiteral("held by a box");
         const QString strOwn = QFileInfo(step.ownFile(*this)).canonicalFilePath();
         QStandardItemModel* pModel = pDialog->browseListModel();
         QModelIndex oRow;
@@ -880,14 +1011,19 @@ protected:
         };
         find(QModelIndex());
         if (!oRow.isValid())
-            return QStringLiteral("not listed");
+            return Reach::unreachable(QStringLiteral("its row not listed"));
         pDialog->browseList()->setCurrentIndex(oRow);
         pDialog->browseList()->selectionModel()->select(oRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QPushButton* pLoad = pDialog->form()->m_pLoadButton;
         if (!pLoad->isEnabled())
-            return QStringLiteral("Load disabled");
+            return Reach::refused(QStringLiteral("Load disabled"));
+        const CommandWatch oCommand(pLoad);
+        const DeliveryWatch oDelivery(pLoad, {QEvent::MouseButtonPress});
         clickThroughWindow(pLoad, pLoad->rect().center());
-        return QStringLiteral("clicked");
+        if (oCommand.taken())
+            return Reach::taken(QStringLiteral("Load clicked"));
+        return oDelivery.delivered() ? Reach::unreachable(QStringLiteral("its click reached no command"))
+                                     : notDelivered(QStringLiteral("its click"));
     }
 
     /// What a box under the wheel shows: a combo box's choice, a slider's or spin box's value;
@@ -914,11 +1050,10 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stays";
     }
 
-    /// Runs the step once, with \a hook at each of its turns; the turns counted, those that
-    /// served the user's input apart.
+    /// The turns of the step's unhindered run: all of them, and those at which the action is taken.
     struct Turns {
         int nAll = 0;
-        int nInput = 0;
+        int nForAction = 0;
     };
 
     QWidget* m_pMain = nullptr;
@@ -926,7 +1061,6 @@ protected:
     QPointer<CHXSStatusProgressBar> m_pBar;
     QPointer<QWidget> m_pOther;
     QString m_strOtherFile;
-    QString m_strActed;
     /// The file File > Open's dialog is answered with, for the reload.
     QString m_strOpenAnswer;
     /// The box under the wheel's notch, what it showed before and how often it turned since.
@@ -1674,8 +1808,8 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         if (!inPhase())
             return;
         ++oCount.nAll;
-        if (bInput)
-            ++oCount.nInput;
+        if (takenAtTurn(eAction, bInput))
+            ++oCount.nForAction;
     };
     hxtoolkit::setEventTurnHook([&counting] { counting(hxtoolkit::turnServesUserInput()); });
     {
@@ -1702,24 +1836,29 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         return;
     m_lstBoxes.clear();
 
-    const int nCounted = isUserInput(eAction) ? oCount.nInput : oCount.nAll;
+    const int nCounted = oCount.nForAction;
     if (nCounted == 0 && bLoadTurn)
         GTEST_SKIP() << "no turn of the load serves " << (isUserInput(eAction) ? "the user's input" : "events");
     if (nCounted == 0)
         GTEST_SKIP() << "no turn of the step serves the user's input: the action waits until the step has ended";
-    // The later turn lies a third of the way through: a step's turns vary from run to run (its
-    // waits for a worker serve events for a time, not a count), by up to a half on a busy machine.
+    // The later turn lies a third of the way through, and is never the first: a step's turns vary
+    // from run to run (its waits for a worker serve events for a time, not a count), by up to a
+    // half on a busy machine. A step that serves two or three turns has its later turn at the second.
+    const bool bLaterTurn = eTurn == Turn::Later || eTurn == Turn::LoadLast;
+    if (bLaterTurn && nCounted < 2)
+        GTEST_SKIP() << "the step serves " << nCounted << " such turn: it has no later one";
+    const int nFirstTurn = bLaterTurn ? 2 : 1;
     int nTurn = 1;
     if (eTurn == Turn::Later)
-        nTurn = (nCounted + 2) / 3;
+        nTurn = std::max(nFirstTurn, (nCounted + 2) / 3);
     else if (eTurn == Turn::LoadLast)
         nTurn = nCounted;
-    if ((eTurn == Turn::Later || eTurn == Turn::LoadLast) && nTurn <= 1)
-        GTEST_SKIP() << "the step serves " << nCounted << " such turn(s): the later one is the first";
 
-    // The second run, the action at the chosen turn (counted among the turns that serve the
-    // user's input for an action that is input). A run that ended before that turn is run again
-    // with the action at the middle of the turns it served.
+    // The second run, the action at the chosen turn (counted among the turns at which it is taken:
+    // for the user's input, those that serve it). A run that ended before that turn is run again
+    // with the action at the middle of the turns it served (for a later turn, never the first). An
+    // action that did not reach its target (gone, hidden, behind a box, dropped or refused by the
+    // program) is tried again at a later turn of the same run at which it may reach it, a few times.
     QString strBefore;
     QString strSaved;
     QMap<QString, QByteArray> digests;
@@ -1732,10 +1871,18 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
                 oDigests.remove(strPath);
         return oDigests;
     };
-    bool bActed = false;
+    constexpr int kTries = 5;
+    bool bTaken = false;
+    Reach oReach;
+    int nTries = 0;
+    int nTurnTaken = 0;
+    int nLastTurns = 0;
     QString strAtEnd;
     bool bWindowAtEnd = false;
-    for (int nAttempt = 0; nAttempt < 3 && !bActed; ++nAttempt) {
+    // A later turn needs a run that serves two turns at least: a step whose turns vary widely (a
+    // wait for a worker, which may end within one turn) is given a few more runs for it.
+    const int nAttempts = bLaterTurn ? 5 : 3;
+    for (int nAttempt = 0; nAttempt < nAttempts && !bTaken; ++nAttempt) {
         if (nAttempt > 0) {
             apptest::closeAllDataWindows();
             openOther();
@@ -1763,14 +1910,22 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         oOtherGeometry = m_pOther->geometry();
 
         int nTurns = 0;
+        // The turns the action itself serves (a key's delivery, a load) are not the step's.
+        bool bActing = false;
         const auto turn = [&, eAction](bool bInput) {
-            if (bActed || (isUserInput(eAction) && !bInput) || !inPhase())
+            if (bActing || oReach.reached() || !takenAtTurn(eAction, bInput) || !inPhase())
                 return;
             ++nTurns;
             if (nTurns < nTurn)
                 return;
-            bActed = true;
-            act(step, eAction);
+            if (bTaken && (nTries >= kTries || !mayReachNow(step, eAction, oReach)))
+                return;
+            bTaken = true;
+            ++nTries;
+            nTurnTaken = nTurns;
+            bActing = true;
+            oReach = act(step, eAction);
+            bActing = false;
         };
         hxtoolkit::setEventTurnHook([&turn] { turn(hxtoolkit::turnServesUserInput()); });
         {
@@ -1790,11 +1945,15 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         bWindowAtEnd = step.window(*this) != nullptr;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        if (!bActed)
-            nTurn = std::max(1, (nTurns + 1) / 2);
+        nLastTurns = nTurns;
+        if (!bTaken)
+            nTurn = std::max(nFirstTurn, (nTurns + 1) / 2);
     }
     QObject::disconnect(m_oWheelTurns);
-    EXPECT_TRUE(bActed) << "the step ended before its turn " << nTurn << " of " << nCounted;
+    if (!bTaken && bLaterTurn && nLastTurns < 2)
+        GTEST_SKIP() << "the step served " << nLastTurns << " such turn in its last run, " << nCounted
+                     << " in its unhindered one: that run had no later one";
+    EXPECT_TRUE(bTaken) << "the step ended before its turn " << nTurn << " of " << nCounted;
 
     expectStepEndedCleanly();
     const QString strResult = step.result(*this);
@@ -1805,9 +1964,13 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     const bool bStoppedByRule =
         std::find(step.lstStoppedBy.begin(), step.lstStoppedBy.end(), eAction) != step.lstStoppedBy.end();
     const bool bKeptPart = step.keptWhenStopped && !bNowhere && step.keptWhenStopped(strAtEnd, strExpected);
-    // For the table of outcomes.
-    std::cout << "[ CELL     ] " << step.pszName << " " << actionName(eAction) << " at turn " << nTurn << " of "
-              << nCounted << (bLoadTurn ? " of the load" : "") << " (" << nEvery << " in all, " << m_strActed.toStdString() << "): "
+    // For the table of outcomes: whether the action reached its target, and at which try.
+    const std::string strReach = oReach.reached()
+        ? "reached: " + oReach.strWhy.toStdString() + (nTries > 1 ? ", at try " + std::to_string(nTries) : std::string())
+        : "not reached (" + std::string(oReach.eHow == Reach::Dropped ? "dropped" : oReach.eHow == Reach::Refused ? "refused" : "unreachable")
+            + "): " + oReach.strWhy.toStdString() + ", " + std::to_string(nTries) + " tr" + (nTries == 1 ? "y" : "ies");
+    std::cout << "[ CELL     ] " << step.pszName << " " << actionName(eAction) << " at turn " << nTurnTaken << " of "
+              << nCounted << (bLoadTurn ? " of the load" : "") << " (" << nEvery << " in all, " << strReach << "): "
               << (bNowhere                     ? std::string("stopped, result nowhere")
                   : strAtEnd == strExpected    ? std::string("ended as alone")
                   : bProductLeft               ? std::string("ended, its new window closed")
