@@ -5,6 +5,7 @@
 #include "hxcore/windows/HXSMainTBDlg.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/WindowSystemClosesRefused.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -192,8 +193,15 @@ void CHXSChildWindow::onSignal3DViewChanged(bool bClear)
 
 bool CHXSChildWindow::event(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::Close && pEvent->spontaneous())
-        return closeFromWindowSystem(static_cast<QCloseEvent*>(pEvent));
+    if (pEvent->type() == QEvent::Close) {
+        // The close asks about unsaved work and saves it, serving events meanwhile: the window
+        // system's requests to close this window again then are refused, so that the window and its
+        // native window stay until this close is taken, and stay when it is refused.
+        const hxtoolkit::WindowSystemClosesRefused oAgain(this);
+        if (pEvent->spontaneous())
+            return closeFromWindowSystem(static_cast<QCloseEvent*>(pEvent));
+        return QWidget::event(pEvent);
+    }
     if (pEvent->type() == QEvent::WindowActivate && isActiveWindow())
         emit signalWindowActivationChange(this);
     // The plain widget handling: the window keeps no dock areas of its own.
