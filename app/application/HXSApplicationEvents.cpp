@@ -197,10 +197,15 @@ bool CHXSApplication::event(QEvent* pEvent)
 
 void CHXSApplication::activateAppMainWindow(const QString& strMessage)
 {
-    // A message of a second start brings the main window to the front: on this desktop nothing
-    // else answers a start of the program while it runs. A main window whose close was accepted
-    // is not shown again; the program is ending.
-    if (m_pToolBarFrame && m_pToolBarFrame->isVisible() && !m_bCloseAccepted) {
+    // A message of a second start brings the main window to the front, a minimised one back
+    // first (with the maximised state it had): on this desktop nothing else answers a start of
+    // the program while it runs. A main window the program has not shown (or hid) stays as it is,
+    // and one whose close was accepted is not shown again; the program is ending.
+    const bool bShown = m_pToolBarFrame
+        && (m_pToolBarFrame->isVisible() || (m_pToolBarFrame->isMinimized() && !m_pToolBarFrame->isHidden()));
+    if (bShown && !m_bCloseAccepted) {
+        if (m_pToolBarFrame->isMinimized())
+            m_pToolBarFrame->setWindowState((m_pToolBarFrame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         m_pToolBarFrame->raise();
         m_pToolBarFrame->activateWindow();
     }

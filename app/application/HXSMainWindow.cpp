@@ -4,6 +4,7 @@
 #include "application/HXSProgram.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/WindowSystemClosesRefused.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,6 +35,10 @@ void CHXSMainWindow::placeAtTop()
 
 void CHXSMainWindow::closeEvent(QCloseEvent* pEvent)
 {
+    // The close asks about unsaved data and closes the data windows, serving events meanwhile: the
+    // window system's requests to close this window again then are refused, so that the main
+    // window stays on the screen until its close is taken, and stays when it is refused.
+    const hxtoolkit::WindowSystemClosesRefused oAgain(this);
     CHXSApplication* pApp = getApp();
     pEvent->setAccepted(pApp ? pApp->requestClose() : true);
 }

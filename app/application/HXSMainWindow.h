@@ -5,7 +5,8 @@
 /// (`CHXSMainMenu`), its tool bars are "Main ToolBar", "Global Units" and "Log out" with the
 /// status progress bar at the right end, and its central widget is the workspace, kept without
 /// height: data windows are separate top-level windows. Closing it is a request to end the
-/// program, which the application guards and hands to the main menu's close handling.
+/// program, which the application guards and hands to the main menu's close handling; a request
+/// of the window system to close it again while that close runs is refused.
 
 #include <QMainWindow>
 

@@ -16,6 +16,7 @@
 #include "hxcore/dataset/HXSDicomImporter.h"
 #include "hxformats/records/PLBrowseInfo.h"
 #include "hxformats/records/PLClickInfo.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/browse/CHXSBrowseListItemModel.h"
 #include "hxtoolkit/log/CHXSLog.h"
@@ -417,6 +418,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
         return;
     // A command's hold: a row that reloads an acquisition already open closes its window itself.
     CHXUtilityFns::setCommandCanClose(false);
+    const quint64 nStep = hxtoolkit::beginWorkingStep(tr("the browser's Load"), true);
     bool bNothingSelected = true;
     bool bAllLoaded = true;
     CHXProcess::disableUserInteraction(true);
@@ -459,6 +461,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
         CHXSMessageBox::warning(this, CHXUtilityFns::getAppName(),
                                 QStringLiteral("One or more dataset(s) could not be loaded.\nPlease see log for details."),
                                 QStringLiteral("&OK"), QString(), QString(), 0, -1);
+    hxtoolkit::endWorkingStep(nStep);
     CHXUtilityFns::setCommandCanClose(true);
 }
 

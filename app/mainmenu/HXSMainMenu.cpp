@@ -12,6 +12,7 @@
 #include "hxcore/dataset/HXSDataset.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSChildWindow.h"
+#include "hxtoolkit/app/CHXPreferenceSignal.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
@@ -249,6 +250,8 @@ int CHXSMainMenu::createMenu()
     connect(pRecent, SIGNAL(aboutToShow()), this, SLOT(onShowMRUMenu()));
     connect(pHelpMenu, SIGNAL(aboutToShow()), this, SLOT(onShowHelpMenu()));
     connect(pWindowMenu, SIGNAL(aboutToShow()), this, SLOT(onShowWindowMenu()));
+    connect(CHXUtilityFns::getHXPrefenceSignal(), &CHXPreferenceSignal::canCloseChanged, this,
+            &CHXSMainMenu::onCanCloseChanged, Qt::UniqueConnection);
     connect(m_pEditMenu, SIGNAL(aboutToShow()), this, SLOT(onShowEditMenu()));
     connect(m_pViewMenu, SIGNAL(aboutToShow()), this, SLOT(onShowViewMenu()));
     connect(m_pToolsMenu, SIGNAL(aboutToShow()), this, SLOT(toolsMenuAboutToShow()));

@@ -286,6 +286,12 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    /// Window > Close and Close All enabled exactly when closing is allowed, while the program is
+    /// not closing and a data window is active; left as they are otherwise.
+    void refreshWindowCloseItems();
+    /// Closing became held back or allowed again: an open Window menu shows Close and Close All as
+    /// they are now.
+    void onCanCloseChanged();
     /// Brings a loaded sequence's images and 3D volume to the default colour tables when they
     /// differ, through its window (a sequence without window keeps its settings).
     void updateSequenceColorDefaults(CHXSSequenceDataset* pSequence, const SDefaultColorbar& oDefaults);

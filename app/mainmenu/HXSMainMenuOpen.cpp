@@ -22,6 +22,7 @@
 #include "hximage/CILImage.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/app/CloseBlock.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -47,8 +48,9 @@ namespace {
 /// before it reads it again, lets it go (forceWndClose).
 class LoadBracket {
 public:
-    explicit LoadBracket(CHXSMainMenu* pMenu)
+    LoadBracket(CHXSMainMenu* pMenu, const QString& strPath)
         : m_pMenu(pMenu)
+        , m_nStep(hxtoolkit::beginWorkingStep(CHXSMainMenu::tr("the load of %1").arg(QFileInfo(strPath).fileName()), true))
     {
         CHXUtilityFns::setCommandCanClose(false);
         CHXUtilityFns::setCursor(QCursor(Qt::WaitCursor));
@@ -61,12 +63,14 @@ public:
         if (QAction* pSave = CHXUtilityFns::getAction(QStringLiteral("Save")))
             pSave->setEnabled(false);
         CHXUtilityFns::setCommandCanClose(true);
+        hxtoolkit::endWorkingStep(m_nStep);
     }
     LoadBracket(const LoadBracket&) = delete;
     LoadBracket& operator=(const LoadBracket&) = delete;
 
 private:
     CHXSMainMenu* m_pMenu;
+    quint64 m_nStep;
 };
 
 } // namespace
@@ -146,7 +150,7 @@ bool CHXSMainMenu::isImage(const QString& strPath)
 
 ESTATUS CHXSMainMenu::loadFile(QString strPath, bool bShow, downloaded_save_data* pDownloadInfo)
 {
-    LoadBracket oBracket(this);
+    LoadBracket oBracket(this, strPath);
     if (isClickInfo(strPath))
         return loadClickInfo(strPath, bShow, pDownloadInfo);
     if (isSequenceInfo(strPath))

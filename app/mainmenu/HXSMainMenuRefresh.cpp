@@ -313,13 +313,28 @@ void CHXSMainMenu::abouToShowToolPluginMenuItem()
 
 // ---- Window menu ---------------------------------------------------------------------------------------------
 
-void CHXSMainMenu::onShowWindowMenu()
+void CHXSMainMenu::refreshWindowCloseItems()
 {
     CHXSApplication* pApp = getApp();
     if (pApp && !pApp->getAppClosing() && pApp->getActiveChildWindow()) {
         setEnabledByName("Close", CHXUtilityFns::canClose());
         setEnabledByName("Close All", CHXUtilityFns::canClose());
     }
+}
+
+void CHXSMainMenu::onCanCloseChanged()
+{
+    // A Window menu that is open while closing becomes held back or allowed again (a step starts
+    // or ends) shows Close and Close All as they are then, not as they were when it opened; a
+    // closed menu sets them when it opens.
+    QMenu* pWindowMenu = getMenu(QStringLiteral("Window"));
+    if (pWindowMenu && pWindowMenu->isVisible())
+        refreshWindowCloseItems();
+}
+
+void CHXSMainMenu::onShowWindowMenu()
+{
+    refreshWindowCloseItems();
     QAction* pOtherAction = CHXUtilityFns::getAction(QStringLiteral("Other Windows"));
     QAction* pWindowAction = CHXUtilityFns::getAction(QStringLiteral("Window"));
     QMenu* pWindowMenu = pWindowAction ? pWindowAction->menu() : nullptr;

@@ -798,6 +798,75 @@ TEST_F(ApplicationEvents, QuitRequestWhileTheCloseIsUnderWay_RefusedAndNoOtherWi
     getApp()->setAppClosingStarted(false);
 }
 
+// The window system's close of the main window given again while the main window's close runs,
+// as the close button clicked twice: the second click comes while the close of the data windows
+// serves events. It is refused at the main window's native window, so the main window stays on the
+// screen with its native window; and when the first close is refused as well (a data window
+// refuses to close), the program runs on with its main window as it was.
+TEST_F(ApplicationEvents, MainWindowClosedAgainByTheWindowSystemWhileItsCloseRuns_RefusedAndTheWindowStays)
+{
+    CHXSMainWindow* pFrame = getApp()->getMacToolBarFrame();
+    ASSERT_NE(pFrame, nullptr);
+    const bool bWasVisible = pFrame->isVisible();
+    pFrame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFrame, 10000));
+    const QPointer<QWindow> pNative = pFrame->windowHandle();
+    ASSERT_FALSE(pNative.isNull());
+    ASSERT_NE(pNative->handle(), nullptr);
+
+    QTemporaryDir dir;
+    hxacqgen::AcquisitionSpec spec;
+    spec.strClickNumber = QStringLiteral("MAINTWICE00000001");
+    spec.nSize = 16;
+    const QString folder = hxacqgen::writeAcquisition(dir.path(), spec);
+    ASSERT_EQ(getApp()->getMainMenu()->loadFile(folder + QStringLiteral("/ClickInfo.txt"), true, nullptr),
+              HXS_NO_PROBLEM);
+    CHXSImageWindow* pWindow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(spec.strClickNumber));
+    ASSERT_NE(pWindow, nullptr);
+    ASSERT_TRUE(CHXUtilityFns::canClose());
+
+    // The data window asked by the first close: the window system's second close of the main
+    // window comes while it is asked, and then the data window refuses to close.
+    struct SecondClose : QObject {
+        QPointer<QWindow> pNative;
+        QWidget* pFrame = nullptr;
+        int nAsked = 0;
+        bool bSecondTaken = true;
+        bool bNativeKept = false;
+        bool bShownMeanwhile = false;
+        bool eventFilter(QObject*, QEvent* pEvent) override
+        {
+            if (pEvent->type() != QEvent::Close)
+                return false;
+            if (++nAsked == 1 && pNative) {
+                bSecondTaken = pNative->close();
+                bNativeKept = pNative && pNative->handle() != nullptr;
+                bShownMeanwhile = pFrame->isVisible();
+            }
+            pEvent->ignore();
+            return true;
+        }
+    } second;
+    second.pNative = pNative;
+    second.pFrame = pFrame;
+    pWindow->installEventFilter(&second);
+    const bool bFirstTaken = pNative->close();
+    pWindow->removeEventFilter(&second);
+
+    EXPECT_EQ(second.nAsked, 1) << "the data window was asked again";
+    EXPECT_FALSE(second.bSecondTaken) << "the second close was taken while the first ran";
+    EXPECT_TRUE(second.bNativeKept) << "the second close freed the main window's native window";
+    EXPECT_TRUE(second.bShownMeanwhile) << "the main window left the screen while its close ran";
+    EXPECT_FALSE(bFirstTaken);
+    ASSERT_FALSE(pNative.isNull());
+    EXPECT_NE(pNative->handle(), nullptr);
+    EXPECT_TRUE(pFrame->isVisible()) << "the main window went although its close was refused";
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+    getApp()->setAppClosingStarted(false);
+    if (!bWasVisible)
+        pFrame->hide();
+}
+
 TEST_F(ApplicationEvents, LogOut_ProcessRunning_RefusedWithError_ElseEntryAndNextUserChosen)
 {
     CHXPreference::loadPreferences();

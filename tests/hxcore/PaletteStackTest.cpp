@@ -64,6 +64,31 @@ TEST(PaletteStack, InsertPalette_PositionsPlaceStackInOrder)
     EXPECT_EQ(s.order(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "11"}));
 }
 
+// A palette filed far beyond the stack comes in the walk whose positions reach it: each walk covers
+// the next position plus the palettes filed, so the positions covered about double from walk to
+// walk (10 to 30, 72, 156, 324, 660, 1332). A walk looks up only the positions palettes are filed
+// under, however many positions it covers: 100 walks stay as quick as the first, and the stack
+// shows the same at each of them.
+TEST(PaletteStack, PlaceWaitingPalettes_HundredWalks_FarPaletteInItsWalkAndOnlyFiledPositionsLookedUp)
+{
+    Stack s;
+    const QList<QPair<QString, int>> inserts = {{"9", 9}, {"1", 0}, {"2", 0}, {"3", 0}, {"4", 0}, {"5", 5},
+                                                {"6", 6}, {"7", 7}, {"8", 8}, {"11", 11}, {"1000", 1000}};
+    for (const auto& in : inserts)
+        ASSERT_EQ(s.pView->insertPalette(s.content(in.first), in.first, in.second), HXS_NO_PROBLEM);
+    const QStringList lstUpTo11({"1", "2", "3", "4", "5", "6", "7", "8", "9", "11"});
+    const qint64 nMostPerWalk = inserts.size() + 1;
+    qint64 nLookups = 0;
+    for (int nWalk = 1; nWalk <= 100; ++nWalk) {
+        SCOPED_TRACE(nWalk);
+        const int nWalkLookups = s.pView->placeWaitingPalettes();
+        EXPECT_LE(nWalkLookups, nMostPerWalk);
+        nLookups += nWalkLookups;
+        EXPECT_EQ(s.order(), nWalk < 6 ? lstUpTo11 : lstUpTo11 + QStringList({"1000"}));
+    }
+    EXPECT_LE(nLookups, 100 * nMostPerWalk);
+}
+
 TEST(PaletteStack, InsertPalette_SamePositionTwiceOrOverwrittenByNext_OnlyLaterPlaced)
 {
     Stack s;

@@ -100,6 +100,32 @@ TEST(UtilityFnsTest, CommandHoldsReleased_OnlyTheDirectCallersCommandHolds)
     }
 }
 
+// The signal object tells each time closing becomes held back or allowed again, by every road that
+// changes the holds (a block, a command's hold, a command's holds let go around its own close and
+// taken again), and stays quiet while the holds only grow or shrink above none.
+TEST(UtilityFnsTest, CanCloseChanged_EveryRoadOfTheHolds_EachChangeToldOnce)
+{
+    drainCloseBlocks();
+    QSignalSpy spy(CHXUtilityFns::getHXPrefenceSignal(), &CHXPreferenceSignal::canCloseChanged);
+    CHXUtilityFns::setCanClose(false);
+    CHXUtilityFns::setCanClose(false);
+    CHXUtilityFns::setCanClose(true);
+    EXPECT_EQ(spy.count(), 1) << "a second block or a release above none was told";
+    CHXUtilityFns::setCanClose(true);
+    CHXUtilityFns::setCanClose(true); // nothing to release
+    CHXUtilityFns::setCommandCanClose(false);
+    {
+        const hxtoolkit::CommandHoldsReleased oOwn;
+        EXPECT_TRUE(CHXUtilityFns::canClose());
+    }
+    CHXUtilityFns::setCommandCanClose(true);
+    QList<bool> lstTold;
+    for (const QList<QVariant>& args : qAsConst(spy))
+        lstTold << args.first().toBool();
+    EXPECT_EQ(lstTold, QList<bool>({false, true, false, true, false, true}));
+    EXPECT_TRUE(CHXUtilityFns::canClose());
+}
+
 TEST(UtilityFnsTest, SetCursor_Nested_RestoresPrevious)
 {
     EXPECT_EQ(CHXUtilityFns::getCurrentCursor(), nullptr);

@@ -147,20 +147,35 @@ void CHXSScrollView::updatePalettes()
     hideAll(-1);
 }
 
-void CHXSScrollView::placeWaitingPalettes()
+int CHXSScrollView::placeWaitingPalettes()
 {
-    // Each walk skips as many positions as it takes steps, so the next position about doubles at
-    // every call: it stops short of the largest number, where a later walk would run over it.
-    const qint64 nSteps = qint64(m_nNextPosition) + m_mapPalettes.size();
-    for (qint64 i = 0; i < nSteps && m_nNextPosition < std::numeric_limits<int>::max(); ++i) {
-        CHXSPalette* pPalette = m_mapPalettes.value(m_nNextPosition, nullptr);
+    // A walk covers as many positions from the next one on as the next position plus the palettes
+    // filed, never the largest number or beyond: it places, in position order, the waiting
+    // palettes it meets there, and leaves the next position after the positions it covered, so that
+    // a palette filed far beyond the stack waits for a later walk. The positions between two filed
+    // ones hold nothing, so the walk goes from one filed position to the next at once: its cost
+    // follows the palettes filed, not the positions covered, which about double at every walk.
+    const qint64 nEnd = qMin<qint64>(qint64(m_nNextPosition) * 2 + m_mapPalettes.size(),
+                                     std::numeric_limits<int>::max());
+    int nLookups = 0;
+    qint64 nPosition = m_nNextPosition;
+    while (nPosition < nEnd) {
+        // Looked up anew at every step: a placement lays the stack out again, and the map is read as
+        // it is then.
+        ++nLookups;
+        const auto it = m_mapPalettes.lowerBound(int(nPosition));
+        if (it == m_mapPalettes.end() || it.key() >= nEnd)
+            break;
+        nPosition = qint64(it.key()) + 1;
+        CHXSPalette* pPalette = it.value();
         if (pPalette && !m_lstPalettes.contains(pPalette)) {
+            m_nNextPosition = it.key();
             append(pPalette);
             adjustPaletteSizes();
-        } else {
-            ++m_nNextPosition;
         }
     }
+    m_nNextPosition = int(nEnd);
+    return nLookups;
 }
 
 CHXSPalette* CHXSScrollView::paletteOf(QWidget* pContent) const

@@ -39,10 +39,12 @@ public:
     /// Wraps the widget in a new collapsible palette filed under \a nPosition (0: the next
     /// position). 0, 16 for a null widget, 34 when the palette cannot be created.
     ESTATUS insertPalette(QWidget* pContent, const QString& strCaption, int nPosition);
-    /// Places the palettes still waiting for their position (skipping gaps), then hides all.
     /// Places the palettes still waiting for their position, in position order, leaving the shown
-    /// state of the others as it is.
-    void placeWaitingPalettes();
+    /// state of the others as it is. One walk covers the next position plus the number of palettes
+    /// filed, from the next position on; a palette beyond them waits for a later walk. Returns how
+    /// many times it looked a filed position up: at most one more than the palettes it met.
+    int placeWaitingPalettes();
+    /// Places the palettes still waiting for their position (skipping gaps), then hides all.
     void updatePalettes();
     /// Takes the palette of the widget out of the stack, placed or still waiting for its position
     /// (not deleted). 0, or 28 when unknown.

@@ -5,6 +5,7 @@
 #include "hxcore/windows/HXSMainTBDlg.h"
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/WindowSystemClosesRefused.h"
 #include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
@@ -195,8 +196,15 @@ void CHXSChildWindow::onSignal3DViewChanged(bool bClear)
 
 bool CHXSChildWindow::event(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::Close && pEvent->spontaneous())
-        return closeFromWindowSystem(static_cast<QCloseEvent*>(pEvent));
+    if (pEvent->type() == QEvent::Close) {
+        // The close asks about unsaved work and saves it, serving events meanwhile: the window
+        // system's requests to close this window again then are refused, so that the window and its
+        // native window stay until this close is taken, and stay when it is refused.
+        const hxtoolkit::WindowSystemClosesRefused oAgain(this);
+        if (pEvent->spontaneous())
+            return closeFromWindowSystem(static_cast<QCloseEvent*>(pEvent));
+        return QWidget::event(pEvent);
+    }
     if (pEvent->type() == QEvent::WindowActivate && isActiveWindow())
         emit signalWindowActivationChange(this);
     // The plain widget handling: the window keeps no dock areas of its own.
@@ -235,15 +243,14 @@ bool CHXSChildWindow::closeFromWindowSystem(QCloseEvent* pEvent)
     QWidget::event(pEvent);
     if (!pThis || !pEvent->isAccepted())
         return true;
-    // The window system's close (the window manager's close button) that the window took is
-    // carried out here, and the window system is told it was not: Qt frees the native window of a
-    // window whose close it accepted at once, while the window object lives on until it is deleted,
-    // and forgets the window under the pointer only when it frees that native window. A modal box
-    // that went while the close ran (the save question, answered with the keyboard) leaves the
-    // pointer's entering of this window waiting behind the close; Qt took it after the native
-    // window had gone and still held the window after it was deleted, and the next modal window
-    // (File > Open's chooser) read the freed window. Hidden and deleted as the close would, the
-    // window keeps its native window until it is deleted, as with the program's own closes.
+    // A close of the window system (the window manager's close button) that the window takes is
+    // carried out here as the program's own closes are, hidden and deleted later, and the window
+    // system is told it was not taken: the native window then lives as long as the window object.
+    // Qt frees the native window of a window whose close it sees taken at once, while the object
+    // lives on until it is deleted, and it forgets the window under the pointer only when that
+    // native window goes; an entering of the pointer still queued behind the close (a save
+    // question answered with the keyboard leaves one) would be taken for the freed window and
+    // read by the next modal window.
     pEvent->ignore();
     hide();
     if (testAttribute(Qt::WA_DeleteOnClose)) {

@@ -4,7 +4,8 @@
 /// Three static instances exist, made when the library loads: the preference facade's (which
 /// carries every preference-change signal between dialogs, the application shell, the data
 /// windows and the plug-ins), the long-process bracket's (whose closing flag aborts a running
-/// process) and the utility functions' (whose plug-in and loaded flags the windows read).
+/// process) and the utility functions' (whose plug-in and loaded flags the windows read, and which
+/// tells with `canCloseChanged` when closing becomes held back or allowed again).
 /// Connections are made by textual signature, so the names and argument lists below are part of
 /// the interface.
 
@@ -43,6 +44,9 @@ signals:
     void updatePreferenceSetting();
     void printImage(QPixmap, bool);
     void updateDefaultAutoSavePath();
+    /// Closing became held back (false) or allowed again (true): the count of close blocks of
+    /// CHXUtilityFns left 0 or came back to it.
+    void canCloseChanged(bool bCanClose);
 
 public slots:
     void onAppClosing(bool bAppClose);

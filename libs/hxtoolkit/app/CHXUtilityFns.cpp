@@ -47,6 +47,16 @@ UtilityState& state()
     return s;
 }
 
+/// Tells when closing became held back or allowed again, as the count of close blocks was
+/// \a nBefore and is now.
+void noteCloseBlocks(int nBefore)
+{
+    const bool bAllowedBefore = nBefore <= 0;
+    const bool bAllowed = state().closeBlocks <= 0;
+    if (bAllowed != bAllowedBefore)
+        emit CHXUtilityFns::getHXPrefenceSignal()->canCloseChanged(bAllowed);
+}
+
 } // namespace
 
 CHXUtilityFns::CHXUtilityFns() = default;
@@ -55,12 +65,14 @@ CHXUtilityFns::~CHXUtilityFns() = default;
 void CHXUtilityFns::setCanClose(bool canClose)
 {
     int& count = state().closeBlocks;
+    const int nBefore = count;
     if (!canClose)
         ++count;
     else if (count > 0)
         --count;
     else
         count = 0;
+    noteCloseBlocks(nBefore);
 }
 
 bool CHXUtilityFns::canClose()
@@ -72,8 +84,9 @@ void CHXUtilityFns::setCommandCanClose(bool canClose)
 {
     UtilityState& s = state();
     if (!canClose) {
-        ++s.closeBlocks;
+        const int nBefore = s.closeBlocks++;
         s.commandCloseBlocks.append(hxtoolkit::eventTurnDepth());
+        noteCloseBlocks(nBefore);
     } else if (!s.commandCloseBlocks.isEmpty()) {
         s.commandCloseBlocks.removeLast();
         setCanClose(true);
@@ -86,21 +99,25 @@ QVector<int> CHXUtilityFns::releaseCommandCloseHolds()
     // serving this runs in still works on what it holds.
     UtilityState& s = state();
     const int nDepth = hxtoolkit::eventTurnDepth();
+    const int nBefore = s.closeBlocks;
     QVector<int> released;
     while (!s.commandCloseBlocks.isEmpty() && s.commandCloseBlocks.last() == nDepth && s.closeBlocks > 0) {
         released.prepend(s.commandCloseBlocks.takeLast());
         --s.closeBlocks;
     }
+    noteCloseBlocks(nBefore);
     return released;
 }
 
 void CHXUtilityFns::retakeCommandCloseHolds(const QVector<int>& holds)
 {
     UtilityState& s = state();
+    const int nBefore = s.closeBlocks;
     for (int nDepth : holds) {
         ++s.closeBlocks;
         s.commandCloseBlocks.append(nDepth);
     }
+    noteCloseBlocks(nBefore);
 }
 
 void CHXUtilityFns::setCanQuit(bool canQuit)

@@ -48,7 +48,9 @@ public:
     CHXUtilityFns();
     virtual ~CHXUtilityFns();
 
-    // Closing guard: false blocks closing (counted), true releases one block; never below 0.
+    // Closing guard: false blocks closing (counted), true releases one block; never below 0. The
+    // signal object (getHXPrefenceSignal) tells canCloseChanged when the count leaves 0 or comes
+    // back to it, by any of the calls below.
     static void setCanClose(bool canClose);
     static bool canClose();
     // A command's hold on closing (a load, the browser's Load): counted among the holds above, so

@@ -8,6 +8,7 @@
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/app/WorkingSteps.h"
+#include "hxtoolkit/process/EventServing.h"
 
 namespace hxtoolkit {
 
@@ -56,8 +57,13 @@ public:
     CommandHoldsReleased()
         : m_lstReleased(CHXUtilityFns::releaseCommandCloseHolds())
     {
+        commandNamesReleased(eventTurnDepth());
     }
-    ~CommandHoldsReleased() { CHXUtilityFns::retakeCommandCloseHolds(m_lstReleased); }
+    ~CommandHoldsReleased()
+    {
+        commandNamesBack();
+        CHXUtilityFns::retakeCommandCloseHolds(m_lstReleased);
+    }
     CommandHoldsReleased(const CommandHoldsReleased&) = delete;
     CommandHoldsReleased& operator=(const CommandHoldsReleased&) = delete;
 

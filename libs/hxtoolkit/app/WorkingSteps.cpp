@@ -1,15 +1,25 @@
 #include "hxtoolkit/app/WorkingSteps.h"
 
-#include <QVector>
+#include "hxtoolkit/process/EventServing.h"
 
-#include <utility>
+#include <QVector>
 
 namespace hxtoolkit {
 
 namespace {
 
+struct Named {
+    quint64 nToken;
+    QString strName;
+    bool bCommand;
+    // The turn depth the step began at.
+    int nDepth;
+};
+
 struct Steps {
-    QVector<std::pair<quint64, QString>> lstNamed;
+    QVector<Named> lstNamed;
+    // The depths whose commands have let their holds go, innermost last.
+    QVector<int> lstReleasedDepths;
     quint64 nNext = 0;
 };
 
@@ -21,13 +31,13 @@ Steps& steps()
 
 } // namespace
 
-quint64 beginWorkingStep(const QString& strName)
+quint64 beginWorkingStep(const QString& strName, bool bCommand)
 {
     if (strName.isEmpty())
         return 0;
     Steps& s = steps();
     const quint64 nToken = ++s.nNext;
-    s.lstNamed.append({nToken, strName});
+    s.lstNamed.append({nToken, strName, bCommand, eventTurnDepth()});
     return nToken;
 }
 
@@ -37,7 +47,7 @@ void endWorkingStep(quint64 nToken)
         return;
     auto& lst = steps().lstNamed;
     for (int i = lst.size() - 1; i >= 0; --i) {
-        if (lst.at(i).first == nToken) {
+        if (lst.at(i).nToken == nToken) {
             lst.remove(i);
             return;
         }
@@ -46,8 +56,25 @@ void endWorkingStep(quint64 nToken)
 
 QString workingStepName()
 {
-    const auto& lst = steps().lstNamed;
-    return lst.isEmpty() ? QString() : lst.first().second;
+    const Steps& s = steps();
+    for (const Named& oStep : s.lstNamed) {
+        if (oStep.bCommand && s.lstReleasedDepths.contains(oStep.nDepth))
+            continue;
+        return oStep.strName;
+    }
+    return QString();
+}
+
+void commandNamesReleased(int nDepth)
+{
+    steps().lstReleasedDepths.append(nDepth);
+}
+
+void commandNamesBack()
+{
+    auto& lst = steps().lstReleasedDepths;
+    if (!lst.isEmpty())
+        lst.removeLast();
 }
 
 WorkingStep::WorkingStep(const QString& strName)

@@ -26,12 +26,20 @@ private:
 };
 
 /// For a step that begins and ends in different calls (a scan from its first event to its last):
-/// the token that endWorkingStep takes back. An empty name names nothing and gives 0.
-HXTOOLKIT_EXPORT quint64 beginWorkingStep(const QString& strName);
+/// the token that endWorkingStep takes back. An empty name names nothing and gives 0. A command
+/// (\a bCommand: a load, the browser's Load), whose hold on closing it lets go for the window it
+/// replaces itself, is not told while its holds are let go (hxtoolkit::CommandHoldsReleased): the
+/// step it is refused for is another one.
+HXTOOLKIT_EXPORT quint64 beginWorkingStep(const QString& strName, bool bCommand = false);
 /// Ends the step of \a nToken; 0 and a token ended already do nothing.
 HXTOOLKIT_EXPORT void endWorkingStep(quint64 nToken);
 
 /// The name of the first of the steps now working, empty when no working step is named.
 HXTOOLKIT_EXPORT QString workingStepName();
+
+/// While the commands at the turn depth \a nDepth let their holds go (hxtoolkit::CommandHoldsReleased),
+/// their names are not told; each call is paired with one of commandNamesBack.
+HXTOOLKIT_EXPORT void commandNamesReleased(int nDepth);
+HXTOOLKIT_EXPORT void commandNamesBack();
 
 } // namespace hxtoolkit

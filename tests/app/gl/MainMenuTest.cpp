@@ -12,6 +12,7 @@
 #include "hxtest/WindowManager.h"
 
 #include "hxcore/dataset/HXSDataset.h"
+#include "hxcore/roi/ROIManager.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/windows/HXSChildWindow.h"
@@ -21,6 +22,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/preferences/CPLPreferenceManager.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/settings/CHXSSettings.h"
 
 #include <gtest/gtest.h>
@@ -475,4 +477,58 @@ TEST_F(MainMenu, WindowMenu_ChosenEntry_ActivatesRaisesAndRestoresTheWindow)
     QAction* pTile = CHXUtilityFns::getAction(QStringLiteral("Tile"));
     ASSERT_NE(pTile, nullptr);
     EXPECT_TRUE(pTile->isCheckable());
+}
+
+// A Window menu that is open while a step holds closing back (the ROI tools' three new ROIs, which
+// serve events between them): Close and Close All are greyed at every turn of the step, whether the
+// menu opened before the step or at its first turn, and once the step has ended the menu, still
+// open, shows them enabled, as they are then.
+TEST_F(MainMenu, WindowMenu_OpenWhileAStepHoldsClosing_CloseItemsAsTheyAreAtEveryTurnAndAfterIt)
+{
+    constexpr long kMeasurementCircle = 0x10000001L;
+    QMenu* pWindowMenu = menu()->getMenu(QStringLiteral("Window"));
+    QAction* pClose = action("Close");
+    QAction* pCloseAll = action("Close All");
+    ASSERT_TRUE(pWindowMenu && pClose && pCloseAll);
+    const struct {
+        const char* pszWhen;
+        bool bOpenedBefore;
+    } rows[] = {{"opened at the step's first turn", false}, {"opened before the step", true}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhen);
+        CHXSImageWindow* pWindow = open(QStringLiteral("WMENUSTEP00000000%1").arg(++nRow));
+        ASSERT_NE(pWindow, nullptr);
+        pWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pWindow, 10000));
+        getApp()->getWorkSpace()->setActiveChildWindow(pWindow);
+        const auto popUp = [pWindowMenu, pWindow] { pWindowMenu->popup(pWindow->mapToGlobal(QPoint(10, 10))); };
+        if (row.bOpenedBefore) {
+            popUp();
+            ASSERT_TRUE(pWindowMenu->isVisible());
+            EXPECT_TRUE(pClose->isEnabled() && pCloseAll->isEnabled()) << "greyed with nothing holding closing";
+        }
+        int nTurns = 0;
+        int nGreyed = 0;
+        bool bShownAtEveryTurn = true;
+        hxtoolkit::setEventTurnHook([&] {
+            if (++nTurns == 1 && !row.bOpenedBefore)
+                popUp();
+            bShownAtEveryTurn = bShownAtEveryTurn && pWindowMenu->isVisible();
+            if (!pClose->isEnabled() && !pCloseAll->isEnabled())
+                ++nGreyed;
+        });
+        pWindow->createROIObjects(kMeasurementCircle, 3);
+        hxtoolkit::setEventTurnHook({});
+        EXPECT_EQ(pWindow->getDataset()->roiManager()->getROIObjectList().size(), 3);
+        ASSERT_GT(nTurns, 0) << "the step served no events";
+        EXPECT_TRUE(bShownAtEveryTurn) << "the menu closed during the step";
+        EXPECT_EQ(nGreyed, nTurns) << "Close and Close All shown enabled while the step held closing";
+        ASSERT_TRUE(CHXUtilityFns::canClose());
+        EXPECT_TRUE(pWindowMenu->isVisible()) << "the menu closed with the step";
+        EXPECT_TRUE(pClose->isEnabled()) << "Close still greyed in the open menu after the step";
+        EXPECT_TRUE(pCloseAll->isEnabled()) << "Close All still greyed in the open menu after the step";
+        pWindowMenu->hide();
+        apptest::closeAllDataWindows();
+    }
 }

@@ -4,7 +4,8 @@
 // the program ends with 0 as File > Exit ends it (the activity window, shown from the start, keeps
 // nothing running), Yes having saved each dataset and the other answers having written nothing;
 // the next start then comes up as a program of its own. A save that fails keeps the program
-// running with its windows, and the next close ends it.
+// running with its windows, and the next close ends it. The close given again and again while the
+// main window's close saves keeps the main window on the screen.
 
 #include "EndToEndSteps.h"
 #include "ProgramProcess.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 using apptest::ProgramProcess;
 
@@ -287,4 +289,75 @@ TEST(MainWindowCloseEndToEndTest, Program_SaveFailsAtTheMainWindowsClose_KeepsRu
     EXPECT_EQ(nFurther, 0);
     const QMap<QString, QByteArray> after = folderDigests(folder);
     EXPECT_TRUE(after == before) << changedFiles(before, after);
+}
+
+// The main window closed from the window manager with two modified acquisitions open, Yes to the
+// first save question, and the close given again every 30 ms while that dataset is saved (a user
+// clicking the close button once more): the main window stays on the screen while the second
+// question is up, No to it ends the program with 0, and only the dataset answered Yes was saved.
+TEST(MainWindowCloseEndToEndTest, Program_MainWindowClosedAgainWhileItsCloseSaves_StaysOnTheScreenUntilTheEnd)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    Desktop desktop;
+    if (!desktop.start())
+        GTEST_SKIP() << desktop.manager->reason().toStdString();
+    ProgramProcess& program = desktop.program;
+    userWithActivityWindow(program);
+    const QString acquisitions = program.home() + QStringLiteral("/acquisitions");
+    QStringList lstFolders;
+    for (int i = 0; i < 2; ++i) {
+        hxacqgen::AcquisitionSpec spec;
+        spec.strClickNumber = QStringLiteral("MAINTWICE00000000%1").arg(i + 3);
+        // Large enough for the save to take a while.
+        spec.nSize = 1024;
+        lstFolders << hxacqgen::writeAcquisition(acquisitions, spec);
+        ASSERT_FALSE(lstFolders.last().isEmpty());
+    }
+    QProcess* process = program.start();
+    const qint64 pid = process->processId();
+    const unsigned long main = apptest::logIn(program, pid);
+    ASSERT_NE(main, 0u) << program.describeWindows(pid).toStdString();
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(openAndLabel(program, pid, main, lstFolders.at(i) + QStringLiteral("/ClickInfo.txt"),
+                                 QDir(lstFolders.at(i)).dirName(), QStringLiteral("Mouse7%1").arg(i)));
+
+    ASSERT_TRUE(program.closeAsTheWindowManager(main));
+    const unsigned long first = waitForQuestion(program, pid, main);
+    ASSERT_NE(first, 0u) << program.describeWindows(pid).toStdString();
+    apptest::waitUntilSettled(program, first);
+    program.keys(first, QStringLiteral("alt+y"));
+    // The close given again until the second question comes.
+    unsigned long second = 0;
+    int nCloses = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (second == 0 && clock.elapsed() < kStepLimitMs) {
+        if (program.closeAsTheWindowManager(main))
+            ++nCloses;
+        QThread::msleep(30);
+        for (const QString& strBox : program.questionBoxes(pid, main))
+            if (strBox.toULong() != first)
+                second = strBox.toULong();
+    }
+    ASSERT_NE(second, 0u) << "no second question came; " << program.describeWindows(pid).toStdString();
+    EXPECT_GT(nCloses, 0);
+    EXPECT_TRUE(program.visibleWindows(pid).contains(QString::number(main)))
+        << "the main window left the screen during its close; " << program.describeWindows(pid).toStdString();
+    // The dataset the first question asked about: its window went with the Yes.
+    int nSaved = -1;
+    for (int i = 0; i < 2; ++i)
+        if (program.visibleWindows(pid, QLatin1Char('^') + QDir(lstFolders.at(i)).dirName() + QLatin1Char('$')).isEmpty())
+            nSaved = i;
+    ASSERT_NE(nSaved, -1) << program.describeWindows(pid).toStdString();
+    apptest::waitUntilSettled(program, second);
+    program.keys(second, QStringLiteral("alt+n"));
+    int nFurther = 0;
+    const int nExit = waitForExitAnswering(program, process, main, QStringLiteral("alt+n"), &nFurther);
+    EXPECT_EQ(nExit, 0) << program.describeWindows(pid).toStdString();
+    EXPECT_EQ(nFurther, 0);
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray record = hxtest::readFile(lstFolders.at(i) + QStringLiteral("/AnalyzedClickInfo.txt"));
+        EXPECT_EQ(record.contains(QStringLiteral("Mouse7%1").arg(i).toLatin1()), i == nSaved)
+            << (i == nSaved ? "Yes did not save the label: " : "No saved the label: ") << record.constData();
+    }
 }

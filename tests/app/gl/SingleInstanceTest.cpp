@@ -1,16 +1,18 @@
 // One running program per user: the lock, the message of a second start and the running
-// program's answer to it, a lock left by a killed program, and a running program that never
-// answers. Real processes where it matters.
+// program's answer to it (its main window brought forward, a minimised one back), a lock left by a
+// killed program, and a running program that never answers. Real processes where it matters.
 
 #include "platform/HXSSingleInstance.h"
 
 #include "AppTestSupport.h"
+#include "EndToEndSteps.h"
 #include "ProgramProcess.h"
 
 #include "application/HXSApplication.h"
 #include "application/HXSMainWindow.h"
 #include "application/HXSProgram.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtest/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,35 @@ TEST(SingleInstanceTest, SecondStart_RealProgram_SendsActivateWindowAndEndsWithZ
     ASSERT_TRUE(apptest::waitFor([&]() { return received.count() > 0; }, 60000));
     EXPECT_EQ(ProgramProcess::waitForExit(second, 30000), 0);
     EXPECT_EQ(received.first().first().toString(), QStringLiteral("activatewindow"));
+}
+
+// A second start while the program runs with its main window minimised, on a desktop with a window
+// manager (openbox on the program's own X server): the running program brings its main window
+// back on the screen, the second start ends with 0, and the program goes on as before (File >
+// Exit ends it with 0).
+TEST(SingleInstanceTest, SecondStart_MainWindowMinimised_BroughtBackAndTheSecondEndsWithZero)
+{
+    ASSERT_FALSE(apptest::programPath().isEmpty());
+    ProgramProcess program;
+    hxtest::WindowManager manager(hxtest::WindowManager::Kind::Openbox, program.display());
+    if (!manager.isRunning())
+        GTEST_SKIP() << manager.reason().toStdString();
+    program.addUser(QStringLiteral("ABC"));
+    QProcess* first = program.start();
+    const qint64 pid = first->processId();
+    const unsigned long main = apptest::logIn(program, pid);
+    ASSERT_NE(main, 0u) << "the main window did not come up; " << program.describeWindows(pid).toStdString();
+    const auto shown = [&] { return program.visibleWindows(pid).contains(QString::number(main)); };
+    ASSERT_TRUE(apptest::waitUntil(shown, apptest::kStepLimitMs));
+    ASSERT_TRUE(program.xdotool({QStringLiteral("windowminimize"), QString::number(main)}));
+    ASSERT_TRUE(apptest::waitUntil([&] { return !shown(); }, apptest::kStepLimitMs))
+        << "the window manager did not minimise the main window; " << program.describeWindows(pid).toStdString();
+
+    QProcess* second = program.start();
+    EXPECT_EQ(ProgramProcess::waitForExit(second, apptest::kStartLimitMs), 0);
+    EXPECT_TRUE(apptest::waitUntil(shown, apptest::kStepLimitMs))
+        << "the main window stayed minimised; " << program.describeWindows(pid).toStdString();
+    EXPECT_EQ(apptest::exitAnsweringNo(program, main, pid, first), 0);
 }
 
 TEST(SingleInstanceTest, IsRunning_LockOfKilledProgram_TakenOver)
@@ -139,6 +170,13 @@ TEST(SingleInstanceTest, SecondStartsMessage_MainWindowNotShown_StaysHidden)
     pApp->activateAppMainWindow(QStringLiteral("activatewindow"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(pFrame->isVisible()) << "the message showed the main window";
+    // Nor one hidden with the minimised state: the message brings back a minimised window only
+    // while the program shows it.
+    pFrame->setWindowState(pFrame->windowState() | Qt::WindowMinimized);
+    pApp->activateAppMainWindow(QStringLiteral("activatewindow"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pFrame->isVisible()) << "the message showed the hidden, minimised main window";
+    pFrame->setWindowState(pFrame->windowState() & ~Qt::WindowMinimized);
 
     pFrame->show();
     pApp->activateAppMainWindow(QStringLiteral("activatewindow"));

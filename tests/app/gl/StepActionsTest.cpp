@@ -35,6 +35,7 @@
 
 #include "ActionReach.h"
 #include "AppTestSupport.h"
+#include "hxtest/WindowSystemInput.h"
 #include "HXAcquisitionGenerator.h"
 #include "HXCTSeriesGenerator.h"
 #include "HXFluoTomoGenerator.h"
@@ -101,12 +102,14 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -139,6 +142,8 @@ enum class Action {
     ProgramReload, ///< the load of the step's own data that File > Open and the browser's Load make
     ProgramClose, ///< the step's window closed by the program, as its sequence or Close All close it
     ProgramCloseAll, ///< the workspace's close of every window, which Close All and File > Exit reach
+    DoubleClickLoad, ///< the browser's row of the step's own data double-clicked, Yes to reload it
+    MenuClickThroughX, ///< File in the menu bar clicked through the X server, as the user clicks it
 };
 
 const char* actionName(Action eAction)
@@ -161,12 +166,14 @@ const char* actionName(Action eAction)
     case Action::ProgramReload: return "ProgramReload";
     case Action::ProgramClose: return "ProgramClose";
     case Action::ProgramCloseAll: return "ProgramCloseAll";
+    case Action::DoubleClickLoad: return "DoubleClickLoad";
+    case Action::MenuClickThroughX: return "MenuClickThroughX";
     }
     return "?";
 }
 
 /// Whether the action comes as the user's input (keys, clicks, the wheel, the window manager's
-/// close), which a turn that serves everything but input leaves in the queue.
+/// close), which the program drops while a step holds the input.
 bool isUserInput(Action eAction)
 {
     switch (eAction) {
@@ -180,6 +187,8 @@ bool isUserInput(Action eAction)
     case Action::CloseProgress:
     case Action::Reload:
     case Action::BrowserLoad:
+    case Action::DoubleClickLoad:
+    case Action::MenuClickThroughX:
         return true;
     default:
         return false;
@@ -189,7 +198,8 @@ bool isUserInput(Action eAction)
 /// Whether the action reads the step's own data again (answered Yes), which replaces its window.
 bool reloads(Action eAction)
 {
-    return eAction == Action::Reload || eAction == Action::BrowserLoad || eAction == Action::ProgramReload;
+    return eAction == Action::Reload || eAction == Action::BrowserLoad || eAction == Action::ProgramReload
+        || eAction == Action::DoubleClickLoad;
 }
 
 /// Whether the action closes the step's window (when the step has one).
@@ -205,14 +215,6 @@ bool closesOtherWindow(Action eAction)
 {
     return eAction == Action::CloseOtherWindow || eAction == Action::CloseAll || eAction == Action::Exit
         || eAction == Action::ProgramCloseAll;
-}
-
-/// Whether the action is taken at a turn that does (\a bServesInput) or does not serve the user's
-/// input: the user's input only at a turn that serves it, since a turn that holds it back leaves it
-/// in the queue until the step has ended, and the test's input is handed over at once.
-bool takenAtTurn(Action eAction, bool bServesInput)
-{
-    return !isUserInput(eAction) || bServesInput;
 }
 
 /// The turn of the step at which the action is taken: its first turn or a later one (a third of the
@@ -273,6 +275,10 @@ struct Step {
     /// The file File > Open reads for the step's own data (its acquisition's record or DICOM file,
     /// its sequence's record); empty when the step has none.
     std::function<QString(StepActions&)> ownFile;
+    /// The name the activity log gives the step when it refuses a reload of its own acquisition
+    /// ("... is not reloaded while <name> works ..."); null for a step whose own data is a sequence,
+    /// which File > Open does not read again.
+    const char* pszHolder = nullptr;
     /// For the close of its progress box: whether \a strResult is a part of \a strAlone that the
     /// step keeps when the user stops it (the members of a sequence loaded so far, the files written
     /// so far); null when a stopped step keeps nothing.
@@ -594,6 +600,7 @@ protected:
     void TearDown() override
     {
         hxtoolkit::setEventTurnHook({});
+        m_pLog.reset();
         CHXSFileDialog::setFileNameInFolderAnswer(nullptr);
         CHXSBrowseDlgBase::setFolderChooser(nullptr);
         apptest::ProgramWithPluginsTest::TearDown();
@@ -720,8 +727,11 @@ protected:
         case Action::CloseProgress:
             return progressBox() ? Reach::taken(QString()) : Reach::unreachable(QStringLiteral("no progress box up"));
         case Action::BrowserLoad:
+        case Action::DoubleClickLoad:
             return step.ownFile ? windowNow(getApp()->getBrowseDialog(), QStringLiteral("browser"), bInput)
                                 : Reach::unreachable(QStringLiteral("no data of its own"));
+        case Action::MenuClickThroughX:
+            return windowNow(getApp()->getMainMenu(), QStringLiteral("menu bar"), bInput);
         case Action::ProgramReload:
             return step.ownFile ? Reach::taken(QString()) : Reach::unreachable(QStringLiteral("no data of its own"));
         case Action::ProgramClose:
@@ -959,7 +969,11 @@ protected:
             activateByWindowManager(pStepWindow);
             return keyCommand(pStepWindow, Qt::Key_O, QStringLiteral("Open"));
         case Action::BrowserLoad:
-            return browserLoad(step);
+            return browserLoad(step, false);
+        case Action::DoubleClickLoad:
+            return browserLoad(step, true);
+        case Action::MenuClickThroughX:
+            return clickFileMenuThroughX();
         case Action::ProgramReload:
             getApp()->getMainMenu()->loadFile(step.ownFile(*this), true, nullptr);
             return Reach::taken(QStringLiteral("loaded by the program"));
@@ -990,9 +1004,29 @@ protected:
     {
         ASSERT_TRUE(QMetaObject::invokeMethod(getApp()->getMainMenu(), pszSlot, Qt::DirectConnection)) << pszSlot;
     }
-    /// The browser's Load of the step's own data: its row selected, the Load button clicked
-    /// through the browser's window as the user clicks it.
-    Reach browserLoad(const Step& step)
+    /// File in the menu bar clicked through the X server at its title, as the user clicks it: the
+    /// program reads the click at this turn and takes it there or drops it (a turn that holds the
+    /// input), but never once the step has ended. Whether its menu came up, and when, shows in
+    /// the menu's count of its shows.
+    Reach clickFileMenuThroughX()
+    {
+        CHXSMainMenu* pBar = getApp()->getMainMenu();
+        QMenu* pMenu = pBar ? pBar->getMenu(QStringLiteral("File")) : nullptr;
+        if (!pMenu)
+            return Reach::unreachable(QStringLiteral("no File menu"));
+        QObject::disconnect(m_oMenuShows);
+        m_oMenuShows = QObject::connect(pMenu, &QMenu::aboutToShow, [this] { ++m_nMenuShows; });
+        m_pClickedMenu = pMenu;
+        m_bMenuClickDropped = programDropsInputNow();
+        if (!hxtest::clickAsTheUserAt(pBar, pBar->actionGeometry(pMenu->menuAction()).center()))
+            return Reach::unreachable(QStringLiteral("the X server took no click"));
+        return m_bMenuClickDropped ? Reach::dropped(QStringLiteral("its click through the X server dropped"))
+                                   : Reach::taken(QStringLiteral("clicked through the X server"));
+    }
+
+    /// The browser's Load of the step's own data: its row selected and the Load button clicked, or
+    /// (\a bDoubleClick) the row double-clicked, through the browser's window as the user does.
+    Reach browserLoad(const Step& step, bool bDoubleClick)
     {
         CHXSBrowseDlg* pDialog = getApp()->getBrowseDialog();
         const QString strOwn = QFileInfo(step.ownFile(*this)).canonicalFilePath();
@@ -1012,6 +1046,22 @@ protected:
         find(QModelIndex());
         if (!oRow.isValid())
             return Reach::unreachable(QStringLiteral("its row not listed"));
+        if (bDoubleClick) {
+            QTreeView* pList = pDialog->browseList();
+            pList->scrollTo(oRow);
+            int nDoubleClicks = 0;
+            const QMetaObject::Connection oCount =
+                QObject::connect(pList, &QAbstractItemView::doubleClicked, [&nDoubleClicks](const QModelIndex&) { ++nDoubleClicks; });
+            const DeliveryWatch oDelivery(pList, {QEvent::MouseButtonDblClick});
+            QWidget* pTop = pList->window();
+            const QPoint oAt = pList->viewport()->mapTo(pTop, pList->visualRect(oRow).center());
+            QTest::mouseDClick(pTop->windowHandle(), Qt::LeftButton, Qt::NoModifier, oAt);
+            QObject::disconnect(oCount);
+            if (nDoubleClicks > 0)
+                return Reach::taken(QStringLiteral("row double-clicked"));
+            return oDelivery.delivered() ? Reach::unreachable(QStringLiteral("its double click reached no row"))
+                                         : notDelivered(QStringLiteral("its double click"));
+        }
         pDialog->browseList()->setCurrentIndex(oRow);
         pDialog->browseList()->selectionModel()->select(oRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QPushButton* pLoad = pDialog->form()->m_pLoadButton;
@@ -1050,10 +1100,11 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor stays";
     }
 
-    /// The turns of the step's unhindered run: all of them, and those at which the action is taken.
+    /// The turns of the step's unhindered run. The action is taken at any of them: a turn that
+    /// holds the user's input drops what the user gives then, and nothing of it is carried out once
+    /// the step has ended.
     struct Turns {
         int nAll = 0;
-        int nForAction = 0;
     };
 
     QWidget* m_pMain = nullptr;
@@ -1068,6 +1119,13 @@ protected:
     QString m_strWheelBefore;
     int m_nWheelTurns = 0;
     QMetaObject::Connection m_oWheelTurns;
+    /// The File menu's shows since the click through the X server, whether the program dropped
+    /// that click (the turn held the input), and the menu.
+    int m_nMenuShows = 0;
+    bool m_bMenuClickDropped = false;
+    QMetaObject::Connection m_oMenuShows;
+    QPointer<QMenu> m_pClickedMenu;
+    std::unique_ptr<apptest::LogCapture> m_pLog;
     int m_nTargets = 0;
     QTimer m_oBoxes;
     QStringList m_lstBoxes;
@@ -1248,6 +1306,7 @@ Step kineticExtraction()
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINSRC0000000001")); };
     step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/KINSRC0000000001.dcm"); };
+    step.pszHolder = "the extraction of kinetic data";
     step.inLoad = [](StepActions& t) {
         // The file is written and the extraction's long process is over: what follows opens it.
         return !CHXProcess::isProcessInProgress(HXS_LONGPROCESS_MOVIE_RECORDING)
@@ -1291,6 +1350,7 @@ Step movieExport()
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(QStringLiteral("KINMOV0000000001")); };
     step.ownFile = [](StepActions& t) { return t.samples() + QStringLiteral("/KINMOV0000000001.dcm"); };
+    step.pszHolder = "the movie export";
     step.lstStoppedBy = {Action::WmResize};
     step.result = [](StepActions& t) {
         const QString strFolder = QFileInfo(t.m_oValues.value(QStringLiteral("movie"))).path();
@@ -1436,6 +1496,7 @@ Step roiTools()
     };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(kClick); };
     step.ownFile = [](StepActions& t) { return t.samples() + QLatin1Char('/') + kClick + QStringLiteral("/ClickInfo.txt"); };
+    step.pszHolder = "the making of the new ROIs";
     step.result = [](StepActions&) {
         CHXSDataset* pDataset = CHXSDataset::getDataset(kClick);
         if (!pDataset || !StepActions::imageWindowOf(kClick) || !pDataset->roiManager())
@@ -1483,6 +1544,7 @@ Step kineticMeasurement()
     step.run = [](StepActions&) { getApp()->getMeasurementsWnd()->m_pRefreshKineticDisplay->click(); };
     step.window = [](StepActions&) -> QWidget* { return StepActions::imageWindowOf(kClick); };
     step.ownFile = [](StepActions& t) { return t.samples() + QLatin1Char('/') + kClick + QStringLiteral(".dcm"); };
+    step.pszHolder = "the kinetic measurement";
     step.result = [](StepActions&) {
         // The kinetic records of the acquisition in the program's store, frame by frame.
         CRoiMeasurementManager* pStore = CRoiMeasurementManager::getRoiMeasurementManager();
@@ -1803,21 +1865,19 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     const auto inPhase = [&] { return !bLoadTurn || step.inLoad(*this); };
     Turns oCount;
     int nEvery = 0;
-    const auto counting = [&](bool bInput) {
+    const auto counting = [&] {
         ++nEvery;
         if (!inPhase())
             return;
         ++oCount.nAll;
-        if (takenAtTurn(eAction, bInput))
-            ++oCount.nForAction;
     };
-    hxtoolkit::setEventTurnHook([&counting] { counting(hxtoolkit::turnServesUserInput()); });
+    hxtoolkit::setEventTurnHook([&counting] { counting(); });
     {
         QTimer oLoopTurns;
         if (step.bOwnLoop) {
             QObject::connect(&oLoopTurns, &QTimer::timeout, [&] {
                 if (!step.ownLoopWhile || step.ownLoopWhile(*this))
-                    counting(true);
+                    counting();
             });
             oLoopTurns.start(0);
         }
@@ -1836,11 +1896,10 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         return;
     m_lstBoxes.clear();
 
-    const int nCounted = oCount.nForAction;
+    const int nCounted = oCount.nAll;
     if (nCounted == 0 && bLoadTurn)
-        GTEST_SKIP() << "no turn of the load serves " << (isUserInput(eAction) ? "the user's input" : "events");
-    if (nCounted == 0)
-        GTEST_SKIP() << "no turn of the step serves the user's input: the action waits until the step has ended";
+        GTEST_SKIP() << "no turn of the load serves events";
+    ASSERT_GT(nCounted, 0) << "the step serves no events";
     // The later turn lies a third of the way through, and is never the first: a step's turns vary
     // from run to run (its waits for a worker serve events for a time, not a count), by up to a
     // half on a busy machine. A step that serves two or three turns has its later turn at the second.
@@ -1879,9 +1938,13 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
     int nLastTurns = 0;
     QString strAtEnd;
     bool bWindowAtEnd = false;
+    int nMenuShowsAtEnd = 0;
+    int nMenuShowsAfter = 0;
     // A later turn needs a run that serves two turns at least: a step whose turns vary widely (a
     // wait for a worker, which may end within one turn) is given a few more runs for it.
     const int nAttempts = bLaterTurn ? 5 : 3;
+    // The activity log, read for the reasons the program gives for what it refused.
+    m_pLog = std::make_unique<apptest::LogCapture>();
     for (int nAttempt = 0; nAttempt < nAttempts && !bTaken; ++nAttempt) {
         if (nAttempt > 0) {
             apptest::closeAllDataWindows();
@@ -1895,8 +1958,9 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
             return;
         m_strOpenAnswer.clear();
         m_nWheelTurns = 0;
+        m_nMenuShows = 0;
         // The browser's Load needs the browser over the samples, with the step's data listed.
-        if (eAction == Action::BrowserLoad && step.ownFile) {
+        if ((eAction == Action::BrowserLoad || eAction == Action::DoubleClickLoad) && step.ownFile) {
             browseSamples();
             if (HasFatalFailure())
                 return;
@@ -1912,8 +1976,8 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
         int nTurns = 0;
         // The turns the action itself serves (a key's delivery, a load) are not the step's.
         bool bActing = false;
-        const auto turn = [&, eAction](bool bInput) {
-            if (bActing || oReach.reached() || !takenAtTurn(eAction, bInput) || !inPhase())
+        const auto turn = [&, eAction] {
+            if (bActing || oReach.reached() || !inPhase())
                 return;
             ++nTurns;
             if (nTurns < nTurn)
@@ -1927,29 +1991,35 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
             oReach = act(step, eAction);
             bActing = false;
         };
-        hxtoolkit::setEventTurnHook([&turn] { turn(hxtoolkit::turnServesUserInput()); });
+        hxtoolkit::setEventTurnHook([&turn] { turn(); });
         {
             QTimer oLoopTurns;
             if (step.bOwnLoop) {
                 QObject::connect(&oLoopTurns, &QTimer::timeout, [&] {
                     if (!step.ownLoopWhile || step.ownLoopWhile(*this))
-                        turn(true);
+                        turn();
                 });
                 oLoopTurns.start(0);
             }
             step.run(*this);
         }
         hxtoolkit::setEventTurnHook({});
-        // What the step gave as it ended, before the input it held back is taken.
+        // What the step gave as it ended, before the program takes what the user gives afterwards.
         strAtEnd = step.result(*this);
         bWindowAtEnd = step.window(*this) != nullptr;
+        nMenuShowsAtEnd = m_nMenuShows;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+        QApplication::processEvents();
+        nMenuShowsAfter = m_nMenuShows;
+        if (m_pClickedMenu && m_pClickedMenu->isVisible())
+            m_pClickedMenu->hide();
         nLastTurns = nTurns;
         if (!bTaken)
             nTurn = std::max(nFirstTurn, (nTurns + 1) / 2);
     }
     QObject::disconnect(m_oWheelTurns);
+    QObject::disconnect(m_oMenuShows);
     if (!bTaken && bLaterTurn && nLastTurns < 2)
         GTEST_SKIP() << "the step served " << nLastTurns << " such turn in its last run, " << nCounted
                      << " in its unhindered one: that run had no later one";
@@ -2017,7 +2087,43 @@ void StepActions::runCell(const Step& step, Action eAction, Turn eTurn)
             if (!strBox.startsWith(QLatin1String("Current rendering speed")))
                 ADD_FAILURE() << "a box came up: " << strBox.toStdString();
     }
-    if (eAction == Action::BrowserLoad)
+    // Nothing the user gave during the step is carried out once it has ended: a click the turn
+    // dropped opens no menu then, nor later; one the turn took opened the menu at that turn.
+    if (eAction == Action::MenuClickThroughX && oReach.eHow != Reach::Unreachable) {
+        EXPECT_EQ(nMenuShowsAfter, nMenuShowsAtEnd) << "the click given during the step was carried out after it";
+        if (m_bMenuClickDropped) {
+            EXPECT_EQ(nMenuShowsAtEnd, 0) << "the click the step's turn dropped opened the menu";
+        } else {
+            EXPECT_GT(nMenuShowsAtEnd, 0) << "the click given while the step served the input opened no menu";
+        }
+    }
+    if (oReach.eHow == Reach::Dropped && !closesOtherWindow(eAction)) {
+        EXPECT_TRUE(!bWindowAtEnd || step.window(*this) != nullptr) << "the dropped input closed the window after the step";
+        EXPECT_EQ(strResult, strAtEnd) << "the dropped input changed the step's result after it";
+    }
+    // A reload the step kept from closing its window says why in the activity log, naming the
+    // step, where the boxes of File > Open and the browser send the user.
+    if (reloads(eAction)) {
+        const bool bAsked = std::any_of(m_lstBoxes.begin(), m_lstBoxes.end(), [](const QString& strBox) {
+            return strBox.contains(QLatin1String("Do you want to reload its contents?"));
+        });
+        QStringList lstRefused;
+        for (const QString& strLine : m_pLog->messages(QStringLiteral("Warning")))
+            if (strLine.contains(QLatin1String(" is not reloaded")))
+                lstRefused << strLine;
+        if (bAsked && bWindowAtEnd && strAtEnd == strExpected) {
+            EXPECT_FALSE(lstRefused.isEmpty()) << "the refused reload left no line in the log";
+        }
+        for (const QString& strLine : qAsConst(lstRefused)) {
+            EXPECT_FALSE(strLine.contains(QLatin1String("while another step works"))) << strLine.toStdString();
+            if (!bLoadTurn && step.pszHolder) {
+                EXPECT_TRUE(strLine.contains(QStringLiteral(" is not reloaded while %1 works: load it again once it has ended.")
+                                                 .arg(QLatin1String(step.pszHolder))))
+                    << strLine.toStdString();
+            }
+        }
+    }
+    if (eAction == Action::BrowserLoad || eAction == Action::DoubleClickLoad)
         getApp()->getBrowseDialog()->hide();
 
     // Whatever is left closes without a save (the user saved nothing): no file changed.
@@ -2055,7 +2161,8 @@ const auto kActions = ::testing::Values(Action::CloseStepWindow, Action::CloseOt
                                         Action::CloseAll, Action::Exit, Action::ActivateOther, Action::Wheel,
                                         Action::Drop, Action::WmClose, Action::WmMove, Action::WmResize,
                                         Action::CloseProgress, Action::Reload, Action::BrowserLoad,
-                                        Action::ProgramReload, Action::ProgramClose, Action::ProgramCloseAll);
+                                        Action::ProgramReload, Action::ProgramClose, Action::ProgramCloseAll,
+                                        Action::DoubleClickLoad, Action::MenuClickThroughX);
 
 std::string cellName(const ::testing::TestParamInfo<std::tuple<int, Action, Turn>>& info)
 {

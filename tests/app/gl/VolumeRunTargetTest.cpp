@@ -297,7 +297,7 @@ TEST_F(VolumeRunTarget, WheelOverTheSliceBoxDuringTheSurfaceRun_HeldAndTheRunKee
 // every volume step, a run of the Operations tab as the Process tab's steps, keeps the program from
 // closing windows while it works (its sequence and node would be freed under it): the window stays
 // and gets the step's result, and the other sequence keeps its volume.
-TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_ResultShownNowhereElse)
+TEST_F(VolumeRunTarget, StepsOwnWindowClosedDuringTheStep_WindowStaysWithTheResult)
 {
     prepareRoads();
     const struct {

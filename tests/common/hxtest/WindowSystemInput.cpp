@@ -242,9 +242,14 @@ bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys)
 
 bool clickAsTheUser(QWidget* pWidget)
 {
+    return pWidget && clickAsTheUserAt(pWidget, pWidget->rect().center());
+}
+
+bool clickAsTheUserAt(QWidget* pWidget, const QPoint& oLocalAt)
+{
     if (!pWidget)
         return false;
-    const QPoint oAt = pWidget->mapToGlobal(pWidget->rect().center());
+    const QPoint oAt = pWidget->mapToGlobal(oLocalAt);
     return giveInputWithXdotool(pWidget, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(oAt.x()),
                                           QString::number(oAt.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
