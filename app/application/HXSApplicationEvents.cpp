@@ -114,9 +114,14 @@ bool isForModalWidget(QObject* pReceiver)
 
 bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
 {
+    // The input state is the GUI thread's own: it sets it and only it reads it. The user's input
+    // comes on the GUI thread alone, so an event sent on another thread (a worker handing a step
+    // to the GUI thread moves its relay there by an event) is delivered as it comes.
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(pReceiver, pEvent);
     const bool bDisabled = CHXProcess::getDisableUserInteraction();
     const bool bHeld = CHXProcess::isUserInputHeld();
-    if ((bDisabled || bHeld) != m_bInputBlocked && QThread::currentThread() == thread()) {
+    if ((bDisabled || bHeld) != m_bInputBlocked) {
         m_bInputBlocked = bDisabled || bHeld;
         m_pModalBeforeBlock = m_bInputBlocked ? QApplication::activeModalWidget() : nullptr;
     }

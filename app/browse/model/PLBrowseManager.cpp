@@ -254,6 +254,12 @@ void CPLBrowseManager::setBrowseData(QString strFolder, bool bAccumulate, bool b
     m_lstEmission = lstEmission;
     m_bSpumBatchRunning = CHXUtilityFns::getSpumBatchStatus();
     m_bStopBrowsing.store(false);
+    // The records' dates are shown in local time, in the zone loaded here once for the whole scan,
+    // on the caller's thread before the scan's own starts: the scan then only reads the zone. Each
+    // set-up of it frees and copies the zone's name (while TZ is unset) under a lock of the C
+    // library's own that ThreadSanitizer does not see, so set-ups on two threads (Qt makes one on
+    // the GUI thread before each conversion to local time) look unordered to it.
+    tzset();
     if (bAccumulate)
         return;
     // Which retained datasets are still loaded is the application's knowledge (GUI thread): ask
@@ -358,8 +364,6 @@ void CPLBrowseManager::postListed(const QString& strPath, CPLBrowseInfo* pInfo)
 ESTATUS CPLBrowseManager::loadData(QString strFolder, bool bAccumulate)
 {
     post(new CHXSBrowseStartEvent(QStringLiteral("Searching...")));
-    // The records' dates are shown in local time: the zone is loaded once for the whole scan.
-    tzset();
     if (bAccumulate) {
         std::lock_guard<std::recursive_mutex> oLock(m_oMutex);
         m_pLoadedDatasetsInBrowselist->clear();

@@ -64,8 +64,9 @@ public:
     bool isListed(const CPLBrowseInfo* pInfo);
 
     /// Fixes what the next run does: the folder, adding to the list or replacing it, batch mode
-    /// with its filter pairs. Clears the stop flag. Without \a bAccumulate, drops from the loaded
-    /// list every path whose dataset is no longer loaded (asked here, on the caller's thread).
+    /// with its filter pairs, and the local time zone its dates are shown in (loaded here, on the
+    /// caller's thread). Clears the stop flag. Without \a bAccumulate, drops from the loaded list
+    /// every path whose dataset is no longer loaded (asked here too).
     void setBrowseData(QString strFolder, bool bAccumulate, bool bBatch = false,
                        QStringList lstExcitation = QStringList(), QStringList lstEmission = QStringList());
     /// Whether batch spectral unmixing was on when the browse was set up (read on the GUI thread).

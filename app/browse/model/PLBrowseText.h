@@ -69,7 +69,7 @@ QString sectionOf(const QString& strText, const QString& strKey);
 
 /// The record's acquisition time ("Acquisition Seconds": seconds since 1904-01-01) shown in local
 /// time as "MM/dd/yyyy hh:mm:ss". Text that is not a number counts as 0. The local zone is the one
-/// the C library last loaded: a scan loads it once (tzset) at its start.
+/// the C library last loaded: a scan loads it once (tzset) when it is set up, before its thread starts.
 QString formatAcquisitionSeconds(const QString& strSeconds);
 
 } // namespace browsetext

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <memory>
 
 #include <sys/stat.h>
@@ -526,4 +527,47 @@ TEST(BrowseManager, RetainedEntries_ListedFirstWhileStillLoaded)
     runBrowse(manager, receiver, other, false);
     EXPECT_EQ(receiver.entries(), QStringList({kept, clickPath(other, "x")}));
     EXPECT_EQ(manager.loadedDatasets(), QStringList({kept}));
+}
+
+// The records' dates are shown in the local time zone in force when the walk was set up: each walk
+// loads the zone anew before its thread starts, which then only reads it.
+TEST(BrowseManager, Walk_DatesShownInTheZoneInForceWhenTheWalkWasSetUp)
+{
+    struct ZoneKept {
+        ZoneKept() : bHad(qEnvironmentVariableIsSet("TZ")), old(qgetenv("TZ")) {}
+        ~ZoneKept()
+        {
+            if (bHad)
+                qputenv("TZ", old);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+        bool bHad;
+        QByteArray old;
+    } zoneKept;
+
+    QTemporaryDir dir;
+    writeClickFolder(dir.path(), "click", "C1"); // acquired at 2020-01-01 00:00:00 UTC
+    Receiver receiver;
+    CPLBrowseManager manager(&receiver);
+    const auto shownDate = [&receiver]() -> QString {
+        for (const Receiver::Event& e : receiver.events)
+            if (auto* pClick = dynamic_cast<CPLBrowseClickInfo*>(e.info))
+                return pClick->getImageValue(0);
+        return QStringLiteral("(no acquisition listed)");
+    };
+    // The zone the C library has loaded is UTC; each walk's zone is only put into TZ.
+    qputenv("TZ", "UTC0");
+    tzset();
+    const struct {
+        const char* pszZone;
+        const char* pszShown;
+    } rows[] = {{"EST5", "12/31/2019 19:00:00"}, {"JST-9", "01/01/2020 09:00:00"}, {"UTC0", "01/01/2020 00:00:00"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszZone);
+        qputenv("TZ", row.pszZone);
+        runBrowse(manager, receiver, dir.path(), false);
+        EXPECT_EQ(shownDate().toStdString(), row.pszShown);
+    }
 }

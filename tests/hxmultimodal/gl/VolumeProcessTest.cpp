@@ -29,6 +29,7 @@
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxtest/AbortableProcess.h"
+#include "hxtest/HeldAtLogEntry.h"
 #include "hxtest/PostedLogEntries.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -698,7 +700,9 @@ QStringList writeHollowSeries(const QString& folder)
 // load puts into the node meanwhile (a load that is not the user's input, which the held input
 // would keep back) stays as it was loaded: the step shows nothing of its work, whether the load
 // comes at its first turn, before it reads the voxels, or at a turn of its wait for the closing's
-// worker, after it read them. Left alone, the same step closes the cavity of that volume.
+// worker, after it read them. The worker is held at its last step until that turn has come: on so
+// small a volume it may otherwise end before the wait's first turn. Left alone, the same step
+// closes the cavity of that volume.
 TEST(VolumeProcessPalette, HoleClosing_VolumeLoadedIntoTheNodeWhileItWorks_TheNewVolumeStays)
 {
     const struct {
@@ -715,24 +719,30 @@ TEST(VolumeProcessPalette, HoleClosing_VolumeLoadedIntoTheNodeWhileItWorks_TheNe
         ASSERT_TRUE(QDir().mkpath(f.data.filePath(QStringLiteral("hollow"))));
         const QStringList hollow = writeHollowSeries(f.data.filePath(QStringLiteral("hollow")));
         ASSERT_FALSE(hollow.isEmpty());
-        MessageCapture log;
-        int nTurns = 0;
+        hxtest::PostedLogEntries log;
+        std::atomic<int> nTurns{0};
         bool bHeld = true;
         bool bLoaded = false;
         std::vector<unsigned char> loaded;
-        hxtoolkit::setEventTurnHook([&] {
-            if (!CHXProcess::isProcessInProgress(HXS_LONGPROCESS_VOLUME_PROCESSING))
-                return;
-            ++nTurns;
-            bHeld = bHeld && !CHXUtilityFns::canClose() && CHXProcess::isUserInputHeld();
-            if (nTurns == row.nLoadTurn) {
-                bLoaded = f.palette->onLoadVolumeData(hollow, -1, -1);
-                loaded = f.voxels();
-            }
-        });
-        f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
-        hxtoolkit::setEventTurnHook({});
-        ASSERT_GE(nTurns, row.nLoadTurn) << "the step served " << nTurns << " turn(s)";
+        {
+            const int nLoadTurn = row.nLoadTurn;
+            hxtest::HeldAtLogEntry worker(qApp, QStringLiteral("Closing holes in volume time"), [] {},
+                                          [&nTurns, nLoadTurn] { return nTurns.load() >= nLoadTurn; });
+            hxtoolkit::setEventTurnHook([&] {
+                if (!CHXProcess::isProcessInProgress(HXS_LONGPROCESS_VOLUME_PROCESSING))
+                    return;
+                const int nTurn = ++nTurns;
+                bHeld = bHeld && !CHXUtilityFns::canClose() && CHXProcess::isUserInputHeld();
+                if (nTurn == row.nLoadTurn) {
+                    bLoaded = f.palette->onLoadVolumeData(hollow, -1, -1);
+                    loaded = f.voxels();
+                }
+            });
+            f.frame()->m_pHoleProcessDirectionCBX->setCurrentText(QStringLiteral("Full 3D"));
+            hxtoolkit::setEventTurnHook({});
+            EXPECT_FALSE(worker.timedOut());
+        }
+        ASSERT_GE(nTurns.load(), row.nLoadTurn) << "the step served " << nTurns.load() << " turn(s)";
         ASSERT_TRUE(bLoaded);
         EXPECT_TRUE(bHeld);
         EXPECT_EQ(f.voxels(), loaded);
@@ -742,7 +752,8 @@ TEST(VolumeProcessPalette, HoleClosing_VolumeLoadedIntoTheNodeWhileItWorks_TheNe
         EXPECT_EQ(CHXProcess::getLongProcessIds(), 0);
         process.expectEnded();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_FALSE(log.has(QStringLiteral("Volume processing(closing holes) errors.."))) << log.all().toStdString();
+        for (const auto& entry : log.entries())
+            EXPECT_NE(entry.second, QStringLiteral("Volume processing(closing holes) errors..")) << entry.first;
 
         // The same step on the loaded volume, left alone: its cavity is closed (the stored voxels
         // and a direction of none leave it as it is).
