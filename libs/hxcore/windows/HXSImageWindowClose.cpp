@@ -19,6 +19,7 @@
 #include "hxcore/windows/HXSWindowRules.h"
 #include "hxformats/constants/HXSGlobalConstants.h"
 #include "hxformats/common/PLPlatform.h"
+#include "hxtoolkit/app/WorkingSteps.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
 #include "hxtoolkit/process/CHXProcess.h"
@@ -364,7 +365,9 @@ QString CHXSImageWindow::stepUsingWindow()
         return tr("the kinetic measurement");
     if (isKineticProfileCalculationInProcess())
         return tr("the kinetic profile");
-    return tr("the kinetic preview");
+    // The preview plays for a step the user started (a movie export) or on its own.
+    const QString strNamed = hxtoolkit::workingStepName();
+    return strNamed.isEmpty() ? tr("the kinetic preview") : strNamed;
 }
 
 bool CHXSImageWindow::freesOnClose() const
