@@ -1,5 +1,7 @@
 #include "hxtoolkit/process/EventServing.h"
 
+#include "hxtoolkit/process/AfterSteps.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -120,6 +122,10 @@ void processEvents(ServedEvents events, int maxTimeMs)
         --s.exceptDepth;
         askForHeldInput();
     }
+    // Work kept for after the steps (a box that the step did not ask) looks again once no turn is
+    // on the stack: the step may have ended.
+    if (bGuiThread && s.turnDepth == 0)
+        stepMayHaveEnded();
 }
 
 void setEventTurnHook(EventTurnHook hook)
