@@ -199,13 +199,16 @@ void CHXSQTOMPalette::askToSaveQTOM_Results(bool bAllowCancel, bool* pbResult)
         *pbResult = bResult;
 }
 
+bool CHXSQTOMPalette::holdsUnansweredResult() const
+{
+    // After No to All to another window's question nothing more is asked and the result stays.
+    return m_pQTOMResultsLV->topLevelItemCount() != 0 && m_pShownRecord && m_pResultsTabControl
+        && m_pResultsTabControl->getResultModifiedFlag() && !CHXUtilityFns::getNoToAllClicked();
+}
+
 bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
 {
-    if (m_pQTOMResultsLV->topLevelItemCount() == 0 || !m_pShownRecord || !m_pResultsTabControl
-        || !m_pResultsTabControl->getResultModifiedFlag())
-        return true;
-    // After No to All to another window's question nothing more is asked and the result stays.
-    if (CHXUtilityFns::getNoToAllClicked())
+    if (!holdsUnansweredResult())
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
     // The window that Close All or File > Exit is closing is painted before its question; the
