@@ -157,6 +157,9 @@ public:
     QStackedWidget* m_algorithmStackedWidget = nullptr;
     bool m_bAcceptSequenceChange = false;
     bool m_bSavingOnRequest = false;
+    /// Raised while the result of a sequence made current is shown again (updateResultsView from
+    /// onSequenceChanged): the activation may come while a step works.
+    bool m_bShowingFollowedResult = false;
     /// The name the last successful save wrote the shown result under.
     QString m_strLastSavedName;
     bool m_bAdvancedOption = false;

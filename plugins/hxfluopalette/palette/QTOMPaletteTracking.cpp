@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -110,8 +111,10 @@ void CHXSQTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         if (pVolume && pVolume->getResultLoadedStatus()) {
             QStringList lstNames, lstValues;
             m_oQTOMAnalysis.getDisplayedResultData(m_strSequenceId, lstNames, lstValues);
-            if (!lstNames.isEmpty() && !lstValues.isEmpty())
+            if (!lstNames.isEmpty() && !lstValues.isEmpty()) {
+                const QScopedValueRollback<bool> oFollowed(m_bShowingFollowedResult, true);
                 updateResultsView(lstNames, lstValues);
+            }
         }
     }
     m_pUseSaturationImagesCheckbox->setChecked(pSequence->property("qtomUseSaturatedImages").isValid()
