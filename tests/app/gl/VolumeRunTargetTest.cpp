@@ -258,6 +258,7 @@ TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOn
 // and the list it gives when it is left alone, and the other sequence keeps its volume. Once the
 // run has ended the question comes once, for the sequence active then: asked when it is the one
 // with Quality on, and not at all when the run's own sequence (Quality off) is active at the end.
+// The question's default (No) gives that sequence the performance mode, which it keeps.
 TEST_F(VolumeRunTarget, SceneWithQualityMadeActiveAtEveryTurnOfARun_NoBoxDuringTheRunTheQuestionOnceAfterIt)
 {
     prepareRoads();
@@ -327,20 +328,30 @@ TEST_F(VolumeRunTarget, SceneWithQualityMadeActiveAtEveryTurnOfARun_NoBoxDuringT
         ASSERT_EQ(multimodalSequence(), (row.bQualitySceneLast ? pSecond : pFirst)->getSequenceID());
         EXPECT_EQ(pQuality->isChecked(), row.bQualitySceneLast);
 
-        // Once the run has ended: the question, answered Yes by the fixture, for the sequence
-        // active now, or nothing.
+        // Once the run has ended: the question for the sequence active now, or nothing. It is
+        // answered with its default (No, the performance mode), as Return gives it.
+        m_oBoxes.answerWithDefault();
         if (row.bQualitySceneLast) {
             EXPECT_TRUE(apptest::waitFor([&lstShown] { return !lstShown.empty(); })) << "the question never came";
         }
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         ASSERT_EQ(lstShown.size(), row.bQualitySceneLast ? 1u : 0u) << "the question came more than once, or when it should not";
+        m_oBoxes.answerWith(QMessageBox::Yes);
+        auto* pDenoise = m_pPalette->findChild<QCheckBox*>(QStringLiteral("m_pMedianFilterDenoiseCheckBox"));
+        ASSERT_NE(pDenoise, nullptr);
+        // No frame is timed in full after the question's default, and none without a question.
+        EXPECT_TRUE(log.startingWith(QStringLiteral("GPU Rendering Profile (Frame Time): ")).isNull()) << log.all().toStdString();
         if (row.bQualitySceneLast) {
             EXPECT_EQ(lstShown.front().text, strQuestion);
-            EXPECT_TRUE(pQuality->isChecked()) << "the Yes keeps the quality mode";
-            EXPECT_FALSE(log.startingWith(QStringLiteral("GPU Rendering Profile (Frame Time): ")).isNull()) << log.all().toStdString();
-        } else {
-            EXPECT_TRUE(log.startingWith(QStringLiteral("GPU Rendering Profile (Frame Time): ")).isNull()) << log.all().toStdString();
+            // The default renders in the performance mode: Quality and Denoise off, Denoise not
+            // offered, kept for the sequence when it is made active again.
+            EXPECT_FALSE(pQuality->isChecked()) << "the default keeps the quality mode";
+            EXPECT_FALSE(pDenoise->isChecked());
+            EXPECT_FALSE(pDenoise->isEnabled());
+            activate(pFirstWindow);
+            activate(pSecondWindow);
+            EXPECT_FALSE(pQuality->isChecked()) << "the sequence's record kept the quality mode";
         }
         apptest::closeAllDataWindows();
     }
