@@ -135,8 +135,8 @@ bool waitsAfterSteps(const QString& key)
 
 void stepMayHaveEnded()
 {
-    AfterStepsState& s = state();
-    if (s.waiting.isEmpty() || !onGuiThread() || stepWorks())
+    // The list is the GUI thread's: a hold let go elsewhere looks at nothing.
+    if (!onGuiThread() || state().waiting.isEmpty() || stepWorks())
         return;
     postCheck();
 }
