@@ -14,6 +14,7 @@
 #include "hxtoolkit/acquisition/HXDatabase.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/plots/CHXSPalettePixmapView.h"
+#include "hxtoolkit/process/AfterSteps.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
 #include <QCheckBox>
@@ -45,11 +46,19 @@ bool CHXSColorRenderingWindow::readSensor(const QString& strName, bool bRefresh)
         const bool bAlreadyShown = bRefresh && m_bSensorFailureShown && m_strSensor == strName;
         m_strSensor = strName;
         m_bSensorFailureShown = true;
-        if (!bAlreadyShown)
+        const auto tell = [this] {
             CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
                                         QStringLiteral("The color sensor property database is not available in the "
                                                        "application folder"),
                                         QString(), QString(), QString(), 0, -1);
+        };
+        // The deferred refresh comes from a timer, also while a step works (a resize or the
+        // window shown in a turn it serves): its box waits until the step has ended. The user's
+        // own choice of a sensor is told at once.
+        if (!bAlreadyShown && bRefresh)
+            hxtoolkit::runAfterSteps(this, QStringLiteral("colorize: sensor table"), tell);
+        else if (!bAlreadyShown)
+            tell();
         return false;
     }
     m_strSensor = strName;

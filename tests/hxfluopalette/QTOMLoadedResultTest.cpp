@@ -8,12 +8,15 @@
 #include "palette/CHXSQTOMPalette.h"
 
 #include "hxtest/ModalBoxCloser.h"
+#include "hxtest/ShownBoxes.h"
 #include "hxcore/scene3d/C3DMesh.h"
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hximage/CILPalette.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/preferences/CHXPreference.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMetaObject>
+#include <QTest>
 #include <QToolButton>
 #include <QFile>
 #include <QTemporaryDir>
@@ -218,6 +223,80 @@ TEST_P(QTOMLoadedResult, Load_RestoresImagesTissueSourceQuantificationAndViewMat
         EXPECT_FALSE(pAgain->loadResultsNamed(QStringLiteral("Kept")));
     }
     EXPECT_TRUE(pSequence->m_oWPQuantData.WellPlateName.isEmpty());
+}
+
+// A loaded result whose quantification this machine's archive does not hold, shown again when its
+// sequence is made current while a step works (in a turn that the step serves, the step holding
+// closing as a volume run does): the result is shown, and the box that tells that the
+// quantification is missing does not come up over the step, which did not ask it, but once the
+// step has ended.
+TEST(QTOMLoadedResultFollowed, QuantificationMissingWhileAStepWorks_ToldOnceTheStepHasEnded)
+{
+    QTemporaryDir oDir;
+    ASSERT_TRUE(oDir.isValid());
+    hxtest::OpenedSequence oSequence;
+    QString strFolder;
+    fluotest::openGeneratedSequence(oDir.path(), QStringLiteral("QTOMFOLLOW"), hxacqgen::FluorescenceTomographySpec(),
+                                    oSequence, strFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    CHXSSequenceDataset* pSequence = oSequence.pSequence;
+    // A run with a chosen quantification, saved, then loaded where the archive lacks it.
+    auto pPalette = openPalette(pSequence);
+    pPalette->m_pImageTypecbBox->setCurrentIndex(1); // "NTF Efficiency"
+    DataPreviewToReconParams oParams;
+    ASSERT_TRUE(pPalette->runReconstructionNow(oParams)) << pPalette->statusHint().toStdString();
+    CWPQuantData oQuant;
+    oQuant.WellPlateName = QStringLiteral("Dye A");
+    oQuant.SequenceName = QStringLiteral("PLATE_SEQ");
+    oQuant.MeasureType = QStringLiteral("Dye molecules");
+    oQuant.ExWavelength = QStringLiteral("745");
+    oQuant.EmWavelength = QStringLiteral("800");
+    oQuant.ExtinctionCoeff = QStringLiteral("2.5");
+    oQuant.QuantificationFactor = QStringLiteral("0.8");
+    pSequence->m_oWPQuantData = oQuant;
+    ASSERT_TRUE(pPalette->saveResultsAs(QStringLiteral("Kept"), false)) << pPalette->statusHint().toStdString();
+    pPalette.reset();
+    pSequence->m_oWPQuantData = CWPQuantData();
+    auto pAgain = openPalette(pSequence);
+    const QString strNotFound = QStringLiteral("Well Plate Quantification not found in database");
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok);
+        ASSERT_TRUE(pAgain->loadResultsNamed(QStringLiteral("Kept"))) << pAgain->statusHint().toStdString();
+        ASSERT_EQ(oBoxes.texts(), QStringList{strNotFound}) << oBoxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+    // Another sequence made current, then this one again while a step works.
+    hxtest::OpenedSequence oOther;
+    QString strOtherFolder;
+    fluotest::openGeneratedSequence(oDir.path(), QStringLiteral("QTOMOTHER"), hxacqgen::FluorescenceTomographySpec(), oOther,
+                                    strOtherFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    pAgain->onSequenceAdded(oOther.pSequence);
+    {
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok);
+        pAgain->onSequenceChanged(oOther.pSequence);
+        ASSERT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+    ASSERT_EQ(pAgain->m_strSequenceId, QStringLiteral("QTOMOTHER"));
+    bool bStepWorks = false;
+    const hxtest::ShownBoxes oShown([&bStepWorks] { return bStepWorks; });
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::Ok);
+    {
+        const hxtoolkit::CloseBlock oStep;
+        bStepWorks = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&pAgain, pSequence] { pAgain->onSequenceChanged(pSequence); }, Qt::QueuedConnection);
+        hxtoolkit::processEvents();
+        EXPECT_EQ(pAgain->m_strSequenceId, QStringLiteral("QTOMFOLLOW"));
+        EXPECT_GT(pAgain->m_pQTOMResultsLV->topLevelItemCount(), 0) << "the result is not shown again";
+        bStepWorks = false;
+    }
+    EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&oBoxes] { return !oBoxes.texts().isEmpty(); }, 10000)) << "the missing quantification was never told";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(oBoxes.texts(), QStringList{strNotFound});
+    for (const hxtest::ShownBoxes::Box& box : oShown.boxes())
+        EXPECT_FALSE(box.condition) << "a box came up while the step worked: " << box.text.toStdString();
+    pAgain->onSequenceRemoved(oOther.pSequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndThreeViews, QTOMLoadedResult,

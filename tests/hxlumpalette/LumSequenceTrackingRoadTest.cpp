@@ -8,12 +8,20 @@
 #include "LumRoadFixture.h"
 
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxtest/ModalBoxCloser.h"
+#include "hxtest/ShownBoxes.h"
+#include "hxtoolkit/app/CloseBlock.h"
+#include "hxtoolkit/process/AfterSteps.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace lumroad;
 
@@ -107,6 +115,80 @@ TEST_F(LumTomographyRoad, AnotherSequenceMadeCurrent_PreviewOfTheOneBeforeCancel
     EXPECT_EQ(palette.getUniversalAnalysisInterface(strFirst), nullptr);
     palette.onSequenceRemoved(oOther.pSequence);
     CHXSChildWindow::setActiveChildWnd(pWindow);
+}
+
+// Another sequence made current while a step works (the notification comes in a turn that the
+// step serves, and the step holds closing, as a volume run does) while the palette shows its
+// reconstruction unsaved: following it asks whether to save that result, a box the step did not
+// ask. No box comes up while the step works, and the palette stays on its sequence with the
+// result; once the step has ended the question comes once and the palette follows the sequence
+// made current. When the palette's own sequence is made current again before the step's end, that
+// one counts: nothing is asked, and the result stays shown and unsaved.
+TEST_F(LumTomographyRoad, AnotherSequenceMadeCurrentWhileAStepWorks_TheQuestionAndTheFollowWaitForTheStepsEnd)
+{
+    CHXSSLABTOMPalette& palette = *m_pPalette;
+    palette.m_eTestSaveAnswer = QMessageBox::NoButton;
+    const QString strSecond = hxacqgen::writeTomographySequence(oDir.path(), QStringLiteral("Mouse3_SEQ"), oSpec);
+    ASSERT_FALSE(strSecond.isEmpty());
+    hxtest::OpenedSequence oOther;
+    ASSERT_EQ(oOther.open(strSecond + QLatin1Char('/')), HXS_NO_PROBLEM);
+    palette.onSequenceAdded(oOther.pSequence);
+    const QString strOwn = palette.m_strSequenceId;
+    const struct {
+        const char* pszWhat;
+        std::vector<CHXSSequenceDataset*> lstMadeCurrent; // one a turn of the step
+        bool bFollows;
+    } rows[] = {{"the other sequence made current", {oOther.pSequence}, true},
+                {"the other sequence, then the palette's own again", {oOther.pSequence, pSequence}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ASSERT_EQ(palette.m_strSequenceId, strOwn);
+        palette.onClickRun();
+        ASSERT_EQ(palette.statusHint(), QStringLiteral("BTOM reconstruction successful.")) << problems(*m_pLog);
+        ASSERT_TRUE(palette.m_pResultsTabControl->getResultModifiedFlag());
+        bool bStepWorks = false;
+        const hxtest::ShownBoxes oBoxes([&bStepWorks] { return bStepWorks; });
+        Shown oShown;
+        // A box where none should come is answered No all the same, so that nothing waits.
+        std::unique_ptr<hxtest::ModalBoxCloser> pCloser;
+        if (row.bFollows)
+            answerNextBox(QMessageBox::No, oShown);
+        else
+            pCloser = std::make_unique<hxtest::ModalBoxCloser>(QMessageBox::No);
+        {
+            const hxtoolkit::CloseBlock oStep;
+            bStepWorks = true;
+            for (CHXSSequenceDataset* pCurrent : row.lstMadeCurrent) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [&palette, pCurrent] { palette.onSequenceChanged(pCurrent); },
+                    Qt::QueuedConnection);
+                hxtoolkit::processEvents();
+            }
+            EXPECT_TRUE(oBoxes.boxes().empty()) << "a box came up while the step worked";
+            EXPECT_EQ(palette.m_strSequenceId, strOwn);
+            EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+            bStepWorks = false;
+        }
+        // The step has ended: what waited for it runs from the event loop.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (row.bFollows) {
+            ASSERT_EQ(oBoxes.boxes().size(), 1u);
+            EXPECT_FALSE(oBoxes.boxes().front().condition);
+            EXPECT_EQ(oShown.strText, QStringLiteral("Save the BTOM results  for sequence [%1]?").arg(strOwn));
+            EXPECT_EQ(palette.m_strSequenceId, oOther.pSequence->getSequenceID());
+            EXPECT_EQ(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+            // Back on the palette's own sequence for the next row: nothing to ask about now.
+            palette.onSequenceChanged(pSequence);
+        } else {
+            EXPECT_TRUE(oBoxes.boxes().empty());
+            EXPECT_EQ(palette.m_strSequenceId, strOwn);
+            EXPECT_GT(palette.m_pBTOMResultsLV->topLevelItemCount(), 0);
+            EXPECT_TRUE(palette.m_pResultsTabControl->getResultModifiedFlag());
+            palette.m_eTestSaveAnswer = QMessageBox::No;
+        }
+    }
+    palette.onSequenceRemoved(oOther.pSequence);
 }
 
 #endif

@@ -5,6 +5,7 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/AfterSteps.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,19 @@ CHXSBasePalette::CHXSBasePalette(QWidget* pParent, const char* /*pszName*/, bool
 }
 
 CHXSBasePalette::~CHXSBasePalette() = default;
+
+bool CHXSBasePalette::followsOnceTheStepsEnd(bool bAsks, std::function<void()> fFollow)
+{
+    // One key per palette: each follows the active sequence on its own.
+    const QString strKey = QStringLiteral("analysis palette follows the active sequence: %1")
+                               .arg(quintptr(this), 0, 16);
+    if (!bAsks || !fFollow || !hxtoolkit::stepWorks()) {
+        hxtoolkit::dropAfterSteps(strKey);
+        return false;
+    }
+    hxtoolkit::runAfterSteps(this, strKey, std::move(fFollow));
+    return true;
+}
 
 void CHXSBasePalette::loadOrganToScene(QString& /*strOrganSet*/)
 {

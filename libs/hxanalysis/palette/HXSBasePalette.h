@@ -35,6 +35,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CHXSAnalysisUserInterface;
 class CHXSDataset;
 class CHXSResultsTabControl;
@@ -158,6 +160,16 @@ public slots:
     virtual void removeUniversalAnalysisInterface(QString& strId);
     /// Deletes the interface of \a strId, later when it is the sender of the current signal.
     virtual void deleteUniversalAnalysisInterface(QString& strId);
+
+protected:
+    /// Every notification that makes another sequence (or a dataset opened on its own) the one the
+    /// palette works on goes through here first. Following it asks whether to save the result the
+    /// palette shows when \a bAsks; while a step works (a volume run, a load, another palette's
+    /// analysis: hxtoolkit::stepWorks) that box would stop the step, which did not ask it. Then
+    /// \a fFollow is kept until the step has ended and runs then, once, the latest notification
+    /// replacing one kept before, and true is returned: the caller handles nothing now. Otherwise
+    /// a notification kept before is dropped (this one is the latest) and false is returned.
+    bool followsOnceTheStepsEnd(bool bAsks, std::function<void()> fFollow);
 
 public:
     QString m_strSequenceId;

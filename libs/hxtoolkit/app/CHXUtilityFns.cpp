@@ -1,6 +1,7 @@
 #include "hxtoolkit/app/CHXUtilityFns.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/process/AfterSteps.h"
 #include "hxtoolkit/process/EventServing.h"
 
 #include "hxformats/common/PLPlatform.h"
@@ -73,6 +74,8 @@ void CHXUtilityFns::setCanClose(bool canClose)
     else
         count = 0;
     noteCloseBlocks(nBefore);
+    if (canClose)
+        hxtoolkit::stepMayHaveEnded();
 }
 
 bool CHXUtilityFns::canClose()

@@ -1,6 +1,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include "hxtoolkit/app/CHXPreferenceSignal.h"
+#include "hxtoolkit/process/AfterSteps.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/process/EventServing.h"
 
@@ -64,6 +65,7 @@ void CHXProcess::clearAll()
     s.longProcessIds = 0;
     s.disableUserInteraction = false;
     s.endingState = 1;
+    hxtoolkit::stepMayHaveEnded();
 }
 
 bool CHXProcess::startLongProcess(int totalSteps, tag_eLongProcessTypes kind, bool canBeAborted,
@@ -205,6 +207,7 @@ bool endOnBar(tag_eLongProcessTypes kind, Finish finish)
         s.longProcessIds &= ~static_cast<int>(kind);
     finish(bar);
     s.endingState = 2;
+    hxtoolkit::stepMayHaveEnded();
     return true;
 }
 
@@ -238,11 +241,15 @@ QPointer<CHXSStatusProgressBar> CHXProcess::getStatusProgressBar()
 void CHXProcess::disableUserInteraction(bool disable)
 {
     state().disableUserInteraction = disable;
+    if (!disable)
+        hxtoolkit::stepMayHaveEnded();
 }
 
 void CHXProcess::setDisableUserInteraction(bool disable)
 {
     state().disableUserInteraction = disable;
+    if (!disable)
+        hxtoolkit::stepMayHaveEnded();
 }
 
 bool CHXProcess::getDisableUserInteraction()
@@ -260,6 +267,7 @@ void CHXProcess::releaseUserInput()
     ProcessState& s = state();
     if (s.userInputHolds > 0)
         --s.userInputHolds;
+    hxtoolkit::stepMayHaveEnded();
 }
 
 bool CHXProcess::isUserInputHeld()

@@ -1,6 +1,7 @@
 #include "hxtoolkit/process/EventServing.h"
 
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/AfterSteps.h"
 #include "hxtoolkit/process/CHXProcess.h"
 
 #include <QCoreApplication>
@@ -106,10 +107,11 @@ private:
 
 } // namespace
 
-void processEvents(ServedEvents events, int maxTimeMs)
+namespace {
+
+/// One turn on behalf of a step, with the turn's count, holds and cursor taken for its length.
+void serveTurn(bool bGuiThread, ServedEvents events, int maxTimeMs)
 {
-    QCoreApplication* pApp = QCoreApplication::instance();
-    const bool bGuiThread = pApp && QThread::currentThread() == pApp->thread();
     TurnState& s = turnState();
     const bool bHoldsInput = events == ServedEvents::ExceptUserInput;
     // The hook acts as the user acting at this turn: inside it, with the turn's holds taken.
@@ -128,6 +130,19 @@ void processEvents(ServedEvents events, int maxTimeMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     else
         QCoreApplication::processEvents(QEventLoop::AllEvents, maxTimeMs);
+}
+
+} // namespace
+
+void processEvents(ServedEvents events, int maxTimeMs)
+{
+    QCoreApplication* pApp = QCoreApplication::instance();
+    const bool bGuiThread = pApp && QThread::currentThread() == pApp->thread();
+    serveTurn(bGuiThread, events, maxTimeMs);
+    // Work kept for after the steps (a box that the step did not ask) looks again once no turn is
+    // on the stack: the step may have ended.
+    if (bGuiThread && turnState().turnDepth == 0)
+        stepMayHaveEnded();
 }
 
 void setEventTurnHook(EventTurnHook hook)

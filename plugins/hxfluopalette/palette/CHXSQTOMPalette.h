@@ -116,6 +116,9 @@ public:
     /// window closes; Yes saves it under the next automatic name. The result's display goes after
     /// Yes and No; false (the result kept, still unsaved) after Cancel or a failed save.
     bool askToSaveExistingResults(bool bAllowCancel) override;
+    /// Whether askToSaveExistingResults would ask now: an unsaved result is shown and No to All
+    /// was not answered.
+    bool holdsUnansweredResult() const;
     /// Saves the shown result under \a strName; false (with the reason logged) on a failure.
     bool saveResultsAs(const QString& strName, bool bOnRequest);
     /// Loads the saved result \a strName into the window; false when it cannot be read.
@@ -154,6 +157,9 @@ public:
     QStackedWidget* m_algorithmStackedWidget = nullptr;
     bool m_bAcceptSequenceChange = false;
     bool m_bSavingOnRequest = false;
+    /// Raised while the result of a sequence made current is shown again (updateResultsView from
+    /// onSequenceChanged): the activation may come while a step works.
+    bool m_bShowingFollowedResult = false;
     /// The name the last successful save wrote the shown result under.
     QString m_strLastSavedName;
     bool m_bAdvancedOption = false;

@@ -16,6 +16,7 @@
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/AfterSteps.h"
 #include "hxtoolkit/process/EventServing.h"
 
 #include <QCoreApplication>
@@ -99,9 +100,19 @@ void CHXSQTOMPalette::updateResultsView(QStringList& lstNames, QStringList& lstV
     }
 
     const QString strTrimmed = strQuantification.trimmed();
-    if (nFound < 0 && !strTrimmed.isEmpty() && strTrimmed != QLatin1String("None") && strTrimmed != QLatin1String("Result not found"))
-        CHXSMessageBox::information(this, CHXUtilityFns::getAppName(), QStringLiteral("Well Plate Quantification not found in database"),
-                                    QMessageBox::Ok);
+    if (nFound < 0 && !strTrimmed.isEmpty() && strTrimmed != QLatin1String("None") && strTrimmed != QLatin1String("Result not found")) {
+        const auto tell = [this] {
+            CHXSMessageBox::information(this, CHXUtilityFns::getAppName(),
+                                        QStringLiteral("Well Plate Quantification not found in database"), QMessageBox::Ok);
+        };
+        // Shown again because its sequence was made current, perhaps while a step works (a volume
+        // run, a load): the box would stop that step, which did not ask it, and waits for its
+        // end. The palette's own run and load tell it at once.
+        if (m_bShowingFollowedResult)
+            hxtoolkit::runAfterSteps(this, QStringLiteral("fluorescence palette: quantification not found"), tell);
+        else
+            tell();
+    }
     if (auto* pWindow = qobject_cast<CHXSSequenceWindow*>(CHXSChildWindow::getActiveChildWnd()))
         if (pWindow->getIsSequenceWindow())
             pWindow->setCurrentQuantification(strTrimmed.isEmpty() || strTrimmed == QLatin1String("Result not found")
@@ -199,13 +210,16 @@ void CHXSQTOMPalette::askToSaveQTOM_Results(bool bAllowCancel, bool* pbResult)
         *pbResult = bResult;
 }
 
+bool CHXSQTOMPalette::holdsUnansweredResult() const
+{
+    // After No to All to another window's question nothing more is asked and the result stays.
+    return m_pQTOMResultsLV->topLevelItemCount() != 0 && m_pShownRecord && m_pResultsTabControl
+        && m_pResultsTabControl->getResultModifiedFlag() && !CHXUtilityFns::getNoToAllClicked();
+}
+
 bool CHXSQTOMPalette::askToSaveExistingResults(bool bAllowCancel)
 {
-    if (m_pQTOMResultsLV->topLevelItemCount() == 0 || !m_pShownRecord || !m_pResultsTabControl
-        || !m_pResultsTabControl->getResultModifiedFlag())
-        return true;
-    // After No to All to another window's question nothing more is asked and the result stays.
-    if (CHXUtilityFns::getNoToAllClicked())
+    if (!holdsUnansweredResult())
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
     // The window that Close All or File > Exit is closing is painted before its question; the

@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,6 +67,14 @@ void CHXSQTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
         onSequenceChanged(pSequence);
         return;
     }
+    // Leaving the sequence asks whether to save the result shown: while a step works, once it
+    // has ended.
+    const QPointer<CHXSDataset> pLater(pDataset);
+    if (followsOnceTheStepsEnd(holdsUnansweredResult(), [this, pLater] {
+            if (pLater)
+                onDatasetChanged(pLater);
+        }))
+        return;
     askToSaveExistingResults(false);
     m_bValidData = false;
     m_strSequenceId.clear();
@@ -77,9 +86,18 @@ void CHXSQTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         return;
     if (!pSequence || isAnalysisLocked())
         return;
+    const bool bOther = m_strSequenceId.compare(pSequence->getSequenceID(), Qt::CaseInsensitive) != 0;
+    // Following another sequence asks whether to save the result shown: while a step works, once
+    // it has ended.
+    const QPointer<CHXSSequenceDataset> pLater(pSequence);
+    if (followsOnceTheStepsEnd(bOther && holdsUnansweredResult(), [this, pLater] {
+            if (pLater)
+                onSequenceChanged(pLater);
+        }))
+        return;
     m_pSequenceDataset = pSequence;
     m_nResultState = 0;
-    if (m_strSequenceId.compare(pSequence->getSequenceID(), Qt::CaseInsensitive) == 0)
+    if (!bOther)
         return;
     askToSaveExistingResults(false);
     // The sequence shown until now keeps no data preview: its Start would run the new sequence.
@@ -93,8 +111,10 @@ void CHXSQTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
         if (pVolume && pVolume->getResultLoadedStatus()) {
             QStringList lstNames, lstValues;
             m_oQTOMAnalysis.getDisplayedResultData(m_strSequenceId, lstNames, lstValues);
-            if (!lstNames.isEmpty() && !lstValues.isEmpty())
+            if (!lstNames.isEmpty() && !lstValues.isEmpty()) {
+                const QScopedValueRollback<bool> oFollowed(m_bShowingFollowedResult, true);
                 updateResultsView(lstNames, lstValues);
+            }
         }
     }
     m_pUseSaturationImagesCheckbox->setChecked(pSequence->property("qtomUseSaturatedImages").isValid()

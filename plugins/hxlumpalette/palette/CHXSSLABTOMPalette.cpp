@@ -327,6 +327,9 @@ void CHXSSLABTOMPalette::onDatasetChanged(CHXSDataset* pDataset)
         // A trans-illumination overview made of the sequence is no data of this analysis.
         if (!pDataset->isTransIllumOverviewResultDataset())
             return;
+    } else {
+        // The sequence the palette follows once a step has ended is not the active one any more.
+        followsOnceTheStepsEnd(false, {});
     }
     m_bValidData = false;
 }
@@ -341,9 +344,17 @@ void CHXSSLABTOMPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     }
     if (!pSequence || m_bAnalysisLocked)
         return;
+    const bool bOther = m_strSequenceId.toLower() != pSequence->getSequenceID().toLower();
+    // Following another sequence asks whether to save the result shown: while a step works, once
+    // it has ended.
+    const QPointer<CHXSSequenceDataset> pLater(pSequence);
+    if (followsOnceTheStepsEnd(bOther && holdsUnansweredResult(), [this, pLater] {
+            if (pLater)
+                onSequenceChanged(pLater);
+        }))
+        return;
     m_pSequenceDataset = pSequence;
     m_nResultState = 0;
-    const bool bOther = m_strSequenceId.toLower() != pSequence->getSequenceID().toLower();
     if (bOther) {
         askToSaveExistingResults(false);
         // The preview of the sequence before would start a run of this one with its settings.

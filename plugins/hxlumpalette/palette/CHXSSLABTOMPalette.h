@@ -74,6 +74,9 @@ public:
     /// after Cancel or a failed save. False when the user cancelled or the save failed. Nothing is
     /// asked after No to All was answered to another window.
     bool askToSaveExistingResults(bool bWithCancel) override;
+    /// Whether askToSaveExistingResults would ask now: an unsaved result is shown and No to All
+    /// was not answered.
+    bool holdsUnansweredResult() const;
     bool saveResultsForSequence(QString strSequenceId, QString strPath) override;
     bool saveResultsForSequence(const QString& strSequenceId);
     bool saveBTOMAnalysisDataToXML(const QString& strPath);

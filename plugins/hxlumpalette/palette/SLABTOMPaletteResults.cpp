@@ -841,12 +841,16 @@ void CHXSSLABTOMPalette::askToSaveExistingResults()
     askToSaveExistingResults(false);
 }
 
+bool CHXSSLABTOMPalette::holdsUnansweredResult() const
+{
+    // After No to All to another window's question nothing more is asked and the result stays.
+    return m_pBTOMResultsLV->topLevelItemCount() != 0 && m_pResultsTabControl
+        && m_pResultsTabControl->getResultModifiedFlag() && !CHXUtilityFns::getNoToAllClicked();
+}
+
 bool CHXSSLABTOMPalette::askToSaveExistingResults(bool bWithCancel)
 {
-    if (m_pBTOMResultsLV->topLevelItemCount() == 0 || !m_pResultsTabControl || !m_pResultsTabControl->getResultModifiedFlag())
-        return true;
-    // After No to All to another window's question nothing more is asked and the result stays.
-    if (CHXUtilityFns::getNoToAllClicked())
+    if (!holdsUnansweredResult())
         return true;
     const bool bCloseAll = CHXUtilityFns::getCloseAllClicked();
     const int nThird = bWithCancel ? int(QMessageBox::Cancel) : bCloseAll ? int(QMessageBox::NoToAll) : 0;

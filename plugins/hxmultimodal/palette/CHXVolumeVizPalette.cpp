@@ -460,7 +460,7 @@ void CHXVolumeVizPalette::updatePaletteControls(SVolVizControls* pRecord)
     // Not blocked: their slots carry the state to the node.
     m_pMedianFilterDenoiseCheckBox->setChecked(c.m_bMedianFilterDenoise);
     if (pRecord)
-        m_pBestRenderQualityCheckBox->setChecked(c.m_bBestRenderQuality);
+        showQualityMode(c.m_bBestRenderQuality);
     m_pMIPCheckBox->setEnabled(c.m_bMIPEnabled);
     m_pLightingCheckBox->setEnabled(c.m_bLightingEnabled);
     m_pVolumePaletteView->setPaletteCT(volumecolormap::colorMapForIndex(c.m_nVolumeColorTable), 0.0f, 1.0f);

@@ -455,6 +455,13 @@ private:
     bool connectByName(QObject* pSender, const char* pszSignal, QObject* pReceiver, const char* pszSlot);
     void applyControlsToNode();
     void initRenderingOptions();
+    /// The Quality box shows the record's quality mode. Switched on, its slot times a frame of the
+    /// scene and may ask which mode to render in; while a step works that frame and that question
+    /// are not the step's own, and wait until it has ended (askQualityModeAfterSteps).
+    void showQualityMode(bool bQuality);
+    /// Once the steps have ended: the quality mode's frame and question, once, for the sequence
+    /// the palette shows then, when its Quality box is on.
+    void askQualityModeAfterSteps();
     void initTransferFunctionArea();
     void initResultsMenu();
     void pushTransferTableToNode();

@@ -18,10 +18,12 @@
 #include "hxcore/scene3d/C3DVolume.h"
 #include "hxcore/view3d/C3DScene.h"
 #include "hxtoolkit/log/CHXSLog.h"
+#include "hxtoolkit/process/AfterSteps.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QThread>
 
 #include <algorithm>
@@ -74,6 +76,12 @@ using FrameClock = std::chrono::steady_clock;
 double secondsSince(FrameClock::time_point t0)
 {
     return std::chrono::duration<double>(FrameClock::now() - t0).count();
+}
+
+/// The key under which the quality mode's frame and question wait for the steps to end.
+QString qualityQuestionKey()
+{
+    return QStringLiteral("multimodality palette: quality mode");
 }
 
 } // namespace
@@ -232,8 +240,36 @@ bool CHXVolumeVizPalette::preRenderingPassPerformanceTest(CHXSSequenceWindow* pW
     return bPassed;
 }
 
+void CHXVolumeVizPalette::showQualityMode(bool bQuality)
+{
+    // A sequence made active while a volume run, a load or another step works shows its record
+    // here: the box's slot would draw a timed frame beside the step's work and, when the frame is
+    // too slow, stop the step with a question it did not ask. The box shows the mode at once;
+    // the frame and the question come once the step has ended, for the sequence shown then.
+    if (bQuality && !m_pBestRenderQualityCheckBox->isChecked() && hxtoolkit::stepWorks()) {
+        {
+            const QSignalBlocker block(m_pBestRenderQualityCheckBox);
+            m_pBestRenderQualityCheckBox->setChecked(true);
+        }
+        hxtoolkit::runAfterSteps(this, qualityQuestionKey(), [this] { askQualityModeAfterSteps(); });
+        return;
+    }
+    m_pBestRenderQualityCheckBox->setChecked(bQuality);
+}
+
+void CHXVolumeVizPalette::askQualityModeAfterSteps()
+{
+    // A sequence shown since then whose Quality box is off switched its node to the performance
+    // mode already; nothing is asked for it.
+    if (m_pBestRenderQualityCheckBox->isChecked())
+        onBestRenderQualityCheckBoxToggled(true);
+}
+
 void CHXVolumeVizPalette::onBestRenderQualityCheckBoxToggled(bool bVal)
 {
+    // Timed now: a frame and a question that waited for a step's end would only repeat them.
+    if (bVal)
+        hxtoolkit::dropAfterSteps(qualityQuestionKey());
     SVolVizControls* pControls = controls();
     if (!pControls)
         return;

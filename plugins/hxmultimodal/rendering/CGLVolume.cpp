@@ -7,6 +7,7 @@
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/log/CHXSLog.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtoolkit/process/AfterSteps.h"
 
 #include <QFile>
 #include <QTimer>
@@ -311,9 +312,13 @@ GLenum CGLVolume::bindVolumeTexture()
     if (nError == GL_OUT_OF_MEMORY) {
         const QString strText = QStringLiteral("Very low memory encountered - unable to generate volume texture.");
         postLogEntry(strText, 3, LogFallback::MessageHandler);
-        // Shown after the paint that found the failure, never from inside it.
+        // Shown after the paint that found the failure, never from inside it, and not while a
+        // step works: the paint may come in a turn that a volume run or a load serves, and the box
+        // would stop that step, which did not ask it. Once for failures that come meanwhile.
         QTimer::singleShot(0, [strText] {
-            CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok, 0);
+            hxtoolkit::runAfterSteps(nullptr, QStringLiteral("volume texture: out of memory"), [strText] {
+                CHXSMessageBox::error(nullptr, CHXUtilityFns::getAppName(), strText, QMessageBox::Ok, 0);
+            });
         });
         return GL_OUT_OF_MEMORY;
     }

@@ -371,6 +371,14 @@ void CHXSMeshTPalette::onDatasetChanged(CHXSDataset* pDataset)
         onSequenceChanged(pDataset->getSequenceDataset());
         return;
     }
+    // Leaving the sequence asks whether to save the surface made: while a step works, once it has
+    // ended.
+    const QPointer<CHXSDataset> pLater(pDataset);
+    if (followsOnceTheStepsEnd(m_bResultModified, [this, pLater, bNone = !pDataset] {
+            if (pLater || bNone)
+                onDatasetChanged(pLater);
+        }))
+        return;
     if (pDataset) {
         if (pDataset->isSLADataset()) {
             m_pSLAViewCB->clear();
@@ -395,7 +403,16 @@ void CHXSMeshTPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 {
     if (!pSequence)
         return;
-    if (pSequence->getSequenceID().compare(m_strSequenceID, Qt::CaseInsensitive) != 0) {
+    const bool bOther = pSequence->getSequenceID().compare(m_strSequenceID, Qt::CaseInsensitive) != 0;
+    // Following another sequence asks whether to save the surface made: while a step works, once
+    // it has ended.
+    const QPointer<CHXSSequenceDataset> pLater(pSequence);
+    if (followsOnceTheStepsEnd(bOther && m_bResultModified, [this, pLater] {
+            if (pLater)
+                onSequenceChanged(pLater);
+        }))
+        return;
+    if (bOther) {
         delete[] m_pSavedVolumeColorTable;
         m_pSavedVolumeColorTable = nullptr;
         delete[] m_pSavedSliceColorTable;

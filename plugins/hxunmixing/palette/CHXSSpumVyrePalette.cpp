@@ -14,6 +14,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/process/AfterSteps.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
@@ -26,6 +27,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTabBar>
 #include <QTimer>
 
@@ -182,14 +184,47 @@ void CHXSSpumVyrePalette::onDatasetChanged(CHXSDataset* pDataset)
 {
     if (!pDataset)
         return;
-    if (pDataset->isSpecUnmixDataset() && pDataset->getSequenceDataset())
+    if (pDataset->isSpecUnmixDataset() && pDataset->getSequenceDataset()) {
         onSequenceChanged(pDataset->getSequenceDataset());
-    else
+    } else {
+        // The sequence the palette would follow once a step has ended is not the active one any more.
+        hxtoolkit::dropAfterSteps(followKey());
         m_bSequenceValid = false;
+    }
+}
+
+QString CHXSSpumVyrePalette::followKey()
+{
+    return QStringLiteral("unmixing palette follows the active sequence");
+}
+
+bool CHXSSpumVyrePalette::followingAsks(CHXSSequenceDataset* pSequence) const
+{
+    // As updateProperties and askToSaveResults decide: another unmixing sequence than the
+    // engine's, no run, and an unsaved result of a run shown.
+    if (!pSequence || (!pSequence->isSpecUnmixSequence() && !pSequence->isVyreSequence()) || !m_pSpumVyre
+        || m_pSpumVyre->isRunning() || m_bRunning || m_bBatchProcessing)
+        return false;
+    if (CHXSSequenceDataset::getSequenceDataset(m_pSpumVyre->getSequenceID()) == pSequence)
+        return false;
+    return m_pSPUnResultsLV->topLevelItemCount() > 0 && m_bResultModified && !m_bLoadedResult
+        && currentSequence() && !CHXUtilityFns::getNoToAllClicked();
 }
 
 void CHXSSpumVyrePalette::onSequenceChanged(CHXSSequenceDataset* pSequenceDataset)
 {
+    // Following another sequence asks whether to save the result shown: while a step works (a
+    // volume run, a load), the question would stop it, though the step did not ask it; the
+    // palette follows once the step has ended, the latest notification counting.
+    if (hxtoolkit::stepWorks() && followingAsks(pSequenceDataset)) {
+        const QPointer<CHXSSequenceDataset> pLater(pSequenceDataset);
+        hxtoolkit::runAfterSteps(this, followKey(), [this, pLater] {
+            if (pLater)
+                onSequenceChanged(pLater);
+        });
+        return;
+    }
+    hxtoolkit::dropAfterSteps(followKey());
     if (pSequenceDataset)
         updateProperties(pSequenceDataset);
 }

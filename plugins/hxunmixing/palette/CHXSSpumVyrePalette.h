@@ -57,6 +57,8 @@ public:
     virtual void updateResults();
     /// Asks whether to save an unsaved result; false when the user cancelled (or a save failed).
     virtual bool askToSaveResults(bool bAllowCancel);
+    /// Whether following \a pSequence asks whether to save the result shown (updateProperties).
+    bool followingAsks(CHXSSequenceDataset* pSequence) const;
     virtual bool checkWaveLengthSelected();
     virtual bool renameSelectedResult();
 
@@ -143,6 +145,8 @@ protected slots:
 
 private:
     CHXSSequenceDataset* currentSequence() const;
+    /// The key under which the palette's following of the active sequence waits for a step's end.
+    static QString followKey();
     CHXSSpumVyre* createEngine(CHXSSequenceDataset* pSequence);
     /// Stops, waits for and deletes \a pEngine; clears the current engine when it is the one.
     void deleteEngine(CHXSSpumVyre* pEngine);

@@ -15,8 +15,11 @@
 #include "HXAcquisitionGenerator.h"
 #include "hxmeshvolume/script/ScriptManagerKernel.h"
 #include "hxtest/MessageCapture.h"
+#include "hxtest/ShownBoxes.h"
 
+#include <QCheckBox>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -153,6 +156,22 @@ protected:
         ASSERT_NE(voxelsOf(pFirst), voxelsOf(pSecond));
     }
 
+    /// The palette's Quality box ("Quality" of the rendering options).
+    QCheckBox* qualityBox() const { return m_pPalette->findChild<QCheckBox*>(QStringLiteral("m_pBestRenderQualityCheckBox")); }
+    /// Gives the current sequence's volume node a quality limit that no frame meets, through the
+    /// render-effects dialog that the palette's Advanced opens (its slider's own handler, with a
+    /// value past the slider's end: 0.2 ns), so that its quality test fails whatever the machine.
+    void setUnreachableQualityLimit()
+    {
+        auto* pAdvanced = m_pPalette->findChild<QPushButton*>(QStringLiteral("m_pRenderEffectsDlgButton"));
+        ASSERT_TRUE(pAdvanced && pAdvanced->isEnabled());
+        pAdvanced->click();
+        auto* pDialog = m_pPalette->findChild<QDialog*>(QStringLiteral("Render Effects"));
+        ASSERT_NE(pDialog, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(pDialog, "onQualityRenderingThresholdSliderReleased", Q_ARG(int, 1000000000)));
+        pDialog->hide();
+    }
+
     QString m_strScript;
     const QStringList m_lstScript{"smoothing:W7,median", "smoothing:W7,median", "threshold:>,150"};
     const QStringList m_lstSubjectScript{"threshold:>,50", "smoothing:W7,median", "close hole:"};
@@ -227,6 +246,113 @@ TEST_F(VolumeRunTarget, AnotherSequenceMadeActiveDuringTheStep_ResultShownOnlyOn
         run();
         EXPECT_EQ(voxelsOf(pSecond), firstAfter);
         EXPECT_EQ(listed(), lstAfter);
+        apptest::closeAllDataWindows();
+    }
+}
+
+// The window of a sequence whose Quality box is on, and whose quality test fails (a limit that no
+// frame meets), made active at every turn of a Run on another sequence whose box is off, as the
+// window manager does when the user clicks its title bar: the palette shows that sequence's
+// record, Quality on, but neither draws the test frame nor asks which mode to render in while the
+// run works, since the run did not ask. No box comes up during the run, the run gives the volume
+// and the list it gives when it is left alone, and the other sequence keeps its volume. Once the
+// run has ended the question comes once, for the sequence active then: asked when it is the one
+// with Quality on, and not at all when the run's own sequence (Quality off) is active at the end.
+// The question's default (No) gives that sequence the performance mode, which it keeps.
+TEST_F(VolumeRunTarget, SceneWithQualityMadeActiveAtEveryTurnOfARun_NoBoxDuringTheRunTheQuestionOnceAfterIt)
+{
+    prepareRoads();
+    const QString strQuestion = QStringLiteral(
+        "Current rendering speed of the Graphics Processing Unit is too low for 3D rendering in Quality Mode.\n"
+        "Choose Performance Mode to reduce load on the GPU (image quality will decrease).\n"
+        "Select Yes to render in Quality Mode, select No to render in Performance Mode.\n");
+    const struct {
+        const char* pszWhat;
+        bool bQualitySceneLast; // at each turn the run's sequence is made active, then the other, or the other way round
+    } rows[] = {{"the sequence with Quality on active at the end", true},
+                {"the run's own sequence, Quality off, active at the end", false}};
+    int nRow = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ++nRow;
+        CHXSSequenceDataset* pFirst = nullptr;
+        CHXSSequenceDataset* pSecond = nullptr;
+        openPair(40 + nRow, pFirst, pSecond);
+        ASSERT_TRUE(pFirst && pSecond);
+        CHXSSequenceWindow* pFirstWindow = CHXSSequenceWindow::getSequenceWindow(pFirst);
+        CHXSSequenceWindow* pSecondWindow = CHXSSequenceWindow::getSequenceWindow(pSecond);
+        QCheckBox* pQuality = qualityBox();
+        ASSERT_NE(pQuality, nullptr);
+        // The second sequence renders in quality, and its test fails from now on; the run's own
+        // sequence renders in performance.
+        activate(pSecondWindow);
+        ASSERT_TRUE(pQuality->isChecked());
+        setUnreachableQualityLimit();
+        activate(pFirstWindow);
+        ASSERT_TRUE(pQuality->isChecked());
+        pQuality->click();
+        ASSERT_FALSE(pQuality->isChecked());
+        const std::vector<unsigned char> secondBefore = voxelsOf(pSecond);
+
+        // The run left alone.
+        prepareStep(Road::Run);
+        const std::vector<unsigned char> before = voxelsOf(pFirst);
+        start(Road::Run);
+        const std::vector<unsigned char> alone = voxelsOf(pFirst);
+        const QStringList lstAlone = listed();
+        ASSERT_NE(alone, before);
+
+        // Again, the two windows made active at every turn of the run.
+        prepareStep(Road::Run);
+        ASSERT_EQ(voxelsOf(pFirst), before);
+        const auto working = [this] { return m_pBar->inProgress() && CHXProcess::getDisableUserInteraction(); };
+        const hxtest::ShownBoxes oShown(working);
+        const std::vector<hxtest::ShownBoxes::Box>& lstShown = oShown.boxes();
+        hxtest::MessageCapture log;
+        int nTurns = 0;
+        hxtoolkit::setEventTurnHook([&] {
+            if (!working())
+                return;
+            ++nTurns;
+            activate(row.bQualitySceneLast ? pFirstWindow : pSecondWindow);
+            activate(row.bQualitySceneLast ? pSecondWindow : pFirstWindow);
+        });
+        start(Road::Run);
+        hxtoolkit::setEventTurnHook({});
+        ASSERT_GE(nTurns, 1) << "the run never worked while it served its events";
+        for (const hxtest::ShownBoxes::Box& box : lstShown)
+            EXPECT_FALSE(box.condition) << "a box came up during the run: " << box.text.toStdString();
+        EXPECT_EQ(voxelsOf(pFirst), alone);
+        EXPECT_EQ(listed(), lstAlone);
+        EXPECT_EQ(voxelsOf(pSecond), secondBefore);
+        ASSERT_EQ(multimodalSequence(), (row.bQualitySceneLast ? pSecond : pFirst)->getSequenceID());
+        EXPECT_EQ(pQuality->isChecked(), row.bQualitySceneLast);
+
+        // Once the run has ended: the question for the sequence active now, or nothing. It is
+        // answered with its default (No, the performance mode), as Return gives it.
+        m_oBoxes.answerWithDefault();
+        if (row.bQualitySceneLast) {
+            EXPECT_TRUE(apptest::waitFor([&lstShown] { return !lstShown.empty(); })) << "the question never came";
+        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(lstShown.size(), row.bQualitySceneLast ? 1u : 0u) << "the question came more than once, or when it should not";
+        m_oBoxes.answerWith(QMessageBox::Yes);
+        auto* pDenoise = m_pPalette->findChild<QCheckBox*>(QStringLiteral("m_pMedianFilterDenoiseCheckBox"));
+        ASSERT_NE(pDenoise, nullptr);
+        // No frame is timed in full after the question's default, and none without a question.
+        EXPECT_TRUE(log.startingWith(QStringLiteral("GPU Rendering Profile (Frame Time): ")).isNull()) << log.all().toStdString();
+        if (row.bQualitySceneLast) {
+            EXPECT_EQ(lstShown.front().text, strQuestion);
+            // The default renders in the performance mode: Quality and Denoise off, Denoise not
+            // offered, kept for the sequence when it is made active again.
+            EXPECT_FALSE(pQuality->isChecked()) << "the default keeps the quality mode";
+            EXPECT_FALSE(pDenoise->isChecked());
+            EXPECT_FALSE(pDenoise->isEnabled());
+            activate(pFirstWindow);
+            activate(pSecondWindow);
+            EXPECT_FALSE(pQuality->isChecked()) << "the sequence's record kept the quality mode";
+        }
         apptest::closeAllDataWindows();
     }
 }

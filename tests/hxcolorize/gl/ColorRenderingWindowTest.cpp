@@ -18,7 +18,10 @@
 #include "hxcore/views/HXSQImageView.h"
 #include "hxspinbox/QSpanSlider.h"
 #include "hxtoolkit/acquisition/HXDatabase.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/dialogs/CHXSFileDialog.h"
+#include "hxtoolkit/process/EventServing.h"
+#include "hxtest/ShownBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QTimer>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -309,6 +313,39 @@ TEST_F(ColorRenderingWindowTest, SensorChoice_RefreshDueWhileTheBoxWaits_OneBox)
     pCombo->setCurrentIndex(pCombo->findText(QStringLiteral("Missing")));
     oAnswer.stop();
     EXPECT_EQ(lstTexts.size(), 1) << lstTexts.join(QLatin1Char('|')).toStdString();
+}
+
+// The window's deferred refresh (a timer after it is shown, resized, entered or left) while a
+// step works, in a turn that the step serves, finds the sensor table gone: the failure's box does
+// not come up over the step, which did not ask it; it comes once the step has ended, once.
+TEST_F(ColorRenderingWindowTest, RefreshWhileAStepWorks_TheFailureIsToldOnceTheStepHasEnded)
+{
+    open({filterClick(0, QStringLiteral("520")), filterClick(1, QStringLiteral("600"))});
+    const QString container = acquisitiontest::libraryFolder() + QStringLiteral("ColorSensor.hxz");
+    ASSERT_TRUE(QFile::rename(container, container + QStringLiteral(".away")));
+    struct PutBack {
+        QString path;
+        ~PutBack() { QFile::rename(path + QStringLiteral(".away"), path); }
+    } putBack{container};
+    const QString text = QStringLiteral("The color sensor property database is not available in the application folder");
+    bool bStepWorks = false;
+    const ShownBoxes oShown([&bStepWorks] { return bStepWorks; });
+    ModalBoxCloser closer;
+    {
+        const hxtoolkit::CloseBlock oStep;
+        bStepWorks = true;
+        for (int nTurn = 0; nTurn < 2; ++nTurn) {
+            QMetaObject::invokeMethod(m_pWindow, [this] { m_pWindow->updateColorRangePalette(); }, Qt::QueuedConnection);
+            hxtoolkit::processEvents();
+        }
+        bStepWorks = false;
+    }
+    EXPECT_TRUE(closer.texts().isEmpty()) << closer.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&closer] { return !closer.texts().isEmpty(); }, 10000)) << "the failure was never told";
+    QApplication::processEvents();
+    EXPECT_EQ(closer.texts(), QStringList{text});
+    for (const ShownBoxes::Box& box : oShown.boxes())
+        EXPECT_FALSE(box.condition) << "a box came up while the step worked: " << box.text.toStdString();
 }
 
 // A click whose filter text is empty makes 0 the lowest filter wavelength; it never takes part.

@@ -14,11 +14,13 @@
 #include "hxcore/sequencewindow/HXSSequenceWindow.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
 #include "hxtoolkit/process/CHXProcess.h"
 #include "hxtoolkit/process/CHXSStatusProgressBar.h"
 #include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/results/CHXResultIndex.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
+#include "hxtest/ShownBoxes.h"
 #include "hxtest/WindowSystemInput.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMetaObject>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -37,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -319,6 +323,68 @@ TEST_F(QTOMUnsavedResultRoads, AnotherSequenceMadeCurrent_ThePreviewOfTheOneBefo
     EXPECT_EQ(m_pPalette->getUniversalAnalysisInterface(strFirst), nullptr);
     EXPECT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMTWO"));
     EXPECT_EQ(m_pPalette->m_pSeqWavelengthsLV->topLevelItemCount(), 9);
+    m_pPalette->onSequenceRemoved(oOther.pSequence);
+}
+
+// Another sequence made current while a step works (the notification comes in a turn that the
+// step serves, and the step holds closing, as a volume run does) with the palette's result
+// unsaved: following it would ask whether to save the result, a box the step did not ask. No box
+// comes up while the step works and the palette keeps its sequence and result; once the step has
+// ended the question comes once and the palette follows the sequence made current. When the
+// palette's own sequence is made current again before the step's end, nothing is asked and the
+// result stays.
+TEST_F(QTOMUnsavedResultRoads, AnotherSequenceMadeCurrentWhileAStepWorks_TheQuestionAndTheFollowWaitForTheStepsEnd)
+{
+    hxtest::OpenedSequence oOther;
+    QString strOtherFolder;
+    fluotest::openGeneratedSequence(m_oDir.path(), QStringLiteral("QTOMSTEP"), hxacqgen::FluorescenceTomographySpec(), oOther,
+                                    strOtherFolder);
+    ASSERT_FALSE(HasFatalFailure());
+    m_pPalette->onSequenceAdded(oOther.pSequence);
+    const struct {
+        const char* pszWhat;
+        std::vector<CHXSSequenceDataset*> lstMadeCurrent; // one a turn of the step
+        bool bFollows;
+    } rows[] = {{"the other sequence made current", {oOther.pSequence}, true},
+                {"the other sequence, then the palette's own again", {oOther.pSequence, m_pSequence->pSequence}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ASSERT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMSEQ"));
+        ASSERT_TRUE(reconstruct());
+        bool bStepWorks = false;
+        const hxtest::ShownBoxes oBoxes([&bStepWorks] { return bStepWorks; });
+        Answers oAnswers(QMessageBox::No);
+        {
+            const hxtoolkit::CloseBlock oStep;
+            bStepWorks = true;
+            for (CHXSSequenceDataset* pCurrent : row.lstMadeCurrent) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [this, pCurrent] { m_pPalette->onSequenceChanged(pCurrent); },
+                    Qt::QueuedConnection);
+                hxtoolkit::processEvents();
+            }
+            EXPECT_TRUE(oBoxes.boxes().empty()) << "a box came up while the step worked";
+            EXPECT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMSEQ"));
+            EXPECT_GT(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+            bStepWorks = false;
+        }
+        // The step has ended: what waited for it runs from the event loop.
+        if (row.bFollows) {
+            EXPECT_TRUE(QTest::qWaitFor([&oAnswers] { return oAnswers.questions() > 0; }, 10000)) << "the question never came";
+            EXPECT_EQ(oAnswers.questions(), 1) << oAnswers.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMSTEP"));
+            EXPECT_EQ(m_pPalette->m_pQTOMResultsLV->topLevelItemCount(), 0);
+            m_pPalette->onSequenceChanged(m_pSequence->pSequence);
+        } else {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(oAnswers.texts().isEmpty()) << oAnswers.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(m_pPalette->m_strSequenceId, QStringLiteral("QTOMSEQ"));
+            EXPECT_TRUE(m_pPalette->m_pResultsTabControl->getResultModifiedFlag());
+        }
+        for (const hxtest::ShownBoxes::Box& box : oBoxes.boxes())
+            EXPECT_FALSE(box.condition) << "a box came up while the step worked: " << box.text.toStdString();
+    }
     m_pPalette->onSequenceRemoved(oOther.pSequence);
 }
 

@@ -35,6 +35,9 @@
 #include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
 #include "hxtest/ResultFileBytes.h"
+#include "hxtest/ShownBoxes.h"
+#include "hxtoolkit/app/CloseBlock.h"
+#include "hxtoolkit/process/EventServing.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -106,10 +110,10 @@ private:
 
 class OpenedSurfaceSequence {
 public:
-    OpenedSurfaceSequence()
+    explicit OpenedSurfaceSequence(const QString& strName = QStringLiteral("Dome"))
     {
         hxformats::setApplicationSupportRoot(m_oRoot.path() + QStringLiteral("/support"));
-        m_strFolder = hxacqgen::writeStructuredLightSequence(m_oRoot.path(), QStringLiteral("Dome"), m_oSpec);
+        m_strFolder = hxacqgen::writeStructuredLightSequence(m_oRoot.path(), strName, m_oSpec);
         if (!m_strFolder.isEmpty())
             m_eStatus = m_oOpened.open(m_strFolder + QLatin1Char('/'));
     }
@@ -800,6 +804,73 @@ TEST(SurfacePaletteRoad, SaveRules_OverwriteSameSecondUnsafeNamesAndTheQuestion)
         EXPECT_TRUE(pPalette->askToSaveExistingResults(true));
         EXPECT_FALSE(pPalette->m_bResultModified);
     }
+}
+
+// Another sequence made current while a step works (the notification comes in a turn that the
+// step serves, and the step holds closing, as a volume run does) with the palette's surface
+// unsaved: following it would ask whether to save the surface, a box the step did not ask. No box
+// comes up while the step works and the palette keeps its sequence; once the step has ended the
+// question comes once and the palette follows the sequence made current. When the palette's own
+// sequence is made current again before the step's end, nothing is asked and the surface stays
+// unsaved.
+TEST(SurfacePaletteRoad, AnotherSequenceMadeCurrentWhileAStepWorks_TheQuestionAndTheFollowWaitForTheStepsEnd)
+{
+    OpenedSurfaceSequence oData;
+    ASSERT_TRUE(oData.ok());
+    auto pPalette = paletteFor(oData.sequence());
+    OpenedSurfaceSequence oOther(QStringLiteral("Sphere"));
+    ASSERT_TRUE(oOther.ok());
+    pPalette->onSequenceAdded(oOther.sequence());
+    const QString strOwn = oData.sequence()->getSequenceID();
+    ASSERT_EQ(pPalette->m_strSequenceID, strOwn);
+    ASSERT_NE(oOther.sequence()->getSequenceID(), strOwn);
+    const struct {
+        const char* pszWhat;
+        std::vector<CHXSSequenceDataset*> lstMadeCurrent; // one a turn of the step
+        bool bFollows;
+    } rows[] = {{"the other sequence made current", {oOther.sequence()}, true},
+                {"the other sequence, then the palette's own again", {oOther.sequence(), oData.sequence()}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        ASSERT_EQ(pPalette->m_strSequenceID, strOwn);
+        // A surface made and not saved.
+        pPalette->m_bResultModified = true;
+        bool bStepWorks = false;
+        const hxtest::ShownBoxes oBoxes([&bStepWorks] { return bStepWorks; });
+        WizardAnswer oAnswer(true, QMessageBox::No);
+        {
+            const hxtoolkit::CloseBlock oStep;
+            bStepWorks = true;
+            for (CHXSSequenceDataset* pCurrent : row.lstMadeCurrent) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [&pPalette, pCurrent] { pPalette->onSequenceChanged(pCurrent); },
+                    Qt::QueuedConnection);
+                hxtoolkit::processEvents();
+            }
+            EXPECT_TRUE(oBoxes.boxes().empty()) << "a box came up while the step worked";
+            EXPECT_EQ(pPalette->m_strSequenceID, strOwn);
+            bStepWorks = false;
+        }
+        // The step has ended: what waited for it runs from the event loop.
+        if (row.bFollows) {
+            EXPECT_TRUE(QTest::qWaitFor([&oAnswer] { return !oAnswer.m_lstBoxes.isEmpty(); }, 10000)) << "the question never came";
+            ASSERT_EQ(oAnswer.m_lstBoxes.size(), 1) << oAnswer.m_lstBoxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(oAnswer.m_lstBoxes.first(), QStringLiteral("Save the Surface for sequence [%1]?").arg(strOwn));
+            EXPECT_EQ(pPalette->m_strSequenceID, oOther.sequence()->getSequenceID());
+            EXPECT_FALSE(pPalette->m_bResultModified);
+            pPalette->onSequenceChanged(oData.sequence());
+        } else {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(oAnswer.m_lstBoxes.isEmpty()) << oAnswer.m_lstBoxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(pPalette->m_strSequenceID, strOwn);
+            EXPECT_TRUE(pPalette->m_bResultModified);
+            pPalette->m_bResultModified = false;
+        }
+        for (const hxtest::ShownBoxes::Box& box : oBoxes.boxes())
+            EXPECT_FALSE(box.condition) << "a box came up while the step worked: " << box.text.toStdString();
+    }
+    pPalette->onSequenceRemoved(oOther.sequence());
 }
 
 // An overwrite whose index cannot be saved: the old result stays listed and readable, the file

@@ -18,6 +18,8 @@
 #include "hxformats/records/PLSection.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxtoolkit/app/CHXUtilityFns.h"
+#include "hxtoolkit/app/CloseBlock.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/plots/CHXSGLXYPlot1.h"
 #include "hxtoolkit/status/CHXSMessageBox.h"
 
@@ -26,10 +28,12 @@
 #include "hxtest/ModalBoxCloser.h"
 #include "hxtest/PostedLogEntries.h"
 #include "hxtest/RefusedMenuNames.h"
+#include "hxtest/ShownBoxes.h"
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QCheckBox>
 #include <QDir>
@@ -43,6 +47,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
+#include <QMetaObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -829,6 +834,75 @@ TEST(UnmixingPalette, ResultsTable_KeptWhileItsResultIsShown_GoneWithTheResult)
     EXPECT_EQ(resultRows(oPalette), "");
     oPalette.onSequenceChanged(oData.sequence());
     expectShown(strRows, "this sequence after the other one closed");
+}
+
+// Another unmixing sequence made current while a step works (the notification comes in a turn
+// that the step serves, and the step holds closing, as a volume run does) with the palette's
+// result unsaved: following it would ask whether to save the result, a box the step did not ask.
+// No box comes up while the step works and the palette keeps its result; once the step has ended
+// the question comes once and the palette follows the sequence made current. When the palette's
+// own sequence is made current again before the step's end, nothing is asked and the result stays
+// unsaved.
+TEST(UnmixingPalette, AnotherSequenceMadeCurrentWhileAStepWorks_TheQuestionAndTheFollowWaitForTheStepsEnd)
+{
+    OpenedSpectral oData{smallSpec()};
+    CHXSSpumVyrePalette oPalette;
+    ASSERT_TRUE(libraryMethodOnTheTruth(oData, oPalette));
+    hxacqgen::SpectralSpec oOtherSpec = smallSpec();
+    oOtherSpec.strName = QStringLiteral("SpecStep");
+    oOtherSpec.nSize = 16;
+    OpenedSpectral oOther{oOtherSpec};
+    ASSERT_TRUE(oOther.ok());
+    // The library of the true spectra lies under the first sequence's support root.
+    hxformats::setApplicationSupportRoot(oData.root() + QStringLiteral("/support"));
+    const struct {
+        const char* pszWhat;
+        std::vector<CHXSSequenceDataset*> lstMadeCurrent; // one a turn of the step
+        bool bFollows;
+    } rows[] = {{"the other sequence made current", {oOther.sequence()}, true},
+                {"the other sequence, then the palette's own again", {oOther.sequence(), oData.sequence()}, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszWhat);
+        oPalette.onSequenceChanged(oData.sequence());
+        ASSERT_TRUE(unmixOnTheTruth(oPalette));
+        const QString strQuestion = QStringLiteral("Save %1 results for sequence [%2]?")
+                                        .arg(oPalette.getSpumVyre()->getUnmixingTypeStr(), oData.sequence()->getSequenceName());
+        const std::string strRows = resultRows(oPalette);
+        ASSERT_NE(strRows, "");
+        bool bStepWorks = false;
+        const hxtest::ShownBoxes oShown([&bStepWorks] { return bStepWorks; });
+        hxtest::ModalBoxCloser oBoxes(QMessageBox::No, true);
+        {
+            const hxtoolkit::CloseBlock oStep;
+            bStepWorks = true;
+            for (CHXSSequenceDataset* pCurrent : row.lstMadeCurrent) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [&oPalette, pCurrent] { oPalette.onSequenceChanged(pCurrent); },
+                    Qt::QueuedConnection);
+                hxtoolkit::processEvents();
+            }
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+            EXPECT_EQ(resultRows(oPalette), strRows);
+            EXPECT_TRUE(oPalette.isResultModified());
+            bStepWorks = false;
+        }
+        // The step has ended: what waited for it runs from the event loop.
+        if (row.bFollows) {
+            EXPECT_TRUE(QTest::qWaitFor([&oBoxes] { return !oBoxes.texts().isEmpty(); }, 10000)) << "the question never came";
+            EXPECT_EQ(oBoxes.texts(), QStringList{strQuestion});
+            EXPECT_EQ(resultRows(oPalette), "");
+            EXPECT_EQ(oPalette.getSpumVyre()->getSequenceID(), oOther.sequence()->getSequenceID());
+        } else {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join('|').toStdString();
+            EXPECT_EQ(resultRows(oPalette), strRows);
+            EXPECT_TRUE(oPalette.isResultModified());
+            EXPECT_EQ(oPalette.getSpumVyre()->getSequenceID(), oData.sequence()->getSequenceID());
+        }
+        for (const hxtest::ShownBoxes::Box& box : oShown.boxes())
+            EXPECT_FALSE(box.condition) << "a box came up while the step worked: " << box.text.toStdString();
+    }
 }
 
 namespace {
