@@ -126,18 +126,23 @@ bool CHXSApplication::notify(QObject* pReceiver, QEvent* pEvent)
         m_pModalBeforeBlock = m_bInputBlocked ? QApplication::activeModalWidget() : nullptr;
     }
     // While a step holds the input (or has it disabled), the user's input reaches nothing but the
-    // bar's Abort and a box that comes up meanwhile: no wheel turns a box under the step, no drop
-    // loads a volume into it, no shortcut starts a command; everything else (painting, timers,
-    // window activation, close requests, which have rules of their own) is delivered as usual.
+    // bar's Abort and a box of the step's that comes up meanwhile, and is dropped, not kept for
+    // after the step: no key or click given then is carried out once the step has ended, on
+    // whatever lies under the pointer then. No wheel turns a box under the step, no drop loads a
+    // volume into it, no shortcut starts a command; everything else (painting, timers, window
+    // activation, close requests, which have rules of their own) is delivered as usual.
     if ((bDisabled || bHeld) && isUserInput(pEvent)) {
         const QPointer<CHXSStatusProgressBar> pBar = CHXProcess::getStatusProgressBar();
         QWidget* pCancel = pBar ? pBar->findChild<QWidget*>(QStringLiteral("m_pCancel")) : nullptr;
         if (pCancel && isCancelInput(pReceiver, pEvent, pCancel))
             return QApplication::notify(pReceiver, pEvent);
-        // A box that comes up meanwhile takes its answer, and nothing else gets input: one that a
-        // run asks while it works (a window made active during it asks which rendering mode to
-        // use), which nothing but its answer ends, or, once the Abort gave the input back, one of
-        // a window that the user closed, which asks whether to save.
+        // A box that comes up meanwhile is the step's own (its question, a load's question which
+        // rendering mode to use, or, once the Abort gave the input back, the save question of a
+        // window the user closed): it takes its answer, which nothing else ends, and nothing else
+        // gets input. A box that anything else would raise while a step works (a window made
+        // active, a timer, a queued signal) waits until the step has ended (runAfterSteps). A
+        // modal widget that was up before the input was taken is not the step's and gets nothing
+        // while the input is disabled.
         if (isForModalWidget(pReceiver)
             && (!bDisabled || QApplication::activeModalWidget() != m_pModalBeforeBlock))
             return QApplication::notify(pReceiver, pEvent);
