@@ -14,6 +14,8 @@
 #include "hxformats/common/HXSTypes.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QIcon>
 #include <QMap>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
@@ -284,5 +286,7 @@ private:
 
     bool m_bBatch = false;
     bool m_bScanGuardTaken = false;
+    /// The rows' icons by picture, each made once.
+    QHash<QString, QIcon> m_oRowIcons;
     static FolderChooser s_oFolderChooser;
 };

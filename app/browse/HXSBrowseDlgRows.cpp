@@ -19,6 +19,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHash>
+#include <QIcon>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
@@ -35,15 +37,32 @@ QString folderOf(const QString& strPath)
     return nSlash < 0 ? QString() : strPath.left(nSlash);
 }
 
-QIcon acquisitionIcon(CPLBrowseClickInfo* pClick)
+using IconCache = QHash<QString, QIcon>;
+
+/// The row icon of a picture of the program's resources, made once per dialog: making an icon
+/// reads its picture, which would be most of what a row costs.
+QIcon rowIcon(IconCache* pIcons, const QString& strPicture)
 {
-    const bool bDicom = CDicomImporter::isDicom(pClick->getDatasetPath());
+    auto it = pIcons->find(strPicture);
+    if (it == pIcons->end())
+        it = pIcons->insert(strPicture, QIcon(strPicture));
+    return it.value();
+}
+
+QIcon acquisitionIcon(IconCache* pIcons, CPLBrowseClickInfo* pClick)
+{
+    // What reading the entry found: the list does not open every listed file again on the GUI
+    // thread, row by row.
+    bool bKnown = false;
+    bool bDicom = pClick->isDicomFile(&bKnown);
+    if (!bKnown)
+        bDicom = CDicomImporter::isDicom(pClick->getDatasetPath());
     const bool bSaturated = pClick->isSaturated();
     if (bDicom)
-        return QIcon(bSaturated ? QStringLiteral(":/Resource/dicomIconSaturated.xpm")
-                                : QStringLiteral(":/Resource/dicomIcon.xpm"));
-    return QIcon(bSaturated ? QStringLiteral(":/Resource/clickIconSaturated.xpm")
-                            : QStringLiteral(":/Resource/clickIcon.xpm"));
+        return rowIcon(pIcons, bSaturated ? QStringLiteral(":/Resource/dicomIconSaturated.xpm")
+                                          : QStringLiteral(":/Resource/dicomIcon.xpm"));
+    return rowIcon(pIcons, bSaturated ? QStringLiteral(":/Resource/clickIconSaturated.xpm")
+                                      : QStringLiteral(":/Resource/clickIcon.xpm"));
 }
 
 CHXSBrowseTreeItem* cell(CPLBrowseInfo* pInfo, const QString& strText)
@@ -120,7 +139,8 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
         const bool b3D = pSequence->is3DSceneSequence();
         QList<CHXSBrowseTreeItem*> lstRow;
         lstRow << firstCell(pSequence,
-                            QIcon(b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm") : QStringLiteral(":/Resource/seqIcon.xpm")),
+                            rowIcon(&m_oRowIcons, b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm")
+                                                      : QStringLiteral(":/Resource/seqIcon.xpm")),
                             lstValues.value(0) + kPad);
         const QStringList lstClicks = pSequence->getClickNumberList();
         const int nDatasets = pSequence->getNumDatasets();
@@ -143,7 +163,7 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
                 pMember->getDisplayData(&lstMember, bAll);
                 const int c = lstMember.size();
                 QList<CHXSBrowseTreeItem*> lstChild;
-                lstChild << firstCell(pMember, acquisitionIcon(pMember), lstClicks.value(k) + kPad);
+                lstChild << firstCell(pMember, acquisitionIcon(&m_oRowIcons, pMember), lstClicks.value(k) + kPad);
                 for (int j = 1; j < c; ++j) {
                     lstChild << cell(pMember, lstMember.at(j) + kPad);
                     if (j < c - 12) {
@@ -168,7 +188,7 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
         QStringList lstValues;
         pClick->getDisplayData(&lstValues, bAll);
         QList<CHXSBrowseTreeItem*> lstRow;
-        lstRow << firstCell(pClick, acquisitionIcon(pClick), pClick->getDatasetName());
+        lstRow << firstCell(pClick, acquisitionIcon(&m_oRowIcons, pClick), pClick->getDatasetName());
         for (int j = 1; j < lstValues.size(); ++j) {
             lstRow << cell(pClick, lstValues.at(j) + kPad);
             if (!lstValues.at(j).trimmed().isEmpty())
@@ -201,7 +221,7 @@ ESTATUS CHXSBrowseDlgBase::addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int
                                         : (isVyre(pSequence) ? QStringLiteral(":/Resource/vyre_icon.xpm")
                                                              : QStringLiteral(":/Resource/seqIcon.xpm"));
             QList<CHXSBrowseTreeItem*> lstRow;
-            lstRow << firstCell(pSequence, QIcon(strIcon), lstValues.value(0) + kPad);
+            lstRow << firstCell(pSequence, rowIcon(&m_oRowIcons, strIcon), lstValues.value(0) + kPad);
             if (!lstValues.value(0).isEmpty())
                 markValue(pnMarks, nMarks, 0);
             const QStringList lstClicks = pSequence->getClickNumberList();
@@ -223,7 +243,7 @@ ESTATUS CHXSBrowseDlgBase::addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int
                 pMember->getDisplayData(&lstMember, bAll);
                 const int c = lstMember.size();
                 QList<CHXSBrowseTreeItem*> lstChild;
-                lstChild << firstCell(pMember, acquisitionIcon(pMember), lstClicks.value(k) + kPad);
+                lstChild << firstCell(pMember, acquisitionIcon(&m_oRowIcons, pMember), lstClicks.value(k) + kPad);
                 markValue(pnMarks, nMarks, 0);
                 for (int j = 1; j < c; ++j) {
                     lstChild << cell(pMember, lstMember.at(j) + kPad);
@@ -250,7 +270,7 @@ ESTATUS CHXSBrowseDlgBase::addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int
             QStringList lstValues;
             pClick->getDisplayData(&lstValues, bAll);
             QList<CHXSBrowseTreeItem*> lstRow;
-            lstRow << firstCell(pClick, acquisitionIcon(pClick), pClick->getDatasetName());
+            lstRow << firstCell(pClick, acquisitionIcon(&m_oRowIcons, pClick), pClick->getDatasetName());
             markValue(pnMarks, nMarks, 0);
             for (int j = 1; j < lstValues.size(); ++j) {
                 QString strText = lstValues.at(j).trimmed();
