@@ -244,7 +244,14 @@ bool clickAsTheUser(QWidget* pWidget)
 {
     if (!pWidget)
         return false;
-    const QPoint oAt = pWidget->mapToGlobal(pWidget->rect().center());
+    return clickAsTheUserAt(pWidget, pWidget->rect().center());
+}
+
+bool clickAsTheUserAt(QWidget* pWidget, const QPoint& oLocal)
+{
+    if (!pWidget)
+        return false;
+    const QPoint oAt = pWidget->mapToGlobal(oLocal);
     return giveInputWithXdotool(pWidget, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(oAt.x()),
                                           QString::number(oAt.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
