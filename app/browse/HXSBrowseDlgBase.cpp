@@ -5,6 +5,7 @@
 #include "browse/HXSThumbnailView.h"
 #include "browse/model/PLBrowseEvents.h"
 #include "browse/model/PLBrowseManager.h"
+#include "hxtoolkit/process/EventServing.h"
 #include "hxtoolkit/thread/ThreadOrder.h"
 #include "hxtoolkit/thread/WorkerWait.h"
 #include "hxformats/records/PLBrowseInfo.h"
@@ -30,8 +31,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,6 +46,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -69,6 +73,9 @@ CHXSBrowseDlgBase::~CHXSBrowseDlgBase()
 
 void CHXSBrowseDlgBase::init()
 {
+    m_oScanTurn.setSingleShot(true);
+    m_oScanTurn.setInterval(0);
+    connect(&m_oScanTurn, &QTimer::timeout, this, [this] { postTurn(); });
     m_pLabelCombo->setFixedWidth(100);
     m_pBrowseManager = new CPLBrowseManager(this);
     m_pBrowseListModel = new CHXSBrowseListItemModel(this);
@@ -212,6 +219,10 @@ void CHXSBrowseDlgBase::destroy()
         m_pBrowseManager = nullptr;
     }
     // A scan whose end event will never be handled here.
+    m_oScanTurn.stop();
+    m_oScanEvents.clear();
+    m_pRebuild.reset();
+    m_bScanOn = false;
     setCanCloseGuarded(true);
     if (m_pThumbnailLoader) {
         if (hxtoolkit::acceptIfEnded(*m_pThumbnailLoader) || m_pThumbnailLoader->stopAndRelease(hxtoolkit::kWorkerStopBoundMs))
@@ -230,7 +241,7 @@ void CHXSBrowseDlgBase::destroy()
 
 bool CHXSBrowseDlgBase::isBrowsing() const
 {
-    return m_pBrowseManager && m_pBrowseManager->isRunning();
+    return m_bScanOn || (m_pBrowseManager && m_pBrowseManager->isRunning());
 }
 
 void CHXSBrowseDlgBase::setCanCloseGuarded(bool bCanClose)
@@ -331,22 +342,24 @@ ESTATUS CHXSBrowseDlgBase::browse(QString strFolder)
     m_pBrowseManager->setBrowseData(strFolder, m_bAccumulate, bBatchMode, lstExcitation, lstEmission);
     if (bRetained)
         m_bAccumulate = false;
-    // Wait for the thread in a local loop: the browse events and the user's actions (Abort among
-    // them) are handled meanwhile, and the loop ends as soon as the thread does.
+    // Wait for the thread and for its end to be handled in a local loop: the browse events and
+    // the user's actions (Abort among them) are handled meanwhile, and the loop ends once both
+    // are done, so that the scan's end (which applies the stored column list) is always in before
+    // the caller goes on; the Browse button then puts the user's list back.
     // The program does not end for as long as this waits, while the scan's thread works and while
     // a box asked in the wait's turns keeps it on the stack; data windows are held only from the
     // scan's first event to its last, so a reload answered once the scan has ended is carried out.
     const hxtoolkit::QuitBlock oWaiting;
     QEventLoop oLoop;
-    connect(m_pBrowseManager, &QThread::finished, &oLoop, &QEventLoop::quit);
+    QEventLoop* pOuterWait = m_pScanWait;
+    m_pScanWait = &oLoop;
+    m_bScanOn = true;
+    connect(m_pBrowseManager, &QThread::finished, &oLoop, [this] { endScanWaitIfDone(); });
     m_pBrowseManager->start(QThread::InheritPriority);
-    if (!m_pBrowseManager->isFinished())
+    if (isBrowsing())
         oLoop.exec();
+    m_pScanWait = pOuterWait;
     hxtoolkit::acceptIfEnded(*m_pBrowseManager);
-    // A scan that ended before the wait began left all its events queued: they are handled here,
-    // so that the scan's end (which applies the stored column list) is always in before the
-    // caller goes on, as after a longer scan; the Browse button then puts the user's list back.
-    QCoreApplication::sendPostedEvents(this);
     for (int n = 0; n < m_oColumnList.size(); ++n)
         m_pLBrowseList->resizeColumnToContents(n);
     return HXS_NO_PROBLEM;
@@ -413,9 +426,167 @@ void CHXSBrowseDlgBase::stopBrowsing()
 
 // ---- Browse events -------------------------------------------------------------------------------
 
+namespace {
+
+/// How long the scan's end waits for a command that walks the rows with events served in between.
+constexpr int kRowLoopRetryMs = 20;
+
+/// The dialog's own event that begins the next turn of the scan's events.
+QEvent::Type scanTurnEventType()
+{
+    static const auto eType = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return eType;
+}
+
+} // namespace
+
 void CHXSBrowseDlgBase::customEvent(QEvent* pEvent)
 {
-    switch (int(pEvent->type())) {
+    const int nType = int(pEvent->type());
+    if (pEvent->type() == scanTurnEventType()) {
+        onScanTurn();
+        return;
+    }
+    if (nType < BROWSE_START_EVENT || nType > BROWSE_END_EVENT) {
+        QDialog::customEvent(pEvent);
+        return;
+    }
+    ScanEvent oEvent;
+    oEvent.nType = nType;
+    if (nType == BROWSE_PROGRESS_EVENT)
+        static_cast<CHXSBrowseProgressEvent*>(pEvent)->getProgressStatus(&oEvent.strText, nullptr, nullptr);
+    else if (nType == BROWSE_ONE_FILE_EVENT)
+        oEvent.pInfo = static_cast<CHXSBrowseOneFileCompltdEvent*>(pEvent)->getBrowseInfo();
+    else if (nType == BROWSE_END_EVENT)
+        oEvent.strText = static_cast<CHXSBrowseEndEvent*>(pEvent)->getEndMessage();
+    // The scan is on from its first event, however it came.
+    if (nType == BROWSE_START_EVENT)
+        m_bScanOn = true;
+    m_oScanEvents.push_back(oEvent);
+    serveScanEvents();
+}
+
+bool CHXSBrowseDlgBase::sliceLeft()
+{
+    if (!m_bSliceOpen) {
+        m_bSliceOpen = true;
+        m_nSliceSpentNs = 0;
+        // The turn that follows closes the slice.
+        askForTurn();
+    }
+    return m_nSliceSpentNs < kScanSliceNs;
+}
+
+void CHXSBrowseDlgBase::askForTurn()
+{
+    if (!m_oScanTurn.isActive() && !m_bTurnPosted)
+        m_oScanTurn.start();
+}
+
+void CHXSBrowseDlgBase::postTurn()
+{
+    // The timer of no delay fires once the events posted meanwhile (the thread's) have been
+    // handed over, and holds back no other timer of the program, as an event posted again and
+    // again would. The event it posts comes in the next turn, after the user's input that came
+    // before the timer fired (Qt serves the window system's input after its timers), and after
+    // the paint of what the last slice changed (posted before it, with the same low priority).
+    m_bTurnPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(scanTurnEventType()), Qt::LowEventPriority);
+}
+
+void CHXSBrowseDlgBase::onScanTurn()
+{
+    m_bTurnPosted = false;
+    // A turn of an event loop that a handler of the scan's events runs (one that serves events)
+    // is part of that handler's slice: the handler asks for the next turn when it is done.
+    if (m_bServingScanEvents)
+        return;
+    // A new turn of the event loop: the user's input came in between.
+    m_bSliceOpen = false;
+    serveScanEvents();
+}
+
+void CHXSBrowseDlgBase::serveInputBeforeRowsMove()
+{
+    // Qt serves the window system's input after the posted events and the timers of a turn, and
+    // its X connection looks at the input it holds again only when the event loop is woken: a
+    // click given on the rows shown is served now, on those rows, not on the rows put in their
+    // place.
+    if (QAbstractEventDispatcher* pDispatcher = QAbstractEventDispatcher::instance())
+        pDispatcher->wakeUp();
+    hxtoolkit::processEvents();
+}
+
+void CHXSBrowseDlgBase::serveScanEvents()
+{
+    // Events that come while one is being handled (its handler serves events) wait for it.
+    if (m_bServingScanEvents)
+        return;
+    m_bServingScanEvents = true;
+    while (!m_oScanEvents.empty()) {
+        const ScanEvent oEvent = m_oScanEvents.front();
+        if (oEvent.nType == BROWSE_START_EVENT || oEvent.nType == BROWSE_PROGRESS_EVENT) {
+            // Cheap: taken whatever the slice.
+            m_oScanEvents.pop_front();
+            handleScanEvent(oEvent);
+            continue;
+        }
+        if (!sliceLeft())
+            break;
+        if (oEvent.nType == BROWSE_END_EVENT) {
+            // A command that walks the selected rows, serving events between them, holds them by
+            // index: the list is rebuilt once it has ended.
+            if (m_bRowLoopRunning) {
+                if (!m_bRetryAsked) {
+                    m_bRetryAsked = true;
+                    QTimer::singleShot(kRowLoopRetryMs, this, [this] {
+                        m_bRetryAsked = false;
+                        askForTurn();
+                    });
+                }
+                break;
+            }
+            QElapsedTimer oClock;
+            oClock.start();
+            // The steps that move the rows shown (the rebuilt list put in, its sort) first serve
+            // what the user gave while the rows stood as shown.
+            const bool bFilling = m_eEndStep == EndStep::Filling;
+            if ((bFilling || m_eEndStep == EndStep::Finishing) && m_pBrowseListModel->rowCount() > 0)
+                serveInputBeforeRowsMove();
+            const bool bDone = handleScanEnd();
+            m_nSliceSpentNs += oClock.nsecsElapsed();
+            // The rebuilt rows are painted before anything moves them again: the user clicks
+            // what was painted.
+            if (bFilling)
+                m_nSliceSpentNs = kScanSliceNs;
+            if (!bDone)
+                continue;
+            m_oScanEvents.pop_front();
+            m_bServingScanEvents = false;
+            endScanWaitIfDone();
+            serveScanEvents();
+            return;
+        }
+        m_oScanEvents.pop_front();
+        QElapsedTimer oClock;
+        oClock.start();
+        handleScanEvent(oEvent);
+        m_nSliceSpentNs += oClock.nsecsElapsed();
+    }
+    m_bServingScanEvents = false;
+    if (!m_oScanEvents.empty() && !m_bRetryAsked)
+        askForTurn();
+}
+
+void CHXSBrowseDlgBase::endScanWaitIfDone()
+{
+    if (m_pScanWait && !isBrowsing())
+        m_pScanWait->quit();
+}
+
+void CHXSBrowseDlgBase::handleScanEvent(const ScanEvent& oEvent)
+{
+    switch (oEvent.nType) {
     case BROWSE_START_EVENT:
         if (!m_bAccumulate) {
             m_pItemDelegate->clearCustomColorIndexList();
@@ -437,8 +608,7 @@ void CHXSBrowseDlgBase::customEvent(QEvent* pEvent)
         m_pLBrowseList->setSortingEnabled(false);
         break;
     case BROWSE_PROGRESS_EVENT: {
-        QString strFolder;
-        static_cast<CHXSBrowseProgressEvent*>(pEvent)->getProgressStatus(&strFolder, nullptr, nullptr);
+        QString strFolder = oEvent.strText;
         shortenFolderNameForDisplay(strFolder);
         m_pStatusLabel->setText(QStringLiteral("Searching ") + strFolder + QStringLiteral("..."));
         if (m_iStep > 100)
@@ -448,7 +618,7 @@ void CHXSBrowseDlgBase::customEvent(QEvent* pEvent)
         break;
     }
     case BROWSE_ONE_FILE_EVENT: {
-        CPLBrowseInfo* pInfo = static_cast<CHXSBrowseOneFileCompltdEvent*>(pEvent)->getBrowseInfo();
+        CPLBrowseInfo* pInfo = oEvent.pInfo;
         // The entry may have been dropped since the event was posted (a Remove of a retained row).
         if (!pInfo || !m_pBrowseManager->isListed(pInfo))
             break;
@@ -481,33 +651,69 @@ void CHXSBrowseDlgBase::customEvent(QEvent* pEvent)
         }
         break;
     }
-    case BROWSE_END_EVENT:
-        updateComboBox();
-        if (m_pLabelCombo->count() > 0)
-            updateBrowseListBox();
-        else if (!m_bAccumulate)
-            m_pBrowseListModel->clear();
-        m_BrowseProgressBar->setValue(100);
-        setCanCloseGuarded(true);
-        m_BrowseProgressBar->hide();
-        m_pAbort->hide();
-        m_pBrowseButton->setEnabled(true);
-        m_pAccumulateCheckBox->setEnabled(true);
-        m_pLabelCombo->setEnabled(true);
-        m_pConfigureButton->setEnabled(true);
-        m_pStatusLabel->setText(QString());
-        m_pUserSavedListCB->setEnabled(true);
-        m_pResizePreviewButton->setEnabled(true);
-        m_pLBrowseList->setSortingEnabled(true);
-        m_pBrowseListModel->sort(qMax(0, m_pLBrowseList->header()->sortIndicatorSection()), Qt::AscendingOrder);
-        m_pRemoveButton->setEnabled(true);
-        updateUserSavedListFromPrefernce();
-        highlightLoadedDatasets();
-        break;
     default:
-        QDialog::customEvent(pEvent);
         break;
     }
+}
+
+bool CHXSBrowseDlgBase::handleScanEnd()
+{
+    switch (m_eEndStep) {
+    case EndStep::Begin:
+        updateComboBox();
+        if (m_pLabelCombo->count() > 0) {
+            if (beginRebuild()) {
+                m_eEndStep = EndStep::MakingRows;
+                return false;
+            }
+            // No label set of the shown name: the list ends empty.
+            m_pItemDelegate->clearCustomColorIndexList();
+            m_pBrowseListModel->clear();
+        } else if (!m_bAccumulate) {
+            m_pBrowseListModel->clear();
+        }
+        m_eEndStep = EndStep::Finishing;
+        return false;
+    case EndStep::MakingRows:
+        if (makeRebuiltRows(RebuildKind::ScanEnd))
+            m_eEndStep = EndStep::Sweeping;
+        return false;
+    case EndStep::Sweeping:
+        sweepRebuiltRows();
+        m_eEndStep = EndStep::Filling;
+        return false;
+    case EndStep::Filling:
+        fillRebuiltList(RebuildKind::ScanEnd);
+        m_eEndStep = EndStep::Finishing;
+        return false;
+    case EndStep::Finishing:
+        break;
+    }
+    m_eEndStep = EndStep::Begin;
+    if (m_pRebuild) {
+        // The rest of the rebuild: the columns sized to what the rows show.
+        m_pRebuild.reset();
+        repaintColumns();
+    }
+    m_BrowseProgressBar->setValue(100);
+    setCanCloseGuarded(true);
+    m_BrowseProgressBar->hide();
+    m_pAbort->hide();
+    m_pBrowseButton->setEnabled(true);
+    m_pAccumulateCheckBox->setEnabled(true);
+    m_pLabelCombo->setEnabled(true);
+    m_pConfigureButton->setEnabled(true);
+    m_pStatusLabel->setText(QString());
+    m_pUserSavedListCB->setEnabled(true);
+    m_pResizePreviewButton->setEnabled(true);
+    m_pLBrowseList->setSortingEnabled(true);
+    m_pBrowseListModel->sort(qMax(0, m_pLBrowseList->header()->sortIndicatorSection()), Qt::AscendingOrder);
+    m_pRemoveButton->setEnabled(true);
+    // The scan is over once its rows are final: a second scan may begin.
+    m_bScanOn = false;
+    updateUserSavedListFromPrefernce();
+    highlightLoadedDatasets();
+    return true;
 }
 
 void CHXSBrowseDlgBase::updateComboBox()

@@ -14,13 +14,21 @@
 #include "hxformats/common/HXSTypes.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
 #include <QMap>
 #include <QModelIndex>
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CHXSBrowseConfigurationDlg;
 class CHXSBrowseListItemModel;
@@ -35,6 +43,7 @@ class CPLBrowseLabelSet;
 class CPLBrowseManager;
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
 class QFrame;
 class QItemSelection;
 class QKeyEvent;
@@ -68,13 +77,15 @@ public:
     QLabel* statusLabel() const { return m_pStatusLabel; }
     QProgressBar* progressBar() const { return m_BrowseProgressBar; }
     QPushButton* abortButton() const { return m_pAbort; }
-    /// Whether the browse thread runs.
+    /// Whether a scan is on: from its start (the thread started, or its start event taken) until
+    /// its end event has been handled, the list rebuilt.
     bool isBrowsing() const;
 
     /// The main menu's browse command: asks for a folder, checks it may be read, shows the dialog
     /// and browses it.
     virtual void browseFolder();
-    /// Runs one browse of \a strFolder; returns when the browse thread has ended. Always 0.
+    /// Runs one browse of \a strFolder; returns when the browse thread has ended and its end has
+    /// been handled. Always 0.
     ESTATUS browse(QString strFolder);
     /// Keeps the loaded entries across a fresh browse; whether any was kept.
     bool retainLoadedBrowserEntries();
@@ -282,9 +293,97 @@ private:
     /// cannot be read counts as kinetic when \a bUnreadableCounts is set.
     bool isKineticDicom(const QString& strPath, bool bUnreadableCounts = false);
 
+    // The scan's events. The thread posts them faster than rows are made, and Qt hands every
+    // posted event of a pass over before it reads the user's input again: the dialog keeps them
+    // in order and makes rows only for a slice of time per turn of the event loop, so that the
+    // user's input is served in between, also while the list is rebuilt at the end.
+    /// How long the rows of a scan may hold one turn of the event loop before the user's input is
+    /// served again: the user may act at any time during a scan, as when none runs.
+    static constexpr qint64 kScanSliceNs = 50LL * 1000 * 1000;
+    struct ScanEvent {
+        int nType = 0;
+        QString strText;
+        CPLBrowseInfo* pInfo = nullptr;
+    };
+    /// A rebuild under way: what it shows and the rows made so far, apart from the model.
+    struct Rebuild {
+        QString strName;
+        bool bAll = false;
+        QStringList lstHeaders;
+        std::vector<int> oMarks;
+        /// The entries in the list's order, each with the label count of its label set.
+        QList<QPair<CPLBrowseInfo*, int>> lstEntries;
+        int nNext = 0;
+        QList<QList<QStandardItem*>> lstRows;
+        /// The header labels of the columns the sweeps leave.
+        QStringList lstLabels;
+        /// Frees the rows that never reached the list.
+        ~Rebuild();
+    };
+    /// Handles the kept events in order while the turn's slice lasts; asks for another turn for
+    /// the rest.
+    void serveScanEvents();
+    /// Handles one start or progress event, or the rows of one entry.
+    void handleScanEvent(const ScanEvent& oEvent);
+    /// Takes the scan's end one step further; whether it has been handled whole.
+    bool handleScanEnd();
+    /// Whether the turn's slice of time for rows is not spent yet; opens one when none is.
+    bool sliceLeft();
+    /// Asks for one more turn of the scan's events after the user's input has been served.
+    void askForTurn();
+    /// The turn's timer has fired: posts the turn itself.
+    void postTurn();
+    /// That turn: the time slice begins anew.
+    void onScanTurn();
+    /// Serves the user's input that has come, before the scan's end moves the rows shown.
+    void serveInputBeforeRowsMove();
+    /// Ends the wait of browse() once the thread has ended and its end has been handled.
+    void endScanWaitIfDone();
+
+    // The rebuild of the list in steps (the scan's end) or at once (every other caller).
+    enum class RebuildKind {
+        AtOnce,  ///< a label set chosen, the columns or the user changed
+        ScanEnd, ///< the end of a scan, in steps between which events are served
+    };
+    /// Takes the label set shown, its headers and its entries; false when the list is to stay
+    /// empty (no label set of that name).
+    bool beginRebuild();
+    /// Makes the rows of the next entries apart from the model; whether all are made. At a scan's
+    /// end it stops once the turn's slice is spent.
+    bool makeRebuiltRows(RebuildKind eKind);
+    /// Takes the columns no row fills, the sequence ID and the blank columns out of the made
+    /// rows, and their headers.
+    void sweepRebuiltRows();
+    /// Puts the swept rows into the emptied list, with the header moves and the default lists. At
+    /// a scan's end the rows the user selected during the scan stay selected, found by their
+    /// entries, and so does the current row; the controls the scan holds stay off.
+    void fillRebuiltList(RebuildKind eKind);
+
     bool m_bBatch = false;
     bool m_bScanGuardTaken = false;
     // The scan's name among the working steps while its hold is taken.
     quint64 m_nScanStep = 0;
+    /// From a scan's start until its end has been handled.
+    bool m_bScanOn = false;
+    std::deque<ScanEvent> m_oScanEvents;
+    bool m_bServingScanEvents = false;
+    QTimer m_oScanTurn;
+    bool m_bTurnPosted = false;
+    bool m_bRetryAsked = false;
+    bool m_bSliceOpen = false;
+    qint64 m_nSliceSpentNs = 0;
+    std::unique_ptr<Rebuild> m_pRebuild;
+    /// The step the scan's end has reached.
+    enum class EndStep {
+        Begin,      ///< the label sets' combo box, then the rebuild begun
+        MakingRows, ///< the rebuilt rows being made, apart from the list
+        Sweeping,   ///< the empty columns to be taken out of them
+        Filling,    ///< the rows to be put into the list
+        Finishing,  ///< the controls given back, the sort, the marks
+    };
+    EndStep m_eEndStep = EndStep::Begin;
+    QEventLoop* m_pScanWait = nullptr;
+    /// The rows' icons by picture, each made once.
+    QHash<QString, QIcon> m_oRowIcons;
     static FolderChooser s_oFolderChooser;
 };

@@ -58,9 +58,13 @@ QList<QModelIndex> CHXSBrowseDlgBase::getIndexListForRow(QStandardItem* pItem)
     if (!pItem)
         return lstIndexes;
     QStandardItem* pParent = pItem->parent() ? pItem->parent() : m_pBrowseListModel->invisibleRootItem();
+    // The row's cells by position: an item finds its own index by a search among its parent's
+    // cells, which a whole list's marking pays for every cell of every row.
+    const QModelIndex oParent = pItem->parent() ? pItem->parent()->index() : QModelIndex();
+    const int nRow = pItem->row();
     for (int nColumn = 0; nColumn < pParent->columnCount(); ++nColumn) {
-        if (QStandardItem* pCell = pParent->child(pItem->row(), nColumn))
-            lstIndexes << pCell->index();
+        if (pParent->child(nRow, nColumn))
+            lstIndexes << m_pBrowseListModel->index(nRow, nColumn, oParent);
     }
     return lstIndexes;
 }

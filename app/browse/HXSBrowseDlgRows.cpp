@@ -19,6 +19,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QSet>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
@@ -35,15 +40,32 @@ QString folderOf(const QString& strPath)
     return nSlash < 0 ? QString() : strPath.left(nSlash);
 }
 
-QIcon acquisitionIcon(CPLBrowseClickInfo* pClick)
+using IconCache = QHash<QString, QIcon>;
+
+/// The row icon of a picture of the program's resources, made once per dialog: making an icon
+/// reads its picture, which would be most of what a row costs.
+QIcon rowIcon(IconCache* pIcons, const QString& strPicture)
 {
-    const bool bDicom = CDicomImporter::isDicom(pClick->getDatasetPath());
+    auto it = pIcons->find(strPicture);
+    if (it == pIcons->end())
+        it = pIcons->insert(strPicture, QIcon(strPicture));
+    return it.value();
+}
+
+QIcon acquisitionIcon(IconCache* pIcons, CPLBrowseClickInfo* pClick)
+{
+    // What reading the entry found: the list does not open every listed file again on the GUI
+    // thread, row by row.
+    bool bKnown = false;
+    bool bDicom = pClick->isDicomFile(&bKnown);
+    if (!bKnown)
+        bDicom = CDicomImporter::isDicom(pClick->getDatasetPath());
     const bool bSaturated = pClick->isSaturated();
     if (bDicom)
-        return QIcon(bSaturated ? QStringLiteral(":/Resource/dicomIconSaturated.xpm")
-                                : QStringLiteral(":/Resource/dicomIcon.xpm"));
-    return QIcon(bSaturated ? QStringLiteral(":/Resource/clickIconSaturated.xpm")
-                            : QStringLiteral(":/Resource/clickIcon.xpm"));
+        return rowIcon(pIcons, bSaturated ? QStringLiteral(":/Resource/dicomIconSaturated.xpm")
+                                          : QStringLiteral(":/Resource/dicomIcon.xpm"));
+    return rowIcon(pIcons, bSaturated ? QStringLiteral(":/Resource/clickIconSaturated.xpm")
+                                      : QStringLiteral(":/Resource/clickIcon.xpm"));
 }
 
 CHXSBrowseTreeItem* cell(CPLBrowseInfo* pInfo, const QString& strText)
@@ -77,18 +99,6 @@ void markValue(int* pnMarks, int nMarks, int nColumn)
         pnMarks[nColumn] = 1;
 }
 
-/// Removes model column \a nColumn, also from the child rows of every row that has them.
-void removeColumnEverywhere(QStandardItemModel* pModel, int nColumn)
-{
-    QStandardItem* pRoot = pModel->invisibleRootItem();
-    for (int nRow = 0; nRow < pRoot->rowCount(); ++nRow) {
-        QStandardItem* pFirst = pRoot->child(nRow, 0);
-        if (pFirst && pFirst->hasChildren() && nColumn < pFirst->columnCount())
-            pFirst->removeColumn(nColumn);
-    }
-    pModel->removeColumn(nColumn);
-}
-
 } // namespace
 
 void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
@@ -120,7 +130,8 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
         const bool b3D = pSequence->is3DSceneSequence();
         QList<CHXSBrowseTreeItem*> lstRow;
         lstRow << firstCell(pSequence,
-                            QIcon(b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm") : QStringLiteral(":/Resource/seqIcon.xpm")),
+                            rowIcon(&m_oRowIcons, b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm")
+                                                      : QStringLiteral(":/Resource/seqIcon.xpm")),
                             lstValues.value(0) + kPad);
         const QStringList lstClicks = pSequence->getClickNumberList();
         const int nDatasets = pSequence->getNumDatasets();
@@ -143,7 +154,7 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
                 pMember->getDisplayData(&lstMember, bAll);
                 const int c = lstMember.size();
                 QList<CHXSBrowseTreeItem*> lstChild;
-                lstChild << firstCell(pMember, acquisitionIcon(pMember), lstClicks.value(k) + kPad);
+                lstChild << firstCell(pMember, acquisitionIcon(&m_oRowIcons, pMember), lstClicks.value(k) + kPad);
                 for (int j = 1; j < c; ++j) {
                     lstChild << cell(pMember, lstMember.at(j) + kPad);
                     if (j < c - 12) {
@@ -168,7 +179,7 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
         QStringList lstValues;
         pClick->getDisplayData(&lstValues, bAll);
         QList<CHXSBrowseTreeItem*> lstRow;
-        lstRow << firstCell(pClick, acquisitionIcon(pClick), pClick->getDatasetName());
+        lstRow << firstCell(pClick, acquisitionIcon(&m_oRowIcons, pClick), pClick->getDatasetName());
         for (int j = 1; j < lstValues.size(); ++j) {
             lstRow << cell(pClick, lstValues.at(j) + kPad);
             if (!lstValues.at(j).trimmed().isEmpty())
@@ -178,6 +189,109 @@ void CHXSBrowseDlgBase::addToBrowseList(CPLBrowseInfo* pInfo, bool bAll)
     }
     if (bValueAdded)
         m_pThumbnailLoader->addDatasetFolders(lstFolders);
+}
+
+namespace {
+
+using Row = QList<QStandardItem*>;
+
+/// The rows one entry gives in a rebuild, appended to \a pRows (the first cell of a sequence row
+/// holds its child rows); marks the columns it puts values in.
+void rebuiltRowsOf(IconCache* pIcons, CPLBrowseInfo* pInfo, int nLabelCount, int* pnMarks, int nMarks, bool bAll,
+                   QList<Row>* pRows)
+{
+    int nType = -1;
+    pInfo->getType(&nType);
+    if (nType == 1) {
+        auto* pSequence = static_cast<CPLBrowseSequenceInfo*>(pInfo);
+        QStringList lstValues;
+        pSequence->getDisplayData(&lstValues, nLabelCount + 2, bAll);
+        const bool b3D = pSequence->is3DSceneSequence();
+        const QString strIcon = b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm")
+                                    : (isVyre(pSequence) ? QStringLiteral(":/Resource/vyre_icon.xpm")
+                                                         : QStringLiteral(":/Resource/seqIcon.xpm"));
+        Row lstRow;
+        lstRow << firstCell(pSequence, rowIcon(pIcons, strIcon), lstValues.value(0) + kPad);
+        if (!lstValues.value(0).isEmpty())
+            markValue(pnMarks, nMarks, 0);
+        const QStringList lstClicks = pSequence->getClickNumberList();
+        const int nDatasets = pSequence->getNumDatasets();
+        if (b3D) {
+            for (int j = 1; j < lstValues.size(); ++j)
+                lstRow << cell(pSequence, lstValues.at(j) + kPad);
+            pRows->append(lstRow);
+            return;
+        }
+        bool bFirst = true;
+        for (int k = 0; k < nDatasets; ++k) {
+            if (lstClicks.value(k).isEmpty())
+                continue;
+            CPLBrowseClickInfo* pMember = (*pSequence)[k];
+            if (!pMember)
+                continue;
+            QStringList lstMember;
+            pMember->getDisplayData(&lstMember, bAll);
+            const int c = lstMember.size();
+            QList<CHXSBrowseTreeItem*> lstChild;
+            lstChild << firstCell(pMember, acquisitionIcon(pIcons, pMember), lstClicks.value(k) + kPad);
+            markValue(pnMarks, nMarks, 0);
+            for (int j = 1; j < c; ++j) {
+                lstChild << cell(pMember, lstMember.at(j) + kPad);
+                if (bFirst && (j < c - 12 || (j == c - 12 && k == 0)))
+                    lstRow << cell(pSequence, lstMember.at(j) + kPad);
+                if (!lstMember.at(j).isEmpty())
+                    markValue(pnMarks, nMarks, j);
+            }
+            if (bFirst) {
+                // Every column of the first member has a cell in the sequence row, empty where
+                // the sequence shows nothing.
+                while (lstRow.size() < c)
+                    lstRow << cell(pSequence, QString());
+                pRows->append(lstRow);
+                bFirst = false;
+            }
+            static_cast<CHXSBrowseTreeItem*>(lstRow.first())->appendRow(lstChild);
+        }
+        if (bFirst)
+            qDeleteAll(lstRow);
+    } else if (nType == 2) {
+        auto* pClick = static_cast<CPLBrowseClickInfo*>(pInfo);
+        QStringList lstValues;
+        pClick->getDisplayData(&lstValues, bAll);
+        Row lstRow;
+        lstRow << firstCell(pClick, acquisitionIcon(pIcons, pClick), pClick->getDatasetName());
+        markValue(pnMarks, nMarks, 0);
+        for (int j = 1; j < lstValues.size(); ++j) {
+            QString strText = lstValues.at(j).trimmed();
+            if (!strText.isEmpty()) {
+                strText += kPad;
+                markValue(pnMarks, nMarks, j);
+            }
+            lstRow << cell(pClick, strText);
+        }
+        pRows->append(lstRow);
+    }
+}
+
+/// Removes column \a nColumn from rows made apart from the model, also from the child rows of
+/// every row that has them, as the model's column removal does.
+void removeRowsColumn(QList<Row>* pRows, int nColumn)
+{
+    for (Row& oRow : *pRows) {
+        QStandardItem* pFirst = oRow.value(0);
+        if (pFirst && pFirst->hasChildren() && nColumn < pFirst->columnCount())
+            pFirst->removeColumn(nColumn);
+        if (nColumn < oRow.size())
+            delete oRow.takeAt(nColumn);
+    }
+}
+
+} // namespace
+
+CHXSBrowseDlgBase::Rebuild::~Rebuild()
+{
+    for (const Row& oRow : qAsConst(lstRows))
+        qDeleteAll(oRow);
 }
 
 ESTATUS CHXSBrowseDlgBase::addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int* pnMarks, int nMarks, bool bAll)
@@ -190,130 +304,97 @@ ESTATUS CHXSBrowseDlgBase::addBrowseData2BrowseList(CPLBrowseLabelSet* pSet, int
         CPLBrowseInfo* pInfo = (*pSet)[nEntry];
         if (!pInfo)
             continue;
-        int nType = -1;
-        pInfo->getType(&nType);
-        if (nType == 1) {
-            auto* pSequence = static_cast<CPLBrowseSequenceInfo*>(pInfo);
-            QStringList lstValues;
-            pSequence->getDisplayData(&lstValues, nLabelCount + 2, bAll);
-            const bool b3D = pSequence->is3DSceneSequence();
-            const QString strIcon = b3D ? QStringLiteral(":/Resource/3dsIconImgs.xpm")
-                                        : (isVyre(pSequence) ? QStringLiteral(":/Resource/vyre_icon.xpm")
-                                                             : QStringLiteral(":/Resource/seqIcon.xpm"));
-            QList<CHXSBrowseTreeItem*> lstRow;
-            lstRow << firstCell(pSequence, QIcon(strIcon), lstValues.value(0) + kPad);
-            if (!lstValues.value(0).isEmpty())
-                markValue(pnMarks, nMarks, 0);
-            const QStringList lstClicks = pSequence->getClickNumberList();
-            const int nDatasets = pSequence->getNumDatasets();
-            if (b3D) {
-                for (int j = 1; j < lstValues.size(); ++j)
-                    lstRow << cell(pSequence, lstValues.at(j) + kPad);
-                m_pBrowseListModel->appendRow(lstRow);
-                continue;
-            }
-            bool bFirst = true;
-            for (int k = 0; k < nDatasets; ++k) {
-                if (lstClicks.value(k).isEmpty())
-                    continue;
-                CPLBrowseClickInfo* pMember = (*pSequence)[k];
-                if (!pMember)
-                    continue;
-                QStringList lstMember;
-                pMember->getDisplayData(&lstMember, bAll);
-                const int c = lstMember.size();
-                QList<CHXSBrowseTreeItem*> lstChild;
-                lstChild << firstCell(pMember, acquisitionIcon(pMember), lstClicks.value(k) + kPad);
-                markValue(pnMarks, nMarks, 0);
-                for (int j = 1; j < c; ++j) {
-                    lstChild << cell(pMember, lstMember.at(j) + kPad);
-                    if (bFirst && (j < c - 12 || (j == c - 12 && k == 0)))
-                        lstRow << cell(pSequence, lstMember.at(j) + kPad);
-                    if (!lstMember.at(j).isEmpty())
-                        markValue(pnMarks, nMarks, j);
-                }
-                if (bFirst) {
-                    m_pBrowseListModel->appendRow(lstRow);
-                    const int nRow = m_pBrowseListModel->rowCount() - 1;
-                    for (int nColumn = 0; nColumn < c; ++nColumn) {
-                        if (!m_pBrowseListModel->item(nRow, nColumn))
-                            m_pBrowseListModel->setItem(nRow, nColumn, cell(pSequence, QString()));
-                    }
-                    bFirst = false;
-                }
-                static_cast<CHXSBrowseTreeItem*>(lstRow.first())->appendRow(lstChild);
-            }
-            if (bFirst)
-                qDeleteAll(lstRow);
-        } else if (nType == 2) {
-            auto* pClick = static_cast<CPLBrowseClickInfo*>(pInfo);
-            QStringList lstValues;
-            pClick->getDisplayData(&lstValues, bAll);
-            QList<CHXSBrowseTreeItem*> lstRow;
-            lstRow << firstCell(pClick, acquisitionIcon(pClick), pClick->getDatasetName());
-            markValue(pnMarks, nMarks, 0);
-            for (int j = 1; j < lstValues.size(); ++j) {
-                QString strText = lstValues.at(j).trimmed();
-                if (!strText.isEmpty()) {
-                    strText += kPad;
-                    markValue(pnMarks, nMarks, j);
-                }
-                lstRow << cell(pClick, strText);
-            }
-            m_pBrowseListModel->appendRow(lstRow);
-        }
+        QList<Row> lstRows;
+        rebuiltRowsOf(&m_oRowIcons, pInfo, nLabelCount, pnMarks, nMarks, bAll, &lstRows);
+        for (const Row& oRow : qAsConst(lstRows))
+            static_cast<QStandardItemModel*>(m_pBrowseListModel)->appendRow(oRow);
     }
     return HXS_NO_PROBLEM;
 }
 
-void CHXSBrowseDlgBase::updateBrowseListBox()
+bool CHXSBrowseDlgBase::beginRebuild()
 {
-    const QString strName = m_pLabelCombo->currentText();
-    m_pItemDelegate->clearCustomColorIndexList();
-    m_pBrowseListModel->clear();
-    if (m_pBrowseListModel->columnCount() > 0)
-        m_pBrowseListModel->removeColumns(0, m_pBrowseListModel->columnCount());
-    // Model-changing commands refuse while events are processed here.
-    m_bRowLoopRunning = true;
-    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
-    m_bRowLoopRunning = false;
-
-    QStringList lstHeaders;
-    std::vector<int> oMarks;
-    auto setHeaders = [&]() {
-        oMarks.assign(size_t(lstHeaders.size()), 0);
-        QStringList lstTrimmed;
-        for (const QString& strHeader : qAsConst(lstHeaders))
-            lstTrimmed << strHeader.trimmed();
-        m_pBrowseListModel->setHorizontalHeaderLabels(lstTrimmed);
+    m_pRebuild = std::make_unique<Rebuild>();
+    Rebuild& oRebuild = *m_pRebuild;
+    oRebuild.strName = m_pLabelCombo->currentText();
+    auto takeEntries = [&](unsigned nSet) {
+        CPLBrowseLabelSet* pSet = (*m_pBrowseManager)[nSet];
+        if (!pSet)
+            return;
+        CPLLabelDataSet* pLabelSet = pSet->getLabelSet();
+        const int nLabelCount = pLabelSet ? pLabelSet->getCount() : 0;
+        for (int nEntry = 0; nEntry < pSet->getCount(); ++nEntry) {
+            if (CPLBrowseInfo* pInfo = (*pSet)[nEntry])
+                oRebuild.lstEntries << qMakePair(pInfo, nLabelCount);
+        }
     };
-    if (strName == QLatin1String("All")) {
-        m_pBrowseManager->getDisplayData(&lstHeaders);
-        setHeaders();
+    if (oRebuild.strName == QLatin1String("All")) {
+        oRebuild.bAll = true;
+        m_pBrowseManager->getDisplayData(&oRebuild.lstHeaders);
         for (unsigned n = 0; n < m_pBrowseManager->getDataSetCount(); ++n)
-            addBrowseData2BrowseList((*m_pBrowseManager)[n], oMarks.data(), int(oMarks.size()), true);
+            takeEntries(n);
     } else {
         unsigned nIndex = 0;
-        if (m_pBrowseManager->getLabelDataSetIndex(strName, &nIndex) != HXS_NO_PROBLEM)
-            return;
+        if (m_pBrowseManager->getLabelDataSetIndex(oRebuild.strName, &nIndex) != HXS_NO_PROBLEM) {
+            m_pRebuild.reset();
+            return false;
+        }
         m_pBrowseManager->setActiveDataSet(nIndex);
-        m_pBrowseManager->getDisplayData(nIndex, &lstHeaders);
-        setHeaders();
-        addBrowseData2BrowseList((*m_pBrowseManager)[nIndex], oMarks.data(), int(oMarks.size()), false);
+        m_pBrowseManager->getDisplayData(nIndex, &oRebuild.lstHeaders);
+        takeEntries(nIndex);
     }
+    oRebuild.oMarks.assign(size_t(oRebuild.lstHeaders.size()), 0);
+    return true;
+}
 
+bool CHXSBrowseDlgBase::makeRebuiltRows(RebuildKind eKind)
+{
+    Rebuild& oRebuild = *m_pRebuild;
+    QElapsedTimer oClock;
+    oClock.start();
+    const qint64 nLeftNs = kScanSliceNs - m_nSliceSpentNs;
+    while (oRebuild.nNext < oRebuild.lstEntries.size()) {
+        const QPair<CPLBrowseInfo*, int> oEntry = oRebuild.lstEntries.at(oRebuild.nNext++);
+        rebuiltRowsOf(&m_oRowIcons, oEntry.first, oEntry.second, oRebuild.oMarks.data(), int(oRebuild.oMarks.size()),
+                      oRebuild.bAll, &oRebuild.lstRows);
+        if (eKind == RebuildKind::ScanEnd && oClock.nsecsElapsed() >= nLeftNs)
+            break;
+    }
+    return oRebuild.nNext >= oRebuild.lstEntries.size();
+}
+
+void CHXSBrowseDlgBase::sweepRebuiltRows()
+{
+    // The sweeps, on the rows before they go into the list: removing a column of a filled list
+    // moves every cell after it, row by row.
+    Rebuild& oRebuild = *m_pRebuild;
+    QList<Row>& lstRows = oRebuild.lstRows;
+    const QStringList& lstHeaders = oRebuild.lstHeaders;
+    QStringList& lstLabels = oRebuild.lstLabels;
+    lstLabels.clear();
+    for (const QString& strHeader : lstHeaders)
+        lstLabels << strHeader.trimmed();
+    int nColumns = lstHeaders.size();
+    for (const Row& oRow : qAsConst(lstRows))
+        nColumns = qMax(nColumns, oRow.size());
+    auto removeColumn = [&](int nColumn) {
+        removeRowsColumn(&lstRows, nColumn);
+        if (nColumn < lstLabels.size())
+            lstLabels.removeAt(nColumn);
+        --nColumns;
+    };
     // First sweep: columns no row filled, and the sequence ID, which is never shown.
     for (int nColumn = lstHeaders.size() - 1; nColumn >= 0; --nColumn) {
-        if (oMarks[size_t(nColumn)] == 0 || lstHeaders.at(nColumn).trimmed().toLower() == QLatin1String("sequence id"))
-            removeColumnEverywhere(m_pBrowseListModel, nColumn);
+        if (oRebuild.oMarks[size_t(nColumn)] == 0
+            || lstHeaders.at(nColumn).trimmed().toLower() == QLatin1String("sequence id"))
+            removeColumn(nColumn);
     }
     // Second sweep: columns whose cells are all blank. One flag per column, however many.
-    QStandardItem* pRoot = m_pBrowseListModel->invisibleRootItem();
-    const int nColumns = m_pBrowseListModel->columnCount();
     std::vector<bool> oBlank(size_t(nColumns), true);
     for (int nColumn = 0; nColumn < nColumns; ++nColumn) {
-        for (int nRow = 0; nRow < pRoot->rowCount() && oBlank[size_t(nColumn)]; ++nRow) {
-            QStandardItem* pFirst = pRoot->child(nRow, 0);
+        for (int nRow = 0; nRow < lstRows.size() && oBlank[size_t(nColumn)]; ++nRow) {
+            const Row& oRow = lstRows.at(nRow);
+            QStandardItem* pFirst = oRow.value(0);
             if (pFirst && pFirst->hasChildren()) {
                 for (int nChild = 0; nChild < pFirst->rowCount(); ++nChild) {
                     QStandardItem* pCell = pFirst->child(nChild, nColumn);
@@ -322,16 +403,79 @@ void CHXSBrowseDlgBase::updateBrowseListBox()
                         break;
                     }
                 }
-            } else if (QStandardItem* pCell = pRoot->child(nRow, nColumn)) {
+            } else if (QStandardItem* pCell = oRow.value(nColumn)) {
                 if (!pCell->text().trimmed().isEmpty())
                     oBlank[size_t(nColumn)] = false;
             }
         }
     }
-    for (int nColumn = nColumns - 1; nColumn >= 0; --nColumn) {
+    for (int nColumn = int(oBlank.size()) - 1; nColumn >= 0; --nColumn) {
         if (oBlank[size_t(nColumn)])
-            removeColumnEverywhere(m_pBrowseListModel, nColumn);
+            removeColumn(nColumn);
     }
+}
+
+void CHXSBrowseDlgBase::fillRebuiltList(RebuildKind eKind)
+{
+    Rebuild& oRebuild = *m_pRebuild;
+    // What the user selected stands for entries, which the rebuild lists again elsewhere.
+    QSet<CPLBrowseInfo*> oSelected;
+    CPLBrowseInfo* pCurrent = nullptr;
+    int nCurrentColumn = 0;
+    const bool bScanEnd = eKind == RebuildKind::ScanEnd;
+    if (bScanEnd) {
+        for (const QModelIndex& index : m_pLBrowseList->selectionModel()->selectedRows(0)) {
+            auto* pItem = static_cast<CHXSBrowseTreeItem*>(m_pBrowseListModel->itemFromIndex(index));
+            if (pItem && pItem->getBrowseInfo())
+                oSelected.insert(pItem->getBrowseInfo());
+        }
+        const QModelIndex oCurrent = m_pLBrowseList->currentIndex();
+        if (CHXSBrowseTreeItem* pFirst = getFirstColumnItem(m_pBrowseListModel->itemFromIndex(oCurrent))) {
+            pCurrent = pFirst->getBrowseInfo();
+            nCurrentColumn = oCurrent.column();
+        }
+    }
+    m_pItemDelegate->clearCustomColorIndexList();
+    m_pBrowseListModel->clear();
+    if (m_pBrowseListModel->columnCount() > 0)
+        m_pBrowseListModel->removeColumns(0, m_pBrowseListModel->columnCount());
+
+    QList<Row>& lstRows = oRebuild.lstRows;
+    const QStringList& lstLabels = oRebuild.lstLabels;
+    m_pBrowseListModel->setHorizontalHeaderLabels(lstLabels);
+    for (const Row& oRow : qAsConst(lstRows))
+        static_cast<QStandardItemModel*>(m_pBrowseListModel)->appendRow(oRow);
+    lstRows.clear();
+
+    if (!oSelected.isEmpty() || pCurrent) {
+        QItemSelection oSelection;
+        QModelIndex oCurrent;
+        auto keep = [&](QStandardItem* pFirst) {
+            auto* pItem = static_cast<CHXSBrowseTreeItem*>(pFirst);
+            if (!pItem || !pItem->getBrowseInfo())
+                return;
+            if (oSelected.contains(pItem->getBrowseInfo()))
+                oSelection.select(pItem->index(), pItem->index());
+            if (pItem->getBrowseInfo() == pCurrent && !oCurrent.isValid())
+                oCurrent = pItem->index().sibling(pItem->row(),
+                                                  qBound(0, nCurrentColumn, m_pBrowseListModel->columnCount() - 1));
+        };
+        QStandardItem* pRoot = m_pBrowseListModel->invisibleRootItem();
+        for (int nRow = 0; nRow < pRoot->rowCount(); ++nRow) {
+            QStandardItem* pFirst = pRoot->child(nRow, 0);
+            keep(pFirst);
+            for (int nChild = 0; pFirst && nChild < pFirst->rowCount(); ++nChild)
+                keep(pFirst->child(nChild, 0));
+        }
+        QItemSelectionModel* pSelection = m_pLBrowseList->selectionModel();
+        if (oCurrent.isValid())
+            pSelection->setCurrentIndex(oCurrent, QItemSelectionModel::NoUpdate);
+        if (!oSelection.isEmpty())
+            pSelection->select(oSelection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // The rebuild of a scan's end is over once its columns are sized.
+    if (!bScanEnd)
+        m_pRebuild.reset();
 
     // Filter and illumination columns right after the first; repeated headers starred.
     QHeaderView* pHeader = m_pLBrowseList->header();
@@ -372,11 +516,36 @@ void CHXSBrowseDlgBase::updateBrowseListBox()
             break;
         }
     }
+    // At a scan's end both stay off until the end gives the controls back, and the columns are
+    // sized in the end's next step.
+    if (bScanEnd)
+        return;
     if (m_pBrowseListModel->rowCount() > 0) {
         m_pUserSavedListCB->setEnabled(true);
         m_pConfigureButton->setEnabled(true);
     }
     repaintColumns();
+}
+
+void CHXSBrowseDlgBase::updateBrowseListBox()
+{
+    // A scan fills the label sets meanwhile; its end rebuilds the list.
+    if (isBrowsing())
+        return;
+    m_pItemDelegate->clearCustomColorIndexList();
+    m_pBrowseListModel->clear();
+    if (m_pBrowseListModel->columnCount() > 0)
+        m_pBrowseListModel->removeColumns(0, m_pBrowseListModel->columnCount());
+    // Model-changing commands refuse while events are processed here.
+    const bool bOuterLoop = m_bRowLoopRunning;
+    m_bRowLoopRunning = true;
+    hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
+    m_bRowLoopRunning = bOuterLoop;
+    if (!beginRebuild())
+        return;
+    makeRebuiltRows(RebuildKind::AtOnce);
+    sweepRebuiltRows();
+    fillRebuiltList(RebuildKind::AtOnce);
 }
 
 void CHXSBrowseDlgBase::repaintColumns()

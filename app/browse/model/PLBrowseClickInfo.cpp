@@ -94,9 +94,11 @@ ESTATUS CPLBrowseClickInfo::readTexts(QString* pstrText, QString* pstrAnalysed, 
             return HXS_OPEN_FAILED;
         if (oImporter.getAnalyzeInfoSize() > 0)
             *pbHasAnalysed = readEmbedded(oImporter, oImporter.getAnalyzeInfoSize(), nFileSize, true, pstrAnalysed);
+        m_nDicomFile = 1;
         return HXS_NO_PROBLEM;
     }
     *pstrText = QString::fromLatin1(oBytes);
+    m_nDicomFile = 0;
     return HXS_NO_PROBLEM;
 }
 

@@ -34,6 +34,13 @@ public:
     QString getDatasetPath() override { return m_strDatasetPath; }
     QString getDatasetName() override { return m_strClickNumber; }
     bool isSaturated() const { return m_bSaturated; }
+    /// Whether the entry's file is a DICOM file, as reading it found; \a pbKnown is false (and
+    /// the answer false) while the entry has not been read.
+    bool isDicomFile(bool* pbKnown) const
+    {
+        *pbKnown = m_nDicomFile >= 0;
+        return m_nDicomFile > 0;
+    }
     QString getUserID() const { return m_strUserID; }
     QString getSequenceID() const { return m_strSequenceID; }
     QStringList getLabelValues() const { return m_oLabelValues; }
@@ -60,6 +67,8 @@ private:
     QStringList m_oLabelValues;
     QString m_strBrowseImageValues[kImageColumns];
     bool m_bSaturated = false;
+    /// 1: read from a DICOM file, 0: from a record text, -1: not read yet.
+    int m_nDicomFile = -1;
     QStringList m_lstFolderFiles;
     bool m_bFolderListed = false;
     CPLBrowseManager* m_pManager;

@@ -20,6 +20,20 @@
 #include <functional>
 #include <cstdlib>
 
+#if defined(__SANITIZE_THREAD__)
+#define HX_TEST_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HX_TEST_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(HX_TEST_THREAD_SANITIZER)
+// ThreadSanitizer's own annotations, in its run-time library.
+extern "C" void AnnotateIgnoreReadsBegin(const char* pszFile, int nLine);
+extern "C" void AnnotateIgnoreReadsEnd(const char* pszFile, int nLine);
+#endif
+
 namespace hxtest {
 
 namespace {
@@ -38,6 +52,22 @@ xcb_atom_t atomNamed(xcb_connection_t* pConnection, const QByteArray& oName)
     return nAtom;
 }
 
+/// While it lives, ThreadSanitizer does not check the calling thread's reads. An X event that a
+/// native filter gets was allocated by libxcb on Qt's X reader thread and handed to the GUI thread
+/// through the X platform plug-in's own queue; neither library is built with ThreadSanitizer,
+/// which sees the allocation but not the hand-over. The filter reads the event inside one.
+class ReadingAnXEvent {
+public:
+#if defined(HX_TEST_THREAD_SANITIZER)
+    ReadingAnXEvent() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
+    ~ReadingAnXEvent() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
+#else
+    ReadingAnXEvent() = default;
+#endif
+    ReadingAnXEvent(const ReadingAnXEvent&) = delete;
+    ReadingAnXEvent& operator=(const ReadingAnXEvent&) = delete;
+};
+
 /// Sees the program take a change of one property of one window from the X server.
 class PropertyWatch : public QAbstractNativeEventFilter {
 public:
@@ -50,11 +80,15 @@ public:
     {
         if (oType != "xcb_generic_event_t")
             return false;
-        const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
-        if ((pEvent->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* pChange = static_cast<const xcb_property_notify_event_t*>(pMessage);
-        if (pChange->window == m_nWindow && pChange->atom == m_nAtom)
+        xcb_property_notify_event_t oChange {};
+        {
+            [[maybe_unused]] const ReadingAnXEvent oReading;
+            const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
+            if ((pEvent->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            oChange = *static_cast<const xcb_property_notify_event_t*>(pMessage);
+        }
+        if (oChange.window == m_nWindow && oChange.atom == m_nAtom)
             m_bSeen = true;
         return false;
     }
@@ -242,14 +276,16 @@ bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys)
 
 bool clickAsTheUser(QWidget* pWidget)
 {
-    return pWidget && clickAsTheUserAt(pWidget, pWidget->rect().center());
+    if (!pWidget)
+        return false;
+    return clickAsTheUserAt(pWidget, pWidget->rect().center());
 }
 
-bool clickAsTheUserAt(QWidget* pWidget, const QPoint& oLocalAt)
+bool clickAsTheUserAt(QWidget* pWidget, const QPoint& oLocal)
 {
     if (!pWidget)
         return false;
-    const QPoint oAt = pWidget->mapToGlobal(oLocalAt);
+    const QPoint oAt = pWidget->mapToGlobal(oLocal);
     return giveInputWithXdotool(pWidget, {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(oAt.x()),
                                           QString::number(oAt.y()), QStringLiteral("click"), QStringLiteral("1")});
 }

@@ -32,8 +32,9 @@ bool typeKeysAsTheUser(QWidget* pWindow, const QString& strKeys);
 /// \a pWidget's window should be on top at that point. Whether the click was given and read.
 bool clickAsTheUser(QWidget* pWidget);
 
-/// As clickAsTheUser, at the point \a oAt of \a pWidget (in its own coordinates).
-bool clickAsTheUserAt(QWidget* pWidget, const QPoint& oAt);
+/// The same click over the point \a oLocal of \a pWidget (in its own coordinates), for a target
+/// that is a part of a widget, such as a row of a list.
+bool clickAsTheUserAt(QWidget* pWidget, const QPoint& oLocal);
 
 /// What a program told the file manager's window during a drag: its status answers to the
 /// position messages (and how many of them took the drag), and whether it finished the drop, and
