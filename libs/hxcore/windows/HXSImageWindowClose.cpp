@@ -52,15 +52,6 @@ constexpr int kCancel = 0x400000;
 constexpr int kDefault = 0x100;
 constexpr int kEscape = 0x200;
 
-// Kinds of a sequence worked out from its member datasets.
-bool anyMember(CHXSSequenceDataset* pSequence, bool (CHXSDataset::*pKind)() const)
-{
-    for (CHXSDataset* pDataset : pSequence->getDatasets())
-        if (pDataset && (pDataset->*pKind)())
-            return true;
-    return false;
-}
-
 // No member record has a luminescent or a photograph image section.
 bool isXrayOnlySequence(CHXSSequenceDataset* pSequence)
 {
@@ -302,20 +293,21 @@ void CHXSImageWindow::updateCurrentSettingsTo(CHXSDataset* pDataset)
             ImageWindowView::callToUpdateImageInfo(pWindow->m_pImageView);
         }
     }
-    const bool bAnyXray = anyMember(pSequence, &CHXSDataset::isXrayDataset);
-    const bool bXraySequence = bAnyXray && !anyMember(pSequence, &CHXSDataset::isFluorescentDataset)
-                               && !anyMember(pSequence, &CHXSDataset::isLuminescentDataset);
+    // The sequence's own kind: one that holds both luminescent and fluorescent members is of no
+    // kind, X-ray images or not.
+    const bool bXraySequence = pSequence->isXraySequence();
     const bool bColours = nAnalysisType == HXS_IMAGE_LUMINESCENT || nAnalysisType == HXS_IMAGE_WORKING_LUMINESCENT
-                          || (nAnalysisType == HXS_IMAGE_XRAY && bXraySequence);
+                          || (nAnalysisType == HXS_IMAGE_XRAY && bXraySequence && !pSequence->isFluorescentSequence()
+                              && !pSequence->isLuminescentSequence());
     // This window's rule for the common range: its layer button shows the luminescent image, or
-    // the sequence holds X-ray images and the button does not show the X-ray one.
+    // the sequence is an X-ray sequence and the button does not show the X-ray image.
     CHXSImageList* pList = pDataset->getImageList();
     const QString strSelected = SelectedDisplayButton();
     const bool bLuminescent = pList
                               && (pList->isPresent(HXS_IMAGE_WORKING_LUMINESCENT, false)
                                   || pList->isPresent(HXS_IMAGE_LUMINESCENT, false))
                               && (strSelected == QLatin1String("Luminescent") || strSelected == QLatin1String("Fluorescent"));
-    const bool bXray = bAnyXray && strSelected != QLatin1String("X-Ray");
+    const bool bXray = bXraySequence && strSelected != QLatin1String("X-Ray");
     // The slider rule of the image window: an empty opacity range gives 0.
     const float fBlend =
         HXSWindowRules::sliderFraction(pSeqAdjust->nOpacity, pSeqAdjust->nOpacityMin, pSeqAdjust->nOpacityMax);
