@@ -1846,7 +1846,12 @@ private:
             return;
         const bool bQuestion = pBox->text().contains(QLatin1String("Do you want to reload its contents?"));
         if (bQuestion) {
-            if (m_oCase.bAnsweredAfterTheEnd && (m_pDialog->isBrowsing() || !m_pDialog->abortButton()->isHidden()))
+            // The browser's Load walks its rows before the scan's end is handled: its question is
+            // answered once the scan's thread has ended, while the end waits for the Load.
+            const bool bThreadRunning = m_pDialog->browseManager() && m_pDialog->browseManager()->isRunning();
+            const bool bEnded = !m_pDialog->isBrowsing() && m_pDialog->abortButton()->isHidden();
+            if (m_oCase.bAnsweredAfterTheEnd
+                && (m_oCase.eRoad == ReloadRoad::Load ? bThreadRunning : !bEnded))
                 return;
             m_bScanningAtTheAnswer = !m_pDialog->abortButton()->isHidden();
         }
@@ -1919,7 +1924,13 @@ TEST_P(BrowseReload, ReloadDuringAScan_RefusedWithTheScanNamedInTheLog_TakenWhen
             .arg(strClick);
     const QStringList lstWarnings = oLog.messages(QStringLiteral("Warning"));
     CHXSImageWindow* pNow = CHXSImageWindow::getImageWindow(CHXSDataset::getDataset(strClick));
-    if (oCase.bAnsweredAfterTheEnd) {
+    if (oCase.bAnsweredAfterTheEnd && oCase.eRoad == ReloadRoad::Load) {
+        // The scan's end waited for the Load: the scan still held the window when the question was
+        // answered, and the reload was refused with the scan named.
+        EXPECT_TRUE(bScanningAtTheAnswer) << "the scan's end came while the Load's question was up";
+        EXPECT_FALSE(pFirst.isNull()) << "the window was closed under the scan";
+        EXPECT_EQ(lstWarnings.count(strRefused), 1) << lstWarnings.join(QLatin1Char('\n')).toStdString();
+    } else if (oCase.bAnsweredAfterTheEnd) {
         EXPECT_FALSE(bScanningAtTheAnswer) << "the scan still worked when the question was answered";
         EXPECT_TRUE(pFirst.isNull()) << "the open window stayed: the reload was refused";
         EXPECT_NE(pNow, nullptr) << "the acquisition was not read again";

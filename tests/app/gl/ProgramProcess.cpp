@@ -12,6 +12,7 @@
 
 // Last: Xlib defines names (None, Status) that Qt's headers use otherwise.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace apptest {
@@ -244,6 +245,17 @@ bool ProgramProcess::closeAsTheWindowManager(unsigned long nWindow) const
     return oTool.waitForFinished(10000) && oTool.exitStatus() == QProcess::NormalExit && oTool.exitCode() == 0;
 }
 
+bool ProgramProcess::isTransient(unsigned long nWindow) const
+{
+    Display* pDisplay = XOpenDisplay(m_strDisplay.toLocal8Bit().constData());
+    if (!pDisplay)
+        return false;
+    Window nFor = 0;
+    const bool bTransient = XGetTransientForHint(pDisplay, static_cast<Window>(nWindow), &nFor) != 0 && nFor != 0;
+    XCloseDisplay(pDisplay);
+    return bTransient;
+}
+
 bool ProgramProcess::showsWaitCursor() const
 {
     Display* pDisplay = XOpenDisplay(m_strDisplay.toLocal8Bit().constData());
@@ -272,11 +284,14 @@ bool ProgramProcess::keys(unsigned long nWindow, const QString& strKeys) const
     const QString strId = QString::number(nWindow);
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), strId, QStringLiteral("5"), QStringLiteral("5")});
     // The user types once the wait cursor has gone: what a step that still works is given is
-    // dropped, not kept for after it.
-    QElapsedTimer oClock;
-    oClock.start();
-    while (showsWaitCursor() && oClock.elapsed() < 60000)
-        QThread::msleep(20);
+    // dropped, not kept for after it. A box or dialog (a window that stands for another) is
+    // answered at once: a step's own question takes its answer while the step shows it busy.
+    if (!isTransient(nWindow)) {
+        QElapsedTimer oClock;
+        oClock.start();
+        while (showsWaitCursor() && oClock.elapsed() < 60000)
+            QThread::msleep(20);
+    }
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), strId});
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), strKeys});
 }

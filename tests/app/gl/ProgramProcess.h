@@ -80,6 +80,8 @@ public:
     bool keys(unsigned long nWindow, const QString& strKeys) const;
     /// Whether the cursor the program shows where the pointer is now is its wait or busy cursor.
     bool showsWaitCursor() const;
+    /// Whether \a nWindow stands for another window (a box or a dialog: WM_TRANSIENT_FOR).
+    bool isTransient(unsigned long nWindow) const;
     /// The X window id of the window that has the keyboard focus, 0 when none can be read.
     unsigned long focusedWindow() const;
     /// The X window id of the top-level window the X server has under the pointer, 0 when it
