@@ -204,36 +204,47 @@ bool CHXVolumeVizPalette::updatePaletteValidity()
     return showHideVolumeVizPalette(CHXSSequenceDataset::getSequenceDataset(m_strCurrentSeqID));
 }
 
+bool CHXVolumeVizPalette::readyForSequenceChanges()
+{
+    if (!ProcessWindowMutex.tryLock())
+        return true;
+    const bool bReady = m_bPaletteReady;
+    ProcessWindowMutex.unlock();
+    return bReady;
+}
+
 void CHXVolumeVizPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
-    if (!pDataset) {
-        // No active dataset: nothing is current.
-        m_strCurrentSeqID.clear();
-        handOverCurrentSequence();
-        return;
-    }
-    CHXSSequenceDataset* pSequence = pDataset->getSequenceDataset();
-    if (!pSequence) {
-        // A dataset opened on its own: nothing here works on it, and no sequence is current.
+    // The host enables the palette by its validity for the dataset in front, so that is updated
+    // first, whatever the palette then does with the change.
+    CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
+    bool bValid = false;
+    if (pSequence) {
+        bValid = showHideVolumeVizPalette(pSequence);
+    } else if (pDataset) {
+        // A dataset opened on its own: nothing here works on it.
         m_bSequenceValidity = false;
-        resetSliceViews();
-        m_strCurrentSeqID.clear();
-        handOverCurrentSequence();
-        return;
     }
-    onSequenceChanged(pSequence);
+    // The open save question is about the current sequence, and its answer is saved into that
+    // sequence: it stays current, with its views, until the question is answered.
+    if (!readyForSequenceChanges())
+        return;
+    if (pSequence)
+        onSequenceChanged(pSequence);
+    else if (pDataset)
+        resetSliceViews();
+    // A sequence the palette cannot work on is not current, also when it is the current one
+    // turned invalid, which the sequence change keeps as it is.
+    if (!bValid)
+        m_strCurrentSeqID.clear();
+    handOverCurrentSequence();
 }
 
 void CHXVolumeVizPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
 {
-    // A notification while the palette is not ready (the save question is open) changes nothing;
-    // when the flag's mutex is held elsewhere at this moment the flag is not waited for.
-    if (ProcessWindowMutex.tryLock()) {
-        const bool bReady = m_bPaletteReady;
-        ProcessWindowMutex.unlock();
-        if (!bReady)
-            return;
-    }
+    // A notification while the palette is not ready (the save question is open) changes nothing.
+    if (!readyForSequenceChanges())
+        return;
     if (!is3DMMSupported())
         return;
     if (pSequence) {

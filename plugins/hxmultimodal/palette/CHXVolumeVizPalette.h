@@ -443,6 +443,9 @@ public:
     void setPaletteReady(bool bReady);
 
 private:
+    /// The palette is ready for sequence notifications; also when the flag's mutex is held
+    /// elsewhere at this moment, since the flag is not waited for.
+    bool readyForSequenceChanges();
     /// The two roads of a volume load: the import road (the files and image range given) and the
     /// file-list road (the whole series of the listed files).
     enum class VolumeLoadRoad { Import, FileList };

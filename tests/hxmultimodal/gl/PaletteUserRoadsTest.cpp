@@ -15,6 +15,7 @@
 #include "hxcore/view3d/C3DScene.h"
 #include "hxcore/view3d/C3DSlice.h"
 #include "hxcore/widgets/HXSResultsTabControl.h"
+#include "hxformats/records/PLSection.h"
 #include "hxmeshvolume/script/ScriptManagerGUI.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,8 @@ TEST(PaletteUserRoads, SequenceNotifications_IgnoredWhileTheSaveQuestionIsOpenAn
 
 // A sequence the palette cannot work on is no longer current: its id is cleared, the record of
 // the one before stays, and the processing frame and the script manager let go of the sequence;
-// so does a notification without a sequence. Coming back makes the first one current again.
+// so does a notification without a sequence, and a member of the current sequence made active once
+// that sequence cannot be worked on any more. Coming back makes the first one current again.
 TEST(PaletteUserRoads, SequenceItCannotWorkOnOrNone_NothingCurrentFrameAndScriptsLetGo)
 {
     LoadedPaletteFixture f("MAIN_SEQ");
@@ -242,6 +244,30 @@ TEST(PaletteUserRoads, SequenceItCannotWorkOnOrNone_NothingCurrentFrameAndScript
     EXPECT_EQ(f.palette->sliceView(), nullptr);
     f.palette->onSequenceChanged(f.sequence.get());
     expectCurrent("MAIN_SEQ", f.sequence.get(), "back from the acquisition");
+
+    // The current sequence is no CT sequence any more; then an image window of its member is made
+    // active. The sequence change alone keeps its id; the dataset change leaves it not current.
+    CHXSDataset member;
+    member.setBelongsToSequence(f.sequence.get());
+    CPLSequenceInfo* pRecord = f.sequence->getSequenceInfo();
+    QString strCTName;
+    ASSERT_NE((*pRecord)[QStringLiteral("CT Acquisition Parameters")], nullptr);
+    (*pRecord)[QStringLiteral("CT Acquisition Parameters")]->getSectionName(&strCTName, false);
+    pRecord->removeSection(QStringLiteral("CT Acquisition Parameters"));
+    f.palette->onSequenceChanged(f.sequence.get());
+    EXPECT_FALSE(f.palette->getSequenceValidity());
+    expectCurrent("MAIN_SEQ", f.sequence.get(), "current sequence turned invalid, sequence change");
+    f.palette->onDatasetChanged(&member);
+    EXPECT_FALSE(f.palette->getSequenceValidity());
+    expectCurrent(QString(), nullptr, "current sequence turned invalid, its member made active");
+    EXPECT_EQ(f.palette->currentSequence(), f.sequence.get());
+    EXPECT_TRUE(f.palette->controls() == nullptr);
+    pRecord->addSection(new CPLSection(QStringLiteral("CT Acquisition Parameters"), strCTName));
+    f.palette->onDatasetChanged(&member);
+    EXPECT_TRUE(f.palette->getSequenceValidity());
+    expectCurrent("MAIN_SEQ", f.sequence.get(), "a CT sequence again, its member made active");
+    ASSERT_NE(f.palette->controls(), nullptr);
+    EXPECT_TRUE(f.palette->controls()->m_bVolumeLoaded);
 
     f.palette->onSequenceChanged(nullptr);
     expectCurrent(QString(), nullptr, "no sequence");

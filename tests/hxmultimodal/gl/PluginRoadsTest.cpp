@@ -38,6 +38,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -457,6 +458,103 @@ TEST(PluginRoads, AnotherThreeDSceneRemoved_TheCurrentSequencesUnsavedStateStays
     ASSERT_TRUE(other.closeWindow());
 }
 
+// A data window made active while the save question of the palette's current CT sequence is open
+// (the user's click, served by the question): the host enables the palette by the validity of what
+// is in front, and the question's sequence stays current until it is answered, so that Yes saves
+// its result into its own folder. Once the question has gone, the same notice leaves no sequence
+// current: a member of a plain optical sequence, an acquisition opened on its own, or no window.
+TEST(PluginRoads, DataWindowMadeActive_ValidityReportedAndTheSaveQuestionsSequenceKeptUntilAnswered)
+{
+    Module m;
+    ASSERT_NE(m.palette, nullptr) << m.loader.errorString().toStdString();
+    QTemporaryDir dir;
+    const QStringList series = rampSeries(dir.filePath("CT1"), 6);
+    ASSERT_FALSE(series.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("MAIN_SEQ")));
+    const QString mainFolder = dir.filePath("MAIN_SEQ") + QLatin1Char('/');
+    PaletteSequence main(QStringLiteral("MAIN_SEQ"), mainFolder);
+    hxtest::SequenceSpec spec;
+    spec.strID = QStringLiteral("PLAIN_SEQ");
+    spec.lstClicks = {hxtest::makeClick(hxtest::DatasetKind::PhotoOnly, QStringLiteral("PL01"))};
+    hxtest::OpenedSequence plain;
+    ASSERT_EQ(plain.open(hxtest::writeSequenceFolder(dir.path(), spec)), HXS_NO_PROBLEM);
+    ASSERT_EQ(plain.pSequence->getDatasetCount(), 1);
+    CHXSDataset* pMember = plain.pSequence->getDataset(0);
+    ASSERT_EQ(pMember->getSequenceDataset(), plain.pSequence);
+    CHXSDataset single;
+    // The plain sequence is added first: the palette's validity is the CT sequence's.
+    m.plugin->onSignalSequenceAdded(plain.pSequence);
+    m.plugin->onSignalSequenceAdded(main.get());
+    QSignalSpy validity(m.plugin, SIGNAL(updatePluginValidity(QWidget*, bool)));
+    const auto lastReported = [&] { return validity.isEmpty() ? -1 : int(validity.last().at(1).toBool()); };
+
+    const struct {
+        const char* pszName;
+        CHXSDataset* pDataset;
+        int nReported; ///< the validity the host gets: a null dataset leaves it as it was
+    } cases[] = {
+        {"member of a plain optical sequence", pMember, 0},
+        {"acquisition opened on its own", &single, 0},
+        {"no window", nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m.plugin->onSignalSequenceChanged(main.get());
+        ASSERT_EQ(m.currentSequence(), "MAIN_SEQ");
+        ASSERT_EQ(lastReported(), 1);
+        // The load asks nothing: the result before was saved.
+        ASSERT_TRUE(m.load(series));
+        ASSERT_TRUE(m.resultsModified());
+        const QByteArray indexBefore = folderDigests(mainFolder).value(QStringLiteral("XML/MULTIMODALITY.txt"));
+
+        // The host asks to save the open result, as Edit Sequence does; the user answers Yes.
+        QStringList lstAsked;
+        int nDuring = -1;
+        QString strDuring;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (!pModal)
+                return;
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            lstAsked << (pBox ? pBox->text() : pModal->windowTitle());
+            if (lstAsked.size() > 1 || !pBox || !pBox->button(QMessageBox::Yes)) {
+                pModal->close();
+                return;
+            }
+            m.plugin->onSignalDatasetChanged(c.pDataset);
+            nDuring = lastReported();
+            strDuring = m.currentSequence();
+            pBox->button(QMessageBox::Yes)->click();
+        });
+        BoxAnswerer standAside;
+        standAside.timer.stop();
+        answer.start(0);
+        main.get()->signalSaveExistingAnalysisReult();
+        answer.stop();
+        EXPECT_EQ(lstAsked.join(QLatin1Char('|')).toStdString(), "Save 3D Multi-Modality result for sequence [MAIN_SEQ]?");
+        EXPECT_EQ(nDuring, c.nReported);
+        EXPECT_EQ(strDuring, "MAIN_SEQ");
+        EXPECT_EQ(m.currentSequence(), "MAIN_SEQ");
+        const QByteArray indexAfter = folderDigests(mainFolder).value(QStringLiteral("XML/MULTIMODALITY.txt"));
+        EXPECT_FALSE(indexAfter.isEmpty());
+        EXPECT_NE(indexAfter, indexBefore);
+        EXPECT_FALSE(m.resultsModified());
+
+        // With no question open, nothing is current after the same notice.
+        m.plugin->onSignalDatasetChanged(c.pDataset);
+        EXPECT_EQ(lastReported(), c.nReported);
+        EXPECT_TRUE(m.currentSequence().isEmpty());
+    }
+    // The CT sequence's own window makes it current and valid again.
+    m.plugin->onSignalSequenceChanged(main.get());
+    EXPECT_EQ(lastReported(), 1);
+    EXPECT_EQ(m.currentSequence(), "MAIN_SEQ");
+    m.plugin->onSignalSequenceRemoved(plain.pSequence);
+    m.plugin->onSignalSequenceRemoved(main.get());
+    ASSERT_TRUE(plain.closeWindow());
+}
+
 // Run in a process of its own on a platform without OpenGL: the palette shows only why it cannot
 // work, takes no drops and follows no sequence, and the menu item says so instead of browsing.
 TEST(PluginRoads, SystemWithoutTheGraphics_WarningTabOnlyAndNothingLoads)
@@ -501,10 +599,26 @@ TEST(PluginRoads, SystemWithoutTheGraphics_WarningTabOnlyAndNothingLoads)
     EXPECT_FALSE(m.palette->acceptDrops());
 
     // A sequence notification changes nothing.
+    QTemporaryDir dir;
+    hxtest::SequenceSpec spec;
+    spec.strID = QStringLiteral("NOGL_PLAIN_SEQ");
+    spec.lstClicks = {hxtest::makeClick(hxtest::DatasetKind::PhotoOnly, QStringLiteral("NP01"))};
+    hxtest::OpenedSequence optical;
+    ASSERT_EQ(optical.open(hxtest::writeSequenceFolder(dir.path(), spec)), HXS_NO_PROBLEM);
+    ASSERT_EQ(optical.pSequence->getDatasetCount(), 1);
+    m.plugin->onSignalSequenceAdded(optical.pSequence);
     PaletteSequence sequence(QStringLiteral("NOGL_SEQ"));
     m.plugin->onSignalSequenceAdded(sequence.get());
     m.plugin->onSignalSequenceChanged(sequence.get());
     EXPECT_TRUE(m.currentSequence().isEmpty());
+    // The host still enables the palette, showing its warning page, by the validity of the
+    // sequence in front: a member of a sequence the palette cannot work on makes it invalid.
+    QSignalSpy validity(m.plugin, SIGNAL(updatePluginValidity(QWidget*, bool)));
+    m.plugin->onSignalDatasetChanged(optical.pSequence->getDataset(0));
+    ASSERT_EQ(validity.count(), 1);
+    EXPECT_FALSE(validity.last().at(1).toBool());
+    m.plugin->onSignalSequenceRemoved(optical.pSequence);
+    EXPECT_TRUE(optical.closeWindow());
 
     // The menu item explains instead of opening the browser.
     {
