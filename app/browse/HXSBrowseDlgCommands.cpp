@@ -440,7 +440,7 @@ int CHXSBrowseDlgBase::load(const QModelIndex& index)
 
 void CHXSBrowseDlgBase::onClickLoadButton()
 {
-    if (m_bRowLoopRunning)
+    if (refusedWhileRowsWalk(tr("Load")))
         return;
     // A command's hold: a row that reloads an acquisition already open closes its window itself.
     CHXUtilityFns::setCommandCanClose(false);
@@ -454,7 +454,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
     QList<QPersistentModelIndex> lstRows;
     for (const QModelIndex& index : pSelection->selectedRows(0))
         lstRows << QPersistentModelIndex(index);
-    m_bRowLoopRunning = true;
+    beginRowLoop(tr("the browser's Load"));
     for (const QPersistentModelIndex& oRow : qAsConst(lstRows)) {
         if (!oRow.isValid())
             continue;
@@ -476,7 +476,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
             CHXProcess::disableUserInteraction(true);
         bNothingSelected = false;
     }
-    m_bRowLoopRunning = false;
+    endRowLoop();
     CHXProcess::disableUserInteraction(false);
     if (isBatchBrowser())
         leaveBatchMode();
@@ -493,7 +493,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
 
 void CHXSBrowseDlgBase::onDblClickListView(const QModelIndex& index)
 {
-    if (m_bRowLoopRunning)
+    if (refusedWhileRowsWalk(tr("Load")))
         return;
     load(index);
 }

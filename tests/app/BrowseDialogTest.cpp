@@ -1984,7 +1984,11 @@ TEST_P(BrowseRebuildDuringAWalk, RebuildAskedWhileTheRowsAreWalked_EveryRowTaken
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, BrowseRebuildDuringAWalk,
-    ::testing::Values(WalkRebuildCase{"RemoveLabelSet", RowWalk::Remove, RebuildAsked::LabelSet},
+    ::testing::Values(WalkRebuildCase{"LoadLabelSet", RowWalk::Load, RebuildAsked::LabelSet},
+                      WalkRebuildCase{"LoadActiveUser", RowWalk::Load, RebuildAsked::ActiveUser},
+                      WalkRebuildCase{"LoadDefaultColumns", RowWalk::Load, RebuildAsked::DefaultColumns},
+                      WalkRebuildCase{"LoadLabelSetAndActiveUser", RowWalk::Load, RebuildAsked::LabelSetAndActiveUser},
+                      WalkRebuildCase{"RemoveLabelSet", RowWalk::Remove, RebuildAsked::LabelSet},
                       WalkRebuildCase{"RemoveActiveUser", RowWalk::Remove, RebuildAsked::ActiveUser},
                       WalkRebuildCase{"RemoveDefaultColumns", RowWalk::Remove, RebuildAsked::DefaultColumns},
                       WalkRebuildCase{"RemoveLabelSetAndActiveUser", RowWalk::Remove,
@@ -2068,6 +2072,64 @@ TEST_F(BrowseDialog, RebuildAskedDuringARemove_RebuiltAfterItWithTheSavedColumnL
         }
         pConfig->hide();
     }
+}
+
+// Unmix pressed again while the batch browser's Load, started by the first Unmix, goes through its
+// rows (the user's input is served while its sequence loads): the Load refuses, and so does this
+// Unmix, whole: it neither counts nor starts a batch, and the log says why. The first Unmix loads
+// its sequence, leaves batch mode and starts the batch, once.
+TEST_F(BrowseDialog, BatchBrowser_UnmixWhileItsLoadGoesThroughTheRows_RefusedWithTheReasonLogged)
+{
+    writeFluorescentSequence();
+    apptest::LogCapture oLog;
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    QSignalSpy oStarted(pMenu, SIGNAL(signalStartUnmixing()));
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    CHXUtilityFns::setSpumBatchNewFolderStatus(false);
+    pMenu->onLoadBrowseDlg({QStringLiteral("DsRed")}, {QStringLiteral("GFP")});
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    CHXSBrowseListItemModel* pModel = pBatch->browseListModel();
+    ASSERT_EQ(columnTexts(pModel, 0), QStringList({QStringLiteral("BRFluo")}));
+    pBatch->browseList()->selectionModel()->select(pModel->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+
+    bool bPressed = false;
+    int nCountAfter = -1;
+    bool bNewFolderAfter = true;
+    int nStartedAfter = -1;
+    QTimer oUser;
+    oUser.setInterval(0);
+    QObject::connect(&oUser, &QTimer::timeout, [&] {
+        if (bPressed || CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction())
+            return;
+        bPressed = true;
+        pBatch->form()->m_pUnmixButton->click();
+        nCountAfter = CHXUtilityFns::getSpumBatchProcessingCount();
+        bNewFolderAfter = CHXUtilityFns::getSpumBatchNewFolderStatus();
+        nStartedAfter = oStarted.count();
+    });
+    oUser.start();
+    pBatch->form()->m_pUnmixButton->click();
+    oUser.stop();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bPressed) << "no turn of the Load served the user";
+    EXPECT_EQ(nCountAfter, 1) << "the refused Unmix counted";
+    EXPECT_FALSE(bNewFolderAfter) << "the refused Unmix asked for a new folder";
+    EXPECT_EQ(nStartedAfter, 0) << "the refused Unmix started a batch";
+    EXPECT_EQ(oStarted.count(), 1);
+    EXPECT_EQ(CHXUtilityFns::getSpumBatchProcessingCount(), 1);
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+    EXPECT_EQ(oLog.messages(QStringLiteral("Warning"))
+                  .count(QStringLiteral("Unmix is refused while the browser's Load works: press it again once it has ended.")),
+              1)
+        << oLog.messages().join(QLatin1Char('\n')).toStdString();
+    pBatch->form()->m_pCloseButton->click();
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    apptest::closeAllDataWindows();
 }
 
 /// The roads by which the user reads an open acquisition again from the browser's list or the
