@@ -736,7 +736,7 @@ void CHXSBrowseDlgBase::updateComboBox()
 
 void CHXSBrowseDlgBase::selChangeLabelSetComboBox(int)
 {
-    if (isBrowsing())
+    if (isBrowsing() || rebuildWaitsForTheWalk(kLabelSetChosen))
         return;
     updateBrowseListBox();
     const QString strList = m_pUserSavedListCB->currentText();
@@ -782,7 +782,8 @@ bool CHXSBrowseDlgBase::event(QEvent* pEvent)
         pEvent->ignore();
         return true;
     case QEvent::Close: {
-        if (isBrowsing()) {
+        if (refusesClose()) {
+            logRefusal(tr("Close"), tr("the browse scan"));
             pEvent->ignore();
             return true;
         }

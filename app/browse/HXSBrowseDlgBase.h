@@ -221,6 +221,9 @@ protected:
     virtual void createSequenceOf(const QStringList& lstPaths);
     /// Leaves batch spectral-unmixing mode (batch browser).
     void leaveBatchMode();
+    /// Whether a command walks the rows now, serving events between them: then \a strCommand,
+    /// which would load or change rows, is refused, and the activity log says so.
+    bool refusedWhileRowsWalk(const QString& strCommand);
 
     void customEvent(QEvent* pEvent) override;
     bool event(QEvent* pEvent) override;
@@ -274,8 +277,10 @@ protected:
     int m_iSliderPos = 0;
     int m_iStep = 0;
     /// Set while a command loops over the rows with events processed in between: commands that
-    /// change the model refuse meanwhile.
+    /// change the model refuse meanwhile, and a rebuild of the list waits until it has ended.
     bool m_bRowLoopRunning = false;
+    /// The name of that command, for what is refused meanwhile.
+    QString m_strRowLoop;
 
 private:
     /// Drops \a pInfo from the browse manager; \a nRemoved counts the rows removed so far.
@@ -289,6 +294,28 @@ private:
     /// busy cursor: taken once however the events arrive, and given back by destroy() when the
     /// end event never came.
     void setCanCloseGuarded(bool bCanClose);
+    /// The dialog stays open while its scan runs: hidden, it would let the main menu begin a
+    /// second browse. A close it refuses changes nothing.
+    bool refusesClose() const { return isBrowsing(); }
+    /// Says in the activity log that \a strCommand was refused while the step \a strStep works.
+    static void logRefusal(const QString& strCommand, const QString& strStep);
+    /// Begins or ends the walk over the rows of the command \a strName; a walk that ends makes
+    /// the rebuild asked meanwhile.
+    void beginRowLoop(const QString& strName);
+    void endRowLoop();
+    /// What asked for the list to be rebuilt while a command walked its rows.
+    enum RebuildAsked : unsigned {
+        kRebuildAsked = 1u,        ///< a rebuild alone
+        kLabelSetChosen = 2u,      ///< a label set chosen
+        kActiveUserChanged = 4u,   ///< another user made the active one
+        kDefaultColumnsChosen = 8u ///< the default column list chosen
+    };
+    /// Whether a command walks the rows now: it holds them by index, and a rebuild would take them
+    /// from under it. The rebuild asked for by \a eAsked is then noted and made once the walk has
+    /// ended.
+    bool rebuildWaitsForTheWalk(RebuildAsked eAsked);
+    /// The walk has ended: the rebuild asked meanwhile, made once, with what each asker adds to it.
+    void rebuildAskedDuringTheWalk();
     /// Whether \a strPath is a DICOM file of a kinetic acquisition; a DICOM file whose record
     /// cannot be read counts as kinetic when \a bUnreadableCounts is set.
     bool isKineticDicom(const QString& strPath, bool bUnreadableCounts = false);
@@ -360,6 +387,8 @@ private:
     void fillRebuiltList(RebuildKind eKind);
 
     bool m_bBatch = false;
+    /// The rebuilds asked while a command walked its rows (RebuildAsked flags).
+    unsigned m_nRebuildsAsked = 0;
     bool m_bScanGuardTaken = false;
     // The scan's name among the working steps while its hold is taken.
     quint64 m_nScanStep = 0;

@@ -163,6 +163,8 @@ void CHXSBrowseDlgBase::updateUserSavedListFromPrefernce()
 
 void CHXSBrowseDlgBase::updateDefaultList()
 {
+    if (!isBrowsing() && rebuildWaitsForTheWalk(kDefaultColumnsChosen))
+        return;
     updateBrowseListBox();
     refillConfigDialog(true, true);
     highlightLoadedDatasets();
@@ -195,7 +197,7 @@ void CHXSBrowseDlgBase::updateUserPreferenceChange()
 {
     if (!isVisible() && !isMinimized())
         return;
-    if (isBrowsing())
+    if (isBrowsing() || rebuildWaitsForTheWalk(kActiveUserChanged))
         return;
     updateBrowseListBox();
     updateUserSavedListFromPrefernce();

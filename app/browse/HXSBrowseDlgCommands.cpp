@@ -388,6 +388,32 @@ void CHXSBrowseDlgBase::createSequenceOf(const QStringList& lstPaths)
     }
 }
 
+void CHXSBrowseDlgBase::logRefusal(const QString& strCommand, const QString& strStep)
+{
+    postLogEntry(tr("%1 is refused while %2 works: press it again once it has ended.").arg(strCommand, strStep), 2);
+}
+
+bool CHXSBrowseDlgBase::refusedWhileRowsWalk(const QString& strCommand)
+{
+    if (!m_bRowLoopRunning)
+        return false;
+    logRefusal(strCommand, m_strRowLoop);
+    return true;
+}
+
+void CHXSBrowseDlgBase::beginRowLoop(const QString& strName)
+{
+    m_bRowLoopRunning = true;
+    m_strRowLoop = strName;
+}
+
+void CHXSBrowseDlgBase::endRowLoop()
+{
+    m_bRowLoopRunning = false;
+    m_strRowLoop.clear();
+    rebuildAskedDuringTheWalk();
+}
+
 void CHXSBrowseDlgBase::leaveBatchMode()
 {
     CHXSApplication* pApp = getApp();
@@ -414,7 +440,7 @@ int CHXSBrowseDlgBase::load(const QModelIndex& index)
 
 void CHXSBrowseDlgBase::onClickLoadButton()
 {
-    if (m_bRowLoopRunning)
+    if (refusedWhileRowsWalk(tr("Load")))
         return;
     // A command's hold: a row that reloads an acquisition already open closes its window itself.
     CHXUtilityFns::setCommandCanClose(false);
@@ -428,7 +454,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
     QList<QPersistentModelIndex> lstRows;
     for (const QModelIndex& index : pSelection->selectedRows(0))
         lstRows << QPersistentModelIndex(index);
-    m_bRowLoopRunning = true;
+    beginRowLoop(tr("the browser's Load"));
     for (const QPersistentModelIndex& oRow : qAsConst(lstRows)) {
         if (!oRow.isValid())
             continue;
@@ -450,7 +476,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
             CHXProcess::disableUserInteraction(true);
         bNothingSelected = false;
     }
-    m_bRowLoopRunning = false;
+    endRowLoop();
     CHXProcess::disableUserInteraction(false);
     if (isBatchBrowser())
         leaveBatchMode();
@@ -467,7 +493,7 @@ void CHXSBrowseDlgBase::onClickLoadButton()
 
 void CHXSBrowseDlgBase::onDblClickListView(const QModelIndex& index)
 {
-    if (m_bRowLoopRunning)
+    if (refusedWhileRowsWalk(tr("Load")))
         return;
     load(index);
 }
@@ -476,7 +502,7 @@ void CHXSBrowseDlgBase::onLoadAsGroupButtonClicked()
 {
     // The paths are copied from the rows before anything is loaded, and a running scan only adds
     // rows: the command may run while the scan goes on. It waits only for a load of its own.
-    if (m_bRowLoopRunning)
+    if (refusedWhileRowsWalk(tr("Load As Group")))
         return;
     CHXUtilityFns::setCanClose(false);
     QStringList lstPaths;
@@ -531,7 +557,7 @@ void CHXSBrowseDlgBase::onLoadAsGroupButtonClicked()
 void CHXSBrowseDlgBase::onRemoveButtonClicked()
 {
     // Entries belong to the scan's registry while it runs: refused until it ends.
-    if (isBrowsing() || m_bRowLoopRunning)
+    if (isBrowsing() || refusedWhileRowsWalk(tr("Remove")))
         return;
     QItemSelectionModel* pSelection = m_pLBrowseList->selectionModel();
     QStandardItem* pRoot = m_pBrowseListModel->invisibleRootItem();
@@ -542,7 +568,7 @@ void CHXSBrowseDlgBase::onRemoveButtonClicked()
             lstRows << QPersistentModelIndex(pFirst->index());
     }
     // Events are processed after each removed row; model-changing commands refuse meanwhile.
-    m_bRowLoopRunning = true;
+    beginRowLoop(tr("the browser's Remove"));
     int nRemoved = 0;
     for (const QPersistentModelIndex& oRow : qAsConst(lstRows)) {
         if (!oRow.isValid())
@@ -568,7 +594,7 @@ void CHXSBrowseDlgBase::onRemoveButtonClicked()
                             .arg(strPath);
         }
     }
-    m_bRowLoopRunning = false;
+    endRowLoop();
     highlightLoadedDatasets();
     showThumbnail(nullptr);
     if (m_pBrowseListModel->rowCount() == 0) {
@@ -634,6 +660,11 @@ void CHXSBrowseDlgBase::accept()
 
 void CHXSBrowseDlgBase::onClickCloseButton()
 {
+    // A close the dialog refuses changes nothing: the batch browser stays in batch mode.
+    if (refusesClose()) {
+        logRefusal(tr("Close"), tr("the browse scan"));
+        return;
+    }
     if (isBatchBrowser())
         leaveBatchMode();
     close();

@@ -530,7 +530,7 @@ void CHXSBrowseDlgBase::fillRebuiltList(RebuildKind eKind)
 void CHXSBrowseDlgBase::updateBrowseListBox()
 {
     // A scan fills the label sets meanwhile; its end rebuilds the list.
-    if (isBrowsing())
+    if (isBrowsing() || rebuildWaitsForTheWalk(kRebuildAsked))
         return;
     m_pItemDelegate->clearCustomColorIndexList();
     m_pBrowseListModel->clear();
@@ -538,14 +538,51 @@ void CHXSBrowseDlgBase::updateBrowseListBox()
         m_pBrowseListModel->removeColumns(0, m_pBrowseListModel->columnCount());
     // Model-changing commands refuse while events are processed here.
     const bool bOuterLoop = m_bRowLoopRunning;
+    const QString strOuterLoop = m_strRowLoop;
     m_bRowLoopRunning = true;
+    if (!bOuterLoop)
+        m_strRowLoop = tr("the rebuild of the browser's list");
     hxtoolkit::processEvents(hxtoolkit::ServedEvents::ExceptUserInput);
     m_bRowLoopRunning = bOuterLoop;
-    if (!beginRebuild())
+    m_strRowLoop = strOuterLoop;
+    if (beginRebuild()) {
+        makeRebuiltRows(RebuildKind::AtOnce);
+        sweepRebuiltRows();
+        fillRebuiltList(RebuildKind::AtOnce);
+    }
+    // What was asked during that turn is made on the rows now shown.
+    if (!m_bRowLoopRunning)
+        rebuildAskedDuringTheWalk();
+}
+
+bool CHXSBrowseDlgBase::rebuildWaitsForTheWalk(RebuildAsked eAsked)
+{
+    if (!m_bRowLoopRunning)
+        return false;
+    m_nRebuildsAsked |= eAsked;
+    return true;
+}
+
+void CHXSBrowseDlgBase::rebuildAskedDuringTheWalk()
+{
+    const unsigned nAsked = m_nRebuildsAsked;
+    m_nRebuildsAsked = 0;
+    // A scan begun meanwhile rebuilds the list at its end, with the saved list and the marks.
+    if (nAsked == 0 || isBrowsing())
         return;
-    makeRebuiltRows(RebuildKind::AtOnce);
-    sweepRebuiltRows();
-    fillRebuiltList(RebuildKind::AtOnce);
+    // One rebuild for every ask; then what each asker does after its own.
+    updateBrowseListBox();
+    if (nAsked & kActiveUserChanged)
+        updateUserSavedListFromPrefernce();
+    if (nAsked & kLabelSetChosen) {
+        const QString strList = m_pUserSavedListCB->currentText();
+        if (strList.toLower() != QLatin1String("default"))
+            onUserSavedListComboActivate(strList);
+    }
+    if (nAsked & kDefaultColumnsChosen)
+        refillConfigDialog(true, true);
+    highlightLoadedDatasets();
+    m_pLBrowseList->viewport()->update();
 }
 
 void CHXSBrowseDlgBase::repaintColumns()

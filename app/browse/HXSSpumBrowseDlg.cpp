@@ -28,6 +28,10 @@ void CHXSSpumBrowseDlg::languageChange()
 
 void CHXSSpumBrowseDlg::onClickUnmixButton()
 {
+    // Refused whole while a Load goes through the rows: its own Load would be refused, and the
+    // batch it then started would count, and unmix what the Load under way chose.
+    if (refusedWhileRowsWalk(tr("Unmix")))
+        return;
     CHXUtilityFns::setSpumBatchStatus(true);
     const int nCount = CHXUtilityFns::getSpumBatchProcessingCount() + 1;
     CHXUtilityFns::setSpumBatchProcessingCount(nCount);

@@ -27,6 +27,7 @@
 #include "hxcore/sequence/HXSSequenceDataset.h"
 #include "hxcore/windows/HXSImageWindow.h"
 #include "hxformats/records/PLBrowseInfo.h"
+#include "hxtest/EnforcedFileModes.h"
 #include "hxtest/HxTest.h"
 #include "hxtest/ModalBoxCloser.h"
 #include "hxformats/records/PLSection.h"
@@ -822,6 +823,81 @@ TEST_F(BrowseDialog, BatchBrowser_BrowseSwitchesBatchModeOnAndCloseSwitchesItOff
     pBatch->hide();
 }
 
+/// Runs an action on the dialog's first progress event of a running scan, then presses Abort.
+class ActOnFirstProgress : public QObject {
+public:
+    ActOnFirstProgress(CHXSBrowseDlgBase* pDialog, std::function<void()> action)
+        : m_pDialog(pDialog), m_action(std::move(action))
+    {
+        pDialog->installEventFilter(this);
+    }
+    bool m_bDone = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (m_bDone || pEvent->type() != QEvent::Type(BROWSE_PROGRESS_EVENT) || !m_pDialog->isBrowsing())
+            return false;
+        m_bDone = true;
+        m_action();
+        m_pDialog->abortButton()->click();
+        return false;
+    }
+
+private:
+    CHXSBrowseDlgBase* m_pDialog;
+    std::function<void()> m_action;
+};
+
+// The batch browser's Close pressed while its scan runs: the window stays for the scan, and so
+// does batch mode, with the tool palette as it was; the scan goes on in batch mode. Once the scan
+// has ended, Close leaves batch mode and closes.
+TEST_F(BrowseDialog, BatchBrowser_CloseDuringAScan_RefusedAndBatchModeStaysOn)
+{
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_NE(pBatch, nullptr);
+    CHXUtilityFns::setSpumBatchStatus(false);
+    getApp()->setSpumBatchStatus(false);
+    CHXSToolPalette* pPalette = getApp()->getToolPalette();
+    apptest::LogCapture oLog;
+    pBatch->show();
+    bool bVisible = false;
+    bool bBatchStatus = false;
+    bool bAppBatchStatus = false;
+    bool bPaletteShown = false;
+    ActOnFirstProgress oClose(pBatch, [&] {
+        pPalette->show();
+        pBatch->form()->m_pCloseButton->click();
+        bVisible = pBatch->isVisible() && pBatch->isBrowsing();
+        bBatchStatus = CHXUtilityFns::getSpumBatchStatus();
+        bAppBatchStatus = getApp()->getSpumBatchStatus();
+        bPaletteShown = pPalette->isVisible();
+    });
+    pBatch->form()->m_pBrowseButton->click();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(oClose.m_bDone) << "no progress arrived while the scan ran";
+    EXPECT_TRUE(bVisible) << "the batch browser closed under its scan";
+    EXPECT_TRUE(bBatchStatus) << "a refused close left batch mode";
+    EXPECT_TRUE(bAppBatchStatus) << "a refused close switched the application's batch flag off";
+    EXPECT_TRUE(bPaletteShown) << "a refused close put the tool palette away";
+    EXPECT_TRUE(pBatch->isVisible());
+    EXPECT_TRUE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_TRUE(getApp()->getSpumBatchStatus());
+    EXPECT_EQ(oLog.messages(QStringLiteral("Warning"))
+                  .count(QStringLiteral("Close is refused while the browse scan works: press it again once it has ended.")),
+              1)
+        << oLog.messages().join(QLatin1Char('\n')).toStdString();
+
+    // The scan over, Close is taken and leaves batch mode.
+    pBatch->form()->m_pCloseButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pBatch->isVisible());
+    EXPECT_FALSE(pPalette->isVisible());
+    EXPECT_FALSE(CHXUtilityFns::getSpumBatchStatus());
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+}
+
 /// Presses Abort on the dialog's first progress event, after trying Remove while the scan runs.
 class AbortOnFirstProgress : public QObject {
 public:
@@ -1237,6 +1313,53 @@ TEST_F(BrowseDialog, SaveAs_TheMarkMovesToTheSavedCopy)
     ASSERT_GE(rowOfPath(pModel, strOld), 0);
     EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strNew), 0)));
     EXPECT_FALSE(pDialog->isRowMarked(pModel->item(rowOfPath(pModel, strOld), 0)));
+    pDialog->hide();
+}
+
+// A folder the user may not read, chosen through File > Browse or through the browser's Browse
+// button, gives the standard status box and nothing else: from the menu the browser stays hidden,
+// and the rows listed before stay, where a fresh browse of it would drop the rows not loaded and
+// then list nothing without a word.
+TEST_F(BrowseDialog, UnreadableFolder_StatusBoxShownAndTheListStaysAsItWas)
+{
+    const QString strLocked = m_oOther.path() + QStringLiteral("/Locked");
+    appendLabels(hxacqgen::writeAcquisition(strLocked, spec(QStringLiteral("BRL20240105090000")))
+                 + QStringLiteral("/ClickInfo.txt"));
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    const QStringList lstRows = columnTexts(pModel, 0);
+    ASSERT_FALSE(lstRows.isEmpty());
+    CHXSBrowseDlgBase::setFolderChooser([strLocked](QWidget*, const QString&, const QString&) { return strLocked; });
+    ASSERT_TRUE(QFile::setPermissions(strLocked, QFileDevice::Permissions()));
+    struct ModesBack {
+        QString strFolder;
+        ~ModesBack()
+        {
+            QFile::setPermissions(strFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    } oModesBack{strLocked};
+    for (const bool bFromMenu : {true, false}) {
+        SCOPED_TRACE(bFromMenu ? "File > Browse" : "the Browse button");
+        // The folder's mode holds also for a test that runs as root.
+        hxtest::EnforcedFileModes oModes;
+        if (!oModes.isActive())
+            GTEST_SKIP() << "root passes over the folder's mode here (its capabilities cannot be given up), so no "
+                            "folder is unreadable";
+        ASSERT_FALSE(QFileInfo(strLocked).isReadable());
+        hxtest::ModalBoxCloser oBoxes;
+        if (bFromMenu) {
+            pDialog->hide();
+            QMetaObject::invokeMethod(getApp()->getMainMenu(), "browse", Qt::DirectConnection);
+        } else {
+            pDialog->show();
+            pDialog->form()->m_pBrowseButton->click();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(oBoxes.texts(), QStringList(QStringLiteral(" Read permissions not enabled for the specified Folder or File.")));
+        EXPECT_EQ(pDialog->isVisible(), !bFromMenu);
+        EXPECT_FALSE(pDialog->isBrowsing());
+        EXPECT_EQ(columnTexts(pModel, 0), lstRows);
+    }
     pDialog->hide();
 }
 
@@ -1763,6 +1886,251 @@ TEST_F(BrowseDialog, RemoveDuringALoad_RefusedUntilTheLoadEnds)
 }
 
 namespace {
+
+/// The row walks that serve events between their rows.
+enum class RowWalk { Load, Remove };
+/// What asks for the list to be rebuilt meanwhile.
+enum class RebuildAsked { LabelSet, ActiveUser, DefaultColumns, LabelSetAndActiveUser };
+
+struct WalkRebuildCase {
+    const char* pszName;
+    RowWalk eWalk;
+    RebuildAsked eAsked;
+};
+
+class BrowseRebuildDuringAWalk : public BrowseDialog, public ::testing::WithParamInterface<WalkRebuildCase> {};
+
+// A label set chosen, the active user changed or the default columns chosen while the browser's
+// Load or Remove goes through its selected rows (serving events between them, and the user's input
+// while a sequence row loads): the list is not rebuilt under the walk, which then takes every row
+// that was selected, and it is rebuilt once, as asked, when the walk has ended.
+TEST_P(BrowseRebuildDuringAWalk, RebuildAskedWhileTheRowsAreWalked_EveryRowTakenThenRebuiltOnce)
+{
+    const WalkRebuildCase& oCase = GetParam();
+    CHXSBrowseDlg* pDialog = browseFromMenu();
+    CHXSBrowseListItemModel* pModel = pDialog->browseListModel();
+    QItemSelectionModel* pSelection = pDialog->browseList()->selectionModel();
+    QComboBox* pLabels = pDialog->form()->m_pLabelCombo;
+    ASSERT_GE(pLabels->count(), 2);
+    // All label sets shown, as after the first browse (the browser keeps the label set chosen).
+    pLabels->setCurrentIndex(0);
+    // The list's resets that one rebuild makes.
+    QSignalSpy oResets(pModel, &QAbstractItemModel::modelReset);
+    pDialog->updateBrowseListBox();
+    const int nOneRebuild = oResets.count();
+    ASSERT_GT(nOneRebuild, 0);
+    oResets.clear();
+
+    // The Load takes a sequence first, during whose load the user's input is served, then two
+    // acquisitions; the Remove three acquisitions, none loaded.
+    pSelection->clearSelection();
+    QStringList lstRows;
+    if (oCase.eWalk == RowWalk::Load)
+        lstRows << QStringLiteral("BRSeq") << kGroupClicks.at(0) << kGroupClicks.at(1);
+    else
+        lstRows = kGroupClicks;
+    for (const QString& strRow : qAsConst(lstRows))
+        pSelection->select(pModel->index(rowOf(pModel, strRow), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+
+    bool bAsked = false;
+    int nResetsUnderTheWalk = -1;
+    QTimer oUser;
+    oUser.setInterval(0);
+    QObject::connect(&oUser, &QTimer::timeout, [&] {
+        // Input is served during the Load only while its sequence row loads.
+        if (bAsked || (oCase.eWalk == RowWalk::Load && CHXProcess::getDisableUserInteraction()))
+            return;
+        bAsked = true;
+        if (oCase.eAsked == RebuildAsked::LabelSet || oCase.eAsked == RebuildAsked::LabelSetAndActiveUser)
+            QTest::keyClick(pLabels, Qt::Key_Down);
+        if (oCase.eAsked == RebuildAsked::ActiveUser || oCase.eAsked == RebuildAsked::LabelSetAndActiveUser)
+            emit CHXPreference::getSignalHandler()->activeUserChanged();
+        if (oCase.eAsked == RebuildAsked::DefaultColumns)
+            emit pDialog->form()->m_pUserSavedListCB->textActivated(QStringLiteral("Default"));
+        nResetsUnderTheWalk = oResets.count();
+    });
+    oUser.start();
+    // Boxes only: the sequence's progress dialog is the load's own.
+    hxtest::ModalBoxCloser oBoxes(QMessageBox::NoButton, true);
+    if (oCase.eWalk == RowWalk::Load)
+        pDialog->form()->m_pLoadButton->click();
+    else
+        pDialog->form()->m_pRemoveButton->click();
+    oUser.stop();
+    ASSERT_TRUE(bAsked) << "no turn of the walk served the user";
+    EXPECT_EQ(nResetsUnderTheWalk, 0) << "the list was rebuilt under the walk";
+    EXPECT_EQ(oResets.count(), nOneRebuild) << "not rebuilt once after the walk";
+    if (oCase.eAsked == RebuildAsked::LabelSet || oCase.eAsked == RebuildAsked::LabelSetAndActiveUser) {
+        EXPECT_EQ(pLabels->currentIndex(), 1);
+    }
+    QCoreApplication::processEvents();
+    if (oCase.eWalk == RowWalk::Load) {
+        EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+        for (int n : {0, 1}) {
+            EXPECT_NE(CHXSDataset::getDataset(kGroupClicks.at(n)), nullptr) << n;
+            EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, kGroupClicks.at(n)), 0))) << n;
+        }
+        EXPECT_TRUE(pDialog->isRowMarked(pModel->item(rowOf(pModel, QStringLiteral("BRSeq")), 0)));
+        EXPECT_TRUE(oBoxes.texts().isEmpty()) << oBoxes.texts().join(QLatin1Char('\n')).toStdString();
+    } else {
+        for (const QString& strClick : kGroupClicks)
+            EXPECT_LT(rowOf(pModel, strClick), 0) << strClick.toStdString();
+        EXPECT_EQ(columnTexts(pModel, 0), QStringList(QStringLiteral("BRSeq")));
+    }
+    apptest::closeAllDataWindows();
+    pDialog->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, BrowseRebuildDuringAWalk,
+    ::testing::Values(WalkRebuildCase{"LoadLabelSet", RowWalk::Load, RebuildAsked::LabelSet},
+                      WalkRebuildCase{"LoadActiveUser", RowWalk::Load, RebuildAsked::ActiveUser},
+                      WalkRebuildCase{"LoadDefaultColumns", RowWalk::Load, RebuildAsked::DefaultColumns},
+                      WalkRebuildCase{"LoadLabelSetAndActiveUser", RowWalk::Load, RebuildAsked::LabelSetAndActiveUser},
+                      WalkRebuildCase{"RemoveLabelSet", RowWalk::Remove, RebuildAsked::LabelSet},
+                      WalkRebuildCase{"RemoveActiveUser", RowWalk::Remove, RebuildAsked::ActiveUser},
+                      WalkRebuildCase{"RemoveDefaultColumns", RowWalk::Remove, RebuildAsked::DefaultColumns},
+                      WalkRebuildCase{"RemoveLabelSetAndActiveUser", RowWalk::Remove,
+                                      RebuildAsked::LabelSetAndActiveUser}),
+    [](const ::testing::TestParamInfo<WalkRebuildCase>& info) { return std::string(info.param.pszName); });
+
+// A label set chosen, another user made active, or the default columns chosen with the column
+// dialog open, while Remove goes through its rows with a saved column list in use: the list is
+// rebuilt after the walk, and what each asker does after a rebuild is made on the rebuilt list: the
+// columns of the saved list in use then (the user's own, or the new user's) stay shown, and the
+// column dialog shows the default columns the browser now shows.
+TEST_F(BrowseDialog, RebuildAskedDuringARemove_RebuiltAfterItWithTheSavedColumnListInUse)
+{
+    const QStringList lstMine = {QStringLiteral("Date and Time"), QStringLiteral("Binning")};
+    const QStringList lstTheirs = {QStringLiteral("Group"), QStringLiteral("Binning")};
+    CHXPreference::loadPreferences();
+    activateUser(QStringLiteral("BRV"));
+    CPLPreferenceUser* pOther = CHXPreference::getActiveUser();
+    ASSERT_EQ(browsecolumns::saveList(pOther, lstTheirs, QStringLiteral("Theirs")), HXS_NO_PROBLEM);
+    browsecolumns::savedListSection(pOther)->addKeyValue(QStringLiteral("User Saved Name"), QStringLiteral("Theirs"));
+    for (const RebuildAsked eAsked : {RebuildAsked::LabelSet, RebuildAsked::ActiveUser, RebuildAsked::DefaultColumns}) {
+        const bool bLabelSet = eAsked == RebuildAsked::LabelSet;
+        SCOPED_TRACE(bLabelSet                                ? "a label set chosen"
+                     : eAsked == RebuildAsked::ActiveUser ? "another user made active"
+                                                          : "the default columns chosen");
+        activateUser(QStringLiteral("BRU"));
+        CHXSBrowseDlg oDialog;
+        browseShown(oDialog);
+        oDialog.onSaveConfigDlg(lstMine, QStringLiteral("Mine"));
+        oDialog.onUserSavedListComboActivate(QStringLiteral("Mine"));
+        ASSERT_EQ(oDialog.shownColumns(), lstMine);
+        QComboBox* pLabels = oDialog.form()->m_pLabelCombo;
+        ASSERT_GE(pLabels->count(), 2);
+        ASSERT_EQ(pLabels->currentIndex(), 0);
+        oDialog.form()->m_pConfigureButton->click();
+        CHXSBrowseConfigurationDlg* pConfig = oDialog.configDialog();
+        ASSERT_NE(pConfig, nullptr);
+        CHXSBrowseListItemModel* pModel = oDialog.browseListModel();
+        QItemSelectionModel* pSelection = oDialog.browseList()->selectionModel();
+        pSelection->clearSelection();
+        for (const QString& strClick : kGroupClicks)
+            pSelection->select(pModel->index(rowOf(pModel, strClick), 0),
+                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        bool bAsked = false;
+        QTimer oUser;
+        oUser.setInterval(0);
+        QObject::connect(&oUser, &QTimer::timeout, [&] {
+            if (bAsked)
+                return;
+            bAsked = true;
+            if (eAsked == RebuildAsked::LabelSet) {
+                QTest::keyClick(pLabels, Qt::Key_Down);
+            } else if (eAsked == RebuildAsked::ActiveUser) {
+                activateUser(QStringLiteral("BRV"));
+                emit CHXPreference::getSignalHandler()->activeUserChanged();
+            } else {
+                QComboBox* pLists = oDialog.form()->m_pUserSavedListCB;
+                pLists->setCurrentIndex(pLists->findText(QStringLiteral("Default")));
+                emit pLists->textActivated(QStringLiteral("Default"));
+            }
+        });
+        oUser.start();
+        oDialog.form()->m_pRemoveButton->click();
+        oUser.stop();
+        ASSERT_TRUE(bAsked) << "no turn of the walk served the user";
+        EXPECT_EQ(pLabels->currentIndex(), bLabelSet ? 1 : 0);
+        for (const QString& strClick : kGroupClicks)
+            EXPECT_LT(rowOf(pModel, strClick), 0) << strClick.toStdString();
+        if (eAsked == RebuildAsked::DefaultColumns) {
+            EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(), QStringLiteral("Default"));
+            EXPECT_GT(oDialog.shownColumns().size(), lstMine.size());
+            QStringList lstSelected;
+            for (int n = 0; n < pConfig->m_pSelectListBox->count(); ++n)
+                lstSelected << pConfig->m_pSelectListBox->item(n)->text();
+            EXPECT_EQ(lstSelected, oDialog.shownColumns());
+        } else {
+            EXPECT_EQ(oDialog.form()->m_pUserSavedListCB->currentText(),
+                      bLabelSet ? QStringLiteral("Mine") : QStringLiteral("Theirs"));
+            EXPECT_EQ(oDialog.shownColumns(), bLabelSet ? lstMine : lstTheirs);
+        }
+        pConfig->hide();
+    }
+}
+
+// Unmix pressed again while the batch browser's Load, started by the first Unmix, goes through its
+// rows (the user's input is served while its sequence loads): the Load refuses, and so does this
+// Unmix, whole: it neither counts nor starts a batch, and the log says why. The first Unmix loads
+// its sequence, leaves batch mode and starts the batch, once.
+TEST_F(BrowseDialog, BatchBrowser_UnmixWhileItsLoadGoesThroughTheRows_RefusedWithTheReasonLogged)
+{
+    writeFluorescentSequence();
+    apptest::LogCapture oLog;
+    CHXSMainMenu* pMenu = getApp()->getMainMenu();
+    QSignalSpy oStarted(pMenu, SIGNAL(signalStartUnmixing()));
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    CHXUtilityFns::setSpumBatchNewFolderStatus(false);
+    pMenu->onLoadBrowseDlg({QStringLiteral("DsRed")}, {QStringLiteral("GFP")});
+    CHXSSpumBrowseDlg* pBatch = getApp()->getSpumBrowseDialog();
+    ASSERT_TRUE(apptest::waitFor([pBatch]() { return !pBatch->isBrowsing() && pBatch->abortButton()->isHidden(); }));
+    QCoreApplication::processEvents();
+    CHXSBrowseListItemModel* pModel = pBatch->browseListModel();
+    ASSERT_EQ(columnTexts(pModel, 0), QStringList({QStringLiteral("BRFluo")}));
+    pBatch->browseList()->selectionModel()->select(pModel->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int nSequences = CHXSSequenceDataset::loadedSequences().size();
+
+    bool bPressed = false;
+    int nCountAfter = -1;
+    bool bNewFolderAfter = true;
+    int nStartedAfter = -1;
+    QTimer oUser;
+    oUser.setInterval(0);
+    QObject::connect(&oUser, &QTimer::timeout, [&] {
+        if (bPressed || CHXUtilityFns::canClose() || CHXProcess::getDisableUserInteraction())
+            return;
+        bPressed = true;
+        pBatch->form()->m_pUnmixButton->click();
+        nCountAfter = CHXUtilityFns::getSpumBatchProcessingCount();
+        bNewFolderAfter = CHXUtilityFns::getSpumBatchNewFolderStatus();
+        nStartedAfter = oStarted.count();
+    });
+    oUser.start();
+    pBatch->form()->m_pUnmixButton->click();
+    oUser.stop();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(bPressed) << "no turn of the Load served the user";
+    EXPECT_EQ(nCountAfter, 1) << "the refused Unmix counted";
+    EXPECT_FALSE(bNewFolderAfter) << "the refused Unmix asked for a new folder";
+    EXPECT_EQ(nStartedAfter, 0) << "the refused Unmix started a batch";
+    EXPECT_EQ(oStarted.count(), 1);
+    EXPECT_EQ(CHXUtilityFns::getSpumBatchProcessingCount(), 1);
+    EXPECT_FALSE(getApp()->getSpumBatchStatus());
+    EXPECT_EQ(CHXSSequenceDataset::loadedSequences().size(), nSequences + 1);
+    EXPECT_EQ(oLog.messages(QStringLiteral("Warning"))
+                  .count(QStringLiteral("Unmix is refused while the browser's Load works: press it again once it has ended.")),
+              1)
+        << oLog.messages().join(QLatin1Char('\n')).toStdString();
+    pBatch->form()->m_pCloseButton->click();
+    CHXUtilityFns::setSpumBatchProcessingCount(0);
+    apptest::closeAllDataWindows();
+}
 
 /// The roads by which the user reads an open acquisition again from the browser's list or the
 /// File menu.
