@@ -881,7 +881,9 @@ TEST_P(WindowTopUnderAWindowManager,
         }
         // Dragged by its title bar, as the user drags it, up so that its top would be at 20. A window
         // that lies where it is put back (just below the taller main window's frame) is first
-        // dragged down by 200 pixels, where it stays.
+        // dragged down by 100 pixels, where it stays: its frame's bottom then stays well off the
+        // screen's bottom edge, where openbox and IceWM may stop a window dragged against it (the ROI
+        // Measurements reach within 200 pixels of it).
         const QPoint oClamped(oBefore.left(), qMax(85, m_oBand.bottom() + 1));
         // Where the frame is, its left edge only where the drag keeps it.
         const auto frameAt = [&](const QPoint& oAt) {
@@ -889,11 +891,11 @@ TEST_P(WindowTopUnderAWindowManager,
             return oFrame.top() == oAt.y() && (!c.leftKept || oFrame.left() == oAt.x());
         };
         if (oBefore.topLeft() == oClamped) {
-            ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
+            ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 100))) << "not dragged: frame at " << frameRect();
             EXPECT_TRUE(apptest::waitFor(
                 [&] {
                     const QRect oFrame = frameOf(pTool);
-                    return draggedTo(oFrame.top(), oBefore.top() + 200) && (!c.leftKept || oFrame.left() == oBefore.left());
+                    return draggedTo(oFrame.top(), oBefore.top() + 100) && (!c.leftKept || oFrame.left() == oBefore.left());
                 },
                 kWindowManagerWaitMs))
                 << "frame at " << frameRect();

@@ -116,15 +116,17 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         oEnvironment.remove(QStringLiteral("XAUTHORITY"));
     }
     // Fluxbox keeps its settings in ~/.fluxbox, and makes a new user's there the first time it
-    // runs: here in this folder. Its tool bar along the bottom edge is hidden, as IceWM's is; and
-    // a drag of a window's border resizes the window by the nearest edge, as the tests resize it
-    // under the other two (a new user's moves it; it resizes only by the grips of the bottom
-    // edge). Its mouse and its window menu are a new user's otherwise: a double click on a title
-    // bar shades the window, and the window menu (a right click on the title bar) maximises it
-    // and gives it back its normal state (chooseMaximizeFromWindowMenu); its keys are a new
-    // user's less the keyboard's, which the tests send to the program's windows. The settings are
-    // of fluxbox's present version: older ones it would bring up to date, adding its own mouse
-    // bindings before these.
+    // runs: here in this folder. Its tool bar along the bottom edge is hidden, as IceWM's is; a
+    // window the user drags goes where the pointer takes it, not snapped to the edge of another
+    // window or of the screen within 10 pixels of it (a new user's snaps it, and the tests drag
+    // windows to exact places); and a drag of a window's border resizes the window by the nearest
+    // edge, as the tests resize it under the other two (a new user's moves it; it resizes only by
+    // the grips of the bottom edge). Its mouse and its window menu are a new user's otherwise: a
+    // double click on a title bar shades the window, and the window menu (a right click on the
+    // title bar) maximises it and gives it back its normal state (chooseMaximizeFromWindowMenu);
+    // its keys are a new user's less the keyboard's, which the tests send to the program's
+    // windows. The settings are of fluxbox's present version: older ones it would bring up to
+    // date, adding its own mouse bindings before these.
     if (eKind == Kind::Fluxbox) {
         oEnvironment.insert(QStringLiteral("HOME"), m_oCache.path());
         const QString strFolder = m_oCache.filePath(QStringLiteral(".fluxbox"));
@@ -134,7 +136,8 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         const bool bWritten =
             QDir().mkpath(strFolder) && oInit.open(QIODevice::WriteOnly)
             && oInit.write("session.configVersion: 13\n"
-                           "session.screen0.toolbar.visible: false\n")
+                           "session.screen0.toolbar.visible: false\n"
+                           "session.screen0.edgeSnapThreshold: 0\n")
                    > 0
             && oKeys.open(QIODevice::WriteOnly)
             && oKeys.write("OnDesktop Mouse1 :HideMenus\n"
