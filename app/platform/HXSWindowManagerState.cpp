@@ -1,7 +1,9 @@
 #include "platform/HXSWindowManagerState.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -113,6 +115,24 @@ bool largeOnWindowServer(const QWidget* pWidget)
     return false;
 }
 
+bool placedAsOnWindowServer(const QWidget* pWidget)
+{
+    const CXStates& oX = CXStates::instance();
+    xcb_connection_t* pConnection = oX.connection();
+    const xcb_window_t nWindow = windowOf(pWidget);
+    const QWindow* pWindow = pWidget ? pWidget->windowHandle() : nullptr;
+    if (!pConnection || !nWindow || !pWindow)
+        return true;
+    const xcb_get_geometry_cookie_t oSizeAsked = xcb_get_geometry(pConnection, nWindow);
+    const xcb_translate_coordinates_cookie_t oPlaceAsked = xcb_translate_coordinates(pConnection, nWindow, oX.root(), 0, 0);
+    const XReply<xcb_get_geometry_reply_t> pSize(xcb_get_geometry_reply(pConnection, oSizeAsked, nullptr), &std::free);
+    const XReply<xcb_translate_coordinates_reply_t> pPlace(
+        xcb_translate_coordinates_reply(pConnection, oPlaceAsked, nullptr), &std::free);
+    if (!pSize || !pPlace)
+        return true;
+    return pWindow->geometry() == QRect(pPlace->dst_x, pPlace->dst_y, pSize->width, pSize->height);
+}
+
 bool markWindowReports(const QWidget* pWidget)
 {
     const CXStates& oX = CXStates::instance();
@@ -136,6 +156,34 @@ unsigned long markedWindowOf(const QByteArray& eventType, const void* pMessage)
     const CXStates& oX = CXStates::instance();
     const auto* pProperty = reinterpret_cast<const xcb_property_notify_event_t*>(pEvent);
     return oX.m_nMark != XCB_ATOM_NONE && pProperty->atom == oX.m_nMark ? pProperty->window : 0;
+}
+
+unsigned long statesDeletedWindowOf(const QByteArray& eventType, const void* pMessage)
+{
+    if (eventType != "xcb_generic_event_t" || !pMessage)
+        return 0;
+    const auto* pEvent = static_cast<const xcb_generic_event_t*>(pMessage);
+    if ((pEvent->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return 0;
+    const auto* pProperty = reinterpret_cast<const xcb_property_notify_event_t*>(pEvent);
+    if (pProperty->state != XCB_PROPERTY_DELETE)
+        return 0;
+    const CXStates& oX = CXStates::instance();
+    return oX.m_nState != XCB_ATOM_NONE && pProperty->atom == oX.m_nState ? pProperty->window : 0;
+}
+
+bool reportStatesAgain(const QWidget* pWidget)
+{
+    const CXStates& oX = CXStates::instance();
+    xcb_connection_t* pConnection = oX.connection();
+    const xcb_window_t nWindow = windowOf(pWidget);
+    if (!pConnection || !nWindow || oX.m_nState == XCB_ATOM_NONE)
+        return false;
+    // Appended, nothing changes a value the window manager has given the property meanwhile (of
+    // the type it gives it), and the report still comes.
+    xcb_change_property(pConnection, XCB_PROP_MODE_APPEND, nWindow, oX.m_nState, XCB_ATOM_ATOM, 32, 0, nullptr);
+    xcb_flush(pConnection);
+    return true;
 }
 
 void askWindowManagerForNormalState(const QWidget* pWidget)

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QWindowStateChangeEvent>
 #include <QWidget>
@@ -42,6 +43,18 @@ CHXSWindowTopFilter::~CHXSWindowTopFilter()
 
 bool CHXSWindowTopFilter::nativeEventFilter(const QByteArray& eventType, void* pMessage, long*)
 {
+    if (const unsigned long nStatesGone = statesDeletedWindowOf(eventType, pMessage)) {
+        // The window manager took the last state off a window by deleting the property, of which
+        // Qt tells no window: one maximised or full screen in the program's eyes would stay so,
+        // though normal on the screen, and the user's drags of it would never be put back. The
+        // X server is made to report the property again, now empty, which Qt reads.
+        QWidget* pWidget = QWidget::find(static_cast<WId>(nStatesGone));
+        const QWindow* pWindow = pWidget ? pWidget->windowHandle() : nullptr;
+        if (pWidget && pWidget->isWindow() && pWidget->isVisible() && pWindow && pWindow->isExposed()
+            && (pWidget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            (void)reportStatesAgain(pWidget);
+        return false;
+    }
     // Only a window followed back to its normal state has a mark on its way.
     if (m_oShownNormalAfterLarge.isEmpty())
         return false;
@@ -116,12 +129,15 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
             if (QWidget* pWidget = QWidget::find(pWindow->winId()))
                 if (pWidget->isWindow() && pWidget != m_pExempt && isFramedWindow(pWidget)
                     && !heldLargeByTheWindowManager(pWidget))
-                    frameAtProgramsPlace(pWidget);
+                    frameAtProgramsPlace(pWidget, false);
         return false;
     }
     if (pEvent->type() == QEvent::WindowStateChange) {
         if (auto* pWidget = qobject_cast<QWidget*>(pWatched)) {
             const Qt::WindowStates eOld = static_cast<QWindowStateChangeEvent*>(pEvent)->oldState();
+            // Made large by the program itself: no longer shown normal.
+            if (!pEvent->spontaneous() && (pWidget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                m_oShownNormalAfterLarge.remove(pWidget);
             followLargeState(pWidget, eOld);
             restoreNormalSize(pWidget, eOld);
         }
@@ -187,7 +203,13 @@ bool CHXSWindowTopFilter::eventFilter(QObject* pWatched, QEvent* pEvent)
             // window on, the window would be reported with a wrong frame (Qt works it out while the
             // window manager is still putting its frame round it, and keeps it). Its frame goes to
             // its place once it is on the screen and the frame round it is known.
-            m_oAsked.insert(pWidget, {oFrame.topLeft(), pWidget->geometry().topLeft()});
+            // The window manager may take it on where it was before the move, and carry the move
+            // out after that (fluxbox).
+            QPoint oBefore = pWidget->geometry().topLeft();
+            if (pEvent->type() == QEvent::Move)
+                oBefore += static_cast<QMoveEvent*>(pEvent)->oldPos() - pWidget->pos();
+            const QPoint oInside = pWidget->geometry().topLeft();
+            m_oAsked.insert(pWidget, {oFrame.topLeft(), oInside, oBefore, false, oFrame.topLeft(), oInside});
         }
         return false;
     }
@@ -280,11 +302,13 @@ bool CHXSWindowTopFilter::heldLargeByTheWindowManager(QWidget* pWidget)
     const auto it = m_oShownNormalAfterLarge.find(pWidget);
     if (it == m_oShownNormalAfterLarge.end())
         return false;
-    // Until the window manager is asked for the normal state, a large state the program is told of
-    // is the window's own; after that, it is a report from before the normal state, which follows.
-    const Qt::WindowStates eNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    // A large state the program is told of while the window comes on the screen, before the reports
+    // of it from then have been read, is the one the window manager gave back as it took the window
+    // on (Qt does tell of it where its last report of the window was of the normal state); after
+    // the window manager is asked for the normal state, it is a report from before that state,
+    // which follows. A window minimised meanwhile is the user's.
     const bool bAsked = *it != EBackToNormal::Shown && *it != EBackToNormal::Watching;
-    if (!pWidget->isVisible() || ((pWidget->windowState() & eNotNormal) && !bAsked)) {
+    if (!pWidget->isVisible() || ((pWidget->windowState() & Qt::WindowMinimized) && !bAsked)) {
         m_oShownNormalAfterLarge.erase(it);
         return false;
     }
@@ -340,8 +364,9 @@ void CHXSWindowTopFilter::backToNormal(QWidget* pWidget)
     if (it == m_oShownNormalAfterLarge.end() || *it != EBackToNormal::Read)
         return;
     m_oShownNormalAfterLarge.erase(it);
-    const Qt::WindowStates eNotNormal = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
-    if (!pWidget->isVisible() || (pWidget->windowState() & eNotNormal))
+    // Normal on the X server; Qt may not have read that yet (the report of a deleted list of states
+    // is made again, and comes after the mark).
+    if (!pWidget->isVisible() || pWidget->isMinimized() || largeOnWindowServer(pWidget))
         return;
     // The window manager gives the window back the size it had as it took it on, which may be the
     // large one.
@@ -361,6 +386,12 @@ void CHXSWindowTopFilter::putFrameAt(QWidget* pWidget, const QPoint& oPlace)
     const QPoint oKnown = pWidget->geometry().topLeft() - pWidget->frameGeometry().topLeft();
     const QPoint oInside = oPlace + insideOnScreen(pWidget).topLeft() - frameOnScreen(pWidget).topLeft();
     QWindow* pWindow = pWidget->windowHandle();
+    // A request still on its way is followed by this one.
+    const auto itAsked = m_oAsked.find(pWidget);
+    if (itAsked != m_oAsked.end()) {
+        itAsked->oLastFrame = oPlace;
+        itAsked->oLastInside = oInside;
+    }
     m_pPlacing = pWidget;
     if (pWindow && pWidget->geometry().topLeft() == oInside)
         pWindow->setPosition(oInside);
@@ -400,7 +431,7 @@ void CHXSWindowTopFilter::keepPlace(QWidget* pWidget, const QPoint& oPlace)
     m_oPlaces.insert(pWidget, oPlace);
 }
 
-void CHXSWindowTopFilter::frameAtProgramsPlace(QWidget* pWidget)
+void CHXSWindowTopFilter::frameAtProgramsPlace(QWidget* pWidget, bool bReported)
 {
     const auto it = m_oPlaces.constFind(pWidget);
     if (it == m_oPlaces.constEnd())
@@ -422,17 +453,31 @@ void CHXSWindowTopFilter::frameAtProgramsPlace(QWidget* pWidget)
     // box that Qt centres on the main window, which is not as high as the box) is moved down by
     // the height of its title bar, which the window manager keeps on the screen. Until the window
     // lies so, the request is kept: a window shown and then moved may be put on the screen where
-    // it was before, and moved only after.
+    // it was before, and moved only after. The window manager may also take a window on where it
+    // was before the program's move, or where its own placement puts a window that was not placed
+    // when it was shown, and carry the move out after that, or drop it (fluxbox does either):
+    // reported there, by its inside or its frame, or elsewhere in the first report of the window on
+    // the screen at the size the program gave it, it goes to the program's place too. The request
+    // is kept until the window system reports the window where the program last asked for it, at
+    // the program's place: the window manager carries out the requests in turn, and the reports of
+    // those before come first.
     const auto itAsked = m_oAsked.find(pWidget);
     bool bAtAsked = false;
     if (itAsked != m_oAsked.end()) {
+        if (bReported && oFrame.topLeft() == oPlace && itAsked->lastCarriedOut(oFrame, oInsideRect)) {
+            m_oAsked.erase(itAsked);
+            return;
+        }
         if (oFrame == oInsideRect)
             return;
+        const bool bWhereItWas = itAsked->oBefore != itAsked->oInside
+                                 && (oInside == itAsked->oBefore || oFrame.topLeft() == itAsked->oBefore);
+        const bool bTakenOn = bReported && !itAsked->bReported && !m_oResized.contains(pWidget);
+        itAsked->bReported = itAsked->bReported || bReported;
         bAtAsked = oInside == itAsked->oInside || oInside == itAsked->oFrame || oFrame.topLeft() == itAsked->oFrame
-                   || belowMainWindow(pWidget, oFrame) != oFrame;
+                   || bWhereItWas || bTakenOn || belowMainWindow(pWidget, oFrame) != oFrame;
         if (!bAtAsked && !bByInside)
             return;
-        m_oAsked.erase(itAsked);
     }
     if ((bByInside || bAtAsked) && oFrame.topLeft() != oPlace && !pWidget->isMaximized() && !pWidget->isFullScreen())
         putFrameAt(pWidget, oPlace);
@@ -450,6 +495,13 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
         // keeps that place.
         if (!pWidget->testAttribute(Qt::WA_Moved) && !m_oAsked.contains(pWidget))
             keepPlace(pWidget, oFrame.topLeft());
+        // Framed at the program's place already, where the program last asked for it: its requests
+        // are carried out.
+        const auto itPlace = m_oPlaces.constFind(pWidget);
+        const auto itAsked = m_oAsked.constFind(pWidget);
+        if (itAsked != m_oAsked.constEnd() && itPlace != m_oPlaces.constEnd() && oFrame.topLeft() == *itPlace
+            && itAsked->lastCarriedOut(oFrame, insideOnScreen(pWidget)))
+            m_oAsked.remove(pWidget);
         return;
     }
     // A report that a later one, or a move the program asked for since, has overtaken: the window
@@ -467,10 +519,17 @@ void CHXSWindowTopFilter::windowSystemMoved(QWidget* pWidget)
     // the window manager's own answer to the program's move.
     const auto itAsked = m_oAsked.find(pWidget);
     const bool bAtAsked = itAsked != m_oAsked.end() && (isAt(itAsked->oFrame) || isAt(itAsked->oInside));
-    if (itAsked != m_oAsked.end() && !bAtAsked)
+    // So is one reported where it was before the program moved it, or elsewhere for the first time
+    // on the screen, where the window manager took it on (frameAtProgramsPlace); not one the window
+    // manager has resized, which it does not as it takes a window on.
+    const bool bWhereItWas =
+        itAsked != m_oAsked.end()
+        && ((itAsked->oBefore != itAsked->oInside && isAt(itAsked->oBefore))
+            || (!itAsked->bReported && !m_oResized.contains(pWidget)));
+    if (itAsked != m_oAsked.end() && !bAtAsked && !bWhereItWas)
         m_oAsked.erase(itAsked);
-    if ((it != m_oPlaces.constEnd() && isAt(*it)) || bAtAsked) {
-        frameAtProgramsPlace(pWidget);
+    if ((it != m_oPlaces.constEnd() && isAt(*it)) || bAtAsked || bWhereItWas) {
+        frameAtProgramsPlace(pWidget, true);
         return;
     }
     keepPlace(pWidget, oFrame.topLeft());

@@ -85,8 +85,9 @@ private:
     void windowSystemMoved(QWidget* pWidget);
     /// Puts the frame of \a pWidget at the place the program gave the window when its inside lies
     /// there instead, or when the window lies over the main window's frame, where the program put
-    /// it before it was on the screen.
-    void frameAtProgramsPlace(QWidget* pWidget);
+    /// it before it was on the screen; \a bReported where the window system has just reported the
+    /// window's place (not where the place is the one the program last asked for).
+    void frameAtProgramsPlace(QWidget* pWidget, bool bReported);
     /// Follows \a pWidget into and out of the maximised or full screen state (\a eOld the state
     /// before): once it is normal again, the window manager's moves at the larger size it still
     /// has are the steps of its giving the window back its normal size, not the user's drags.
@@ -124,11 +125,22 @@ private:
     const QWidget* m_pPlacing = nullptr;
     /// Top-left corner of each window's frame where it was last put.
     QHash<const QObject*, QPoint> m_oPlaces;
-    /// Where the program asked for a window's frame before the window was on the screen, and where
-    /// Qt asked the window system for its inside then.
+    /// Where the program asked for a window's frame before the window was on the screen, where
+    /// Qt asked the window system for its inside then, and where its inside was before that.
     struct SAsked {
         QPoint oFrame;
         QPoint oInside;
+        QPoint oBefore;
+        /// Whether the window system has reported the window on the screen, with its frame, since.
+        bool bReported = false;
+        /// Where the program last asked for the frame, or Qt for the inside: once the window system
+        /// reports the window there, the window manager has carried out every request before.
+        QPoint oLastFrame;
+        QPoint oLastInside;
+        bool lastCarriedOut(const QRect& oFrameNow, const QRect& oInsideNow) const
+        {
+            return oFrameNow != oInsideNow && (oFrameNow.topLeft() == oLastFrame || oInsideNow.topLeft() == oLastInside);
+        }
     };
     /// Of each window that the program placed before it was on the screen: where it asked for it,
     /// until the window is on the screen with its frame known.

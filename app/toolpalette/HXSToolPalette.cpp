@@ -6,6 +6,7 @@
 #include "palettes/HXSCorrectionPalette.h"
 #include "palettes/HXSImageInfoPalette.h"
 #include "palettes/HXSPaletteApp.h"
+#include "platform/HXSWindowManagerState.h"
 #include "roitools/HXSROIToolsMain.h"
 
 #include "hxcore/dataset/HXSDataset.h"
@@ -488,6 +489,19 @@ void CHXSToolPalette::adjustToolPaletteSize()
     // again once it is normal (changeEvent).
     if (isMaximized() || isFullScreen())
         return;
+    // Given back its normal state, the dock may not have its normal size back yet: a window
+    // manager may give it back one direction after the other, announcing the state in between
+    // (fluxbox, asked by a pager to take both off). Resized meanwhile, the dock would ask for the
+    // place the program knows of then, the one of a step on the way, and the window manager,
+    // carrying the request out after its own steps, would put it there (at the screen's left
+    // edge). So it is sized once the window manager keeps it large in neither direction and the
+    // window system's reports of its place and size have all been read; the reports of the steps
+    // that are still to come resize it and bring it here again.
+    if (m_bSizeAfterLarge) {
+        if (isVisible() && (largeOnWindowServer(this) || !placedAsOnWindowServer(this)))
+            return;
+        m_bSizeAfterLarge = false;
+    }
     const int nMaxHeight = availableScreen().height() - 115;
     int nTotal = 33;
     int nScrollAllowance = 50;
@@ -525,8 +539,10 @@ void CHXSToolPalette::changeEvent(QEvent* pEvent)
     if (pEvent->type() != QEvent::WindowStateChange)
         return;
     const Qt::WindowStates eLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
-    if ((static_cast<QWindowStateChangeEvent*>(pEvent)->oldState() & eLarge) && !(windowState() & eLarge))
+    if ((static_cast<QWindowStateChangeEvent*>(pEvent)->oldState() & eLarge) && !(windowState() & eLarge)) {
+        m_bSizeAfterLarge = true;
         adjustToolPaletteSize();
+    }
 }
 
 void CHXSToolPalette::resizeEvent(QResizeEvent* pEvent)
@@ -557,6 +573,8 @@ void CHXSToolPalette::showEvent(QShowEvent* pEvent)
 
 void CHXSToolPalette::hideEvent(QHideEvent* pEvent)
 {
+    // Off the screen its size is the program's again.
+    m_bSizeAfterLarge = false;
     if (QWidget* pParent = parentWidget())
         pParent->hide();
     QDockWidget::hideEvent(pEvent);

@@ -124,7 +124,7 @@ public slots:
     void saveIndividualCheckBoxState();
 
 protected:
-    /// Sizes the dock again once the window manager has given it back its normal state.
+    /// Sizes the dock again once the window manager has given it back its normal state and size.
     void changeEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
@@ -147,5 +147,8 @@ private:
     CHXSScrollView* m_pScrollView = nullptr;
     CHXSROIToolsMain* m_pROIToolsPalette = nullptr;
     bool m_bFirstShow = true;
+    /// Given back its normal state since it was last sized, while the window manager may still be
+    /// giving it back its normal size.
+    bool m_bSizeAfterLarge = false;
     bool m_bIndividualChecked = false;
 };

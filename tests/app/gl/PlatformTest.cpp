@@ -54,6 +54,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -183,11 +184,13 @@ CHXSImageWindow* openActiveAcquisition(const QTemporaryDir& oDir, const QString&
 /// The window manager of a test, and how many pixels taller the main window is made.
 using WindowManagerAndHeight = std::tuple<hxtest::WindowManager::Kind, int>;
 
-/// The window-top rule under a window manager (the parameter's first part: openbox, or IceWM, which
-/// reports the steps of a maximise in another order), with the program's main window (menu bar and
-/// tool bars) framed by it, its frame ending some 66 pixels down, and that main window made taller
-/// by the parameter's second part, its frame then reaching below the places the program gives its
-/// tool windows.
+/// The window-top rule under a window manager (the parameter's first part: openbox; IceWM, which
+/// reports the steps of a maximise in another order; or fluxbox, which takes the last state off a
+/// window by deleting the window's list of states), with the program's main window (menu bar and
+/// tool bars) framed by it, its frame ending some 66 pixels down (85 under fluxbox, whose title
+/// bar is taller and whose frame has a handle along its bottom edge), and that main window made
+/// taller by the parameter's second part, its frame then reaching below the places the program
+/// gives its tool windows.
 class WindowTopUnderAWindowManager : public ::testing::TestWithParam<WindowManagerAndHeight> {
 protected:
     /// How many pixels taller the main window is made.
@@ -231,6 +234,12 @@ protected:
     }
     /// Whether the window manager of the test is IceWM.
     static bool underIceWM() { return std::get<0>(GetParam()) == hxtest::WindowManager::Kind::IceWM; }
+    /// Whether the window manager of the test is fluxbox.
+    static bool underFluxbox() { return std::get<0>(GetParam()) == hxtest::WindowManager::Kind::Fluxbox; }
+    /// Whether the main window's frame, as the window manager frames it, ends above the places the
+    /// program gives its tool windows (70 pixels down): with the main window as it is under openbox
+    /// and IceWM; under fluxbox it ends at 85, as low as the top a dragged window is put back at.
+    static bool mainWindowEndsAboveTheToolPlaces() { return mainWindowTaller() == 0 && !underFluxbox(); }
     /// Waits, under IceWM, until the window manager has let \a pWindow, closed, go: IceWM does not
     /// always take on again a window shown before it has let it go, which then never comes on the
     /// screen, with or without this program's rule. Openbox does, also on a busy machine. Whether
@@ -241,6 +250,12 @@ protected:
                || apptest::waitFor(
                    [&] { return !hxtest::WindowManager::manages(hxtest::managedWindowOf(pWindow)); }, kWindowManagerWaitMs);
     }
+    /// Whether the edge at \a nAt of a window that the user dragged, or whose edge the user dragged,
+    /// lies where the pointer took it, at \a nMeant: exactly under openbox and IceWM, which follow
+    /// the pointer from the press; fluxbox begins the move or the resize at the pointer's first
+    /// motion, a pixel from the press, and leaves the edge it resizes two more pixels short of
+    /// where the pointer is let go.
+    static bool draggedTo(int nAt, int nMeant) { return qAbs(nAt - nMeant) <= (underFluxbox() ? 3 : 0); }
     /// The middle of \a pWindow's title bar.
     static QPoint titleBar(const QWidget* pWindow)
     {
@@ -255,12 +270,79 @@ protected:
             pWindow, [&] { return hxtest::dragFromTo(pWindow, titleBar(pWindow), titleBar(pWindow) + oBy); },
             [&] { return frameOf(pWindow).topLeft() != oFrom; });
     }
-    /// Double-clicks \a pWindow's title bar until \a fnDone; with \a bServing the program handles
-    /// its events while the double click goes out.
-    static bool doubleClickTitleBar(QWidget* pWindow, const std::function<bool()>& fnDone, bool bServing = false)
+    /// Maximises \a pWindow, or gives it back its normal state, by its title bar as the user does,
+    /// until \a fnDone: a double click on it, or under fluxbox, whose double click on a title bar
+    /// shades the window, Maximize from the window menu that a right click on it opens. With
+    /// \a bServing the program handles its events while the double click goes out (it does while
+    /// the menu comes up and is clicked).
+    static bool maximiseByTitleBar(QWidget* pWindow, const std::function<bool()>& fnDone, bool bServing = false)
     {
+        if (underFluxbox())
+            return byTheWindowManager(
+                pWindow, [&] { return hxtest::chooseMaximizeFromWindowMenu(titleBar(pWindow)); }, fnDone);
         return byTheWindowManager(
             pWindow, [&] { return hxtest::doubleClickAt(titleBar(pWindow), bServing); }, fnDone);
+    }
+    /// Makes the main window active as the user's click on its menu bar leaves it, and waits until
+    /// the program has seen it so: every activation the window manager gave before (a data window
+    /// it made active as it came on the screen, on a busy machine long after) has then reached the
+    /// program. The window manager may refuse the program's own request to make a window active
+    /// (IceWM; openbox, once, on a busy machine, after the tool windows' title bars were
+    /// double-clicked), where a click on its title bar, as the user gives it, makes it active under
+    /// any window manager. The program puts the main window's inside at the top of the screen, so
+    /// its title bar may lie above the screen: the click goes where the pointer stops, on the main
+    /// window's top row, its menu bar beside the menus.
+    void activateMainWindow() const
+    {
+        QWidget* pMain = m_pMain;
+        const auto active = [pMain] { return pMain->isActiveWindow(); };
+        pMain->activateWindow();
+        (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
+        EXPECT_TRUE(apptest::waitFor(active, kWindowManagerWaitMs)) << "the main window is not active";
+    }
+    /// View > Tool Palette, as the menu offers it once it has been opened, with the main window
+    /// active (activateMainWindow). Had the palette the focus as it closes, the window manager
+    /// would give it to the data window, whose activation shows the palette again; so would a data
+    /// window's activation that reaches the program after the command.
+    void toggleToolPaletteFromTheMainWindow() const
+    {
+        activateMainWindow();
+        emit getApp()->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
+        CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
+    }
+    /// Opens a data window (the generated acquisition \a strClick in \a oDir) and shows the tool
+    /// palette as the program shows it (View > Tool Palette), which places it: \a pPalette, on the
+    /// screen with its frame at its place, or just below the main window's frame.
+    void showToolPaletteAtItsPlace(const QTemporaryDir& oDir, const QString& strClick, CHXSToolPalette*& pPalette) const
+    {
+        ASSERT_NE(openActiveAcquisition(oDir, strClick), nullptr) << "the acquisition did not come up";
+        pPalette = getApp()->getToolPalette();
+        ASSERT_NE(pPalette, nullptr);
+        if (pPalette->isVisible()) {
+            // Taken in by the window manager before it is hidden: hidden while the window manager
+            // still puts its frame round it, the window may be mapped again in that frame and stay
+            // on the screen (fluxbox on a busy machine). Hidden from the View menu, as the user
+            // hides it: the data window just opened is made active by the window manager as it
+            // comes on the screen, on a busy machine only after the palette was hidden, and its
+            // activation shows the palette again.
+            ASSERT_TRUE(framed(pPalette)) << "frame at " << frameText(pPalette);
+            toggleToolPaletteFromTheMainWindow();
+            CHXSToolPalette* pHidden = pPalette;
+            ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pHidden); }, kWindowManagerWaitMs))
+                << "visible " << pPalette->isVisible() << ", exposed "
+                << (pPalette->windowHandle() && pPalette->windowHandle()->isExposed()) << ", frame at "
+                << frameText(pPalette);
+            ASSERT_TRUE(closeTakenInUnderIceWM(pPalette)) << "still managed by the window manager";
+        }
+        pPalette->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette, kWindowManagerWaitMs));
+        const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
+        const QPoint oPlace(oScreen.width() - pPalette->width() - 5, qMax(oScreen.height() / 10, m_oBand.bottom() + 1));
+        CHXSToolPalette* pShown = pPalette;
+        ASSERT_TRUE(apptest::waitFor(
+            [&] { return frameOf(pShown).topLeft() == oPlace && hxtest::insideOnServer(pShown) == pShown->geometry(); },
+            kWindowManagerWaitMs))
+            << "frame at " << frameText(pPalette) << ", expected at " << oPlace.x() << ", " << oPlace.y();
     }
     /// Drags the edge \a eEdge (the top or the bottom edge) of \a pWindow's frame, one pixel high,
     /// up or down to \a nTo, as the user resizes the window, until \a fnDone. A press the window
@@ -307,12 +389,14 @@ std::string windowManagerAndHeightName(const ::testing::TestParamInfo<WindowMana
 
 INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderAWindowManager,
                          ::testing::Combine(::testing::Values(hxtest::WindowManager::Kind::Openbox,
-                                                              hxtest::WindowManager::Kind::IceWM),
+                                                              hxtest::WindowManager::Kind::IceWM,
+                                                              hxtest::WindowManager::Kind::Fluxbox),
                                             ::testing::Values(0, 100)),
                          windowManagerAndHeightName);
 
-/// The window-top rule under fluxbox too, for the windows that it treats as the other two do not:
-/// the tool palette, whose size is fixed and which fluxbox maximises all the same.
+/// The window-top rule for the tool palette, whose size is fixed, under the same three window
+/// managers: openbox refuses to maximise it, IceWM keeps its size, and fluxbox maximises it all the
+/// same.
 class WindowTopUnderThreeWindowManagers : public WindowTopUnderAWindowManager {};
 
 INSTANTIATE_TEST_SUITE_P(PlatformTest, WindowTopUnderThreeWindowManagers,
@@ -342,7 +426,9 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
     ASSERT_GE(oOver.y(), 0) << "main window frame " << m_oBand.top() << ".." << m_oBand.bottom();
     const QPoint oBelow(oOver.x(), nBelow);
     const QPoint oClear(oOver.x(), nBelow + 3);
-    if (mainWindowTaller() == 0) {
+    // The place that touches the main window's frame not lies above 85 where the frame ends above
+    // 81 (under fluxbox it ends at 85, and no such place is above 85).
+    if (mainWindowEndsAboveTheToolPlaces()) {
         ASSERT_LT(oClear.y(), 85) << "the main window's frame ends at " << m_oBand.bottom();
     }
     QWidget* pMeasurements = getApp()->getMeasurementsWnd();
@@ -384,8 +470,14 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
         EXPECT_EQ(frameOf(pWindow).size(), oFrame.size());
         const QRect oUp = frameOf(pWindow);
         ASSERT_TRUE(dragTitleBy(pWindow, QPoint(0, 300 - oUp.top()))) << "not dragged: frame at " << frameText(pWindow);
-        EXPECT_TRUE(apptest::waitFor([&] { return frameOf(pWindow).topLeft() == QPoint(oUp.left(), 300); }, kWindowManagerWaitMs))
+        EXPECT_TRUE(apptest::waitFor(
+            [&] { return frameOf(pWindow).left() == oUp.left() && draggedTo(frameOf(pWindow).top(), 300); },
+            kWindowManagerWaitMs))
             << "frame at " << frameText(pWindow);
+        // Where the drag left it, the program moves it not.
+        ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow, kWindowManagerWaitMs)) << "frame at " << frameText(pWindow);
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(pWindow));
+        EXPECT_TRUE(draggedTo(frameOf(pWindow).top(), 300)) << "frame at " << frameText(pWindow);
         // Resized by its top edge, as the user resizes it, up to 60: not corrected.
         ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pWindow, kWindowManagerWaitMs)) << "frame at " << frameText(pWindow);
         ASSERT_NO_FATAL_FAILURE(expectTopEdgeResizedTo60(pWindow));
@@ -394,10 +486,10 @@ TEST_P(WindowTopUnderAWindowManager, ProgramPlacesOverTheMainWindowsFrame_JustBe
     EXPECT_EQ(frameOf(m_pMain).topLeft(), oMainPlace) << "the main window was moved";
 }
 
-// A window that the window manager has just resized, maximised and restored by double clicks on
-// its title bar or resized by an edge (the pointer then taken round the window to its title bar,
-// so that the program sees it not), and that the user then drags by its title bar so that its top
-// would lie at 40, is put back with its top at 85, or just below the main window's frame where
+// A window that the window manager has just resized, maximised and restored by its title bar
+// (double clicks on it, or under fluxbox its window menu's Maximize) or resized by an edge (the
+// pointer then taken round the window to its title bar, so that the program sees it not), and
+// that the user then drags by its title bar so that its top would lie at 40, is put back with its top at 85, or just below the main window's frame where
 // that reaches lower, its size and horizontal position kept, as any window dragged there; a resize
 // by its top edge up to 60 that follows is still not corrected.
 TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResizedIt_EndsAt85OrBelowIt)
@@ -410,15 +502,15 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
         const char* what;
         std::function<bool(QWidget*)> resize; // whether the window manager did it
     } kResizes[] = {
-        {"maximised and restored by double clicks on its title bar",
+        {"maximised and restored by its title bar",
          [&](QWidget* pWindow) {
              const QSize oNormal = frameOf(pWindow).size();
-             return doubleClickTitleBar(pWindow,
+             return maximiseByTitleBar(pWindow,
                                         [&] {
                                             return pWindow->isMaximized()
                                                    && frameOf(pWindow).width() >= oScreen.width();
                                         })
-                    && doubleClickTitleBar(pWindow, [&] {
+                    && maximiseByTitleBar(pWindow, [&] {
                            return !pWindow->isMaximized() && frameOf(pWindow).size() == oNormal;
                        });
          }},
@@ -427,13 +519,13 @@ TEST_P(WindowTopUnderAWindowManager, UserDragAbove85AfterTheWindowManagerResized
              // Done once the window manager has carried out the whole drag, not at its first step.
              const int nBottom = frameOf(pWindow).bottom();
              return resizeByEdge(pWindow, Qt::BottomEdge, nBottom + 60,
-                                 [&] { return frameOf(pWindow).bottom() == nBottom + 60; });
+                                 [&] { return draggedTo(frameOf(pWindow).bottom(), nBottom + 60); });
          }},
         {"resized by its top edge, down",
          [&](QWidget* pWindow) {
              const QRect oFrame = frameOf(pWindow);
              return resizeByEdge(pWindow, Qt::TopEdge, oFrame.top() + 60, [&] {
-                 return frameOf(pWindow).top() == oFrame.top() + 60
+                 return draggedTo(frameOf(pWindow).top(), oFrame.top() + 60)
                         && frameOf(pWindow).bottom() == oFrame.bottom();
              });
          }},
@@ -524,9 +616,11 @@ TEST_P(WindowTopUnderAWindowManager, TopEdgeMovedUpByTheWindowManager_MoveReport
 // the ROI measurements from a measurement and from the View menu, the image information from the
 // View menu) and the tool palette, which it shows at the screen's right edge a tenth of the
 // screen's height down, open with their frame there while that lies below the main window's frame,
-// as it does with the main window as the tests' window manager frames it. With the main window
-// taller, its frame reaching below those places, they open with their frame just below it, their
-// horizontal place kept, not over the menu bar and tool bars. Opened a second time they open there
+// as it does with the main window as openbox and IceWM frame it. With the main window taller, or
+// framed by fluxbox, its frame reaching below those places, they open with their frame just below
+// it, their horizontal place kept, not over the menu bar and tool bars: also where the window
+// manager takes the window on where it was before the program's move and carries the move out
+// after that (fluxbox), which is not the user's drag. Opened a second time they open there
 // again; and a third time after they were closed maximised, they open normal, at their place and
 // their own size, not the screen's.
 TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtTheProgramsPlaceOrJustBelowTheMainWindowsFrame)
@@ -537,23 +631,8 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
     CHXSApplication* pApp = getApp();
     const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
     // View > Tool Palette, as the menu offers it once it has been opened, with the main window
-    // active as the click on its menu bar leaves it. Had the palette the focus as it closes, the
-    // window manager would give it to the data window, whose activation shows the palette again.
-    QWidget* pMain = m_pMain;
-    const auto toolPaletteCommand = [pApp, pMain] {
-        // The window manager may refuse the program's own request to make a window active (IceWM;
-        // openbox, once, on a busy machine, after the tool windows' title bars were double-clicked),
-        // where a click on its title bar, as the user gives it, makes it active under any window
-        // manager. The program puts the main window's inside at the top of the screen, so
-        // its title bar lies above the screen: the click goes where the pointer stops, on the main
-        // window's top row, its menu bar beside the menus.
-        const auto active = [pMain] { return pMain->isActiveWindow(); };
-        pMain->activateWindow();
-        (void)byTheWindowManager(pMain, [pMain] { return hxtest::clickAt(titleBar(pMain)); }, active);
-        EXPECT_TRUE(apptest::waitFor(active, kWindowManagerWaitMs)) << "the main window is not active";
-        emit pApp->getMainMenu()->getMenu(QStringLiteral("View"))->aboutToShow();
-        CHXUtilityFns::getAction(QStringLiteral("Tool Palette"))->trigger();
-    };
+    // active as the click on its menu bar leaves it.
+    const auto toolPaletteCommand = [this] { toggleToolPaletteFromTheMainWindow(); };
     // A View menu item as the menu offers it once it has been opened; it ticks or clears the item
     // and runs its command.
     const auto viewCommand = [pApp](const char* pszItem) {
@@ -632,7 +711,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             const QPoint oPlace = c.place(pTool);
             // Just below the main window's frame where the program's place lies on it.
             const QPoint oExpected(oPlace.x(), qMax(oPlace.y(), m_oBand.bottom() + 1));
-            if (mainWindowTaller() == 0) {
+            if (mainWindowEndsAboveTheToolPlaces()) {
                 EXPECT_EQ(oExpected, oPlace) << "main window frame bottom " << m_oBand.bottom();
             }
             // Its frame as the window manager gives it, once the window manager has decorated it
@@ -658,13 +737,14 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsOpenedByTheirCommands_FrameAtThe
             }
             if (nTime == 2 && c.framed) {
                 // Maximised when it is closed, as the user leaves it after a double click on its
-                // title bar: the third time it opens normal, at its place again. The double click is
-                // tried again until the program sees the window maximised: the window manager may
-                // not take one on a busy machine.
+                // title bar (fluxbox: Maximize in its window menu): the third time it opens normal,
+                // at its place again. The double click, or the menu, is tried again until the
+                // program sees the window maximised: the window manager may not take one on a busy
+                // machine.
                 const auto maximised = [&] {
                     return pTool->isMaximized() && frameOf(pTool).width() >= oScreen.width();
                 };
-                ASSERT_TRUE(doubleClickTitleBar(pTool, maximised))
+                ASSERT_TRUE(maximiseByTitleBar(pTool, maximised))
                     << "not maximised: frame at " << frameText(pTool) << ", " << frameOf(pTool).width() << " wide";
             }
             c.close(pTool);
@@ -737,16 +817,21 @@ std::vector<SToolWindow> maximisableToolWindows(CHXSApplication* pApp, QWidget* 
 
 } // namespace
 
-// The tool windows that the user maximises and then gives back their normal state by double clicks
-// on their title bar (Image Information and ROI Measurements from the View menu, Line Profile, a
-// plug-in's window as wide as the work area) come back with the frame they had before, time after time, also on a busy machine, where the
-// window manager's steps reach the program one at a time: once it has announced the normal state
-// again, it puts the frame round the window as that state has it, the window moved at the size it
-// still has, and only then gives the window its normal size. That move is not the user's drag:
-// taken for one, the window would be put back at 85 pixels and keep the screen's size. Other window
-// managers (IceWM) give the window its new size first and announce its state after that. Either
-// way, once the window is back, the user's drag by its title bar so that its top would lie at 20
-// is put back at 85, or just below the main window's frame, as before the maximise.
+// The tool windows that the user maximises and then gives back their normal state by their title
+// bar (double clicks on it; under fluxbox, whose double click shades a window, Maximize in the
+// window menu that a right click on it opens, twice), Image Information and ROI Measurements from
+// the View menu, Line Profile and a plug-in's window as wide as the work area, come back with the
+// frame they had before, time after time, also on a busy machine, where the window manager's
+// steps reach the program one at a time: once it has announced the normal state again, it puts the
+// frame round the window as that state has it, the window moved at the size it still has, and only
+// then gives the window its normal size. That move is not the user's drag: taken for one, the
+// window would be put back at 85 pixels and keep the screen's size. Other window managers (IceWM,
+// fluxbox) give the window its new size first and announce its state after that; fluxbox announces
+// the normal state by deleting the window's list of states, of which Qt tells no window, and the
+// program has the X server report the list again, now empty. Either way, once the window is back,
+// the user's drag by its title bar so that its top would lie at 20 is put back at 85, or just
+// below the main window's frame, as before the maximise: the window is not taken for one still
+// maximised, whose moves are the window manager's.
 TEST_P(WindowTopUnderAWindowManager,
        ToolWindowsMaximisedAndRestoredOnABusyMachine_FrameAsBeforeTheMaximiseAndDragAbove85EndsAt85OrBelowIt)
 {
@@ -779,15 +864,15 @@ TEST_P(WindowTopUnderAWindowManager,
         };
         for (int nTime = 1; nTime <= 8; ++nTime) {
             SCOPED_TRACE("time " + std::to_string(nTime));
-            ASSERT_TRUE(doubleClickTitleBar(
+            ASSERT_TRUE(maximiseByTitleBar(
                 pTool, [&] { return pTool->isMaximized() && frameOf(pTool).width() >= oScreen.width(); }, true))
                 << "not maximised: frame at " << frameRect();
-            ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized(); }, true))
+            ASSERT_TRUE(maximiseByTitleBar(pTool, [&] { return !pTool->isMaximized(); }, true))
                 << "not restored: frame at " << frameRect();
             // The frame from before the maximise, with the window where the program takes it to
             // be. A move the program asked for on the way that has not reached the window yet is
             // seen at the latest in the next round: the window manager takes it before the next
-            // double click and gives the window back that place and size after the maximise.
+            // maximise and gives the window back that place and size after it.
             ASSERT_TRUE(apptest::waitFor(
                 [&] { return frameOf(pTool) == oBefore && hxtest::insideOnServer(pTool) == pTool->geometry(); },
                 kWindowManagerWaitMs))
@@ -796,7 +881,9 @@ TEST_P(WindowTopUnderAWindowManager,
         }
         // Dragged by its title bar, as the user drags it, up so that its top would be at 20. A window
         // that lies where it is put back (just below the taller main window's frame) is first
-        // dragged down by 200 pixels, where it stays.
+        // dragged down by 100 pixels, where it stays: its frame's bottom then stays well off the
+        // screen's bottom edge, where openbox and IceWM may stop a window dragged against it (the ROI
+        // Measurements reach within 200 pixels of it).
         const QPoint oClamped(oBefore.left(), qMax(85, m_oBand.bottom() + 1));
         // Where the frame is, its left edge only where the drag keeps it.
         const auto frameAt = [&](const QPoint& oAt) {
@@ -804,8 +891,13 @@ TEST_P(WindowTopUnderAWindowManager,
             return oFrame.top() == oAt.y() && (!c.leftKept || oFrame.left() == oAt.x());
         };
         if (oBefore.topLeft() == oClamped) {
-            ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 200))) << "not dragged: frame at " << frameRect();
-            EXPECT_TRUE(apptest::waitFor([&] { return frameAt(oBefore.topLeft() + QPoint(0, 200)); }, kWindowManagerWaitMs))
+            ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 100))) << "not dragged: frame at " << frameRect();
+            EXPECT_TRUE(apptest::waitFor(
+                [&] {
+                    const QRect oFrame = frameOf(pTool);
+                    return draggedTo(oFrame.top(), oBefore.top() + 100) && (!c.leftKept || oFrame.left() == oBefore.left());
+                },
+                kWindowManagerWaitMs))
                 << "frame at " << frameRect();
         }
         ASSERT_TRUE(dragTitleBy(pTool, QPoint(0, 20 - frameOf(pTool).top())))
@@ -822,9 +914,10 @@ TEST_P(WindowTopUnderAWindowManager,
 }
 
 // A tool window that the user closes while it is maximised opens normal again from its command, at
-// its place and its own size; maximised again by a double click on its title bar, the program sees
-// it maximised (it is not taken for a window dragged to the screen's top and put back below the
-// main window), and the next double click gives it back the frame it opened with. The user opens
+// its place and its own size; maximised again by its title bar (a double click, or fluxbox's
+// window menu), the program sees it maximised (it is not taken for a window dragged to the
+// screen's top and put back below the main window), and the next one gives it back the frame it
+// opened with. The user opens
 // it again once it is off the screen: the next menu click reaches the program after the window
 // system's report of the close. So it does also where the window manager, busy, takes in the close
 // only after the program has shown the window again, and gives the window back the maximised state
@@ -832,7 +925,8 @@ TEST_P(WindowTopUnderAWindowManager,
 // the window as a pager asks it, for the state it kept): the program asks it for the normal state
 // it showed the window in, where the window would stay as large as the screen, normal in the
 // program's eyes, and be put back below the main window and moved back by the window manager over
-// and over.
+// and over. (Fluxbox keeps no state of a window it has let go, and takes the window on again
+// normal.)
 TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_SeenMaximisedAndRestoredAtTheNextMaximise)
 {
     QTemporaryDir oDir;
@@ -869,7 +963,7 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
                 << "frame at " << frameText(pTool);
             ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool, kWindowManagerWaitMs)) << "frame at " << frameText(pTool);
             const QRect oFirst = frameOf(pTool);
-            ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return pTool->isMaximized() && screenWide(); }))
+            ASSERT_TRUE(maximiseByTitleBar(pTool, [&] { return pTool->isMaximized() && screenWide(); }))
                 << "not maximised: frame at " << frameRect(frameOf(pTool));
             {
                 // On the late road the window manager, busy, takes in the close only after the
@@ -889,9 +983,12 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
                 if (bLate) {
                     // The window shown is on its way to the window manager, which gives it back the
                     // maximised state it kept as it takes it on, before the program reads the window
-                    // system's reports of it.
+                    // system's reports of it. Fluxbox keeps no state of a window it has let go: it
+                    // takes the close in first and the window on again as a new one, normal.
                     QCoreApplication::processEvents();
-                    ASSERT_TRUE(hxtest::askWindowManagerToMaximise(pTool));
+                    if (!underFluxbox()) {
+                        ASSERT_TRUE(hxtest::askWindowManagerToMaximise(pTool));
+                    }
                     pStopped.reset();
                 }
             }
@@ -904,15 +1001,15 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
             ASSERT_TRUE(hxtest::waitUntilReportsRead(pTool));
             EXPECT_TRUE(settledAt(oOpened)) << "frame at " << frameRect(frameOf(pTool));
             EXPECT_FALSE(pTool->isMaximized());
-            // One double click that the window manager takes maximises the window, and the program
-            // sees it so.
-            ASSERT_TRUE(doubleClickTitleBar(pTool, screenWide))
+            // One double click (or Maximize in the window menu) that the window manager takes
+            // maximises the window, and the program sees it so.
+            ASSERT_TRUE(maximiseByTitleBar(pTool, screenWide))
                 << "not maximised: frame at " << frameRect(frameOf(pTool));
             EXPECT_TRUE(apptest::waitFor([&] { return pTool->isMaximized(); }, kWindowManagerWaitMs))
                 << "taken for a normal window, its frame at " << frameRect(frameOf(pTool));
             ASSERT_TRUE(hxtest::waitUntilPlacedOnServer(pTool, kWindowManagerWaitMs)) << "frame at " << frameRect(frameOf(pTool));
             EXPECT_TRUE(screenWide()) << "frame at " << frameRect(frameOf(pTool));
-            ASSERT_TRUE(doubleClickTitleBar(pTool, [&] { return !pTool->isMaximized() && !screenWide(); }))
+            ASSERT_TRUE(maximiseByTitleBar(pTool, [&] { return !pTool->isMaximized() && !screenWide(); }))
                 << "not restored: frame at " << frameRect(frameOf(pTool));
             EXPECT_TRUE(apptest::waitFor([&] { return settledAt(oOpened); }, kWindowManagerWaitMs))
                 << "frame at " << frameRect(frameOf(pTool)) << ", before the maximise at "
@@ -937,30 +1034,8 @@ TEST_P(WindowTopUnderAWindowManager, ToolWindowsClosedMaximisedAndOpenedAgain_Se
 TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWindowManager_FrameAsBeforeAndFillsItsWindowWhileLarge)
 {
     QTemporaryDir oDir;
-    CHXSImageWindow* pWindow = openActiveAcquisition(oDir, QStringLiteral("TPM20260101120000"));
-    ASSERT_NE(pWindow, nullptr) << "the acquisition did not come up";
-    // Shown by the program, which places it, as View > Tool Palette shows it.
-    CHXSToolPalette* pPalette = getApp()->getToolPalette();
-    ASSERT_NE(pPalette, nullptr);
-    if (pPalette->isVisible()) {
-        // Taken in by the window manager before it is hidden: hidden while the window manager
-        // still puts its frame round it, the window may be mapped again in that frame and stay on
-        // the screen (fluxbox on a busy machine).
-        ASSERT_TRUE(framed(pPalette)) << "frame at " << frameText(pPalette);
-        pPalette->hide();
-        ASSERT_TRUE(apptest::waitFor([&] { return offTheScreen(pPalette); }, kWindowManagerWaitMs))
-            << "exposed " << (pPalette->windowHandle() && pPalette->windowHandle()->isExposed()) << ", frame at "
-            << frameText(pPalette);
-        ASSERT_TRUE(closeTakenInUnderIceWM(pPalette)) << "still managed by the window manager";
-    }
-    pPalette->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(pPalette, kWindowManagerWaitMs));
-    const QRect oScreen = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QPoint oPlace(oScreen.width() - pPalette->width() - 5, qMax(oScreen.height() / 10, m_oBand.bottom() + 1));
-    ASSERT_TRUE(apptest::waitFor(
-        [&] { return frameOf(pPalette).topLeft() == oPlace && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
-        kWindowManagerWaitMs))
-        << "frame at " << frameText(pPalette) << ", expected at " << oPlace.x() << ", " << oPlace.y();
+    CHXSToolPalette* pPalette = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showToolPaletteAtItsPlace(oDir, QStringLiteral("TPM20260101120000"), pPalette));
     const QRect oBefore = frameOf(pPalette);
     const QRect oInside = pPalette->geometry();
     const auto frameRect = [&] {
@@ -989,6 +1064,68 @@ TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteMaximisedAndRestoredByTheWi
         EXPECT_TRUE(apptest::waitFor(
             [&] { return frameOf(pPalette) == oBefore && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
             kWindowManagerWaitMs))
+            << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
+            << ", " << oBefore.width() << " x " << oBefore.height();
+    }
+    EXPECT_EQ(frameOf(m_pMain).topLeft(), m_oBand.topLeft()) << "the main window was moved";
+    pPalette->hide();
+    apptest::closeAllDataWindows();
+}
+
+// The tool palette maximised by the window manager (fluxbox maximises it) and given back its normal
+// state one direction after the other, the vertical and then the horizontal, as fluxbox carries
+// out a pager's request to take both off (wmctrl -b remove,maximized_vert,maximized_horz), comes
+// back where it was, also where the program reads the first step before the window manager,
+// busy, has carried out the second (here it is stopped meanwhile). Resized by the program as soon
+// as it is told of the normal state, while the window manager still keeps it as wide as the
+// screen, the palette would ask for the place of that step, at the screen's left edge, and the
+// window manager, taking the request after its own second step, would put it there.
+TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteRestoredOneDirectionAfterTheOther_ComesBackWhereItWas)
+{
+    QTemporaryDir oDir;
+    CHXSToolPalette* pPalette = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showToolPaletteAtItsPlace(oDir, QStringLiteral("TPR20260101120000"), pPalette));
+    const QRect oBefore = frameOf(pPalette);
+    const QRect oInside = pPalette->geometry();
+    const auto frameRect = [&] {
+        const QRect oFrame = frameOf(pPalette);
+        return frameText(pPalette) + ", " + std::to_string(oFrame.width()) + " x " + std::to_string(oFrame.height());
+    };
+    for (int nTime = 1; nTime <= 3; ++nTime) {
+        SCOPED_TRACE("time " + std::to_string(nTime));
+        ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, true)) << "not taken in";
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+        if (hxtest::insideOnServer(pPalette).size() == oInside.size())
+            GTEST_SKIP() << hxtest::WindowManager::name(std::get<0>(GetParam()))
+                         << " does not maximise a window whose size is fixed";
+        ASSERT_TRUE(apptest::waitFor(
+            [&] { return pPalette->isMaximized() && hxtest::insideOnServer(pPalette) == pPalette->geometry(); },
+            kWindowManagerWaitMs))
+            << "frame at " << frameRect();
+        // The first step: its height given back, its width still the screen's. Waited for on the
+        // X server without handling the program's events, so that the program reads the step only
+        // once the window manager is stopped.
+        ASSERT_TRUE(hxtest::askWindowManagerToUnmaximiseOneWay(pPalette, true));
+        QElapsedTimer oStep;
+        oStep.start();
+        while (hxtest::insideOnServer(pPalette).height() != oInside.height() && oStep.elapsed() < kWindowManagerWaitMs)
+            QTest::qSleep(20);
+        ASSERT_EQ(hxtest::insideOnServer(pPalette).height(), oInside.height()) << "not given back its height";
+        {
+            // The second step waits at the window manager, busy, while the program reads the first
+            // and answers it; the window manager then takes the second before that answer.
+            const hxtest::StoppedWindowManager oStopped(m_oManager);
+            ASSERT_TRUE(oStopped.isStopped());
+            ASSERT_TRUE(hxtest::askWindowManagerToUnmaximiseOneWay(pPalette, false));
+            ASSERT_TRUE(apptest::waitFor([&] { return !pPalette->isMaximized(); }, kWindowManagerWaitMs))
+                << "frame at " << frameRect();
+            ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+        }
+        // Where the window manager has carried out the second step and what the program asked of
+        // it meanwhile, which it takes before a request sent after that.
+        ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, false)) << "not taken in";
+        ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
+        EXPECT_TRUE(frameOf(pPalette) == oBefore && hxtest::insideOnServer(pPalette) == pPalette->geometry())
             << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
             << ", " << oBefore.width() << " x " << oBefore.height();
     }

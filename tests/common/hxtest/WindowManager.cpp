@@ -53,6 +53,26 @@ QList<unsigned long> windowIds(const QString& strAnswer)
     return lstIds;
 }
 
+/// The window menu of a new user's fluxbox, one row per line between the first and the last: its
+/// rows are as high as each other, the separator's too. Maximize is its third row.
+constexpr const char kFluxboxWindowMenu[] = "[begin]\n"
+                                            "  [shade]\n"
+                                            "  [stick]\n"
+                                            "  [maximize]\n"
+                                            "  [iconify]\n"
+                                            "  [raise]\n"
+                                            "  [lower]\n"
+                                            "  [settitledialog]\n"
+                                            "  [sendto]\n"
+                                            "  [layer]\n"
+                                            "  [alpha]\n"
+                                            "  [extramenus]\n"
+                                            "  [separator]\n"
+                                            "  [close]\n"
+                                            "[end]\n";
+constexpr int kFluxboxWindowMenuRows = 13;
+constexpr int kFluxboxMaximizeRow = 2;
+
 } // namespace
 
 const char* WindowManager::name(Kind eKind)
@@ -96,23 +116,28 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
         oEnvironment.remove(QStringLiteral("XAUTHORITY"));
     }
     // Fluxbox keeps its settings in ~/.fluxbox, and makes a new user's there the first time it
-    // runs: here in this folder. Its tool bar along the bottom edge is hidden, as IceWM's is; and
-    // its mouse does on a window's frame what the tests do there under the other two: a double
-    // click on the title bar maximises the window and gives it back its normal state (a new
-    // user's fluxbox shades it), and a drag of the border resizes it by the nearest edge (a new
-    // user's moves it; it resizes only by the grips of the bottom edge). Its keys are a new
-    // user's otherwise, less the keyboard's, which the tests send to the program's windows. The
-    // settings are of fluxbox's present version: older ones it would bring up to date, adding its
-    // own mouse bindings before these.
+    // runs: here in this folder. Its tool bar along the bottom edge is hidden, as IceWM's is; a
+    // window the user drags goes where the pointer takes it, not snapped to the edge of another
+    // window or of the screen within 10 pixels of it (a new user's snaps it, and the tests drag
+    // windows to exact places); and a drag of a window's border resizes the window by the nearest
+    // edge, as the tests resize it under the other two (a new user's moves it; it resizes only by
+    // the grips of the bottom edge). Its mouse and its window menu are a new user's otherwise: a
+    // double click on a title bar shades the window, and the window menu (a right click on the
+    // title bar) maximises it and gives it back its normal state (chooseMaximizeFromWindowMenu);
+    // its keys are a new user's less the keyboard's, which the tests send to the program's
+    // windows. The settings are of fluxbox's present version: older ones it would bring up to
+    // date, adding its own mouse bindings before these.
     if (eKind == Kind::Fluxbox) {
         oEnvironment.insert(QStringLiteral("HOME"), m_oCache.path());
         const QString strFolder = m_oCache.filePath(QStringLiteral(".fluxbox"));
         QFile oInit(strFolder + QStringLiteral("/init"));
         QFile oKeys(strFolder + QStringLiteral("/keys"));
+        QFile oWindowMenu(strFolder + QStringLiteral("/windowmenu"));
         const bool bWritten =
             QDir().mkpath(strFolder) && oInit.open(QIODevice::WriteOnly)
             && oInit.write("session.configVersion: 13\n"
-                           "session.screen0.toolbar.visible: false\n")
+                           "session.screen0.toolbar.visible: false\n"
+                           "session.screen0.edgeSnapThreshold: 0\n")
                    > 0
             && oKeys.open(QIODevice::WriteOnly)
             && oKeys.write("OnDesktop Mouse1 :HideMenus\n"
@@ -123,12 +148,13 @@ WindowManager::WindowManager(Kind eKind, const QString& strDisplay)
                            "OnWindow Mod1 Mouse3 :MacroCmd {Raise} {Focus} {StartResizing NearestCorner}\n"
                            "OnLeftGrip Move1 :StartResizing bottomleft\n"
                            "OnRightGrip Move1 :StartResizing bottomright\n"
-                           "OnTitlebar Double Mouse1 :Maximize\n"
+                           "OnTitlebar Double Mouse1 :Shade\n"
                            "OnTitlebar Mouse1 :MacroCmd {Raise} {Focus} {ActivateTab}\n"
                            "OnTitlebar Move1 :StartMoving\n"
                            "OnTitlebar Mouse2 :Lower\n"
                            "OnTitlebar Mouse3 :WindowMenu\n")
-                   > 0;
+                   > 0
+            && oWindowMenu.open(QIODevice::WriteOnly) && oWindowMenu.write(kFluxboxWindowMenu) > 0;
         if (!bWritten) {
             m_strReason = QStringLiteral("the settings of fluxbox could not be written");
             return;
@@ -502,6 +528,12 @@ bool askWindowManagerToMaximise(const QWidget* pWidget)
     return askForStates(pWidget, 1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
+bool askWindowManagerToUnmaximiseOneWay(const QWidget* pWidget, bool bVertical)
+{
+    return askForStates(pWidget, 0, bVertical ? "_NET_WM_STATE_MAXIMIZED_VERT" : "_NET_WM_STATE_MAXIMIZED_HORZ",
+                        nullptr);
+}
+
 bool askWindowManagerAndWaitUntilTaken(const QWidget* pWidget, bool bMaximise, int nTimeoutMs)
 {
     // The window manager takes a window's requests in the order they come: once it has carried
@@ -592,7 +624,159 @@ QPoint pointerPlaceFor(const QPoint& oAt)
     return QPoint(qBound(oRoot.left(), oAt.x(), oRoot.right()), qBound(oRoot.top(), oAt.y(), oRoot.bottom()));
 }
 
+/// Longer than the double-click time of each of the tests' window managers (openbox's 500 ms,
+/// IceWM's 400 ms, fluxbox's 250 ms).
+constexpr int kDoubleClickTimeMs = 600;
+
+/// When each mouse button was last pressed through these helpers.
+QElapsedTimer& lastPressOf(int nButton)
+{
+    static QElapsedTimer s_aLast[4];
+    return s_aLast[qBound(0, nButton, 3)];
+}
+
+/// Lets the double-click time pass since the last press of \a nButton, as a user's separate
+/// presses of a button are apart: a window manager takes a press within that time of the one
+/// before for the second click of a double click on a window, wherever on the window it is
+/// (fluxbox; its double click on a title bar shades the window).
+void apartFromTheLastPress(int nButton)
+{
+    const QElapsedTimer& oLast = lastPressOf(nButton);
+    if (oLast.isValid() && oLast.elapsed() < kDoubleClickTimeMs)
+        QTest::qSleep(static_cast<int>(kDoubleClickTimeMs - oLast.elapsed()));
+}
+
+/// Notes that \a nButton was pressed just now.
+void pressed(int nButton)
+{
+    lastPressOf(nButton).start();
+}
+
+/// A menu of fluxbox on the screen: its window and where it is.
+struct SFluxboxMenu {
+    xcb_window_t nWindow = XCB_WINDOW_NONE;
+    QRect oPlace;
+};
+
+/// The menu of fluxbox (a window of the window manager's own, with the role "fluxbox-menu") that
+/// is on the screen across the column \a nX (any menu on the screen where \a nX is negative), on the
+/// screen as \a pConnection sees it; no window when none is.
+SFluxboxMenu fluxboxMenuAcross(xcb_connection_t* pConnection, int nX)
+{
+    const xcb_window_t nRoot = xcb_setup_roots_iterator(xcb_get_setup(pConnection)).data->root;
+    const char aRole[] = "WM_WINDOW_ROLE";
+    xcb_intern_atom_reply_t* pRoleAtom =
+        xcb_intern_atom_reply(pConnection, xcb_intern_atom(pConnection, 1, sizeof aRole - 1, aRole), nullptr);
+    const xcb_atom_t nRole = pRoleAtom ? pRoleAtom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(pRoleAtom);
+    xcb_query_tree_reply_t* pTree = xcb_query_tree_reply(pConnection, xcb_query_tree(pConnection, nRoot), nullptr);
+    if (!pTree || nRole == XCB_ATOM_NONE) {
+        std::free(pTree);
+        return {};
+    }
+    const xcb_window_t* pChildren = xcb_query_tree_children(pTree);
+    const int nChildren = xcb_query_tree_children_length(pTree);
+    SFluxboxMenu oMenu;
+    for (int i = 0; i < nChildren && oMenu.nWindow == XCB_WINDOW_NONE; ++i) {
+        const xcb_window_t nWindow = pChildren[i];
+        xcb_get_window_attributes_reply_t* pAttributes =
+            xcb_get_window_attributes_reply(pConnection, xcb_get_window_attributes(pConnection, nWindow), nullptr);
+        const bool bShown = pAttributes && pAttributes->override_redirect && pAttributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(pAttributes);
+        if (!bShown)
+            continue;
+        xcb_get_property_reply_t* pProperty = xcb_get_property_reply(
+            pConnection, xcb_get_property(pConnection, 0, nWindow, nRole, XCB_ATOM_STRING, 0, 16), nullptr);
+        const QByteArray oRole = pProperty ? QByteArray(static_cast<const char*>(xcb_get_property_value(pProperty)),
+                                                        xcb_get_property_value_length(pProperty))
+                                           : QByteArray();
+        std::free(pProperty);
+        if (oRole != "fluxbox-menu")
+            continue;
+        xcb_get_geometry_reply_t* pGeometry =
+            xcb_get_geometry_reply(pConnection, xcb_get_geometry(pConnection, nWindow), nullptr);
+        if (pGeometry) {
+            const QRect oWindow(pGeometry->x, pGeometry->y, pGeometry->width, pGeometry->height);
+            if (nX < 0 || (oWindow.left() <= nX && nX <= oWindow.right()))
+                oMenu = {nWindow, oWindow};
+        }
+        std::free(pGeometry);
+    }
+    std::free(pTree);
+    return oMenu;
+}
+
+/// Closes the menu of fluxbox that is on the screen, by Escape as the user closes it: fluxbox keeps
+/// its window menu on the screen after a click on Maximize, and the next right click on the
+/// window's title bar would close it in place of opening it. The key goes out only while the menu
+/// has the keyboard, as fluxbox gives it to a menu it shows. Whether no menu is on the screen
+/// within \a nTimeoutMs.
+bool closeFluxboxMenu(xcb_connection_t* pConnection, int nTimeoutMs)
+{
+    // One key: a second one, once the menu has gone, would reach the program's window that has the
+    // keyboard then.
+    bool bSent = false;
+    return QTest::qWaitFor(
+        [&] {
+            const SFluxboxMenu oMenu = fluxboxMenuAcross(pConnection, -1);
+            if (oMenu.nWindow == XCB_WINDOW_NONE)
+                return true;
+            if (bSent)
+                return false;
+            xcb_get_input_focus_reply_t* pFocus =
+                xcb_get_input_focus_reply(pConnection, xcb_get_input_focus(pConnection), nullptr);
+            const bool bMenuHasTheKeyboard = pFocus && pFocus->focus == oMenu.nWindow;
+            std::free(pFocus);
+            if (bMenuHasTheKeyboard)
+                bSent = xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+            return false;
+        },
+        nTimeoutMs);
+}
+
 } // namespace
+
+bool chooseMaximizeFromWindowMenu(const QPoint& oTitleBar, int nTimeoutMs)
+{
+    xcb_connection_t* pConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pConnection)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    // A menu left on the screen by a try before is closed first: a right click would close it.
+    if (!closeFluxboxMenu(pConnection, nTimeoutMs)) {
+        xcb_disconnect(pConnection);
+        return false;
+    }
+    // The right click on the title bar opens the menu where the pointer is.
+    const QPoint oAt = pointerPlaceFor(oTitleBar);
+    QStringList lstOpen;
+    if (QCursor::pos() != oAt)
+        lstOpen << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(oAt.x())
+                << QString::number(oAt.y());
+    lstOpen << QStringLiteral("click") << QStringLiteral("3");
+    apartFromTheLastPress(3);
+    bool bChosen = xdotool(lstOpen);
+    pressed(3);
+    QRect oMenu;
+    bChosen = bChosen && QTest::qWaitFor([&] {
+                  oMenu = fluxboxMenuAcross(pConnection, oAt.x()).oPlace;
+                  return !oMenu.isEmpty();
+              }, nTimeoutMs);
+    if (bChosen) {
+        // The middle of the Maximize row. The menu stays on the screen and is closed after the
+        // click, which fluxbox takes before the key.
+        const QPoint oRow(oMenu.center().x(),
+                          oMenu.top() + oMenu.height() * (2 * kFluxboxMaximizeRow + 1) / (2 * kFluxboxWindowMenuRows));
+        apartFromTheLastPress(1);
+        bChosen = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(oRow.x()),
+                           QString::number(oRow.y()), QStringLiteral("click"), QStringLiteral("1")});
+        pressed(1);
+        bChosen = closeFluxboxMenu(pConnection, nTimeoutMs) && bChosen;
+    }
+    xcb_disconnect(pConnection);
+    return bChosen;
+}
 
 bool clickAt(const QPoint& oTo)
 {
@@ -604,7 +788,10 @@ bool clickAt(const QPoint& oTo)
         lstArguments << QStringLiteral("--sync");
     lstArguments << QString::number(oAt.x()) << QString::number(oAt.y()) << QStringLiteral("click")
                  << QStringLiteral("1");
-    return xdotool(lstArguments);
+    apartFromTheLastPress(1);
+    const bool bSent = xdotool(lstArguments);
+    pressed(1);
+    return bSent;
 }
 
 bool doubleClickAt(const QPoint& oTo, bool bServing)
@@ -621,7 +808,10 @@ bool doubleClickAt(const QPoint& oTo, bool bServing)
                  << QString::number(oAt.y()) << QStringLiteral("click")
                  << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("--delay") << QStringLiteral("60")
                  << QStringLiteral("1");
-    return xdotool(lstArguments, bServing);
+    apartFromTheLastPress(1);
+    const bool bSent = xdotool(lstArguments, bServing);
+    pressed(1);
+    return bSent;
 }
 
 bool dragFromTo(const QWidget* pWindow, const QPoint& oFrom, const QPoint& oTo)
@@ -647,7 +837,10 @@ bool dragFromTo(const QWidget* pWindow, const QPoint& oFrom, const QPoint& oTo)
     int nNudge = 1;
     lstPress << QStringLiteral("mousedown") << QStringLiteral("1");
     moveTo(lstPress, oFrom + oWay * nNudge / nLength);
-    if (!xdotool(lstPress))
+    apartFromTheLastPress(1);
+    const bool bPressed = xdotool(lstPress);
+    pressed(1);
+    if (!bPressed)
         return false;
     constexpr int kNudges = 12;
     const int nNudges = qMin(kNudges, nLength);

@@ -27,7 +27,9 @@ class WindowManager {
 public:
     /// The window managers the tests run under: openbox; IceWM, which reports a maximise and its
     /// undoing in another order (the new size before the new state); and fluxbox, which maximises
-    /// a window whose size is fixed too, and frames a window without decorations by a border.
+    /// a window whose size is fixed too, frames a window without decorations by a border, deletes
+    /// a window's list of states as it takes the last one off, and maximises a window from its
+    /// window menu (its double click on a title bar shades the window).
     enum class Kind { Openbox, IceWM, Fluxbox };
     /// Starts the window manager \a eKind on the display, with its own settings as a new user has
     /// them, and waits until it manages the screen. With \a strDisplay (":N"), on that X server
@@ -174,6 +176,11 @@ bool askWindowManagerToMaximise(const class QWidget* pWidget);
 /// it (a window whose size is fixed, say). Whether it had within \a nTimeoutMs.
 bool askWindowManagerAndWaitUntilTaken(const class QWidget* pWidget, bool bMaximise, int nTimeoutMs = 30000);
 
+/// Asks the window manager to take the maximised state of one direction, vertical (\a bVertical)
+/// or horizontal, off \a pWidget's window, as a pager asks it, without waiting; whether it was
+/// sent.
+bool askWindowManagerToUnmaximiseOneWay(const class QWidget* pWidget, bool bVertical);
+
 /// Waits until this program has read every report of \a pWidget's window that the X server had
 /// sent it so far, and handled them: a user's next click comes after them, a test's may not. A
 /// mark put on the window through a connection of the test's own comes to the program after those
@@ -195,6 +202,17 @@ private:
     pid_t m_nManager = 0;
 };
 
+/// The presses of these helpers (clicks, double clicks, drags, the window menu's) come as a
+/// user's: each a double-click time of the window manager after the last press of its button, so
+/// that the window manager takes no two of them for a double click.
+
+/// Maximize chosen from fluxbox's window menu, as the user chooses it: a right click on a
+/// window's title bar at the screen point \a oTitleBar opens the menu there, a click on its
+/// Maximize row maximises the window, or gives a maximised one back its normal state, and Escape
+/// closes the menu, which fluxbox leaves on the screen. This program goes on handling its events
+/// meanwhile. Whether the menu came up, took the click and went within \a nTimeoutMs each (a
+/// window manager that is busy may take a right click not at all).
+bool chooseMaximizeFromWindowMenu(const QPoint& oTitleBar, int nTimeoutMs = 10000);
 /// A click of the left button at the screen point \a oAt, through the X server as a user's mouse
 /// gives it (xdotool); whether it was sent. A point beyond the screen's edge is clicked where the
 /// pointer stops, at the nearest point on the screen (so is a double click's).
