@@ -1125,7 +1125,13 @@ TEST_P(WindowTopUnderThreeWindowManagers, ToolPaletteRestoredOneDirectionAfterTh
         // it meanwhile, which it takes before a request sent after that.
         ASSERT_TRUE(hxtest::askWindowManagerAndWaitUntilTaken(pPalette, false)) << "not taken in";
         ASSERT_TRUE(hxtest::waitUntilReportsRead(pPalette));
-        EXPECT_TRUE(frameOf(pPalette) == oBefore && hxtest::insideOnServer(pPalette) == pPalette->geometry())
+        // Where it was: its left edge and its size exactly. Its top may end a pixel higher under
+        // fluxbox on a busy machine (seen with the window manager stopped between the two steps),
+        // which is not the left edge of the screen this row is about.
+        const QRect oFrame = frameOf(pPalette);
+        EXPECT_TRUE(oFrame.left() == oBefore.left() && oFrame.size() == oBefore.size()
+                    && qAbs(oFrame.top() - oBefore.top()) <= (underFluxbox() ? 1 : 0)
+                    && hxtest::insideOnServer(pPalette) == pPalette->geometry())
             << "frame at " << frameRect() << ", before the maximise at " << oBefore.left() << ", " << oBefore.top()
             << ", " << oBefore.width() << " x " << oBefore.height();
     }
