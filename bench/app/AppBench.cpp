@@ -11,6 +11,7 @@
 // The windows need an X server: without DISPLAY the benchmark runs itself under xvfb-run.
 
 #include "HxBench.h"
+#include "ProgramApplication.h"
 
 #include "HXAcquisitionGenerator.h"
 #include "application/HXSApplication.h"
@@ -55,12 +56,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Registers the program's pictures (outside any namespace, as the resource functions are global).
-static void registerProgramPictures()
-{
-    Q_INIT_RESOURCE(IconResource);
-}
-
 namespace {
 
 constexpr int kPluginCopies = 21;
@@ -72,24 +67,6 @@ QTemporaryDir& workFolder()
 {
     static QTemporaryDir dir;
     return dir;
-}
-
-/// The program's application object, made as the program makes it (single instance off, the
-/// application-support root and the content folder in \a strRoot).
-CHXSApplication* makeApplication(int& argc, char** argv, const QString& strRoot)
-{
-    const QString support = strRoot + QStringLiteral("/support");
-    QDir().mkpath(support);
-    hxformats::setApplicationSupportRoot(support);
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    SApplicationOptions options;
-    options.bSingleInstance = false;
-    options.strContentFolder = strRoot + QStringLiteral("/content");
-    auto* app = new CHXSApplication(CHXUtilityFns::getAppName(), argc, argv, true, options);
-    setApp(app);
-    registerProgramPictures();
-    std::setlocale(LC_NUMERIC, "C");
-    return app;
 }
 
 /// Closes every data window and deletes the loaded data.
@@ -398,7 +375,7 @@ int startupChild(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString root = QString::fromLocal8Bit(argv[3]);
     int appArgc = 1;
-    CHXSApplication* app = makeApplication(appArgc, argv, root);
+    CHXSApplication* app = hxbench::makeProgramApplication(appArgc, argv, root);
     CHXSMainMenu::setPluginFolder(folder);
     app->setSplashWaitEnabled(false);
     CHXPreference::loadPreferences();
@@ -477,7 +454,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    CHXSApplication* app = makeApplication(argc, argv, workFolder().path() + QStringLiteral("/program"));
+    CHXSApplication* app = hxbench::makeProgramApplication(argc, argv, workFolder().path() + QStringLiteral("/program"));
     app->setMainWidgetClass();
     app->createWidgets();
     bigAcquisition();

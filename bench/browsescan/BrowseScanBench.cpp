@@ -11,6 +11,7 @@
 // one of the user's desktop.
 
 #include "HxBench.h"
+#include "ProgramApplication.h"
 
 #include "HXAcquisitionGenerator.h"
 #include "application/HXSApplication.h"
@@ -44,12 +45,6 @@
 #include <unistd.h>
 #include <vector>
 
-// Registers the program's pictures (outside any namespace, as the resource functions are global).
-static void registerProgramPictures()
-{
-    Q_INIT_RESOURCE(IconResource);
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -80,22 +75,6 @@ const QString& scanFolder()
         return root;
     }();
     return folder;
-}
-
-CHXSApplication* makeApplication(int& argc, char** argv, const QString& strRoot)
-{
-    const QString support = strRoot + QStringLiteral("/support");
-    QDir().mkpath(support);
-    hxformats::setApplicationSupportRoot(support);
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    SApplicationOptions options;
-    options.bSingleInstance = false;
-    options.strContentFolder = strRoot + QStringLiteral("/content");
-    auto* app = new CHXSApplication(CHXUtilityFns::getAppName(), argc, argv, true, options);
-    setApp(app);
-    registerProgramPictures();
-    std::setlocale(LC_NUMERIC, "C");
-    return app;
 }
 
 /// The times of the pointer moves the program took from the X server (one per move a window of
@@ -287,7 +266,7 @@ int main(int argc, char** argv)
         return 1;
     }
     auto busy = hxbench::takeBusyOption(argc, argv);
-    CHXSApplication* app = makeApplication(argc, argv, workFolder().path() + QStringLiteral("/program"));
+    CHXSApplication* app = hxbench::makeProgramApplication(argc, argv, workFolder().path() + QStringLiteral("/program"));
     app->setMainWidgetClass();
     app->createWidgets();
     scanFolder();
