@@ -230,8 +230,18 @@ void CHXSSPIPalette::showHideSPIPalette(CHXSSequenceDataset* pSequence)
     m_bSequenceValidity = hxspectral::countsSpectralFilters(lstFilters) && pSettings && pSettings->isAdvancedOptionChecked();
 }
 
+bool CHXSSPIPalette::followsActiveWindowAfterTheRun()
+{
+    if (!m_bAnalysisRunning)
+        return false;
+    // The window active then, whichever was made active meanwhile.
+    return followsOnceTheStepsEnd(true, [this] { onNewROICreate(); });
+}
+
 void CHXSSPIPalette::onDatasetChanged(CHXSDataset* pDataset)
 {
+    if (followsActiveWindowAfterTheRun())
+        return;
     CHXSSequenceDataset* pSequence = pDataset ? pDataset->getSequenceDataset() : nullptr;
     if (pDataset) {
         if (pSequence) {
@@ -265,6 +275,8 @@ void CHXSSPIPalette::onSequenceChanged(CHXSSequenceDataset* pSequence)
     if (pSequence && pSequence->getSequenceID() == m_strSequenceId)
         return;
     if (m_bProcessWindowActivation)
+        return;
+    if (followsActiveWindowAfterTheRun())
         return;
     m_pSpectralResultsLbl->setText(QStringLiteral("Spectral Results: "));
     if (pSequence) {

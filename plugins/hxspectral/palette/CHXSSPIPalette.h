@@ -216,6 +216,16 @@ public:
     QMap<QString, RunROIs> m_mapRunROIs;
     bool m_bSequenceValidity = false;
     QStringList m_strAllTissueProperties;
+    /// Set while a run of Analyze works: it reads the current sequence's identifier after each turn
+    /// of events it serves, so a window made active meanwhile is followed once it has ended.
+    bool m_bAnalysisRunning = false;
+    /// While a run works, keeps following the window made active until the run has ended and
+    /// returns true; false when no run works.
+    bool followsActiveWindowAfterTheRun();
+
+public:
+    /// Marks a run of Analyze as working (its scope sets it for the run's length).
+    void setAnalysisRunning(bool bRunning) { m_bAnalysisRunning = bRunning; }
 };
 
 /// While set the palette ignores dataset and sequence notifications (the windows it opens or

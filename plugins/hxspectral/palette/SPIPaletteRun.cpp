@@ -37,10 +37,12 @@ class RunScope {
 public:
     explicit RunScope(CHXSSPIPalette* pPalette) : m_pPalette(pPalette)
     {
+        m_pPalette->setAnalysisRunning(true);
         QObject::disconnect(pPalette, SIGNAL(updateSpectralResultsInfo()), pPalette, SLOT(onUpdateSpectralResultsInfo()));
     }
     ~RunScope()
     {
+        m_pPalette->setAnalysisRunning(false);
         endProcess();
         QObject::connect(m_pPalette, SIGNAL(updateSpectralResultsInfo()), m_pPalette, SLOT(onUpdateSpectralResultsInfo()),
                          Qt::UniqueConnection);

@@ -338,3 +338,59 @@ TEST_F(SpectralAnalyzeInput, MembersWindowClosedByTheWindowManagerRightAfterTheA
     EXPECT_EQ(CHXSDataset::getDataset(oRun.pFirst->getClickNumber()), oRun.pFirst);
     leaveUnsaved(oRun.pSequence);
 }
+
+// Two planar spectral sequences open, the run on the first; at the run's first turn the user makes
+// the second sequence's window active (a click on its title bar, which the window manager gives
+// also while the run holds the input). The run reads its sequence's identifier after every turn
+// and keeps the result under it: the palette stays on the run's sequence until the run has ended,
+// the run makes its one row, and then the palette follows the window active, the second sequence.
+TEST_F(SpectralAnalyzeInput, OtherSequenceMadeActiveAtTheRunsFirstTurn_FollowedOnceTheRunHasEnded)
+{
+    RunSetting oOther;
+    prepareRun(QStringLiteral("SPIOTHER01"), QStringLiteral("SpiOther"), oOther);
+    if (HasFatalFailure())
+        return;
+    RunSetting oRun;
+    prepareRun(QStringLiteral("SPIRUN01"), QStringLiteral("SpiRun"), oRun);
+    if (HasFatalFailure())
+        return;
+    QWidget* pPalette = paletteNamed(kPalette);
+    ASSERT_NE(pPalette, nullptr);
+    auto* pSequenceLabel = pPalette->findChild<QLabel*>(QStringLiteral("m_pSequenceLabel"));
+    ASSERT_NE(pSequenceLabel, nullptr);
+    const QString strRunSequence = oRun.pSequence->getSequenceID();
+    const QString strOtherSequence = oOther.pSequence->getSequenceID();
+    ASSERT_TRUE(pSequenceLabel->text().contains(strRunSequence)) << pSequenceLabel->text().toStdString();
+
+    bool bActed = false;
+    QStringList lstShownInRun;
+    CHXSSequenceWindow* pOtherWindow = oOther.pWindow;
+    hxtoolkit::setEventTurnHook([&] {
+        if (bActed) {
+            lstShownInRun << pSequenceLabel->text();
+            return;
+        }
+        bActed = true;
+        pOtherWindow->raise();
+        pOtherWindow->activateWindow();
+        QApplication::setActiveWindow(pOtherWindow);
+    });
+    m_lstBoxes.clear();
+    oRun.pAnalyze->click();
+    hxtoolkit::setEventTurnHook({});
+    const QString strShownAtTheEnd = pSequenceLabel->text();
+    const int nRows = oRun.pResults->topLevelItemCount();
+
+    ASSERT_TRUE(bActed) << "the run served no events";
+    for (const QString& strShown : qAsConst(lstShownInRun))
+        EXPECT_TRUE(strShown.contains(strRunSequence)) << "the palette followed another sequence during the run: "
+                                                       << strShown.toStdString();
+    EXPECT_TRUE(strShownAtTheEnd.contains(strRunSequence)) << strShownAtTheEnd.toStdString();
+    EXPECT_EQ(nRows, 1);
+    EXPECT_TRUE(m_lstBoxes.isEmpty()) << m_lstBoxes.join(QLatin1Char('\n')).toStdString();
+    // Once the run has ended, the window made active is followed.
+    EXPECT_TRUE(apptest::waitFor([&] { return pSequenceLabel->text().contains(strOtherSequence); }, 10000))
+        << pSequenceLabel->text().toStdString();
+    leaveUnsaved(oRun.pSequence);
+    leaveUnsaved(oOther.pSequence);
+}
